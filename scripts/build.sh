@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Configures and builds the tree. Usage: scripts/build.sh [targets...]
+# BUILD_DIR (default: build) chooses the build folder; extra CMake options
+# can be passed in CMAKE_ARGS.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build_dir="${BUILD_DIR:-$root/build}"
+
+# The compiler cache lives outside the work tree and is shared by every
+# checkout, wherever it lies.
+export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/velomira-ccache}"
+export CCACHE_BASEDIR="$root"
+export CCACHE_NOHASHDIR=true
+export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
+
+if [ ! -f "$build_dir/build.ninja" ]; then
+  cmake -S "$root" -B "$build_dir" -G Ninja ${CMAKE_ARGS:-}
+fi
+if [ $# -gt 0 ]; then
+  cmake --build "$build_dir" --target "$@"
+else
+  cmake --build "$build_dir"
+fi
