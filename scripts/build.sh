@@ -16,8 +16,9 @@ export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 if [ ! -f "$build_dir/build.ninja" ]; then
   cmake -S "$root" -B "$build_dir" -G Ninja ${CMAKE_ARGS:-}
 fi
+jobs="${BUILD_JOBS:-$(nproc)}"
 if [ $# -gt 0 ]; then
-  cmake --build "$build_dir" --target "$@"
+  cmake --build "$build_dir" -j "$jobs" --target "$@"
 else
-  cmake --build "$build_dir"
+  cmake --build "$build_dir" -j "$jobs"
 fi
