@@ -1,5 +1,6 @@
 #include "importer/sealedstorage.h"
 
+#include "util/errorreport.h"
 #include "util/logging.h"
 
 #include <QSettings>
@@ -146,6 +147,9 @@ QByteArray SealedStorage::open(const QByteArray& container) const
     if (container.size() < kMinimumContainerBytes) {
         qCWarning(lcImport, "vmrt: cipher too short (%lld bytes, need >= %d)",
                   static_cast<long long>(container.size()), kMinimumContainerBytes);
+        util::reportError(util::DataIntegrity,
+                          QStringLiteral("sealed file too short (%1 bytes)").arg(container.size()),
+                          Q_FUNC_INFO, __LINE__, 1);
         return QByteArray();
     }
     const auto* nonce = reinterpret_cast<const unsigned char*>(container.constData());
@@ -156,6 +160,9 @@ QByteArray SealedStorage::open(const QByteArray& container) const
                                    static_cast<unsigned long long>(cipherSize), nonce, m_key.data())
         != 0) {
         qCWarning(lcImport, "vmrt: crypto_secretbox_open_easy failed -- key mismatch or file tampered");
+        util::reportError(util::DataIntegrity,
+                          QStringLiteral("sealed file does not open: key mismatch or file tampered"),
+                          Q_FUNC_INFO, __LINE__, 1);
         return QByteArray();
     }
     return plain;

@@ -1,4 +1,5 @@
 #include "importer/sealedstorage.h"
+#include "util/errorreport.h"
 
 #include "tests/support/testenvironment.h"
 
@@ -90,6 +91,28 @@ private slots:
             QTest::ignoreMessage(QtWarningMsg, kTampered);
             QVERIFY2(storage.open(altered).isEmpty(), qPrintable(QString::number(i)));
         }
+    }
+
+    void failuresAreReported()
+    {
+        QList<QJsonObject> reports;
+        velomira::util::testing::resetErrorReports();
+        velomira::util::registerErrorReporter([&reports](const QJsonObject& report) { reports.append(report); });
+
+        SealedStorage storage(testPieces());
+        QByteArray altered = storage.seal(QByteArray("abc"));
+        altered[30] = static_cast<char>(altered[30] ^ 0x40);
+        QTest::ignoreMessage(QtWarningMsg, kTampered);
+        QVERIFY(storage.open(altered).isEmpty());
+        QTest::ignoreMessage(QtWarningMsg, "vmrt: cipher too short (10 bytes, need >= 40)");
+        QVERIFY(storage.open(QByteArray(10, 'a')).isEmpty());
+
+        QCOMPARE(reports.size(), 2);
+        for (const QJsonObject& report : reports)
+            QCOMPARE(report.value(QStringLiteral("errorSource")).toString(), QStringLiteral("DataIntegrity"));
+        QVERIFY(reports[0].value(QStringLiteral("errorMessage")).toString().contains(QStringLiteral("tampered")));
+        QVERIFY(reports[1].value(QStringLiteral("errorMessage")).toString().contains(QStringLiteral("too short")));
+        velomira::util::testing::resetErrorReports();
     }
 
     void otherKeyFails()
