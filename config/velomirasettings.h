@@ -1,0 +1,183 @@
+#pragma once
+
+#include "config/settingsgroups.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QSettings>
+#include <QStringList>
+
+// The typed face of the application's one settings store. Nothing is cached:
+// each getter reads the store and carries its default, each setter writes at once.
+class VelomiraSettings : public QSettings
+{
+    Q_OBJECT
+
+public:
+    enum ElevationDisplay {
+        ELEVATION_GAIN = 0,
+        CURRENT_ALTITUDE = 1,
+    };
+    Q_ENUM(ElevationDisplay)
+
+    enum RideControlsPlacement {
+        OVER_VIDEO = 0,
+        BELOW_VIDEO = 1,
+    };
+    Q_ENUM(RideControlsPlacement)
+
+    enum MainViewMode {
+        ALL = 0,
+        ALL_PROFILE_ON_TOP = 1,
+        VIDEO_AND_PROFILE = 2,
+        VIDEO_AND_METRICS = 3,
+        VIDEO_ONLY = 4,
+    };
+    Q_ENUM(MainViewMode)
+
+    enum ProfileMode {
+        BOTH = 0,
+        FULL = 1,
+        SHORT = 2,
+        WORKOUT = 3,
+        WORKOUT_AND_FULL = 4,
+    };
+    Q_ENUM(ProfileMode)
+
+    enum MapMode {
+        OFF = 0,
+        STREET = 1,
+    };
+    Q_ENUM(MapMode)
+
+    enum LayoutOrientation {
+        HORIZONTAL_BOTTOM = 0,
+        VERTICAL_LEFT = 1,
+    };
+    Q_ENUM(LayoutOrientation)
+
+    enum MetricsOpacity {
+        LIGHT = 0,
+        LIGHTER = 1,
+        NORMAL = 2,
+        DARKER = 3,
+        DARK = 4,
+    };
+    Q_ENUM(MetricsOpacity)
+
+    VelomiraSettings();
+    ~VelomiraSettings() override;
+    VelomiraSettings(const VelomiraSettings&) = delete;
+    VelomiraSettings& operator=(const VelomiraSettings&) = delete;
+
+    // Start-up calls this once, right after the organisation and application
+    // names are set and before anything writes a key: later writes (the
+    // client id, the start screen) would otherwise make a fresh installation
+    // look set up and the setup wizard would never open.
+    static void noteStoreStateAtStartup();
+
+    VazeZuziduSettings& vazeZuziduSettings() { return m_vazeZuziduSettings; }
+    const VazeZuziduSettings& vazeZuziduSettings() const { return m_vazeZuziduSettings; }
+    PreDownloadSettings& preDownloadSettings() { return m_preDownloadSettings; }
+    WorkoutSettings& workoutSettings() { return m_workoutSettings; }
+    AntChannelSettings& antChannelSettings() { return m_antChannelSettings; }
+
+    QDateTime termsAndConditionsAcceptedDateTime() const;
+    void setTermsAndConditionsAcceptedDateTime(const QDateTime& when);
+
+    QStringList videoFolders() const;
+    bool addVideoFolder(const QString& folder);
+    void removeVideoFolder(const QString& folder);
+
+    QString tcxFolder() const;
+    void setTcxFolder(const QString& folder);
+    QString screenshotFolder() const;
+
+    int downloadRegion() const;
+    void setDownloadRegion(int region);
+
+    bool hdVideoEnabled() const;
+    void setHdVideoEnabled(bool enabled);
+    bool fourkVideoEnabled() const;
+    void set4kVideoEnabled(bool enabled);
+
+    QByteArray themeId() const;
+    void setThemeId(const QByteArray& id);
+
+    bool onboardingCompleted() const;
+    void setOnboardingCompleted(bool completed);
+
+    QString startScreen() const;
+    void setStartScreen(const QString& screen);
+    void decideStartScreen();
+
+    bool cloudSyncedDataFolderWarningShown() const;
+    void setCloudSyncedDataFolderWarningShown(bool shown);
+
+    QString language() const;
+    void setLanguage(const QString& language);
+
+    int powerAveragingForDisplayMilliseconds() const;
+    void setPowerAveragingForDisplayMilliseconds(int milliseconds);
+
+    int elevationDisplay() const;
+    void setElevationDisplay(int display);
+
+    bool warmingUpEnabled() const;
+    void setWarmingUpEnabled(bool enabled);
+    bool includeWarmingUpAndCoolingDownInTcx() const;
+    void setIncludeWarmingUpAndCoolingDownInTcx(bool include);
+    bool saveTcxAlongsideFit() const;
+    void setSaveTcxAlongsideFit(bool save);
+    bool poiEnabled() const;
+    void setPoiEnabled(bool enabled);
+    bool powerZoneColorEnabled() const;
+    void setPowerZoneColorEnabled(bool enabled);
+    bool rideLapsOnLoopRides() const;
+    void setRideLapsOnLoopRides(bool enabled);
+
+    Qt::AspectRatioMode videoAspectRatio() const;
+    void setVideoAspectRatio(Qt::AspectRatioMode mode);
+
+    QString clientId();
+
+    // Ride-view layout, all in the group "display".
+    bool rideViewDoRestore() const;
+    void setRideViewDoRestore(bool restore);
+    RideControlsPlacement rideControlsPlacement() const;
+    void setRideControlsPlacement(int placement);
+    bool rideControlsBelowVideo() const;
+    QString metricsPreset() const;
+    void setMetricsPreset(const QString& preset);
+    QString rideHudTheme() const;
+    void setRideHudTheme(const QString& theme);
+    MainViewMode rideViewMainViewMode() const;
+    void setRideViewMainViewMode(int mode);
+    ProfileMode rideViewProfileMode() const;
+    void setRideViewProfileMode(int mode);
+    ProfileMode rideViewWorkoutProfileMode() const;
+    void setRideViewWorkoutProfileMode(int mode);
+    MapMode rideViewMapMode() const;
+    void setRideViewMapMode(int mode);
+    bool pathOnMapEnabled() const;
+    void setPathOnMapEnabled(bool enabled);
+    QString rideMapSize() const;
+    void setRideMapSize(const QString& size);
+    LayoutOrientation orientationMetricsBar() const;
+    void setOrientationMetricsBar(int orientation);
+    MetricsOpacity metricsOpacity() const;
+    void setMetricsOpacity(int opacity);
+
+    void sync();
+
+private:
+    QVariant read(const QString& group, const QString& key, const QVariant& fallback) const;
+    bool hasKey(const QString& group, const QString& key) const;
+    void write(const QString& group, const QString& key, const QVariant& value);
+    QString defaultVideoFolder() const;
+
+    VazeZuziduSettings m_vazeZuziduSettings;
+    PreDownloadSettings m_preDownloadSettings;
+    WorkoutSettings m_workoutSettings;
+    AntChannelSettings m_antChannelSettings;
+};
