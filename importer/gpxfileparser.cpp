@@ -1,0 +1,373 @@
+#include "importer/gpxfileparser.h"
+
+#include "importer/ridefilehelpers.h"
+#include "importer/xmlhelpers.h"
+#include "model/course.h"
+#include "util/logging.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QGeoCoordinate>
+
+#include <algorithm>
+#include <cmath>
+
+namespace velomira::importer {
+
+namespace {
+
+const QString kTrk = QStringLiteral("trk");
+const QString kTrkpt = QStringLiteral("trkpt");
+const QString kVmra = QStringLiteral("vmra");
+const QString kSurface = QStringLiteral("surface");
+
+// Averages over the point itself and up to two neighbours on each side.
+constexpr std::size_t kHalfWindow = 2;
+
+double numberOrZero(const QString& text)
+{
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    return ok ? value : 0.0;
+}
+
+std::pair<std::size_t, std::size_t> windowAround(std::size_t i, std::size_t n)
+{
+    const std::size_t first = i - std::min(i, kHalfWindow);
+    const std::size_t last = i + std::min(n - i, kHalfWindow + 1) - 1;
+    return {first, last};
+}
+
+} // namespace
+
+GpxFileParser::GpxFileParser(const std::vector<QUrl>& videoUrls,
+                             VideoInformationProvider videoInformationProvider, QObject* parent)
+    : QObject(parent), m_videoUrls(videoUrls), m_videoInformationProvider(std::move(videoInformationProvider))
+{
+}
+
+RealLifeVideo GpxFileParser::parseLocalGpxFile(const QUrl& url) const
+{
+    const QUrl videoUrl = videoFileForGpsFile(url);
+    if (videoUrl.isEmpty()) {
+        qCWarning(lcImport, "No video file found for GPX file [%s]", qPrintable(url.fileName()));
+        return RealLifeVideo();
+    }
+    QFile file(url.toLocalFile());
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCWarning(lcImport) << "GPX parse failed -- cannot open" << file.fileName() << ":" << file.errorString();
+        return RealLifeVideo();
+    }
+    const QString text = detail::readAllText(file);
+    const QFileInfo fileInfo(file.fileName());
+    const RealLifeVideoDetails details(url.fileName(QUrl::FullyDecoded), fileInfo.baseName(), QString(),
+                                       RealLifeVideoFileType::GPX);
+    VideoInformation videoInformation;
+    if (m_videoInformationProvider)
+        videoInformation = m_videoInformationProvider(videoUrl);
+    return parseXml(details, text, {videoInformation});
+}
+
+QUrl GpxFileParser::videoFileForGpsFile(const QUrl& url) const
+{
+    if (!url.isLocalFile())
+        return QUrl();
+    const QString baseName = QFileInfo(url.toLocalFile()).baseName();
+    for (const QUrl& videoUrl : m_videoUrls) {
+        if (QFileInfo(videoUrl.toLocalFile()).baseName() == baseName)
+            return videoUrl;
+    }
+    return QUrl();
+}
+
+RealLifeVideo GpxFileParser::parseXml(const RealLifeVideoDetails& details, const QString& text,
+                                      const std::vector<VideoInformation>& videoInformation) const
+{
+    QXmlStreamReader reader(text);
+    std::vector<QGeoPositionInfo> trackPoints;
+    std::vector<model::SectionEntry> sections;
+    while (!reader.atEnd()) {
+        const auto token = reader.readNext();
+        if (xml::isStartElement(token, reader, kTrk)) {
+            auto points = readTrackPoints(reader, details, &sections);
+            trackPoints.insert(trackPoints.end(), std::make_move_iterator(points.begin()),
+                               std::make_move_iterator(points.end()));
+        } else if (xml::isStartElement(token, reader, kVmra)) {
+            sections = readSections(reader, details);
+        }
+    }
+    return buildRealLifeVideo(details, trackPoints, sections, videoInformation);
+}
+
+std::vector<QGeoPositionInfo> GpxFileParser::readTrackPoints(QXmlStreamReader& reader,
+                                                             const RealLifeVideoDetails& details,
+                                                             std::vector<model::SectionEntry>* sections) const
+{
+    std::vector<QGeoPositionInfo> points;
+    while (!reader.atEnd()) {
+        const auto token = reader.readNext();
+        if (token == QXmlStreamReader::EndElement && reader.name() == kTrk)
+            break;
+        if (xml::isStartElement(token, reader, kTrkpt))
+            points.push_back(readTrackPoint(reader));
+        else if (sections && xml::isStartElement(token, reader, kVmra))
+            *sections = readSections(reader, details);
+    }
+    return points;
+}
+
+QGeoPositionInfo GpxFileParser::readTrackPoint(QXmlStreamReader& reader) const
+{
+    const QXmlStreamAttributes attributes = reader.attributes();
+    const double latitude = numberOrZero(xml::readSingleAttribute(attributes, QStringLiteral("lat")));
+    const double longitude = numberOrZero(xml::readSingleAttribute(attributes, QStringLiteral("lon")));
+    double altitude = 0.0;
+    double speed = 0.0;
+    QDateTime timestamp;
+    while (!reader.atEnd()) {
+        const auto token = reader.readNext();
+        if (token == QXmlStreamReader::EndElement && reader.name() == kTrkpt)
+            break;
+        if (token != QXmlStreamReader::StartElement)
+            continue;
+        if (xml::isStartElement(token, reader, QStringLiteral("ele")))
+            altitude = numberOrZero(reader.readElementText());
+        else if (xml::isStartElement(token, reader, QStringLiteral("time")))
+            timestamp = QDateTime::fromString(reader.readElementText(), Qt::ISODate);
+        else if (xml::isStartElement(token, reader, QStringLiteral("speed")))
+            speed = numberOrZero(reader.readElementText());
+    }
+    QGeoPositionInfo point(QGeoCoordinate(latitude, longitude, altitude), timestamp);
+    if (speed > 0.0)
+        point.setAttribute(QGeoPositionInfo::GroundSpeed, speed);
+    return point;
+}
+
+std::vector<model::SectionEntry> GpxFileParser::readSections(QXmlStreamReader& reader,
+                                                             const RealLifeVideoDetails& details) const
+{
+    std::vector<model::SectionEntry> sections;
+    while (!reader.atEnd()) {
+        const auto token = reader.readNext();
+        if (token == QXmlStreamReader::EndElement && reader.name() == kVmra)
+            break;
+        if (xml::isStartElement(token, reader, kSurface))
+            sections.push_back(readSection(reader, details));
+    }
+    return sections;
+}
+
+model::SectionEntry GpxFileParser::readSection(QXmlStreamReader& reader,
+                                               const RealLifeVideoDetails& details) const
+{
+    const QXmlStreamAttributes attributes = reader.attributes();
+    const double start = numberOrZero(xml::readSingleAttribute(attributes, QStringLiteral("start")));
+    const model::RoadSurface surface
+        = model::roadSurfaceForName(xml::readSingleAttribute(attributes, QStringLiteral("name")));
+
+    bool ok = false;
+    double coefficient = xml::readSingleAttribute(attributes, QStringLiteral("crr")).toDouble(&ok);
+    if (!ok)
+        coefficient = model::crrForRideAndRoadSurface(details.rideType(), surface).value();
+    double maxSpeed = xml::readSingleAttribute(attributes, QStringLiteral("max_speed")).toDouble(&ok);
+    if (!ok)
+        maxSpeed = model::maxSpeedForRideAndRoadSurface(surface).value();
+    return model::SectionEntry(start, surface, model::crr(coefficient), model::speed(maxSpeed));
+}
+
+RealLifeVideo GpxFileParser::buildRealLifeVideo(const RealLifeVideoDetails& details,
+                                                const std::vector<QGeoPositionInfo>& trackPoints,
+                                                const std::vector<model::SectionEntry>& sections,
+                                                const std::vector<VideoInformation>& videoInformation) const
+{
+    const std::vector<QGeoPositionInfo> filled = interpolateMissingTrackPoints(trackPoints);
+    if (filled.empty()) {
+        qCWarning(lcImport, "buildRealLifeVideo: No trackpoints found for [%s]",
+                  qPrintable(details.controlFilename()));
+        return RealLifeVideo();
+    }
+    const std::vector<GeoPosition> positions = smoothAltitudes(convertTrackPoints(filled));
+    const Profile profile(ProfileType::SLOPE, smoothSlopes(convertProfileEntries(positions)));
+    const std::vector<model::Course> courses{
+        model::Course::createCompleteDistanceCourse(QStringLiteral("Complete Distance"), profile.totalDistance())};
+    const double frameRate = videoInformation.empty() ? VideoInformation().frameRate()
+                                                      : videoInformation.front().frameRate();
+    const std::vector<DistanceMappingEntry> mappings = convertDistanceMappings(frameRate, trackPoints);
+    return RealLifeVideo(details, videoInformation, courses, mappings, profile, {}, positions, sections);
+}
+
+std::vector<QGeoPositionInfo> GpxFileParser::interpolateMissingTrackPoints(
+    const std::vector<QGeoPositionInfo>& trackPoints) const
+{
+    std::vector<QGeoPositionInfo> result;
+    result.reserve(trackPoints.size());
+    QGeoPositionInfo previous;
+    for (const QGeoPositionInfo& current : trackPoints) {
+        if (previous.isValid()) {
+            qint64 gap = previous.timestamp().msecsTo(current.timestamp());
+            if (gap <= 9)
+                continue;
+            // Each filled second is a point of its own, so a long gap would
+            // mean a point for every second of it.
+            if (gap <= kMaximumFilledGapMs) {
+                while (gap >= 1500) {
+                    previous = interpolateBetween(previous, current, previous.timestamp().addMSecs(1000));
+                    result.push_back(previous);
+                    gap = previous.timestamp().msecsTo(current.timestamp());
+                }
+            }
+        }
+        result.push_back(current);
+        previous = current;
+    }
+    return result;
+}
+
+QGeoPositionInfo GpxFileParser::interpolateBetween(const QGeoPositionInfo& a, const QGeoPositionInfo& b,
+                                                   const QDateTime& time) const
+{
+    const QGeoCoordinate& from = a.coordinate();
+    const QGeoCoordinate& to = b.coordinate();
+    if (from == to)
+        return QGeoPositionInfo(from, time);
+    const double x = static_cast<double>(a.timestamp().msecsTo(time))
+                   / static_cast<double>(a.timestamp().msecsTo(b.timestamp()));
+    auto between = [x](double p, double q) { return p + (q - p) * x; };
+    const QGeoCoordinate coordinate(between(from.latitude(), to.latitude()),
+                                    between(from.longitude(), to.longitude()),
+                                    between(from.altitude(), to.altitude()));
+    return QGeoPositionInfo(coordinate, time);
+}
+
+std::vector<GeoPosition> GpxFileParser::convertTrackPoints(const std::vector<QGeoPositionInfo>& trackPoints)
+{
+    std::vector<GeoPosition> positions;
+    positions.reserve(trackPoints.size());
+    if (trackPoints.empty())
+        return positions;
+    double total = 0.0;
+    const QGeoPositionInfo* lastKept = &trackPoints.front();
+    positions.emplace_back(0.0, -1.0, lastKept->coordinate());
+    for (std::size_t i = 1; i < trackPoints.size(); ++i) {
+        const QGeoPositionInfo& point = trackPoints[i];
+        const double distance = distanceBetweenPoints(*lastKept, point);
+        total += distance;
+        if (distance < 0.1) {
+            qCDebug(lcImport) << "segment distance very small, pruning position.";
+            continue;
+        }
+        positions.emplace_back(total, -1.0, point.coordinate());
+        lastKept = &point;
+    }
+    return positions;
+}
+
+double GpxFileParser::distanceBetweenPoints(const QGeoPositionInfo& a, const QGeoPositionInfo& b)
+{
+    if (a.hasAttribute(QGeoPositionInfo::GroundSpeed)) {
+        return static_cast<double>(a.timestamp().msecsTo(b.timestamp())) * 0.001
+             * a.attribute(QGeoPositionInfo::GroundSpeed);
+    }
+    return a.coordinate().distanceTo(b.coordinate());
+}
+
+std::vector<GeoPosition> GpxFileParser::smoothAltitudes(const std::vector<GeoPosition>& positions) const
+{
+    std::vector<GeoPosition> smoothed;
+    smoothed.reserve(positions.size());
+    const std::size_t n = positions.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto [first, last] = windowAround(i, n);
+        double sum = 0.0;
+        for (std::size_t j = first; j <= last; ++j)
+            sum += positions[j].altitude();
+        smoothed.push_back(positions[i].withAltitude(sum / static_cast<double>(last - first + 1)));
+    }
+    return smoothed;
+}
+
+std::vector<ProfileEntry> GpxFileParser::convertProfileEntries(const std::vector<GeoPosition>& positions) const
+{
+    std::vector<ProfileEntry> entries;
+    entries.reserve(positions.size());
+    const GeoPosition* previous = nullptr;
+    double altitude = 0.0;
+    double distance = 0.0;
+    for (const GeoPosition& position : positions) {
+        double stretch = 0.0;
+        if (previous) {
+            stretch = position.distance() - previous->distance();
+            if (stretch > 0.0)
+                entries.emplace_back(distance, (position.altitude() - altitude) / stretch * 100.0, altitude);
+        }
+        altitude = position.altitude();
+        previous = &position;
+        distance += stretch;
+    }
+    if (!entries.empty())
+        entries.emplace_back(distance, entries.back().slope(), positions.back().altitude());
+    return entries;
+}
+
+std::vector<ProfileEntry> GpxFileParser::smoothSlopes(const std::vector<ProfileEntry>& entries) const
+{
+    const std::size_t n = entries.size();
+    std::vector<double> clamped;
+    clamped.reserve(n);
+    for (const ProfileEntry& entry : entries)
+        clamped.push_back(std::clamp(entry.slope(), -15.0, 25.0));
+
+    std::vector<ProfileEntry> smoothed;
+    smoothed.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto [first, last] = windowAround(i, n);
+        double sum = 0.0;
+        for (std::size_t j = first; j <= last; ++j)
+            sum += clamped[j];
+        const double slope = sum / static_cast<double>(last - first + 1);
+        double altitude = entries[i].altitude();
+        if (!smoothed.empty()) {
+            const ProfileEntry& before = smoothed.back();
+            altitude = before.altitude() + before.slope() * 0.01 * (entries[i].distance() - before.distance());
+        }
+        smoothed.emplace_back(entries[i].distance(), slope, altitude);
+    }
+    return smoothed;
+}
+
+std::vector<DistanceMappingEntry> GpxFileParser::convertDistanceMappings(
+    double frameRate, const std::vector<QGeoPositionInfo>& trackPoints) const
+{
+    std::vector<DistanceMappingEntry> mappings;
+    if (trackPoints.empty())
+        return mappings;
+    const QDateTime start = trackPoints.front().timestamp();
+    auto framesAt = [&](const QGeoPositionInfo& point) {
+        return static_cast<double>(start.msecsTo(point.timestamp())) * frameRate / 1000.0;
+    };
+    double distance = 0.0;
+    double previousFrames = 0.0;
+    const QGeoPositionInfo* previous = nullptr;
+    for (const QGeoPositionInfo& point : trackPoints) {
+        const double frames = framesAt(point);
+        if (previous) {
+            const double stretch = distanceBetweenPoints(*previous, point);
+            const double frameStep = frames - previousFrames;
+            if (frameStep > 0.0 && stretch > 0.0) {
+                mappings.emplace_back(distance, detail::toFrameNumber(std::round(previousFrames)),
+                                      stretch / frameStep);
+            }
+            distance += stretch;
+        }
+        previousFrames = frames;
+        previous = &point;
+    }
+    if (!mappings.empty()) {
+        const double metersPerFrame = mappings.back().metersPerFrame();
+        mappings.emplace_back(distance, detail::toFrameNumber(std::trunc(framesAt(trackPoints.back()))),
+                              metersPerFrame);
+    }
+    return mappings;
+}
+
+} // namespace velomira::importer

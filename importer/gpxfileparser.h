@@ -1,0 +1,72 @@
+#pragma once
+
+#include "importer/videoinformationprovider.h"
+#include "model/geoposition.h"
+#include "model/profile.h"
+#include "model/reallifevideo.h"
+#include "model/ridephysics.h"
+
+#include <QDateTime>
+#include <QGeoPositionInfo>
+#include <QObject>
+#include <QUrl>
+#include <QXmlStreamReader>
+
+#include <vector>
+
+namespace velomira::importer {
+
+// Builds a ride from a GPX track recorded along a video of the same base
+// name. The building half also serves the web rides' control files, which
+// carry one track point per second of video.
+class GpxFileParser : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Time stamps further apart than this are a break in the recording (a
+    // paused logger, a clock reset), not a gap to be filled second by second.
+    static constexpr qint64 kMaximumFilledGapMs = 60 * 1000;
+
+    GpxFileParser(const std::vector<QUrl>& videoUrls, VideoInformationProvider videoInformationProvider,
+                  QObject* parent = nullptr);
+
+    RealLifeVideo parseLocalGpxFile(const QUrl& url) const;
+    QUrl videoFileForGpsFile(const QUrl& url) const;
+    RealLifeVideo parseXml(const RealLifeVideoDetails& details, const QString& text,
+                           const std::vector<VideoInformation>& videoInformation) const;
+
+    // Road sections may stand inside a track too (in its extensions); they
+    // go to sections when given.
+    std::vector<QGeoPositionInfo> readTrackPoints(QXmlStreamReader& reader, const RealLifeVideoDetails& details,
+                                                  std::vector<model::SectionEntry>* sections = nullptr) const;
+    QGeoPositionInfo readTrackPoint(QXmlStreamReader& reader) const;
+    std::vector<model::SectionEntry> readSections(QXmlStreamReader& reader,
+                                                  const RealLifeVideoDetails& details) const;
+    model::SectionEntry readSection(QXmlStreamReader& reader, const RealLifeVideoDetails& details) const;
+
+    RealLifeVideo buildRealLifeVideo(const RealLifeVideoDetails& details,
+                                     const std::vector<QGeoPositionInfo>& trackPoints,
+                                     const std::vector<model::SectionEntry>& sections,
+                                     const std::vector<VideoInformation>& videoInformation) const;
+
+    std::vector<QGeoPositionInfo> interpolateMissingTrackPoints(
+        const std::vector<QGeoPositionInfo>& trackPoints) const;
+    QGeoPositionInfo interpolateBetween(const QGeoPositionInfo& a, const QGeoPositionInfo& b,
+                                        const QDateTime& time) const;
+
+    static std::vector<GeoPosition> convertTrackPoints(const std::vector<QGeoPositionInfo>& trackPoints);
+    static double distanceBetweenPoints(const QGeoPositionInfo& a, const QGeoPositionInfo& b);
+
+    std::vector<GeoPosition> smoothAltitudes(const std::vector<GeoPosition>& positions) const;
+    std::vector<ProfileEntry> convertProfileEntries(const std::vector<GeoPosition>& positions) const;
+    std::vector<ProfileEntry> smoothSlopes(const std::vector<ProfileEntry>& entries) const;
+    std::vector<DistanceMappingEntry> convertDistanceMappings(
+        double frameRate, const std::vector<QGeoPositionInfo>& trackPoints) const;
+
+private:
+    std::vector<QUrl> m_videoUrls;
+    VideoInformationProvider m_videoInformationProvider;
+};
+
+} // namespace velomira::importer

@@ -1,0 +1,410 @@
+#include "importer/gpxfileparser.h"
+
+#include "gpxfixtures.h"
+#include "ridefixtures.h"
+
+#include "model/course.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace velomira;
+using fixtures::GpxPoint;
+
+namespace {
+
+constexpr double kStep = 0.0001; // about 11.1 m of latitude
+
+QGeoPositionInfo point(double lat, double lon, double ele, qint64 ms)
+{
+    return QGeoPositionInfo(QGeoCoordinate(lat, lon, ele), fixtures::gpxBaseTime().addMSecs(ms));
+}
+
+importer::VideoInformationProvider frameRate(double rate)
+{
+    return [rate](const QUrl& url) { return VideoInformation::createForLocalVideo(url, rate, 0); };
+}
+
+RealLifeVideoDetails gpxDetails()
+{
+    return RealLifeVideoDetails(QStringLiteral("ride.gpx"), QStringLiteral("ride"), QString(),
+                                RealLifeVideoFileType::GPX);
+}
+
+std::vector<GpxPoint> northwards(int count, qint64 stepMs = 1000)
+{
+    std::vector<GpxPoint> points;
+    for (int i = 0; i < count; ++i)
+        points.push_back({45.0 + i * kStep, 6.0, 100.0 + i, i * stepMs});
+    return points;
+}
+
+} // namespace
+
+class TestGpxFileParser : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void rideFromGpxBesideVideo()
+    {
+        QTemporaryDir dir;
+        const QString text = fixtures::gpx(
+            northwards(5), {{QStringLiteral("start=\"0\" name=\"asphalt\"")},
+                            {QStringLiteral("start=\"20\" name=\"GRAVEL\" crr=\"0.007\" max_speed=\"9.5\"")}});
+        QVERIFY(fixtures::writeFile(dir.filePath("ride.gpx"), text.toUtf8()));
+        QVERIFY(fixtures::writeFile(dir.filePath("ride.mp4"), QByteArray()));
+        const QUrl videoUrl = QUrl::fromLocalFile(dir.filePath("ride.mp4"));
+
+        QUrl askedFor;
+        importer::GpxFileParser parser({QUrl::fromLocalFile(dir.filePath("other.mp4")), videoUrl},
+                                       [&askedFor](const QUrl& url) {
+                                           askedFor = url;
+                                           return VideoInformation::createForLocalVideo(url, 30.0, 1234);
+                                       });
+        const RealLifeVideo ride = parser.parseLocalGpxFile(QUrl::fromLocalFile(dir.filePath("ride.gpx")));
+
+        QVERIFY(ride.isValid());
+        QCOMPARE(askedFor, videoUrl);
+        QCOMPARE(ride.name(), QStringLiteral("ride"));
+        QCOMPARE(ride.controlFilename(), QStringLiteral("ride.gpx"));
+        QCOMPARE(ride.fileType(), RealLifeVideoFileType::GPX);
+        QVERIFY(ride.description().isEmpty());
+        QCOMPARE(ride.videoInformationItems().size(), std::size_t(1));
+        QCOMPARE(ride.videoInformationItems().front().videoUrl(), videoUrl);
+
+        QCOMPARE(ride.positions().size(), std::size_t(5));
+        QCOMPARE(ride.positions().front().distance(), 0.0);
+        QVERIFY(qAbs(ride.positions().back().distance() - 4 * 11.12) < 0.1);
+        for (const GeoPosition& position : ride.positions())
+            QCOMPARE(position.bearing(), -1.0);
+
+        QCOMPARE(ride.roadSections().size(), std::size_t(2));
+        const auto& gravel = ride.roadSections()[1];
+        QCOMPARE(gravel.distance(), 20.0);
+        QCOMPARE(gravel.roadSurface(), model::RoadSurface::GRAVEL);
+        QCOMPARE(gravel.crr().value(), 0.007);
+        QCOMPARE(gravel.maxSpeed().value(), 9.5);
+        QCOMPARE(ride.roadSections()[0].crr().value(),
+                 model::crrForRideAndRoadSurface(model::RideType::ROAD, model::RoadSurface::ASPHALT).value());
+
+        // Four stretches and the closing entry; a steady 1 m per stretch.
+        QCOMPARE(ride.profile().entries().size(), std::size_t(5));
+        QCOMPARE(ride.profile().type(), ProfileType::SLOPE);
+        QCOMPARE(ride.courses().size(), std::size_t(1));
+        QCOMPARE(ride.courses().front().name(), QStringLiteral("Complete Distance"));
+        QCOMPARE(ride.courses().front().type(), model::Course::COMPLETE_DISTANCE);
+        QCOMPARE(ride.courses().front().end(), ride.profile().totalDistance());
+
+        const auto& mappings = ride.distanceMappings();
+        QCOMPARE(mappings.size(), std::size_t(5));
+        for (std::size_t i = 0; i < mappings.size(); ++i) {
+            QCOMPARE(mappings[i].frameNumber(), unsigned(30 * i));
+            QVERIFY(qAbs(mappings[i].distance() - ride.positions()[i].distance()) < 1e-6);
+        }
+        QVERIFY(qAbs(mappings[0].metersPerFrame() - 11.12 / 30) < 0.01);
+        QCOMPARE(mappings[4].metersPerFrame(), mappings[3].metersPerFrame());
+    }
+
+    void gpxFixtureIsValidGpx()
+    {
+        const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
+        const QString schema = QStringLiteral("/work/shared/schemas/gpx.xsd");
+        if (xmllint.isEmpty() || !QFile::exists(schema))
+            QSKIP("xmllint or the GPX schema is not available");
+        QTemporaryDir dir;
+        std::vector<GpxPoint> points = northwards(3);
+        points[1].speed = 4.0;
+        QVERIFY(fixtures::writeFile(dir.filePath("t.gpx"),
+                                    fixtures::gpx(points, {{QStringLiteral("start=\"0\" name=\"ice\"")}}).toUtf8()));
+        QProcess process;
+        process.start(xmllint, {QStringLiteral("--noout"), QStringLiteral("--schema"), schema, dir.filePath("t.gpx")});
+        QVERIFY(process.waitForFinished());
+        QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
+    }
+
+    void videoLookup_data()
+    {
+        QTest::addColumn<QString>("gpxName");
+        QTest::addColumn<QStringList>("videoNames");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("same base name") << "ride.gpx" << QStringList{"a.mp4", "ride.mp4"} << "ride.mp4";
+        QTest::newRow("letter case counts") << "Ride.gpx" << QStringList{"ride.mp4"} << "";
+        QTest::newRow("up to the first dot") << "ride.gpx" << QStringList{"ride.final.mp4"} << "ride.final.mp4";
+        QTest::newRow("first in list wins") << "ride.gpx" << QStringList{"ride.avi", "ride.mp4"} << "ride.avi";
+        QTest::newRow("none") << "ride.gpx" << QStringList{"other.mp4"} << "";
+    }
+    void videoLookup()
+    {
+        QFETCH(QString, gpxName);
+        QFETCH(QStringList, videoNames);
+        QFETCH(QString, expected);
+        std::vector<QUrl> videos;
+        for (const QString& name : videoNames)
+            videos.push_back(QUrl::fromLocalFile(QStringLiteral("/videos/") + name));
+        importer::GpxFileParser parser(videos, frameRate(30));
+        const QUrl found = parser.videoFileForGpsFile(QUrl::fromLocalFile(QStringLiteral("/rides/") + gpxName));
+        QCOMPARE(found.fileName(), expected);
+    }
+
+    void missingVideoGivesNoRide()
+    {
+        QTemporaryDir dir;
+        QVERIFY(fixtures::writeFile(dir.filePath("ride.gpx"), fixtures::gpx(northwards(3)).toUtf8()));
+        importer::GpxFileParser parser({}, frameRate(30));
+        QTest::ignoreMessage(QtWarningMsg, "No video file found for GPX file [ride.gpx]");
+        QVERIFY(!parser.parseLocalGpxFile(QUrl::fromLocalFile(dir.filePath("ride.gpx"))).isValid());
+    }
+
+    void gapFilling_data()
+    {
+        QTest::addColumn<qint64>("gapMs");
+        QTest::addColumn<int>("expectedPoints");
+        QTest::newRow("5 ms: dropped") << qint64(5) << 1;
+        QTest::newRow("9 ms: dropped") << qint64(9) << 1;
+        QTest::newRow("10 ms: kept") << qint64(10) << 2;
+        QTest::newRow("1499 ms: nothing added") << qint64(1499) << 2;
+        QTest::newRow("1500 ms: one added") << qint64(1500) << 3;
+        QTest::newRow("2600 ms: two added") << qint64(2600) << 4;
+        QTest::newRow("backwards: dropped") << qint64(-1000) << 1;
+        QTest::newRow("60 s: filled") << qint64(60000) << 61;
+        QTest::newRow("beyond 60 s: a break") << qint64(60001) << 2;
+        QTest::newRow("clock jump of a day: a break") << qint64(86400000) << 2;
+    }
+    void gapFilling()
+    {
+        QFETCH(qint64, gapMs);
+        QFETCH(int, expectedPoints);
+        importer::GpxFileParser parser({}, frameRate(30));
+        const auto filled
+            = parser.interpolateMissingTrackPoints({point(45.0, 6.0, 100.0, 0), point(45.001, 6.002, 110.0, gapMs)});
+        QCOMPARE(int(filled.size()), expectedPoints);
+    }
+
+    void interpolatedPointsLieOnTheLine()
+    {
+        importer::GpxFileParser parser({}, frameRate(30));
+        const auto filled
+            = parser.interpolateMissingTrackPoints({point(45.0, 6.0, 100.0, 0), point(45.0026, 6.0052, 126.0, 2600)});
+        QCOMPARE(filled.size(), std::size_t(4));
+        QCOMPARE(filled[1].timestamp(), fixtures::gpxBaseTime().addMSecs(1000));
+        QCOMPARE(filled[2].timestamp(), fixtures::gpxBaseTime().addMSecs(2000));
+        QVERIFY(qAbs(filled[1].coordinate().latitude() - 45.001) < 1e-9);
+        QVERIFY(qAbs(filled[1].coordinate().longitude() - 6.002) < 1e-9);
+        QVERIFY(qAbs(filled[1].coordinate().altitude() - 110.0) < 1e-9);
+        QVERIFY(qAbs(filled[2].coordinate().latitude() - 45.002) < 1e-9);
+        QVERIFY(qAbs(filled[2].coordinate().altitude() - 120.0) < 1e-9);
+        QVERIFY(!filled[1].hasAttribute(QGeoPositionInfo::GroundSpeed));
+    }
+
+    void droppedPointStillMapsFrames()
+    {
+        // The point 5 ms after the first is left out of the positions but the
+        // distance mapping still measures from it.
+        const RealLifeVideo ride = importer::GpxFileParser({}, frameRate(30)).buildRealLifeVideo(
+            gpxDetails(), {point(45.0, 6.0, 0, 0), point(45.0, 6.0 + kStep, 0, 5), point(45.0 + kStep, 6.0, 0, 1000)},
+            {}, {VideoInformation::createForLocalVideo(QUrl(), 30.0, 0)});
+        QCOMPARE(ride.positions().size(), std::size_t(2));
+        QCOMPARE(ride.distanceMappings().size(), std::size_t(3));
+    }
+
+    void veryShortSegmentsArePruned()
+    {
+        // 0.05 m north, then 10 m further: the pruned step still counts.
+        const double metre = kStep / 11.12;
+        const auto positions = importer::GpxFileParser::convertTrackPoints(
+            {point(45.0, 6.0, 0, 0), point(45.0 + 0.05 * metre, 6.0, 0, 1000), point(45.0 + 10.05 * metre, 6.0, 0, 2000)});
+        QCOMPARE(positions.size(), std::size_t(2));
+        QVERIFY(qAbs(positions[1].distance() - (0.05 + 10.05)) < 0.01);
+    }
+
+    void speedGivesDistance()
+    {
+        QGeoPositionInfo a = point(45.0, 6.0, 0, 0);
+        const QGeoPositionInfo b = point(45.0 + kStep, 6.0, 0, 2000);
+        QVERIFY(qAbs(importer::GpxFileParser::distanceBetweenPoints(a, b) - 11.12) < 0.01);
+        a.setAttribute(QGeoPositionInfo::GroundSpeed, 3.0);
+        QCOMPARE(importer::GpxFileParser::distanceBetweenPoints(a, b), 6.0);
+    }
+
+    void speedFromFile_data()
+    {
+        QTest::addColumn<double>("speed");
+        QTest::addColumn<double>("expectedDistance");
+        QTest::newRow("speed gives distance") << 3.0 << 3.0;
+        QTest::newRow("zero counts as absent") << 0.0 << 11.12;
+    }
+    void speedFromFile()
+    {
+        QFETCH(double, speed);
+        QFETCH(double, expectedDistance);
+        std::vector<GpxPoint> points = northwards(2);
+        points[0].speed = speed;
+        importer::GpxFileParser parser({}, frameRate(30));
+        const RealLifeVideo ride = parser.parseXml(gpxDetails(), fixtures::gpx(points),
+                                                   {VideoInformation::createForLocalVideo(QUrl(), 30.0, 0)});
+        QCOMPARE(ride.positions().size(), std::size_t(2));
+        QVERIFY(qAbs(ride.positions().back().distance() - expectedDistance) < 0.01);
+    }
+
+    void threePositionsAreAveraged()
+    {
+        importer::GpxFileParser parser({}, frameRate(30));
+        const auto smoothed = parser.smoothAltitudes({GeoPosition(0, -1, QGeoCoordinate(45, 6, 10)),
+                                                      GeoPosition(10, -1, QGeoCoordinate(45, 6, 20)),
+                                                      GeoPosition(20, -1, QGeoCoordinate(45, 6, 60))});
+        QCOMPARE(smoothed.size(), std::size_t(3));
+        for (const GeoPosition& position : smoothed)
+            QCOMPARE(position.altitude(), 30.0);
+        const auto entries = parser.convertProfileEntries(smoothed);
+        QCOMPARE(entries.size(), std::size_t(3));
+        QCOMPARE(entries[2].distance(), 20.0);
+    }
+
+    void profileEntriesDescribeStretches()
+    {
+        importer::GpxFileParser parser({}, frameRate(30));
+        const auto entries = parser.convertProfileEntries({GeoPosition(0, -1, QGeoCoordinate(45, 6, 10)),
+                                                           GeoPosition(100, -1, QGeoCoordinate(45, 6, 15)),
+                                                           GeoPosition(100, -1, QGeoCoordinate(45, 6, 15)),
+                                                           GeoPosition(300, -1, QGeoCoordinate(45, 6, 11))});
+        QCOMPARE(entries.size(), std::size_t(3));
+        QCOMPARE(entries[0].slope(), 5.0);
+        QCOMPARE(entries[0].altitude(), 10.0);
+        QCOMPARE(entries[1].distance(), 100.0);
+        QCOMPARE(entries[1].slope(), -2.0);
+        QCOMPARE(entries[2].distance(), 300.0);
+        QCOMPARE(entries[2].slope(), -2.0);
+        QCOMPARE(entries[2].altitude(), 11.0);
+    }
+
+    void slopesAreClampedThenAveraged()
+    {
+        importer::GpxFileParser parser({}, frameRate(30));
+        const auto smoothed = parser.smoothSlopes({ProfileEntry(0, 40, 100), ProfileEntry(100, -30, 140)});
+        QCOMPARE(smoothed.size(), std::size_t(2));
+        QCOMPARE(smoothed[0].slope(), 5.0); // (25 - 15) / 2
+        QCOMPARE(smoothed[0].altitude(), 100.0);
+        QCOMPARE(smoothed[1].slope(), 5.0);
+        QCOMPARE(smoothed[1].altitude(), 105.0); // re-integrated from the smoothed slope
+    }
+
+    void mappingRoundsAllButTheLast()
+    {
+        importer::GpxFileParser parser({}, frameRate(30));
+        // 25 fps and points 1.5 s apart: frame positions 0, 37.5, 75, 112.5.
+        std::vector<QGeoPositionInfo> points;
+        for (int i = 0; i < 4; ++i)
+            points.push_back(point(45.0 + i * kStep, 6.0, 0, i * 1500));
+        const auto mappings = parser.convertDistanceMappings(25.0, points);
+        QCOMPARE(mappings.size(), std::size_t(4));
+        QCOMPARE(mappings[0].frameNumber(), 0u);
+        QCOMPARE(mappings[1].frameNumber(), 38u); // 37.5 rounded away from zero
+        QCOMPARE(mappings[2].frameNumber(), 75u);
+        QCOMPARE(mappings[3].frameNumber(), 112u); // truncated
+    }
+
+    void sectionCoefficients_data()
+    {
+        QTest::addColumn<QString>("attributes");
+        QTest::addColumn<double>("expectedCrr");
+        QTest::addColumn<double>("expectedMaxSpeed");
+        const double asphaltCrr
+            = model::crrForRideAndRoadSurface(model::RideType::ROAD, model::RoadSurface::ASPHALT).value();
+        const double asphaltMax = model::maxSpeedForRideAndRoadSurface(model::RoadSurface::ASPHALT).value();
+        QTest::newRow("crr of 0 stays 0") << "start=\"5\" crr=\"0\"" << 0.0 << asphaltMax;
+        QTest::newRow("missing crr: default") << "start=\"5\"" << asphaltCrr << asphaltMax;
+        QTest::newRow("unreadable crr: default") << "start=\"5\" crr=\"x\"" << asphaltCrr << asphaltMax;
+        QTest::newRow("attribute case ignored") << "START=\"5\" CRR=\"0.01\" Max_Speed=\"3\"" << 0.01 << 3.0;
+    }
+    void sectionCoefficients()
+    {
+        QFETCH(QString, attributes);
+        QFETCH(double, expectedCrr);
+        QFETCH(double, expectedMaxSpeed);
+        importer::GpxFileParser parser({}, frameRate(30));
+        const RealLifeVideo ride = parser.parseXml(gpxDetails(), fixtures::gpx(northwards(3), {{attributes}}),
+                                                   {VideoInformation::createForLocalVideo(QUrl(), 30.0, 0)});
+        QCOMPARE(ride.roadSections().size(), std::size_t(1));
+        QCOMPARE(ride.roadSections()[0].distance(), 5.0);
+        QCOMPARE(ride.roadSections()[0].crr().value(), expectedCrr);
+        QCOMPARE(ride.roadSections()[0].maxSpeed().value(), expectedMaxSpeed);
+    }
+
+    void withoutSectionsThereAreNone()
+    {
+        importer::GpxFileParser parser({}, frameRate(30));
+        const RealLifeVideo ride = parser.parseXml(gpxDetails(), fixtures::gpx(northwards(3)),
+                                                   {VideoInformation::createForLocalVideo(QUrl(), 30.0, 0)});
+        QVERIFY(ride.isValid());
+        // The ride rolls on the default section.
+        QCOMPARE(ride.roadSections().size(), std::size_t(1));
+        QVERIFY(!(ride.roadSections()[0] != model::RoadSectionLookup::defaultSection()));
+    }
+
+    void laterSectionListReplacesEarlier()
+    {
+        const QString text = QStringLiteral(
+            "<gpx><vmra><surface start=\"1\"/><surface start=\"2\"/></vmra>"
+            "<trk><trkseg><trkpt lat=\"45\" lon=\"6\"><time>2024-05-01T08:00:00Z</time></trkpt>"
+            "<trkpt lat=\"45.0001\" lon=\"6\"><time>2024-05-01T08:00:01Z</time></trkpt></trkseg></trk>"
+            "<VMRA><surface start=\"3\"/></VMRA></gpx>");
+        const RealLifeVideo ride = importer::GpxFileParser({}, frameRate(30)).parseXml(
+            gpxDetails(), text, {VideoInformation::createForLocalVideo(QUrl(), 30.0, 0)});
+        QCOMPARE(ride.roadSections().size(), std::size_t(1));
+        QCOMPARE(ride.roadSections()[0].distance(), 3.0);
+    }
+
+    void noTrackPointsGiveNoRide()
+    {
+        importer::GpxFileParser parser({}, frameRate(30));
+        QTest::ignoreMessage(QtWarningMsg, "buildRealLifeVideo: No trackpoints found for [ride.gpx]");
+        QVERIFY(!parser.parseXml(gpxDetails(), QStringLiteral("<gpx><trk/></gpx>"),
+                                 {VideoInformation::createForLocalVideo(QUrl(), 30.0, 0)})
+                     .isValid());
+    }
+
+    void unusableFrameRateGivesNoRide_data()
+    {
+        QTest::addColumn<double>("rate");
+        QTest::newRow("zero") << 0.0;
+        QTest::newRow("negative") << -25.0;
+        QTest::newRow("not a number") << std::nan("");
+    }
+    void unusableFrameRateGivesNoRide()
+    {
+        QFETCH(double, rate);
+        importer::GpxFileParser parser({}, frameRate(rate));
+        const RealLifeVideo ride = parser.parseXml(gpxDetails(), fixtures::gpx(northwards(4)),
+                                                   {VideoInformation::createForLocalVideo(QUrl(), rate, 0)});
+        QVERIFY(ride.distanceMappings().empty());
+        QVERIFY(!ride.isValid());
+    }
+
+    void missingTimesGiveNoMapping()
+    {
+        std::vector<GpxPoint> points = northwards(3);
+        for (GpxPoint& p : points)
+            p.ms.reset();
+        const RealLifeVideo ride = importer::GpxFileParser({}, frameRate(30)).parseXml(
+            gpxDetails(), fixtures::gpx(points), {VideoInformation::createForLocalVideo(QUrl(), 30.0, 0)});
+        QCOMPARE(ride.positions().size(), std::size_t(3)); // no gap filling, nothing dropped
+        QVERIFY(ride.distanceMappings().empty());
+    }
+
+    void malformedXmlKeepsWhatWasRead()
+    {
+        QString text = fixtures::gpx(northwards(4));
+        text.truncate(text.indexOf(QStringLiteral("<trkpt"), text.indexOf(QStringLiteral("<trkpt")) + 1) + 20);
+        text += QStringLiteral("<<<");
+        const RealLifeVideo ride = importer::GpxFileParser({}, frameRate(30)).parseXml(
+            gpxDetails(), text, {VideoInformation::createForLocalVideo(QUrl(), 30.0, 0)});
+        QVERIFY(ride.positions().size() >= 1);
+        QVERIFY(ride.positions().size() < 4);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestGpxFileParser)
+#include "tst_gpxfileparser.moc"
