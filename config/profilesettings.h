@@ -1,0 +1,78 @@
+#pragma once
+
+#include "config/credentialstore.h"
+#include "config/saveduserprofile.h"
+
+#include <QHash>
+#include <QObject>
+#include <QSettings>
+
+#include <vector>
+
+namespace velomira::config {
+
+// True when name is one of the child groups of the settings object's current group.
+bool isGroupPresent(QSettings& settings, const QString& name);
+
+} // namespace velomira::config
+
+// The saved profiles in the settings store, with their service credentials
+// in the secure credential store. Credentials arrive from the store
+// asynchronously: until a profile's credentials are known, readUserProfile
+// answers with what the settings store still holds in the clear from earlier
+// versions (or empty), and credentialsChanged tells when the store's values
+// have arrived.
+class ProfileSettings : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The credential store is not owned and must outlive this object.
+    explicit ProfileSettings(velomira::config::CredentialStore& credentialStore, QObject* parent = nullptr);
+    ~ProfileSettings() override;
+
+    bool isProfileSet() const;
+    void saveUserProfile(const SavedUserProfile& profile);
+    void removeUserProfile(const QString& email);
+    SavedUserProfile currentUserProfile() const;
+    SavedUserProfile readUserProfile(const QString& email) const;
+    std::vector<SavedUserProfile> allUserProfiles() const;
+    void migrateSettingsFromSingleProfile();
+
+public slots:
+    void initialize();
+
+signals:
+    // A credential of the profile changed after the credential store answered.
+    void credentialsChanged(const QString& email);
+
+private:
+    struct Credential
+    {
+        enum State { Unknown, Loading, Known };
+        State state = Unknown;
+        QString value;
+        // Bumped by every change, so a late answer cannot undo a newer one.
+        quint64 generation = 0;
+        bool migrating = false;
+        // The store does not hold the value yet (it refused); tried again later.
+        bool unsaved = false;
+    };
+
+    QString profileGroup(const QString& email) const;
+    bool profileExists(const QString& email) const;
+    QStringList plainLocations(const QString& email) const;
+    QString plainCredential(const QString& email, const QString& name) const;
+    void removePlainCredential(const QString& email, const QString& name, const QString& onlyIfValue = QString());
+    QString credential(const QString& email, const QString& name) const;
+    void startRead(const QString& email, const QString& name) const;
+    void onRead(const QString& email, const QString& name, quint64 generation,
+                velomira::config::CredentialStore::Result result, const QString& value);
+    void migrate(const QString& email, const QString& name, const QString& value) const;
+    void storeCredential(const QString& email, const QString& name) const;
+    void moveUnescapedGroup(const QString& email);
+
+    QSettings m_settings;
+    velomira::config::CredentialStore& m_credentialStore;
+    mutable QHash<QString, Credential> m_credentials;
+};
