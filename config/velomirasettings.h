@@ -1,5 +1,6 @@
 #pragma once
 
+#include "config/rlvsettings.h"
 #include "config/settingsgroups.h"
 
 #include <QByteArray>
@@ -79,6 +80,8 @@ public:
     VazeZuziduSettings& vazeZuziduSettings() { return m_vazeZuziduSettings; }
     const VazeZuziduSettings& vazeZuziduSettings() const { return m_vazeZuziduSettings; }
     PreDownloadSettings& preDownloadSettings() { return m_preDownloadSettings; }
+    RlvSettings& rlvSettings() { return m_rlvSettings; }
+    const RlvSettings& rlvSettings() const { return m_rlvSettings; }
     WorkoutSettings& workoutSettings() { return m_workoutSettings; }
     AntChannelSettings& antChannelSettings() { return m_antChannelSettings; }
 
@@ -178,6 +181,7 @@ private:
 
     VazeZuziduSettings m_vazeZuziduSettings;
     PreDownloadSettings m_preDownloadSettings;
+    RlvSettings m_rlvSettings{*this};
     WorkoutSettings m_workoutSettings;
     AntChannelSettings m_antChannelSettings;
 };
