@@ -1,0 +1,224 @@
+// Ride-file reading, each figure beside a baseline from the same run so the
+// ratio holds on a busy machine: a four-hour GPX track against a bare
+// QXmlStreamReader scan of the same text, and 300 sealed control files opened
+// and built into rides against bare secretbox opening of the same bytes.
+#include "importer/gpxfileparser.h"
+#include "importer/vmrtfileparser.h"
+
+#include <QDateTime>
+#include <QXmlStreamReader>
+#include <QtEndian>
+
+#include <benchmark/benchmark.h>
+#include <sodium.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace velomira;
+
+namespace {
+
+constexpr int kGpxSeconds = 4 * 3600;
+constexpr int kControlFiles = 300;
+constexpr int kControlFileSeconds = 1800;
+
+// A winding climb at 1 Hz, about 8 m per second.
+const QString& longGpx()
+{
+    static const QString text = [] {
+        QString gpx;
+        gpx.reserve(kGpxSeconds * 140);
+        gpx += QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                              "<gpx version=\"1.1\" creator=\"bench\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
+                              "<trk><trkseg>\n");
+        const QDateTime start(QDate(2024, 5, 1), QTime(8, 0), Qt::UTC);
+        for (int i = 0; i < kGpxSeconds; ++i) {
+            const double lat = 45.0 + i * 0.00006;
+            const double lon = 6.0 + 0.001 * std::sin(i / 120.0);
+            const double ele = 700.0 + i * 0.05 + 3.0 * std::sin(i / 30.0);
+            gpx += QStringLiteral("<trkpt lat=\"%1\" lon=\"%2\"><ele>%3</ele><time>%4</time></trkpt>\n")
+                       .arg(lat, 0, 'f', 7)
+                       .arg(lon, 0, 'f', 7)
+                       .arg(ele, 0, 'f', 1)
+                       .arg(start.addSecs(i).toString(Qt::ISODate));
+        }
+        gpx += QStringLiteral("</trkseg></trk>\n</gpx>\n");
+        return gpx;
+    }();
+    return text;
+}
+
+importer::ControlFileKeyPieces benchPieces()
+{
+    return importer::ControlFileKeyPieces(QByteArray(32, '\x21'), QByteArray(32, '\x42'), QByteArray(32, '\x7e'));
+}
+
+QByteArray controlFileBody(int seed)
+{
+    const quint32 points = kControlFileSeconds;
+    const quint32 sections = 20;
+    QByteArray body(20 + 12 * (points + sections), '\0');
+    char* data = body.data();
+    std::memcpy(data, "VMRT", 4);
+    data[4] = 1;
+    qToLittleEndian<quint32>(points, data + 8);
+    qToLittleEndian<quint32>(sections, data + 12);
+    char* record = data + 20;
+    for (quint32 k = 0; k < points; ++k, record += 12) {
+        qToLittleEndian<qint32>(qint32(450000000 + seed * 1000 + k * 700), record);
+        qToLittleEndian<qint32>(qint32(60000000 + 10000 * std::sin(k / 90.0)), record + 4);
+        qToLittleEndian<qint32>(qint32(70000 + k * 4), record + 8);
+    }
+    for (quint32 s = 0; s < sections; ++s, record += 12) {
+        qToLittleEndian<qint32>(qint32(s * 50000), record);
+        record[4] = char(s % 10);
+    }
+    return body;
+}
+
+const std::vector<QByteArray>& sealedControlFiles()
+{
+    static const std::vector<QByteArray> files = [] {
+        importer::VmrtFileParser sealer({}, {}, benchPieces());
+        std::vector<QByteArray> sealed;
+        for (int i = 0; i < kControlFiles; ++i)
+            sealed.push_back(sealer.encryptBytes(controlFileBody(i)));
+        return sealed;
+    }();
+    return files;
+}
+
+RealLifeVideoDetails webDetails()
+{
+    return RealLifeVideoDetails(1, QStringLiteral("bench.vmrt"), QStringLiteral("Bench"), QString(), QString(), QDate(),
+                                QUrl(), 0, 0, false, 0, 0.0f, false, false, RealLifeVideoFileType::WEB, QUrl(), false,
+                                model::RideType::ROAD, 20.0);
+}
+
+void BM_GpxParseFourHours(benchmark::State& state)
+{
+    const QString& text = longGpx();
+    const importer::GpxFileParser parser({}, {});
+    const std::vector<VideoInformation> video{VideoInformation::createForLocalVideo(QUrl(), 30.0, 0)};
+    const RealLifeVideoDetails details(QStringLiteral("bench.gpx"), QStringLiteral("bench"), QString(),
+                                       RealLifeVideoFileType::GPX);
+    for (auto _ : state) {
+        const RealLifeVideo ride = parser.parseXml(details, text, video);
+        if (!ride.isValid())
+            state.SkipWithError("GPX did not give a ride");
+        benchmark::DoNotOptimize(ride.positions().size());
+    }
+    state.SetItemsProcessed(state.iterations() * kGpxSeconds);
+}
+BENCHMARK(BM_GpxParseFourHours)->Unit(benchmark::kMillisecond);
+
+void BM_GpxBareXmlScan(benchmark::State& state)
+{
+    const QString& text = longGpx();
+    for (auto _ : state) {
+        QXmlStreamReader reader(text);
+        qint64 tokens = 0;
+        while (!reader.atEnd()) {
+            reader.readNext();
+            ++tokens;
+        }
+        benchmark::DoNotOptimize(tokens);
+    }
+    state.SetItemsProcessed(state.iterations() * kGpxSeconds);
+}
+BENCHMARK(BM_GpxBareXmlScan)->Unit(benchmark::kMillisecond);
+
+void BM_ControlFilesOpenAndParse(benchmark::State& state)
+{
+    const auto& files = sealedControlFiles();
+    const RealLifeVideoDetails details = webDetails();
+    const std::vector<VideoInformation> video{
+        VideoInformation::createForWebVideo(1, 1080, QStringLiteral("h264"), 30.0, 0, 0, 100)};
+    const importer::ControlFileKeyPieces pieces = benchPieces();
+    for (auto _ : state) {
+        std::size_t positions = 0;
+        for (const QByteArray& file : files) {
+            const importer::VmrtFileParser parser({}, {}, pieces);
+            positions += parser.parseRemoteVmrtFile(details, file, video).positions().size();
+        }
+        if (positions == 0)
+            state.SkipWithError("control files did not give rides");
+        benchmark::DoNotOptimize(positions);
+    }
+    state.SetItemsProcessed(state.iterations() * kControlFiles);
+}
+BENCHMARK(BM_ControlFilesOpenAndParse)->Unit(benchmark::kMillisecond);
+
+void BM_ControlFilesBareSecretboxOpen(benchmark::State& state)
+{
+    const auto& files = sealedControlFiles();
+    unsigned char key[crypto_secretbox_KEYBYTES];
+    for (unsigned char& byte : key)
+        byte = 0x21 ^ 0x42 ^ 0x7e;
+    std::vector<unsigned char> plain(files.front().size());
+    for (auto _ : state) {
+        int failures = 0;
+        for (const QByteArray& file : files) {
+            const auto* bytes = reinterpret_cast<const unsigned char*>(file.constData());
+            failures += crypto_secretbox_open_easy(plain.data(), bytes + crypto_secretbox_NONCEBYTES,
+                                                   file.size() - crypto_secretbox_NONCEBYTES, bytes, key);
+        }
+        if (failures != 0)
+            state.SkipWithError("bare opening failed");
+        benchmark::DoNotOptimize(plain.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kControlFiles);
+}
+BENCHMARK(BM_ControlFilesBareSecretboxOpen)->Unit(benchmark::kMillisecond);
+
+// Collects the times to print each figure against its baseline.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+                m_times[run.benchmark_name()] = run.GetAdjustedCPUTime();
+        }
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        printRatio("BM_GpxParseFourHours", "BM_GpxBareXmlScan");
+        printRatio("BM_ControlFilesOpenAndParse", "BM_ControlFilesBareSecretboxOpen");
+    }
+
+private:
+    void printRatio(const std::string& figure, const std::string& baseline)
+    {
+        const auto f = m_times.find(figure);
+        const auto b = m_times.find(baseline);
+        if (f == m_times.end() || b == m_times.end() || b->second <= 0.0)
+            return;
+        std::printf("%s / %s = %.2f\n", figure.c_str(), baseline.c_str(), f->second / b->second);
+    }
+
+    std::map<std::string, double> m_times;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    if (sodium_init() < 0)
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
