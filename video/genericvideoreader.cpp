@@ -1,0 +1,19 @@
+#include "video/genericvideoreader.h"
+
+#include "model/videoinformation.h"
+
+#include <QDebug>
+
+namespace velomira::video {
+
+GenericVideoReader::GenericVideoReader(bool flag, QObject* parent) : QObject(parent), m_flag(flag)
+{
+    qDebug() << "GenericVideoReader: stub constructor (Phase 2a)";
+}
+
+bool GenericVideoReader::openVideoFileInternal(const VideoInformation&)
+{
+    return false;
+}
+
+} // namespace velomira::video
