@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+class QQuickWindow;
+
+namespace velomira::util {
+
+// Makes the application's fonts available before the first window exists.
+// The product's seven- and fourteen-segment families are served by the DSEG
+// fonts through font substitution.
+void registerFonts();
+
+// Arranges one log line per process naming the graphics interface Qt Quick
+// draws with, at the first scene-graph initialisation of any window passed here.
+void logRenderingAdapterOnce(QQuickWindow* window, const QString& windowLabel);
+
+// The name of a value of Qt Quick's graphics-interface enumeration.
+QString graphicsApiName(int api);
+
+} // namespace velomira::util

@@ -1,0 +1,49 @@
+#include "util/systeminfo.h"
+
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+
+#include <sys/utsname.h>
+
+namespace velomira::util {
+
+QString processorName(const QString& cpuInfoPath)
+{
+    QFile file(cpuInfoPath);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    // /proc files report size 0, so read line by line until the first entry.
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine();
+        const qsizetype colon = line.indexOf(':');
+        if (colon < 0)
+            continue;
+        const QByteArray key = line.left(colon).trimmed();
+        if (key == "model name" || key == "Model" || key == "Hardware")
+            return QString::fromUtf8(line.mid(colon + 1).trimmed()).simplified();
+    }
+    return {};
+}
+
+QString machineName(const QString& productNamePath)
+{
+    QFile file(productNamePath);
+    if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        const QString name = QString::fromUtf8(file.readAll()).trimmed();
+        if (!name.isEmpty())
+            return name;
+    }
+    utsname info{};
+    if (::uname(&info) == 0)
+        return QString::fromLocal8Bit(info.machine);
+    return {};
+}
+
+void revealInFolder(const QString& path)
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+}
+
+} // namespace velomira::util
