@@ -136,7 +136,7 @@ RealLifeVideo RlvFileParser::parseRlvFile(const QUrl& rlvUrl) const
     const QString baseName = QFileInfo(rlvFile.fileName()).baseName();
     const auto pointsOfInterest = convertInformationBoxes(boxes, mappings, videoFolder, baseName);
 
-    const RealLifeVideoDetails details(rlvUrl.fileName(), baseName, QString(), RealLifeVideoFileType::TACX);
+    const RealLifeVideoDetails details(rlvUrl.fileName(QUrl::FullyDecoded), baseName, QString(), RealLifeVideoFileType::TACX);
     return RealLifeVideo(details, {videoInformation}, courses, mappings, profile, pointsOfInterest, {}, {});
 }
 
