@@ -1,0 +1,609 @@
+#include "model/cyclist.h"
+#include "model/ridephysics.h"
+#include "model/simulation.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <cmath>
+#include <memory>
+
+using namespace velomira::model;
+using namespace std::chrono_literals;
+using Timestamp = velomira::util::time::TimestampType;
+using State = SimulationState;
+
+namespace {
+
+constexpr double riderWeight = 75.0;
+constexpr double bikeWeight = 8.0;
+
+struct RideShape
+{
+    double length = 1000.0; // 0 leaves the profile empty
+    double slope = 0.0;
+    std::vector<SectionEntry> sections;
+    bool valid = true;
+};
+
+RealLifeVideo makeRide(const RideShape& shape)
+{
+    const RealLifeVideoDetails details("test.rlv", shape.valid ? QStringLiteral("Test ride") : QString(),
+                                       QStringLiteral("flat"), RealLifeVideoFileType::TACX);
+    std::vector<ProfileEntry> profile;
+    if (shape.length > 0.0) {
+        profile.emplace_back(0.0, shape.slope, 100.0);
+        profile.emplace_back(shape.length, shape.slope, 100.0 + shape.length * shape.slope * 0.01);
+    }
+    const std::vector<GeoPosition> positions = {
+        GeoPosition(0.0, -1.0, QGeoCoordinate(45.0, 7.0)),
+        GeoPosition(std::max(shape.length, 1.0), -1.0, QGeoCoordinate(45.01, 7.0)),
+    };
+    return RealLifeVideo(details, {VideoInformation::createForLocalVideo(QUrl("file:///v.avi"), 30.0, 1000)},
+                         {}, {DistanceMappingEntry(0.0, 0, 0.3)}, Profile(ProfileType::SLOPE, profile), {},
+                         positions, shape.sections);
+}
+
+RideStartModel makeStartModel(const RealLifeVideo& ride, const Course& course, bool loop = false)
+{
+    return RideStartModel::forSimModeRide(ride, course, {}, false, 0, loop);
+}
+
+} // namespace
+
+class TestSimulation : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void fixedTenMillisecondSteps();
+    void fullRideThroughAllPhases();
+    void warmUpCountsRideTimeButNotLapTime();
+    void waitingStatesDoNotAdvanceTheClock();
+    void idleCountDownInWarmUp();
+    void idleCountDownOnceMoreWhenPowerReturns();
+    void idleOverTwentySecondsEndsWarmUpWhileRolling();
+    void ridingWithoutPowerStopsButStaysRiding();
+    void startOnCadence();
+    void nonPositiveValuesNeverStartAPhase_data();
+    void nonPositiveValuesNeverStartAPhase();
+    void loopRideWrapsAndCountsLaps();
+    void loopRideWithoutLengthNeverWraps();
+    void markInterval_data();
+    void markInterval();
+    void videoReadyBeforeWarmUpEnds();
+    void skipWarmingUp();
+    void coolDownWithWorkoutDoesNotEnd();
+    void roadSections();
+    void courseStartPlacesTheRider();
+    void elevationCorrectionAddsPower();
+    void invalidRideFreezes();
+    void clockSteppingBackDoesNotRewindRideTime();
+    void configText();
+    void createdWithItsOwnPreciseTimer();
+
+private:
+    void create(const RideShape& shape = {}, const Course& course = Course::createLocalCourse("c", 0, 1000),
+                Simulation::SimulationConfig config = {}, bool loop = false);
+    void tick(std::chrono::microseconds elapsed = 20ms);
+    void tickFor(std::chrono::milliseconds duration, std::chrono::microseconds step = 20ms);
+    void startRiding();
+
+    Timestamp m_now;
+    std::unique_ptr<Cyclist> m_cyclist;
+    std::unique_ptr<Simulation> m_sim;
+};
+
+void TestSimulation::init()
+{
+    m_now = Timestamp(1'700'000'000s);
+}
+
+void TestSimulation::cleanup()
+{
+    m_sim.reset();
+    m_cyclist.reset();
+}
+
+void TestSimulation::create(const RideShape& shape, const Course& course,
+                            Simulation::SimulationConfig config, bool loop)
+{
+    m_sim.reset();
+    m_cyclist = std::make_unique<Cyclist>(riderWeight, bikeWeight);
+    m_sim = std::make_unique<Simulation>(*m_cyclist, config, makeStartModel(makeRide(shape), course, loop),
+                                         [this] { return m_now; });
+}
+
+void TestSimulation::tick(std::chrono::microseconds elapsed)
+{
+    m_now += elapsed;
+    m_sim->simulationStep();
+}
+
+void TestSimulation::tickFor(std::chrono::milliseconds duration, std::chrono::microseconds step)
+{
+    for (std::chrono::microseconds done{0}; done < duration; done += step)
+        tick(step);
+}
+
+void TestSimulation::startRiding()
+{
+    m_sim->setPower(200);
+    m_sim->markInterval();
+    m_sim->setVideoReady();
+    m_sim->setPower(200);
+    QCOMPARE(m_sim->simulationState(), State::RIDING);
+}
+
+void TestSimulation::fixedTenMillisecondSteps()
+{
+    create();
+    m_sim->setPower(200);
+    QSignalSpy speedSpy(m_cyclist.get(), &Cyclist::speedChanged);
+
+    double v = 0.0;
+    double covered = 0.0;
+    auto expectSteps = [&](int steps) {
+        for (int i = 0; i < steps; ++i) {
+            const auto step = calculateSpeed(10ms, v, riderWeight + bikeWeight, 200, 0, crr(0.004),
+                                             RideType::ROAD, 17.77777777777778);
+            v = step.speed;
+            covered += step.distance;
+        }
+    };
+
+    tick(25ms); // two steps, 5 ms carried
+    expectSteps(2);
+    QCOMPARE(m_cyclist->speed(), v);
+    tick(15ms); // 5 + 15 ms: two steps again
+    expectSteps(2);
+    QCOMPARE(m_cyclist->speed(), v);
+    QCOMPARE(m_cyclist->distanceTravelled(), covered);
+    QCOMPARE(speedSpy.count(), 2);
+
+    tick(5ms); // no step: the rider is not touched
+    QCOMPARE(speedSpy.count(), 2);
+    tick(5ms);
+    expectSteps(1);
+    QCOMPARE(m_cyclist->speed(), v);
+}
+
+void TestSimulation::fullRideThroughAllPhases()
+{
+    create({}, Course::createLocalCourse("c", 0, 50));
+    QSignalSpy states(m_sim.get(), &Simulation::simulationStateChanged);
+    QSignalSpy finished(m_sim.get(), &Simulation::rideFinished);
+    QSignalSpy activityDone(m_sim.get(), &Simulation::activityFinished);
+    QSignalSpy started(m_sim.get(), &Simulation::rideStarted);
+
+    QCOMPARE(m_sim->simulationState(), State::INITIAL);
+    QCOMPARE(m_sim->activityPhase(), ActivityPhase::WARM_UP);
+    m_sim->setPower(200);
+    QCOMPARE(m_sim->simulationState(), State::WARMING_UP);
+    tickFor(2s);
+    QVERIFY(m_cyclist->distanceTravelled() > 0.0);
+    QCOMPARE(m_cyclist->distanceOnTrack(), 0.0); // warm-up does not move the rider along the ride
+
+    m_sim->markInterval();
+    QCOMPARE(m_sim->simulationState(), State::WAITING_FOR_VIDEO);
+    QCOMPARE(m_cyclist->speed(), 0.0);
+    m_sim->setVideoReady();
+    QCOMPARE(m_sim->simulationState(), State::WAITING_FOR_START);
+    QCOMPARE(m_sim->finishTime(), -1);
+
+    m_sim->setPower(250);
+    QCOMPARE(m_sim->simulationState(), State::RIDING);
+    QCOMPARE(m_sim->activityPhase(), ActivityPhase::RIDE);
+    QCOMPARE(started.count(), 1);
+    tickFor(3s);
+    QVERIFY(m_cyclist->distanceOnTrack() > 0.0);
+    QVERIFY(m_cyclist->geoPosition().coordinate().latitude() > 45.0);
+
+    for (int i = 0; i < 2000 && m_sim->simulationState() == State::RIDING; ++i) {
+        m_sim->setPower(250);
+        tick();
+    }
+    QCOMPARE(m_sim->simulationState(), State::WAITING_FOR_COOLING_DOWN);
+    QCOMPARE(m_sim->activityPhase(), ActivityPhase::COOL_DOWN);
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(finished.at(0).at(0).toBool(), true);
+    QVERIFY(m_cyclist->distanceOnTrack() > 50.0);
+    QCOMPARE(m_sim->finishTime(), int(m_sim->onlyRidePartDuration().count()));
+    QVERIFY(m_sim->totalRideTime() >= m_sim->finishTime() + 2000);
+
+    m_sim->setPower(100);
+    QCOMPARE(m_sim->simulationState(), State::COOLING_DOWN);
+    tickFor(1s);
+    m_sim->setPower(0);
+    for (int i = 0; i < 5000 && m_sim->simulationState() == State::COOLING_DOWN; ++i)
+        tick();
+    QCOMPARE(m_sim->simulationState(), State::FINISHED);
+    QCOMPARE(activityDone.count(), 1);
+
+    QList<State> visited;
+    for (const auto& args : states)
+        visited << args.at(0).value<State>();
+    QCOMPARE(visited, (QList<State>{State::WARMING_UP, State::WAITING_FOR_VIDEO, State::WAITING_FOR_START,
+                                    State::RIDING, State::WAITING_FOR_COOLING_DOWN, State::COOLING_DOWN,
+                                    State::FINISHED}));
+}
+
+void TestSimulation::warmUpCountsRideTimeButNotLapTime()
+{
+    create();
+    QSignalSpy lapTimes(m_sim.get(), &Simulation::currentLapTimeChanged);
+    QSignalSpy rideTimes(m_sim.get(), &Simulation::rideTimeChanged);
+    m_sim->setPower(200);
+    tickFor(1s);
+    QCOMPARE(m_sim->totalRideTime(), 1000);
+    QCOMPARE(rideTimes.last().at(0).toTime(), QTime(0, 0, 1));
+    QCOMPARE(lapTimes.last().at(0).value<std::chrono::milliseconds>(), 0ms);
+
+    m_sim->markInterval();
+    m_sim->setVideoReady();
+    m_sim->setPower(200);
+    tickFor(500ms);
+    QCOMPARE(m_sim->totalRideTime(), 1500);
+    QCOMPARE(m_sim->onlyRidePartDuration(), 500ms);
+    QCOMPARE(lapTimes.last().at(0).value<std::chrono::milliseconds>(), 500ms);
+}
+
+void TestSimulation::waitingStatesDoNotAdvanceTheClock()
+{
+    create();
+    QSignalSpy simTimes(m_sim.get(), &Simulation::simulationTimeChanged);
+    m_sim->setPower(200);
+    tickFor(1s);
+    m_sim->markInterval();
+    tickFor(5s);
+    QCOMPARE(m_sim->simulationState(), State::WAITING_FOR_VIDEO);
+    QCOMPARE(m_sim->totalRideTime(), 1000);
+    QCOMPARE(m_sim->simulationTime(), m_now);
+    QCOMPARE(simTimes.last().at(0).value<Timestamp>(), m_now);
+}
+
+void TestSimulation::idleCountDownInWarmUp()
+{
+    create();
+    QSignalSpy countDown(m_sim.get(), &Simulation::remainingIdleDurationSecondsChanged);
+    m_sim->setPower(200);
+    tickFor(3s);
+    QCOMPARE(countDown.count(), 0);
+    tickFor(500ms);
+    QVERIFY(!countDown.isEmpty());
+    QCOMPARE(countDown.last().at(0).value<std::chrono::seconds>(), 16s);
+    QCOMPARE(countDown.last().at(1).value<State>(), State::WARMING_UP);
+    const auto sent = countDown.count();
+    tick();
+    QCOMPARE(countDown.count(), sent + 1); // on every tick while idle
+}
+
+void TestSimulation::idleCountDownOnceMoreWhenPowerReturns()
+{
+    create();
+    QSignalSpy countDown(m_sim.get(), &Simulation::remainingIdleDurationSecondsChanged);
+    m_sim->setPower(200);
+    tickFor(5s);
+    QVERIFY(!countDown.isEmpty());
+    countDown.clear();
+
+    m_sim->setPower(200);
+    tick();
+    QCOMPARE(countDown.count(), 1);
+    const auto remaining = countDown.at(0).at(0).value<std::chrono::seconds>();
+    QVERIFY(remaining == 19s || remaining == 20s);
+    tickFor(1s);
+    QCOMPARE(countDown.count(), 1);
+}
+
+void TestSimulation::idleOverTwentySecondsEndsWarmUpWhileRolling()
+{
+    create();
+    QSignalSpy warmUpFinished(m_sim.get(), &Simulation::warmUpFinished);
+    m_sim->setPower(200); // the rider keeps this power, but no new reading arrives
+    tickFor(20s);
+    QCOMPARE(m_sim->simulationState(), State::WARMING_UP);
+    QVERIFY(m_cyclist->speed() > 0.5);
+    tickFor(40ms);
+    QCOMPARE(m_sim->simulationState(), State::WAITING_FOR_VIDEO);
+    QCOMPARE(warmUpFinished.count(), 1);
+    QCOMPARE(m_cyclist->speed(), 0.0);
+}
+
+void TestSimulation::ridingWithoutPowerStopsButStaysRiding()
+{
+    create();
+    startRiding();
+    tickFor(2s);
+    QSignalSpy countDown(m_sim.get(), &Simulation::remainingIdleDurationSecondsChanged);
+    m_sim->setPower(0);
+    tickFor(60s);
+    QCOMPARE(m_cyclist->speed(), 0.0);
+    QCOMPARE(m_sim->simulationState(), State::RIDING);
+    QCOMPARE(countDown.count(), 0);
+}
+
+void TestSimulation::startOnCadence()
+{
+    Simulation::SimulationConfig config;
+    config.virtualPower = true;
+    config.cadenceSensor = true;
+    create({}, Course::createLocalCourse("c", 0, 1000), config);
+    QSignalSpy countDown(m_sim.get(), &Simulation::remainingIdleDurationSecondsChanged);
+
+    m_sim->setPower(200);
+    m_sim->setCadence(0);
+    QCOMPARE(m_sim->simulationState(), State::INITIAL);
+    QVERIFY(m_sim->hasReceivedPowerData());
+    m_sim->setCadence(60);
+    QCOMPARE(m_sim->simulationState(), State::WARMING_UP);
+    QCOMPARE(m_cyclist->cadence(), 60);
+
+    // Power keeps coming, but only cadence counts as activity.
+    for (int i = 0; i < 175; ++i) {
+        m_sim->setPower(200);
+        tick();
+    }
+    QVERIFY(!countDown.isEmpty());
+    QCOMPARE(countDown.last().at(0).value<std::chrono::seconds>(), 16s);
+}
+
+void TestSimulation::nonPositiveValuesNeverStartAPhase_data()
+{
+    QTest::addColumn<int>("value");
+    QTest::newRow("zero") << 0;
+    QTest::newRow("negative") << -5;
+}
+
+void TestSimulation::nonPositiveValuesNeverStartAPhase()
+{
+    QFETCH(int, value);
+    create();
+    QVERIFY(!m_sim->hasReceivedPowerData());
+    m_sim->setPower(value);
+    m_sim->setCadence(value);
+    QCOMPARE(m_sim->simulationState(), State::INITIAL);
+    QVERIFY(m_sim->hasReceivedPowerData());
+}
+
+void TestSimulation::loopRideWrapsAndCountsLaps()
+{
+    create({100.0}, Course::createLocalCourse("c", 0, 100), {}, true);
+    QSignalSpy passes(m_sim.get(), &Simulation::startFinishPassed);
+    QSignalSpy lapTimes(m_sim.get(), &Simulation::currentLapTimeChanged);
+    startRiding();
+    double travelledBefore = m_cyclist->distanceTravelled();
+    for (int i = 0; i < 6000; ++i) { // two minutes: well over two laps
+        m_sim->setPower(300);
+        tick();
+        QVERIFY(m_cyclist->distanceOnTrack() < 100.0);
+    }
+    const double laps = std::floor((m_cyclist->distanceTravelled() - travelledBefore) / 100.0);
+    QVERIFY(laps >= 2);
+    QCOMPARE(passes.count(), m_cyclist->nrOfLapsDone());
+    QVERIFY(std::abs(passes.count() - laps) <= 1);
+    QCOMPARE(m_sim->simulationState(), State::RIDING);
+    QCOMPARE(std::count_if(lapTimes.cbegin(), lapTimes.cend(),
+                           [](const QList<QVariant>& args) { return args.at(0).value<std::chrono::milliseconds>() == 0ms; }),
+             qsizetype(passes.count()));
+}
+
+void TestSimulation::loopRideWithoutLengthNeverWraps()
+{
+    create({0.0}, Course::createLocalCourse("c", 0, 0), {}, true);
+    QSignalSpy passes(m_sim.get(), &Simulation::startFinishPassed);
+    startRiding();
+    for (int i = 0; i < 500; ++i) {
+        m_sim->setPower(300);
+        tick();
+    }
+    QVERIFY(std::isfinite(m_cyclist->distanceOnTrack()));
+    QVERIFY(m_cyclist->distanceOnTrack() > 10.0);
+    QCOMPARE(passes.count(), 0);
+    QCOMPARE(m_sim->simulationState(), State::RIDING);
+}
+
+void TestSimulation::markInterval_data()
+{
+    QTest::addColumn<int>("phase"); // 0 initial, 1 warming up, 2 waiting for start, 3 riding
+    QTest::addColumn<State>("expectedState");
+    QTest::addColumn<int>("intervals");
+    QTest::addColumn<int>("warmUpsFinished");
+    QTest::newRow("initial") << 0 << State::WAITING_FOR_START << 0 << 1;
+    QTest::newRow("warming up") << 1 << State::WAITING_FOR_START << 0 << 1;
+    QTest::newRow("waiting for start") << 2 << State::WAITING_FOR_START << 0 << 0;
+    QTest::newRow("riding") << 3 << State::RIDING << 1 << 0;
+}
+
+void TestSimulation::markInterval()
+{
+    QFETCH(int, phase);
+    QFETCH(State, expectedState);
+    QFETCH(int, intervals);
+    QFETCH(int, warmUpsFinished);
+    create();
+    m_sim->setVideoReady();
+    if (phase >= 1)
+        m_sim->setPower(200);
+    if (phase >= 2)
+        m_sim->markInterval();
+    if (phase >= 3)
+        m_sim->setPower(200);
+
+    QSignalSpy marked(m_sim.get(), &Simulation::intervalMarked);
+    QSignalSpy warmUpFinished(m_sim.get(), &Simulation::warmUpFinished);
+    m_sim->markInterval();
+    QCOMPARE(m_sim->simulationState(), expectedState);
+    QCOMPARE(marked.count(), intervals);
+    QCOMPARE(warmUpFinished.count(), warmUpsFinished);
+}
+
+void TestSimulation::videoReadyBeforeWarmUpEnds()
+{
+    create();
+    QSignalSpy waitingForVideo(m_sim.get(), &Simulation::waitingForVideo);
+    QSignalSpy waitingForStart(m_sim.get(), &Simulation::waitingForStart);
+    m_sim->setPower(200);
+    m_sim->setVideoReady();
+    QCOMPARE(waitingForStart.count(), 0);
+    m_sim->markInterval();
+    QCOMPARE(m_sim->simulationState(), State::WAITING_FOR_START);
+    QCOMPARE(waitingForVideo.count(), 0);
+    QCOMPARE(waitingForStart.count(), 1);
+}
+
+void TestSimulation::skipWarmingUp()
+{
+    Simulation::SimulationConfig config;
+    config.skipWarmingUp = true;
+    create({}, Course::createLocalCourse("c", 0, 1000), config);
+    QSignalSpy warmUpStarted(m_sim.get(), &Simulation::warmUpStarted);
+    QSignalSpy rideStarted(m_sim.get(), &Simulation::rideStarted);
+    QCOMPARE(m_sim->simulationState(), State::WAITING_FOR_VIDEO);
+    m_sim->setVideoReady();
+    m_sim->setPower(180);
+    QCOMPARE(m_sim->simulationState(), State::RIDING);
+    QCOMPARE(rideStarted.count(), 1);
+    QCOMPARE(warmUpStarted.count(), 0);
+}
+
+void TestSimulation::coolDownWithWorkoutDoesNotEnd()
+{
+    Simulation::SimulationConfig config;
+    config.hasWorkout = true;
+    create({}, Course::createLocalCourse("c", 0, 1000), config);
+    startRiding();
+    tickFor(1s);
+    m_sim->finishRide(false);
+    m_sim->setPower(150);
+    QCOMPARE(m_sim->simulationState(), State::COOLING_DOWN);
+    m_sim->setPower(0);
+    tickFor(30s);
+    QCOMPARE(m_sim->simulationState(), State::COOLING_DOWN);
+    QCOMPARE(m_cyclist->speed(), 0.0);
+
+    // Once the workout is over, the cool-down can end by itself again.
+    config.hasWorkout = false;
+    m_sim->setConfig(config);
+    tickFor(40ms);
+    QCOMPARE(m_sim->simulationState(), State::FINISHED);
+}
+
+void TestSimulation::roadSections()
+{
+    RideShape shape;
+    shape.sections = {SectionEntry(0, RoadSurface::ASPHALT, crr(0.004), speed(17.77777777777778)),
+                      SectionEntry(10, RoadSurface::GRAVEL, crr(0.025), speed(15.0))};
+    create(shape);
+    QSignalSpy surfaces(m_sim.get(), &Simulation::currentRoadSurfaceChanged);
+    QSignalSpy crrs(m_sim.get(), &Simulation::currentCrrChanged);
+    startRiding();
+    for (int i = 0; i < 1000 && m_cyclist->distanceOnTrack() <= 12.0; ++i) {
+        m_sim->setPower(200);
+        tick();
+    }
+    QCOMPARE(m_sim->currentRoadSurface(), RoadSurface::GRAVEL);
+    QCOMPARE(m_sim->currentCrr().value(), 0.025);
+    QCOMPARE(surfaces.count(), 1);
+    QCOMPARE(crrs.count(), 1);
+
+    m_sim->finishRide(false);
+    QCOMPARE(m_sim->currentRoadSurface(), RoadSurface::ASPHALT);
+    QCOMPARE(m_sim->currentCrr().value(), 0.004);
+    QCOMPARE(surfaces.count(), 2);
+
+    create();
+    QSignalSpy defaultSurfaces(m_sim.get(), &Simulation::currentRoadSurfaceChanged);
+    startRiding();
+    tickFor(2s);
+    QCOMPARE(m_sim->currentRoadSurface(), RoadSurface::ASPHALT);
+    QCOMPARE(m_sim->currentCrr().value(), 0.004);
+    QCOMPARE(defaultSurfaces.count(), 0);
+}
+
+void TestSimulation::courseStartPlacesTheRider()
+{
+    create({1000.0, 2.0}, Course::createLocalCourse("c", 400, 1000));
+    QCOMPARE(m_cyclist->distanceOnTrack(), 400.0);
+    QCOMPARE(m_cyclist->altitude(), 108.0);
+    QSignalSpy slopes(m_sim.get(), &Simulation::currentSlopeChanged);
+    startRiding();
+    QCOMPARE(slopes.count(), 1);
+    QCOMPARE(slopes.at(0).at(0).toDouble(), 2.0);
+}
+
+void TestSimulation::elevationCorrectionAddsPower()
+{
+    auto speedAfterOneSecond = [this](double correction) {
+        Simulation::SimulationConfig config;
+        config.elevationCorrection = correction;
+        create({}, Course::createLocalCourse("c", 0, 1000), config);
+        m_sim->setPower(200);
+        tickFor(1s);
+        return m_cyclist->speed();
+    };
+    const double plain = speedAfterOneSecond(0.0);
+    const double corrected = speedAfterOneSecond(0.1);
+    QVERIFY(corrected > plain);
+}
+
+void TestSimulation::invalidRideFreezes()
+{
+    RideShape shape;
+    shape.valid = false;
+    create(shape);
+    QSignalSpy simTimes(m_sim.get(), &Simulation::simulationTimeChanged);
+    m_sim->setPower(200);
+    QCOMPARE(simTimes.count(), 1); // from starting the warm-up only
+    tickFor(1s);
+    QCOMPARE(simTimes.count(), 1);
+    QCOMPARE(m_sim->totalRideTime(), 0);
+    QCOMPARE(m_cyclist->distanceTravelled(), 0.0);
+}
+
+void TestSimulation::clockSteppingBackDoesNotRewindRideTime()
+{
+    create();
+    m_sim->setPower(200);
+    tickFor(1s);
+    tick(-500ms);
+    QCOMPARE(m_sim->totalRideTime(), 1000);
+    tick(20ms);
+    QCOMPARE(m_sim->totalRideTime(), 1020);
+}
+
+void TestSimulation::configText()
+{
+    Simulation::SimulationConfig config;
+    config.virtualPower = true;
+    config.elevationCorrection = 0.05;
+    config.hasWorkout = true;
+    QCOMPARE(config.toString(),
+             "virtual power: yes, cadence sensor: no, elevationCorrection: 0.1, skipWarmingUp: no");
+}
+
+void TestSimulation::createdWithItsOwnPreciseTimer()
+{
+    Cyclist cyclist(riderWeight, bikeWeight);
+    QObject owner;
+    Simulation* sim = Simulation::createSimulationWithTimer(
+        cyclist, {}, makeStartModel(makeRide({}), Course::createLocalCourse("c", 0, 1000)), &owner);
+    QCOMPARE(sim->parent(), &owner);
+    const auto timers = sim->findChildren<QTimer*>();
+    QCOMPARE(timers.size(), 1);
+    QCOMPARE(timers.first()->interval(), 20);
+    QCOMPARE(timers.first()->timerType(), Qt::PreciseTimer);
+    QVERIFY(timers.first()->isActive());
+
+    QSignalSpy ticks(sim, &Simulation::simulationTimeChanged);
+    QVERIFY(ticks.wait(1000));
+    const auto before = std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
+    QVERIFY(ticks.last().at(0).value<Timestamp>() <= before);
+}
+
+QTEST_GUILESS_MAIN(TestSimulation)
+#include "tst_simulation.moc"
