@@ -5,6 +5,8 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QStandardPaths>
 #include <QtTest>
 
@@ -90,10 +92,9 @@ private slots:
     void notAnImageIsNotAskedAgain()
     {
         m_server->route("GET", "/Images/Flags/Atlantis.png", FakeHttpResponse::ok("<html>nope</html>", "text/html"));
+        QSignalSpy done(m_provider->findChild<QNetworkAccessManager*>(), &QNetworkAccessManager::finished);
         QVERIFY(m_provider->flagFor("Atlantis").isNull());
-        QTRY_COMPARE(m_server->requestCount(), 1);
-        QTRY_VERIFY(m_provider->flagFor("Atlantis").isNull());
-        QTest::qWait(0);
+        QVERIFY(done.wait(10000));
         QVERIFY(m_provider->flagFor("Atlantis").isNull());
         QCOMPARE(m_server->requestCount(), 1);
         QVERIFY(!QFile::exists(cacheFile("Atlantis.png")));
@@ -102,9 +103,9 @@ private slots:
     void httpErrorIsNotAskedAgain()
     {
         m_server->route("GET", "/Images/Flags/Nowhere.png", FakeHttpResponse::withStatus(404));
+        QSignalSpy done(m_provider->findChild<QNetworkAccessManager*>(), &QNetworkAccessManager::finished);
         QVERIFY(m_provider->flagFor("Nowhere").isNull());
-        QTRY_COMPARE(m_server->requestCount(), 1);
-        QTest::qWait(50);
+        QVERIFY(done.wait(10000));
         QVERIFY(m_provider->flagFor("Nowhere").isNull());
         QCOMPARE(m_server->requestCount(), 1);
     }
@@ -140,8 +141,7 @@ private slots:
         QFETCH(QString, country);
         QVERIFY(m_provider->flagFor(country).isNull());
         QVERIFY(m_provider->urlForCountry(country).isEmpty());
-        QTest::qWait(20);
-        QCOMPARE(m_server->requestCount(), 0);
+        QVERIFY(m_provider->findChildren<QNetworkReply*>().isEmpty());
     }
 
     void addresses()

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "util/updateframework.h"
+
+#include <QLoggingCategory>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+Q_DECLARE_LOGGING_CATEGORY(lcUpdater)
+
+namespace velomira::util {
+
+// The update checker: picks the release or the test feed and lets the
+// platform's update framework check.
+class AutoUpdater : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit AutoUpdater(QObject* parent = nullptr);
+
+    // Answers whether the signed-in rider gets the test feed.
+    std::function<bool()> isTester;
+
+    QString chooseFeed(const QString& feed) const;
+
+public slots:
+    virtual void checkForUpdates() = 0;
+    virtual void checkForUpdatesInBackground() = 0;
+    virtual void setRideActive(bool riding);
+
+signals:
+    void shutdownRequested();
+};
+
+class PlatformUpdaterDelegate;
+
+// The checker over an UpdateFramework. Nothing of the framework is touched
+// before the first check; the feed is chosen once, at that check.
+class PlatformAutoUpdater : public AutoUpdater
+{
+    Q_OBJECT
+
+public:
+    // Without a framework, the feed reader of this platform serves.
+    PlatformAutoUpdater(const QString& feedUrl, QObject* parent = nullptr,
+                        std::unique_ptr<UpdateFramework> framework = {});
+    ~PlatformAutoUpdater() override;
+
+    void checkForUpdates() override;
+    void checkForUpdatesInBackground() override;
+
+    // The feed the delegate hands out; empty before the first check.
+    QString chosenFeed() const;
+    UpdateFramework* framework() const { return m_framework.get(); }
+
+private:
+    void initialize();
+
+    QUrl m_feedUrl;
+    std::unique_ptr<UpdateFramework> m_framework;
+    bool m_initialized = false;
+    bool m_hasController = false;
+    std::unique_ptr<PlatformUpdaterDelegate> m_delegate;
+};
+
+// Access levels 0 (admin) and 1 (tester) get the test feed.
+bool accessLevelGetsTestFeed(int accessLevel);
+
+// The release feed of this build (a build setting).
+QString defaultUpdateFeedUrl();
+
+// The composition root's factory: the checker has no parent; the caller owns it.
+std::unique_ptr<AutoUpdater> createAutoUpdater(const QString& feedUrl, std::function<bool()> isTester);
+
+} // namespace velomira::util
