@@ -1,9 +1,14 @@
 // Ride-file reading, each figure beside a baseline from the same run so the
 // ratio holds on a busy machine: a four-hour GPX track against a bare
-// QXmlStreamReader scan of the same text, and 300 sealed control files opened
-// and built into rides against bare secretbox opening of the same bytes.
+// QXmlStreamReader scan of the same text, 300 sealed control files opened
+// and built into rides against bare secretbox opening of the same bytes, and
+// a Tacx ride (RLV with its program) against reading the same two files.
 #include "importer/gpxfileparser.h"
+#include "importer/rlvfileparser.h"
 #include "importer/vmrtfileparser.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <QDateTime>
 #include <QXmlStreamReader>
@@ -16,6 +21,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 using namespace velomira;
@@ -175,6 +181,128 @@ void BM_ControlFilesBareSecretboxOpen(benchmark::State& state)
 }
 BENCHMARK(BM_ControlFilesBareSecretboxOpen)->Unit(benchmark::kMillisecond);
 
+// A Tacx ride of an hour at 25 fps: a mapping record every 250 frames, a
+// program stretch every 50 m, and 500 information boxes.
+class TacxRide
+{
+public:
+    TacxRide()
+    {
+        const int mappings = 3600;
+        QByteArray program;
+        appendLe<quint16>(program, 1000);
+        appendLe<quint16>(program, 1);
+        appendLe<qint32>(program, 1);
+        appendLe<quint16>(program, 1020);
+        appendLe<quint16>(program, 1);
+        appendLe<qint32>(program, 600);
+        appendLe<qint32>(program, 12);
+        for (int i = 0; i < 600; ++i) {
+            appendLe<float>(program, 50.0f);
+            appendLe<float>(program, float((i / 20) % 9) - 4.0f);
+            appendLe<qint32>(program, 0);
+        }
+        QByteArray rlv;
+        appendLe<quint16>(rlv, 2000);
+        appendLe<quint16>(rlv, 1);
+        appendLe<qint32>(rlv, 3);
+        appendLe<quint16>(rlv, 2010);
+        appendLe<quint16>(rlv, 1);
+        appendLe<qint32>(rlv, 1);
+        appendLe<qint32>(rlv, 534);
+        QByteArray name(522, '\0');
+        const QString videoName = QStringLiteral("C:\\Rides\\Bench.avi");
+        for (int i = 0; i < videoName.size(); ++i)
+            qToLittleEndian<quint16>(videoName.at(i).unicode(), name.data() + 2 * i);
+        rlv += name;
+        appendLe<float>(rlv, 25.0f);
+        rlv += QByteArray(8, '\0');
+        appendLe<quint16>(rlv, 2020);
+        appendLe<quint16>(rlv, 1);
+        appendLe<qint32>(rlv, mappings);
+        appendLe<qint32>(rlv, 8);
+        for (int i = 0; i < mappings; ++i) {
+            appendLe<quint32>(rlv, quint32(i * 250));
+            appendLe<float>(rlv, 0.3f + 0.05f * float(i % 5));
+        }
+        appendLe<quint16>(rlv, 2030);
+        appendLe<quint16>(rlv, 1);
+        appendLe<qint32>(rlv, 500);
+        appendLe<qint32>(rlv, 8);
+        for (int i = 0; i < 500; ++i) {
+            appendLe<qint32>(rlv, i * 1800);
+            appendLe<qint32>(rlv, i);
+        }
+        write(QStringLiteral("Bench.pgmf"), program);
+        write(QStringLiteral("Bench.rlv"), rlv);
+        write(QStringLiteral("bench.mp4"), QByteArray());
+    }
+
+    QUrl url(const QString& name) const { return QUrl::fromLocalFile(m_dir.filePath(name)); }
+
+private:
+    template <typename T>
+    static void appendLe(QByteArray& bytes, T value)
+    {
+        char buffer[sizeof(T)];
+        if constexpr (std::is_same_v<T, float>) {
+            quint32 bits;
+            std::memcpy(&bits, &value, sizeof bits);
+            qToLittleEndian<quint32>(bits, buffer);
+        } else {
+            qToLittleEndian<T>(value, buffer);
+        }
+        bytes.append(buffer, sizeof(T));
+    }
+
+    void write(const QString& name, const QByteArray& bytes)
+    {
+        QFile file(m_dir.filePath(name));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(bytes);
+    }
+
+    QTemporaryDir m_dir;
+};
+
+const TacxRide& tacxRide()
+{
+    static const TacxRide ride;
+    return ride;
+}
+
+void BM_RlvParseHour(benchmark::State& state)
+{
+    const TacxRide& ride = tacxRide();
+    const RlvFileParser parser({ride.url(QStringLiteral("Bench.pgmf"))}, {ride.url(QStringLiteral("bench.mp4"))},
+                               [](const QUrl& url) {
+                                   return VideoInformation::createForLocalVideoExtended(url, 25.0, QStringLiteral("h264"),
+                                                                                        900000, 0);
+                               });
+    for (auto _ : state) {
+        const RealLifeVideo parsed = parser.parseRlvFile(ride.url(QStringLiteral("Bench.rlv")));
+        if (!parsed.isValid())
+            state.SkipWithError("RLV did not give a ride");
+        benchmark::DoNotOptimize(parsed.distanceMappings().size());
+    }
+}
+BENCHMARK(BM_RlvParseHour)->Unit(benchmark::kMicrosecond);
+
+void BM_RlvBareFileRead(benchmark::State& state)
+{
+    const TacxRide& ride = tacxRide();
+    for (auto _ : state) {
+        qint64 bytes = 0;
+        for (const char* name : {"Bench.rlv", "Bench.pgmf"}) {
+            QFile file(ride.url(QString::fromLatin1(name)).toLocalFile());
+            if (file.open(QIODevice::ReadOnly))
+                bytes += file.readAll().size();
+        }
+        benchmark::DoNotOptimize(bytes);
+    }
+}
+BENCHMARK(BM_RlvBareFileRead)->Unit(benchmark::kMicrosecond);
+
 // Collects the times to print each figure against its baseline.
 class RatioReporter : public benchmark::ConsoleReporter
 {
@@ -193,6 +321,7 @@ public:
         ConsoleReporter::Finalize();
         printRatio("BM_GpxParseFourHours", "BM_GpxBareXmlScan");
         printRatio("BM_ControlFilesOpenAndParse", "BM_ControlFilesBareSecretboxOpen");
+        printRatio("BM_RlvParseHour", "BM_RlvBareFileRead");
     }
 
 private:
