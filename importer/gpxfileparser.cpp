@@ -24,13 +24,6 @@ const QString kSurface = QStringLiteral("surface");
 // Averages over the point itself and up to two neighbours on each side.
 constexpr std::size_t kHalfWindow = 2;
 
-double numberOrZero(const QString& text)
-{
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    return ok ? value : 0.0;
-}
-
 std::pair<std::size_t, std::size_t> windowAround(std::size_t i, std::size_t n)
 {
     const std::size_t first = i - std::min(i, kHalfWindow);
@@ -119,8 +112,8 @@ std::vector<QGeoPositionInfo> GpxFileParser::readTrackPoints(QXmlStreamReader& r
 QGeoPositionInfo GpxFileParser::readTrackPoint(QXmlStreamReader& reader) const
 {
     const QXmlStreamAttributes attributes = reader.attributes();
-    const double latitude = numberOrZero(xml::readSingleAttribute(attributes, QStringLiteral("lat")));
-    const double longitude = numberOrZero(xml::readSingleAttribute(attributes, QStringLiteral("lon")));
+    const double latitude = detail::numberAttribute(attributes, "lat");
+    const double longitude = detail::numberAttribute(attributes, "lon");
     double altitude = 0.0;
     double speed = 0.0;
     QDateTime timestamp;
@@ -131,11 +124,11 @@ QGeoPositionInfo GpxFileParser::readTrackPoint(QXmlStreamReader& reader) const
         if (token != QXmlStreamReader::StartElement)
             continue;
         if (xml::isStartElement(token, reader, QStringLiteral("ele")))
-            altitude = numberOrZero(reader.readElementText());
+            altitude = detail::numberOrZero(reader.readElementText());
         else if (xml::isStartElement(token, reader, QStringLiteral("time")))
             timestamp = QDateTime::fromString(reader.readElementText(), Qt::ISODate);
         else if (xml::isStartElement(token, reader, QStringLiteral("speed")))
-            speed = numberOrZero(reader.readElementText());
+            speed = detail::numberOrZero(reader.readElementText());
     }
     QGeoPositionInfo point(QGeoCoordinate(latitude, longitude, altitude), timestamp);
     if (speed > 0.0)
@@ -161,7 +154,7 @@ model::SectionEntry GpxFileParser::readSection(QXmlStreamReader& reader,
                                                const RealLifeVideoDetails& details) const
 {
     const QXmlStreamAttributes attributes = reader.attributes();
-    const double start = numberOrZero(xml::readSingleAttribute(attributes, QStringLiteral("start")));
+    const double start = detail::numberAttribute(attributes, "start");
     const model::RoadSurface surface
         = model::roadSurfaceForName(xml::readSingleAttribute(attributes, QStringLiteral("name")));
 

@@ -1,5 +1,7 @@
 #include "importer/ridefilehelpers.h"
 
+#include "util/logging.h"
+
 #include <QIODevice>
 #include <QStringDecoder>
 
@@ -14,6 +16,38 @@ unsigned toFrameNumber(double frames)
     if (frames >= 4294967295.0)
         return 4294967295u;
     return static_cast<unsigned>(frames);
+}
+
+double numberOrZero(const QString& text)
+{
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    return ok ? value : 0.0;
+}
+
+double numberAttribute(const QXmlStreamAttributes& attributes, const char* name)
+{
+    return numberOrZero(xml::readSingleAttribute(attributes, QString::fromLatin1(name)));
+}
+
+QString elementTextOrNull(QXmlStreamReader& reader)
+{
+    const QString text = reader.readElementText();
+    return text.isEmpty() ? QString() : text;
+}
+
+QUrl findVideoFileByName(const std::vector<QUrl>& candidates, const QString& name)
+{
+    qCDebug(lcImport) << "Searching for video file with name" << name;
+    const QString wanted = name.toLower();
+    for (const QUrl& candidate : candidates) {
+        if (candidate.fileName(QUrl::FullyDecoded).toLower() == wanted) {
+            qCDebug(lcImport) << "found video file with name" << name << ":" << candidate;
+            return candidate;
+        }
+    }
+    qCDebug(lcImport) << "No video file found with name" << name;
+    return QUrl();
 }
 
 QString readAllText(QIODevice& device)

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "importer/xmlhelpers.h"
 #include "model/profile.h"
 
 #include <QByteArray>
 #include <QString>
+#include <QUrl>
+#include <QXmlStreamReader>
 
 #include <vector>
 
@@ -16,6 +19,34 @@ namespace velomira::importer::detail {
 // toward zero, with values outside the range held at its ends instead of
 // wrapping.
 unsigned toFrameNumber(double frames);
+
+// A decimal number with a full stop before the fraction; absent or
+// unreadable text counts as 0.
+double numberOrZero(const QString& text);
+// The same for an attribute, its name matched in any letter case.
+double numberAttribute(const QXmlStreamAttributes& attributes, const char* name);
+
+// The current element's text; an empty element counts as no text at all
+// (a null string).
+QString elementTextOrNull(QXmlStreamReader& reader);
+
+// The first candidate whose file name equals the name, letter case ignored.
+// The name is compared whole: a folder part in it matches nothing.
+QUrl findVideoFileByName(const std::vector<QUrl>& candidates, const QString& name);
+
+// Walks a container up to its closing tag (spelled exactly as given), handing
+// the attributes of every row element (any letter case) to readRow.
+template <typename RowReader>
+void readRows(QXmlStreamReader& reader, QLatin1String container, const QString& row, RowReader&& readRow)
+{
+    while (!reader.atEnd()) {
+        const auto token = reader.readNext();
+        if (token == QXmlStreamReader::EndElement && reader.name() == container)
+            break;
+        if (xml::isStartElement(token, reader, row))
+            readRow(reader.attributes());
+    }
+}
 
 // The whole content as text: UTF-8 unless a byte-order mark names another
 // encoding.

@@ -2,6 +2,7 @@
 
 #include "importer/pgmffileparser.h"
 #include "importer/ridefilehelpers.h"
+#include "model/fuzzyequal.h"
 #include "util/logging.h"
 
 #include <QFile>
@@ -166,7 +167,7 @@ VideoInformation RlvFileParser::extractVideoInformation(const QUrl& videoUrl,
                                                                     : VideoInformation();
     const double videoRate = information.frameRate();
     const double rlvRate = general.frameRate;
-    if (std::abs(videoRate - rlvRate) * 1000000000000.0 > std::min(std::abs(videoRate), std::abs(rlvRate))) {
+    if (!velomira::model::fuzzyEqual(videoRate, rlvRate)) {
         qCDebug(lcImport) << "Extracted video information frame rate" << videoRate
                           << "is not the same as frame rate from rlv file" << rlvRate;
     }

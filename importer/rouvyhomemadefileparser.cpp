@@ -9,24 +9,6 @@
 
 namespace velomira::importer {
 
-namespace {
-
-double numberOrZero(const QString& text)
-{
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    return ok ? value : 0.0;
-}
-
-// An empty element counts as no text at all.
-QString textOrNull(QXmlStreamReader& reader)
-{
-    const QString text = reader.readElementText();
-    return text.isEmpty() ? QString() : text;
-}
-
-} // namespace
-
 RouvyHomeMadeFileParser::RouvyHomeMadeFileParser(const std::vector<QUrl>& videoFiles,
                                                  VideoInformationProvider videoInformationLookup,
                                                  QObject* parent)
@@ -62,9 +44,9 @@ RealLifeVideo RouvyHomeMadeFileParser::parseXml(const QUrl& url, QXmlStreamReade
     while (!reader.atEnd()) {
         const auto token = reader.readNext();
         if (xml::isStartElement(token, reader, QStringLiteral("Name")))
-            name = textOrNull(reader);
+            name = detail::elementTextOrNull(reader);
         else if (xml::isStartElement(token, reader, QStringLiteral("Description")))
-            description = textOrNull(reader);
+            description = detail::elementTextOrNull(reader);
         else if (xml::isStartElement(token, reader, QStringLiteral("Video")))
             videoUrl = findVideoFile(reader.readElementText());
         else if (xml::isStartElement(token, reader, QStringLiteral("AltitudePoints")))
@@ -105,34 +87,18 @@ RealLifeVideo RouvyHomeMadeFileParser::parseXml(const QUrl& url, QXmlStreamReade
 
 QUrl RouvyHomeMadeFileParser::findVideoFile(const QString& name) const
 {
-    qCDebug(lcImport) << "Searching for video file with name" << name;
-    const QString wanted = name.toLower();
-    for (const QUrl& candidate : m_videoFiles) {
-        if (candidate.fileName(QUrl::FullyDecoded).toLower() == wanted) {
-            qCDebug(lcImport) << "found video file with name" << name << ":" << candidate;
-            return candidate;
-        }
-    }
-    qCDebug(lcImport) << "No video file found with name" << name;
-    return QUrl();
+    return detail::findVideoFileByName(m_videoFiles, name);
 }
 
 std::vector<RouvyHomeMadeFileParser::AltitudePointEntry> RouvyHomeMadeFileParser::readAltitudePoints(
     QXmlStreamReader& reader) const
 {
     std::vector<AltitudePointEntry> points;
-    while (!reader.atEnd()) {
-        const auto token = reader.readNext();
-        if (token == QXmlStreamReader::EndElement && reader.name() == QLatin1String("AltitudePoints"))
-            break;
-        if (xml::isStartElement(token, reader, QStringLiteral("AltitudePoint"))) {
-            const QXmlStreamAttributes attributes = reader.attributes();
-            points.push_back({numberOrZero(xml::readSingleAttribute(attributes, QStringLiteral("Distance"))),
-                              numberOrZero(xml::readSingleAttribute(attributes, QStringLiteral("Lat"))),
-                              numberOrZero(xml::readSingleAttribute(attributes, QStringLiteral("Lng"))),
-                              numberOrZero(xml::readSingleAttribute(attributes, QStringLiteral("Alt")))});
-        }
-    }
+    detail::readRows(reader, QLatin1String("AltitudePoints"), QStringLiteral("AltitudePoint"),
+                     [&points](const QXmlStreamAttributes& attributes) {
+                         points.push_back({detail::numberAttribute(attributes, "Distance"), detail::numberAttribute(attributes, "Lat"),
+                                           detail::numberAttribute(attributes, "Lng"), detail::numberAttribute(attributes, "Alt")});
+                     });
     return points;
 }
 
@@ -140,16 +106,10 @@ std::vector<RouvyHomeMadeFileParser::VideoPointEntry> RouvyHomeMadeFileParser::r
     QXmlStreamReader& reader) const
 {
     std::vector<VideoPointEntry> points;
-    while (!reader.atEnd()) {
-        const auto token = reader.readNext();
-        if (token == QXmlStreamReader::EndElement && reader.name() == QLatin1String("VideoPoints"))
-            break;
-        if (xml::isStartElement(token, reader, QStringLiteral("VideoPoint"))) {
-            const QXmlStreamAttributes attributes = reader.attributes();
-            points.push_back({numberOrZero(xml::readSingleAttribute(attributes, QStringLiteral("Distance"))),
-                              numberOrZero(xml::readSingleAttribute(attributes, QStringLiteral("VideoTime")))});
-        }
-    }
+    detail::readRows(reader, QLatin1String("VideoPoints"), QStringLiteral("VideoPoint"),
+                     [&points](const QXmlStreamAttributes& attributes) {
+                         points.push_back({detail::numberAttribute(attributes, "Distance"), detail::numberAttribute(attributes, "VideoTime")});
+                     });
     return points;
 }
 

@@ -2,6 +2,7 @@
 
 #include "importer/ridefilehelpers.h"
 #include "importer/xmlhelpers.h"
+#include "model/fuzzyequal.h"
 #include "util/logging.h"
 
 #include <QFile>
@@ -13,41 +14,6 @@
 namespace velomira::importer {
 
 namespace vt = virtualtrainingfileparser;
-
-namespace {
-
-double numberOrZero(const QString& text)
-{
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    return ok ? value : 0.0;
-}
-
-bool fuzzyEqual(double a, double b)
-{
-    return std::abs(a - b) * 1000000000000.0 <= std::min(std::abs(a), std::abs(b));
-}
-
-// Walks a container up to its closing tag (spelled exactly), handing each row
-// element's attributes to the callback.
-template <typename RowReader>
-void readRows(QXmlStreamReader& reader, QLatin1String container, const QString& row, RowReader&& readRow)
-{
-    while (!reader.atEnd()) {
-        const auto token = reader.readNext();
-        if (token == QXmlStreamReader::EndElement && reader.name() == container)
-            break;
-        if (xml::isStartElement(token, reader, row))
-            readRow(reader.attributes());
-    }
-}
-
-double attribute(const QXmlStreamAttributes& attributes, const char* name)
-{
-    return numberOrZero(xml::readSingleAttribute(attributes, QString::fromLatin1(name)));
-}
-
-} // namespace
 
 VirtualTrainingFileParser::VirtualTrainingFileParser(const std::vector<QUrl>& videoFiles, QObject* parent)
     : QObject(parent), m_videoFiles(videoFiles)
@@ -86,12 +52,11 @@ RealLifeVideo VirtualTrainingFileParser::parseXml(const QUrl& url, QXmlStreamRea
     while (!reader.atEnd()) {
         const auto token = reader.readNext();
         if (xml::isStartElement(token, reader, QStringLiteral("name"))) {
-            const QString text = reader.readElementText();
-            name = text.isEmpty() ? QString() : text;
+            name = detail::elementTextOrNull(reader);
         } else if (xml::isStartElement(token, reader, QStringLiteral("video-file-path"))) {
             videoUrl = findVideoFile(reader.readElementText());
         } else if (xml::isStartElement(token, reader, QStringLiteral("framerate"))) {
-            frameRate = numberOrZero(reader.readElementText());
+            frameRate = detail::numberOrZero(reader.readElementText());
         } else if (xml::isStartElement(token, reader, QStringLiteral("altitudes"))) {
             profile = Profile(ProfileType::SLOPE, convertProfileEntries(readProfileEntries(reader)));
         } else if (xml::isStartElement(token, reader, QStringLiteral("segments"))) {
@@ -132,24 +97,15 @@ RealLifeVideo VirtualTrainingFileParser::parseXml(const QUrl& url, QXmlStreamRea
 
 QUrl VirtualTrainingFileParser::findVideoFile(const QString& text) const
 {
-    qCDebug(lcImport) << "Searching for video file with name" << text;
-    const QString wanted = text.toLower();
-    for (const QUrl& candidate : m_videoFiles) {
-        if (candidate.fileName(QUrl::FullyDecoded).toLower() == wanted) {
-            qCDebug(lcImport) << "found video file with name" << text << ":" << candidate;
-            return candidate;
-        }
-    }
-    qCDebug(lcImport) << "No video file found with name" << text;
-    return QUrl();
+    return detail::findVideoFileByName(m_videoFiles, text);
 }
 
 std::vector<vt::ProfileEntry> VirtualTrainingFileParser::readProfileEntries(QXmlStreamReader& reader) const
 {
     std::vector<vt::ProfileEntry> rows;
-    readRows(reader, QLatin1String("altitudes"), QStringLiteral("altitude"),
+    detail::readRows(reader, QLatin1String("altitudes"), QStringLiteral("altitude"),
              [&rows](const QXmlStreamAttributes& attributes) {
-                 rows.push_back({attribute(attributes, "distance"), attribute(attributes, "height")});
+                 rows.push_back({detail::numberAttribute(attributes, "distance"), detail::numberAttribute(attributes, "height")});
              });
     return rows;
 }
@@ -172,11 +128,11 @@ std::vector<::ProfileEntry> VirtualTrainingFileParser::convertProfileEntries(
 std::vector<model::Course> VirtualTrainingFileParser::readCourses(QXmlStreamReader& reader) const
 {
     std::vector<model::Course> courses;
-    readRows(reader, QLatin1String("segments"), QStringLiteral("segment"),
+    detail::readRows(reader, QLatin1String("segments"), QStringLiteral("segment"),
              [&courses](const QXmlStreamAttributes& attributes) {
                  courses.push_back(model::Course::createLocalCourse(
-                     xml::readSingleAttribute(attributes, QStringLiteral("name")), attribute(attributes, "start"),
-                     attribute(attributes, "end")));
+                     xml::readSingleAttribute(attributes, QStringLiteral("name")), detail::numberAttribute(attributes, "start"),
+                     detail::numberAttribute(attributes, "end")));
              });
     qCDebug(lcImport) << "courses" << courses.size();
     return courses;
@@ -185,9 +141,9 @@ std::vector<model::Course> VirtualTrainingFileParser::readCourses(QXmlStreamRead
 std::vector<vt::DistanceMappingEntry> VirtualTrainingFileParser::readDistanceMappings(QXmlStreamReader& reader) const
 {
     std::vector<vt::DistanceMappingEntry> rows;
-    readRows(reader, QLatin1String("mappings"), QStringLiteral("mapping"),
+    detail::readRows(reader, QLatin1String("mappings"), QStringLiteral("mapping"),
              [&rows](const QXmlStreamAttributes& attributes) {
-                 rows.push_back({attribute(attributes, "frame"), attribute(attributes, "distance")});
+                 rows.push_back({detail::numberAttribute(attributes, "frame"), detail::numberAttribute(attributes, "distance")});
              });
     return rows;
 }
@@ -213,11 +169,11 @@ std::vector<::DistanceMappingEntry> VirtualTrainingFileParser::convertDistanceMa
 std::vector<model::PointOfInterest> VirtualTrainingFileParser::readPointsOfInterest(QXmlStreamReader& reader) const
 {
     std::vector<model::PointOfInterest> points;
-    readRows(reader, QLatin1String("informations"), QStringLiteral("information"),
+    detail::readRows(reader, QLatin1String("informations"), QStringLiteral("information"),
              [&points](const QXmlStreamAttributes& attributes) {
                  QString text = xml::readSingleAttribute(attributes, QStringLiteral("en"));
                  text.replace(QLatin1String("\\n"), QLatin1String("<br>"));
-                 points.emplace_back(model::PointOfInterest::Type::GEOGRAPHICAL, attribute(attributes, "distance"),
+                 points.emplace_back(model::PointOfInterest::Type::GEOGRAPHICAL, detail::numberAttribute(attributes, "distance"),
                                      QString(), text, std::chrono::seconds(6));
              });
     return points;
@@ -226,10 +182,10 @@ std::vector<model::PointOfInterest> VirtualTrainingFileParser::readPointsOfInter
 std::vector<GeoPosition> VirtualTrainingFileParser::readPositions(QXmlStreamReader& reader) const
 {
     std::vector<GeoPosition> positions;
-    readRows(reader, QLatin1String("positions"), QStringLiteral("position"),
+    detail::readRows(reader, QLatin1String("positions"), QStringLiteral("position"),
              [&positions](const QXmlStreamAttributes& attributes) {
-                 positions.emplace_back(attribute(attributes, "distance"), -1.0,
-                                        QGeoCoordinate(attribute(attributes, "lat"), attribute(attributes, "lon")));
+                 positions.emplace_back(detail::numberAttribute(attributes, "distance"), -1.0,
+                                        QGeoCoordinate(detail::numberAttribute(attributes, "lat"), detail::numberAttribute(attributes, "lon")));
              });
     return positions;
 }
@@ -240,7 +196,7 @@ std::vector<model::Course> VirtualTrainingFileParser::correctCourses(double tota
     std::vector<model::Course> corrected;
     corrected.reserve(courses.size());
     for (const model::Course& course : courses) {
-        if (fuzzyEqual(course.start(), 0.0) && fuzzyEqual(course.end(), totalDistance))
+        if (model::fuzzyEqual(course.start(), 0.0) && model::fuzzyEqual(course.end(), totalDistance))
             corrected.push_back(model::Course::createCompleteDistanceCourse(course.name(), course.end()));
         else
             corrected.push_back(course);
