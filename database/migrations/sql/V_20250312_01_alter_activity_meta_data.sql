@@ -1,0 +1,1 @@
+ALTER TABLE activity_meta_data ADD COLUMN resolution INTEGER NOT NULL DEFAULT 0;

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "model/activityfile.h"
+#include "model/activitysample.h"
+#include "model/course.h"
+#include "model/reallifevideo.h"
+
+#include <QDataStream>
+#include <QFile>
+#include <QFileInfo>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace velomira::ride {
+
+// Keeps "activity-autosave.dat" in the data folder while a ride runs: a
+// header, then one record per recorded sample, flushed at once, so that a ride
+// survives a crash. A left-over file found when a new ride starts is moved
+// aside under a time-stamped name ("activity-autosave-<UTC time>.dat"), never
+// overwritten; the recovery at start-up takes every such file.
+class ActivityAutoSaveManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr qint32 MAGIC = qint32(0xC4C1FA51);
+    static constexpr qint32 VERSION = 2;
+
+    ActivityAutoSaveManager(const QFileInfo& dataFolder, QObject* parent = nullptr);
+    ~ActivityAutoSaveManager() override;
+
+    QString autoSaveFilePath() const { return m_path; }
+    bool autoSaveFilePresent() const;
+    // The file of this run's ride (when present and not recording) and the
+    // files moved aside earlier, oldest first.
+    QStringList pendingAutoSaveFiles() const;
+    bool isRecording() const { return m_file != nullptr; }
+
+    ActivityFile savedActivityFile() const;
+    ActivityFile savedActivityFile(const QString& path) const;
+    static velomira::model::ActivitySample readSample(QDataStream& stream);
+
+public slots:
+    void onActivityStarted(RealLifeVideo rlv, velomira::model::Course course);
+    void onActivityFinished();
+    void onSampleTaken(velomira::model::ActivitySample sample);
+    void removeAutoSaveFile() const;
+    // Removes one pending file; the file of a recording ride is never removed.
+    void removePendingFile(const QString& path) const;
+
+private:
+    void moveLeftOverAside();
+
+    QString m_path;
+    std::unique_ptr<QFile> m_file;
+    std::unique_ptr<QDataStream> m_stream;
+    bool m_notOpenWarned = false;
+};
+
+} // namespace velomira::ride

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "model/activityfile.h"
+#include "model/activitymetadata.h"
+#include "model/activitysummary.h"
+#include "model/course.h"
+#include "model/quantities.h"
+#include "model/reallifevideo.h"
+
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+
+#include <vector>
+
+class QSqlQuery;
+class RideFileWriter;
+
+namespace velomira::util {
+class DatabaseManager;
+}
+
+namespace velomira::ride {
+
+// Stores recorded activities in the SQLite database and reads them back as
+// summaries: one save writes rider, ride, activity, metrics and metadata in
+// one transaction. Also keeps the upload state per activity and target. Used
+// on the GUI thread only; with the connection closed every operation logs
+// "<operation> DB not open!" and answers an empty result.
+class ActivityDatabase : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum UploadStatus { INITIAL = 0, PREPARED = 1, OK = 2, FAIL = 3, MERGED = 4 };
+    Q_ENUM(UploadStatus)
+
+    struct UnfinishedUpload
+    {
+        int activityId = -1;
+        bool velomiraSettled = true;
+        bool stravaSettled = true;
+        bool trainingPeaksSettled = true;
+        bool intervalsIcuSettled = true;
+    };
+
+    ActivityDatabase(velomira::util::DatabaseManager& manager, QObject* parent = nullptr);
+    // Imports the legacy "activitydb.json" of legacyFolder while the activity table is empty.
+    ActivityDatabase(velomira::util::DatabaseManager& manager, const QString& legacyFolder, QObject* parent = nullptr);
+
+    ActivitySummary summaryForRide(const RealLifeVideo& rlv, const velomira::model::Course& course,
+                                   const ActivityFile& activityFile, const QString& workoutName,
+                                   const QString& riderName, double userWeight) const;
+    ActivitySummary summaryForRide(const QString& rideFilePath, const RealLifeVideo& rlv,
+                                   const velomira::model::Course& course, const ActivityFile& activityFile,
+                                   const QString& workoutName, const QString& riderName, double userWeight) const;
+    static ActivitySummary copySummaryForOnlyRidePart(const ActivitySummary& summary, const ActivityFile& activityFile);
+
+    std::vector<ActivitySummary> findActivitySummariesForRideAndCourse(const RealLifeVideo& rlv,
+                                                                       const velomira::model::Course& course) const;
+    ActivitySummary findById(int activityId);
+    bool isRideFileAlreadyInDatabase(const RealLifeVideo& rlv, const velomira::model::Course& course,
+                                     const ActivityFile& activityFile) const;
+    velomira::model::ActivityMetaData fetchMetaDataForActivity(int activityId);
+
+    // Upload state.
+    bool saveActivityVelomiraId(int activityId, int vmraId);
+    bool saveActivityUploadStatus(int activityId, velomira::model::UploadTarget target, UploadStatus status);
+    int incrementUploadAttempts(int activityId, velomira::model::UploadTarget target);
+    bool updateActivityUploadStatusIfExists(int activityId, velomira::model::UploadTarget target, UploadStatus status);
+    UploadStatus activityUploadStatusForTarget(int activityId, velomira::model::UploadTarget target);
+    std::vector<UnfinishedUpload> findUnfinishedUploads(int riderVmraId) const;
+
+    static QString uploadStatusText(UploadStatus status);
+
+    // Row steps of a save; each answers the row id, or 0 on failure.
+    int saveRiderToDatabase(int riderVmraId, const QString& name);
+    int saveRideToDatatabse(const RealLifeVideo& rlv);
+    int saveRideToDatatabse(const QString& name, int rideVmraId, bool webRide);
+    int saveActivityToDatabase(int riderRowId, int rideRowId, const ActivitySummary& summary,
+                               const velomira::model::Course& course);
+    int saveActivityMetricsToDatabase(int activityRowId, const ActivitySummary::Metrics& metrics);
+    int saveActivityMetaData(int activityRowId, const velomira::model::ActivityMetaData& activityMetaData);
+
+    static ActivitySummary summaryFromJson(const QJsonObject& json);
+
+public slots:
+    ActivitySummary saveActivity(RealLifeVideo rlv, velomira::model::Course course, ActivityFile activityFile,
+                                 QString workoutName, velomira::model::ActivityMetaData activityMetaData, int riderId,
+                                 QString riderName, double userWeight);
+    ActivitySummary saveRideSummary(RealLifeVideo rlv, velomira::model::Course course, ActivityFile rideFile,
+                                    QString riderName, double userWeight, QString tcxPath);
+
+private:
+    std::vector<ActivitySummary> findActivitySummariesForRide(const RealLifeVideo& rlv) const;
+    ActivitySummary mapActivity(const QSqlQuery& query) const;
+    ActivitySummary::Metrics mapMetrics(const QSqlQuery& query) const;
+    QString dbDir() const;
+    bool needToMigrateActivitiesToDb();
+    std::vector<ActivitySummary> readRideSummaries() const;
+    void migrateActivitiesToDb(const std::vector<ActivitySummary>& summaries);
+    // A name no other rider row holds: the name itself, else "name (2)", "name (3)", ...
+    QString freeRiderName(const QString& name, int ownRowId) const;
+    bool isOpen() const;
+
+    velomira::util::DatabaseManager& m_manager;
+    QString m_legacyFolder;
+    RideFileWriter* m_writer;
+};
+
+} // namespace velomira::ride
+
+Q_DECLARE_METATYPE(velomira::ride::ActivityDatabase::UnfinishedUpload)

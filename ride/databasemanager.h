@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QObject>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace velomira::util {
+
+// Owns the application's one connection to "velomira.db". Opening checks the
+// file, moves a damaged one aside and brings the schema up to date with the
+// compiled-in scripts. When the file cannot be used the connection stays
+// closed for the session and the users answer empty results.
+// The connection belongs to the thread that created the manager (the GUI thread).
+class DatabaseManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum Health { HEALTHY = 0, CORRUPT = 1, UNUSABLE = 2 };
+
+    explicit DatabaseManager(QObject* parent = nullptr);
+    DatabaseManager(const QString& path, QObject* parent = nullptr);
+    ~DatabaseManager() override;
+
+    QSqlDatabase& db() { return m_db; }
+
+    bool startTransaction();
+    bool commit();
+    bool rollback();
+
+    // Forgets the named connection; called once at process exit, after every user is gone.
+    static void globalShutdownDatabase();
+
+    // The steps of opening, public so that each can be exercised on its own.
+    Health checkHealth();
+    bool quarantineAndRecreate(const QString& path);
+    bool parseSqlScriptFile(const QString& fileName);
+    void performNewMigrations();
+    bool doMigration(QString fileName);
+    static std::vector<QString> listAvailableMigrations();
+    std::optional<QSet<QString>> listPerformedMigrations();
+
+private:
+    void open(const QString& path);
+
+    QSqlDatabase m_db;
+};
+
+namespace detail {
+// Comments ("--" to the end of the line, outside single-quoted literals) removed.
+QString stripSqlComments(const QString& text);
+// The statements of a script, each with its ";", cut at every ";" outside a
+// single-quoted literal (a backslash escapes inside one); blank pieces dropped.
+QStringList splitSqlStatements(const QString& text);
+} // namespace detail
+
+} // namespace velomira::util
