@@ -14,9 +14,9 @@ QString processorName(const QString& cpuInfoPath)
     QFile file(cpuInfoPath);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return {};
-    // /proc files report size 0, so read line by line until the first entry.
-    while (!file.atEnd()) {
-        const QByteArray line = file.readLine();
+    // Kernel files report a size of 0, so atEnd() cannot be trusted: read it all.
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    for (const QByteArray& line : lines) {
         const qsizetype colon = line.indexOf(':');
         if (colon < 0)
             continue;

@@ -154,6 +154,10 @@ private slots:
         QCOMPARE(processorName(file.fileName()), QStringLiteral("Intel(R) Core(TM) i7 CPU @ 2.60GHz"));
         QCOMPARE(processorName(dir.filePath("missing")), QString());
         QVERIFY(!machineName(dir.filePath("missing")).isEmpty());
+        // The kernel's file reports a size of 0.
+        QFile real(QStringLiteral("/proc/cpuinfo"));
+        if (real.open(QIODevice::ReadOnly) && real.readAll().contains("model name"))
+            QVERIFY(!processorName().isEmpty());
     }
 
     void revealOpensTheFolder()
