@@ -323,8 +323,42 @@ void FakeAntStick::sendBroadcast(const ChannelId& from, const std::array<quint8,
     });
 }
 
+namespace {
+quint32 transmitterKey(const ChannelId& id)
+{
+    return (quint32(id.deviceNumber()) << 8) | quint8(id.antSensorType());
+}
+} // namespace
+
+void FakeAntStick::startTransmitting(const ChannelId& from, const QList<std::array<quint8, 8>>& pages, int periodMs)
+{
+    stopTransmitting(from);
+    runOnStick(0, [this, from, pages, periodMs] {
+        auto* timer = new QTimer(m_stickContext);
+        auto next = std::make_shared<int>(0);
+        connect(timer, &QTimer::timeout, timer, [this, from, pages, next] {
+            sendBroadcast(from, pages[*next % pages.size()]);
+            ++*next;
+        });
+        m_transmitters.insert(transmitterKey(from), timer);
+        timer->start(periodMs);
+    });
+}
+
+void FakeAntStick::stopTransmitting(const ChannelId& from)
+{
+    runOnStick(0, [this, from] { delete m_transmitters.take(transmitterKey(from)); });
+}
+
 void FakeAntStick::sendChannelEvent(quint8 channel, quint8 eventCode)
 {
+    if (eventCode == 7) {
+        // The stick closed the channel by itself, for example after an RF fault.
+        QMutexLocker lock(&m_mutex);
+        m_openChannels.remove(channel);
+        if (channel == 0)
+            m_scanning = false;
+    }
     runOnStick(0, [this, channel, eventCode] { deliverChannelEvent(channel, eventCode, QByteArray(1, char(channel))); });
 }
 

@@ -66,6 +66,10 @@ public:
     // A broadcast reaches the host only while the scanning channel is open.
     void sendBroadcast(const ChannelId& from, const std::array<quint8, 8>& content);
     void sendChannelEvent(quint8 channel, quint8 eventCode);
+    // A device in range: sends its pages in turn, one every period, until
+    // stopped. Starting again for the same id replaces the pages.
+    void startTransmitting(const ChannelId& from, const QList<std::array<quint8, 8>>& pages, int periodMs = 50);
+    void stopTransmitting(const ChannelId& from);
     void sendResponse(quint8 channel, quint8 messageId, quint8 code);
     // Calls the registered response callback right now on the calling thread,
     // whatever the stick's state, and returns what the callback returned.
@@ -101,6 +105,7 @@ private:
     void deliverChannelEvent(quint8 channel, quint8 eventCode, const QByteArray& content);
 
     QThread* m_thread = nullptr;
+    QHash<quint32, QObject*> m_transmitters; // touched on the stick's thread only
     QObject* m_stickContext = nullptr;
 
     mutable QMutex m_mutex;
