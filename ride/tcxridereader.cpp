@@ -212,6 +212,8 @@ RideFileTrack TcxRideReader::readRideFromTcx(const QString& path, double courseS
     const ActivitySummary summary =
         ActivitySummary::builder().rideFilePath(path).startDistance(courseStartDistance).build();
     const ActivityFile activity = readActivityFromTcx(summary);
+    if (activity.samples().empty())
+        return RideFileTrack{};
     return RideFileTrack{activity.startTime(), activity.samples()};
 }
 

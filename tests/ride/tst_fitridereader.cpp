@@ -1,0 +1,336 @@
+#include "ride/fitfilewriter.h"
+#include "ride/fitridereader.h"
+#include "tests/ride/ridetesthelpers.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace velomira::test;
+using velomira::model::ActivitySample;
+using velomira::ride::FitRideReader;
+
+namespace {
+
+// Hand-made FIT bytes for the cases the writer never produces.
+class FitBytes
+{
+public:
+    struct Field
+    {
+        quint8 number;
+        quint8 size;
+    };
+
+    void definition(quint8 local, quint16 global, const std::vector<Field>& fields, bool bigEndian = false)
+    {
+        m_messages.append(char(0x40 | local));
+        m_messages.append(char(0));
+        m_messages.append(char(bigEndian ? 1 : 0));
+        appendValue(global, 2, bigEndian);
+        m_messages.append(char(fields.size()));
+        for (const Field& field : fields) {
+            m_messages.append(char(field.number));
+            m_messages.append(char(field.size));
+            m_messages.append(char(field.size == 1 ? 0x02 : field.size == 2 ? 0x84 : 0x86));
+        }
+        m_bigEndian[local] = bigEndian;
+        m_fields[local] = fields;
+    }
+
+    // One value per field of the definition, each written in its declared size.
+    void data(quint8 local, const std::vector<quint32>& values)
+    {
+        m_messages.append(char(local));
+        for (std::size_t i = 0; i < values.size(); ++i)
+            appendValue(values[i], m_fields[local][i].size, m_bigEndian[local]);
+    }
+
+    void raw(const QByteArray& bytes) { m_messages.append(bytes); }
+
+    QByteArray file(quint8 headerSize = 14, qint64 dataSizeOverride = -1) const
+    {
+        QByteArray header(headerSize == 12 || headerSize == 14 ? headerSize : 12, '\0');
+        header[0] = char(headerSize);
+        header[1] = char(0x20);
+        const quint32 dataSize = dataSizeOverride >= 0 ? quint32(dataSizeOverride) : quint32(m_messages.size());
+        for (int i = 0; i < 4; ++i)
+            header[4 + i] = char((dataSize >> (8 * i)) & 0xFF);
+        header.replace(8, 4, ".FIT");
+        return header + m_messages + QByteArray(2, '\0');
+    }
+
+private:
+    void appendValue(quint32 value, int size, bool bigEndian)
+    {
+        for (int i = 0; i < size; ++i) {
+            const int shift = bigEndian ? 8 * (size - 1 - i) : 8 * i;
+            m_messages.append(char((value >> shift) & 0xFF));
+        }
+    }
+
+    QByteArray m_messages;
+    std::map<quint8, bool> m_bigEndian;
+    std::map<quint8, std::vector<Field>> m_fields;
+};
+
+constexpr quint32 kBase = 1000000000; // a FIT time in 2021
+
+const std::vector<FitBytes::Field> kRecordFields = {{253, 4}, {0, 4}, {1, 4}, {2, 2}, {3, 1}, {4, 1}, {5, 4}, {6, 2}, {7, 2}};
+
+std::vector<quint32> record(quint32 time, quint32 distanceCm = 0, quint32 lat = 0x7FFFFFFF, quint32 lon = 0x7FFFFFFF)
+{
+    return {time, lat, lon, 3000, 140, 90, distanceCm, 8000, 210};
+}
+
+ActivityFile decode(const QByteArray& bytes, double courseStart = 0.0)
+{
+    return FitRideReader().decode(bytes, courseStart, "ride", "course");
+}
+
+} // namespace
+
+class TestFitRideReader : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+private slots:
+    void readsBackWhatTheWriterWrote()
+    {
+        const ActivityFile written = activityWithLaps({5, 4, 3}, 200.0);
+        const QString path = m_dir.filePath("ride.fit");
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(FitFileWriter::writeFit(written, &file));
+        }
+        const ActivityFile read = FitRideReader().readFitFile(path, 200.0, "Col", "Full");
+        QCOMPARE(read.startTime(), written.startTime());
+        QCOMPARE(read.rideName(), QString("Col"));
+        QCOMPARE(read.nrOfLaps(), 3);
+        QCOMPARE(read.lap(0).samples.size(), std::size_t(5));
+        QCOMPARE(read.lap(2).samples.size(), std::size_t(3));
+        const std::vector<ActivitySample> in = written.samples();
+        const std::vector<ActivitySample> out = read.samples();
+        QCOMPARE(out.size(), in.size());
+        for (std::size_t i = 0; i < in.size(); ++i) {
+            QCOMPARE(out[i].time(), in[i].time());
+            QCOMPARE(out[i].type(), ActivitySample::RIDE);
+            QCOMPARE(out[i].power(), in[i].power());
+            QCOMPARE(out[i].cadence(), in[i].cadence());
+            QCOMPARE(out[i].heartRate(), in[i].heartRate());
+            QCOMPARE(out[i].pedalBalance(), 48);
+            QCOMPARE(out[i].distance(), in[i].distance());
+            QCOMPARE(out[i].distanceOnTrack(), 200.0 + in[i].distance());
+            QCOMPARE(out[i].speed(), in[i].speed());
+            QVERIFY(qAbs(out[i].altitude() - in[i].altitude()) <= 0.1 + 1e-9); // 0.2 m steps
+            QVERIFY(qAbs(out[i].geoPosition().coordinate().latitude() - in[i].geoPosition().coordinate().latitude()) < 1e-6);
+            QVERIFY(qAbs(out[i].geoPosition().coordinate().longitude() - in[i].geoPosition().coordinate().longitude()) < 1e-6);
+        }
+        QCOMPARE(read.lap(1).triggerMethod, ActivityFile::Lap::LOCATION);
+
+        const RideFileTrack track = FitRideReader().readRideFromFit(path, 0.0);
+        QCOMPARE(track.startTime, written.startTime());
+        QCOMPARE(track.samples.size(), in.size());
+    }
+
+    void headerSizeAndDataSizeAreHonoured_data()
+    {
+        QTest::addColumn<int>("headerSize");
+        QTest::addColumn<qint64>("dataSize");
+        QTest::addColumn<int>("samples");
+        QTest::newRow("12-byte header") << 12 << qint64(-1) << 3;
+        QTest::newRow("13 read as 12") << 13 << qint64(-1) << 3;
+        QTest::newRow("16 read as 12") << 16 << qint64(-1) << 3;
+        QTest::newRow("data size past the end") << 14 << qint64(1 << 20) << 3;
+    }
+
+    void headerSizeAndDataSizeAreHonoured()
+    {
+        QFETCH(int, headerSize);
+        QFETCH(qint64, dataSize);
+        QFETCH(int, samples);
+        FitBytes fit;
+        fit.definition(0, 20, kRecordFields);
+        for (quint32 i = 0; i < 3; ++i)
+            fit.data(0, record(kBase + i));
+        QCOMPARE(int(decode(fit.file(quint8(headerSize), dataSize)).samples().size()), samples);
+    }
+
+    void bigEndianReadsTheSameValues()
+    {
+        FitBytes little;
+        FitBytes big;
+        little.definition(0, 20, kRecordFields, false);
+        big.definition(0, 20, kRecordFields, true);
+        for (quint32 i = 0; i < 3; ++i) {
+            little.data(0, record(kBase + i, 1234 * i, 536870912, 71582788));
+            big.data(0, record(kBase + i, 1234 * i, 536870912, 71582788));
+        }
+        const auto a = decode(little.file()).samples();
+        const auto b = decode(big.file()).samples();
+        QCOMPARE(b.size(), std::size_t(3));
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            QCOMPARE(b[i].distance(), a[i].distance());
+            QCOMPARE(b[i].power(), 210);
+            QCOMPARE(b[i].altitude(), 100.0);
+            QCOMPARE(b[i].speed(), 8.0);
+            QCOMPARE(b[i].geoPosition().coordinate(), a[i].geoPosition().coordinate());
+        }
+        QVERIFY(qAbs(b[0].geoPosition().coordinate().latitude() - 45.0) < 1e-6);
+    }
+
+    void recordsWithoutTimeOrRepeatedTimeAreDropped()
+    {
+        FitBytes fit;
+        fit.definition(0, 20, kRecordFields);
+        fit.definition(1, 20, {{0, 4}, {1, 4}, {7, 2}});
+        fit.data(0, record(kBase));
+        fit.data(1, {0x7FFFFFFF, 0x7FFFFFFF, 999}); // no timestamp
+        fit.data(0, record(kBase + 1));
+        fit.data(0, record(kBase + 1)); // the same second again
+        fit.data(0, record(kBase + 2));
+        const ActivityFile activity = decode(fit.file());
+        const auto samples = activity.samples();
+        QCOMPARE(samples.size(), std::size_t(3));
+        QCOMPARE(samples[2].time(), std::chrono::milliseconds(2000));
+        // Without a file_id, the first record's time is the start.
+        QCOMPARE(activity.startTime().toSecsSinceEpoch(), qint64(kBase) + 631065600);
+    }
+
+    void lapsShareTheirBoundaryRecord()
+    {
+        FitBytes fit;
+        fit.definition(0, 20, kRecordFields);
+        for (quint32 i = 0; i < 5; ++i)
+            fit.data(0, record(kBase + i, 100 * i));
+        fit.definition(1, 19, {{253, 4}, {2, 4}});
+        fit.data(1, {kBase + 2, kBase});
+        fit.data(1, {kBase + 4, kBase + 2});
+        const ActivityFile activity = decode(fit.file());
+        QCOMPARE(activity.nrOfLaps(), 2);
+        QCOMPARE(activity.lap(0).samples.size(), std::size_t(3));
+        QCOMPARE(activity.lap(1).samples.size(), std::size_t(3));
+        QCOMPARE(activity.lap(1).samples.front().time(), std::chrono::milliseconds(2000));
+    }
+
+    void compressedTimestampRecordsAreSkipped()
+    {
+        FitBytes fit;
+        fit.definition(0, 20, {{253, 4}, {7, 2}});
+        fit.data(0, {kBase, 100});
+        fit.definition(1, 20, {{7, 2}});
+        // Compressed header: bit 7, local 1 in bits 5-6, time offset 3.
+        fit.raw(QByteArray::fromHex("a3" "2c01"));
+        fit.data(0, {kBase + 1, 120});
+        QCOMPARE(decode(fit.file()).samples().size(), std::size_t(2));
+    }
+
+    void phasesAreInferredOnlyFromStandingStill()
+    {
+        // Three laps: standing at one valid position, riding, standing again.
+        FitBytes fit;
+        fit.definition(0, 20, kRecordFields);
+        for (quint32 i = 0; i < 3; ++i)
+            fit.data(0, record(kBase + i, 0, 536870912, 71582788));
+        for (quint32 i = 3; i < 6; ++i)
+            fit.data(0, record(kBase + i, 1000 * i, 536870912 + 1000 * i, 71582788));
+        for (quint32 i = 6; i < 9; ++i)
+            fit.data(0, record(kBase + i, 9000, 536870912 + 9000, 71582788));
+        fit.definition(1, 19, {{253, 4}, {2, 4}});
+        fit.data(1, {kBase + 2, kBase});
+        fit.data(1, {kBase + 5, kBase + 3});
+        fit.data(1, {kBase + 8, kBase + 6});
+        const ActivityFile activity = decode(fit.file());
+        QCOMPARE(activity.nrOfLaps(), 3);
+        QCOMPARE(activity.lap(0).samples.front().type(), ActivitySample::WARM_UP);
+        QCOMPARE(activity.lap(1).samples.front().type(), ActivitySample::RIDE);
+        QCOMPARE(activity.lap(2).samples.back().type(), ActivitySample::COOL_DOWN);
+    }
+
+    void lapsWithoutPositionsAreRiding()
+    {
+        // A file without positions (a trainer ride recorded elsewhere) is all riding.
+        FitBytes fit;
+        fit.definition(0, 20, kRecordFields);
+        for (quint32 i = 0; i < 6; ++i)
+            fit.data(0, record(kBase + i, 500 * i));
+        fit.definition(1, 19, {{253, 4}, {2, 4}});
+        fit.data(1, {kBase + 2, kBase});
+        fit.data(1, {kBase + 5, kBase + 3});
+        const ActivityFile activity = decode(fit.file());
+        QCOMPARE(activity.nrOfLaps(), 2);
+        for (const ActivitySample& sample : activity.samples())
+            QCOMPARE(sample.type(), ActivitySample::RIDE);
+    }
+
+    void fieldsOfAnotherSizeAreNotRead()
+    {
+        // Latitude declared as two bytes at the end of the message: reading four would run past it.
+        FitBytes fit;
+        fit.definition(0, 20, {{253, 4}, {3, 2}, {7, 2}, {0, 2}});
+        fit.data(0, {kBase, 140, 250, 0x1234});
+        fit.data(0, {kBase + 1, 141, 251, 0x1234});
+        const auto samples = decode(fit.file()).samples();
+        QCOMPARE(samples.size(), std::size_t(2));
+        QCOMPARE(samples[0].power(), 250);
+        QCOMPARE(samples[0].heartRate(), 0);
+        QVERIFY(!samples[0].geoPosition().isValid());
+    }
+
+    void damageEndsDecodingAndKeepsWhatCameBefore_data()
+    {
+        QTest::addColumn<QByteArray>("tail");
+        QTest::addColumn<int>("samples");
+        QTest::newRow("definition cut short") << QByteArray::fromHex("4100001400" "0a" "fd0486") << 2;
+        QTest::newRow("data without definition") << QByteArray::fromHex("05" "00112233") << 2;
+        QTest::newRow("data cut short") << QByteArray::fromHex("00" "0102") << 2;
+        QTest::newRow("developer fields cut short") << QByteArray::fromHex("6100001400" "01" "fd0486" "05" "000101") << 2;
+    }
+
+    void damageEndsDecodingAndKeepsWhatCameBefore()
+    {
+        QFETCH(QByteArray, tail);
+        QFETCH(int, samples);
+        FitBytes fit;
+        fit.definition(0, 20, kRecordFields);
+        fit.data(0, record(kBase));
+        fit.data(0, record(kBase + 1));
+        fit.raw(tail);
+        QCOMPARE(int(decode(fit.file()).samples().size()), samples);
+    }
+
+    void refusesFilesThatAreNotFit()
+    {
+        QVERIFY(decode(QByteArray("short")).samples().empty());
+        QByteArray noSignature = FitBytes().file();
+        noSignature.replace(8, 4, "NOPE");
+        QVERIFY(decode(noSignature).samples().empty());
+        QVERIFY(FitRideReader().readFitFile(m_dir.filePath("missing.fit"), 0, "", "").samples().empty());
+    }
+
+    void readsTheFitFileBesideAStoredTcxPath()
+    {
+        const QString fitPath = m_dir.filePath("Velomira-Ride-2024.fit");
+        {
+            QFile file(fitPath);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(FitFileWriter::writeFit(activityWithLaps({4}), &file));
+        }
+        const ActivitySummary summary = ActivitySummary::builder()
+                                            .rideFilePath(m_dir.filePath("Velomira-Ride-2024.TCX"))
+                                            .startDistance(50)
+                                            .rlvName("Ride")
+                                            .courseName("Course")
+                                            .build();
+        const ActivityFile activity = FitRideReader().readActivityFromFit(summary);
+        QCOMPARE(activity.samples().size(), std::size_t(4));
+        QCOMPARE(activity.courseName(), QString("Course"));
+        QCOMPARE(activity.samples().back().distanceOnTrack(), 50.0 + 30.0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFitRideReader)
+#include "tst_fitridereader.moc"
