@@ -38,6 +38,8 @@ public:
     bool unpairFromFeCDevice(int deviceNumber);
     bool withFeCHandler(int deviceNumber, const std::function<void(FeCTrainerMessageHandler&)>& function);
     void emitAllSensors();
+    // Passes the handler's product information and outgoing messages on as ours.
+    void hookupStandardPages(AntMessageHandler* handler);
 
 signals:
     void productInformationReceived(velomira::ant::ChannelId channelId,
@@ -68,7 +70,6 @@ public slots:
     void setFeCRoadSurface(int deviceNumber, velomira::model::RoadSurface roadSurface);
 
 private:
-    void hookupStandardPages(AntMessageHandler* handler);
     void onUnknownSensorTypeReceived(const AntBroadcastMessage& message);
     AntMessageHandler* handlerFor(const AntBroadcastMessage& message);
     AntMessageHandler* handlerWithChannelId(const ChannelId& channelId) const;

@@ -1,4 +1,6 @@
+#include "ant/antnetworkkey.h"
 #include "ant/antsdkwrapper.h"
+#include "ant/libantsdk.h"
 #include "ant/antsensorlog.h"
 #include "tests/support/ant/fakeantstick.h"
 
@@ -95,6 +97,16 @@ private slots:
         QSignalSpy states(wrapper.get(), &AntSdkWrapper::stateChanged);
         QVERIFY(!wrapper->init());
         QCOMPARE(wrapper->state(), AntSdkWrapper::CLOSED);
+        QCOMPARE(states.count(), 0);
+    }
+
+    void withoutLibantThereIsNoStick()
+    {
+        QVERIFY(!LibAntSdk::load(QStringLiteral("velomira-no-such-ant-library")));
+        AntSdkWrapper nullWrapper(std::make_shared<NullAntSdk>(), KEY);
+        QSignalSpy states(&nullWrapper, &AntSdkWrapper::stateChanged);
+        QVERIFY(!nullWrapper.init());
+        QVERIFY(nullWrapper.getDongleInformation().isNull());
         QCOMPARE(states.count(), 0);
     }
 
@@ -287,6 +299,39 @@ private slots:
         QVERIFY(!stick->callResponseFunctionNow(0, 0x42, 0));
         QVERIFY(!AntSdkWrapper::antChannelEventFunction(0, 0xA3));
         QCoreApplication::processEvents();
+    }
+
+    void delayedKeyAnswerWithinTheWatchdogIsTaken()
+    {
+        stick->setResponseDelay(0x46, 1500);
+        QSignalSpy states(wrapper.get(), &AntSdkWrapper::stateChanged);
+        QVERIFY(wrapper->init());
+        QTRY_COMPARE_WITH_TIMEOUT(states.count(), 2, 6000);
+        QCOMPARE(states.last().at(0).value<AntSdkWrapper::State>(), AntSdkWrapper::READY);
+    }
+
+    void networkKeySetting_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("key");
+        QTest::newRow("hex digits") << "B1a2C3d4E5f60718" << QByteArray::fromHex("b1a2c3d4e5f60718");
+        QTest::newRow("blanks around") << " b1a2c3d4e5f60718\n" << QByteArray::fromHex("b1a2c3d4e5f60718");
+        QTest::newRow("empty") << "" << QByteArray(8, '\0');
+        QTest::newRow("too short") << "b1a2c3d4e5f607" << QByteArray(8, '\0');
+        QTest::newRow("not hex") << "b1a2c3d4e5f6071z" << QByteArray(8, '\0');
+    }
+
+    void networkKeySetting()
+    {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, key);
+        capturedMessages.clear();
+        const auto previous = qInstallMessageHandler(captureMessages);
+        const QByteArray result = antNetworkKeyFromText(text);
+        qInstallMessageHandler(previous);
+        QCOMPARE(result, key);
+        for (const QString& message : std::as_const(capturedMessages))
+            QVERIFY2(text.trimmed().isEmpty() || !message.contains(text.trimmed()), qPrintable(message));
     }
 
     void networkKeyIsNeverLogged()
