@@ -1,0 +1,212 @@
+#pragma once
+
+#include "config/measure.h"
+#include "model/geoposition.h"
+#include "model/ridestartmodel.h"
+
+#include <QObject>
+#include <QProperty>
+#include <QString>
+#include <QTime>
+#include <QtQml/qqmlregistration.h>
+
+class UnitConverter;
+class VelomiraSettings;
+
+namespace velomira::model {
+class Simulation;
+}
+
+// Totals of the ride-queue segments ridden before the current one.
+struct QueueFigures
+{
+    double distance = 0.0;
+    double elevationGain = 0.0;
+    qint64 durationMs = 0;
+    double powerSum = 0.0;
+    qint64 powerDurationMs = 0;
+    double heartRateSum = 0.0;
+    qint64 heartRateDurationMs = 0;
+    double cadenceSum = 0.0;
+    qint64 cadenceDurationMs = 0;
+    double balanceSum = 0.0;
+    qint64 balanceDurationMs = 0;
+    double distanceToGo = 0.0;
+    double elevationToGo = 0.0;
+};
+
+// What the ride screen shows while riding: five smoothed measures with their
+// averages, times, distances, climbing, relative power and, for a segment of
+// a ride queue, the figures of the whole queue. GUI thread only.
+class ActivityMetrics : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QTime rideTime READ rideTime NOTIFY rideTimeChanged)
+    Q_PROPERTY(QString rideDurationString READ rideDurationString WRITE setRideDurationString NOTIFY rideDurationStringChanged)
+    Q_PROPERTY(QString lapDurationString READ lapDurationString WRITE setLapDurationString NOTIFY lapDurationStringChanged)
+    Q_PROPERTY(Measure* heartRateMeasure READ heartRateMeasure CONSTANT)
+    Q_PROPERTY(Measure* powerMeasure READ powerMeasure CONSTANT)
+    Q_PROPERTY(Measure* cadenceMeasure READ cadenceMeasure CONSTANT)
+    Q_PROPERTY(Measure* speedMeasure READ speedMeasure CONSTANT)
+    Q_PROPERTY(Measure* balanceMeasure READ balanceMeasure CONSTANT)
+    Q_PROPERTY(int numberOfActiveDials READ numberOfActiveDials NOTIFY numberOfActiveDialsChanged)
+    Q_PROPERTY(double distanceTravelled READ distanceTravelled NOTIFY distanceTravelledChanged)
+    Q_PROPERTY(double distanceOnTrack READ distanceOnTrack WRITE setDistanceOnTrack NOTIFY distanceOnTrackChanged BINDABLE bindableDistanceOnTrack)
+    Q_PROPERTY(double distanceToGo READ distanceToGo NOTIFY distanceToGoChanged BINDABLE bindableDistanceToGo)
+    Q_PROPERTY(double elevationToGo READ elevationToGo NOTIFY elevationToGoChanged BINDABLE bindableElevationToGo)
+    Q_PROPERTY(double lapDistanceTravelled READ lapDistanceTravelled NOTIFY lapDistanceTravelledChanged)
+    Q_PROPERTY(double slope READ slope WRITE setSlope NOTIFY slopeChanged BINDABLE bindableSlope)
+    Q_PROPERTY(double elevation READ elevation WRITE setElevation NOTIFY elevationChanged BINDABLE bindableElevation)
+    Q_PROPERTY(double elevationGain READ elevationGain NOTIFY elevationGainChanged BINDABLE bindableElevationGain)
+    Q_PROPERTY(GeoPosition geoPosition READ geoPosition WRITE setGeoPosition NOTIFY geoPositionChanged BINDABLE bindableGeoPosition)
+    Q_PROPERTY(bool showElevationGain READ showElevationGain WRITE setShowElevationGain NOTIFY showElevationGainChanged)
+    Q_PROPERTY(double relativePowerValue READ relativePowerValue NOTIFY relativePowerValueChanged)
+    Q_PROPERTY(bool queueActive READ queueActive NOTIFY queueFiguresChanged)
+    Q_PROPERTY(double queueDistanceTravelled READ queueDistanceTravelled NOTIFY queueFiguresChanged)
+    Q_PROPERTY(double queueDistanceToGo READ queueDistanceToGo NOTIFY queueFiguresChanged)
+    Q_PROPERTY(double queueElevationGain READ queueElevationGain NOTIFY queueFiguresChanged)
+    Q_PROPERTY(double queueElevationToGo READ queueElevationToGo NOTIFY queueFiguresChanged)
+    Q_PROPERTY(QString queueRideDurationString READ queueRideDurationString NOTIFY queueFiguresChanged)
+    Q_PROPERTY(double queueAverageSpeed READ queueAverageSpeed NOTIFY queueFiguresChanged)
+    Q_PROPERTY(double queueAveragePower READ queueAveragePower NOTIFY queueFiguresChanged)
+    Q_PROPERTY(double queueAverageHeartRate READ queueAverageHeartRate NOTIFY queueFiguresChanged)
+    Q_PROPERTY(double queueAverageCadence READ queueAverageCadence NOTIFY queueFiguresChanged)
+    Q_PROPERTY(double queueAverageBalance READ queueAverageBalance NOTIFY queueFiguresChanged)
+
+public:
+    // An empty figure set for previews: no simulation, FTP 300 W.
+    explicit ActivityMetrics(QObject* parent = nullptr);
+    // The simulation is not owned and must outlive these figures.
+    ActivityMetrics(const RideStartModel& startModel, const velomira::model::Simulation* simulation,
+                    const VelomiraSettings& settings, double ftp, QObject* parent = nullptr);
+    ~ActivityMetrics() override;
+
+    void setQueueBase(const QueueFigures& base);
+    QueueFigures segmentFigures() const;
+
+    QTime rideTime() const;
+    QString rideDurationString() const { return m_rideDurationString; }
+    QString lapDurationString() const { return m_lapDurationString; }
+    Measure* heartRateMeasure() const { return m_heartRate; }
+    Measure* powerMeasure() const { return m_power; }
+    Measure* cadenceMeasure() const { return m_cadence; }
+    Measure* speedMeasure() const { return m_speed; }
+    Measure* balanceMeasure() const { return m_balance; }
+    int numberOfActiveDials() const;
+    double distanceTravelled() const;
+    double distanceOnTrack() const { return m_distanceOnTrack; }
+    double distanceToGo() const { return m_distanceToGo; }
+    double elevationToGo() const { return m_elevationToGo; }
+    double lapDistanceTravelled() const;
+    double slope() const { return m_slope; }
+    double elevation() const { return m_elevation; }
+    double elevationGain() const { return m_elevationGain; }
+    GeoPosition geoPosition() const { return m_geoPosition; }
+    bool showElevationGain() const { return m_showElevationGain; }
+    double relativePowerValue() const;
+    bool queueActive() const { return m_queueActive; }
+    double queueDistanceTravelled() const;
+    double queueDistanceToGo() const;
+    double queueElevationGain() const;
+    double queueElevationToGo() const;
+    QString queueRideDurationString() const;
+    double queueAverageSpeed() const;
+    double queueAveragePower() const;
+    double queueAverageHeartRate() const;
+    double queueAverageCadence() const;
+    double queueAverageBalance() const;
+
+    QBindable<double> bindableDistanceOnTrack() { return &m_distanceOnTrack; }
+    QBindable<double> bindableDistanceToGo() { return &m_distanceToGo; }
+    QBindable<double> bindableElevationToGo() { return &m_elevationToGo; }
+    QBindable<double> bindableSlope() { return &m_slope; }
+    QBindable<double> bindableElevation() { return &m_elevation; }
+    QBindable<double> bindableElevationGain() { return &m_elevationGain; }
+    QBindable<GeoPosition> bindableGeoPosition() { return &m_geoPosition; }
+
+signals:
+    void lapMarked(int lapNumber, QTime lapDuration);
+    void metricsReset();
+    void distanceTravelledChanged(double distance);
+    void distanceOnTrackChanged();
+    void distanceToGoChanged();
+    void elevationToGoChanged();
+    void lapDistanceTravelledChanged(double lapDistance);
+    void rideTimeChanged(QTime runTime);
+    void rideDurationStringChanged(QString rideDurationString);
+    void lapDurationStringChanged(QString lapDurationString);
+    void lapRunTimeChanged(QTime runTime);
+    void slopeChanged();
+    void elevationChanged();
+    void elevationGainChanged();
+    void showElevationGainChanged(bool showElevationGain);
+    void relativePowerValueChanged();
+    void geoPositionChanged();
+    void numberOfActiveDialsChanged();
+    void queueFiguresChanged();
+
+public slots:
+    void setDistanceTravelled(double distance);
+    void setDistanceOnTrack(double distance);
+    void setElevation(double elevation);
+    void setSlope(double slope);
+    void setGeoPosition(GeoPosition position);
+    void setRideTime(QTime time);
+    void setRideDurationString(QString text);
+    void setLapDurationString(QString text);
+    void setShowElevationGain(bool show);
+    void onLapMarked();
+
+private slots:
+    void onCyclistPowerChanged(int powerWatts);
+    void onCyclistCadenceChanged(int rpm);
+    void onCyclistHeartRateChanged(int bpm);
+    void onCyclistSpeedChanged(double speed);
+    void onCyclistPedalBalanceChanged(int leftPercent);
+    void onWarmupFinished();
+    void reset();
+
+private:
+    void connectSimulation();
+    void notifyQueueFigures();
+    void updateElevationToGo();
+    double riderDistanceTravelled() const;
+    bool simulationActive() const;
+    qint64 rideMs() const;
+    double queueAverage(const Measure* measure, double baseSum, qint64 baseDurationMs) const;
+    void resetAllAverages();
+
+    RideStartModel m_startModel;
+    const velomira::model::Simulation* m_simulation = nullptr;
+    UnitConverter* m_unitConverter = nullptr;
+    double m_ftp = 300.0;
+    bool m_queueActive = false;
+    QueueFigures m_queueBase;
+    int m_lapCount = 0;
+    double m_rideStartDistance = 0.0;
+    double m_lapStartDistance = 0.0;
+    double m_lastRiderDistance = 0.0;
+    double m_courseDistance = 0.0;
+    double m_courseElevationGain = 0.0;
+    bool m_showElevationGain = true;
+    bool m_elevationSeen = false;
+    QString m_rideDurationString = QStringLiteral("00:00:00");
+    QString m_lapDurationString = QStringLiteral("00:00:00");
+    QTime m_rideStart = QTime(0, 0);
+    QTime m_current = QTime(0, 0);
+    QTime m_lapStart = QTime(0, 0);
+    Measure* m_heartRate = nullptr;
+    Measure* m_power = nullptr;
+    Measure* m_cadence = nullptr;
+    Measure* m_speed = nullptr;
+    Measure* m_balance = nullptr;
+
+    Q_OBJECT_BINDABLE_PROPERTY_WITH_ARGS(ActivityMetrics, double, m_slope, 0.0, &ActivityMetrics::slopeChanged)
+    Q_OBJECT_BINDABLE_PROPERTY_WITH_ARGS(ActivityMetrics, double, m_elevationGain, 0.0, &ActivityMetrics::elevationGainChanged)
+    Q_OBJECT_BINDABLE_PROPERTY_WITH_ARGS(ActivityMetrics, double, m_elevation, 0.0, &ActivityMetrics::elevationChanged)
+    Q_OBJECT_BINDABLE_PROPERTY_WITH_ARGS(ActivityMetrics, double, m_distanceOnTrack, 0.0, &ActivityMetrics::distanceOnTrackChanged)
+    Q_OBJECT_BINDABLE_PROPERTY_WITH_ARGS(ActivityMetrics, double, m_distanceToGo, 0.0, &ActivityMetrics::distanceToGoChanged)
+    Q_OBJECT_BINDABLE_PROPERTY_WITH_ARGS(ActivityMetrics, double, m_elevationToGo, 0.0, &ActivityMetrics::elevationToGoChanged)
+    Q_OBJECT_BINDABLE_PROPERTY(ActivityMetrics, GeoPosition, m_geoPosition, &ActivityMetrics::geoPositionChanged)
+};

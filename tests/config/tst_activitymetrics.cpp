@@ -1,0 +1,266 @@
+#include "config/activitymetrics.h"
+#include "config/velomirasettings.h"
+#include "model/cyclist.h"
+#include "model/simulation.h"
+#include "model/workout.h"
+#include "tests/support/testenvironment.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+using velomira::model::Course;
+using velomira::model::Simulation;
+
+namespace {
+
+// A 12 km ride climbing 120 m over its first 6 km, then flat.
+RealLifeVideo testRide()
+{
+    const RealLifeVideoDetails details("ride.rlv", "Test ride", "", RealLifeVideoFileType::TACX);
+    const Profile profile(ProfileType::SLOPE,
+                          {ProfileEntry(0, 2, 100), ProfileEntry(6000, 0, 220), ProfileEntry(12000, 0, 220)});
+    return RealLifeVideo(details, {}, {}, {}, profile, {}, {}, {});
+}
+
+} // namespace
+
+// A ride whose simulation is driven by hand: the rider's values through the
+// cyclist, the simulation's events as its signals.
+class Ride
+{
+public:
+    explicit Ride(double ftp = 250, bool loop = false, const Course& course = Course::createLocalCourse("c", 0, 10000),
+                  double startAltitude = 100)
+        : startModel(testRide(), course, {}, false, 0, loop, velomira::model::Workout())
+        , cyclist(75, 8)
+        , simulation(cyclist, Simulation::SimulationConfig(), startModel, [] { return velomira::util::time::TimestampType{}; })
+    {
+        cyclist.setAltitude(startAltitude);
+        metricsObject = std::make_unique<ActivityMetrics>(startModel, &simulation, settings, ftp);
+    }
+
+    // Starts the warm-up and then the ride, which empties the averages.
+    void startRiding()
+    {
+        simulation.setPower(150);
+        QVERIFY(simulation.isActive());
+        emit simulation.rideStarted();
+    }
+
+    VelomiraSettings settings;
+    RideStartModel startModel;
+    Cyclist cyclist;
+    Simulation simulation;
+    std::unique_ptr<ActivityMetrics> metricsObject;
+    ActivityMetrics& metrics() { return *metricsObject; }
+};
+
+class TestActivityMetrics : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<velomira::test::TestEnvironment> m_env;
+
+private slots:
+    void init()
+    {
+        m_env = std::make_unique<velomira::test::TestEnvironment>();
+        QSettings().clear();
+        QSettings().setValue("display/powerAveragingMilliseconds", 0);
+    }
+    void cleanup()
+    {
+        QSettings().clear();
+        m_env.reset();
+    }
+
+    void previewElement()
+    {
+        ActivityMetrics preview;
+        QCOMPARE(preview.distanceTravelled(), 10.0);
+        QCOMPARE(preview.lapDistanceTravelled(), 5.0);
+        QCOMPARE(preview.numberOfActiveDials(), 5);
+        QCOMPARE(preview.relativePowerValue(), -1.0 / 300.0);
+        QCOMPARE(preview.rideDurationString(), QStringLiteral("00:00:00"));
+        QCOMPARE(preview.powerMeasure()->quantity(), velomira::model::quantities::Power);
+        QVERIFY(!preview.queueActive());
+    }
+
+    void relativePower_data()
+    {
+        QTest::addColumn<double>("ftp");
+        QTest::addColumn<int>("power");
+        QTest::addColumn<double>("relative");
+        QTest::newRow("ftp 250, 600 W") << 250.0 << 600 << 2.0;
+        QTest::newRow("ftp 250, 200 W") << 250.0 << 200 << 0.8;
+        QTest::newRow("ftp 0") << 0.0 << 200 << 0.0;
+        QTest::newRow("negative ftp") << -10.0 << 200 << 0.0;
+    }
+    void relativePower()
+    {
+        QFETCH(double, ftp);
+        QFETCH(int, power);
+        QFETCH(double, relative);
+        Ride ride(ftp);
+        if (ftp > 0)
+            QCOMPARE(ride.metrics().relativePowerValue(), -1.0 / ftp);
+        ride.startRiding();
+        QSignalSpy changed(&ride.metrics(), &ActivityMetrics::relativePowerValueChanged);
+        ride.cyclist.setPower(power);
+        QVERIFY(changed.count() >= 1);
+        QCOMPARE(ride.metrics().relativePowerValue(), relative);
+        QVERIFY(std::isfinite(ride.metrics().relativePowerValue()));
+    }
+
+    void powerIsFedOnlyWhileActive()
+    {
+        Ride ride;
+        ride.cyclist.setPower(0);
+        QCOMPARE(ride.metrics().powerMeasure()->currentValue(), -1.0);
+        ride.startRiding();
+        ride.cyclist.setPower(180);
+        QCOMPARE(ride.metrics().powerMeasure()->currentValue(), 180.0);
+    }
+
+    void heartRateWithoutContactAddsADial()
+    {
+        Ride ride;
+        QSignalSpy dials(&ride.metrics(), &ActivityMetrics::numberOfActiveDialsChanged);
+        ride.cyclist.setHeartRate(0);
+        QCOMPARE(ride.metrics().numberOfActiveDials(), 6);
+        ride.cyclist.setHeartRate(120);
+        ride.cyclist.setHeartRate(0);
+        QCOMPARE(dials.count(), 1);
+    }
+
+    void noBalanceNeverReachesTheMeasure()
+    {
+        Ride ride;
+        ride.startRiding();
+        ride.cyclist.setBalance(-1);
+        QCOMPARE(ride.metrics().balanceMeasure()->currentValue(), -1.0);
+        QCOMPARE(ride.metrics().balanceMeasure()->averageValue(), 0.0);
+    }
+
+    void lapOnTheStartLine()
+    {
+        Ride ride(250, true, Course::createCompleteDistanceCourse("whole", 12000));
+        ride.startRiding();
+        ride.metrics().setRideTime(QTime(0, 10));
+        ride.cyclist.increaseDistanceTravelled(4000);
+        ride.cyclist.setCadence(90);
+        QSignalSpy laps(&ride.metrics(), &ActivityMetrics::lapMarked);
+        emit ride.simulation.startFinishPassed();
+        QCOMPARE(laps.count(), 1);
+        QCOMPARE(laps.first().at(0).toInt(), 1);
+        QCOMPARE(laps.first().at(1).toTime(), QTime(0, 10));
+        QCOMPARE(ride.metrics().lapDistanceTravelled(), 0.0);
+        QCOMPARE(ride.metrics().cadenceMeasure()->lapAverageValue(), 0.0);
+        QCOMPARE(ride.metrics().cadenceMeasure()->averageValue(), 90.0);
+        ride.metrics().setRideTime(QTime(0, 15));
+        QCOMPARE(ride.metrics().lapDurationString(), QStringLiteral("00:05:00"));
+        QCOMPARE(ride.metrics().rideDurationString(), QStringLiteral("00:15:00"));
+    }
+
+    void distanceToGoStopsAtZero()
+    {
+        Ride ride;
+        ride.cyclist.setDistanceOnTrack(9000);
+        QCOMPARE(ride.metrics().distanceToGo(), 1000.0);
+        ride.cyclist.setDistanceOnTrack(10050);
+        QCOMPARE(ride.metrics().distanceOnTrack(), 10050.0);
+        QCOMPARE(ride.metrics().distanceToGo(), 0.0);
+    }
+
+    void onlyRisesCount()
+    {
+        Ride ride;
+        QCOMPARE(ride.metrics().elevationToGo(), 120.0);
+        ride.metrics().setElevation(105);
+        ride.metrics().setElevation(103);
+        ride.metrics().setElevation(110);
+        QCOMPARE(ride.metrics().elevationGain(), 12.0);
+        QCOMPARE(ride.metrics().elevation(), 110.0);
+        QCOMPARE(ride.metrics().elevationToGo(), 108.0);
+    }
+
+    void warmUpEndRestartsTimeAndDistance()
+    {
+        Ride ride;
+        ride.startRiding();
+        ride.metrics().setRideTime(QTime(0, 5));
+        ride.cyclist.increaseDistanceTravelled(1500);
+        ride.cyclist.setCadence(85);
+        QSignalSpy reset(&ride.metrics(), &ActivityMetrics::metricsReset);
+        ride.simulation.endWarmUp();
+        QCOMPARE(reset.count(), 1);
+        QCOMPARE(ride.metrics().rideTime(), QTime(0, 0));
+        QCOMPARE(ride.metrics().distanceTravelled(), 0.0);
+        QCOMPARE(ride.metrics().cadenceMeasure()->averageValue(), 0.0);
+        QCOMPARE(ride.metrics().speedMeasure()->averageValue(), 0.0);
+    }
+
+    void averageSpeedIsDistanceOverTime()
+    {
+        Ride ride;
+        ride.metrics().setRideTime(QTime(0, 1, 40));
+        ride.cyclist.increaseDistanceTravelled(800);
+        QCOMPARE(ride.metrics().speedMeasure()->averageValue(), 8.0);
+    }
+
+    void queueAveragePower()
+    {
+        Ride ride;
+        ride.startRiding();
+        ride.cyclist.setPower(260);
+        QCOMPARE(ride.metrics().powerMeasure()->averageValue(), 260.0);
+        QCOMPARE(ride.metrics().queueAveragePower(), 260.0);
+
+        QueueFigures base;
+        base.durationMs = 3'600'000;
+        base.powerSum = 720'000'000;
+        base.powerDurationMs = 3'600'000;
+        base.distance = 30000;
+        QSignalSpy queue(&ride.metrics(), &ActivityMetrics::queueFiguresChanged);
+        ride.metrics().setQueueBase(base);
+        QCOMPARE(queue.count(), 1);
+        QVERIFY(ride.metrics().queueActive());
+        ride.metrics().setRideTime(QTime(0, 30));
+        QVERIFY(queue.count() >= 2);
+        QCOMPARE(ride.metrics().queueAveragePower(), 220.0);
+        QCOMPARE(ride.metrics().queueRideDurationString(), QStringLiteral("01:30:00"));
+    }
+
+    void segmentFiguresOfThisSegment()
+    {
+        Ride ride;
+        ride.startRiding();
+        ride.cyclist.setPower(200);
+        ride.metrics().setRideTime(QTime(0, 10));
+        ride.cyclist.increaseDistanceTravelled(5000);
+        ride.metrics().setElevation(130);
+        const QueueFigures figures = ride.metrics().segmentFigures();
+        QCOMPARE(figures.distance, 5000.0);
+        QCOMPARE(figures.elevationGain, 30.0);
+        QCOMPARE(figures.durationMs, qint64(600'000));
+        QCOMPARE(figures.powerSum, 200.0 * 600'000);
+        QCOMPARE(figures.powerDurationMs, qint64(600'000));
+        QCOMPARE(figures.heartRateDurationMs, qint64(0));
+        QCOMPARE(figures.distanceToGo, 0.0);
+    }
+
+    void showElevationGainAlwaysEmits()
+    {
+        ActivityMetrics preview;
+        QSignalSpy spy(&preview, &ActivityMetrics::showElevationGainChanged);
+        preview.setShowElevationGain(true);
+        preview.setShowElevationGain(true);
+        QCOMPARE(spy.count(), 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestActivityMetrics)
+#include "tst_activitymetrics.moc"
