@@ -1,6 +1,6 @@
 #include "app/versionmanager.h"
 #include "config/version.h"
-#include "util/databasemanager.h"
+#include "ride/databasemanager.h"
 #include "util/errorreport.h"
 #include "util/logfilerotater.h"
 #include "util/loghandler.h"
@@ -62,11 +62,13 @@ int main(int argc, char* argv[])
                              << QSysInfo::prettyProductName() << "|" << velomira::util::machineName() << "|"
                              << velomira::util::processorName();
 
-    velomira::util::DatabaseManager database;
-    velomira::util::VersionManager versionManager(database, nullptr);
-    velomira::util::UpdateActionManager().performUpdateActions(
-        versionManager, velomira::config::currentApplicationVersion(),
-        QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
+    {
+        velomira::util::DatabaseManager database;
+        velomira::util::VersionManager versionManager(database, nullptr);
+        velomira::util::UpdateActionManager().performUpdateActions(
+            versionManager, velomira::config::currentApplicationVersion(),
+            QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
+    }
 
     qCInfo(lcUtil).noquote() << "initialised: log rotation and log file, message handler," << pendingReports
                              << "pending error report(s), database version row; no window yet";

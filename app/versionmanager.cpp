@@ -1,7 +1,7 @@
 #include "app/versionmanager.h"
 
 #include "importer/reallifevideocache.h"
-#include "util/databasemanager.h"
+#include "ride/databasemanager.h"
 #include "util/logging.h"
 
 #include <QDateTime>

@@ -1,5 +1,5 @@
 #include "app/versionmanager.h"
-#include "util/databasemanager.h"
+#include "ride/databasemanager.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,7 +17,6 @@ class TestVersionManager : public QObject
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<DatabaseManager> m_database;
-    int m_connection = 0;
 
     static Version version(int minor, const QDateTime& built = QDateTime(QDate(2026, 11, 17), QTime(21, 48, 29), Qt::UTC))
     {
@@ -51,15 +50,13 @@ private slots:
     void init()
     {
         m_dir = std::make_unique<QTemporaryDir>();
-        m_database = std::make_unique<DatabaseManager>(m_dir->filePath("velomira.db"),
-                                                       QStringLiteral("test-%1").arg(++m_connection));
+        m_database = std::make_unique<DatabaseManager>(m_dir->filePath("velomira.db"));
         QVERIFY(m_database->db().isOpen());
     }
     void cleanup()
     {
-        const QString name = m_database->connectionName();
         m_database.reset();
-        QSqlDatabase::removeDatabase(name);
+        DatabaseManager::globalShutdownDatabase();
         m_dir.reset();
     }
 
