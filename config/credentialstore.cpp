@@ -50,6 +50,11 @@ void MemoryCredentialStore::holdAnswers(bool hold)
 void MemoryCredentialStore::releaseAnswers()
 {
     m_holding = false;
+    answerHeld();
+}
+
+void MemoryCredentialStore::answerHeld()
+{
     auto held = std::move(m_held);
     m_held.clear();
     for (auto& reply : held)

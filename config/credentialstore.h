@@ -59,9 +59,11 @@ public:
     void setValue(const QString& account, const QString& name, const QString& value);
     int entryCount() const { return int(m_entries.size()); }
     void setAvailable(bool available) { m_available = available; }
-    // While held, answers wait until releaseAnswers().
+    // While held, answers wait until releaseAnswers() (which stops holding)
+    // or answerHeld() (which answers those waiting and keeps holding).
     void holdAnswers(bool hold);
     void releaseAnswers();
+    void answerHeld();
     int pendingAnswers() const { return int(m_held.size()); }
 
 private:

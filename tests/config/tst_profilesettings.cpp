@@ -177,8 +177,18 @@ private slots:
         settings.setValue("userProfiles/rider@example.com/email", "rider@example.com");
         settings.setValue("userProfiles/rider@example.com/subject", "sub");
         settings.setValue("userProfiles/rider@example.com/intervalsIcuApiKey", "icu-key");
+        m_store->holdAnswers(true);
         ProfileSettings profiles(*m_store);
         QCOMPARE(profiles.readUserProfile("rider@example.com").intervalsIcuApiKey(), QStringLiteral("icu-key"));
+        // The clear copy stays until the store has confirmed the write.
+        int answered = 0;
+        while (m_store->pendingAnswers() > 0) {
+            QVERIFY(settings.contains("userProfiles/rider@example.com/intervalsIcuApiKey"));
+            m_store->answerHeld();
+            ++answered;
+        }
+        QVERIFY(answered >= 2); // the read, then the write
+        m_store->holdAnswers(false);
         settle();
         QCOMPARE(m_store->value("rider@example.com", kIntervals), QStringLiteral("icu-key"));
         QVERIFY(!settings.contains("userProfiles/rider@example.com/intervalsIcuApiKey"));
