@@ -34,6 +34,8 @@ public:
     ~DBusScreenSaverInhibitor() override;
     void inhibit() override;
     void release() override;
+    // The desktop confirmed the inhibition and it has not been released.
+    bool isActive() const { return m_active; }
 
 private:
     class PendingInhibit;
