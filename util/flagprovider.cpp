@@ -2,6 +2,7 @@
 
 #include "util/logging.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -29,8 +30,18 @@ FlagProvider::FlagProvider(QObject* parent)
 
 FlagProvider& FlagProvider::instance()
 {
-    static FlagProvider provider(nullptr);
-    return provider;
+    // Pixmaps must go before the application object does, so the provider is
+    // deleted when the application ends rather than by the static destructors.
+    static FlagProvider* const provider = [] {
+        static FlagProvider* created = nullptr;
+        created = new FlagProvider(nullptr);
+        qAddPostRoutine([] {
+            delete created;
+            created = nullptr;
+        });
+        return created;
+    }();
+    return *provider;
 }
 
 void FlagProvider::setStaticFileHost(const QString& baseUrl)

@@ -144,6 +144,8 @@ private slots:
         QVERIFY(m_provider->findChildren<QNetworkReply*>().isEmpty());
     }
 
+    void oneInstance() { QCOMPARE(&FlagProvider::instance(), &FlagProvider::instance()); }
+
     void addresses()
     {
         QCOMPARE(m_provider->urlForCountry("United Kingdom"),
