@@ -385,7 +385,7 @@ int ActivityDatabase::saveActivityToDatabase(int riderRowId, int rideRowId, cons
     insert.bindValue(QStringLiteral(":workout_name"), summary.workoutName().isNull()
                                                           ? QVariant(QMetaType::fromType<QString>())
                                                           : QVariant(summary.workoutName()));
-    insert.bindValue(QStringLiteral(":start_time"), summary.startTime().toString(Qt::ISODateWithMs));
+    insert.bindValue(QStringLiteral(":start_time"), nonNull(summary.startTime().toString(Qt::ISODateWithMs)));
     insert.bindValue(QStringLiteral(":ride_duration_seconds"), qint64(summary.rideDurationSeconds().count()));
     insert.bindValue(QStringLiteral(":start_distance"), summary.startDistance());
     insert.bindValue(QStringLiteral(":end_distance"), summary.endDistance());

@@ -1,0 +1,141 @@
+#include "ride/activitydatabase.h"
+#include "ride/databasemanager.h"
+#include "tests/ride/ridetesthelpers.h"
+#include "tests/support/testenvironment.h"
+
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+using velomira::model::ActivityMetaData;
+using velomira::model::Course;
+using velomira::model::UploadTarget;
+using velomira::ride::ActivityDatabase;
+using velomira::util::DatabaseManager;
+using namespace velomira::test;
+
+class TestActivityUploads : public QObject
+{
+    Q_OBJECT
+
+private:
+    velomira::test::TestEnvironment m_environment;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<DatabaseManager> m_manager;
+    std::unique_ptr<ActivityDatabase> m_db;
+
+    int saveFor(int riderId, const QString& riderName, int secondsOffset = 0)
+    {
+        ActivityFile activity("Alpe", "Full", startTime().addSecs(secondsOffset), true);
+        for (int i = 0; i < 5; ++i)
+            activity.addSample(rideSample(i));
+        return m_db->saveActivity(webRide(1, "Alpe"), Course(), activity, QString(), ActivityMetaData(), riderId,
+                                  riderName, 70).id();
+    }
+
+    int rows()
+    {
+        QSqlQuery query(m_manager->db());
+        query.exec("SELECT count(*) FROM activity_upload");
+        query.next();
+        return query.value(0).toInt();
+    }
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_manager = std::make_unique<DatabaseManager>(m_dir->filePath("velomira.db"));
+        m_db = std::make_unique<ActivityDatabase>(*m_manager, m_dir->path());
+    }
+
+    void cleanup()
+    {
+        m_db.reset();
+        m_manager.reset();
+        DatabaseManager::globalShutdownDatabase();
+    }
+
+    void statusIsUpsertedAndKeepsAttempts()
+    {
+        const int id = saveFor(7, "Anna");
+        QVERIFY(m_db->saveActivityUploadStatus(id, UploadTarget::Strava, ActivityDatabase::INITIAL));
+        QCOMPARE(m_db->incrementUploadAttempts(id, UploadTarget::Strava), 1);
+        QCOMPARE(m_db->incrementUploadAttempts(id, UploadTarget::Strava), 2);
+        QCOMPARE(m_db->incrementUploadAttempts(id, UploadTarget::Strava), 3);
+        QVERIFY(m_db->saveActivityUploadStatus(id, UploadTarget::Strava, ActivityDatabase::MERGED));
+        QCOMPARE(rows(), 1);
+        QCOMPARE(m_db->activityUploadStatusForTarget(id, UploadTarget::Strava), ActivityDatabase::MERGED);
+        QSqlQuery query(m_manager->db());
+        QVERIFY(query.exec("SELECT target, status, attempts FROM activity_upload") && query.next());
+        QCOMPARE(query.value(0).toString(), QString("Strava"));
+        QCOMPARE(query.value(1).toString(), QString("MERGED"));
+        QCOMPARE(query.value(2).toInt(), 3);
+    }
+
+    void pairsWithoutARowAreLeftAlone()
+    {
+        const int id = saveFor(7, "Anna");
+        QCOMPARE(m_db->incrementUploadAttempts(id, UploadTarget::TrainingPeaks), 0);
+        QVERIFY(!m_db->updateActivityUploadStatusIfExists(id, UploadTarget::TrainingPeaks, ActivityDatabase::OK));
+        QCOMPARE(rows(), 0);
+        QCOMPARE(m_db->activityUploadStatusForTarget(id, UploadTarget::TrainingPeaks), ActivityDatabase::FAIL);
+
+        QVERIFY(m_db->saveActivityUploadStatus(id, UploadTarget::TrainingPeaks, ActivityDatabase::INITIAL));
+        QVERIFY(m_db->updateActivityUploadStatusIfExists(id, UploadTarget::TrainingPeaks, ActivityDatabase::OK));
+        QCOMPARE(m_db->activityUploadStatusForTarget(id, UploadTarget::TrainingPeaks), ActivityDatabase::OK);
+    }
+
+    void serviceIdIsStored()
+    {
+        const int id = saveFor(7, "Anna");
+        QVERIFY(m_db->saveActivityVelomiraId(id, 5555));
+        QCOMPARE(m_db->findById(id).vmraId(), 5555);
+        QVERIFY(!m_db->saveActivityVelomiraId(id + 100, 1));
+    }
+
+    void unknownStoredTextReadsAsFail()
+    {
+        const int id = saveFor(7, "Anna");
+        QVERIFY(m_db->saveActivityUploadStatus(id, UploadTarget::Velomira, ActivityDatabase::PREPARED));
+        QCOMPARE(m_db->activityUploadStatusForTarget(id, UploadTarget::Velomira), ActivityDatabase::PREPARED);
+        QSqlQuery(m_manager->db()).exec("UPDATE activity_upload SET status = 'ok'");
+        QCOMPARE(m_db->activityUploadStatusForTarget(id, UploadTarget::Velomira), ActivityDatabase::FAIL);
+    }
+
+    void unfinishedUploadsOfOneRider()
+    {
+        const int first = saveFor(7, "Anna", 0);
+        const int second = saveFor(7, "Anna", 60);
+        const int done = saveFor(7, "Anna", 120);
+        const int other = saveFor(8, "Bert", 180);
+        const int anonymous = saveFor(-1, "Chris", 240);
+
+        m_db->saveActivityUploadStatus(first, UploadTarget::Velomira, ActivityDatabase::OK);
+        m_db->saveActivityUploadStatus(first, UploadTarget::Strava, ActivityDatabase::INITIAL);
+        m_db->saveActivityUploadStatus(second, UploadTarget::Velomira, ActivityDatabase::PREPARED);
+        m_db->saveActivityUploadStatus(second, UploadTarget::IntervalsIcu, ActivityDatabase::FAIL);
+        m_db->saveActivityUploadStatus(done, UploadTarget::Velomira, ActivityDatabase::OK);
+        m_db->saveActivityUploadStatus(done, UploadTarget::Strava, ActivityDatabase::MERGED);
+        m_db->saveActivityUploadStatus(other, UploadTarget::Velomira, ActivityDatabase::INITIAL);
+        m_db->saveActivityUploadStatus(anonymous, UploadTarget::Velomira, ActivityDatabase::INITIAL);
+
+        const auto uploads = m_db->findUnfinishedUploads(7);
+        QCOMPARE(uploads.size(), std::size_t(2));
+        QCOMPARE(uploads[0].activityId, first);
+        QVERIFY(uploads[0].velomiraSettled);
+        QVERIFY(!uploads[0].stravaSettled);
+        QVERIFY(uploads[0].trainingPeaksSettled);
+        QVERIFY(uploads[0].intervalsIcuSettled);
+        QCOMPARE(uploads[1].activityId, second);
+        QVERIFY(!uploads[1].velomiraSettled);
+        QVERIFY(uploads[1].stravaSettled);
+        QVERIFY(uploads[1].intervalsIcuSettled);
+
+        QCOMPARE(m_db->findUnfinishedUploads(8).size(), std::size_t(1));
+        QVERIFY(m_db->findUnfinishedUploads(-1).empty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestActivityUploads)
+#include "tst_activityuploads.moc"
