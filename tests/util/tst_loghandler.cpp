@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include <cstdio>
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace velomira::util;
@@ -19,6 +20,9 @@ namespace {
 // Runs in a child process: a fatal message must leave its line and its report behind.
 int runFatalChild(const QString& folder)
 {
+    // The abort is expected: no core file.
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
     qSetMessagePattern(QString::fromLatin1(kLogMessagePattern));
     logFile = std::fopen(QFile::encodeName(folder + QStringLiteral("/velomira.log")).constData(), "w");
     setFatalReportFolder(folder);
