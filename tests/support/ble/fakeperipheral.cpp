@@ -267,6 +267,8 @@ QBluetoothDeviceInfo FakePeripheral::advertisement() const
     info.setCoreConfigurations(QBluetoothDeviceInfo::LowEnergyCoreConfiguration);
     info.setServiceUuids(services());
     info.setRssi(-60);
+    if (!advertisedIdentifier.isNull())
+        info.setDeviceUuid(advertisedIdentifier);
     return info;
 }
 

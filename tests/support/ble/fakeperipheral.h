@@ -47,6 +47,9 @@ public:
     QString name() const { return m_name; }
     // What a scan reports of the device: its identity and advertised services.
     QBluetoothDeviceInfo advertisement() const;
+    // A second identity a scan reports besides the address, as systems that
+    // name devices by UUID do.
+    QBluetoothUuid advertisedIdentifier;
 
     void addService(const QBluetoothUuid& service, const QList<FakeCharacteristic>& characteristics);
     void addHeartRateService();
