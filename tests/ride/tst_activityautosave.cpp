@@ -1,0 +1,244 @@
+#include "config/velomirasettings.h"
+#include "ride/activityautosavemanager.h"
+#include "ride/autosaverecoverer.h"
+#include "ride/tcxridereader.h"
+#include "tests/ride/ridetesthelpers.h"
+#include "tests/support/testenvironment.h"
+#include "util/errorreport.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTest>
+
+using velomira::model::ActivitySample;
+using velomira::model::Course;
+using velomira::ride::ActivityAutoSaveManager;
+using velomira::util::AutoSaveRecoverer;
+using namespace velomira::test;
+
+class TestActivityAutoSave : public QObject
+{
+    Q_OBJECT
+
+private:
+    TestEnvironment m_environment;
+    std::unique_ptr<QTemporaryDir> m_data;
+    QString m_rides;
+    QStringList m_logLines;
+
+    QString autoSavePath() const { return m_data->filePath("activity-autosave.dat"); }
+
+    // Records a ride of the given samples and leaves its file behind, as a crash would.
+    void recordAndCrash(const std::vector<ActivitySample>& samples, const QString& rideName = "Alpe")
+    {
+        ActivityAutoSaveManager manager(QFileInfo(m_data->path()));
+        manager.onActivityStarted(webRide(1, rideName), Course::createCompleteDistanceCourse("Full", 1000));
+        for (const ActivitySample& sample : samples)
+            manager.onSampleTaken(sample);
+    }
+
+    static std::vector<ActivitySample> samples(int count)
+    {
+        std::vector<ActivitySample> list;
+        for (int i = 0; i < count; ++i)
+            list.push_back(rideSample(i).toBuilder().type(i < 2 ? ActivitySample::WARM_UP : ActivitySample::RIDE).build());
+        return list;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        velomira::util::registerLogger(velomira::util::Normal, [this](const QJsonObject& line) {
+            m_logLines.append(line.value("logEntry").toString());
+        });
+    }
+
+    void init()
+    {
+        m_data = std::make_unique<QTemporaryDir>();
+        m_rides = m_data->filePath("Rides");
+        VelomiraSettings().setTcxFolder(m_rides);
+        m_logLines.clear();
+    }
+
+    void recordsAreEightyBytesAndReadBack()
+    {
+        recordAndCrash(samples(4));
+        // Magic, version, two names of four characters and the time: 45 bytes.
+        QCOMPARE(QFileInfo(autoSavePath()).size(), 45 + 4 * 80);
+        const ActivityAutoSaveManager manager(QFileInfo(m_data->path()));
+        const ActivityFile activity = manager.savedActivityFile();
+        QCOMPARE(activity.rideName(), QString("Alpe"));
+        QCOMPARE(activity.courseName(), QString("Full"));
+        QVERIFY(qAbs(activity.startTime().secsTo(QDateTime::currentDateTimeUtc())) < 60);
+        QCOMPARE(activity.startTime().timeSpec(), Qt::UTC);
+        const auto read = activity.samples();
+        QCOMPARE(read.size(), std::size_t(4));
+        const auto written = samples(4);
+        for (std::size_t i = 0; i < read.size(); ++i) {
+            QCOMPARE(read[i].time(), written[i].time());
+            QCOMPARE(read[i].type(), written[i].type());
+            QCOMPARE(read[i].power(), written[i].power());
+            QCOMPARE(read[i].heartRate(), written[i].heartRate());
+            QCOMPARE(read[i].cadence(), written[i].cadence());
+            QCOMPARE(read[i].distance(), written[i].distance());
+            QCOMPARE(read[i].speed(), written[i].speed());
+            QCOMPARE(read[i].altitude(), written[i].altitude());
+            QCOMPARE(read[i].geoPosition().coordinate(), written[i].geoPosition().coordinate());
+            QCOMPARE(read[i].pedalBalance(), -1);
+        }
+        QFile file(autoSavePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.read(8), QByteArray::fromHex("c4c1fa5100000002"));
+    }
+
+    void waitingSamplesAndRepeatedTimesAreNotKept()
+    {
+        std::vector<ActivitySample> list = samples(3);
+        list.insert(list.begin(), rideSample(0).toBuilder().type(ActivitySample::NOT_RECORDED).build());
+        list.push_back(list.back().toBuilder().power(999).build()); // the same ride time again
+        recordAndCrash(list);
+        QCOMPARE(QFileInfo(autoSavePath()).size(), 45 + 4 * 80);
+        const ActivityFile activity = ActivityAutoSaveManager(QFileInfo(m_data->path())).savedActivityFile();
+        QCOMPARE(activity.samples().size(), std::size_t(3));
+        QVERIFY(activity.samples().back().power() != 999);
+    }
+
+    void cutRecordIsDroppedAndTheRestKept()
+    {
+        recordAndCrash(samples(5));
+        QFile file(autoSavePath());
+        QVERIFY(file.resize(file.size() - 7));
+        QCOMPARE(ActivityAutoSaveManager(QFileInfo(m_data->path())).savedActivityFile().samples().size(), std::size_t(4));
+    }
+
+    void recoveryWritesATcxAndRemovesTheFile()
+    {
+        recordAndCrash(samples(6), "Col de la Croix");
+        ActivityAutoSaveManager manager(QFileInfo(m_data->path()));
+        AutoSaveRecoverer recoverer(manager);
+        QSignalSpy found(&recoverer, &AutoSaveRecoverer::autoSaveFound);
+        QSignalSpy saved(&recoverer, &AutoSaveRecoverer::autoSaveFileSavedToTcx);
+        recoverer.checkAutoSave();
+        QCOMPARE(found.size(), 1);
+        QCOMPARE(saved.size(), 1);
+        const QString tcx = saved.at(0).at(0).toString();
+        QVERIFY(tcx.startsWith(m_rides + "/Velomira-Col_de_la_Croix-"));
+        QVERIFY(!QFile::exists(autoSavePath()));
+        const ActivityFile read =
+            velomira::ride::TcxRideReader().readActivityFromTcx(ActivitySummary::builder().rideFilePath(tcx).build());
+        QCOMPARE(read.samples().size(), std::size_t(6));
+        QCOMPARE(read.nrOfLaps(), 1);
+        QCOMPARE(m_logLines, QStringList{"Interrupted ride recovered, Col de la Croix, 0.1 km, 0:00:05 -- saved as .tcx"});
+
+        // Nothing left: the next start finds nothing.
+        recoverer.checkAutoSave();
+        QCOMPARE(found.size(), 1);
+    }
+
+    void unusableFilesAreRemovedWithoutATcx_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("another kind of file") << QByteArray("PK\x03\x04 not ours at all");
+        QTest::newRow("header cut") << QByteArray::fromHex("c4c1fa510000000200000008");
+    }
+
+    void unusableFilesAreRemovedWithoutATcx()
+    {
+        QFETCH(QByteArray, content);
+        QFile file(autoSavePath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        ActivityAutoSaveManager manager(QFileInfo(m_data->path()));
+        AutoSaveRecoverer recoverer(manager);
+        QSignalSpy saved(&recoverer, &AutoSaveRecoverer::autoSaveFileSavedToTcx);
+        recoverer.checkAutoSave();
+        QCOMPARE(saved.size(), 0);
+        QVERIFY(!QFile::exists(autoSavePath()));
+        QVERIFY(!QDir(m_rides).exists() || QDir(m_rides).isEmpty());
+    }
+
+    void headerOnlyFileIsRemoved()
+    {
+        recordAndCrash({});
+        ActivityAutoSaveManager manager(QFileInfo(m_data->path()));
+        AutoSaveRecoverer recoverer(manager);
+        QSignalSpy saved(&recoverer, &AutoSaveRecoverer::autoSaveFileSavedToTcx);
+        recoverer.checkAutoSave();
+        QCOMPARE(saved.size(), 0);
+        QVERIFY(!QFile::exists(autoSavePath()));
+    }
+
+    void failedRecoveryKeepsTheFileAndANewRideKeepsItToo()
+    {
+        recordAndCrash(samples(3), "First");
+        // The ride folder is a file: the TCX cannot be written.
+        QFile blocker(m_rides);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        {
+            ActivityAutoSaveManager manager(QFileInfo(m_data->path()));
+            AutoSaveRecoverer recoverer(manager);
+            QSignalSpy saved(&recoverer, &AutoSaveRecoverer::autoSaveFileSavedToTcx);
+            recoverer.checkAutoSave();
+            QCOMPARE(saved.size(), 0);
+            QVERIFY(QFile::exists(autoSavePath()));
+
+            // A new ride moves the unrecovered one aside rather than overwriting it.
+            manager.onActivityStarted(webRide(2, "Second"), Course());
+            for (const ActivitySample& sample : samples(4))
+                manager.onSampleTaken(sample);
+            QVERIFY(manager.isRecording());
+            manager.removeAutoSaveFile(); // never while recording
+            QVERIFY(QFile::exists(autoSavePath()));
+            QCOMPARE(manager.pendingAutoSaveFiles().size(), 1);
+        } // a crash: the second ride's file stays as well
+
+        QVERIFY(QFile::remove(m_rides));
+        ActivityAutoSaveManager manager(QFileInfo(m_data->path()));
+        QCOMPARE(manager.pendingAutoSaveFiles().size(), 2);
+        AutoSaveRecoverer recoverer(manager);
+        QSignalSpy saved(&recoverer, &AutoSaveRecoverer::autoSaveFileSavedToTcx);
+        recoverer.checkAutoSave();
+        QCOMPARE(saved.size(), 2);
+        QVERIFY(saved.at(0).at(0).toString().contains("Velomira-First-"));
+        QVERIFY(saved.at(1).at(0).toString().contains("Velomira-Second-"));
+        QVERIFY(manager.pendingAutoSaveFiles().isEmpty());
+        QCOMPARE(QDir(m_data->path()).entryList({"activity-autosave*"}).size(), 0);
+    }
+
+    void normalEndRemovesTheFile()
+    {
+        ActivityAutoSaveManager manager(QFileInfo(m_data->path()));
+        manager.onActivityStarted(webRide(1, "Alpe"), Course());
+        manager.onSampleTaken(rideSample(0));
+        QVERIFY(QFile::exists(autoSavePath()));
+        manager.onActivityFinished();
+        QVERIFY(!QFile::exists(autoSavePath()));
+        QVERIFY(!manager.isRecording());
+    }
+
+    void unwritableFolderWarnsOncePerRun()
+    {
+        ActivityAutoSaveManager manager(QFileInfo(m_data->filePath("blocked/inner")));
+        QFile blocker(m_data->filePath("blocked"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        manager.onActivityStarted(webRide(1, "Alpe"), Course());
+        QVERIFY(!manager.isRecording());
+        static int warnings = 0;
+        warnings = 0;
+        const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+            if (text.startsWith("Auto save file not open"))
+                ++warnings;
+        });
+        for (int i = 0; i < 5; ++i)
+            manager.onSampleTaken(rideSample(i));
+        qInstallMessageHandler(previous);
+        QCOMPARE(warnings, 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestActivityAutoSave)
+#include "tst_activityautosave.moc"
