@@ -154,6 +154,17 @@ private slots:
         QCOMPARE(error.count(), 0);
     }
 
+    void linuxGateGrantsAtOnce()
+    {
+        LinuxBluetoothPermissionGate gate;
+        QCOMPARE(gate.status(), Status::Granted);
+        QObject context;
+        Status answer = Status::Undetermined;
+        gate.request(&context, [&](Status status) { answer = status; });
+        settle();
+        QCOMPARE(answer, Status::Granted);
+    }
+
     void agentErrorsAreReported()
     {
         env->backend.nextScanError = QBluetoothDeviceDiscoveryAgent::PoweredOffError;
