@@ -1,0 +1,268 @@
+#include "importer/workoutmanager.h"
+
+#include "importer/ergfileparser.h"
+#include "importer/trainingworkoutconverter.h"
+#include "importer/zwofileparser.h"
+#include "util/logging.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileSystemWatcher>
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <cmath>
+
+namespace velomira::util {
+
+namespace {
+
+QString createdFolder(const QString& path)
+{
+    const QDir dir(path);
+    if (dir.exists(QStringLiteral(".")) || dir.mkpath(QStringLiteral(".")))
+        return dir.absolutePath();
+    qCWarning(lcUtil) << "Unable to create Velomira Workouts directory";
+    return QString();
+}
+
+} // namespace
+
+WorkoutManager::WorkoutManager(const QFileInfo& dataFolder, const QString& cacheLocation,
+                               std::unique_ptr<WorkoutRequests> api, QObject* parent)
+    : QObject(parent)
+    , m_api(std::move(api))
+    , m_workoutsPath(createdFolder(dataFolder.absoluteFilePath() + QStringLiteral("/Workouts/")))
+    , m_workoutCachePath(createdFolder(cacheLocation + QStringLiteral("/Workouts/")))
+{
+    setUpFileSystemWatcher();
+}
+
+WorkoutManager::~WorkoutManager() = default;
+
+void WorkoutManager::fetchWorkouts()
+{
+    loadTrainingLibrary(true);
+    importLocalWorkouts();
+}
+
+void WorkoutManager::refreshTrainingLibrary()
+{
+    loadTrainingLibrary(false);
+}
+
+std::vector<model::Workout> WorkoutManager::workouts() const
+{
+    return {m_workouts.cbegin(), m_workouts.cend()};
+}
+
+std::set<QString> WorkoutManager::workoutTags() const
+{
+    std::set<QString> tags;
+    for (const auto& workout : m_workouts) {
+        for (const QString& tag : workout.tags())
+            tags.insert(tag.toLower());
+    }
+    return tags;
+}
+
+qint64 WorkoutManager::trainingLibraryAgeMs() const
+{
+    return m_trainingLibraryClock.isValid() ? m_trainingLibraryClock.elapsed() : -1;
+}
+
+QJsonObject WorkoutManager::trainingLibraryEntryFor(const model::Workout& workout) const
+{
+    if (workout.isEmpty() || workout.name().isEmpty())
+        return {};
+    for (const QJsonValue& value : m_trainingLibrary) {
+        const QJsonObject entry = value.toObject();
+        if (entry.value(QLatin1String("name")).toString() != workout.name())
+            continue;
+        const QJsonValue duration = entry.value(QLatin1String("durationSec"));
+        if (!duration.isDouble() || std::abs(qint64(duration.toDouble()) - qint64(workout.duration().count())) <= 60)
+            return entry;
+    }
+    return {};
+}
+
+std::unique_ptr<WorkoutItemModel> WorkoutManager::workoutItemModel() const
+{
+    auto model = std::make_unique<WorkoutItemModel>(m_workouts);
+    connect(this, &WorkoutManager::workoutAdded, model.get(), &WorkoutItemModel::onWorkoutAdded);
+    connect(this, &WorkoutManager::workoutRemoved, model.get(), &WorkoutItemModel::onWorkoutRemoved);
+    connect(this, &WorkoutManager::workoutChanged, model.get(), &WorkoutItemModel::onWorkoutChanged);
+    return model;
+}
+
+void WorkoutManager::setUpFileSystemWatcher()
+{
+    m_watcher = new QFileSystemWatcher(this);
+    if (!m_workoutsPath.isEmpty())
+        m_watcher->addPath(m_workoutsPath);
+    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &WorkoutManager::importLocalWorkouts);
+    connect(m_watcher, &QFileSystemWatcher::fileChanged, this, &WorkoutManager::importLocalWorkouts);
+}
+
+void WorkoutManager::loadTrainingLibrary(bool allowLegacyFallback)
+{
+    if (m_trainingLibraryLoading)
+        return;
+    m_trainingLibraryLoading = true;
+    m_api->requestTrainingLibrary(this, [this, allowLegacyFallback](const TrainingLibraryAnswer& answer) {
+        onTrainingLibraryAnswer(answer, allowLegacyFallback);
+    });
+}
+
+void WorkoutManager::onTrainingLibraryAnswer(const TrainingLibraryAnswer& answer, bool allowLegacyFallback)
+{
+    m_trainingLibraryLoading = false;
+    if (answer.abandoned) {
+        trainingLibraryFailed(0, allowLegacyFallback);
+        return;
+    }
+    const QJsonArray library = answer.ok ? answer.object.value(QLatin1String("workouts")).toArray() : QJsonArray();
+    if (library.isEmpty()) {
+        trainingLibraryFailed(answer.statusCode, allowLegacyFallback);
+        return;
+    }
+    m_trainingLibrary = library;
+    m_trainingLibraryClock.start();
+    ++m_trainingLibraryLoadCount;
+    int count = 0;
+    for (const QJsonValue& value : library) {
+        const QJsonObject entry = value.toObject();
+        const model::Workout workout = TrainingWorkoutConverter::workoutFromJson(entry, nullptr);
+        if (workout.isEmpty())
+            continue;
+        const QJsonValue idValue = entry.value(QLatin1String("workoutID"));
+        const double idNumber = idValue.toDouble();
+        const int id = idValue.isDouble() && std::trunc(idNumber) == idNumber && std::abs(idNumber) < 2147483648.0
+                           ? int(idNumber)
+                           : 0;
+        insertWorkout(QStringLiteral("training:%1").arg(id), workout);
+        ++count;
+    }
+    qCInfo(lcUtil) << "Training library: loaded" << count << "workouts (shared: chooser, Training, ride setup)";
+    emit trainingLibraryFinished(true);
+}
+
+void WorkoutManager::trainingLibraryFailed(int statusCode, bool allowLegacyFallback)
+{
+    const bool fallBack = allowLegacyFallback && m_trainingLibrary.isEmpty();
+    qCWarning(lcUtil).noquote() << "Training library unavailable (" << statusCode << ")"
+                                << (fallBack ? "-- falling back to the legacy workout list"
+                                             : "-- keeping the last copy");
+    if (fallBack) {
+        m_api->requestWorkoutsForUser(this, [this](const std::vector<WorkoutListEntry>& entries) {
+            m_detailsQueue.assign(entries.begin(), entries.end());
+            fetchNextWorkoutDetails();
+        });
+    }
+    emit trainingLibraryFinished(false);
+}
+
+void WorkoutManager::fetchNextWorkoutDetails()
+{
+    if (m_detailsQueue.empty())
+        return;
+    const WorkoutListEntry entry = m_detailsQueue.front();
+    m_detailsQueue.pop_front();
+    fetchWorkoutDetails(entry);
+}
+
+void WorkoutManager::fetchWorkoutDetails(const WorkoutListEntry& entry)
+{
+    auto done = [this, id = entry.workoutId](const model::Workout& workout) {
+        if (!workout.isEmpty())
+            insertWorkout(QString::number(id), workout);
+        fetchNextWorkoutDetails();
+    };
+    if (entry.workoutFile.isValid())
+        m_api->requestWorkout(entry.workoutFile, m_workoutCachePath, this, std::move(done));
+    else
+        m_api->requestWorkout(entry.workoutId, this, std::move(done));
+}
+
+void WorkoutManager::importLocalWorkouts()
+{
+    const quint64 scan = ++m_scansStarted;
+    auto* watcher = new QFutureWatcher<WorkoutMap>(this);
+    connect(watcher, &QFutureWatcher<WorkoutMap>::finished, this, [this, watcher, scan] {
+        watcher->deleteLater();
+        if (scan != m_scansStarted)
+            return;
+        insertLocalWorkouts(watcher->result());
+        emit localWorkoutsImported();
+    });
+    watcher->setFuture(QtConcurrent::run(&WorkoutManager::scanFolder, m_workoutsPath));
+}
+
+WorkoutManager::WorkoutMap WorkoutManager::scanFolder(const QString& workoutsPath)
+{
+    WorkoutMap workouts;
+    if (workoutsPath.isEmpty())
+        return workouts;
+    const QDir folder(workoutsPath);
+    const QStringList patterns{QStringLiteral("*.zwo"), QStringLiteral("*.erg"), QStringLiteral("*.mrc")};
+    const QStringList names = folder.entryList(patterns, QDir::Files, QDir::Name);
+    for (const QString& name : names) {
+        const QString path = workoutsPath + QLatin1Char('/') + name;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QString lowerName = name.toLower();
+        model::Workout workout;
+        if (lowerName.endsWith(QLatin1String(".zwo")))
+            workout = ZwoFileParser().parseZwo(&file);
+        else
+            workout = ErgFileParser().parse(&file);
+        if (workout.isEmpty()) {
+            qCWarning(lcUtil, "Unable to import workout from file [%s]", qPrintable(path));
+            continue;
+        }
+        if (workout.name().trimmed().isEmpty())
+            workout = workout.withName(QFileInfo(name).completeBaseName());
+        workouts.insert(path, workout);
+    }
+    return workouts;
+}
+
+void WorkoutManager::insertLocalWorkouts(const WorkoutMap& workouts)
+{
+    QStringList previousLocal;
+    for (auto it = m_workouts.cbegin(); it != m_workouts.cend(); ++it) {
+        if (!it.value().webWorkout())
+            previousLocal.append(it.key());
+    }
+    const QStringList watchedFiles = m_watcher->files();
+    for (auto it = workouts.cbegin(); it != workouts.cend(); ++it) {
+        insertWorkout(it.key(), it.value());
+        // Editors that save by replacing the file end the watch on it.
+        if (!watchedFiles.contains(it.key()) && QFileInfo(it.key()).isFile())
+            m_watcher->addPath(it.key());
+    }
+    for (const QString& id : previousLocal) {
+        if (!workouts.contains(id)) {
+            m_workouts.remove(id);
+            emit workoutRemoved(id);
+        }
+    }
+}
+
+void WorkoutManager::insertWorkout(const QString& id, const model::Workout& workout)
+{
+    const auto existing = m_workouts.constFind(id);
+    const bool isNew = existing == m_workouts.cend();
+    const bool changed = !isNew && existing.value() != workout;
+    m_workouts.insert(id, workout);
+    if (isNew) {
+        if (QFileInfo(id).isFile() && !m_watcher->files().contains(id))
+            m_watcher->addPath(id);
+        emit workoutAdded(id, workout);
+    } else if (changed) {
+        emit workoutChanged(id, workout);
+    }
+}
+
+} // namespace velomira::util

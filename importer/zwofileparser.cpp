@@ -1,0 +1,252 @@
+#include "importer/zwofileparser.h"
+
+#include "importer/xmlhelpers.h"
+#include "util/logging.h"
+
+#include <QIODevice>
+#include <QLocale>
+
+#include <cmath>
+#include <limits>
+
+namespace velomira::util {
+
+namespace {
+
+using velomira::xml::isEndElement;
+using velomira::xml::isStartElement;
+using velomira::xml::readSingleAttribute;
+
+double number(const QXmlStreamAttributes& attributes, const QString& name)
+{
+    bool ok = false;
+    const double value = QLocale::c().toDouble(readSingleAttribute(attributes, name).trimmed(), &ok);
+    return ok && std::isfinite(value) ? value : 0.0;
+}
+
+qint64 wholeNumber(const QXmlStreamAttributes& attributes, const QString& name)
+{
+    bool ok = false;
+    const int value = QLocale::c().toInt(readSingleAttribute(attributes, name).trimmed(), &ok);
+    return ok ? value : 0;
+}
+
+std::chrono::seconds seconds(const QXmlStreamAttributes& attributes, const QString& name)
+{
+    const double value = number(attributes, name);
+    // Beyond 32 bits is no duration a rider could ride; it reads as unreadable.
+    if (value >= double(std::numeric_limits<qint32>::max()) || value <= double(std::numeric_limits<qint32>::min()))
+        return std::chrono::seconds(0);
+    return std::chrono::seconds(static_cast<qint32>(value));
+}
+
+int cadence(const QXmlStreamAttributes& attributes, const QString& name)
+{
+    const qint64 value = wholeNumber(attributes, name);
+    return value > 0 ? int(value) : 0;
+}
+
+std::chrono::seconds totalDuration(const std::vector<model::Interval>& intervals)
+{
+    std::chrono::seconds total{0};
+    for (const auto& interval : intervals)
+        total += interval.duration();
+    return total;
+}
+
+// Appends count copies of block to list unless the result would pass the limits.
+bool appendRepeated(std::vector<model::Interval>& list, const std::vector<model::Interval>& block, qint64 count)
+{
+    if (block.empty() || count < 1)
+        return true;
+    const auto blockSize = static_cast<qint64>(block.size());
+    const qint64 room = static_cast<qint64>(ZwoFileParser::kMaximumIntervals) - static_cast<qint64>(list.size());
+    if (count > room / blockSize)
+        return false;
+    const auto blockDuration = totalDuration(block).count();
+    const auto durationRoom = (ZwoFileParser::kMaximumDuration - totalDuration(list)).count();
+    if (blockDuration > 0 && count > durationRoom / blockDuration)
+        return false;
+    for (qint64 i = 0; i < count; ++i)
+        list.insert(list.end(), block.begin(), block.end());
+    return true;
+}
+
+} // namespace
+
+model::Workout ZwoFileParser::parseZwo(QIODevice* device) const
+{
+    QXmlStreamReader reader(device);
+    while (!reader.atEnd()) {
+        const auto token = reader.readNext();
+        if (isStartElement(token, reader, QStringLiteral("workout_file")))
+            return parseWorkout(reader);
+    }
+    return model::Workout::createEmptyWorkout();
+}
+
+model::Workout ZwoFileParser::parseWorkout(QXmlStreamReader& reader) const
+{
+    QString name;
+    QString description;
+    QString author;
+    std::vector<QString> tags;
+    std::vector<model::Interval> intervals;
+    Budget budget;
+    while (!reader.atEnd()) {
+        const auto token = reader.readNext();
+        if (isStartElement(token, reader, QStringLiteral("name")))
+            name = reader.readElementText();
+        else if (isStartElement(token, reader, QStringLiteral("description")))
+            description = reader.readElementText();
+        else if (isStartElement(token, reader, QStringLiteral("author")))
+            author = reader.readElementText();
+        else if (isStartElement(token, reader, QStringLiteral("workout")))
+            intervals = parseIntervals(reader, budget);
+        else if (isStartElement(token, reader, QStringLiteral("tags")))
+            tags = parseTags(reader);
+    }
+    if (budget.exceeded) {
+        qCWarning(lcUtil) << "Refusing workout" << name << "- it expands to more than" << kMaximumIntervals
+                          << "intervals or" << kMaximumDuration.count() << "s";
+        return model::Workout::createEmptyWorkout();
+    }
+    return model::Workout::createLocalWorkout(name, description, author, tags, intervals, {});
+}
+
+std::vector<model::Interval> ZwoFileParser::parseIntervals(QXmlStreamReader& reader, Budget& budget) const
+{
+    std::vector<model::Interval> intervals;
+    const auto append = [&](const std::vector<model::Interval>& block, qint64 count) {
+        if (!budget.exceeded && !appendRepeated(intervals, block, count))
+            budget.exceeded = true;
+    };
+    while (!reader.atEnd() && !budget.exceeded) {
+        const auto token = reader.readNext();
+        if (isEndElement(token, reader, QStringLiteral("Repeat")))
+            break;
+        if (token != QXmlStreamReader::StartElement)
+            continue;
+        const QXmlStreamAttributes attributes = reader.attributes();
+        if (isStartElement(token, reader, QStringLiteral("Repeat"))) {
+            const qint64 count = wholeNumber(attributes, QStringLiteral("repetitions"));
+            const auto enclosed = parseIntervals(reader, budget);
+            append(enclosed, count);
+        } else if (isStartElement(token, reader, QStringLiteral("Ramp"))
+                   || isStartElement(token, reader, QStringLiteral("Warmup"))
+                   || isStartElement(token, reader, QStringLiteral("Cooldown"))) {
+            const auto interval = parseRamp(attributes).withMessages(parseMessages(reader));
+            if (interval.duration().count() >= 1)
+                append({interval}, 1);
+        } else if (isStartElement(token, reader, QStringLiteral("SteadyState"))) {
+            const auto interval = parseSteadyState(attributes).withMessages(parseMessages(reader));
+            if (interval.duration().count() >= 1)
+                append({interval}, 1);
+        } else if (isStartElement(token, reader, QStringLiteral("FreeRide"))) {
+            const auto interval = parseFreeRide(attributes).withMessages(parseMessages(reader));
+            if (interval.duration().count() >= 1)
+                append({interval}, 1);
+        } else if (isStartElement(token, reader, QStringLiteral("IntervalsT"))) {
+            auto expansion = parseIntervalType(attributes, budget);
+            const auto messages = parseMessages(reader);
+            // Without an expansion there is no interval to carry the texts;
+            // they go with the element.
+            if (!expansion.empty()) {
+                expansion.front() = expansion.front().withMessages(messages);
+                append(expansion, 1);
+            }
+        }
+    }
+    return intervals;
+}
+
+std::vector<QString> ZwoFileParser::parseTags(QXmlStreamReader& reader) const
+{
+    const QString elementName = reader.name().toString();
+    std::vector<QString> tags;
+    while (!reader.atEnd()) {
+        const auto token = reader.readNext();
+        if (token == QXmlStreamReader::EndElement && reader.name() == elementName)
+            break;
+        if (isStartElement(token, reader, QStringLiteral("tag")))
+            tags.push_back(readSingleAttribute(reader.attributes(), QStringLiteral("name")));
+    }
+    return tags;
+}
+
+std::vector<model::WorkoutMessage> ZwoFileParser::parseMessages(QXmlStreamReader& reader) const
+{
+    const QString elementName = reader.name().toString();
+    std::vector<model::WorkoutMessage> messages;
+    while (!reader.atEnd()) {
+        const auto token = reader.readNext();
+        if (token == QXmlStreamReader::EndElement && reader.name() == elementName)
+            break;
+        if (isStartElement(token, reader, QStringLiteral("textevent"))) {
+            const auto attributes = reader.attributes();
+            messages.emplace_back(seconds(attributes, QStringLiteral("timeoffset")), std::chrono::seconds(10),
+                                  readSingleAttribute(attributes, QStringLiteral("message")));
+        }
+    }
+    return messages;
+}
+
+model::Interval ZwoFileParser::parseSteadyState(const QXmlStreamAttributes& attributes) const
+{
+    const auto duration = seconds(attributes, QStringLiteral("Duration"));
+    const int targetCadence = cadence(attributes, QStringLiteral("Cadence"));
+    const QString low = readSingleAttribute(attributes, QStringLiteral("PowerLow"));
+    const QString high = readSingleAttribute(attributes, QStringLiteral("PowerHigh"));
+    if (!low.isEmpty() && !high.isEmpty()) {
+        return model::Interval::createRampInterval(duration, number(attributes, QStringLiteral("PowerLow")),
+                                                   number(attributes, QStringLiteral("PowerHigh")),
+                                                   model::Interval::RELATIVE, targetCadence, {});
+    }
+    QString powerName = QStringLiteral("Power");
+    if (readSingleAttribute(attributes, powerName).isEmpty())
+        powerName = low.isEmpty() ? QStringLiteral("PowerHigh") : QStringLiteral("PowerLow");
+    return model::Interval::createSteadyStateInterval(duration, number(attributes, powerName),
+                                                      model::Interval::RELATIVE, targetCadence, {});
+}
+
+model::Interval ZwoFileParser::parseRamp(const QXmlStreamAttributes& attributes) const
+{
+    const auto duration = seconds(attributes, QStringLiteral("Duration"));
+    double low = number(attributes, QStringLiteral("PowerLow"));
+    double high = number(attributes, QStringLiteral("PowerHigh"));
+    if (readSingleAttribute(attributes, QStringLiteral("PowerLow")).isEmpty()
+        && readSingleAttribute(attributes, QStringLiteral("PowerHigh")).isEmpty()) {
+        low = high = number(attributes, QStringLiteral("Power"));
+    }
+    return model::Interval::createRampInterval(duration, low, high, model::Interval::RELATIVE,
+                                               cadence(attributes, QStringLiteral("Cadence")), {});
+}
+
+model::Interval ZwoFileParser::parseFreeRide(const QXmlStreamAttributes& attributes) const
+{
+    return model::Interval::createFreeRide(seconds(attributes, QStringLiteral("Duration")), 0.0,
+                                           cadence(attributes, QStringLiteral("Cadence")), {});
+}
+
+std::vector<model::Interval> ZwoFileParser::parseIntervalType(const QXmlStreamAttributes& attributes,
+                                                              Budget& budget) const
+{
+    std::vector<model::Interval> expansion;
+    const qint64 repeat = wholeNumber(attributes, QStringLiteral("Repeat"));
+    if (repeat < 1)
+        return expansion;
+    const std::vector<model::Interval> pair{
+        model::Interval::createSteadyStateInterval(seconds(attributes, QStringLiteral("OnDuration")),
+                                                   number(attributes, QStringLiteral("OnPower")),
+                                                   model::Interval::RELATIVE,
+                                                   cadence(attributes, QStringLiteral("Cadence")), {}),
+        model::Interval::createSteadyStateInterval(seconds(attributes, QStringLiteral("OffDuration")),
+                                                   number(attributes, QStringLiteral("OffPower")),
+                                                   model::Interval::RELATIVE,
+                                                   cadence(attributes, QStringLiteral("CadenceResting")), {})};
+    if (!appendRepeated(expansion, pair, repeat))
+        budget.exceeded = true;
+    return expansion;
+}
+
+} // namespace velomira::util

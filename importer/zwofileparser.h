@@ -1,0 +1,49 @@
+#pragma once
+
+#include "model/workout.h"
+
+#include <QString>
+#include <QXmlStreamAttributes>
+#include <QXmlStreamReader>
+
+#include <chrono>
+#include <vector>
+
+class QIODevice;
+
+namespace velomira::util {
+
+// Reads ".zwo" workout documents. Lenient: unknown elements and attributes
+// are passed over and malformed XML ends the reading where it breaks. A
+// document without a workout, or one whose repeats would expand beyond the
+// limits below, gives the empty workout. Stateless.
+class ZwoFileParser
+{
+public:
+    // Bounds on the expanded workout, so a hostile repeat count cannot
+    // exhaust memory or time.
+    static constexpr std::size_t kMaximumIntervals = 10000;
+    static constexpr std::chrono::seconds kMaximumDuration{24 * 60 * 60};
+
+    ZwoFileParser() = default;
+
+    model::Workout parseZwo(QIODevice* device) const;
+
+private:
+    // What the interval reading has used of the limits; over means refused.
+    struct Budget
+    {
+        bool exceeded = false;
+    };
+
+    model::Workout parseWorkout(QXmlStreamReader& reader) const;
+    std::vector<model::Interval> parseIntervals(QXmlStreamReader& reader, Budget& budget) const;
+    std::vector<QString> parseTags(QXmlStreamReader& reader) const;
+    std::vector<model::WorkoutMessage> parseMessages(QXmlStreamReader& reader) const;
+    model::Interval parseSteadyState(const QXmlStreamAttributes& attributes) const;
+    model::Interval parseRamp(const QXmlStreamAttributes& attributes) const;
+    model::Interval parseFreeRide(const QXmlStreamAttributes& attributes) const;
+    std::vector<model::Interval> parseIntervalType(const QXmlStreamAttributes& attributes, Budget& budget) const;
+};
+
+} // namespace velomira::util

@@ -1,0 +1,141 @@
+#include "importer/ergfileparser.h"
+
+#include <QBuffer>
+#include <QtTest>
+
+using velomira::model::Interval;
+using velomira::model::Workout;
+using velomira::util::ErgFileParser;
+
+namespace {
+
+Workout parse(const QByteArray& text)
+{
+    QByteArray bytes = text;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return ErgFileParser().parse(&buffer);
+}
+
+QByteArray ergFile(const QByteArray& header, const QByteArray& data, const QByteArray& text = {})
+{
+    QByteArray file = "[COURSE HEADER]\n" + header + "\n[END COURSE HEADER]\n[COURSE DATA]\n" + data
+                      + "\n[END COURSE DATA]\n";
+    if (!text.isEmpty())
+        file += "[COURSE TEXT]\n" + text + "\n[END COURSE TEXT]\n";
+    return file;
+}
+
+// "s:duration:start:end:type" per interval, type a for absolute, r for relative.
+QString describe(const Workout& workout)
+{
+    QStringList parts;
+    for (const Interval& interval : workout.intervals()) {
+        parts << QStringLiteral("%1:%2:%3:%4")
+                     .arg(interval.duration().count())
+                     .arg(interval.startPower())
+                     .arg(interval.endPower())
+                     .arg(interval.powerType() == Interval::ABSOLUTE ? QLatin1Char('a') : QLatin1Char('r'));
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+class TestErgFileParser : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void intervals_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("watts with FTP") << ergFile("FTP = 250\nMINUTES WATTS", "0 125\n10 125\n10 250\n20 250")
+                                        << "600:0.5:0.5:r 600:1:1:r";
+        QTest::newRow("watts without FTP") << ergFile("MINUTES WATTS", "0 125\n10 125\n10 250\n20 250")
+                                           << "600:125:125:a 600:250:250:a";
+        QTest::newRow("percent with ramp") << ergFile("MINUTES PERCENT", "0 50\n5 50\n5 60\n10 80")
+                                           << "300:0.5:0.5:r 300:0.6:0.8:r";
+        // Written as a chain: every point ends one interval and starts the next.
+        QTest::newRow("chain of points") << ergFile("MINUTES WATTS", "0 100\n5 100\n10 200")
+                                         << "300:100:100:a 300:100:200:a";
+        QTest::newRow("59.4 s truncated") << ergFile("MINUTES WATTS", "0 100\n0.99 100") << "59:100:100:a";
+        QTest::newRow("lower-case FTP key") << ergFile("ftp = 250\nMINUTES WATTS", "0 125\n1 125") << "60:125:125:a";
+        QTest::newRow("FTP with a fraction") << ergFile("FTP = 250.5\nMINUTES WATTS", "0 125\n1 125")
+                                             << "60:125:125:a";
+        QTest::newRow("FTP of 0") << ergFile("FTP = 0\nMINUTES WATTS", "0 125\n1 125") << "60:125:125:a";
+        QTest::newRow("negative FTP") << ergFile("FTP = -200\nMINUTES WATTS", "0 125\n1 125") << "60:125:125:a";
+        QTest::newRow("time going back") << ergFile("MINUTES WATTS", "0 100\n5 100\n3 150\n4 150")
+                                         << "300:100:100:a 60:150:150:a";
+        QTest::newRow("no column line") << ergFile("FTP = 250", "0 125\n10 125") << "";
+        QTest::newRow("lower-case column line") << ergFile("minutes watts", "0 125\n10 125") << "";
+        QTest::newRow("comments and headings skipped")
+            << ergFile("MINUTES WATTS", "MINUTES WATTS\n; warm up\n0 100 extra\n\n2 100") << "120:100:100:a";
+        QTest::newRow("sections in any order, second data ignored")
+            << QByteArray("[COURSE TEXT]\n[END COURSE TEXT]\n[COURSE DATA]\n0 100\n1 100\n[END COURSE DATA]\n"
+                          "[COURSE HEADER]\nMINUTES WATTS\n[END COURSE HEADER]\n"
+                          "[COURSE DATA]\n0 300\n9 300\n[END COURSE DATA]\n")
+            << "60:100:100:a";
+        QTest::newRow("padded section line counts")
+            << QByteArray("  [COURSE HEADER]  \nMINUTES WATTS\n[END COURSE HEADER]\n[COURSE DATA]\n0 1\n1 1\n")
+            << "60:1:1:a";
+        QTest::newRow("section line in other case")
+            << QByteArray("[course header]\nMINUTES WATTS\n[END COURSE HEADER]\n[COURSE DATA]\n0 1\n1 1\n") << "";
+    }
+
+    void intervals()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, expected);
+        const Workout workout = parse(file);
+        QCOMPARE(describe(workout), expected);
+        QVERIFY(!workout.webWorkout());
+    }
+
+    void names_data()
+    {
+        QTest::addColumn<QByteArray>("header");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("description");
+
+        QTest::newRow("path") << QByteArray("FILE NAME = C:/Workouts/Sweet.Spot.erg\nDESCRIPTION = Tempo")
+                              << "Sweet" << "Tempo";
+        QTest::newRow("no file name") << QByteArray("DESCRIPTION = Tempo") << "Tempo" << "Tempo";
+        QTest::newRow("later key wins") << QByteArray("FILE NAME = a.erg\nFILE NAME = b.erg") << "b" << "";
+        QTest::newRow("two equals signs ignored") << QByteArray("FILE NAME = a=b.erg\nDESCRIPTION = x") << "x" << "x";
+    }
+
+    void names()
+    {
+        QFETCH(QByteArray, header);
+        QFETCH(QString, name);
+        QFETCH(QString, description);
+        const Workout workout = parse(ergFile(header + "\nMINUTES WATTS", "0 100\n1 100"));
+        QCOMPARE(workout.name(), name);
+        QCOMPARE(workout.description(), description);
+    }
+
+    void messages()
+    {
+        const Workout workout = parse(ergFile("MINUTES WATTS", "0 100\n5 100",
+                                              "1.5\tGo hard\t10\n2 spaces only 5\n3\tbad\tx\n4\tLater\t20"));
+        QCOMPARE(workout.messages().size(), std::size_t(2));
+        QCOMPARE(workout.messages()[0].showTime(), std::chrono::seconds(90));
+        QCOMPARE(workout.messages()[0].duration(), std::chrono::seconds(10));
+        QCOMPARE(workout.messages()[0].text(), QStringLiteral("Go hard"));
+        QCOMPARE(workout.messages()[1].showTime(), std::chrono::seconds(240));
+    }
+
+    void overlongLinesAreSplit()
+    {
+        // A 2000-character header line is read as pieces; the data still counts.
+        const QByteArray longLine(2000, 'x');
+        const Workout workout = parse(ergFile(longLine + "\nMINUTES WATTS", "0 100\n1 100"));
+        QCOMPARE(describe(workout), QStringLiteral("60:100:100:a"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestErgFileParser)
+#include "tst_ergfileparser.moc"

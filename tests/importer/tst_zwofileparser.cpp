@@ -1,0 +1,176 @@
+#include "importer/zwofileparser.h"
+
+#include <QBuffer>
+#include <QtTest>
+
+using velomira::model::Interval;
+using velomira::model::Workout;
+using velomira::util::ZwoFileParser;
+
+namespace {
+
+Workout parse(const QByteArray& text)
+{
+    QByteArray bytes = text;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return ZwoFileParser().parseZwo(&buffer);
+}
+
+QByteArray zwo(const QByteArray& intervals, const QByteArray& meta = "<name>W</name>")
+{
+    return "<?xml version=\"1.0\"?><workout_file>" + meta + "<workout>" + intervals + "</workout></workout_file>";
+}
+
+// "duration:start:end:kind:cadence" per interval; kind s, r or f.
+QString describe(const Workout& workout)
+{
+    QStringList parts;
+    for (const Interval& interval : workout.intervals()) {
+        const char kind = interval.type() == Interval::STEADY_STATE ? 's' : interval.type() == Interval::RAMP ? 'r' : 'f';
+        parts << QStringLiteral("%1:%2:%3:%4:%5")
+                     .arg(interval.duration().count())
+                     .arg(interval.startPower())
+                     .arg(interval.endPower())
+                     .arg(QLatin1Char(kind))
+                     .arg(interval.targetCadence());
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+class TestZwoFileParser : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void intervals_data()
+    {
+        QTest::addColumn<QByteArray>("document");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("steady") << zwo("<SteadyState Duration=\"300\" Power=\"0.75\"/>") << "300:0.75:0.75:s:0";
+        QTest::newRow("steady with low and high") << zwo("<SteadyState Duration=\"300\" PowerLow=\"0.5\" PowerHigh=\"0.8\"/>")
+                                                  << "300:0.5:0.8:r:0";
+        QTest::newRow("steady with high only") << zwo("<SteadyState Duration=\"300\" PowerHigh=\"0.6\"/>")
+                                               << "300:0.6:0.6:s:0";
+        QTest::newRow("cooldown") << zwo("<Cooldown Duration=\"60\" PowerLow=\"0.75\" PowerHigh=\"0.25\"/>")
+                                  << "60:0.75:0.25:r:0";
+        QTest::newRow("ramp with power") << zwo("<Ramp Duration=\"60\" Power=\"0.6\"/>") << "60:0.6:0.6:r:0";
+        QTest::newRow("ramp with low only") << zwo("<Ramp Duration=\"60\" PowerLow=\"0.6\"/>") << "60:0.6:0:r:0";
+        QTest::newRow("truncated duration") << zwo("<SteadyState Duration=\"90.9\" Power=\"1\"/>") << "90:1:1:s:0";
+        QTest::newRow("zero duration dropped") << zwo("<SteadyState Duration=\"0\" Power=\"1\"/>") << "";
+        QTest::newRow("cadence") << zwo("<SteadyState Duration=\"10\" Power=\"1\" Cadence=\"92\"/>") << "10:1:1:s:92";
+        QTest::newRow("fractional cadence") << zwo("<SteadyState Duration=\"10\" Power=\"1\" Cadence=\"92.5\"/>")
+                                            << "10:1:1:s:0";
+        QTest::newRow("free ride") << zwo("<FreeRide Duration=\"120\" Cadence=\"85\"/>") << "120:0:0:f:85";
+        QTest::newRow("attribute case") << zwo("<steadystate duration=\"10\" POWER=\"0.5\"/>") << "10:0.5:0.5:s:0";
+        QTest::newRow("intervals") << zwo("<IntervalsT Repeat=\"3\" OnDuration=\"30\" OffDuration=\"30\" OnPower=\"1.2\" "
+                                          "OffPower=\"0.5\" Cadence=\"100\" CadenceResting=\"80\"/>")
+                                   << "30:1.2:1.2:s:100 30:0.5:0.5:s:80 30:1.2:1.2:s:100 30:0.5:0.5:s:80 "
+                                      "30:1.2:1.2:s:100 30:0.5:0.5:s:80";
+        QTest::newRow("repeat") << zwo("<Repeat repetitions=\"2\"><SteadyState Duration=\"10\" Power=\"1\"/>"
+                                       "<Ramp Duration=\"20\" PowerLow=\"0.5\" PowerHigh=\"0.7\"/></Repeat>"
+                                       "<FreeRide Duration=\"5\"/>")
+                                << "10:1:1:s:0 20:0.5:0.7:r:0 10:1:1:s:0 20:0.5:0.7:r:0 5:0:0:f:0";
+        QTest::newRow("repeat zero") << zwo("<Repeat repetitions=\"0\"><SteadyState Duration=\"10\" Power=\"1\"/></Repeat>")
+                                     << "";
+        QTest::newRow("inside unknown element") << zwo("<Group><SteadyState Duration=\"10\" Power=\"1\"/></Group>")
+                                                << "10:1:1:s:0";
+        QTest::newRow("broken inside workout keeps what was read")
+            << QByteArray("<workout_file><workout><SteadyState Duration=\"10\" Power=\"1\"/><Ramp <</workout>")
+            << "10:1:1:s:0";
+    }
+
+    void intervals()
+    {
+        QFETCH(QByteArray, document);
+        QFETCH(QString, expected);
+        QCOMPARE(describe(parse(document)), expected);
+    }
+
+    void metadata()
+    {
+        const Workout workout = parse(
+            "<WORKOUT_FILE><name>Over-unders</name><description>Hard</description><author>Coach</author>"
+            "<tags><tag name=\"FTP\"/><tag/><tag name=\"FTP\"/></tags>"
+            "<workout><SteadyState Duration=\"10\" Power=\"1\"/></workout><name>Too late</name></WORKOUT_FILE>");
+        QCOMPARE(workout.name(), QStringLiteral("Over-unders"));
+        QCOMPARE(workout.description(), QStringLiteral("Hard"));
+        QCOMPARE(workout.author(), QStringLiteral("Coach"));
+        QCOMPARE(workout.tags(), (std::set<QString>{QString(), QStringLiteral("FTP")}));
+        QVERIFY(!workout.webWorkout());
+
+        QCOMPARE(parse("<workout_file><workout><SteadyState Duration=\"10\" Power=\"1\"/></workout>"
+                       "<name>After</name></workout_file>")
+                     .name(),
+                 QString());
+    }
+
+    void messages()
+    {
+        const Workout workout = parse(zwo(
+            "<SteadyState Duration=\"60\" Power=\"1\"><textevent timeoffset=\"12.9\" message=\"Hi\"/></SteadyState>"
+            "<IntervalsT Repeat=\"2\" OnDuration=\"30\" OffDuration=\"30\" OnPower=\"1\" OffPower=\"0.5\">"
+            "<textevent timeoffset=\"5\" message=\"On\"/><textevent timeoffset=\"70\" message=\"Again\"/></IntervalsT>"
+            "<SteadyState Duration=\"0\" Power=\"1\"><textevent timeoffset=\"1\" message=\"Dropped\"/></SteadyState>"));
+        QCOMPARE(workout.messages().size(), std::size_t(3));
+        QCOMPARE(workout.messages()[0].showTime(), std::chrono::seconds(12));
+        QCOMPARE(workout.messages()[0].duration(), std::chrono::seconds(10));
+        QCOMPARE(workout.messages()[1].showTime(), std::chrono::seconds(65));
+        QCOMPARE(workout.messages()[1].text(), QStringLiteral("On"));
+        QCOMPARE(workout.messages()[2].showTime(), std::chrono::seconds(130));
+    }
+
+    void documentsWithoutWorkout_data()
+    {
+        QTest::addColumn<QByteArray>("document");
+        QTest::newRow("no workout_file") << QByteArray("<other><workout/></other>");
+        QTest::newRow("no workout element") << QByteArray("<workout_file><name>W</name></workout_file>");
+        QTest::newRow("not XML") << QByteArray("ERG text");
+        QTest::newRow("intervals with repeat 0")
+            << zwo("<IntervalsT Repeat=\"0\" OnDuration=\"30\" OffDuration=\"30\"><textevent timeoffset=\"1\" "
+                   "message=\"x\"/></IntervalsT>");
+    }
+
+    void documentsWithoutWorkout()
+    {
+        QFETCH(QByteArray, document);
+        QVERIFY(parse(document).isEmpty());
+    }
+
+    void absurdRepeatsAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("document");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("huge repeat count")
+            << zwo("<Repeat repetitions=\"2147483647\"><SteadyState Duration=\"1\" Power=\"1\"/></Repeat>") << true;
+        QTest::newRow("nested repeats")
+            << zwo("<Repeat repetitions=\"1000\"><Repeat repetitions=\"1000\"><Repeat repetitions=\"1000\">"
+                   "<SteadyState Duration=\"1\" Power=\"1\"/></Repeat></Repeat></Repeat>")
+            << true;
+        QTest::newRow("huge intervals")
+            << zwo("<IntervalsT Repeat=\"2000000000\" OnDuration=\"1\" OffDuration=\"1\"/>") << true;
+        QTest::newRow("over 24 hours")
+            << zwo("<Repeat repetitions=\"25\"><SteadyState Duration=\"3600\" Power=\"1\"/></Repeat>") << true;
+        QTest::newRow("exactly 24 hours")
+            << zwo("<Repeat repetitions=\"24\"><SteadyState Duration=\"3600\" Power=\"1\"/></Repeat>") << false;
+        QTest::newRow("10000 intervals")
+            << zwo("<Repeat repetitions=\"5000\"><SteadyState Duration=\"1\" Power=\"1\"/>"
+                   "<SteadyState Duration=\"1\" Power=\"0.5\"/></Repeat>")
+            << false;
+    }
+
+    void absurdRepeatsAreRefused()
+    {
+        QFETCH(QByteArray, document);
+        QFETCH(bool, refused);
+        if (refused)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Refusing workout")));
+        QCOMPARE(parse(document).isEmpty(), refused);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestZwoFileParser)
+#include "tst_zwofileparser.moc"
