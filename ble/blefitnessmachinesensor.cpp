@@ -49,7 +49,15 @@ BleFitnessMachineSensor::BleFitnessMachineSensor(QObject* parent, BleContext* co
     connect(m_controlPointTimer, &BleTimer::timeout, this, &BleFitnessMachineSensor::onControlPointTimeout);
 }
 
-BleFitnessMachineSensor::~BleFitnessMachineSensor() = default;
+BleFitnessMachineSensor::~BleFitnessMachineSensor()
+{
+    // The children go after this object's own members; their last signals
+    // must not reach a link that is half destroyed.
+    if (m_service)
+        disconnect(m_service, nullptr, this, nullptr);
+    if (m_controller)
+        disconnect(m_controller, nullptr, this, nullptr);
+}
 
 void BleFitnessMachineSensor::connectToDevice(const QBluetoothDeviceInfo& device)
 {

@@ -42,7 +42,15 @@ BleSensorBase::BleSensorBase(const QBluetoothUuid& service, const QBluetoothUuid
     });
 }
 
-BleSensorBase::~BleSensorBase() = default;
+BleSensorBase::~BleSensorBase()
+{
+    // The children go after this object's own members; their last signals
+    // must not reach a link that is half destroyed.
+    if (m_service)
+        disconnect(m_service, nullptr, this, nullptr);
+    if (m_controller)
+        disconnect(m_controller, nullptr, this, nullptr);
+}
 
 QString BleSensorBase::prefix() const
 {

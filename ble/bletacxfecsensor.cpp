@@ -49,7 +49,17 @@ BleTacxFecSensor::BleTacxFecSensor(QObject* parent, BleContext* context)
     connect(m_resendTimer, &BleTimer::timeout, this, &BleTacxFecSensor::sendCurrentControl);
 }
 
-BleTacxFecSensor::~BleTacxFecSensor() = default;
+BleTacxFecSensor::~BleTacxFecSensor()
+{
+    // The children go after this object's own members; their last signals
+    // must not reach a link that is half destroyed.
+    if (m_controlService)
+        disconnect(m_controlService, nullptr, this, nullptr);
+    if (m_powerService)
+        disconnect(m_powerService, nullptr, this, nullptr);
+    if (m_controller)
+        disconnect(m_controller, nullptr, this, nullptr);
+}
 
 void BleTacxFecSensor::connectToDevice(const QBluetoothDeviceInfo& device)
 {
