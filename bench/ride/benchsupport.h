@@ -1,0 +1,66 @@
+#pragma once
+
+// Shared by the ride benchmarks: a sandbox for settings and documents, and a four-hour ride.
+
+#include "model/activityfile.h"
+#include "model/activitysample.h"
+
+#include <QCoreApplication>
+#include <QGeoCoordinate>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <chrono>
+
+namespace velomira::bench {
+
+// Keeps benchmarks away from the real profile: standard paths in test mode, HOME and settings in a temporary folder.
+inline QTemporaryDir& sandbox()
+{
+    static QTemporaryDir dir;
+    static const bool ready = [] {
+        QStandardPaths::setTestModeEnabled(true);
+        qputenv("HOME", dir.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", dir.filePath("config").toUtf8());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.filePath("settings"));
+        QCoreApplication::setOrganizationName(QStringLiteral("Velomira Virtual Technologies"));
+        QCoreApplication::setApplicationName(QStringLiteral("Velomira"));
+        return true;
+    }();
+    Q_UNUSED(ready);
+    return dir;
+}
+
+// Four hours at one sample a second, in four laps, with positions and every sensor value.
+inline ActivityFile fourHourRide()
+{
+    using velomira::model::ActivitySample;
+    constexpr int kSeconds = 4 * 3600;
+    std::vector<ActivityFile::Lap> laps(4);
+    for (int second = 0; second < kSeconds; ++second) {
+        const double distance = second * 8.5;
+        const ActivitySample sample =
+            ActivitySample::builder(std::chrono::milliseconds(second * 1000LL))
+                .distance(distance)
+                .distanceOnTrack(distance)
+                .speed(8.5 + (second % 13) * 0.1)
+                .power(180 + second % 90)
+                .cadence(80 + second % 15)
+                .heartRate(120 + second % 40)
+                .pedalBalance(47 + second % 5)
+                .altitude(400.0 + (second % 600) * 0.7)
+                .geoPosition(GeoPosition(distance, 90.0, QGeoCoordinate(46.0 + second * 1e-5, 7.0 + second * 1e-5)))
+                .build();
+        laps[std::size_t(second / 3600)].samples.push_back(sample);
+    }
+    ActivityFile activity = ActivityFile("Four hours", "Full", QDateTime(QDate(2026, 6, 1), QTime(6, 0), Qt::UTC), true)
+                                .toBuilder()
+                                .laps(laps)
+                                .build();
+    for (int i = 0; i < kSeconds; ++i)
+        activity.addRrInterval(700 + i % 200);
+    return activity;
+}
+
+} // namespace velomira::bench
