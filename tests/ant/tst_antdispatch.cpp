@@ -58,7 +58,6 @@ class TestAntDispatch : public QObject
     void pairedTrainer()
     {
         stick->startTransmitting(TRAINER, {TRAINER_DATA});
-        QSignalSpy found(dispatch.get(), &ContinuousScanningAntCentralDispatch::sensorFound);
         QTRY_VERIFY(dispatch->hasSeenSmartTrainer(4242));
         dispatch->pairWithDevice(4242);
         QTRY_VERIFY(payloads(stick->acknowledgedData(2)).contains("46ffffffff033601"));
@@ -116,7 +115,6 @@ private slots:
     {
         stick->setPlugged(false);
         create();
-        QSignalSpy calls(stick.get(), &FakeAntStick::called);
         dispatch->initialize();
         QTRY_VERIFY_WITH_TIMEOUT(stick->callCount("ANT_Init") >= 3, 5000);
         QVERIFY(!dispatch->antAdapterPresent());
@@ -130,17 +128,14 @@ private slots:
         startScanning();
         QSignalSpy found(dispatch.get(), &ContinuousScanningAntCentralDispatch::sensorFound);
         QList<QPair<AntSensorType, int>> readings;
-        const auto record = [&](const char* what) {
-            return [&readings, what, this](int, AntSensorType type, int value) {
-                QCOMPARE(QThread::currentThread(), thread());
-                readings << qMakePair(type, value);
-                Q_UNUSED(what);
-            };
+        const auto record = [&readings, this](int, AntSensorType type, int value) {
+            QCOMPARE(QThread::currentThread(), thread());
+            readings << qMakePair(type, value);
         };
-        connect(dispatch.get(), &velomira::sensor::ISensorHub::heartRateReceived, this, record("hr"));
-        connect(dispatch.get(), &velomira::sensor::ISensorHub::cadenceReceived, this, record("cadence"));
-        connect(dispatch.get(), &velomira::sensor::ISensorHub::wheelSpeedReceived, this, record("speed"));
-        connect(dispatch.get(), &velomira::sensor::ISensorHub::powerReceived, this, record("power"));
+        connect(dispatch.get(), &velomira::sensor::ISensorHub::heartRateReceived, this, record);
+        connect(dispatch.get(), &velomira::sensor::ISensorHub::cadenceReceived, this, record);
+        connect(dispatch.get(), &velomira::sensor::ISensorHub::wheelSpeedReceived, this, record);
+        connect(dispatch.get(), &velomira::sensor::ISensorHub::powerReceived, this, record);
         QSignalSpy rr(dispatch.get(), &velomira::sensor::ISensorHub::rrIntervalReceived);
         QSignalSpy balance(dispatch.get(), &velomira::sensor::ISensorHub::pedalBalanceReceived);
 

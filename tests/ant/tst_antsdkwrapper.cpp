@@ -41,7 +41,6 @@ class TestAntSdkWrapper : public QObject
 
     void openStick()
     {
-        QSignalSpy ready(wrapper.get(), &AntSdkWrapper::stateChanged);
         QVERIFY(wrapper->init());
         QTRY_COMPARE_WITH_TIMEOUT(wrapper->state(), AntSdkWrapper::READY, 5000);
     }
@@ -83,8 +82,7 @@ private slots:
         QCOMPARE(stick->callCount("ANT_AssignChannelEventFunction"), 8);
         QCOMPARE(stick->callCount("ANT_SetNetworkKey"), 0);
 
-        QVERIFY(states.wait(5000) || states.count() == 2);
-        QTRY_COMPARE(states.count(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(states.count(), 2, 5000);
         QCOMPARE(states.at(0).at(0).value<AntSdkWrapper::State>(), AntSdkWrapper::INITIALIZED);
         QCOMPARE(states.at(1).at(0).value<AntSdkWrapper::State>(), AntSdkWrapper::READY);
         QVERIFY(stick->calls().contains("ANT_SetNetworkKey(1)"));
@@ -113,7 +111,6 @@ private slots:
     void refusedKeyOpensAgain()
     {
         stick->setResponseCode(0x46, 0x28);
-        QSignalSpy calls(stick.get(), &FakeAntStick::called);
         QVERIFY(wrapper->init());
         QTRY_COMPARE_WITH_TIMEOUT(stick->callCount("ANT_Init"), 2, 5000);
         QCOMPARE(wrapper->state(), AntSdkWrapper::INITIALIZED);
