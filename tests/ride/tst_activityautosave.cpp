@@ -104,6 +104,17 @@ private slots:
         QVERIFY(activity.samples().back().power() != 999);
     }
 
+    void anyVersionIsReadLikeVersionTwo()
+    {
+        recordAndCrash(samples(3));
+        QFile file(autoSavePath());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        file.seek(4);
+        file.write(QByteArray::fromHex("00000007"));
+        file.close();
+        QCOMPARE(ActivityAutoSaveManager(QFileInfo(m_data->path())).savedActivityFile().samples().size(), std::size_t(3));
+    }
+
     void cutRecordIsDroppedAndTheRestKept()
     {
         recordAndCrash(samples(5));

@@ -114,6 +114,32 @@ private slots:
         QCOMPARE(moved.readAll(), QByteArray(4096, 'x'));
     }
 
+    void damagedPagesAreFoundAndTheFileReplaced()
+    {
+        withSideConnection(dbPath(), [](QSqlDatabase& db) {
+            QSqlQuery query(db);
+            QVERIFY(query.exec("CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT)"));
+            QVERIFY(query.exec("CREATE INDEX t_v ON t (v)"));
+            db.transaction();
+            for (int i = 0; i < 2000; ++i)
+                QSqlQuery(db).exec(QStringLiteral("INSERT INTO t (v) VALUES ('value %1 padding padding padding')").arg(i));
+            db.commit();
+        });
+        QFile file(dbPath());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.size() > 8 * 4096);
+        // Scribble over a few pages past the schema page.
+        file.seek(3 * 4096);
+        file.write(QByteArray(3 * 4096, '\x5a'));
+        file.close();
+
+        DatabaseManager manager(dbPath());
+        QVERIFY(manager.db().isOpen());
+        QCOMPARE(recordedScripts(manager.db()), kAllScripts);
+        QVERIFY(!manager.db().tables().contains("t"));
+        QCOMPARE(QDir(m_dir->path()).entryList({"velomira.db.corrupt-*"}).size(), 1);
+    }
+
     void quarantineTakesJournalAndLogAlong()
     {
         DatabaseManager manager(dbPath());
