@@ -1,0 +1,117 @@
+#include "importer/ridemanager.h"
+
+#include "config/velomirasettings.h"
+
+namespace velomira::util {
+
+RideManager::RideManager(const QString& cacheFolder, importer::WebRideSource& webRideImporter,
+                         const VelomiraSettings& settings, importer::VideoInformationProvider videoInformationLookup,
+                         QObject* parent)
+    : QObject(parent)
+    , m_webRideImporter(webRideImporter)
+    , m_localImporter(new RealLifeVideoImporter(cacheFolder, settings, std::move(videoInformationLookup), this))
+{
+    m_nrOfSessionsPerRide.max_load_factor(1.0f);
+    connect(&m_webRideImporter, &importer::WebRideSource::allRlvsImported, this, &RideManager::onWebRidesLoaded);
+    connect(&m_webRideImporter, &importer::WebRideSource::webRidesRevalidated, this,
+            &RideManager::onWebRidesRevalidated);
+    connect(&m_webRideImporter, &importer::WebRideSource::liveRevalidationStarted, this,
+            &RideManager::webRidesSyncStarted);
+    connect(&m_webRideImporter, &importer::WebRideSource::liveRevalidationAbandoned, this,
+            [this] { emit webRidesSyncFinished(0); });
+    connect(m_localImporter, &RealLifeVideoImporter::importFinished, this, &RideManager::onLocalRidesLoaded);
+}
+
+RealLifeVideo RideManager::rideForId(int rideId) const
+{
+    for (const RealLifeVideo& ride : m_webRides) {
+        if (ride.id() == rideId)
+            return ride;
+    }
+    return RealLifeVideo();
+}
+
+void RideManager::importWebRides()
+{
+    m_webRides.clear();
+    emit webRidesChanged();
+    emit webImportStarted();
+    m_webRideImporter.startImport();
+}
+
+void RideManager::importLocalRides()
+{
+    m_localRides.clear();
+    emit localRidesChanged();
+    emit localImportStarted();
+    m_localImporter->importRealLiveVideoFilesFromDir();
+}
+
+void RideManager::markRideAsCompleted(int rideId)
+{
+    RealLifeVideo* ride = firstWebRide(rideId);
+    if (!ride || ride->alreadyCompleted())
+        return;
+    ride->setAlreadyCompleted(true);
+    emit rideMarkedCompleted(rideId);
+    m_webRideImporter.markRideCompletedInCache(rideId);
+}
+
+void RideManager::setRideFlag(int rideId, bool scheduled, bool on)
+{
+    RealLifeVideo* ride = firstWebRide(rideId);
+    if (!ride)
+        return;
+    QString key;
+    if (scheduled) {
+        if (ride->scheduled() == on)
+            return;
+        ride->setScheduled(on);
+        key = QStringLiteral("scheduled");
+    } else {
+        if (ride->isFavorite() == on)
+            return;
+        ride->setFavorite(on);
+        key = QStringLiteral("favorite");
+    }
+    emit rideFlagsChanged(rideId);
+    m_webRideImporter.setRideFlagInCache(rideId, key, on);
+}
+
+void RideManager::setNrOfSessionsForRide(int rideId, int nrOfSessions)
+{
+    m_nrOfSessionsPerRide[rideId] = nrOfSessions;
+    emit nrOfSessionsForRideChanged(rideId, nrOfSessions);
+}
+
+void RideManager::onWebRidesLoaded(const std::vector<RealLifeVideo>& rides)
+{
+    m_webRides = rides;
+    emit webRidesChanged();
+}
+
+void RideManager::onWebRidesRevalidated(const std::vector<RealLifeVideo>& rides)
+{
+    const auto oldSize = static_cast<qint64>(m_webRides.size());
+    m_webRides = rides;
+    emit webRidesChanged();
+    const qint64 growth = static_cast<qint64>(m_webRides.size()) - oldSize;
+    emit webRidesSyncFinished(growth > 0 ? int(growth) : 0);
+}
+
+void RideManager::onLocalRidesLoaded(const RealLifeVideoList& rides)
+{
+    m_localRides.assign(rides.begin(), rides.end());
+    emit localRidesChanged();
+}
+
+RealLifeVideo* RideManager::firstWebRide(int rideId)
+{
+    for (RealLifeVideo& ride : m_webRides) {
+        if (ride.id() == rideId)
+            return &ride;
+    }
+    return nullptr;
+}
+
+} // namespace velomira::util
