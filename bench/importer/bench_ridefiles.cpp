@@ -3,6 +3,7 @@
 // QXmlStreamReader scan of the same text, 300 sealed control files opened
 // and built into rides against bare secretbox opening of the same bytes, and
 // a Tacx ride (RLV with its program) against reading the same two files.
+#include "bench/support/benchratio.h"
 #include "importer/gpxfileparser.h"
 #include "importer/rlvfileparser.h"
 #include "importer/vmrtfileparser.h"
@@ -18,8 +19,6 @@
 #include <sodium.h>
 
 #include <cmath>
-#include <cstdio>
-#include <map>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -303,40 +302,6 @@ void BM_RlvBareFileRead(benchmark::State& state)
 }
 BENCHMARK(BM_RlvBareFileRead)->Unit(benchmark::kMicrosecond);
 
-// Collects the times to print each figure against its baseline.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                m_times[run.benchmark_name()] = run.GetAdjustedCPUTime();
-        }
-    }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        printRatio("BM_GpxParseFourHours", "BM_GpxBareXmlScan");
-        printRatio("BM_ControlFilesOpenAndParse", "BM_ControlFilesBareSecretboxOpen");
-        printRatio("BM_RlvParseHour", "BM_RlvBareFileRead");
-    }
-
-private:
-    void printRatio(const std::string& figure, const std::string& baseline)
-    {
-        const auto f = m_times.find(figure);
-        const auto b = m_times.find(baseline);
-        if (f == m_times.end() || b == m_times.end() || b->second <= 0.0)
-            return;
-        std::printf("%s / %s = %.2f\n", figure.c_str(), baseline.c_str(), f->second / b->second);
-    }
-
-    std::map<std::string, double> m_times;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -346,7 +311,9 @@ int main(int argc, char** argv)
         return 1;
     if (sodium_init() < 0)
         return 1;
-    RatioReporter reporter;
+    velomira::bench::RatioReporter reporter({{"BM_GpxParseFourHours", "BM_GpxBareXmlScan"},
+                                             {"BM_ControlFilesOpenAndParse", "BM_ControlFilesBareSecretboxOpen"},
+                                             {"BM_RlvParseHour", "BM_RlvBareFileRead"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
