@@ -6,10 +6,11 @@
 
 #include <QDir>
 #include <QIODevice>
-#include <QRegularExpression>
 #include <QXmlStreamWriter>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 
 using velomira::model::ActivitySample;
 namespace tcx = velomira::ride::tcx;
@@ -23,6 +24,25 @@ const QString kDefaultWebsite = QStringLiteral("https://www.velomira.com");
 QString number(double value)
 {
     return QString::number(value, 'g', 6);
+}
+
+// Formatted by hand: a track point a second makes QDateTime's pattern parser the slowest part of a file.
+QString utcText(qint64 msSinceEpoch, bool withMilliseconds)
+{
+    using namespace std::chrono;
+    const sys_time<std::chrono::milliseconds> time{std::chrono::milliseconds(msSinceEpoch)};
+    const sys_days day = floor<days>(time);
+    const year_month_day date{day};
+    const hh_mm_ss<std::chrono::milliseconds> clock{time - day};
+    char text[40];
+    const int length = withMilliseconds
+        ? std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02d.%03dZ", int(date.year()),
+                        unsigned(date.month()), unsigned(date.day()), int(clock.hours().count()),
+                        int(clock.minutes().count()), int(clock.seconds().count()), int(clock.subseconds().count()))
+        : std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02dZ", int(date.year()), unsigned(date.month()),
+                        unsigned(date.day()), int(clock.hours().count()), int(clock.minutes().count()),
+                        int(clock.seconds().count()));
+    return QString::fromLatin1(text, length);
 }
 
 QString seconds(qint64 milliseconds)
@@ -56,11 +76,8 @@ QString RideFileWriter::productName()
 
 QString RideFileWriter::dateTimeString(const QDateTime& dateTime, bool withMilliseconds) const
 {
-    // Activity times are UTC already; converting guards against a caller's local time.
-    const QDateTime utc = dateTime.toUTC();
-    return utc.toString(withMilliseconds ? QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz")
-                                         : QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"))
-        + QLatin1Char('Z');
+    // Activity times are UTC already; counting from the epoch guards against a caller's local time.
+    return utcText(dateTime.toMSecsSinceEpoch(), withMilliseconds);
 }
 
 QString RideFileWriter::determineFilePath(const QString& rideName, const QDateTime& startTime) const
@@ -81,9 +98,15 @@ QString RideFileWriter::determineFilePath(const QString& rideName, const QDateTi
 
 bool RideFileWriter::writeTcx(const ActivityFile& activity, QIODevice* device) const
 {
-    QXmlStreamWriter writer(device);
+    // Built as text and written at once: a growing buffer device would copy
+    // itself for every small piece the XML writer hands it.
+    QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+    qsizetype samples = 0;
+    for (const ActivityFile::Lap& lap : activity.laps())
+        samples += qsizetype(lap.samples.size());
+    text.reserve(samples * 640 + 4096);
+    QXmlStreamWriter writer(&text);
     writer.setAutoFormatting(true);
-    writer.writeStartDocument();
     writer.writeStartElement(QStringLiteral("TrainingCenterDatabase"));
     writer.writeDefaultNamespace(tcx::kTrainingCenterNamespace);
     writer.writeNamespace(tcx::kSchemaInstanceNamespace, QStringLiteral("xsi"));
@@ -104,7 +127,10 @@ bool RideFileWriter::writeTcx(const ActivityFile& activity, QIODevice* device) c
     writeAuthorElement(writer);
     writer.writeEndElement(); // TrainingCenterDatabase
     writer.writeEndDocument();
-    return !writer.hasError();
+    if (writer.hasError())
+        return false;
+    const QByteArray bytes = text.toUtf8();
+    return device->write(bytes) == bytes.size();
 }
 
 void RideFileWriter::writeLapSummary(QXmlStreamWriter& writer, const ActivityFile& activity, int lapIndex) const
@@ -140,7 +166,7 @@ void RideFileWriter::writeTrackPoint(QXmlStreamWriter& writer, const ActivityFil
 {
     writer.writeStartElement(QStringLiteral("Trackpoint"));
     writer.writeTextElement(QStringLiteral("Time"),
-                            dateTimeString(activity.startTime().addMSecs(sample.time().count()), true));
+                            utcText(activity.startTime().toMSecsSinceEpoch() + sample.time().count(), true));
     const GeoPosition position = sample.geoPosition();
     if (position.isValid()) {
         writer.writeStartElement(QStringLiteral("Position"));

@@ -19,7 +19,7 @@ class RideFileWriter : public QObject
 public:
     explicit RideFileWriter(QObject* parent = nullptr);
 
-    // True when the XML writer reported no error; the device must be open.
+    // True when the document was written whole; the device must be open.
     bool writeTcx(const ActivityFile& activity, QIODevice* device) const;
 
     // "Velomira-<ride name>-<UTC start>.tcx" in the ride-file folder (created when missing).

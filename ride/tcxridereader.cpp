@@ -6,39 +6,76 @@
 
 #include <QFile>
 #include <QGeoCoordinate>
-#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 
+#include <chrono>
 #include <optional>
 
 using velomira::model::ActivitySample;
 
 namespace velomira::ride {
 
+std::optional<qint64> parseXsdDateTimeMs(QStringView text)
+{
+    text = text.trimmed();
+    qsizetype pos = 0;
+    auto digits = [&](int minimum, int maximum, int& value) {
+        const qsizetype start = pos;
+        value = 0;
+        while (pos < text.size() && pos - start < maximum && text[pos].isDigit())
+            value = value * 10 + text[pos++].digitValue();
+        return pos - start >= minimum;
+    };
+    auto expect = [&](char16_t c) {
+        if (pos < text.size() && text[pos] == c) {
+            ++pos;
+            return true;
+        }
+        return false;
+    };
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    if (!digits(4, 9, year) || !expect(u'-') || !digits(2, 2, month) || !expect(u'-') || !digits(2, 2, day)
+        || !expect(u'T') || !digits(2, 2, hour) || !expect(u':') || !digits(2, 2, minute) || !expect(u':')
+        || !digits(2, 2, second))
+        return std::nullopt;
+    int milliseconds = 0;
+    if (expect(u'.')) {
+        // Any number of digits; those past the millisecond are cut.
+        int scale = 100;
+        const qsizetype start = pos;
+        for (; pos < text.size() && text[pos].isDigit(); ++pos, scale /= 10)
+            milliseconds += text[pos].digitValue() * scale;
+        if (pos == start)
+            return std::nullopt;
+    }
+    int offsetMinutes = 0;
+    if (pos < text.size() && (text[pos] == u'+' || text[pos] == u'-')) {
+        const int sign = text[pos++] == u'+' ? 1 : -1;
+        int offsetHours = 0, offsetMins = 0;
+        if (!digits(2, 2, offsetHours) || !expect(u':') || !digits(2, 2, offsetMins) || offsetHours > 14
+            || offsetMins > 59)
+            return std::nullopt;
+        offsetMinutes = sign * (offsetHours * 60 + offsetMins);
+    } else {
+        expect(u'Z');
+    }
+    if (pos != text.size())
+        return std::nullopt;
+
+    using namespace std::chrono;
+    const year_month_day date{std::chrono::year(year), std::chrono::month(unsigned(month)), std::chrono::day(unsigned(day))};
+    const bool endOfDay = hour == 24 && minute == 0 && second == 0 && milliseconds == 0;
+    if (!date.ok() || (hour > 23 && !endOfDay) || minute > 59 || second > 59)
+        return std::nullopt;
+    const qint64 dayMs = duration_cast<std::chrono::milliseconds>(sys_days(date).time_since_epoch()).count();
+    return dayMs + ((hour * 60LL + minute - offsetMinutes) * 60 + second) * 1000 + milliseconds;
+}
+
 QDateTime parseXsdDateTime(const QString& text)
 {
-    static const QRegularExpression pattern(QStringLiteral(
-        R"(^\s*(\d{4,})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2})(?:\.(\d+))?(Z|[+-]\d{2}:\d{2})?\s*$)"));
-    const QRegularExpressionMatch match = pattern.match(text);
-    if (!match.hasMatch())
-        return QDateTime();
-    const QDate date(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
-    const int hour = match.captured(4).toInt();
-    const int minute = match.captured(5).toInt();
-    const int second = match.captured(6).toInt();
-    // Fractions are cut to milliseconds.
-    const int milliseconds = (match.captured(7) + QStringLiteral("000")).left(3).toInt();
-    if (!date.isValid() || hour > 24 || minute > 59 || second > 59)
-        return QDateTime();
-    QDateTime result(date, QTime(0, 0), Qt::UTC);
-    result = result.addMSecs(((hour * 60LL + minute) * 60 + second) * 1000 + milliseconds);
-    const QString zone = match.captured(8);
-    if (zone.size() == 6) {
-        const int offsetMinutes = zone.mid(1, 2).toInt() * 60 + zone.mid(4, 2).toInt();
-        result = result.addSecs((zone.at(0) == u'+' ? -1 : 1) * offsetMinutes * 60LL);
-    }
-    return result;
+    const std::optional<qint64> ms = parseXsdDateTimeMs(text);
+    return ms ? QDateTime::fromMSecsSinceEpoch(*ms, Qt::UTC) : QDateTime();
 }
 
 namespace {
@@ -46,7 +83,7 @@ namespace {
 struct ParseState
 {
     double courseStartDistance = 0.0;
-    std::optional<QDateTime> timeBase;
+    std::optional<qint64> timeBaseMs;
 };
 
 // Reads the children of the current element; names are local and compared exactly.
@@ -57,12 +94,11 @@ ActivitySample readTrackPoint(QXmlStreamReader& xml, ParseState& state)
     while (xml.readNextStartElement()) {
         const auto name = xml.name();
         if (name == u"Time") {
-            const QDateTime time = parseXsdDateTime(xml.readElementText());
-            if (time.isValid()) {
-                if (state.timeBase)
-                    builder.time(std::chrono::milliseconds(state.timeBase->msecsTo(time)));
+            if (const std::optional<qint64> time = parseXsdDateTimeMs(xml.readElementText())) {
+                if (state.timeBaseMs)
+                    builder.time(std::chrono::milliseconds(*time - *state.timeBaseMs));
                 else
-                    state.timeBase = time;
+                    state.timeBaseMs = time;
             }
         } else if (name == u"AltitudeMeters") {
             builder.altitude(xml.readElementText().toDouble());

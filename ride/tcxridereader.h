@@ -6,6 +6,9 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringView>
+
+#include <optional>
 
 namespace velomira::ride {
 
@@ -23,5 +26,7 @@ public:
 // An xsd:dateTime text ("2024-03-05T07:08:09", any fraction of a second, then
 // "Z", an offset or nothing for UTC) as a UTC time; invalid when it is not one.
 QDateTime parseXsdDateTime(const QString& text);
+// The same as milliseconds since the Unix epoch.
+std::optional<qint64> parseXsdDateTimeMs(QStringView text);
 
 } // namespace velomira::ride

@@ -90,6 +90,25 @@ void BM_TcxWriteAndReadFourHours(benchmark::State& state)
 }
 BENCHMARK(BM_TcxWriteAndReadFourHours)->Unit(benchmark::kMillisecond);
 
+void BM_TcxWriteFourHours(benchmark::State& state)
+{
+    for (auto _ : state) {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        RideFileWriter().writeTcx(ride(), &buffer);
+        benchmark::DoNotOptimize(buffer.data().size());
+    }
+}
+BENCHMARK(BM_TcxWriteFourHours)->Unit(benchmark::kMillisecond);
+
+void BM_TcxReadFourHours(benchmark::State& state)
+{
+    const QString text = QString::fromUtf8(tcxBytes());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(velomira::ride::TcxRideReader().parseXml(text, 0).nrOfLaps());
+}
+BENCHMARK(BM_TcxReadFourHours)->Unit(benchmark::kMillisecond);
+
 void BM_TcxSizedRawBaseline(benchmark::State& state)
 {
     rawWriteAndRead(state, tcxBytes());

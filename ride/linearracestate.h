@@ -1,0 +1,53 @@
+#pragma once
+
+#include "model/course.h"
+#include "model/reallifevideo.h"
+#include "ride/abstractracestate.h"
+#include "ride/linearrankingcalculator.h"
+
+namespace velomira::ride {
+
+// The race state of a point-to-point course. The ride and the course are held
+// by reference and must outlive the state (the race engine owns all three).
+class LinearRaceState : public AbstractRaceState
+{
+public:
+    LinearRaceState(const RealLifeVideo& ride, const velomira::model::Course& course);
+
+    void addPositionForCompetitor(const Competitor& competitor,
+                                  const velomira::model::RacePosition& position) override;
+    void setPositionsForCompetitor(const Competitor& competitor, const RacePositions& positions) override;
+    std::vector<Competitor> competitors() const override;
+    bool hasCompetitor(const Competitor& competitor) const override;
+    void removeCompetitor(const Competitor& competitor) override;
+    const RacePositions& positionsForCompetitor(const Competitor& competitor) const override;
+    std::map<Competitor, PositionPair> determinePositions(TimestampType raceTime) const override;
+    Ranking determineRanking(const Competitor& thisRider, TimestampType raceTime) const override;
+    std::optional<velomira::model::RacePosition>
+    determineCompetitorPositionAtTime(const Competitor& competitor, TimestampType raceTime) const override;
+    void replaceCompetitor(const Competitor& oldCompetitor, const Competitor& replacement) override;
+
+    velomira::model::RacePosition calculateCurrentPosition(const Competitor& competitor,
+                                                           TimestampType raceTime) const;
+    velomira::model::RacePosition extrapolateRacePosition(const velomira::model::RacePosition& position,
+                                                          TimestampType raceTime) const;
+    velomira::model::RacePosition determineNextRacePosition(const Competitor& competitor,
+                                                            RacePositions::const_iterator current,
+                                                            const RacePositions& positions) const;
+    // The largest time point while the competitor has not passed the end.
+    TimestampType finishTime(const Competitor& competitor) const;
+
+private:
+    const RealLifeVideo& m_ride;
+    const velomira::model::Course& m_course;
+    std::map<Competitor, RacePositions> m_competitorPositions;
+    std::map<Competitor, TimestampType> m_finishTimes;
+    LinearRankingCalculator m_rankingCalculator;
+};
+
+// The thinning rule both race states share: keeps about one position a
+// second, the last stored one always the newest, none while standing still.
+void addThinnedPosition(std::vector<velomira::model::RacePosition>& positions,
+                        const velomira::model::RacePosition& position);
+
+} // namespace velomira::ride

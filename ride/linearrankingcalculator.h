@@ -1,0 +1,83 @@
+#pragma once
+
+#include "model/competitor.h"
+#include "model/ranking.h"
+#include "model/raceposition.h"
+#include "util/timestamp.h"
+
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace velomira::ride {
+
+// Standings of a point-to-point race: at most eleven lines around this rider,
+// with time and distance gaps relative to this rider (positive = behind).
+// Reads the maps of the race state that owns it; keeps nothing between calls.
+class LinearRankingCalculator
+{
+public:
+    using TimestampType = velomira::util::time::TimestampType;
+    using RacePositions = std::vector<velomira::model::RacePosition>;
+    using CurrentPositionFunction =
+        std::function<velomira::model::RacePosition(const Competitor&, TimestampType)>;
+    using CompetitorRacePositionVector = std::vector<velomira::model::CompetitorRacePosition>;
+
+    struct CompetitorRacePositionVectorItPair
+    {
+        int startIndex = 0;
+        CompetitorRacePositionVector::const_iterator first;
+        CompetitorRacePositionVector::const_iterator last;
+    };
+
+    LinearRankingCalculator(CurrentPositionFunction currentPosition,
+                            const std::map<Competitor, RacePositions>& competitorPositions,
+                            const std::map<Competitor, TimestampType>& finishTimes);
+
+    Ranking determineRanking(const Competitor& thisRider, TimestampType raceTime) const;
+
+    CompetitorRacePositionVector determineRacePositionsAtRaceTime(TimestampType raceTime) const;
+    CompetitorRacePositionVectorItPair selectCompetitorsCloseToThisRider(const CompetitorRacePositionVector& sorted,
+                                                                        const Competitor& thisRider) const;
+    std::vector<RankingLine> createRankingLines(const CompetitorRacePositionVectorItPair& window,
+                                                TimestampType raceTime) const;
+    CompetitorRacePositionVector::const_iterator
+    findLeaderForRankingCalculations(const CompetitorRacePositionVectorItPair& window, TimestampType raceTime) const;
+    RankingLine determineRankingLine(const velomira::model::CompetitorRacePosition& leader,
+                                     const velomira::model::CompetitorRacePosition& entry, TimestampType raceTime,
+                                     int rank) const;
+    static std::vector<RankingLine> correctTimeDifferencesWithRegardToThisRider(const Competitor& thisRider,
+                                                                               const std::vector<RankingLine>& lines);
+
+private:
+    bool isFinished(const Competitor& competitor, TimestampType raceTime) const;
+    TimestampType finishTime(const Competitor& competitor) const;
+
+    CurrentPositionFunction m_currentPosition;
+    const std::map<Competitor, RacePositions>& m_competitorPositions;
+    const std::map<Competitor, TimestampType>& m_finishTimes;
+};
+
+// Eleven entries around the first entry of this rider: five above and five
+// below where the list allows. Shared by the linear and the loop standings.
+template<typename It>
+std::pair<It, It> selectWindowAroundRider(It begin, It end, const Competitor& thisRider)
+{
+    constexpr long windowSize = 11;
+    constexpr long half = 5;
+    const long n = std::distance(begin, end);
+    if (n <= windowSize)
+        return {begin, end};
+    long i = 0;
+    for (auto it = begin; it != end; ++it, ++i) {
+        if (it->competitor == thisRider)
+            break;
+    }
+    if (i >= half && n - i >= half + 1)
+        return {begin + (i - half), begin + (i + half + 1)};
+    if (i >= half)
+        return {end - windowSize, end};
+    return {begin, begin + windowSize};
+}
+
+} // namespace velomira::ride
