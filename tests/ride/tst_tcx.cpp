@@ -185,6 +185,23 @@ private slots:
         QCOMPARE(samples[1].time().count(), rideTimeMs);
     }
 
+    void textsThatAreNoDateTime_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("month 13") << "2024-13-05T07:08:09Z";
+        QTest::newRow("30 February") << "2024-02-30T07:08:09Z";
+        QTest::newRow("short offset") << "2024-03-05T07:08:09+2:00";
+        QTest::newRow("empty fraction") << "2024-03-05T07:08:09.Z";
+        QTest::newRow("trailing text") << "2024-03-05T07:08:09Z tomorrow";
+        QTest::newRow("date only") << "2024-03-05";
+    }
+
+    void textsThatAreNoDateTime()
+    {
+        QFETCH(QString, text);
+        QVERIFY(!velomira::ride::parseXsdDateTime(text).isValid());
+    }
+
     void idTimeWithOffsetIsUtc()
     {
         const QString xml = document("<Lap>" + trackPoint("2024-03-05T07:08:09Z") + "</Lap>")
