@@ -185,7 +185,9 @@ std::vector<model::WorkoutMessage> ErgFileParser::courseTextToMessages(const std
     std::vector<model::WorkoutMessage> messages;
     for (const CourseText& text : texts) {
         const double showTime = text.time * 60.0;
-        if (!std::isfinite(showTime) || !std::isfinite(text.duration))
+        // Beyond 32 bits of seconds is no time in any workout; such a text is skipped.
+        constexpr double kLimit = 2147483647.0;
+        if (!(std::abs(showTime) < kLimit) || !(std::abs(text.duration) < kLimit))
             continue;
         messages.emplace_back(std::chrono::seconds(static_cast<std::int64_t>(showTime)),
                               std::chrono::seconds(static_cast<qint32>(text.duration)), text.text);

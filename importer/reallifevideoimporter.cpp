@@ -142,7 +142,7 @@ void RealLifeVideoImporter::onScanDone()
 }
 
 RealLifeVideo RealLifeVideoImporter::parseRealLiveVideoFile(const QUrl& url, const std::vector<QUrl>& programs,
-                                                            const std::vector<QUrl>& videos, quint64 scan) const
+                                                            const std::vector<QUrl>& videos, quint64 scan)
 {
     const RealLifeVideoCache cache(m_cacheRoot);
     const QString fileName = url.fileName().toLower();
@@ -164,8 +164,7 @@ RealLifeVideo RealLifeVideoImporter::parseRealLiveVideoFile(const QUrl& url, con
         for (const auto& course : settings.rlvSettings().customCoursesForRlv(ride))
             ride.addCustomCourse(course);
     }
-    QCoreApplication::postEvent(const_cast<RealLifeVideoImporter*>(this),
-                                new RlvImportedEvent(scan, ride.isValid() ? ride.name() : QString()));
+    QCoreApplication::postEvent(this, new RlvImportedEvent(scan, ride.isValid() ? ride.name() : QString()));
     return ride;
 }
 

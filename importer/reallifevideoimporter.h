@@ -83,7 +83,7 @@ private:
 
     static QList<QUrl> findFiles(const QStringList& folders, const QStringList& patterns);
     RealLifeVideo parseRealLiveVideoFile(const QUrl& url, const std::vector<QUrl>& programs,
-                                         const std::vector<QUrl>& videos, quint64 scan) const;
+                                         const std::vector<QUrl>& videos, quint64 scan);
 
     const QString m_cacheRoot;
     const VelomiraSettings& m_settings;

@@ -120,7 +120,7 @@ private slots:
     void messages()
     {
         const Workout workout = parse(ergFile("MINUTES WATTS", "0 100\n5 100",
-                                              "1.5\tGo hard\t10\n2 spaces only 5\n3\tbad\tx\n4\tLater\t20"));
+                                              "1.5\tGo hard\t10\n2 spaces only 5\n3\tbad\tx\n1e300\tfar\t5\n4\tLater\t20"));
         QCOMPARE(workout.messages().size(), std::size_t(2));
         QCOMPARE(workout.messages()[0].showTime(), std::chrono::seconds(90));
         QCOMPARE(workout.messages()[0].duration(), std::chrono::seconds(10));
