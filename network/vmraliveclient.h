@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QObject>
+#include <chrono>
+
+namespace velomira::network {
+
+// The connection to the live-session server: sends JSON objects, hands on
+// every live payload it receives, and reports the server clock's offset.
+class VmraLiveClient : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+    ~VmraLiveClient() override = default;
+
+signals:
+    void connected();
+    void disconnected();
+    void pingTimeChanged(std::chrono::milliseconds pingTime);
+    void serverTimeOffsetChanged(std::chrono::milliseconds serverTimeOffset);
+    void liveMessageReceived(QJsonObject payload);
+
+public slots:
+    // True when the message was queued for sending, not that it was sent.
+    virtual bool sendTextMessage(QJsonObject textMessage) = 0;
+};
+
+} // namespace velomira::network
