@@ -21,13 +21,22 @@
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 class VelomiraSettings;
+class ActivityMetrics;
+class ActivitySummary;
+namespace velomira::model {
+class ActivitySample;
+}
 
 namespace velomira::ride {
 
 class ActivityAutoSaveManager;
 class PoiApiClient;
+class Actuators;
+class RideScreen;
+class WorkoutPlayer;
 
 // The answers of the end-of-ride dialog, with the dialog's own values.
 enum class EndRunResult : int {
@@ -93,6 +102,42 @@ private:
     QList<QPointer<RideSaverInterface>> m_savers;
 };
 
+// A competitor's recorded trace asked of the web service.
+class CompetitorTraceReply : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    // 0 when the server did not answer at all.
+    virtual int statusCode() const = 0;
+    virtual std::vector<velomira::model::ActivitySample> samples() const = 0;
+    // How long the request took, for the log.
+    virtual QString timingSummary() const = 0;
+
+signals:
+    void finished();
+};
+
+// What the ride screen host is built from.
+struct RideScreenArguments
+{
+    Actuators* actuators = nullptr;
+    ActivityMetrics* metrics = nullptr;
+    RideStartModel startModel;
+    FullUserProfile profile;
+    WorkoutPlayer* workoutPlayer = nullptr;
+    bool externalHost = true;
+};
+
+// A button of a message box with custom buttons: its text and its value.
+struct MessageButton
+{
+    QString text;
+    int value = 0;
+};
+
 struct RideServices
 {
     VelomiraSettings* settings = nullptr;
@@ -112,6 +157,19 @@ struct RideServices
     // Empty: the system clock with the simulation's own timer. Otherwise the
     // simulation runs on this clock and is stepped by its owner.
     velomira::model::Simulation::Clock simulationClock;
+
+    // What the ride context needs besides.
+    std::function<RideScreen*(const RideScreenArguments&)> createRideScreen;
+    // A modal information box with an Ok button.
+    std::function<void(QWidget* parent, const QString& title, const QString& text)> showInformation;
+    // A modal question with custom buttons; returns the chosen button's value.
+    std::function<int(QWidget* parent, const QString& title, const QString& text, const QList<MessageButton>& buttons,
+                      int defaultValue, int escapeValue, const QString& informativeText)>
+        showQuestion;
+    // An HTML link that opens a settings pane.
+    std::function<QString(const QString& paneKey, const QString& text)> settingsPaneLink;
+    // Null when there is no web service: web competitors are not raced.
+    std::function<CompetitorTraceReply*(const ActivitySummary&)> retrieveActivity;
 };
 
 } // namespace velomira::ride

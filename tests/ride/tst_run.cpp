@@ -2,7 +2,7 @@
 
 #include "config/velomirasettings.h"
 #include "faketrainerlinks.h"
-#include "importer/gpxfileparser.h"
+#include "ridesessiontesthelpers.h"
 #include "model/cyclist.h"
 #include "model/ridesampler.h"
 #include "model/workout.h"
@@ -29,52 +29,12 @@ using velomira::ride::EndRunDialogArguments;
 using velomira::ride::EndRunResult;
 using velomira::ride::RideSaverInterface;
 
+using velomira::test::POWER_METER;
+using velomira::test::storedGroup;
+using velomira::test::TRAINER;
+using velomira::test::writeAndReadGpxRide;
+
 namespace {
-
-constexpr int POWER_METER = 1234;
-constexpr int TRAINER = 4711;
-
-// A local ride of about 150 m, climbing 3 m, written as GPX and read by the
-// importer; the video file need not exist, its information comes from the lookup.
-RealLifeVideo writeAndReadGpxRide(const QString& folder)
-{
-    const QString path = QDir(folder).filePath(QStringLiteral("hill.gpx"));
-    QString points;
-    const QGeoCoordinate start(45.0, 6.0);
-    const QDateTime startTime(QDate(2024, 5, 1), QTime(8, 0), Qt::UTC);
-    for (int i = 0; i <= 15; ++i) {
-        const QGeoCoordinate c = start.atDistanceAndAzimuth(i * 10.0, 90.0);
-        points += QStringLiteral("<trkpt lat=\"%1\" lon=\"%2\"><ele>%3</ele><time>%4</time></trkpt>\n")
-                      .arg(c.latitude(), 0, 'f', 8)
-                      .arg(c.longitude(), 0, 'f', 8)
-                      .arg(100.0 + i * 0.2)
-                      .arg(startTime.addSecs(i).toString(Qt::ISODate));
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return {};
-    file.write(QStringLiteral("<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"test\" "
-                              "xmlns=\"http://www.topografix.com/GPX/1/1\"><trk><trkseg>\n%1</trkseg></trk></gpx>\n")
-                   .arg(points)
-                   .toUtf8());
-    file.close();
-    const QUrl video = QUrl::fromLocalFile(QDir(folder).filePath(QStringLiteral("hill.mp4")));
-    velomira::importer::GpxFileParser parser({video}, [](const QUrl& url) {
-        return VideoInformation::createForLocalVideo(url, 30.0, 100000);
-    });
-    return parser.parseLocalGpxFile(QUrl::fromLocalFile(path));
-}
-
-NamedSensorConfigurationGroup storedGroup(velomira::config::SimulationSetting setting)
-{
-    SensorMap sensors;
-    sensors[AntSensorType::POWER] = SensorConfiguration(AntSensorType::POWER, POWER_METER, {});
-    sensors[AntSensorType::SMART_TRAINER] = SensorConfiguration(AntSensorType::SMART_TRAINER, TRAINER, {});
-    const NamedSensorConfigurationGroup group(QStringLiteral("bike"), sensors, setting);
-    NamedSensorConfigurationGroup::addNamedSensorConfigurationGroup(group);
-    NamedSensorConfigurationGroup::saveSelectedConfigurationGroup(group.name());
-    return group;
-}
 
 class FakeSaver : public RideSaverInterface
 {
@@ -116,13 +76,21 @@ struct Fixture
             return saver;
         };
         services.pendingSaves = &pendingSaves;
-        velomira::util::registerLogger(velomira::util::Normal, [this](const QJsonObject& line) {
-            if (recordLines)
-                apiLines.append(line.value(QStringLiteral("logEntry")).toString());
-        });
+        // Sinks stay registered for good, so one sink serves every fixture in turn.
+        static QStringList* lines = nullptr;
+        static const bool registered = [] {
+            velomira::util::registerLogger(velomira::util::Normal, [](const QJsonObject& line) {
+                if (lines)
+                    lines->append(line.value(QStringLiteral("logEntry")).toString());
+            });
+            return true;
+        }();
+        Q_UNUSED(registered);
+        lines = &apiLines;
+        clearLines = [] { lines = nullptr; };
     }
 
-    ~Fixture() { recordLines = false; }
+    ~Fixture() { clearLines(); }
 
     RideStartModel startModel(const velomira::model::Workout& workout = {}) const
     {
@@ -171,7 +139,7 @@ struct Fixture
     QList<EndRunDialogArguments> dialogArguments;
     QList<FakeSaver*> savers;
     QStringList apiLines;
-    bool recordLines = true;
+    std::function<void()> clearLines;
 };
 
 QString rideEndedText(const Run& run, const QString& saved)
