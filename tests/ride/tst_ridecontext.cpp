@@ -1,5 +1,6 @@
 #include "ride/ridecontext.h"
 
+#include "ant/continuousscanningantcentraldispatch.h"
 #include "config/velomirasettings.h"
 #include "model/ridesampler.h"
 #include "network/livesessionmanager.h"
@@ -100,14 +101,14 @@ FullUserProfile validProfile(bool activitySharing = false)
 
 struct Fixture
 {
-    explicit Fixture(bool storeGroup = true)
+    explicit Fixture(bool storeGroup = true, bool withTrainer = true)
         : autoSave(QFileInfo(env.path()))
         , liveSessions(liveClient)
     {
         settings.setWarmingUpEnabled(false);
         settings.setPoiEnabled(false);
         if (storeGroup)
-            velomira::test::storedGroup(velomira::config::MEASURED_POWER);
+            velomira::test::storedGroup(velomira::config::MEASURED_POWER, withTrainer);
         ride = velomira::test::writeAndReadGpxRide(env.path());
         services.settings = &settings;
         services.autoSaveManager = &autoSave;
@@ -364,6 +365,33 @@ private slots:
         requests.takeFirst()->finish();
         QCOMPARE(requestedRiders.size(), 2);
         QCOMPARE(f.apiLines.count("Unable to download competitor ride (12 ms)"), 1);
+    }
+
+    void trainerSetUpAsPowerMeterIsWarnedOnce()
+    {
+        Fixture f(true, false);
+        velomira::ant::ContinuousScanningAntCentralDispatch dispatch(f.settings);
+        RideContext context(f.startModel(), &dispatch, nullptr, f.liveSessions, f.services, f.profile, nullptr, true);
+        QVERIFY(context.start());
+        QVERIFY(!context.findChild<QTimer*>("trainerWarningTimer"));
+        emit dispatch.sensorFound(velomira::test::POWER_METER + 1, velomira::ant::AntSensorType::SMART_TRAINER);
+        emit dispatch.sensorFound(velomira::test::POWER_METER, velomira::ant::AntSensorType::HEART_RATE);
+        QVERIFY(!context.findChild<QTimer*>("trainerWarningTimer"));
+        emit dispatch.sensorFound(velomira::test::POWER_METER, velomira::ant::AntSensorType::SMART_TRAINER);
+        emit dispatch.sensorFound(velomira::test::POWER_METER, velomira::ant::AntSensorType::SMART_TRAINER);
+        const QString name = QStringLiteral("Your trainer (ANT+ %1)").arg(velomira::test::POWER_METER);
+        QCOMPARE(f.apiLines.count(QStringLiteral("Smart trainer set up as power meter only (%1): resistance not "
+                                                 "controlled")
+                                      .arg(name)),
+                 1);
+        const QList<QTimer*> timers = context.findChildren<QTimer*>("trainerWarningTimer");
+        QCOMPARE(timers.size(), 1);
+        QCOMPARE(timers.first()->interval(), 10000);
+        QVERIFY(timers.first()->isSingleShot());
+        QVERIFY(!f.screenCalls.contains("trainer " + name));
+        timers.first()->start(0); // the ten seconds are up
+        QTRY_VERIFY(f.screenCalls.contains("trainer " + name));
+        QCOMPARE(f.screenCalls.count("trainer " + name), 1);
     }
 
     void boundaryCardEndsTheSegmentAfterFiveSeconds()
