@@ -493,7 +493,9 @@ void RideContext::onStopRequested()
         replayDeferredEvents();
         return;
     }
-    m_stopDialogOpen = false;
+    // The owner may have let go of this context on rideStopped().
+    if (self)
+        m_stopDialogOpen = false;
 }
 
 void RideContext::replayDeferredEvents()

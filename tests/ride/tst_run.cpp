@@ -382,6 +382,22 @@ private slots:
         QVERIFY(!f.autoSave.autoSaveFilePresent());
     }
 
+    void lateTeardownOfAnEarlierRunLeavesTheNextRecording()
+    {
+        Fixture f;
+        auto first = f.makeRun(f.startModel());
+        first->simulation()->setVideoReady();
+        f.ride_(*first, 2s, 220);
+        auto second = f.makeRun(f.startModel());
+        second->simulation()->setVideoReady();
+        first.reset();
+        QVERIFY(f.autoSave.isRecording());
+        f.ride_(*second, 3s, 220);
+        QVERIFY(f.autoSave.savedActivityFile().samples().size() >= 2);
+        second.reset();
+        QVERIFY(!f.autoSave.autoSaveFilePresent());
+    }
+
     void failedBackgroundSaveLeavesTheSegmentForRecovery()
     {
         Fixture f;
