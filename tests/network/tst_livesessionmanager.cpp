@@ -282,6 +282,29 @@ private slots:
         QVERIFY(otherId != 99997 && otherId != 99998 && otherId != 99999);
     }
 
+    void removals()
+    {
+        m_manager->onUserProfileChanged(profile(42, true));
+        m_manager->setActivityStarted(3, 70);
+        m_client->deliver(allSessions({session(25, 7, "A", 3), session(26, 8, "B", 3)}));
+        m_client->deliver({{"type", "competitorAdded"}, {"sessionId", 25}, {"riderWeight", 80.0}});
+
+        QSignalSpy removed(m_manager.get(), &LiveSessionManager::competitorRemoved);
+        QSignalSpy changed(m_manager.get(), &LiveSessionManager::competitorsChanged);
+        m_client->deliver({{"type", "competitorRemoved"}, {"sessionId", 26}});
+        QCOMPARE(removed.size(), 0);
+        m_client->deliver({{"type", "competitorRemoved"}, {"sessionId", 25}});
+        QCOMPARE(removed.size(), 1);
+        QCOMPARE(changed.size(), 1);
+        QVERIFY(m_manager->competitors().empty());
+
+        QSignalSpy counts(m_manager.get(), &LiveSessionManager::nrOfSessionsForRideChanged);
+        m_client->deliver({{"type", "sessionRemoved"}, {"sid", 25}});
+        QCOMPARE(counts.size(), 1);
+        QCOMPARE(counts.first(), (QVariantList{3, 1}));
+        QCOMPARE(m_manager->liveSessions().size(), std::size_t(1));
+    }
+
     void currentPositions()
     {
         m_client->deliver(allSessions({session(25, 7, "A", 3)}));
