@@ -291,6 +291,30 @@ private slots:
         QCOMPARE(resumed.count(), 1);
     }
 
+    void openedVideoIsLogged_data()
+    {
+        QTest::addColumn<VideoInformation>("video");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("local") << VideoInformation::createForLocalVideo(QUrl::fromLocalFile("/rides/hill.mp4"), 30.0, 1234)
+                               << "Playing local video, hill.mp4. Size 1234";
+        const VideoInformation web = VideoInformation::createForWebVideo(77, 1080, "h264", 30.0, 1000, 5000, 0);
+        QTest::newRow("streamed") << web.withWebVideoData(QUrl("https://video.example.org/77.mp4"), 1080, QUrl(), 1,
+                                                           "eu", QByteArray())
+                                  << "Playing streaming video, 0/77";
+    }
+
+    void openedVideoIsLogged()
+    {
+        QFETCH(VideoInformation, video);
+        QFETCH(QString, line);
+        Fixture f;
+        auto context = f.makeContext(f.startModel());
+        RideScreen* screen = context->start();
+        QVERIFY(screen);
+        emit screen->openingVideo(video);
+        QCOMPARE(f.apiLines.last(), line);
+    }
+
     void pacerSteps_data()
     {
         QTest::addColumn<int>("start");
