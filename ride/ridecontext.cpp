@@ -83,6 +83,10 @@ RideContext::~RideContext()
 
 RideScreen* RideContext::start()
 {
+    if (!m_services.settings) {
+        qCWarning(lcRide) << "Ride context without settings -- the ride cannot start";
+        return nullptr;
+    }
     const RealLifeVideo ride = m_startModel.rlv();
     if (ride.isWebRide() && !m_profile.isValid()) {
         showNotAuthenticatedUser();
