@@ -4,6 +4,7 @@
 #include "config/version.h"
 #include "util/logging.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QIODevice>
 #include <QXmlStreamWriter>
@@ -98,14 +99,19 @@ QString RideFileWriter::determineFilePath(const QString& rideName, const QDateTi
 
 bool RideFileWriter::writeTcx(const ActivityFile& activity, QIODevice* device) const
 {
-    // Built as text and written at once: a growing buffer device would copy
-    // itself for every small piece the XML writer hands it.
-    QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+    // Built in memory and handed over at once, so that a failure leaves no part written. The XML writer
+    // is given a byte buffer rather than a QString: towards a string it converts every piece of markup
+    // and indentation into a temporary string of its own, and the whole text would then be converted
+    // to UTF-8 again, which made writing a long ride many times slower than the parsing of it.
+    QByteArray bytes;
     qsizetype samples = 0;
     for (const ActivityFile::Lap& lap : activity.laps())
         samples += qsizetype(lap.samples.size());
-    text.reserve(samples * 640 + 4096);
-    QXmlStreamWriter writer(&text);
+    bytes.reserve(samples * 1024 + 4096);
+    bytes.append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly | QIODevice::Append);
+    QXmlStreamWriter writer(&buffer);
     writer.setAutoFormatting(true);
     writer.writeStartElement(QStringLiteral("TrainingCenterDatabase"));
     writer.writeDefaultNamespace(tcx::kTrainingCenterNamespace);
@@ -129,7 +135,7 @@ bool RideFileWriter::writeTcx(const ActivityFile& activity, QIODevice* device) c
     writer.writeEndDocument();
     if (writer.hasError())
         return false;
-    const QByteArray bytes = text.toUtf8();
+    buffer.close();
     return device->write(bytes) == bytes.size();
 }
 
