@@ -160,48 +160,63 @@ void RideFileWriter::writeLapSummary(QXmlStreamWriter& writer, const ActivityFil
     writer.writeTextElement(QStringLiteral("TriggerMethod"),
                             lap.triggerMethod == ActivityFile::Lap::LOCATION ? QStringLiteral("Location")
                                                                              : QStringLiteral("Manual"));
-    writer.writeStartElement(QStringLiteral("Track"));
-    for (const ActivitySample& sample : lap.samples)
-        writeTrackPoint(writer, activity, sample);
-    writer.writeEndElement(); // Track
+    writeTrack(*writer.device(), activity, lap);
     writer.writeEndElement(); // Lap
 }
 
-void RideFileWriter::writeTrackPoint(QXmlStreamWriter& writer, const ActivityFile& activity,
-                                     const ActivitySample& sample) const
+void RideFileWriter::writeTrack(QIODevice& device, const ActivityFile& activity, const ActivityFile::Lap& lap) const
 {
-    writer.writeStartElement(QStringLiteral("Trackpoint"));
-    writer.writeTextElement(QStringLiteral("Time"),
-                            utcText(activity.startTime().toMSecsSinceEpoch() + sample.time().count(), true));
-    const GeoPosition position = sample.geoPosition();
-    if (position.isValid()) {
-        writer.writeStartElement(QStringLiteral("Position"));
-        writer.writeTextElement(QStringLiteral("LatitudeDegrees"),
-                                QString::number(position.coordinate().latitude(), 'f', 6));
-        writer.writeTextElement(QStringLiteral("LongitudeDegrees"),
-                                QString::number(position.coordinate().longitude(), 'f', 6));
-        writer.writeEndElement();
+    // A track point a second made the XML writer's bookkeeping for every small piece the bulk of the
+    // work, so tracks are laid out here exactly as the writer would with auto-formatting: four spaces
+    // a level, one element a line, below Activities/Activity/Lap, with the root's "xsi" prefix. The
+    // writer's state after the trigger method equals its state after a closed track, and a track is
+    // never empty, so the writer carries on unaware. Every text here is a number or a time, which
+    // XML never needs escaped.
+    const qint64 startMs = activity.startTime().toMSecsSinceEpoch();
+    QByteArray text;
+    auto element = [&text](const char* indentAndOpen, const char* close, const QString& value) {
+        text += indentAndOpen;
+        text += value.toLatin1();
+        text += close;
+    };
+    device.write("\n                <Track>");
+    for (const ActivitySample& sample : lap.samples) {
+        text.clear();
+        text += "\n                    <Trackpoint>";
+        element("\n                        <Time>", "</Time>", utcText(startMs + sample.time().count(), true));
+        const GeoPosition position = sample.geoPosition();
+        if (position.isValid()) {
+            text += "\n                        <Position>";
+            element("\n                            <LatitudeDegrees>", "</LatitudeDegrees>",
+                    QString::number(position.coordinate().latitude(), 'f', 6));
+            element("\n                            <LongitudeDegrees>", "</LongitudeDegrees>",
+                    QString::number(position.coordinate().longitude(), 'f', 6));
+            text += "\n                        </Position>";
+        }
+        element("\n                        <AltitudeMeters>", "</AltitudeMeters>", number(sample.altitude()));
+        element("\n                        <DistanceMeters>", "</DistanceMeters>", number(sample.distance()));
+        // The schema orders heart rate before cadence; its heart rates start at 1
+        // and cadences end at 254.
+        if (sample.heartRate() > 0) {
+            text += "\n                        <HeartRateBpm xsi:type=\"HeartRateInBeatsPerMinute_t\">";
+            element("\n                            <Value>", "</Value>",
+                    QString::number(std::min(sample.heartRate(), 255)));
+            text += "\n                        </HeartRateBpm>";
+        }
+        element("\n                        <Cadence>", "</Cadence>",
+                QString::number(std::clamp(sample.cadence(), 0, 254)));
+        text += "\n                        <Extensions>"
+                "\n                            <TPX xmlns=\"";
+        text += tcx::kActivityExtensionNamespace.toLatin1();
+        text += "\">";
+        element("\n                                <Speed>", "</Speed>", number(sample.speed()));
+        element("\n                                <Watts>", "</Watts>", QString::number(sample.power()));
+        text += "\n                            </TPX>"
+                "\n                        </Extensions>"
+                "\n                    </Trackpoint>";
+        device.write(text);
     }
-    writer.writeTextElement(QStringLiteral("AltitudeMeters"), number(sample.altitude()));
-    writer.writeTextElement(QStringLiteral("DistanceMeters"), number(sample.distance()));
-    // The schema orders heart rate before cadence; its heart rates start at 1
-    // and cadences end at 254.
-    if (sample.heartRate() > 0) {
-        writer.writeStartElement(QStringLiteral("HeartRateBpm"));
-        writer.writeAttribute(tcx::kSchemaInstanceNamespace, QStringLiteral("type"),
-                              QStringLiteral("HeartRateInBeatsPerMinute_t"));
-        writer.writeTextElement(QStringLiteral("Value"), QString::number(std::min(sample.heartRate(), 255)));
-        writer.writeEndElement();
-    }
-    writer.writeTextElement(QStringLiteral("Cadence"), QString::number(std::clamp(sample.cadence(), 0, 254)));
-    writer.writeStartElement(QStringLiteral("Extensions"));
-    writer.writeStartElement(QStringLiteral("TPX"));
-    writer.writeDefaultNamespace(tcx::kActivityExtensionNamespace);
-    writer.writeTextElement(QStringLiteral("Speed"), number(sample.speed()));
-    writer.writeTextElement(QStringLiteral("Watts"), QString::number(sample.power()));
-    writer.writeEndElement(); // TPX
-    writer.writeEndElement(); // Extensions
-    writer.writeEndElement(); // Trackpoint
+    device.write("\n                </Track>");
 }
 
 void RideFileWriter::writeCreatorElement(QXmlStreamWriter& writer) const

@@ -33,8 +33,7 @@ public:
 
 private:
     void writeLapSummary(QXmlStreamWriter& writer, const ActivityFile& activity, int lapIndex) const;
-    void writeTrackPoint(QXmlStreamWriter& writer, const ActivityFile& activity,
-                         const velomira::model::ActivitySample& sample) const;
+    void writeTrack(QIODevice& device, const ActivityFile& activity, const ActivityFile::Lap& lap) const;
     void writeCreatorElement(QXmlStreamWriter& writer) const;
     void writeAuthorElement(QXmlStreamWriter& writer) const;
 };
