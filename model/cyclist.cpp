@@ -70,7 +70,7 @@ void Cyclist::setSpeed(double speed)
     emit speedChanged(m_speed);
 }
 
-void Cyclist::setGeoPosition(GeoPosition position)
+void Cyclist::setGeoPosition(const GeoPosition& position)
 {
     m_geoPosition = position;
     emit geoPositionChanged(m_geoPosition);

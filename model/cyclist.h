@@ -21,7 +21,7 @@ public:
     double distanceOnTrack() const { return m_distanceOnTrack; }
     double distanceTravelled() const { return m_distanceTravelled; }
     double altitude() const { return m_altitude; }
-    GeoPosition geoPosition() const { return m_geoPosition; }
+    const GeoPosition& geoPosition() const { return m_geoPosition; }
     int nrOfLapsDone() const { return m_nrOfLapsDone; }
     double totalWeight() const { return m_riderWeight + m_bikeWeight; }
 
@@ -35,7 +35,7 @@ signals:
     void distanceTravelledChanged(double distanceTravelled);
     void distanceInRideChanged(double distanceOnRide);
     void altitudeChanged(double altitude);
-    void geoPositionChanged(GeoPosition geoPosition);
+    void geoPositionChanged(const GeoPosition& geoPosition);
     void startFinishPassed(int nrOfLapsDone);
 
 public slots:
@@ -50,7 +50,7 @@ public slots:
     void resetDistanceInRideToZero();
     void setAltitude(double altitude);
     void setSpeed(double speed);
-    void setGeoPosition(GeoPosition position);
+    void setGeoPosition(const GeoPosition& position);
 
 private:
     double m_riderWeight;

@@ -234,14 +234,14 @@ GeoPosition RealLifeVideo::positionForDistance(double distance) const
 
     double startBearing = p->bearing();
     if (startBearing == -1.0)
-        startBearing = p->coordinate().azimuthTo(next->coordinate());
+        startBearing = p->azimuthTo(*next);
 
     double endBearing = -1.0;
     const auto after = next + 1;
     if (after != positions.end()) {
         endBearing = next->bearing();
         if (endBearing == -1.0)
-            endBearing = next->coordinate().azimuthTo(after->coordinate());
+            endBearing = next->azimuthTo(*after);
     }
     return GeoPosition::interpolateBetween(*p, *next, distance, startBearing, endBearing);
 }
