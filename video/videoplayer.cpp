@@ -181,6 +181,15 @@ QString VideoPlayer::loggableAddress() const
     return loggableUrl(_videoUrl);
 }
 
+QString VideoPlayer::decodeErrorPosition(qint64 riderMs, qint64 durationMs)
+{
+    if (durationMs <= 0)
+        return minutesSeconds(riderMs);
+    return QStringLiteral("%1 of %2 (%3 %)")
+        .arg(minutesSeconds(riderMs), minutesSeconds(durationMs),
+             QString::number(double(riderMs) * 100.0 / double(durationMs), 'f', 1));
+}
+
 bool VideoPlayer::isCustomCourseStart()
 {
     return _course.start() > 0.0;
@@ -210,6 +219,38 @@ void VideoPlayer::setVideoOutput(QObject* videoOutput)
     connect(sink, &QVideoSink::videoFrameChanged, this, &VideoPlayer::onVideoFrameChanged);
     if (_healthMonitor)
         _healthMonitor->setVideoSink(sink);
+    reopenForNewOutput();
+}
+
+void VideoPlayer::reopenForNewOutput()
+{
+    // The back-end builds its video path when it opens the media: media
+    // opened without a sink plays to its end without a single picture. So a
+    // sink that arrives later (a host attaching its output after the load,
+    // the incoming player of a loop swap) gets the media opened again, at
+    // the same place, without telling anyone.
+    const QMediaPlayer::MediaStatus status = _player->mediaStatus();
+    if (status == QMediaPlayer::NoMedia || status == QMediaPlayer::LoadingMedia || status == QMediaPlayer::InvalidMedia)
+        return;
+    const QUrl source = _player->source();
+    QIODevice* device = const_cast<QIODevice*>(_player->sourceDevice());
+    const qint64 position = _player->position();
+    const bool playing = _player->playbackState() == QMediaPlayer::PlayingState;
+    _reopening = ReopenAwaitLoading;
+    _player->stop();
+    _player->setSource(QUrl());
+    if (device) {
+        device->seek(0);
+        _player->setSourceDevice(device, source);
+    } else {
+        _player->setSource(source);
+    }
+    // Its statuses arrive queued; they are ignored up to the loaded media.
+    _player->play();
+    if (!playing)
+        _player->pause();
+    _player->setPosition(position);
+    qCDebug(lcVideo) << "VideoPlayer: media opened again for the new video output at" << position << "ms";
 }
 
 void VideoPlayer::loadVideo(RealLifeVideo rlv, velomira::model::Course course, VideoInformation videoInformation)
@@ -274,6 +315,7 @@ void VideoPlayer::loadVideo(RealLifeVideo rlv, velomira::model::Course course, V
     _fellBackToStreaming = false;
     _startGatePct = 100;
     _holdPinned = false;
+    _mediaFailed = false;
     qCDebug(lcVideo) << "VideoPlayer: loading" << loggableAddress();
 
     if (!_player)
@@ -354,6 +396,17 @@ void VideoPlayer::startPausedOnFirstFrame()
 {
     _player->play();
     _player->pause();
+    // The back-end delivers no picture for play() and pause() alone; a seek
+    // while paused does.
+    const auto status = _player->mediaStatus();
+    if (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia)
+        showPictureAtCurrentPosition();
+}
+
+void VideoPlayer::showPictureAtCurrentPosition()
+{
+    if (_player && _player->playbackState() == QMediaPlayer::PausedState)
+        _player->setPosition(_player->position());
 }
 
 void VideoPlayer::discardPreDownloadDevice()
@@ -431,11 +484,26 @@ void VideoPlayer::onPlayerMediaStatusChanged(int status)
 {
     if (_releasedForSwap)
         return;
+    if (_reopening != ReopenNone && status != QMediaPlayer::InvalidMedia) {
+        // stop() reports the media loaded too: only the load after the
+        // reopening's own LoadingMedia ends it.
+        if (status == QMediaPlayer::LoadingMedia)
+            _reopening = ReopenAwaitLoaded;
+        else if (status == QMediaPlayer::LoadedMedia && _reopening == ReopenAwaitLoaded)
+            _reopening = ReopenNone;
+        return;
+    }
     qCDebug(lcVideo).nospace() << "VideoPlayer: mediaStatus -> " << status
                                << " position=" << (_player ? _player->position() : -1) << "ms"
                                << " duration=" << (_player ? _player->duration() : -1) << "ms";
     if (_eomHeld)
         return;
+    // After a failed open the back-end still reports the media loaded and
+    // buffered when asked to play; that must not make a broken video ready.
+    if ((status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia) && _mediaFailed) {
+        qCDebug(lcVideo) << "VideoPlayer: ignoring media status" << status << "of a video that failed to open";
+        return;
+    }
     switch (status) {
     case QMediaPlayer::LoadingMedia:
         setLoadState(Loading);
@@ -469,6 +537,8 @@ void VideoPlayer::onPlayerMediaStatusChanged(int status)
             // the gate that the seek held back is checked again here.
             if (!_progressiveActive)
                 checkBufferGate(std::clamp(static_cast<int>(_player->bufferProgress() * 100.0f), 0, 100));
+        } else {
+            showPictureAtCurrentPosition();
         }
         break;
     }
@@ -498,6 +568,7 @@ void VideoPlayer::onPlayerMediaStatusChanged(int status)
         enterEndOfMediaHold(true);
         break;
     case QMediaPlayer::InvalidMedia:
+        _mediaFailed = true;
         emit unableToOpenVideo();
         break;
     default:
@@ -547,10 +618,7 @@ void VideoPlayer::onPlayerErrorOccurred(int, QString errorString)
         return;
     }
 
-    const QString position = duration > 0 ? QStringLiteral("%1 of %2 (%3 %)")
-                                                 .arg(minutesSeconds(r), minutesSeconds(duration),
-                                                      QString::number(double(r) * 100.0 / double(duration), 'f', 1))
-                                           : minutesSeconds(r);
+    const QString position = decodeErrorPosition(r, duration);
     const QString kind = _preDownloadDevice   ? QStringLiteral("download")
                          : _progressiveActive ? QStringLiteral("stream")
                                               : QStringLiteral("local file");
@@ -563,6 +631,7 @@ void VideoPlayer::onPlayerErrorOccurred(int, QString errorString)
         return;
     }
     _holdPinned = false;
+    _mediaFailed = true;
     emit unableToOpenVideo();
 }
 
@@ -803,6 +872,10 @@ void VideoPlayer::releaseForSwap()
     if (_videoSink) {
         disconnect(_videoSink, &QVideoSink::videoFrameChanged, this, &VideoPlayer::onVideoFrameChanged);
         _videoSink = nullptr;
+        // The sink goes to the incoming player: this one's frames must no
+        // longer reach it.
+        if (_player)
+            _player->setVideoOutput(static_cast<QObject*>(nullptr));
     }
     if (_progressiveDevice)
         _progressiveDevice->close();

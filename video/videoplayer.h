@@ -66,6 +66,10 @@ public:
 
     const velomira::video::InStepControl& inStepControl() const { return _control; }
 
+    // Where the rider was when the media failed, as the remote log line says
+    // it: "1:15 of 10:00 (12.5 %)", or the rider time alone without a duration.
+    static QString decodeErrorPosition(qint64 riderMs, qint64 durationMs);
+
 public slots:
     void loadVideo(RealLifeVideo rlv, velomira::model::Course course, VideoInformation videoInformation,
                    QString preDownloadFolder);
@@ -121,6 +125,8 @@ private:
     void discardPreDownloadDevice();
     void discardProgressiveDevice();
     void startPausedOnFirstFrame();
+    void showPictureAtCurrentPosition();
+    void reopenForNewOutput();
     qint64 elapsedMs() const;
     qint64 riderTimeMs() const;
     QString loggableAddress() const;
@@ -177,6 +183,9 @@ private:
     bool _eomHeld = false;
     bool _hostPaused = false;
     bool _releasedForSwap = false;
+    bool _mediaFailed = false; // unableToOpenVideo was given for this load
+    enum Reopening { ReopenNone, ReopenAwaitLoading, ReopenAwaitLoaded };
+    Reopening _reopening = ReopenNone; // the media is opened again for a new output
     qint32 _framesThisSecond = 0;
     qint32 _measuredFps = 0;
     qint32 _framesSinceDiag = 0;
