@@ -1,0 +1,83 @@
+#include "video/videofilereply.h"
+
+#include "util/logging.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkReply>
+
+namespace velomira::network {
+
+bool isAcceptableServiceAddress(const QUrl& url)
+{
+    return url.isValid() && url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0
+        && !url.host().isEmpty();
+}
+
+VideoFileReply::VideoFileReply(const VideoInformation& requested, QNetworkReply* reply)
+    : m_original(requested)
+    , m_reply(reply)
+{
+    if (!reply)
+        return;
+    connect(reply, &QNetworkReply::finished, this, &VideoFileReply::onReplyFinished);
+    connect(reply, &QObject::destroyed, this, [this] {
+        if (!m_done) {
+            m_done = true;
+            emit abandoned();
+        }
+    });
+}
+
+VideoFileReply::~VideoFileReply()
+{
+    if (m_reply) {
+        m_done = true;
+        delete m_reply.data();
+    }
+}
+
+void VideoFileReply::onReplyFinished()
+{
+    if (m_done || !m_reply)
+        return;
+    m_done = true;
+    m_statusCode = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (m_reply->error() == QNetworkReply::NoError && (statusOk() || m_statusCode == 304))
+        m_complete = parseAnswer(m_original, m_reply->readAll());
+    emit finished();
+}
+
+VideoInformation VideoFileReply::parseAnswer(const VideoInformation& requested, const QByteArray& body)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(body);
+    if (!doc.isObject())
+        return {};
+    const QJsonArray files = doc.object().value(QLatin1String("videoFile")).toArray();
+    if (files.isEmpty())
+        return {};
+    const QJsonObject file = files.first().toObject();
+    const QUrl videoUrl(file.value(QLatin1String("fileName")).toString(), QUrl::TolerantMode);
+    const QUrl hashFileUrl(file.value(QLatin1String("HashFileURL")).toString());
+    int resolution = file.value(QLatin1String("resolution")).toInt(0);
+    const int serverId = file.value(QLatin1String("serverID")).toInt(0);
+    const QString locationName = file.value(QLatin1String("LocationName")).toString();
+    const QByteArray key =
+        QByteArray::fromHex(file.value(QLatin1String("encryption_key")).toString().toUtf8());
+
+    if (!isAcceptableServiceAddress(videoUrl)
+        || (!hashFileUrl.isEmpty() && !isAcceptableServiceAddress(hashFileUrl))) {
+        qCWarning(lcNet) << "VideoFileReply: refusing video file address that is not https"
+                         << videoUrl.toDisplayString(QUrl::RemoveQuery)
+                         << hashFileUrl.toDisplayString(QUrl::RemoveQuery);
+        return {};
+    }
+    if (resolution < 1 && requested.resolution() > 0)
+        resolution = requested.resolution();
+
+    qCDebug(lcNet) << "VideoFileReply" << locationName << "res" << resolution;
+    return requested.withWebVideoData(videoUrl, resolution, hashFileUrl, serverId, locationName, key);
+}
+
+} // namespace velomira::network
