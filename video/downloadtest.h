@@ -1,0 +1,72 @@
+#pragma once
+
+#include "model/videoinformation.h"
+
+#include <QNetworkRequest>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+// The video download server of one region. Only https addresses with a host
+// are taken from the service; any other gives a server without an address.
+class DownloadServer
+{
+public:
+    DownloadServer() = default;
+    DownloadServer(velomira::model::DownloadRegion region, const QString& locationName, const QString& locationUrl);
+
+    velomira::model::DownloadRegion region() const { return m_region; }
+    QString locationName() const { return m_locationName; }
+    QUrl baseUrl() const { return m_baseUrl; }
+    bool isValid() const { return m_baseUrl.isValid() && !m_baseUrl.isEmpty(); }
+
+    // An empty address when the server has none.
+    QUrl urlWithPath(const QString& path) const;
+
+private:
+    velomira::model::DownloadRegion m_region = velomira::model::DownloadRegion::EUROPE;
+    QString m_locationName;
+    QUrl m_baseUrl;
+};
+
+Q_DECLARE_METATYPE(DownloadServer)
+
+// Measures how fast this computer downloads from one server: at most about
+// 15 s of the test file. Used once; finished() comes exactly once.
+class DownloadTest : public QObject
+{
+    Q_OBJECT
+public:
+    DownloadTest(const DownloadServer& server, QObject* parent = nullptr);
+
+    // kbit/s from bytes and milliseconds, as the dialog shows them.
+    static int speedInKbPerSecond(qint64 bytes, qint64 elapsedMs);
+
+public slots:
+    void startTest();
+
+signals:
+    void progress(velomira::model::DownloadRegion downloadRegion, int speedInKbPerSecond, int progressPercent);
+    void finished(velomira::model::DownloadRegion downloadRegion, int speedInKbPerSecond);
+
+private slots:
+    void requestFinished();
+    void requestDownloadProgress(qlonglong bytesReceived, qlonglong totalBytes);
+
+private:
+    friend class TestDownloadTest;
+    void handleProgress(qint64 bytesReceived, qint64 totalBytes, qint64 elapsedMs);
+    void endTest(int speed, const QString& error);
+    qint64 getMillisecondsSinceStart(const QNetworkRequest& request) const;
+
+    DownloadServer m_server;
+    qint64 m_maxBytes = 0;
+    int m_lastSpeed = 0;
+    bool m_ended = false;
+    QPointer<QNetworkReply> m_reply;
+    QNetworkAccessManager* m_network;
+};
