@@ -1,0 +1,223 @@
+#include "video/thumbnailer.h"
+
+#include "util/logging.h"
+#include "video/cachefilenames.h"
+#include "video/thumbnailcreatingvideoreader.h"
+#include "video/videourlchooser.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QFont>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPainter>
+#include <QThread>
+
+namespace velomira::video {
+
+Thumbnailer::Thumbnailer(QNetworkAccessManager* network, velomira::network::VideoUrlChooser* chooser,
+                         const QString& rootFolder, QObject* parent)
+    : QObject(parent)
+    , m_reader(new ThumbnailCreatingVideoReader)
+    , m_thread(new QThread)
+    , m_network(network)
+    , m_chooser(chooser)
+    , m_rootFolder(rootFolder)
+    , m_loadingPixmap(createLoadingScreenshotPixmap())
+{
+    m_reader->moveToThread(m_thread);
+    connect(m_reader, &ThumbnailCreatingVideoReader::newFrameReady, this, &Thumbnailer::onThumbnailFrameReady,
+            Qt::QueuedConnection);
+    connect(m_thread, &QThread::finished, m_thread, &QObject::deleteLater);
+    connect(m_thread, &QThread::finished, m_reader, &QObject::deleteLater);
+    m_thread->start(QThread::InheritPriority);
+}
+
+Thumbnailer::~Thumbnailer()
+{
+    m_thread->quit();
+    qCInfo(lcVideo) << "RIDE TEARDOWN: waiting for Thumbnailer thread (<=1000 ms)";
+    QElapsedTimer clock;
+    clock.start();
+    const bool done = m_thread->wait(1000);
+    qCInfo(lcVideo) << "RIDE TEARDOWN: Thumbnailer thread wait returned" << done << "in" << clock.elapsed() << "ms";
+    if (done) {
+        // The thread flushes its deferred deletes as it ends; whatever is
+        // left goes with this object.
+        delete m_reader.data();
+        delete m_thread;
+    }
+}
+
+QPixmap Thumbnailer::thumbnailFor(RealLifeVideo& rlv, std::optional<double> distance)
+{
+    if (!rlv.isValid())
+        return m_loadingPixmap;
+    if (rlv.isWebRide() && !distance) {
+        qCDebug(lcPerf) << "Thumbnailer: title image requested for" << rlv.name();
+        return loadTitleImageForWebRide(rlv);
+    }
+    const double at = distance.value_or(0.0);
+    qCDebug(lcPerf) << "Thumbnailer: preview requested for" << rlv.name() << "at distance" << at;
+    return loadPreviewImage(rlv, at);
+}
+
+QString Thumbnailer::titleImageFolder() const
+{
+    const QString folder = QStringLiteral("%1/%2").arg(m_rootFolder, QStringLiteral("thumbnails/vmra"));
+    if (!QDir(folder).exists()) {
+        qCDebug(lcVideo) << "Title image thumbnail folder does not exist. Creating it";
+        if (!QDir().mkpath(folder))
+            qCCritical(lcVideo) << "Unable to title image thumbnail folder. Title images cannot be saved";
+    }
+    return folder;
+}
+
+QString Thumbnailer::previewFolder() const
+{
+    const QString folder = QStringLiteral("%1/%2").arg(m_rootFolder, QStringLiteral("thumbnails/previews"));
+    if (!QDir(folder).exists()) {
+        qCDebug(lcVideo) << "Preview image thumbnail folder does not exist. Creating it";
+        if (!QDir().mkpath(folder))
+            qCCritical(lcVideo) << "Unable to create preview image thumbnail folder" << folder;
+    }
+    return folder;
+}
+
+QString Thumbnailer::titleImageFilePathFor(const RealLifeVideo& rlv) const
+{
+    return QStringLiteral("%1/%2").arg(titleImageFolder(), cacheFileNameForUrl(rlv.imageUrl()));
+}
+
+QString Thumbnailer::createPreviewFilePathFor(const RealLifeVideo& rlv, double distance) const
+{
+    const QString key = rlv.isWebRide() ? QString::number(rlv.id()) : safeFileNamePart(rlv.name());
+    return QStringLiteral("%1/%2").arg(previewFolder(),
+                                       QStringLiteral("%1_%2.jpg").arg(key, QString::number(distance, 'g', 6)));
+}
+
+QPixmap Thumbnailer::loadTitleImageForWebRide(const RealLifeVideo& rlv)
+{
+    const QUrl url = rlv.imageUrl();
+    const QString filePath = titleImageFilePathFor(rlv);
+    if (QFileInfo::exists(filePath)) {
+        QPixmap pixmap;
+        if (pixmap.load(filePath))
+            return pixmap;
+        m_failed.insert(url);
+        return createUnableToLoadScreenshotPixmap();
+    }
+    if (m_failed.contains(url))
+        return createUnableToLoadScreenshotPixmap();
+    if (!m_inFlight.contains(url)) {
+        m_inFlight.insert(url);
+        loadTitleImageForRide(rlv, filePath);
+    }
+    return m_loadingPixmap;
+}
+
+void Thumbnailer::loadTitleImageForRide(const RealLifeVideo& rlv, const QString& filePath)
+{
+    const QUrl url = rlv.imageUrl();
+    QNetworkRequest request(url);
+    request.setTransferTimeout(TITLE_IMAGE_TIMEOUT_MS);
+    QNetworkReply* reply = m_network->get(request);
+    connect(reply, &QNetworkReply::finished, reply, [this, reply, rlv, url, filePath] {
+        reply->deleteLater();
+        m_inFlight.remove(url);
+        QImage image;
+        if (reply->error() != QNetworkReply::NoError)
+            qCDebug(lcVideo) << "error loading image" << reply->errorString();
+        else
+            image = QImage::fromData(reply->readAll());
+        if (image.isNull()) {
+            m_failed.insert(url);
+            qCWarning(lcVideo).noquote() << "Thumbnailer: title image failed to load, negative-caching for this session: "
+                                         << url.toDisplayString(QUrl::RemoveQuery);
+        }
+        saveTitleImageForWebRide(rlv, filePath, image);
+    });
+}
+
+void Thumbnailer::saveTitleImageForWebRide(const RealLifeVideo& rlv, const QString& filePath, const QImage& image)
+{
+    QPixmap pixmap;
+    if (!image.isNull()) {
+        image.save(filePath);
+        pixmap = QPixmap::fromImage(image);
+    }
+    emit titleImagePixmapUpdated(rlv, pixmap);
+}
+
+bool Thumbnailer::doesPreviewExistsFor(const RealLifeVideo& rlv, double distance) const
+{
+    const QFileInfo file(createPreviewFilePathFor(rlv, distance));
+    return file.exists() && file.size() > 0;
+}
+
+QPixmap Thumbnailer::loadPreviewThumbnailFor(const RealLifeVideo& rlv, double distance) const
+{
+    return QPixmap(createPreviewFilePathFor(rlv, distance));
+}
+
+QPixmap Thumbnailer::loadPreviewImage(const RealLifeVideo& rlv, double distance)
+{
+    if (doesPreviewExistsFor(rlv, distance)) {
+        qCDebug(lcVideo) << "preview thumbnail already exists for" << rlv.name() << "at distance" << distance;
+        return loadPreviewThumbnailFor(rlv, distance);
+    }
+    qCDebug(lcVideo) << "creating preview thumbnail from video for" << rlv.name() << "at distance" << distance;
+    auto* reply = m_chooser->retrieveDefinitiveVideoInformation(rlv, 1, true, false);
+    connect(reply, &velomira::network::VideoUrlChooserReply::finished, this, [this, reply, distance] {
+        reply->deleteLater();
+        if (reply->statusOk())
+            m_reader->createImageForFrame(reply->rlv(), reply->completeVideoInformation(), distance);
+    });
+    return m_loadingPixmap;
+}
+
+void Thumbnailer::onThumbnailFrameReady(RealLifeVideo rlv, double distance, QImage frame)
+{
+    saveAndEmitThumbnail(rlv, distance, frame, SaveAndShow);
+}
+
+void Thumbnailer::saveAndEmitThumbnail(const RealLifeVideo& rlv, double distance, const QImage& image,
+                                       PixmapCacheState state)
+{
+    QPixmap pixmap;
+    if (!image.isNull()) {
+        image.save(createPreviewFilePathFor(rlv, distance));
+        pixmap = QPixmap::fromImage(image);
+    } else {
+        pixmap = createUnableToLoadScreenshotPixmap();
+        if (state == SaveAndShow)
+            pixmap.save(createPreviewFilePathFor(rlv, distance));
+    }
+    emit previewPixmapUpdated(rlv, distance, pixmap);
+}
+
+QPixmap Thumbnailer::createPlaceholderPixmap(const QString& text)
+{
+    QPixmap pixmap(1920, 1080);
+    pixmap.fill(Qt::black);
+    QPainter painter(&pixmap);
+    QFont font = painter.font();
+    font.setPointSize(72);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(pixmap.rect(), Qt::AlignCenter, text);
+    return pixmap;
+}
+
+QPixmap Thumbnailer::createLoadingScreenshotPixmap()
+{
+    return createPlaceholderPixmap(tr("Loading screenshot"));
+}
+
+QPixmap Thumbnailer::createUnableToLoadScreenshotPixmap()
+{
+    return createPlaceholderPixmap(tr("Unable to create screenshot"));
+}
+
+} // namespace velomira::video

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "model/reallifevideo.h"
+
+#include <QImage>
+#include <QObject>
+#include <QPixmap>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+class QNetworkAccessManager;
+class QThread;
+
+namespace velomira::network {
+class VideoUrlChooser;
+}
+
+namespace velomira::video {
+
+class ThumbnailCreatingVideoReader;
+
+// Pictures of a ride for the details panes: a web ride's title image, or a
+// preview frame of the video at a distance. Answers at once from disk or with
+// a placeholder and makes missing pictures in the background: title images
+// are downloaded, frames are grabbed on a worker thread. Files live under
+// "thumbnails/vmra" and "thumbnails/previews" in the root folder.
+class Thumbnailer : public QObject
+{
+    Q_OBJECT
+public:
+    enum PixmapCacheState {
+        SaveAndShow = 0,
+        ShowOnly = 1,
+    };
+
+    // The network access object and the chooser are borrowed.
+    Thumbnailer(QNetworkAccessManager* network, velomira::network::VideoUrlChooser* chooser,
+                const QString& rootFolder, QObject* parent = nullptr);
+    ~Thumbnailer() override;
+
+    QPixmap thumbnailFor(RealLifeVideo& rlv, std::optional<double> distance);
+
+    QString createPreviewFilePathFor(const RealLifeVideo& rlv, double distance) const;
+    QString titleImageFilePathFor(const RealLifeVideo& rlv) const;
+
+    static constexpr int TITLE_IMAGE_TIMEOUT_MS = 10000;
+
+signals:
+    void titleImagePixmapUpdated(RealLifeVideo rlv, QPixmap pixmap);
+    void previewPixmapUpdated(RealLifeVideo rlv, double distance, QPixmap pixmap);
+
+private slots:
+    void onThumbnailFrameReady(RealLifeVideo rlv, double distance, QImage frame);
+
+private:
+    QPixmap loadTitleImageForWebRide(const RealLifeVideo& rlv);
+    void loadTitleImageForRide(const RealLifeVideo& rlv, const QString& filePath);
+    void saveTitleImageForWebRide(const RealLifeVideo& rlv, const QString& filePath, const QImage& image);
+    QPixmap loadPreviewImage(const RealLifeVideo& rlv, double distance);
+    bool doesPreviewExistsFor(const RealLifeVideo& rlv, double distance) const;
+    QPixmap loadPreviewThumbnailFor(const RealLifeVideo& rlv, double distance) const;
+    void saveAndEmitThumbnail(const RealLifeVideo& rlv, double distance, const QImage& image, PixmapCacheState state);
+    QString titleImageFolder() const;
+    QString previewFolder() const;
+
+    static QPixmap createPlaceholderPixmap(const QString& text);
+    static QPixmap createLoadingScreenshotPixmap();
+    static QPixmap createUnableToLoadScreenshotPixmap();
+
+    QPointer<ThumbnailCreatingVideoReader> m_reader; // lives on m_thread
+    QThread* m_thread;
+    QNetworkAccessManager* m_network;
+    velomira::network::VideoUrlChooser* m_chooser;
+    QString m_rootFolder;
+    QPixmap m_loadingPixmap;
+    QSet<QUrl> m_inFlight;
+    QSet<QUrl> m_failed;
+};
+
+} // namespace velomira::video
