@@ -9,6 +9,7 @@
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 
+#include <charconv>
 #include <chrono>
 #include <optional>
 
@@ -80,6 +81,49 @@ QDateTime parseXsdDateTime(const QString& text)
 
 namespace {
 
+// QString's conversions go through the locale machinery, which took a good share of reading a long
+// ride. Plain decimal texts are converted with std::from_chars, which rounds exactly as Qt does;
+// everything else (blanks, a leading plus or dot, words, out-of-range values) is left to Qt, so
+// the results are those of QString::toDouble and QString::toInt.
+template <typename Number>
+std::optional<Number> plainNumber(const QString& text)
+{
+    char bytes[64];
+    const qsizetype size = text.size();
+    if (size == 0 || size > qsizetype(sizeof bytes))
+        return std::nullopt;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = text[i].unicode();
+        const bool allowed = (c >= u'0' && c <= u'9') || c == u'-' || c == u'.' || c == u'e' || c == u'E'
+            || (c == u'+' && i > 0);
+        if (!allowed)
+            return std::nullopt;
+        bytes[i] = char(c);
+    }
+    const qsizetype first = bytes[0] == '-' ? 1 : 0;
+    if (first >= size || bytes[first] < '0' || bytes[first] > '9')
+        return std::nullopt;
+    Number value{};
+    const auto [end, error] = std::from_chars(bytes, bytes + size, value);
+    if (error != std::errc() || end != bytes + size)
+        return std::nullopt;
+    return value;
+}
+
+double toDouble(const QString& text)
+{
+    if (const std::optional<double> value = plainNumber<double>(text))
+        return *value;
+    return text.toDouble();
+}
+
+int toInt(const QString& text)
+{
+    if (const std::optional<int> value = plainNumber<int>(text))
+        return *value;
+    return text.toInt();
+}
+
 struct ParseState
 {
     double courseStartDistance = 0.0;
@@ -101,16 +145,16 @@ ActivitySample readTrackPoint(QXmlStreamReader& xml, ParseState& state)
                     state.timeBaseMs = time;
             }
         } else if (name == u"AltitudeMeters") {
-            builder.altitude(xml.readElementText().toDouble());
+            builder.altitude(toDouble(xml.readElementText()));
         } else if (name == u"DistanceMeters") {
-            const double distance = xml.readElementText().toDouble();
+            const double distance = toDouble(xml.readElementText());
             builder.distance(distance).distanceOnTrack(state.courseStartDistance + distance);
         } else if (name == u"Cadence") {
-            builder.cadence(xml.readElementText().toInt());
+            builder.cadence(toInt(xml.readElementText()));
         } else if (name == u"HeartRateBpm") {
             while (xml.readNextStartElement()) {
                 if (xml.name() == u"Value")
-                    builder.heartRate(xml.readElementText().toInt());
+                    builder.heartRate(toInt(xml.readElementText()));
                 else
                     xml.skipCurrentElement();
             }
@@ -124,9 +168,9 @@ ActivitySample readTrackPoint(QXmlStreamReader& xml, ParseState& state)
                 }
                 while (xml.readNextStartElement()) {
                     if (xml.name() == u"Speed")
-                        speed = xml.readElementText().toDouble();
+                        speed = toDouble(xml.readElementText());
                     else if (xml.name() == u"Watts")
-                        power = xml.readElementText().toInt();
+                        power = toInt(xml.readElementText());
                     else
                         xml.skipCurrentElement();
                 }
@@ -137,9 +181,9 @@ ActivitySample readTrackPoint(QXmlStreamReader& xml, ParseState& state)
             double longitude = 0.0;
             while (xml.readNextStartElement()) {
                 if (xml.name() == u"LatitudeDegrees")
-                    latitude = xml.readElementText().toDouble();
+                    latitude = toDouble(xml.readElementText());
                 else if (xml.name() == u"LongitudeDegrees")
-                    longitude = xml.readElementText().toDouble();
+                    longitude = toDouble(xml.readElementText());
                 else
                     xml.skipCurrentElement();
             }
