@@ -7,7 +7,12 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+#include <QGeoCoordinate>
 #include <QTest>
+#include <QXmlStreamWriter>
+
+#include <algorithm>
+#include <limits>
 
 using namespace velomira::test;
 using velomira::model::ActivitySample;
@@ -35,6 +40,65 @@ QString document(const QString& laps)
 QString trackPoint(const QString& time, const QString& extra = QString())
 {
     return QStringLiteral("<Trackpoint><Time>%1</Time>%2</Trackpoint>").arg(time, extra);
+}
+
+// The track as QXmlStreamWriter lays it out inside a lap, for comparing the writer's own layout.
+QString trackByXmlWriter(const ActivityFile& activity, const ActivityFile::Lap& lap)
+{
+    namespace tcx = velomira::ride::tcx;
+    QString text;
+    QXmlStreamWriter writer(&text);
+    writer.setAutoFormatting(true);
+    writer.writeStartElement(QStringLiteral("TrainingCenterDatabase"));
+    writer.writeDefaultNamespace(tcx::kTrainingCenterNamespace);
+    writer.writeNamespace(tcx::kSchemaInstanceNamespace, QStringLiteral("xsi"));
+    for (const char* name : {"Activities", "Activity", "Lap"})
+        writer.writeStartElement(QString::fromLatin1(name));
+    writer.writeTextElement(QStringLiteral("TriggerMethod"), QStringLiteral("Location"));
+    writer.writeStartElement(QStringLiteral("Track"));
+    for (const ActivitySample& sample : lap.samples) {
+        writer.writeStartElement(QStringLiteral("Trackpoint"));
+        writer.writeTextElement(QStringLiteral("Time"), RideFileWriter().dateTimeString(
+                                                            activity.startTime().addMSecs(sample.time().count()), true));
+        if (sample.geoPosition().isValid()) {
+            writer.writeStartElement(QStringLiteral("Position"));
+            writer.writeTextElement(QStringLiteral("LatitudeDegrees"),
+                                    QString::number(sample.geoPosition().coordinate().latitude(), 'f', 6));
+            writer.writeTextElement(QStringLiteral("LongitudeDegrees"),
+                                    QString::number(sample.geoPosition().coordinate().longitude(), 'f', 6));
+            writer.writeEndElement();
+        }
+        writer.writeTextElement(QStringLiteral("AltitudeMeters"), QString::number(sample.altitude(), 'g', 6));
+        writer.writeTextElement(QStringLiteral("DistanceMeters"), QString::number(sample.distance(), 'g', 6));
+        if (sample.heartRate() > 0) {
+            writer.writeStartElement(QStringLiteral("HeartRateBpm"));
+            writer.writeAttribute(tcx::kSchemaInstanceNamespace, QStringLiteral("type"),
+                                  QStringLiteral("HeartRateInBeatsPerMinute_t"));
+            writer.writeTextElement(QStringLiteral("Value"), QString::number(std::min(sample.heartRate(), 255)));
+            writer.writeEndElement();
+        }
+        writer.writeTextElement(QStringLiteral("Cadence"), QString::number(std::clamp(sample.cadence(), 0, 254)));
+        writer.writeStartElement(QStringLiteral("Extensions"));
+        writer.writeStartElement(QStringLiteral("TPX"));
+        writer.writeDefaultNamespace(tcx::kActivityExtensionNamespace);
+        writer.writeTextElement(QStringLiteral("Speed"), QString::number(sample.speed(), 'g', 6));
+        writer.writeTextElement(QStringLiteral("Watts"), QString::number(sample.power()));
+        writer.writeEndElement();
+        writer.writeEndElement();
+        writer.writeEndElement();
+    }
+    writer.writeEndElement(); // Track
+    writer.writeEndElement(); // Lap
+    writer.writeEndDocument();
+    return text;
+}
+
+// From the first "<Track>" to the "</Lap>" after it.
+QString firstTrack(const QString& text)
+{
+    const qsizetype start = text.indexOf(QStringLiteral("\n                <Track>"));
+    const qsizetype end = text.indexOf(QStringLiteral("</Lap>"), start);
+    return start < 0 || end < 0 ? QString() : text.mid(start, end - start);
 }
 
 } // namespace
@@ -113,6 +177,30 @@ private slots:
         file.close();
         const SchemaCheckResult result = validateTcx(path);
         QVERIFY2(result.exitCode == 0, qPrintable(result.output));
+    }
+
+    // Tracks are laid out by hand for speed; their bytes must stay those of the XML writer.
+    void trackIsLaidOutAsTheXmlWriterDoes()
+    {
+        ActivityFile::Lap lap;
+        lap.samples = {ActivitySample::builder(std::chrono::milliseconds(0))
+                           .distance(0.5)
+                           .altitude(-3.25)
+                           .speed(8.123456789)
+                           .power(250)
+                           .cadence(300)
+                           .heartRate(301)
+                           .geoPosition(GeoPosition(0, 90, QGeoCoordinate(-45.1234567, 170.5)))
+                           .build(),
+                       ActivitySample::builder(std::chrono::milliseconds(1500))
+                           .distance(12345678.9)
+                           .speed(std::numeric_limits<double>::quiet_NaN())
+                           .cadence(-2)
+                           .build()};
+        const ActivityFile activity = ActivityFile("Ride", "Course", startTime(), true).toBuilder().laps({lap}).build();
+        const QString expected = firstTrack(trackByXmlWriter(activity, lap));
+        QVERIFY(!expected.isEmpty());
+        QCOMPARE(firstTrack(tcxOf(activity)), expected);
     }
 
     void writerReportsAFailingDevice()
