@@ -1,30 +1,27 @@
 #include "ant/antsensorlog.h"
 
-#include <QMutex>
-#include <QMutexLocker>
+#include "sensor/sinkseam.h"
 
 namespace velomira::ant::sensorlog {
 
 namespace {
-QMutex sinkMutex;
-Sink& currentSink()
+using Seam = sensor::SinkSeam<Direction, quint8, FrameKind, const QByteArray&>;
+
+Seam& seam()
 {
-    static Sink sink;
-    return sink;
+    static Seam instance;
+    return instance;
 }
 } // namespace
 
 void setSink(Sink sink)
 {
-    QMutexLocker lock(&sinkMutex);
-    currentSink() = std::move(sink);
+    seam().setSink(std::move(sink));
 }
 
 void logAnt(Direction direction, quint8 channel, FrameKind kind, const QByteArray& frame)
 {
-    QMutexLocker lock(&sinkMutex);
-    if (currentSink())
-        currentSink()(direction, channel, kind, frame);
+    seam().deliver(direction, channel, kind, frame);
 }
 
 } // namespace velomira::ant::sensorlog

@@ -1,31 +1,28 @@
 #include "ble/blesensorlog.h"
 
-#include <QMutex>
-#include <QMutexLocker>
+#include "sensor/sinkseam.h"
 
 namespace velomira::ble::sensorlog {
 
 namespace {
-QMutex sinkMutex;
-Sink& currentSink()
+using Seam = sensor::SinkSeam<Direction, const QBluetoothUuid&, const QBluetoothUuid&, FrameKind, const QByteArray&>;
+
+Seam& seam()
 {
-    static Sink sink;
-    return sink;
+    static Seam instance;
+    return instance;
 }
 } // namespace
 
 void setSink(Sink sink)
 {
-    QMutexLocker lock(&sinkMutex);
-    currentSink() = std::move(sink);
+    seam().setSink(std::move(sink));
 }
 
 void logBle(Direction direction, const QBluetoothUuid& service, const QBluetoothUuid& characteristic,
             FrameKind kind, const QByteArray& bytes)
 {
-    QMutexLocker lock(&sinkMutex);
-    if (currentSink())
-        currentSink()(direction, service, characteristic, kind, bytes);
+    seam().deliver(direction, service, characteristic, kind, bytes);
 }
 
 } // namespace velomira::ble::sensorlog
