@@ -30,155 +30,28 @@ bool isResistanceCommand(const QByteArray& command)
 } // namespace
 
 BleFitnessMachineSensor::BleFitnessMachineSensor(QObject* parent, BleContext* context)
-    : QObject(parent)
-    , m_context(BleContext::orSystem(context))
-    , m_refusalTimer(&m_context.clock())
-    , m_linkTimer(&m_context.clock())
-    , m_connectWatchdog(m_context.clock().createTimer(this))
-    , m_reconnectTimer(m_context.clock().createTimer(this))
-    , m_controlPointTimer(m_context.clock().createTimer(this))
+    : BleLinkBase(gatt::FITNESS_MACHINE_SERVICE, parent, context)
+    , m_refusalTimer(&this->context().clock())
+    , m_controlPointTimer(this->context().clock().createTimer(this))
 {
-    m_connectWatchdog->setSingleShot(true);
-    m_reconnectTimer->setSingleShot(true);
     m_controlPointTimer->setSingleShot(true);
-    connect(m_connectWatchdog, &BleTimer::timeout, this, &BleFitnessMachineSensor::onConnectWatchdog);
-    connect(m_reconnectTimer, &BleTimer::timeout, this, [this] {
-        if (m_reconnectEnabled)
-            openController();
-    });
     connect(m_controlPointTimer, &BleTimer::timeout, this, &BleFitnessMachineSensor::onControlPointTimeout);
 }
 
 BleFitnessMachineSensor::~BleFitnessMachineSensor()
 {
-    // The children go after this object's own members; their last signals
-    // must not reach a link that is half destroyed.
+    // The service goes with the children, after this object's own members;
+    // its last signals must not reach a link that is half destroyed.
     if (m_service)
         disconnect(m_service, nullptr, this, nullptr);
-    if (m_controller)
-        disconnect(m_controller, nullptr, this, nullptr);
 }
 
-void BleFitnessMachineSensor::connectToDevice(const QBluetoothDeviceInfo& device)
+QString BleFitnessMachineSensor::missingServiceMessage() const
 {
-    m_device = device;
-    m_reconnectEnabled = true;
-    m_attemptCount = 0;
-    openController();
+    return tr("Device does not expose Fitness Machine Service (0x1826).");
 }
 
-bool BleFitnessMachineSensor::adoptDiscoveredDevice(const QBluetoothDeviceInfo& device)
-{
-    if (!m_reconnectEnabled || isConnected())
-        return false;
-    m_device = device;
-    if ((m_controller && m_controller->state() != QLowEnergyController::UnconnectedState)
-        || m_connectWatchdog->isActive())
-        return false;
-    m_reconnectTimer->stop();
-    openController();
-    return true;
-}
-
-void BleFitnessMachineSensor::disconnectFromDevice()
-{
-    m_reconnectEnabled = false;
-    m_connectWatchdog->stop();
-    m_reconnectTimer->stop();
-    internalTeardown();
-    m_inControl = false;
-}
-
-bool BleFitnessMachineSensor::isConnected() const
-{
-    return m_controller && m_controller->state() == QLowEnergyController::DiscoveredState && m_service
-        && m_service->state() == QLowEnergyService::RemoteServiceDiscovered;
-}
-
-bool BleFitnessMachineSensor::isConnecting() const
-{
-    if (!m_controller || m_setUpFailed)
-        return false;
-    if (m_controller->state() != QLowEnergyController::UnconnectedState)
-        return true;
-    return m_connectWatchdog->isActive();
-}
-
-void BleFitnessMachineSensor::openController()
-{
-    internalTeardown();
-    m_linkTimer.invalidate();
-    m_inControl = false;
-    m_setUpFailed = false;
-
-    qCDebug(lcBle).noquote() << QStringLiteral("BLE-FTMS: connecting (attempt %1) name=%2 address=%3")
-                                    .arg(m_attemptCount)
-                                    .arg(m_device.name(), m_device.address().toString());
-
-    auto* controller = m_context.backend().createCentral(m_device, this);
-    m_controller = controller;
-    connect(controller, &GattController::stateChanged, this, [](QLowEnergyController::ControllerState state) {
-        qCDebug(lcBle).noquote() << "BLE-FTMS: controller state ->" << enumName(state);
-    });
-    connect(controller, &GattController::connected, this, [this, controller] {
-        if (controller != m_controller)
-            return;
-        m_connectWatchdog->stop();
-        m_linkTimer.start();
-        qCDebug(lcBle).noquote() << "BLE-FTMS: connected, discovering services";
-        controller->discoverServices();
-    });
-    connect(controller, &GattController::disconnected, this, [this, controller] {
-        if (controller != m_controller)
-            return;
-        m_inControl = false;
-        qCWarning(lcBle).noquote() << "BLE-FTMS: disconnected";
-        emit disconnected();
-        internalTeardown();
-        if (m_reconnectEnabled)
-            scheduleReconnect();
-    });
-    connect(controller, &GattController::serviceDiscovered, this, [this, controller](const QBluetoothUuid& uuid) {
-        if (controller == m_controller)
-            onServiceDiscovered(uuid);
-    });
-    connect(controller, &GattController::discoveryFinished, this, [this, controller] {
-        if (controller != m_controller)
-            return;
-        qCDebug(lcBle).noquote() << "BLE-FTMS: service discovery finished";
-        if (!m_service) {
-            m_setUpFailed = true;
-            const QString text = tr("Device does not expose Fitness Machine Service (0x1826).");
-            qCWarning(lcBle).noquote() << "BLE-FTMS:" << text;
-            emit error(text);
-        }
-    });
-    connect(controller, &GattController::errorOccurred, this, [this, controller](QLowEnergyController::Error code) {
-        if (controller != m_controller) {
-            qCWarning(lcBle).noquote() << "BLE-FTMS: late error from an abandoned connect" << enumName(code) << "("
-                                       << controller->errorString() << ") -- ignored";
-            return;
-        }
-        const QString text = controller->errorString();
-        qCWarning(lcBle).noquote() << "BLE-FTMS: controller error" << enumName(code) << "(" << text << ")";
-        emit error(text);
-        const auto state = controller->state();
-        if (code == QLowEnergyController::InvalidBluetoothAdapterError
-            && state != QLowEnergyController::UnconnectedState && state != QLowEnergyController::ConnectingState) {
-            m_inControl = false;
-            qCWarning(lcBle).noquote() << "BLE-FTMS: Bluetooth adapter lost -- dropping the link, will reconnect";
-            emit disconnected();
-            internalTeardown();
-            if (m_reconnectEnabled)
-                scheduleReconnect();
-        }
-    });
-
-    m_connectWatchdog->start(CONNECT_WATCHDOG_MS);
-    controller->connectToDevice();
-}
-
-void BleFitnessMachineSensor::internalTeardown()
+void BleFitnessMachineSensor::releaseServices()
 {
     forgetControlPointProcedures();
     if (m_service) {
@@ -186,46 +59,6 @@ void BleFitnessMachineSensor::internalTeardown()
         m_service->deleteLater();
         m_service = nullptr;
     }
-    if (m_controller) {
-        disconnect(m_controller, nullptr, this, nullptr);
-        if (m_controller->state() != QLowEnergyController::UnconnectedState)
-            m_controller->disconnectFromDevice();
-        m_controller->deleteLater();
-        m_controller = nullptr;
-    }
-}
-
-void BleFitnessMachineSensor::scheduleReconnect()
-{
-    m_connectWatchdog->stop();
-    qint64 linkDuration = -1;
-    if (m_linkTimer.isValid()) {
-        linkDuration = m_linkTimer.elapsed();
-        m_linkTimer.invalidate();
-        if (linkDuration > 9999)
-            m_attemptCount = 0;
-    }
-    const int n = m_attemptCount++;
-    const int delay = std::min(2000 << std::min(n, 4), 30000);
-    qCInfo(lcBle).noquote() << QStringLiteral("BLE-FTMS: auto-reconnect attempt %1 in %2 ms%3")
-                                   .arg(m_attemptCount)
-                                   .arg(delay)
-                                   .arg(linkDuration >= 0 ? QStringLiteral(" (link lasted %1 ms)").arg(linkDuration)
-                                                          : QString());
-    m_reconnectTimer->start(delay);
-}
-
-void BleFitnessMachineSensor::onConnectWatchdog()
-{
-    if (!m_reconnectEnabled)
-        return;
-    if (m_controller && m_controller->state() != QLowEnergyController::UnconnectedState
-        && m_controller->state() != QLowEnergyController::ConnectingState)
-        return;
-    qCWarning(lcBle).noquote()
-        << QStringLiteral("BLE-FTMS: connect timed out after %1 ms — aborting and retrying").arg(CONNECT_WATCHDOG_MS);
-    internalTeardown();
-    scheduleReconnect();
 }
 
 void BleFitnessMachineSensor::onServiceDiscovered(const QBluetoothUuid& uuid)
@@ -234,9 +67,9 @@ void BleFitnessMachineSensor::onServiceDiscovered(const QBluetoothUuid& uuid)
     if (uuid != gatt::FITNESS_MACHINE_SERVICE)
         return;
     qCDebug(lcBle).noquote() << "BLE-FTMS: FTMS service matched, opening";
-    m_service = m_controller->createServiceObject(uuid, this);
+    m_service = controller()->createServiceObject(uuid, this);
     if (!m_service) {
-        m_setUpFailed = true;
+        markSetUpFailed();
         emit error(tr("Failed to open Fitness Machine Service."));
         return;
     }
@@ -269,10 +102,7 @@ void BleFitnessMachineSensor::onServiceStateChanged(QLowEnergyService::ServiceSt
     const auto status = m_service->characteristic(gatt::FITNESS_MACHINE_STATUS);
     const auto controlPoint = m_service->characteristic(gatt::FITNESS_MACHINE_CONTROL_POINT);
     if (!bikeData.isValid()) {
-        m_setUpFailed = true;
-        const QString text = tr("Indoor Bike Data characteristic (0x2AD2) missing.");
-        qCWarning(lcBle).noquote() << "BLE-FTMS:" << text;
-        emit error(text);
+        openingFailed(tr("Indoor Bike Data characteristic (0x2AD2) missing."));
         return;
     }
     qCDebug(lcBle).noquote() << "BLE-FTMS: enabling Indoor Bike Data notifications";

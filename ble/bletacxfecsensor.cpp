@@ -28,159 +28,35 @@ bool has(const GattCharacteristicInfo& c, QLowEnergyCharacteristic::PropertyType
 } // namespace
 
 BleTacxFecSensor::BleTacxFecSensor(QObject* parent, BleContext* context)
-    : QObject(parent)
-    , m_context(BleContext::orSystem(context))
-    , m_refusalTimer(&m_context.clock())
-    , m_coastingTimer(&m_context.clock())
-    , m_linkTimer(&m_context.clock())
-    , m_connectWatchdog(m_context.clock().createTimer(this))
-    , m_reconnectTimer(m_context.clock().createTimer(this))
-    , m_resendTimer(m_context.clock().createTimer(this))
+    : BleLinkBase(gatt::TACX_FEC_SERVICE, parent, context)
+    , m_refusalTimer(&this->context().clock())
+    , m_coastingTimer(&this->context().clock())
+    , m_resendTimer(this->context().clock().createTimer(this))
 {
-    m_connectWatchdog->setSingleShot(true);
-    m_reconnectTimer->setSingleShot(true);
     m_resendTimer->setSingleShot(false);
     m_resendTimer->setInterval(RESEND_MS);
-    connect(m_connectWatchdog, &BleTimer::timeout, this, &BleTacxFecSensor::onConnectWatchdog);
-    connect(m_reconnectTimer, &BleTimer::timeout, this, [this] {
-        if (m_reconnectEnabled)
-            openController();
-    });
     connect(m_resendTimer, &BleTimer::timeout, this, &BleTacxFecSensor::sendCurrentControl);
 }
 
 BleTacxFecSensor::~BleTacxFecSensor()
 {
-    // The children go after this object's own members; their last signals
-    // must not reach a link that is half destroyed.
+    // The services go with the children, after this object's own members;
+    // their last signals must not reach a link that is half destroyed.
     if (m_controlService)
         disconnect(m_controlService, nullptr, this, nullptr);
     if (m_powerService)
         disconnect(m_powerService, nullptr, this, nullptr);
-    if (m_controller)
-        disconnect(m_controller, nullptr, this, nullptr);
 }
 
-void BleTacxFecSensor::connectToDevice(const QBluetoothDeviceInfo& device)
+QString BleTacxFecSensor::missingServiceMessage() const
 {
-    m_device = device;
-    m_reconnectEnabled = true;
-    m_attemptCount = 0;
-    openController();
+    return tr("Device does not expose the Tacx FE-C service (6e40fec1).");
 }
 
-bool BleTacxFecSensor::adoptDiscoveredDevice(const QBluetoothDeviceInfo& device)
+void BleTacxFecSensor::linkLost()
 {
-    if (!m_reconnectEnabled || isConnected())
-        return false;
-    m_device = device;
-    if ((m_controller && m_controller->state() != QLowEnergyController::UnconnectedState)
-        || m_connectWatchdog->isActive())
-        return false;
-    m_reconnectTimer->stop();
-    openController();
-    return true;
-}
-
-void BleTacxFecSensor::disconnectFromDevice()
-{
-    m_reconnectEnabled = false;
-    m_connectWatchdog->stop();
-    m_reconnectTimer->stop();
+    m_inControl = false;
     m_resendTimer->stop();
-    internalTeardown();
-    m_inControl = false;
-}
-
-bool BleTacxFecSensor::isConnected() const
-{
-    return m_controller && m_controller->state() == QLowEnergyController::DiscoveredState && m_controlService
-        && m_controlService->state() == QLowEnergyService::RemoteServiceDiscovered;
-}
-
-bool BleTacxFecSensor::isConnecting() const
-{
-    if (!m_controller || m_setUpFailed)
-        return false;
-    if (m_controller->state() != QLowEnergyController::UnconnectedState)
-        return true;
-    return m_connectWatchdog->isActive();
-}
-
-void BleTacxFecSensor::openController()
-{
-    internalTeardown();
-    m_linkTimer.invalidate();
-    m_inControl = false;
-    m_setUpFailed = false;
-
-    qCDebug(lcBle).noquote() << QStringLiteral("BLE-Tacx-FEC: connecting (attempt %1) name=%2 address=%3")
-                                    .arg(m_attemptCount)
-                                    .arg(m_device.name(), m_device.address().toString());
-
-    auto* controller = m_context.backend().createCentral(m_device, this);
-    m_controller = controller;
-    connect(controller, &GattController::stateChanged, this, [](QLowEnergyController::ControllerState state) {
-        qCDebug(lcBle).noquote() << "BLE-Tacx-FEC: controller state ->" << enumName(state);
-    });
-    connect(controller, &GattController::connected, this, [this, controller] {
-        if (controller != m_controller)
-            return;
-        m_connectWatchdog->stop();
-        m_linkTimer.start();
-        qCDebug(lcBle).noquote() << "BLE-Tacx-FEC: connected, discovering services";
-        controller->discoverServices();
-    });
-    connect(controller, &GattController::disconnected, this, [this, controller] {
-        if (controller != m_controller)
-            return;
-        m_inControl = false;
-        m_resendTimer->stop();
-        qCWarning(lcBle).noquote() << "BLE-Tacx-FEC: disconnected";
-        emit disconnected();
-        internalTeardown();
-        if (m_reconnectEnabled)
-            scheduleReconnect();
-    });
-    connect(controller, &GattController::serviceDiscovered, this, [this, controller](const QBluetoothUuid& uuid) {
-        if (controller == m_controller)
-            onServiceDiscovered(uuid);
-    });
-    connect(controller, &GattController::discoveryFinished, this, [this, controller] {
-        if (controller != m_controller)
-            return;
-        qCDebug(lcBle).noquote() << "BLE-Tacx-FEC: service discovery finished";
-        if (!m_controlService) {
-            m_setUpFailed = true;
-            const QString text = tr("Device does not expose the Tacx FE-C service (6e40fec1).");
-            qCWarning(lcBle).noquote() << "BLE-Tacx-FEC:" << text;
-            emit error(text);
-        }
-    });
-    connect(controller, &GattController::errorOccurred, this, [this, controller](QLowEnergyController::Error code) {
-        if (controller != m_controller) {
-            qCWarning(lcBle).noquote() << "BLE-Tacx-FEC: late error from an abandoned connect" << enumName(code)
-                                       << "(" << controller->errorString() << ") -- ignored";
-            return;
-        }
-        const QString text = controller->errorString();
-        qCWarning(lcBle).noquote() << "BLE-Tacx-FEC: controller error" << enumName(code) << "(" << text << ")";
-        emit error(text);
-        const auto state = controller->state();
-        if (code == QLowEnergyController::InvalidBluetoothAdapterError
-            && state != QLowEnergyController::UnconnectedState && state != QLowEnergyController::ConnectingState) {
-            m_inControl = false;
-            m_resendTimer->stop();
-            qCWarning(lcBle).noquote() << "BLE-Tacx-FEC: Bluetooth adapter lost -- dropping the link, will reconnect";
-            emit disconnected();
-            internalTeardown();
-            if (m_reconnectEnabled)
-                scheduleReconnect();
-        }
-    });
-
-    m_connectWatchdog->start(CONNECT_WATCHDOG_MS);
-    controller->connectToDevice();
 }
 
 void BleTacxFecSensor::resetCrankDecoder()
@@ -190,7 +66,7 @@ void BleTacxFecSensor::resetCrankDecoder()
     m_coastingReported = false;
 }
 
-void BleTacxFecSensor::internalTeardown()
+void BleTacxFecSensor::releaseServices()
 {
     if (m_powerService) {
         disconnect(m_powerService, nullptr, this, nullptr);
@@ -203,46 +79,6 @@ void BleTacxFecSensor::internalTeardown()
         m_controlService->deleteLater();
         m_controlService = nullptr;
     }
-    if (m_controller) {
-        disconnect(m_controller, nullptr, this, nullptr);
-        if (m_controller->state() != QLowEnergyController::UnconnectedState)
-            m_controller->disconnectFromDevice();
-        m_controller->deleteLater();
-        m_controller = nullptr;
-    }
-}
-
-void BleTacxFecSensor::scheduleReconnect()
-{
-    m_connectWatchdog->stop();
-    qint64 linkDuration = -1;
-    if (m_linkTimer.isValid()) {
-        linkDuration = m_linkTimer.elapsed();
-        m_linkTimer.invalidate();
-        if (linkDuration > 9999)
-            m_attemptCount = 0;
-    }
-    const int n = m_attemptCount++;
-    const int delay = std::min(2000 << std::min(n, 4), 30000);
-    qCInfo(lcBle).noquote() << QStringLiteral("BLE-Tacx-FEC: auto-reconnect attempt %1 in %2 ms%3")
-                                   .arg(m_attemptCount)
-                                   .arg(delay)
-                                   .arg(linkDuration >= 0 ? QStringLiteral(" (link lasted %1 ms)").arg(linkDuration)
-                                                          : QString());
-    m_reconnectTimer->start(delay);
-}
-
-void BleTacxFecSensor::onConnectWatchdog()
-{
-    if (!m_reconnectEnabled)
-        return;
-    if (m_controller && m_controller->state() != QLowEnergyController::UnconnectedState
-        && m_controller->state() != QLowEnergyController::ConnectingState)
-        return;
-    qCWarning(lcBle).noquote() << QStringLiteral("BLE-Tacx-FEC: connect timed out after %1 ms — aborting and retrying")
-                                      .arg(CONNECT_WATCHDOG_MS);
-    internalTeardown();
-    scheduleReconnect();
 }
 
 void BleTacxFecSensor::onServiceDiscovered(const QBluetoothUuid& uuid)
@@ -250,9 +86,9 @@ void BleTacxFecSensor::onServiceDiscovered(const QBluetoothUuid& uuid)
     qCDebug(lcBle).noquote() << "BLE-Tacx-FEC: service discovered uuid=" << gatt::text(uuid);
     if (uuid == gatt::TACX_FEC_SERVICE) {
         qCDebug(lcBle).noquote() << "BLE-Tacx-FEC: FE-C control service matched, opening";
-        m_controlService = m_controller->createServiceObject(uuid, this);
+        m_controlService = controller()->createServiceObject(uuid, this);
         if (!m_controlService) {
-            m_setUpFailed = true;
+            markSetUpFailed();
             emit error(tr("Failed to open the Tacx FE-C service."));
             return;
         }
@@ -264,7 +100,7 @@ void BleTacxFecSensor::onServiceDiscovered(const QBluetoothUuid& uuid)
         m_controlService->discoverDetails();
     } else if (uuid == gatt::CYCLING_POWER_SERVICE) {
         qCDebug(lcBle).noquote() << "BLE-Tacx-FEC: Cycling Power service matched, opening for power/cadence";
-        m_powerService = m_controller->createServiceObject(uuid, this);
+        m_powerService = controller()->createServiceObject(uuid, this);
         if (!m_powerService) {
             qCWarning(lcBle).noquote() << "BLE-Tacx-FEC: failed to open Cycling Power service — no power from trainer";
             return;
@@ -299,10 +135,7 @@ void BleTacxFecSensor::onServiceStateChanged(QLowEnergyService::ServiceState sta
         : has(fec2, NOTIFY_PROPERTIES)                                 ? fec2
                                                                        : GattCharacteristicInfo {};
     if (!write.isValid()) {
-        m_setUpFailed = true;
-        const QString text = tr("No writable Tacx FE-C control characteristic (fec2/fec3).");
-        qCWarning(lcBle).noquote() << "BLE-Tacx-FEC:" << text;
-        emit error(text);
+        openingFailed(tr("No writable Tacx FE-C control characteristic (fec2/fec3)."));
         return;
     }
     m_writeCharacteristic = write.uuid;
