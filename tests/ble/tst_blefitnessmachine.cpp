@@ -1,7 +1,7 @@
 #include "ble/blefitnessmachinesensor.h"
 #include "ble/blesensorlog.h"
 #include "ble/gattuuids.h"
-#include "tests/support/ble/fakeperipheral.h"
+#include "tests/support/ble/trainerlinkfixture.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -13,41 +13,20 @@ namespace {
 
 const QString TRAINER_ADDRESS = QStringLiteral("C0:FF:EE:00:00:17");
 
-QBluetoothDeviceInfo trainerInfo()
-{
-    QBluetoothDeviceInfo info(QBluetoothAddress(TRAINER_ADDRESS), QStringLiteral("Trainer"), 0);
-    info.setCoreConfigurations(QBluetoothDeviceInfo::LowEnergyCoreConfiguration);
-    return info;
-}
-
-QStringList hexList(const QList<QByteArray>& values)
-{
-    QStringList result;
-    for (const auto& value : values)
-        result << QString::fromLatin1(value.toHex(' '));
-    return result;
-}
-
 } // namespace
 
-class TestBleFitnessMachine : public QObject
+class TestBleFitnessMachine : public QObject, public TrainerLinkFixture<BleFitnessMachineSensor>
 {
     Q_OBJECT
 
-    std::unique_ptr<FakeBleEnvironment> env;
-    std::unique_ptr<FakePeripheral> trainer;
-    std::unique_ptr<BleFitnessMachineSensor> link;
+public:
+    TestBleFitnessMachine() : TrainerLinkFixture(TRAINER_ADDRESS, QStringLiteral("Trainer")) {}
+
+private:
 
     QStringList controlPointWrites() const
     {
         return hexList(trainer->writtenValues(gatt::FITNESS_MACHINE_CONTROL_POINT));
-    }
-
-    void connectLink()
-    {
-        link->connectToDevice(trainerInfo());
-        settle();
-        QVERIFY(link->isConnected());
     }
 
     void takeControl()
@@ -68,21 +47,10 @@ class TestBleFitnessMachine : public QObject
 private slots:
     void init()
     {
-        env = std::make_unique<FakeBleEnvironment>();
-        trainer = std::make_unique<FakePeripheral>(TRAINER_ADDRESS, QStringLiteral("Trainer"));
-        trainer->addFitnessMachineService();
-        env->backend.add(trainer.get());
-        link = std::make_unique<BleFitnessMachineSensor>(nullptr, env->context());
+        setUpLink([](FakePeripheral& trainer) { trainer.addFitnessMachineService(); });
     }
 
-    void cleanup()
-    {
-        sensorlog::setSink({});
-        link.reset();
-        settle();
-        trainer.reset();
-        env.reset();
-    }
+    void cleanup() { tearDown(); }
 
     void setUpEnablesDataAndIndications()
     {
@@ -295,10 +263,7 @@ private slots:
 
     void withoutControlPointCommandsOnlyWarn()
     {
-        trainer.reset();
-        trainer = std::make_unique<FakePeripheral>(TRAINER_ADDRESS, QStringLiteral("Trainer"));
-        trainer->addFitnessMachineService(false, false);
-        env->backend.add(trainer.get());
+        replaceTrainer([](FakePeripheral& trainer) { trainer.addFitnessMachineService(false, false); });
         QSignalSpy connected(link.get(), &BleFitnessMachineSensor::connected);
         connectLink();
         QCOMPARE(connected.count(), 1);

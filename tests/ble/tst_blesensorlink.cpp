@@ -3,6 +3,7 @@
 #include "ble/bleheartratesensor.h"
 #include "ble/blesensorlog.h"
 #include "ble/gattuuids.h"
+#include "tests/support/ble/bletestdata.h"
 #include "tests/support/ble/fakeperipheral.h"
 
 #include <QSignalSpy>
@@ -19,16 +20,12 @@ const QString CSC_ADDRESS = QStringLiteral("C0:FF:EE:00:00:03");
 
 QBluetoothDeviceInfo infoFor(const QString& address, const QString& name = QStringLiteral("Sensor"))
 {
-    QBluetoothDeviceInfo info(QBluetoothAddress(address), name, 0);
-    info.setCoreConfigurations(QBluetoothDeviceInfo::LowEnergyCoreConfiguration);
-    return info;
+    return leDevice(address, name);
 }
 
 QByteArray crank(int revolutions, int eventTime)
 {
-    const char bytes[] = {0x20, 0x00, char(200), 0x00, char(revolutions & 0xFF), char(revolutions >> 8),
-                          char(eventTime & 0xFF), char(eventTime >> 8)};
-    return QByteArray(bytes, sizeof bytes);
+    return powerMeasurement(200, revolutions, eventTime);
 }
 
 QByteArray cscCrank(int revolutions, int eventTime)
@@ -36,14 +33,6 @@ QByteArray cscCrank(int revolutions, int eventTime)
     const char bytes[] = {0x02, char(revolutions & 0xFF), char(revolutions >> 8), char(eventTime & 0xFF),
                           char(eventTime >> 8)};
     return QByteArray(bytes, sizeof bytes);
-}
-
-QList<int> ints(const QSignalSpy& spy)
-{
-    QList<int> values;
-    for (const auto& call : spy)
-        values << call.at(0).toInt();
-    return values;
 }
 
 } // namespace

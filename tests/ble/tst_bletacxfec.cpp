@@ -2,7 +2,7 @@
 #include "ble/blesensorlog.h"
 #include "ble/bletacxfecsensor.h"
 #include "ble/gattuuids.h"
-#include "tests/support/ble/fakeperipheral.h"
+#include "tests/support/ble/trainerlinkfixture.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -17,84 +17,49 @@ namespace {
 
 const QString TRAINER_ADDRESS = QStringLiteral("C0:FF:EE:00:0F:EC");
 
-QBluetoothDeviceInfo trainerInfo()
-{
-    QBluetoothDeviceInfo info(QBluetoothAddress(TRAINER_ADDRESS), QStringLiteral("Tacx Flux"), 0);
-    info.setCoreConfigurations(QBluetoothDeviceInfo::LowEnergyCoreConfiguration);
-    return info;
-}
-
 QString frame(const QByteArray& page)
 {
     return QString::fromLatin1(fec::wrapAntMessage(page).toHex(' '));
 }
 
-QByteArray powerMeasurement(quint16 watts, int revolutions, int eventTime)
-{
-    const char bytes[] = {0x20, 0x00, char(watts & 0xFF), char(watts >> 8), char(revolutions & 0xFF),
-                          char(revolutions >> 8), char(eventTime & 0xFF), char(eventTime >> 8)};
-    return QByteArray(bytes, sizeof bytes);
-}
-
-QList<int> ints(const QSignalSpy& spy)
-{
-    QList<int> values;
-    for (const auto& call : spy)
-        values << call.at(0).toInt();
-    return values;
-}
-
 } // namespace
 
-class TestBleTacxFec : public QObject
+class TestBleTacxFec : public QObject, public TrainerLinkFixture<BleTacxFecSensor>
 {
     Q_OBJECT
 
-    std::unique_ptr<FakeBleEnvironment> env;
-    std::unique_ptr<FakePeripheral> trainer;
-    std::unique_ptr<BleTacxFecSensor> link;
+public:
+    TestBleTacxFec() : TrainerLinkFixture(TRAINER_ADDRESS, QStringLiteral("Tacx Flux")) {}
+
+private:
+    static auto tacxServices(QLowEnergyCharacteristic::PropertyTypes fec2,
+                             QLowEnergyCharacteristic::PropertyTypes fec3, bool withPower = true)
+    {
+        return [=](FakePeripheral& trainer) {
+            trainer.addTacxFecService(fec2, fec3);
+            if (withPower)
+                trainer.addCyclingPowerService();
+        };
+    }
 
     void makeTrainer(QLowEnergyCharacteristic::PropertyTypes fec2, QLowEnergyCharacteristic::PropertyTypes fec3,
                      bool withPower = true)
     {
-        trainer = std::make_unique<FakePeripheral>(TRAINER_ADDRESS, QStringLiteral("Tacx Flux"));
-        trainer->addTacxFecService(fec2, fec3);
-        if (withPower)
-            trainer->addCyclingPowerService();
-        env->backend.add(trainer.get());
+        replaceTrainer(tacxServices(fec2, fec3, withPower));
     }
 
     QStringList frames(const QBluetoothUuid& characteristic = gatt::TACX_FEC2) const
     {
-        QStringList result;
-        for (const auto& value : trainer->writtenValues(characteristic))
-            result << QString::fromLatin1(value.toHex(' '));
-        return result;
-    }
-
-    void connectLink()
-    {
-        link->connectToDevice(trainerInfo());
-        settle();
-        QVERIFY(link->isConnected());
+        return hexList(trainer->writtenValues(characteristic));
     }
 
 private slots:
     void init()
     {
-        env = std::make_unique<FakeBleEnvironment>();
-        makeTrainer(QLowEnergyCharacteristic::Write, QLowEnergyCharacteristic::Notify);
-        link = std::make_unique<BleTacxFecSensor>(nullptr, env->context());
+        setUpLink(tacxServices(QLowEnergyCharacteristic::Write, QLowEnergyCharacteristic::Notify));
     }
 
-    void cleanup()
-    {
-        sensorlog::setSink({});
-        link.reset();
-        settle();
-        trainer.reset();
-        env.reset();
-    }
+    void cleanup() { tearDown(); }
 
     void windResistanceFrame()
     {
@@ -197,7 +162,6 @@ private slots:
 
     void pagesGoToFec3WhenOnlyItIsWritable()
     {
-        trainer.reset();
         makeTrainer(QLowEnergyCharacteristic::Notify, QLowEnergyCharacteristic::Write);
         QList<QBluetoothUuid> logged;
         sensorlog::setSink([&](sensorlog::Direction direction, const QBluetoothUuid& service,
@@ -218,7 +182,6 @@ private slots:
 
     void writeWithoutResponseWhenThatIsAllItOffers()
     {
-        trainer.reset();
         makeTrainer(QLowEnergyCharacteristic::WriteNoResponse, QLowEnergyCharacteristic::Notify);
         connectLink();
         link->requestControl();
@@ -229,7 +192,6 @@ private slots:
 
     void noWritableCharacteristicIsAnError()
     {
-        trainer.reset();
         makeTrainer(QLowEnergyCharacteristic::Notify, QLowEnergyCharacteristic::Notify);
         QSignalSpy error(link.get(), &BleTacxFecSensor::error);
         QSignalSpy connected(link.get(), &BleTacxFecSensor::connected);
