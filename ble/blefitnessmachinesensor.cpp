@@ -54,11 +54,7 @@ QString BleFitnessMachineSensor::missingServiceMessage() const
 void BleFitnessMachineSensor::releaseServices()
 {
     forgetControlPointProcedures();
-    if (m_service) {
-        disconnect(m_service, nullptr, this, nullptr);
-        m_service->deleteLater();
-        m_service = nullptr;
-    }
+    releaseService(m_service);
 }
 
 void BleFitnessMachineSensor::onServiceDiscovered(const QBluetoothUuid& uuid)

@@ -218,6 +218,15 @@ void BleLinkBase::onConnectWatchdog()
     scheduleReconnect();
 }
 
+void BleLinkBase::releaseService(GattService*& service)
+{
+    if (!service)
+        return;
+    disconnect(service, nullptr, this, nullptr);
+    service->deleteLater();
+    service = nullptr;
+}
+
 void BleLinkBase::openingFailed(const QString& message)
 {
     m_setUpFailed = true;

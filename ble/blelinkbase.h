@@ -44,6 +44,8 @@ protected:
     // is lost or restarted, so it no longer counts as connecting.
     void markSetUpFailed() { m_setUpFailed = true; }
     void openingFailed(const QString& message);
+    // Cuts a service object off from this link, deletes it later and clears the pointer.
+    void releaseService(GattService*& service);
 
     virtual QString kindName() const = 0;
     // The service whose discovery makes the link usable; null until opened.

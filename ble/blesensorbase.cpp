@@ -46,11 +46,7 @@ QString BleSensorBase::missingServiceMessage() const
 
 void BleSensorBase::releaseServices()
 {
-    if (m_service) {
-        disconnect(m_service, nullptr, this, nullptr);
-        m_service->deleteLater();
-        m_service = nullptr;
-    }
+    releaseService(m_service);
 }
 
 int BleSensorBase::reconnectDelayMs(int attempt)

@@ -68,17 +68,9 @@ void BleTacxFecSensor::resetCrankDecoder()
 
 void BleTacxFecSensor::releaseServices()
 {
-    if (m_powerService) {
-        disconnect(m_powerService, nullptr, this, nullptr);
-        m_powerService->deleteLater();
-        m_powerService = nullptr;
-    }
+    releaseService(m_powerService);
     resetCrankDecoder();
-    if (m_controlService) {
-        disconnect(m_controlService, nullptr, this, nullptr);
-        m_controlService->deleteLater();
-        m_controlService = nullptr;
-    }
+    releaseService(m_controlService);
 }
 
 void BleTacxFecSensor::onServiceDiscovered(const QBluetoothUuid& uuid)
