@@ -30,8 +30,7 @@ bool isResistanceCommand(const QByteArray& command)
 } // namespace
 
 BleFitnessMachineSensor::BleFitnessMachineSensor(QObject* parent, BleContext* context)
-    : BleLinkBase(gatt::FITNESS_MACHINE_SERVICE, parent, context)
-    , m_refusalTimer(&this->context().clock())
+    : BleTrainerLink(gatt::FITNESS_MACHINE_SERVICE, parent, context)
     , m_controlPointTimer(this->context().clock().createTimer(this))
 {
     m_controlPointTimer->setSingleShot(true);
@@ -174,26 +173,17 @@ void BleFitnessMachineSensor::parseControlPointResponse(const QByteArray& payloa
     case ftms::REQUEST_CONTROL:
         if (response->succeeded()) {
             m_inControl = true;
-            noteControlResult(true, "control granted");
+            noteCommandAccepted(QStringLiteral("control granted"));
             emit controlGranted();
         } else {
-            m_inControl = false;
-            emit controlDenied(resultText);
-            if (!m_refusalTimer.isValid())
-                m_refusalTimer.start();
-            if (!m_controlProblemReported) {
-                m_controlProblemReported = true;
-                qCWarning(lcBle).noquote() << "BLE-FTMS: trainer DENIED control (" << resultText
-                                           << ") -> rider warned: resistance is not being applied";
-                emit controlProblemChanged(true);
-            }
+            noteControlDenied(resultText);
         }
         break;
     case ftms::SET_TARGET_POWER:
-        noteControlResult(response->succeeded(), "set target power");
+        noteCommandResult(response->succeeded(), QStringLiteral("set target power"));
         break;
     case ftms::SET_SIMULATION:
-        noteControlResult(response->succeeded(), "set simulation");
+        noteCommandResult(response->succeeded(), QStringLiteral("set simulation"));
         break;
     default:
         break;
@@ -202,35 +192,11 @@ void BleFitnessMachineSensor::parseControlPointResponse(const QByteArray& payloa
         finishControlPointProcedure();
 }
 
-void BleFitnessMachineSensor::noteControlResult(bool ok, const char* what)
-{
-    if (ok) {
-        m_refusedCount = 0;
-        m_refusalTimer.invalidate();
-        if (m_controlProblemReported) {
-            m_controlProblemReported = false;
-            qCInfo(lcBle).noquote() << "BLE-FTMS: trainer accepting resistance commands again (" << what << ")";
-            emit controlProblemChanged(false);
-        }
-        return;
-    }
-    ++m_refusedCount;
-    if (!m_refusalTimer.isValid())
-        m_refusalTimer.start();
-    if (!m_controlProblemReported && m_refusedCount >= 3 && m_refusalTimer.elapsed() >= 10000) {
-        m_controlProblemReported = true;
-        qCWarning(lcBle).noquote() << "BLE-FTMS:" << m_refusedCount << "resistance commands refused in a row over"
-                                   << m_refusalTimer.elapsed() << "ms (last:" << what
-                                   << ") -> rider warned: resistance is not being applied";
-        emit controlProblemChanged(true);
-    }
-}
-
 void BleFitnessMachineSensor::onServiceError(QLowEnergyService::ServiceError error)
 {
     qCWarning(lcBle).noquote() << "BLE-FTMS: service error" << enumName(error);
     if (error == QLowEnergyService::CharacteristicWriteError) {
-        noteControlResult(false, "control point write failed");
+        noteCommandRefused(QStringLiteral("control point write failed"));
         finishControlPointProcedure();
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ble/blelinkbase.h"
+#include "ble/bletrainerlink.h"
 #include "ble/gattdecoders.h"
 
 #include <QList>
@@ -13,7 +13,7 @@ namespace velomira::ble {
 // newer resistance command replaces a waiting one. A procedure the trainer
 // does not answer within CONTROL_POINT_TIMEOUT_MS is given up without counting
 // as a refusal. The link owns its service object.
-class BleFitnessMachineSensor : public BleLinkBase
+class BleFitnessMachineSensor : public BleTrainerLink
 {
     Q_OBJECT
 public:
@@ -22,23 +22,10 @@ public:
     explicit BleFitnessMachineSensor(QObject* parent = nullptr, BleContext* context = nullptr);
     ~BleFitnessMachineSensor() override;
 
-    void requestControl();
-    void setTargetPower(int watts);
-    void setSimulationParameters(double gradePercent);
-    void stopOrPause();
-
-    bool isInControl() const { return m_inControl; }
-
-signals:
-    void controlGranted();
-    void controlDenied(QString reason);
-    void controlProblemChanged(bool problem);
-    void instantaneousPowerUpdated(int watts);
-    void cadenceRpmUpdated(int rpm);
-    void speedKmhUpdated(double kmh);
-    void heartRateBpmUpdated(int bpm);
-    void totalDistanceMetresUpdated(uint metres);
-    void elapsedTimeUpdated(int seconds);
+    void requestControl() override;
+    void setTargetPower(int watts) override;
+    void setSimulationParameters(double gradePercent) override;
+    void stopOrPause() override;
 
 protected:
     QString kindName() const override { return QStringLiteral("FTMS"); }
@@ -46,8 +33,6 @@ protected:
     void onServiceDiscovered(const QBluetoothUuid& uuid) override;
     QString missingServiceMessage() const override;
     void releaseServices() override;
-    void linkStarting() override { m_inControl = false; }
-    void linkLost() override { m_inControl = false; }
 
 private:
     void onServiceStateChanged(QLowEnergyService::ServiceState state);
@@ -56,7 +41,6 @@ private:
     void enableNotificationsOrIndications(const GattCharacteristicInfo& characteristic, bool indicate);
     void parseIndoorBikeData(const QByteArray& payload);
     void parseControlPointResponse(const QByteArray& payload);
-    void noteControlResult(bool ok, const char* what);
     void writeControlPoint(const QByteArray& command);
     void sendNextControlPointCommand();
     void finishControlPointProcedure();
@@ -64,10 +48,6 @@ private:
     void onControlPointTimeout();
 
     GattService* m_service = nullptr;
-    bool m_inControl = false;
-    int m_refusedCount = 0;
-    BleStopwatch m_refusalTimer;
-    bool m_controlProblemReported = false;
     bool m_controlWanted = false;
 
     // The procedure written and not yet answered (empty when none), and the

@@ -28,8 +28,7 @@ bool has(const GattCharacteristicInfo& c, QLowEnergyCharacteristic::PropertyType
 } // namespace
 
 BleTacxFecSensor::BleTacxFecSensor(QObject* parent, BleContext* context)
-    : BleLinkBase(gatt::TACX_FEC_SERVICE, parent, context)
-    , m_refusalTimer(&this->context().clock())
+    : BleTrainerLink(gatt::TACX_FEC_SERVICE, parent, context)
     , m_coastingTimer(&this->context().clock())
     , m_resendTimer(this->context().clock().createTimer(this))
 {
@@ -55,7 +54,7 @@ QString BleTacxFecSensor::missingServiceMessage() const
 
 void BleTacxFecSensor::linkLost()
 {
-    m_inControl = false;
+    BleTrainerLink::linkLost();
     m_resendTimer->stop();
 }
 
@@ -321,13 +320,7 @@ void BleTacxFecSensor::onControlCharacteristicWritten(const QBluetoothUuid& char
                                     .arg(gatt::text(characteristic), gatt::spacedHex(value));
     if (characteristic != m_writeCharacteristic)
         return;
-    m_refusedCount = 0;
-    m_refusalTimer.invalidate();
-    if (m_controlProblemReported) {
-        m_controlProblemReported = false;
-        qCInfo(lcBle).noquote() << "BLE-Tacx-FEC: trainer accepting resistance commands again";
-        emit controlProblemChanged(false);
-    }
+    noteCommandAccepted(QStringLiteral("FE-C page written"));
 }
 
 void BleTacxFecSensor::onControlServiceError(QLowEnergyService::ServiceError error)
@@ -335,15 +328,7 @@ void BleTacxFecSensor::onControlServiceError(QLowEnergyService::ServiceError err
     qCWarning(lcBle).noquote() << "BLE-Tacx-FEC: control service error" << enumName(error);
     if (error != QLowEnergyService::CharacteristicWriteError)
         return;
-    ++m_refusedCount;
-    if (!m_refusalTimer.isValid())
-        m_refusalTimer.start();
-    if (!m_controlProblemReported && m_refusedCount >= 3 && m_refusalTimer.elapsed() >= 10000) {
-        m_controlProblemReported = true;
-        qCWarning(lcBle).noquote() << "BLE-Tacx-FEC:" << m_refusedCount << "FE-C pages refused in a row over"
-                                   << m_refusalTimer.elapsed() << "ms -> rider warned: resistance is not being applied";
-        emit controlProblemChanged(true);
-    }
+    noteCommandRefused(QStringLiteral("FE-C page write failed"));
 }
 
 } // namespace velomira::ble

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ble/blelinkbase.h"
+#include "ble/bletrainerlink.h"
 #include "ble/gattdecoders.h"
 #include "model/ridephysics.h"
 
@@ -11,7 +11,7 @@ namespace velomira::ble {
 // travel in ANT serial frames over a vendor service, the current control page
 // goes out at once and again every second, and power and cadence come from
 // the trainer's Cycling Power service. The link owns its service objects.
-class BleTacxFecSensor : public BleLinkBase
+class BleTacxFecSensor : public BleTrainerLink
 {
     Q_OBJECT
 public:
@@ -21,25 +21,12 @@ public:
     explicit BleTacxFecSensor(QObject* parent = nullptr, BleContext* context = nullptr);
     ~BleTacxFecSensor() override;
 
-    void requestControl();
-    void setTargetPower(int watts);
-    void setSimulationParameters(double gradePercent);
+    void requestControl() override;
+    void setTargetPower(int watts) override;
+    void setSimulationParameters(double gradePercent) override;
     void setWeight(double riderKg, double bikeKg);
     void setRoadSurface(velomira::model::RoadSurface surface);
-    void stopOrPause();
-
-    bool isInControl() const { return m_inControl; }
-
-signals:
-    void controlGranted();
-    void controlDenied(QString reason);
-    void controlProblemChanged(bool problem);
-    void instantaneousPowerUpdated(int watts);
-    void cadenceRpmUpdated(int rpm);
-    void speedKmhUpdated(double kmh);
-    void heartRateBpmUpdated(int bpm);
-    void totalDistanceMetresUpdated(uint metres);
-    void elapsedTimeUpdated(int seconds);
+    void stopOrPause() override;
 
 protected:
     QString kindName() const override { return QStringLiteral("Tacx-FEC"); }
@@ -47,7 +34,6 @@ protected:
     void onServiceDiscovered(const QBluetoothUuid& uuid) override;
     QString missingServiceMessage() const override;
     void releaseServices() override;
-    void linkStarting() override { m_inControl = false; }
     void linkLost() override;
 
 private:
@@ -66,10 +52,6 @@ private:
     GattService* m_controlService = nullptr;
     GattService* m_powerService = nullptr;
     QBluetoothUuid m_writeCharacteristic;
-    bool m_inControl = false;
-    int m_refusedCount = 0;
-    BleStopwatch m_refusalTimer;
-    bool m_controlProblemReported = false;
     bool m_crankSampleValid = false;
     decode::RevolutionSample m_previousCrank;
     BleStopwatch m_coastingTimer;
