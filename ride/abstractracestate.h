@@ -39,8 +39,16 @@ public:
     virtual const RacePositions& positionsForCompetitor(const Competitor& competitor) const = 0;
     virtual std::map<Competitor, PositionPair> determinePositions(TimestampType raceTime) const = 0;
     virtual Ranking determineRanking(const Competitor& thisRider, TimestampType raceTime) const = 0;
+    // Nothing for a competitor the race does not hold.
     virtual std::optional<velomira::model::RacePosition>
-    determineCompetitorPositionAtTime(const Competitor& competitor, TimestampType raceTime) const = 0;
+    determineCompetitorPositionAtTime(const Competitor& competitor, TimestampType raceTime) const
+    {
+        if (!hasCompetitor(competitor))
+            return std::nullopt;
+        return calculateCurrentPosition(competitor, raceTime);
+    }
+    virtual velomira::model::RacePosition calculateCurrentPosition(const Competitor& competitor,
+                                                                   TimestampType raceTime) const = 0;
     virtual void replaceCompetitor(const Competitor& oldCompetitor, const Competitor& replacement) = 0;
 
     State state() const { return m_state; }

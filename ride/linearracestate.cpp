@@ -1,37 +1,13 @@
 #include "ride/linearracestate.h"
 
-#include "model/fuzzyequal.h"
 #include "util/logging.h"
 #include "util/texthelpers.h"
 
 namespace velomira::ride {
 
 using velomira::model::RacePosition;
-using namespace std::chrono_literals;
-
-namespace {
-const std::vector<RacePosition> kNoPositions;
-constexpr std::chrono::microseconds kExtrapolationLimit = 3s;
-constexpr std::chrono::microseconds kThinningSpan = 999'000us;
-} // namespace
-
-void addThinnedPosition(std::vector<RacePosition>& positions, const RacePosition& position)
-{
-    const auto n = positions.size();
-    if (n >= 2) {
-        const RacePosition& secondToLast = positions[n - 2];
-        if (position.timestamp() - secondToLast.timestamp() <= kThinningSpan
-            || velomira::model::fuzzyEqual(position.distance(), positions.back().distance())) {
-            positions.back() = position;
-        } else {
-            positions.push_back(position);
-        }
-    } else if (n == 1 && positions.back().timestamp() == position.timestamp()) {
-        positions.back() = position;
-    } else {
-        positions.push_back(position);
-    }
-}
+using velomira::ride::racestate::determineNextRacePosition;
+using velomira::ride::racestate::extrapolateRacePosition;
 
 LinearRaceState::LinearRaceState(const RealLifeVideo& ride, const velomira::model::Course& course)
     : m_ride(ride),
@@ -71,11 +47,7 @@ void LinearRaceState::setPositionsForCompetitor(const Competitor& competitor, co
 
 std::vector<Competitor> LinearRaceState::competitors() const
 {
-    std::vector<Competitor> result;
-    result.reserve(m_competitorPositions.size());
-    for (const auto& entry : m_competitorPositions)
-        result.push_back(entry.first);
-    return result;
+    return racestate::competitorsOf(m_competitorPositions);
 }
 
 bool LinearRaceState::hasCompetitor(const Competitor& competitor) const
@@ -92,7 +64,7 @@ void LinearRaceState::removeCompetitor(const Competitor& competitor)
 const LinearRaceState::RacePositions& LinearRaceState::positionsForCompetitor(const Competitor& competitor) const
 {
     const auto it = m_competitorPositions.find(competitor);
-    return it == m_competitorPositions.end() ? kNoPositions : it->second;
+    return it == m_competitorPositions.end() ? racestate::noPositions() : it->second;
 }
 
 LinearRaceState::TimestampType LinearRaceState::finishTime(const Competitor& competitor) const
@@ -113,42 +85,12 @@ RacePosition LinearRaceState::calculateCurrentPosition(const Competitor& competi
                         << velomira::util::time::durationToString(raceTime - last.timestamp());
         if (competitor.isThisRider())
             return last;
-        return extrapolateRacePosition(last, raceTime);
+        return extrapolateRacePosition(m_ride, last, raceTime);
     }
     const auto q = velomira::model::findRacePositionForTime(positions, raceTime);
     if (q + 1 == positions.end())
         return *q;
     return RacePosition::interpolate(*q, *(q + 1), raceTime);
-}
-
-RacePosition LinearRaceState::extrapolateRacePosition(const RacePosition& position, TimestampType raceTime) const
-{
-    const auto gap = raceTime - position.timestamp();
-    if (gap > kExtrapolationLimit) {
-        qCDebug(lcRide) << "extrapolateRacePosition skipped -> gap too large"
-                        << velomira::util::time::durationToString(gap);
-        return position;
-    }
-    qCDebug(lcRide) << "extrapolateRacePosition" << position.distance() << "gap:"
-                    << velomira::util::time::durationToString(gap);
-    const auto gapMs = std::chrono::duration_cast<std::chrono::milliseconds>(gap).count();
-    const double distance = position.distance() + position.speed() * static_cast<double>(gapMs) / 1000.0;
-    return RacePosition(raceTime, distance, m_ride.altitudeForDistance(distance), position.power(),
-                        position.speed(), m_ride.positionForDistance(distance));
-}
-
-RacePosition LinearRaceState::determineNextRacePosition(const Competitor& competitor,
-                                                        RacePositions::const_iterator current,
-                                                        const RacePositions& positions) const
-{
-    if (racestate::isExtrapolated(competitor))
-        return extrapolateRacePosition(*current, current->timestamp() + kExtrapolationLimit);
-    const auto remaining = std::distance(current, positions.end());
-    if (remaining >= 3)
-        return *(current + 2);
-    if (remaining == 2)
-        return *(current + 1);
-    return RacePosition::INVALID_RACE_POSTION;
 }
 
 std::map<Competitor, AbstractRaceState::PositionPair> LinearRaceState::determinePositions(TimestampType raceTime) const
@@ -164,7 +106,7 @@ std::map<Competitor, AbstractRaceState::PositionPair> LinearRaceState::determine
             current = positions.end() - 1;
         else
             current = velomira::model::findRacePositionForTime(positions, raceTime);
-        result.emplace(competitor, PositionPair{*current, determineNextRacePosition(competitor, current, positions)});
+        result.emplace(competitor, PositionPair{*current, determineNextRacePosition(m_ride, competitor, current, positions)});
     }
     return result;
 }
@@ -174,27 +116,11 @@ Ranking LinearRaceState::determineRanking(const Competitor& thisRider, Timestamp
     return m_rankingCalculator.determineRanking(thisRider, raceTime);
 }
 
-std::optional<RacePosition> LinearRaceState::determineCompetitorPositionAtTime(const Competitor& competitor,
-                                                                               TimestampType raceTime) const
-{
-    if (!hasCompetitor(competitor))
-        return std::nullopt;
-    return calculateCurrentPosition(competitor, raceTime);
-}
-
 void LinearRaceState::replaceCompetitor(const Competitor& oldCompetitor, const Competitor& replacement)
 {
     // An unknown old competitor has no track to carry over; nothing changes.
-    auto positions = m_competitorPositions.extract(oldCompetitor);
-    if (positions.empty())
-        return;
-    auto finish = m_finishTimes.extract(oldCompetitor);
-    positions.key() = replacement;
-    m_competitorPositions.insert(std::move(positions));
-    if (!finish.empty()) {
-        finish.key() = replacement;
-        m_finishTimes.insert(std::move(finish));
-    }
+    if (racestate::moveEntry(m_competitorPositions, oldCompetitor, replacement))
+        racestate::moveEntry(m_finishTimes, oldCompetitor, replacement);
 }
 
 } // namespace velomira::ride

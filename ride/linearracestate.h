@@ -4,6 +4,7 @@
 #include "model/reallifevideo.h"
 #include "ride/abstractracestate.h"
 #include "ride/linearrankingcalculator.h"
+#include "ride/racestatecommon.h"
 
 namespace velomira::ride {
 
@@ -23,17 +24,10 @@ public:
     const RacePositions& positionsForCompetitor(const Competitor& competitor) const override;
     std::map<Competitor, PositionPair> determinePositions(TimestampType raceTime) const override;
     Ranking determineRanking(const Competitor& thisRider, TimestampType raceTime) const override;
-    std::optional<velomira::model::RacePosition>
-    determineCompetitorPositionAtTime(const Competitor& competitor, TimestampType raceTime) const override;
     void replaceCompetitor(const Competitor& oldCompetitor, const Competitor& replacement) override;
-
     velomira::model::RacePosition calculateCurrentPosition(const Competitor& competitor,
-                                                           TimestampType raceTime) const;
-    velomira::model::RacePosition extrapolateRacePosition(const velomira::model::RacePosition& position,
-                                                          TimestampType raceTime) const;
-    velomira::model::RacePosition determineNextRacePosition(const Competitor& competitor,
-                                                            RacePositions::const_iterator current,
-                                                            const RacePositions& positions) const;
+                                                           TimestampType raceTime) const final;
+
     // The largest time point while the competitor has not passed the end.
     TimestampType finishTime(const Competitor& competitor) const;
 
@@ -44,10 +38,5 @@ private:
     std::map<Competitor, TimestampType> m_finishTimes;
     LinearRankingCalculator m_rankingCalculator;
 };
-
-// The thinning rule both race states share: keeps about one position a
-// second, the last stored one always the newest, none while standing still.
-void addThinnedPosition(std::vector<velomira::model::RacePosition>& positions,
-                        const velomira::model::RacePosition& position);
 
 } // namespace velomira::ride

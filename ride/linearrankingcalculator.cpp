@@ -1,5 +1,7 @@
 #include "ride/linearrankingcalculator.h"
 
+#include "ride/racestatecommon.h"
+
 #include <algorithm>
 
 namespace velomira::ride {
@@ -51,11 +53,7 @@ Ranking LinearRankingCalculator::determineRanking(const Competitor& thisRider, T
 LinearRankingCalculator::CompetitorRacePositionVector
 LinearRankingCalculator::determineRacePositionsAtRaceTime(TimestampType raceTime) const
 {
-    CompetitorRacePositionVector result;
-    result.reserve(m_competitorPositions.size());
-    for (const auto& [competitor, positions] : m_competitorPositions)
-        result.push_back({competitor, m_currentPosition(competitor, raceTime)});
-    return result;
+    return ranking::racePositionsAtRaceTime(m_competitorPositions, m_currentPosition, raceTime);
 }
 
 LinearRankingCalculator::CompetitorRacePositionVectorItPair
@@ -133,23 +131,8 @@ std::vector<RankingLine>
 LinearRankingCalculator::correctTimeDifferencesWithRegardToThisRider(const Competitor& thisRider,
                                                                      const std::vector<RankingLine>& lines)
 {
-    const auto rider = std::find_if(lines.begin(), lines.end(),
-                                    [&](const RankingLine& line) { return line.competitor() == thisRider; });
-    if (rider == lines.end())
-        return {};
-    std::vector<RankingLine> result;
-    result.reserve(lines.size());
-    for (const RankingLine& q : lines) {
-        if (q.hasTimeDifference() && rider->hasTimeDifference()) {
-            result.push_back(RankingLine::createWithTimeDifferenceAndRankingNr(
-                q.rankingNr(), q.competitor(), *q.timeDifference() - *rider->timeDifference(),
-                rider->distance() - q.distance(), q.distance(), q.speed(), q.power()));
-        } else {
-            result.push_back(RankingLine::createWithoutTimeDifferenceWithRankingNr(
-                q.rankingNr(), q.competitor(), q.distance(), q.speed(), q.power()));
-        }
-    }
-    return result;
+    return ranking::relativeToRider(thisRider, lines,
+                                    [](auto rider, auto line) { return rider->distance() - line->distance(); });
 }
 
 } // namespace velomira::ride

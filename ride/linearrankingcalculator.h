@@ -58,26 +58,4 @@ private:
     const std::map<Competitor, TimestampType>& m_finishTimes;
 };
 
-// Eleven entries around the first entry of this rider: five above and five
-// below where the list allows. Shared by the linear and the loop standings.
-template<typename It>
-std::pair<It, It> selectWindowAroundRider(It begin, It end, const Competitor& thisRider)
-{
-    constexpr long windowSize = 11;
-    constexpr long half = 5;
-    const long n = std::distance(begin, end);
-    if (n <= windowSize)
-        return {begin, end};
-    long i = 0;
-    for (auto it = begin; it != end; ++it, ++i) {
-        if (it->competitor == thisRider)
-            break;
-    }
-    if (i >= half && n - i >= half + 1)
-        return {begin + (i - half), begin + (i + half + 1)};
-    if (i >= half)
-        return {end - windowSize, end};
-    return {begin, begin + windowSize};
-}
-
 } // namespace velomira::ride

@@ -1,6 +1,5 @@
 #include "ride/loopracestate.h"
 
-#include "ride/linearracestate.h"
 #include "util/logging.h"
 #include "util/texthelpers.h"
 
@@ -10,12 +9,7 @@ namespace velomira::ride {
 
 using velomira::model::CompetitorRacePosition;
 using velomira::model::RacePosition;
-using namespace std::chrono_literals;
-
-namespace {
-const std::vector<RacePosition> kNoPositions;
-constexpr std::chrono::microseconds kExtrapolationLimit = 3s;
-} // namespace
+using velomira::ride::racestate::determineNextRacePosition;
 
 LoopRaceState::LoopRaceState(const RealLifeVideo& ride, const Competitor& fastestLapGhost)
     : m_ride(ride),
@@ -214,31 +208,6 @@ RacePosition LoopRaceState::calculatePositionForDistance(const CompetitorRacePos
     return velomira::model::calculateRacePositionForDistance(first, last, distance);
 }
 
-RacePosition LoopRaceState::extrapolateRacePosition(const RacePosition& position, TimestampType raceTime) const
-{
-    const auto gap = raceTime - position.timestamp();
-    if (gap > kExtrapolationLimit)
-        return position;
-    const auto gapMs = std::chrono::duration_cast<std::chrono::milliseconds>(gap).count();
-    const double distance = position.distance() + position.speed() * static_cast<double>(gapMs) / 1000.0;
-    return RacePosition(raceTime, distance, m_ride.altitudeForDistance(distance), position.power(), position.speed(),
-                        m_ride.positionForDistance(distance));
-}
-
-RacePosition LoopRaceState::determineNextRacePosition(const Competitor& competitor,
-                                                      RacePositions::const_iterator current,
-                                                      const RacePositions& positions) const
-{
-    if (racestate::isExtrapolated(competitor))
-        return extrapolateRacePosition(*current, current->timestamp() + kExtrapolationLimit);
-    const auto remaining = std::distance(current, positions.end());
-    if (remaining >= 3)
-        return *(current + 2);
-    if (remaining == 2)
-        return *(current + 1);
-    return RacePosition::INVALID_RACE_POSTION;
-}
-
 std::map<Competitor, AbstractRaceState::PositionPair> LoopRaceState::determinePositions(TimestampType raceTime) const
 {
     std::map<Competitor, PositionPair> result;
@@ -252,7 +221,7 @@ std::map<Competitor, AbstractRaceState::PositionPair> LoopRaceState::determinePo
             current = positions.end() - 1;
         else
             current = velomira::model::findRacePositionForTime(positions, corrected);
-        RacePosition next = determineNextRacePosition(competitor, current, positions);
+        RacePosition next = determineNextRacePosition(m_ride, competitor, current, positions);
         const TimestampType shifted = current->timestamp() + (raceTime - corrected);
         if (next.isValid())
             next = next.withTime(shifted + (next.timestamp() - current->timestamp()));
@@ -268,11 +237,7 @@ Ranking LoopRaceState::determineRanking(const Competitor& thisRider, TimestampTy
 
 std::vector<Competitor> LoopRaceState::competitors() const
 {
-    std::vector<Competitor> result;
-    result.reserve(m_lapData.size());
-    for (const auto& entry : m_lapData)
-        result.push_back(entry.first);
-    return result;
+    return racestate::competitorsOf(m_lapData);
 }
 
 bool LoopRaceState::hasCompetitor(const Competitor& competitor) const
@@ -289,7 +254,7 @@ void LoopRaceState::removeCompetitor(const Competitor& competitor)
 const LoopRaceState::RacePositions& LoopRaceState::positionsForCompetitor(const Competitor& competitor) const
 {
     const auto it = m_lapData.find(competitor);
-    return it == m_lapData.end() ? kNoPositions : it->second.positions;
+    return it == m_lapData.end() ? racestate::noPositions() : it->second.positions;
 }
 
 const LoopRaceState::LapData* LoopRaceState::lapDataForCompetitor(const Competitor& competitor) const
@@ -298,21 +263,9 @@ const LoopRaceState::LapData* LoopRaceState::lapDataForCompetitor(const Competit
     return it == m_lapData.end() ? nullptr : &it->second;
 }
 
-std::optional<RacePosition> LoopRaceState::determineCompetitorPositionAtTime(const Competitor& competitor,
-                                                                             TimestampType raceTime) const
-{
-    if (!hasCompetitor(competitor))
-        return std::nullopt;
-    return calculateCurrentPosition(competitor, raceTime);
-}
-
 void LoopRaceState::replaceCompetitor(const Competitor& oldCompetitor, const Competitor& replacement)
 {
-    auto node = m_lapData.extract(oldCompetitor);
-    if (node.empty())
-        return;
-    node.key() = replacement;
-    m_lapData.insert(std::move(node));
+    racestate::moveEntry(m_lapData, oldCompetitor, replacement);
 }
 
 } // namespace velomira::ride

@@ -3,6 +3,7 @@
 #include "model/reallifevideo.h"
 #include "ride/abstractracestate.h"
 #include "ride/looprankingcalculator.h"
+#include "ride/racestatecommon.h"
 
 #include <chrono>
 
@@ -35,23 +36,16 @@ public:
     const RacePositions& positionsForCompetitor(const Competitor& competitor) const override;
     std::map<Competitor, PositionPair> determinePositions(TimestampType raceTime) const override;
     Ranking determineRanking(const Competitor& thisRider, TimestampType raceTime) const override;
-    std::optional<velomira::model::RacePosition>
-    determineCompetitorPositionAtTime(const Competitor& competitor, TimestampType raceTime) const override;
     void replaceCompetitor(const Competitor& oldCompetitor, const Competitor& replacement) override;
-
     velomira::model::RacePosition calculateCurrentPosition(const Competitor& competitor,
-                                                           TimestampType raceTime) const;
+                                                           TimestampType raceTime) const final;
+
     velomira::model::RacePosition calculatePositionForDistance(const velomira::model::CompetitorRacePosition& entry,
                                                                double distance, TimestampType raceTime) const;
     velomira::model::RacePosition interpolateStartFinishPosition(const velomira::model::RacePosition& before,
                                                                  const velomira::model::RacePosition& after) const;
     DurationType determineLapTimeForRecordedCompetitor(const RacePositions& positions) const;
     TimestampType correctTimeForLoops(const Competitor& competitor, TimestampType raceTime) const;
-    velomira::model::RacePosition determineNextRacePosition(const Competitor& competitor,
-                                                            RacePositions::const_iterator current,
-                                                            const RacePositions& positions) const;
-    velomira::model::RacePosition extrapolateRacePosition(const velomira::model::RacePosition& position,
-                                                          TimestampType raceTime) const;
 
     const LapData* lapDataForCompetitor(const Competitor& competitor) const;
     DurationType fastestLapTime() const { return m_fastestLapTime; }

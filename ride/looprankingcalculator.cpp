@@ -1,6 +1,6 @@
 #include "ride/looprankingcalculator.h"
 
-#include "ride/linearrankingcalculator.h"
+#include "ride/racestatecommon.h"
 
 #include <algorithm>
 
@@ -55,11 +55,7 @@ Ranking LoopRankingCalculator::determineRanking(const Competitor& thisRider, Tim
 LoopRankingCalculator::CompetitorRacePositionVector
 LoopRankingCalculator::determineRacePositionsAtRaceTime(TimestampType raceTime) const
 {
-    CompetitorRacePositionVector result;
-    result.reserve(m_competitors.size());
-    for (const Competitor& competitor : m_competitors)
-        result.push_back({competitor, m_currentPosition(competitor, raceTime)});
-    return result;
+    return ranking::racePositionsAtRaceTime(m_competitors, m_currentPosition, raceTime);
 }
 
 LoopRankingCalculator::CompetitorRacePositionVectorItPair
@@ -129,35 +125,17 @@ std::vector<RankingLine>
 LoopRankingCalculator::correctTimeDifferencesWithRegardToThisRider(const Competitor& thisRider,
                                                                    const std::vector<RankingLine>& lines) const
 {
-    const auto rider = std::find_if(lines.begin(), lines.end(),
-                                    [&](const RankingLine& line) { return line.competitor() == thisRider; });
-    if (rider == lines.end())
-        return {};
-    std::vector<RankingLine> result;
-    result.reserve(lines.size());
-    for (auto q = lines.begin(); q != lines.end(); ++q) {
-        if (q->hasTimeDifference() && rider->hasTimeDifference()) {
-            double distanceDifference = 0.0;
-            if (rider < q) {
-                double d = rider->distance() - q->distance();
-                if (d < 0)
-                    d += m_loopLength;
-                distanceDifference = d;
-            } else if (q != rider) {
-                double d = q->distance() - rider->distance();
-                if (d < 0)
-                    d += m_loopLength;
-                distanceDifference = -d;
-            }
-            result.push_back(RankingLine::createWithTimeDifferenceWithoutRankingNr(
-                q->competitor(), *q->timeDifference() - *rider->timeDifference(), distanceDifference, q->distance(),
-                q->speed(), q->power()));
-        } else {
-            result.push_back(RankingLine::createWithoutTimeDifferenceWithoutRankingNr(q->competitor(), q->distance(),
-                                                                                     q->speed(), q->power()));
+    // Ahead and behind are measured around the circuit, in the order of the lines.
+    return ranking::relativeToRider(thisRider, lines, [this](auto rider, auto line) {
+        if (rider < line) {
+            const double d = rider->distance() - line->distance();
+            return d < 0 ? d + m_loopLength : d;
         }
-    }
-    return result;
+        if (line == rider)
+            return 0.0;
+        const double d = line->distance() - rider->distance();
+        return -(d < 0 ? d + m_loopLength : d);
+    });
 }
 
 } // namespace velomira::ride
