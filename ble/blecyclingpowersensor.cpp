@@ -7,15 +7,13 @@ namespace velomira::ble {
 
 BleCyclingPowerSensor::BleCyclingPowerSensor(QObject* parent, BleContext* context)
     : BleSensorBase(gatt::CYCLING_POWER_SERVICE, gatt::CYCLING_POWER_MEASUREMENT, parent, context)
-    , m_coastingTimer(&this->context().clock())
+    , m_crankCadence(this->context().clock())
 {
 }
 
 void BleCyclingPowerSensor::resetDecoder()
 {
-    m_crankSampleValid = false;
-    m_coastingReported = false;
-    m_coastingTimer.invalidate();
+    m_crankCadence.reset();
 }
 
 void BleCyclingPowerSensor::onPayload(const QByteArray& payload)
@@ -28,21 +26,13 @@ void BleCyclingPowerSensor::onPayload(const QByteArray& payload)
         emit pedalBalanceUpdated(*measurement->pedalBalance);
     if (!measurement->crank)
         return;
-    const auto& crank = *measurement->crank;
-    if (m_crankSampleValid) {
-        if (const auto rpm = decode::crankRate(m_previousCrank, crank))
-            emit cadenceRpmUpdated(*rpm);
-        if (crank.revolutions != m_previousCrank.revolutions || !m_coastingTimer.isValid()) {
-            m_coastingTimer.start();
-            m_coastingReported = false;
-        } else if (!m_coastingReported && m_coastingTimer.elapsed() >= COASTING_MS) {
-            m_coastingReported = true;
-            qCInfo(lcBle).noquote() << "BLE-Power: crank unchanged for" << COASTING_MS << "ms -> cadence 0 (coasting)";
-            emit cadenceRpmUpdated(0);
-        }
+    const auto cadence = m_crankCadence.add(*measurement->crank);
+    if (cadence.rpm)
+        emit cadenceRpmUpdated(*cadence.rpm);
+    if (cadence.coastingStarted) {
+        qCInfo(lcBle).noquote() << "BLE-Power: crank unchanged for" << COASTING_MS << "ms -> cadence 0 (coasting)";
+        emit cadenceRpmUpdated(0);
     }
-    m_previousCrank = crank;
-    m_crankSampleValid = true;
 }
 
 } // namespace velomira::ble

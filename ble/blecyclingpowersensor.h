@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ble/blesensorbase.h"
+#include "ble/crankcadence.h"
 #include "ble/gattdecoders.h"
 
 namespace velomira::ble {
@@ -10,7 +11,7 @@ class BleCyclingPowerSensor : public BleSensorBase
 {
     Q_OBJECT
 public:
-    static constexpr int COASTING_MS = 3000;
+    static constexpr int COASTING_MS = CrankCadence::COASTING_MS;
 
     explicit BleCyclingPowerSensor(QObject* parent = nullptr, BleContext* context = nullptr);
 
@@ -25,10 +26,7 @@ protected:
     void resetDecoder() override;
 
 private:
-    bool m_crankSampleValid = false;
-    decode::RevolutionSample m_previousCrank;
-    BleStopwatch m_coastingTimer;
-    bool m_coastingReported = false;
+    CrankCadence m_crankCadence;
 };
 
 } // namespace velomira::ble

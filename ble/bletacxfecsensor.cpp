@@ -29,7 +29,7 @@ bool has(const GattCharacteristicInfo& c, QLowEnergyCharacteristic::PropertyType
 
 BleTacxFecSensor::BleTacxFecSensor(QObject* parent, BleContext* context)
     : BleTrainerLink(gatt::TACX_FEC_SERVICE, parent, context)
-    , m_coastingTimer(&this->context().clock())
+    , m_crankCadence(this->context().clock())
     , m_resendTimer(this->context().clock().createTimer(this))
 {
     m_resendTimer->setSingleShot(false);
@@ -60,9 +60,7 @@ void BleTacxFecSensor::linkLost()
 
 void BleTacxFecSensor::resetCrankDecoder()
 {
-    m_crankSampleValid = false;
-    m_coastingTimer.invalidate();
-    m_coastingReported = false;
+    m_crankCadence.reset();
 }
 
 void BleTacxFecSensor::releaseServices()
@@ -195,21 +193,13 @@ void BleTacxFecSensor::parseCyclingPowerMeasurement(const QByteArray& payload)
         emit instantaneousPowerUpdated(measurement->unsignedWatts);
     if (!measurement->crank)
         return;
-    const auto& crank = *measurement->crank;
-    if (m_crankSampleValid) {
-        if (const auto rpm = decode::crankRate(m_previousCrank, crank); rpm && *rpm < 251)
-            emit cadenceRpmUpdated(*rpm);
-        if (crank.revolutions != m_previousCrank.revolutions || !m_coastingTimer.isValid()) {
-            m_coastingTimer.start();
-            m_coastingReported = false;
-        } else if (!m_coastingReported && m_coastingTimer.elapsed() >= COASTING_MS) {
-            m_coastingReported = true;
-            qCInfo(lcBle).noquote() << "BLE-Tacx-FEC: crank unchanged for" << COASTING_MS << "ms -> cadence 0 (coasting)";
-            emit cadenceRpmUpdated(0);
-        }
+    const auto cadence = m_crankCadence.add(*measurement->crank);
+    if (cadence.rpm && *cadence.rpm < 251)
+        emit cadenceRpmUpdated(*cadence.rpm);
+    if (cadence.coastingStarted) {
+        qCInfo(lcBle).noquote() << "BLE-Tacx-FEC: crank unchanged for" << COASTING_MS << "ms -> cadence 0 (coasting)";
+        emit cadenceRpmUpdated(0);
     }
-    m_previousCrank = crank;
-    m_crankSampleValid = true;
 }
 
 void BleTacxFecSensor::requestControl()

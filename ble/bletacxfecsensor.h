@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ble/bletrainerlink.h"
+#include "ble/crankcadence.h"
 #include "ble/gattdecoders.h"
 #include "model/ridephysics.h"
 
@@ -16,7 +17,7 @@ class BleTacxFecSensor : public BleTrainerLink
     Q_OBJECT
 public:
     static constexpr int RESEND_MS = 1000;
-    static constexpr int COASTING_MS = 3000;
+    static constexpr int COASTING_MS = CrankCadence::COASTING_MS;
 
     explicit BleTacxFecSensor(QObject* parent = nullptr, BleContext* context = nullptr);
     ~BleTacxFecSensor() override;
@@ -52,10 +53,7 @@ private:
     GattService* m_controlService = nullptr;
     GattService* m_powerService = nullptr;
     QBluetoothUuid m_writeCharacteristic;
-    bool m_crankSampleValid = false;
-    decode::RevolutionSample m_previousCrank;
-    BleStopwatch m_coastingTimer;
-    bool m_coastingReported = false;
+    CrankCadence m_crankCadence;
     bool m_controlWanted = false;
     BleTimer* m_resendTimer;
     int m_controlMode = 0;
