@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 using velomira::video::InStepControl;
 using velomira::video::PlaybackHealthMonitor;
@@ -409,27 +410,26 @@ void VideoPlayer::showPictureAtCurrentPosition()
         _player->setPosition(_player->position());
 }
 
-void VideoPlayer::discardPreDownloadDevice()
+template<typename Device>
+void VideoPlayer::discardDevice(Device*& slot)
 {
-    if (!_preDownloadDevice)
+    if (!slot)
         return;
-    auto* device = _preDownloadDevice;
-    _preDownloadDevice = nullptr;
+    Device* device = std::exchange(slot, nullptr);
     device->disconnect(this);
     device->close();
     // The device may be the sender of the signal being handled.
     device->deleteLater();
 }
 
+void VideoPlayer::discardPreDownloadDevice()
+{
+    discardDevice(_preDownloadDevice);
+}
+
 void VideoPlayer::discardProgressiveDevice()
 {
-    if (!_progressiveDevice)
-        return;
-    auto* device = _progressiveDevice;
-    _progressiveDevice = nullptr;
-    device->disconnect(this);
-    device->close();
-    device->deleteLater();
+    discardDevice(_progressiveDevice);
 }
 
 void VideoPlayer::onProgressiveSourceReady()

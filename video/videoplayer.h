@@ -122,6 +122,8 @@ private:
     void latchHeldFrameToCpu();
     void pinLastFrameToSink();
     void diagPlayerHeartbeat(qint64 targetFrame);
+    template<typename Device>
+    void discardDevice(Device*& slot);
     void discardPreDownloadDevice();
     void discardProgressiveDevice();
     void startPausedOnFirstFrame();

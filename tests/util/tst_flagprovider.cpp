@@ -1,9 +1,9 @@
 #include "util/flagprovider.h"
 
 #include "tests/support/fakehttpserver.h"
+#include "tests/support/imagefixtures.h"
 #include "tests/support/testenvironment.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -12,21 +12,6 @@
 
 using velomira::util::FlagProvider;
 using namespace velomira::test;
-
-namespace {
-
-QByteArray png()
-{
-    QImage image(4, 3, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-} // namespace
 
 class TestFlagProvider : public QObject
 {
@@ -60,7 +45,7 @@ private slots:
 
     void downloadedOnceThenFromMemoryAndDisk()
     {
-        m_server->route("GET", "/Images/Flags/Cote_dIvoire.png", FakeHttpResponse::ok(png(), "image/png"));
+        m_server->route("GET", "/Images/Flags/Cote_dIvoire.png", FakeHttpResponse::ok(pngBytes(4, 3), "image/png"));
         QSignalSpy loaded(m_provider.get(), &FlagProvider::flagLoaded);
         const QString country = QStringLiteral("Cote d'Ivoire");
         QVERIFY(m_provider->flagFor(country).isNull());
@@ -72,7 +57,7 @@ private slots:
         QCOMPARE(m_provider->flagFor(country).size(), QSize(4, 3));
         QFile file(cacheFile("Cote_dIvoire.png"));
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), png());
+        QCOMPARE(file.readAll(), pngBytes(4, 3));
 
         // A new run finds it on disk and announces nothing.
         FlagProvider next;
@@ -117,12 +102,12 @@ private slots:
         QVERIFY(corrupt.open(QIODevice::WriteOnly));
         corrupt.write("garbage");
         corrupt.close();
-        m_server->route("GET", "/Images/Flags/Peru.png", FakeHttpResponse::ok(png(), "image/png"));
+        m_server->route("GET", "/Images/Flags/Peru.png", FakeHttpResponse::ok(pngBytes(4, 3), "image/png"));
         QSignalSpy loaded(m_provider.get(), &FlagProvider::flagLoaded);
         QVERIFY(m_provider->flagFor("Peru").isNull());
         QVERIFY(loaded.wait(10000));
         QVERIFY(corrupt.open(QIODevice::ReadOnly));
-        QCOMPARE(corrupt.readAll(), png());
+        QCOMPARE(corrupt.readAll(), pngBytes(4, 3));
     }
 
     void unsafeNames_data()

@@ -1,4 +1,5 @@
 #include "tests/support/fakehttpserver.h"
+#include "tests/support/imagefixtures.h"
 #include "tests/support/testenvironment.h"
 #include "tests/support/video/logrecorder.h"
 #include "video/rideimageprovider.h"
@@ -14,21 +15,6 @@
 using velomira::test::FakeHttpResponse;
 using velomira::test::FakeHttpServer;
 using velomira::util::RideImageProvider;
-
-namespace {
-
-QByteArray png(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::darkGreen);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-} // namespace
 
 class TestRideImageProvider : public QObject
 {
@@ -86,7 +72,7 @@ QPixmap TestRideImageProvider::fetch(const QUrl& url)
 
 void TestRideImageProvider::fetchesTheSmallVersionOnceAndStoresIt()
 {
-    m_server->route("GET", QStringLiteral("/Images/thumb/ride1.png"), FakeHttpResponse::ok(png(100, 50), "image/png"));
+    m_server->route("GET", QStringLiteral("/Images/thumb/ride1.png"), FakeHttpResponse::ok(velomira::test::pngBytes(100, 50, Qt::darkGreen), "image/png"));
     const QUrl url = address(QStringLiteral("/Images/lowres/ride1.png"));
     RideImageProvider* provider = RideImageProvider::instance();
     QSignalSpy loaded(provider, &RideImageProvider::imageLoaded);
@@ -117,7 +103,7 @@ void TestRideImageProvider::picturesAreAtMost320High()
     QFETCH(QSize, stored);
     const QString name = QStringLiteral("/Images/lowres/size%1.png").arg(given.height());
     m_server->route("GET", QStringLiteral("/Images/thumb/size%1.png").arg(given.height()),
-                    FakeHttpResponse::ok(png(given.width(), given.height()), "image/png"));
+                    FakeHttpResponse::ok(velomira::test::pngBytes(given.width(), given.height(), Qt::darkGreen), "image/png"));
     const QPixmap pixmap = fetch(address(name));
     QVERIFY(qAbs(pixmap.width() - stored.width()) <= 1);
     QCOMPARE(pixmap.height(), stored.height());
@@ -152,7 +138,7 @@ void TestRideImageProvider::corruptDiskEntryIsFetchedAgain()
     QVERIFY(corrupt.open(QIODevice::WriteOnly));
     corrupt.write("garbage");
     corrupt.close();
-    m_server->route("GET", QStringLiteral("/corrupt.png"), FakeHttpResponse::ok(png(40, 30), "image/png"));
+    m_server->route("GET", QStringLiteral("/corrupt.png"), FakeHttpResponse::ok(velomira::test::pngBytes(40, 30, Qt::darkGreen), "image/png"));
     QCOMPARE(fetch(address(QStringLiteral("/corrupt.png"))).size(), QSize(40, 30));
     QCOMPARE(QImage(cacheFolder() + QStringLiteral("/corrupt.png")).size(), QSize(40, 30));
 }
@@ -161,7 +147,7 @@ void TestRideImageProvider::unsafeFileNamesStayInTheCacheFolder()
 {
     // "%2F.." decodes to "/.." in the last path segment.
     const QUrl url(m_server->url().toString() + QStringLiteral("x/..%2F..%2Fescape.png"));
-    m_server->route("GET", QStringLiteral("/x/../../escape.png"), FakeHttpResponse::ok(png(10, 10), "image/png"));
+    m_server->route("GET", QStringLiteral("/x/../../escape.png"), FakeHttpResponse::ok(velomira::test::pngBytes(10, 10, Qt::darkGreen), "image/png"));
     const int before = int(QDir(cacheFolder()).entryList(QDir::Files).size());
     RideImageProvider* provider = RideImageProvider::instance();
     QSignalSpy loaded(provider, &RideImageProvider::imageLoaded);
@@ -175,7 +161,7 @@ void TestRideImageProvider::unsafeFileNamesStayInTheCacheFolder()
 
 void TestRideImageProvider::burstSummary()
 {
-    m_server->route("GET", QStringLiteral("/burst.png"), FakeHttpResponse::ok(png(20, 20), "image/png"));
+    m_server->route("GET", QStringLiteral("/burst.png"), FakeHttpResponse::ok(velomira::test::pngBytes(20, 20, Qt::darkGreen), "image/png"));
     const QUrl url = address(QStringLiteral("/burst.png"));
     QVERIFY(!fetch(url).isNull()); // one memory hit while asking after the fetch
     RideImageProvider* provider = RideImageProvider::instance();
@@ -198,7 +184,7 @@ void TestRideImageProvider::burstSummary()
 
 void TestRideImageProvider::quickProviderOnItsOwnThreadDoesNotBlock()
 {
-    m_server->route("GET", QStringLiteral("/quick.png"), FakeHttpResponse::ok(png(30, 20), "image/png"));
+    m_server->route("GET", QStringLiteral("/quick.png"), FakeHttpResponse::ok(velomira::test::pngBytes(30, 20, Qt::darkGreen), "image/png"));
     const QUrl url = address(QStringLiteral("/quick.png"));
     QVERIFY(!fetch(url).isNull());
     velomira::util::RideQuickImageProvider quick;

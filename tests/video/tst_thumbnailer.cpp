@@ -1,6 +1,7 @@
 #include "config/velomirasettings.h"
 #include "model/reallifevideo.h"
 #include "tests/support/fakehttpserver.h"
+#include "tests/support/imagefixtures.h"
 #include "tests/support/testenvironment.h"
 #include "tests/support/video/mediafixtures.h"
 #include "video/predownloadlookup.h"
@@ -51,17 +52,6 @@ RealLifeVideo webRide(int id, const QUrl& imageUrl)
     const VideoInformation info =
         VideoInformation::createForWebVideo(5, 1280, QStringLiteral("H264"), 30.0, 8000000, 1000000, 100);
     return RealLifeVideo(details, {info}, {}, {DistanceMappingEntry(0.0, 0, 1.0)}, kProfile, {}, {}, {});
-}
-
-QByteArray png()
-{
-    QImage image(64, 36, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
 }
 
 } // namespace
@@ -169,7 +159,7 @@ void TestThumbnailer::targetPosition()
 
 void TestThumbnailer::titleImageIsDownloadedOnce()
 {
-    m_server->route("GET", QStringLiteral("/img/title.png"), FakeHttpResponse::ok(png(), "image/png"));
+    m_server->route("GET", QStringLiteral("/img/title.png"), FakeHttpResponse::ok(velomira::test::pngBytes(64, 36), "image/png"));
     RealLifeVideo rlv = webRide(42, m_server->url(QStringLiteral("/img/title.png")));
     QSignalSpy updated(m_thumbnailer, &Thumbnailer::titleImagePixmapUpdated);
     const QPixmap loading = m_thumbnailer->thumbnailFor(rlv, std::nullopt);
