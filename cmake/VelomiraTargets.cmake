@@ -12,10 +12,12 @@ function(velomira_add_library area)
     target_link_libraries(velomira_${area} PUBLIC ${A_LIBS})
 endfunction()
 
-# velomira_add_test(<name> SOURCES ... [LIBS ...] [ENV ...] [LABELS ...])
+# velomira_add_test(<name> SOURCES ... [LIBS ...] [ENV ...] [LABELS ...] [SERIAL])
 # One Qt Test program, registered with CTest, run on the offscreen platform.
+# SERIAL runs it alone: tests that play or decode video need the processor to
+# keep real time.
 function(velomira_add_test name)
-    cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
+    cmake_parse_arguments(T "SERIAL" "" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
     add_executable(${name} ${T_SOURCES})
     target_compile_options(${name} PRIVATE ${VELOMIRA_WARNINGS})
     target_link_libraries(${name} PRIVATE Qt6::Test velomira_test_support ${T_LIBS})
@@ -25,6 +27,9 @@ function(velomira_add_test name)
         TIMEOUT 600)
     if(T_LABELS)
         set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
+    endif()
+    if(T_SERIAL)
+        set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
     endif()
 endfunction()
 

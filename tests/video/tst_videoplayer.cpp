@@ -14,6 +14,8 @@
 #include <QVideoSink>
 #include <QtTest>
 
+#include <algorithm>
+
 using velomira::test::FakePreDownloadDevice;
 using velomira::test::FakeStreamingDevice;
 using velomira::test::LogRecorder;
@@ -677,7 +679,14 @@ private slots:
         QSignalSpy status(media, &QMediaPlayer::mediaStatusChanged);
         media->setPosition(media->duration() - 500);
         media->play();
-        QTRY_VERIFY_WITH_TIMEOUT(media->mediaStatus() == QMediaPlayer::EndOfMedia, kLongWaitMs);
+        // The player answers the end at once (it holds the picture), so the
+        // status may have moved on before anyone polls it: look for it in the spy.
+        const auto reachedTheEnd = [&status] {
+            return std::any_of(status.cbegin(), status.cend(), [](const QList<QVariant>& arguments) {
+                return arguments.first().value<QMediaPlayer::MediaStatus>() == QMediaPlayer::EndOfMedia;
+            });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(reachedTheEnd(), kLongWaitMs);
         const int last = shownFrame(sink);
         QVERIFY(last > 550);
         sink.setVideoFrame(frameWithNumber(5)); // a stray frame from the decoder
