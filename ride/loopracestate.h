@@ -4,6 +4,7 @@
 #include "ride/abstractracestate.h"
 #include "ride/looprankingcalculator.h"
 #include "ride/racestatecommon.h"
+#include "util/timestamp.h"
 
 #include <chrono>
 
@@ -15,7 +16,7 @@ namespace velomira::ride {
 class LoopRaceState : public AbstractRaceState
 {
 public:
-    using DurationType = std::chrono::microseconds;
+    using DurationType = velomira::util::time::DurationType;
 
     struct LapData
     {

@@ -2,6 +2,7 @@
 
 #include "model/raceposition.h"
 #include "model/reallifevideo.h"
+#include "util/timestamp.h"
 
 #include <QObject>
 #include <chrono>
@@ -16,7 +17,7 @@ class PacerCreator : public QObject
     Q_OBJECT
 
 public:
-    using DurationType = std::chrono::microseconds;
+    using DurationType = velomira::util::time::DurationType;
     static constexpr DurationType STEP = std::chrono::milliseconds(50);
 
     PacerCreator(double totalWeightKg, QObject* parent = nullptr);

@@ -34,7 +34,7 @@ class Race : public QObject
 
 public:
     using TimestampType = velomira::util::time::TimestampType;
-    using DurationType = std::chrono::microseconds;
+    using DurationType = velomira::util::time::DurationType;
 
     static constexpr int THIS_RIDER_ID = 99999;
     static constexpr int FASTEST_LAP_GHOST_ID = 99998;

@@ -15,7 +15,7 @@
 namespace velomira::ride {
 
 // Workout and interval durations the player reports, in microseconds.
-using DurationType = std::chrono::microseconds;
+using DurationType = velomira::util::time::DurationType;
 
 // Plays a structured workout against the ride's own clock: the running
 // interval, the target effort, the workout messages and the time to go.
