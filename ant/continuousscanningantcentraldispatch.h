@@ -2,10 +2,10 @@
 
 #include "ant/abstractantcentraldispatch.h"
 #include "ant/antsdk.h"
-#include "model/productinformation.h"
+#include "sensor/productinformation.h"
 #include "model/ridephysics.h"
-#include "sensor/antbroadcastmessage.h"
-#include "sensor/channelid.h"
+#include "ant/antbroadcastmessage.h"
+#include "ant/channelid.h"
 
 #include <QByteArray>
 

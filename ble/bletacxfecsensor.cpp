@@ -1,6 +1,6 @@
 #include "ble/bletacxfecsensor.h"
 
-#include "ant/fecpages.h"
+#include "sensor/fecpages.h"
 #include "ble/blesensorlog.h"
 #include "ble/gattuuids.h"
 #include "util/logging.h"

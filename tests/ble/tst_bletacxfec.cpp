@@ -1,4 +1,4 @@
-#include "ant/fecpages.h"
+#include "sensor/fecpages.h"
 #include "ble/blesensorlog.h"
 #include "ble/bletacxfecsensor.h"
 #include "ble/gattuuids.h"
