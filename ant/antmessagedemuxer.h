@@ -1,10 +1,10 @@
 #pragma once
 
-#include "sensor/productinformation.h"
-#include "model/ridephysics.h"
 #include "ant/antbroadcastmessage.h"
 #include "ant/channelid.h"
 #include "ant/extendedacknowledgedmessage.h"
+#include "model/ridephysics.h"
+#include "sensor/productinformation.h"
 
 #include <QList>
 #include <QMap>

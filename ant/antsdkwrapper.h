@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ant/antsdk.h"
 #include "ant/antbroadcastmessage.h"
+#include "ant/antsdk.h"
 #include "ant/channelid.h"
 
 #include <QByteArray>

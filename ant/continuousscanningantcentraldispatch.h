@@ -1,11 +1,11 @@
 #pragma once
 
 #include "ant/abstractantcentraldispatch.h"
-#include "ant/antsdk.h"
-#include "sensor/productinformation.h"
-#include "model/ridephysics.h"
 #include "ant/antbroadcastmessage.h"
+#include "ant/antsdk.h"
 #include "ant/channelid.h"
+#include "model/ridephysics.h"
+#include "sensor/productinformation.h"
 
 #include <QByteArray>
 
