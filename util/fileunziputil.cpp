@@ -3,6 +3,8 @@
 #include <QBuffer>
 #include <QtGui/private/qzipreader_p.h>
 
+namespace velomira::util {
+
 std::map<QString, QByteArray> FileUnzipUtil::unzipFile(QIODevice* device, const QString& suffix)
 {
     std::map<QString, QByteArray> result;
@@ -24,3 +26,5 @@ std::map<QString, QByteArray> FileUnzipUtil::unzipFile(QIODevice* device, const 
     }
     return result;
 }
+
+} // namespace velomira::util

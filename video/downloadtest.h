@@ -11,6 +11,8 @@
 class QNetworkAccessManager;
 class QNetworkReply;
 
+namespace velomira::video {
+
 // The video download server of one region. Only https addresses with a host
 // are taken from the service; any other gives a server without an address.
 class DownloadServer
@@ -33,7 +35,6 @@ private:
     QUrl m_baseUrl;
 };
 
-Q_DECLARE_METATYPE(DownloadServer)
 
 // Measures how fast this computer downloads from one server: at most about
 // 15 s of the test file. Used once; finished() comes exactly once.
@@ -70,3 +71,7 @@ private:
     QPointer<QNetworkReply> m_reply;
     QNetworkAccessManager* m_network;
 };
+
+} // namespace velomira::video
+
+Q_DECLARE_METATYPE(velomira::video::DownloadServer)

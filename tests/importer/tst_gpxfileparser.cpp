@@ -10,6 +10,14 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using velomira::model::GeoPosition;
+using velomira::model::ProfileEntry;
+using velomira::model::ProfileType;
+using velomira::model::RealLifeVideo;
+using velomira::model::RealLifeVideoDetails;
+using velomira::model::RealLifeVideoFileType;
+using velomira::model::VideoInformation;
+
 using namespace velomira;
 using fixtures::GpxPoint;
 

@@ -9,6 +9,9 @@
 
 #include <zlib.h>
 
+using velomira::util::FileUnzipUtil;
+namespace gziputil = velomira::util::gziputil;
+
 namespace {
 
 QByteArray gunzip(const QByteArray& data)
