@@ -1,4 +1,4 @@
-#include "util/fileunziputil.h"
+#include "util/zip/fileunziputil.h"
 
 #include <QBuffer>
 #include <QtGui/private/qzipreader_p.h>
