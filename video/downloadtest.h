@@ -11,6 +11,8 @@
 class QNetworkAccessManager;
 class QNetworkReply;
 
+class TestDownloadTest;
+
 namespace velomira::video {
 
 // The video download server of one region. Only https addresses with a host
@@ -59,7 +61,7 @@ private slots:
     void requestDownloadProgress(qlonglong bytesReceived, qlonglong totalBytes);
 
 private:
-    friend class TestDownloadTest;
+    friend class ::TestDownloadTest;
     void handleProgress(qint64 bytesReceived, qint64 totalBytes, qint64 elapsedMs);
     void endTest(int speed, const QString& error);
     qint64 getMillisecondsSinceStart(const QNetworkRequest& request) const;
