@@ -10,6 +10,9 @@
 
 #include <QTimer>
 
+using velomira::config::AntChannelSettings;
+using velomira::config::VelomiraSettings;
+
 namespace velomira::ant {
 
 namespace {

@@ -12,7 +12,10 @@
 #include <memory>
 #include <optional>
 
+namespace velomira::config {
 class VelomiraSettings;
+}
+
 
 namespace velomira::ant {
 
@@ -29,9 +32,9 @@ class ContinuousScanningAntCentralDispatch : public AbstractAntCentralDispatch
     Q_OBJECT
 public:
     // The channel numbers and the network key are read once, here.
-    explicit ContinuousScanningAntCentralDispatch(VelomiraSettings& settings, QObject* parent = nullptr);
+    explicit ContinuousScanningAntCentralDispatch(velomira::config::VelomiraSettings& settings, QObject* parent = nullptr);
     // With another ANT SDK, such as the fake stick of the tests.
-    ContinuousScanningAntCentralDispatch(VelomiraSettings& settings, std::shared_ptr<AntSdk> sdk,
+    ContinuousScanningAntCentralDispatch(velomira::config::VelomiraSettings& settings, std::shared_ptr<AntSdk> sdk,
                                          QObject* parent = nullptr);
     ~ContinuousScanningAntCentralDispatch() override;
 

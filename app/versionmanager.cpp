@@ -8,6 +8,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+using velomira::importer::RealLifeVideoCache;
+
 namespace velomira::util {
 
 VersionManager::VersionManager(DatabaseManager& databaseManager, QObject* parent)

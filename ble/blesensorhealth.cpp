@@ -13,6 +13,8 @@
 
 #include <QVariant>
 
+using velomira::config::SensorHealthSettings;
+
 namespace velomira::ble {
 
 namespace {

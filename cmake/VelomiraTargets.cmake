@@ -2,14 +2,18 @@
 
 set(VELOMIRA_WARNINGS -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
 
-# velomira_add_library(<area> SOURCES ... [LIBS ...])
+# velomira_add_library(<area> SOURCES ... [LIBS ...] [PRIVATE_LIBS ...])
 # Builds the static library velomira_<area>; headers are included as "<area>/file.h".
+# LIBS are what its headers need and pass on to users; PRIVATE_LIBS only its sources.
 function(velomira_add_library area)
-    cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(A "" "" "SOURCES;LIBS;PRIVATE_LIBS" ${ARGN})
     add_library(velomira_${area} STATIC ${A_SOURCES})
     target_include_directories(velomira_${area} PUBLIC ${PROJECT_SOURCE_DIR})
     target_compile_options(velomira_${area} PRIVATE ${VELOMIRA_WARNINGS})
     target_link_libraries(velomira_${area} PUBLIC ${A_LIBS})
+    if(A_PRIVATE_LIBS)
+        target_link_libraries(velomira_${area} PRIVATE ${A_PRIVATE_LIBS})
+    endif()
 endfunction()
 
 # velomira_add_test(<name> SOURCES ... [LIBS ...] [ENV ...] [LABELS ...] [SERIAL])

@@ -7,6 +7,14 @@
 
 #include <algorithm>
 
+using velomira::model::Cyclist;
+using velomira::model::GeoPosition;
+using velomira::model::RealLifeVideo;
+using velomira::model::RideStartModel;
+using velomira::model::UnitConverter;
+
+namespace velomira::config {
+
 using namespace std::chrono_literals;
 using velomira::model::quantities::Quantity;
 
@@ -407,3 +415,5 @@ void ActivityMetrics::reset()
     resetAllAverages();
     emit metricsReset();
 }
+
+} // namespace velomira::config

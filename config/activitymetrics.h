@@ -10,12 +10,14 @@
 #include <QTime>
 #include <QtQml/qqmlregistration.h>
 
-class UnitConverter;
-class VelomiraSettings;
-
 namespace velomira::model {
 class Simulation;
+class UnitConverter;
 }
+
+namespace velomira::config {
+
+class VelomiraSettings;
 
 // Totals of the ride-queue segments ridden before the current one.
 struct QueueFigures
@@ -59,7 +61,7 @@ class ActivityMetrics : public QObject
     Q_PROPERTY(double slope READ slope WRITE setSlope NOTIFY slopeChanged BINDABLE bindableSlope)
     Q_PROPERTY(double elevation READ elevation WRITE setElevation NOTIFY elevationChanged BINDABLE bindableElevation)
     Q_PROPERTY(double elevationGain READ elevationGain NOTIFY elevationGainChanged BINDABLE bindableElevationGain)
-    Q_PROPERTY(GeoPosition geoPosition READ geoPosition WRITE setGeoPosition NOTIFY geoPositionChanged BINDABLE bindableGeoPosition)
+    Q_PROPERTY(velomira::model::GeoPosition geoPosition READ geoPosition WRITE setGeoPosition NOTIFY geoPositionChanged BINDABLE bindableGeoPosition)
     Q_PROPERTY(bool showElevationGain READ showElevationGain WRITE setShowElevationGain NOTIFY showElevationGainChanged)
     Q_PROPERTY(double relativePowerValue READ relativePowerValue NOTIFY relativePowerValueChanged)
     Q_PROPERTY(bool queueActive READ queueActive NOTIFY queueFiguresChanged)
@@ -78,7 +80,7 @@ public:
     // An empty figure set for previews: no simulation, FTP 300 W.
     explicit ActivityMetrics(QObject* parent = nullptr);
     // The simulation is not owned and must outlive these figures.
-    ActivityMetrics(const RideStartModel& startModel, const velomira::model::Simulation* simulation,
+    ActivityMetrics(const velomira::model::RideStartModel& startModel, const velomira::model::Simulation* simulation,
                     const VelomiraSettings& settings, double ftp, QObject* parent = nullptr);
     ~ActivityMetrics() override;
 
@@ -102,7 +104,7 @@ public:
     double slope() const { return m_slope; }
     double elevation() const { return m_elevation; }
     double elevationGain() const { return m_elevationGain; }
-    GeoPosition geoPosition() const { return m_geoPosition; }
+    velomira::model::GeoPosition geoPosition() const { return m_geoPosition; }
     bool showElevationGain() const { return m_showElevationGain; }
     double relativePowerValue() const;
     bool queueActive() const { return m_queueActive; }
@@ -123,7 +125,7 @@ public:
     QBindable<double> bindableSlope() { return &m_slope; }
     QBindable<double> bindableElevation() { return &m_elevation; }
     QBindable<double> bindableElevationGain() { return &m_elevationGain; }
-    QBindable<GeoPosition> bindableGeoPosition() { return &m_geoPosition; }
+    QBindable<velomira::model::GeoPosition> bindableGeoPosition() { return &m_geoPosition; }
 
 signals:
     void lapMarked(int lapNumber, QTime lapDuration);
@@ -151,7 +153,7 @@ public slots:
     void setDistanceOnTrack(double distance);
     void setElevation(double elevation);
     void setSlope(double slope);
-    void setGeoPosition(GeoPosition position);
+    void setGeoPosition(velomira::model::GeoPosition position);
     void setRideTime(QTime time);
     void setRideDurationString(QString text);
     void setLapDurationString(QString text);
@@ -177,9 +179,9 @@ private:
     double queueAverage(const Measure* measure, double baseSum, qint64 baseDurationMs) const;
     void resetAllAverages();
 
-    RideStartModel m_startModel;
+    velomira::model::RideStartModel m_startModel;
     const velomira::model::Simulation* m_simulation = nullptr;
-    UnitConverter* m_unitConverter = nullptr;
+    velomira::model::UnitConverter* m_unitConverter = nullptr;
     double m_ftp = 300.0;
     bool m_queueActive = false;
     QueueFigures m_queueBase;
@@ -208,5 +210,7 @@ private:
     Q_OBJECT_BINDABLE_PROPERTY_WITH_ARGS(ActivityMetrics, double, m_distanceOnTrack, 0.0, &ActivityMetrics::distanceOnTrackChanged)
     Q_OBJECT_BINDABLE_PROPERTY_WITH_ARGS(ActivityMetrics, double, m_distanceToGo, 0.0, &ActivityMetrics::distanceToGoChanged)
     Q_OBJECT_BINDABLE_PROPERTY_WITH_ARGS(ActivityMetrics, double, m_elevationToGo, 0.0, &ActivityMetrics::elevationToGoChanged)
-    Q_OBJECT_BINDABLE_PROPERTY(ActivityMetrics, GeoPosition, m_geoPosition, &ActivityMetrics::geoPositionChanged)
+    Q_OBJECT_BINDABLE_PROPERTY(ActivityMetrics, velomira::model::GeoPosition, m_geoPosition, &ActivityMetrics::geoPositionChanged)
 };
+
+} // namespace velomira::config

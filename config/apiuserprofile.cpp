@@ -10,6 +10,8 @@
 #include <cmath>
 #include <limits>
 
+namespace velomira::config {
+
 namespace {
 
 const QString kUserId = QStringLiteral("userID");
@@ -98,3 +100,5 @@ ApiUserProfile ApiUserProfile::withActivitySharingEnabled(bool enabled) const
     copy.m_activitySharingEnabled = enabled;
     return copy;
 }
+
+} // namespace velomira::config

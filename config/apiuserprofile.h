@@ -6,6 +6,8 @@
 #include <QJsonObject>
 #include <QString>
 
+namespace velomira::config {
+
 // The service's login token; an empty text means no usable token.
 struct LoginToken
 {
@@ -51,3 +53,5 @@ private:
     bool m_fixedPower = false;
     bool m_activitySharingEnabled = false;
 };
+
+} // namespace velomira::config

@@ -1,5 +1,7 @@
 #include "config/measure.h"
 
+namespace velomira::config {
+
 std::pair<int, double> Average::addValue(double value)
 {
     if (m_count == 0)
@@ -107,3 +109,5 @@ void Measure::setLapAverageValue(double value)
     m_lapAverage.addValue(value);
     emit lapAverageValueChanged(value);
 }
+
+} // namespace velomira::config

@@ -11,6 +11,8 @@
 #include <memory>
 #include <utility>
 
+namespace velomira::config {
+
 // A running mean.
 class Average
 {
@@ -92,3 +94,5 @@ private:
     std::chrono::steady_clock::time_point m_lastPublish{};
     Clock m_clock;
 };
+
+} // namespace velomira::config

@@ -5,6 +5,8 @@
 
 #include <QPointer>
 
+namespace velomira::config {
+
 using velomira::config::CredentialStore;
 using velomira::config::escapeKeyComponent;
 using velomira::config::unescapeKeyComponent;
@@ -33,14 +35,12 @@ QString cacheKey(const QString& email, const QString& name)
 
 } // namespace
 
-namespace velomira::config {
 
 bool isGroupPresent(QSettings& settings, const QString& name)
 {
     return settings.childGroups().contains(name, Qt::CaseSensitive);
 }
 
-} // namespace velomira::config
 
 ProfileSettings::ProfileSettings(CredentialStore& credentialStore, QObject* parent)
     : QObject(parent)
@@ -418,3 +418,5 @@ void ProfileSettings::removeUserProfile(const QString& email)
     m_settings.remove(profileGroup(email));
     qCDebug(lcConfig) << "ProfileSettings::removeUserProfile: removed profile";
 }
+
+} // namespace velomira::config

@@ -11,10 +11,10 @@
 
 namespace velomira::config {
 
+
 // True when name is one of the child groups of the settings object's current group.
 bool isGroupPresent(QSettings& settings, const QString& name);
 
-} // namespace velomira::config
 
 // The saved profiles in the settings store, with their service credentials
 // in the secure credential store. Credentials arrive from the store
@@ -76,3 +76,5 @@ private:
     velomira::config::CredentialStore& m_credentialStore;
     mutable QHash<QString, Credential> m_credentials;
 };
+
+} // namespace velomira::config

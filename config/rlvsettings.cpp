@@ -7,6 +7,11 @@
 #include <algorithm>
 #include <cmath>
 
+using velomira::model::RealLifeVideo;
+using velomira::model::VideoInformation;
+
+namespace velomira::config {
+
 using velomira::config::escapeKeyComponent;
 using velomira::config::unescapeKeyComponent;
 using velomira::model::Course;
@@ -167,3 +172,5 @@ bool RlvSettings::hasVideoWithCorrectSettings(const std::vector<VideoInformation
 {
     return selectVideoInformationForSettings(files).isValid();
 }
+
+} // namespace velomira::config

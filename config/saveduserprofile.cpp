@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace velomira::config {
+
 SavedUserProfile::SavedUserProfile(const QString& email, const QString& subject, const QString& stravaRefreshToken,
                                    const QImage& picture,
                                    const velomira::config::UserSimulationSettings& simulationSettings)
@@ -94,3 +96,5 @@ int FullUserProfile::ergModeTargetPower() const
     return settings.useUserSuppliedDefaultTargetPower() ? settings.userSuppliedDefaultTargetPower()
                                                         : derivedErgModeTargetPower();
 }
+
+} // namespace velomira::config

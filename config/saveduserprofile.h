@@ -7,6 +7,8 @@
 #include <QString>
 #include <QUrl>
 
+namespace velomira::config {
+
 // The profile saved on this computer: the identity used to sign in silently,
 // plus what belongs to the rider here (picture, simulation settings, the
 // credentials of the upload services).
@@ -93,3 +95,5 @@ private:
     ApiUserProfile m_api;
     SavedUserProfile m_saved;
 };
+
+} // namespace velomira::config

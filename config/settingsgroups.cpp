@@ -4,6 +4,7 @@
 
 namespace velomira::config {
 
+
 const QString& vazeZuziduGroup()
 {
     static const QString name = QStringLiteral("vazeZuzidu");
@@ -34,7 +35,6 @@ const QString& sensorHealthGroup()
     return name;
 }
 
-} // namespace velomira::config
 
 using namespace velomira::config;
 
@@ -201,3 +201,5 @@ void SensorHealthSettings::forget(const QString& sensor)
     remove(sanitisedKey(sensor));
     endGroup();
 }
+
+} // namespace velomira::config

@@ -5,6 +5,7 @@
 
 namespace velomira::config {
 
+
 // Group names shared by the settings classes that meet in one store.
 const QString& vazeZuziduGroup();
 const QString& preDownloadGroup();
@@ -12,7 +13,6 @@ const QString& workoutsGroup();
 const QString& sensorConfigurationGroup();
 const QString& sensorHealthGroup();
 
-} // namespace velomira::config
 
 // Each class below is a settings object on the default store that keeps the
 // keys of one group.
@@ -78,3 +78,5 @@ public:
 private:
     static QString sanitisedKey(const QString& sensor);
 };
+
+} // namespace velomira::config

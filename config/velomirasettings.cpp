@@ -11,6 +11,8 @@
 #include <array>
 #include <atomic>
 
+namespace velomira::config {
+
 namespace {
 
 enum class NotedStore { NotNoted, Empty, HoldsKeys };
@@ -529,3 +531,5 @@ void VelomiraSettings::sync()
     qInfo().noquote() << "SETTINGSDIAG: sync() status=" << statusName << " sharedFile=" << fileName()
                       << " probeFile=" << QSettings().fileName();
 }
+
+} // namespace velomira::config

@@ -8,6 +8,8 @@
 #include <QSettings>
 #include <QStringList>
 
+namespace velomira::config {
+
 // The typed face of the application's one settings store. Nothing is cached:
 // each getter reads the store and carries its default, each setter writes at once.
 class VelomiraSettings : public QSettings
@@ -185,3 +187,5 @@ private:
     WorkoutSettings m_workoutSettings;
     AntChannelSettings m_antChannelSettings;
 };
+
+} // namespace velomira::config

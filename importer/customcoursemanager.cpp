@@ -3,6 +3,9 @@
 #include "config/velomirasettings.h"
 #include "util/logging.h"
 
+using velomira::model::RealLifeVideo;
+using velomira::config::VelomiraSettings;
+
 namespace velomira::util {
 
 CustomCourseManager::CustomCourseManager(VelomiraSettings& settings, CustomCourseRequests& api, QObject* parent)

@@ -9,7 +9,10 @@
 
 #include <vector>
 
+namespace velomira::config {
 class VelomiraSettings;
+}
+
 
 namespace velomira::util {
 
@@ -24,23 +27,23 @@ class CustomCourseManager : public QObject
     Q_OBJECT
 
 public:
-    CustomCourseManager(VelomiraSettings& settings, CustomCourseRequests& api, QObject* parent = nullptr);
+    CustomCourseManager(velomira::config::VelomiraSettings& settings, CustomCourseRequests& api, QObject* parent = nullptr);
 
-    void requestResumableRides(RealLifeVideo& rlv);
-    void importLegacyCustomCoursesForWebRides(RealLifeVideo& rlv, const std::vector<model::Course>& webCourses);
+    void requestResumableRides(velomira::model::RealLifeVideo& rlv);
+    void importLegacyCustomCoursesForWebRides(velomira::model::RealLifeVideo& rlv, const std::vector<model::Course>& webCourses);
 
 public slots:
-    void requestCustomCoursesForRlv(RealLifeVideo& rlv);
-    void addCustomCourseForRlv(RealLifeVideo& rlv, QString name, int startDistance, int endDistance);
-    void deleteCustomCourseForRlv(RealLifeVideo& rlv, velomira::model::Course course);
+    void requestCustomCoursesForRlv(velomira::model::RealLifeVideo& rlv);
+    void addCustomCourseForRlv(velomira::model::RealLifeVideo& rlv, QString name, int startDistance, int endDistance);
+    void deleteCustomCourseForRlv(velomira::model::RealLifeVideo& rlv, velomira::model::Course course);
 
 signals:
-    void customCoursesForRlvChanged(RealLifeVideo rlv);
+    void customCoursesForRlvChanged(velomira::model::RealLifeVideo rlv);
     // The service did not take a new custom course; the rider should know.
-    void customCourseNotSaved(RealLifeVideo rlv, velomira::model::Course course);
+    void customCourseNotSaved(velomira::model::RealLifeVideo rlv, velomira::model::Course course);
 
 private:
-    VelomiraSettings& m_settings;
+    velomira::config::VelomiraSettings& m_settings;
     CustomCourseRequests& m_api;
 };
 

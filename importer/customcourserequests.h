@@ -28,14 +28,14 @@ public:
     virtual ~CustomCourseRequests() = default;
 
     // The rider's custom courses of the ride, private ones first; empty on failure.
-    virtual void requestCustomCourses(const RealLifeVideo& rlv, QObject* context,
+    virtual void requestCustomCourses(const velomira::model::RealLifeVideo& rlv, QObject* context,
                                       std::function<void(const std::vector<model::Course>&)> done) = 0;
     // done gets whether the service answered with a 2xx status.
-    virtual void saveCustomCourse(const RealLifeVideo& rlv, const model::Course& course, QObject* context,
+    virtual void saveCustomCourse(const velomira::model::RealLifeVideo& rlv, const model::Course& course, QObject* context,
                                   std::function<void(bool statusOk)> done) = 0;
     virtual void deleteCustomCourse(const model::Course& course, QObject* context, std::function<void()> done) = 0;
     // No resumable ride on failure.
-    virtual void requestResumableRide(const RealLifeVideo& rlv, QObject* context,
+    virtual void requestResumableRide(const velomira::model::RealLifeVideo& rlv, QObject* context,
                                       std::function<void(const ResumableRideAnswer&)> done) = 0;
 };
 

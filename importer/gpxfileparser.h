@@ -31,37 +31,37 @@ public:
     GpxFileParser(const std::vector<QUrl>& videoUrls, VideoInformationProvider videoInformationProvider,
                   QObject* parent = nullptr);
 
-    RealLifeVideo parseLocalGpxFile(const QUrl& url) const;
+    velomira::model::RealLifeVideo parseLocalGpxFile(const QUrl& url) const;
     QUrl videoFileForGpsFile(const QUrl& url) const;
-    RealLifeVideo parseXml(const RealLifeVideoDetails& details, const QString& text,
-                           const std::vector<VideoInformation>& videoInformation) const;
+    velomira::model::RealLifeVideo parseXml(const velomira::model::RealLifeVideoDetails& details, const QString& text,
+                           const std::vector<velomira::model::VideoInformation>& videoInformation) const;
 
     // Road sections may stand inside a track too (in its extensions); they
     // go to sections when given.
-    std::vector<QGeoPositionInfo> readTrackPoints(QXmlStreamReader& reader, const RealLifeVideoDetails& details,
+    std::vector<QGeoPositionInfo> readTrackPoints(QXmlStreamReader& reader, const velomira::model::RealLifeVideoDetails& details,
                                                   std::vector<model::SectionEntry>* sections = nullptr) const;
     QGeoPositionInfo readTrackPoint(QXmlStreamReader& reader) const;
     std::vector<model::SectionEntry> readSections(QXmlStreamReader& reader,
-                                                  const RealLifeVideoDetails& details) const;
-    model::SectionEntry readSection(QXmlStreamReader& reader, const RealLifeVideoDetails& details) const;
+                                                  const velomira::model::RealLifeVideoDetails& details) const;
+    model::SectionEntry readSection(QXmlStreamReader& reader, const velomira::model::RealLifeVideoDetails& details) const;
 
-    RealLifeVideo buildRealLifeVideo(const RealLifeVideoDetails& details,
+    velomira::model::RealLifeVideo buildRealLifeVideo(const velomira::model::RealLifeVideoDetails& details,
                                      const std::vector<QGeoPositionInfo>& trackPoints,
                                      const std::vector<model::SectionEntry>& sections,
-                                     const std::vector<VideoInformation>& videoInformation) const;
+                                     const std::vector<velomira::model::VideoInformation>& videoInformation) const;
 
     std::vector<QGeoPositionInfo> interpolateMissingTrackPoints(
         const std::vector<QGeoPositionInfo>& trackPoints) const;
     QGeoPositionInfo interpolateBetween(const QGeoPositionInfo& a, const QGeoPositionInfo& b,
                                         const QDateTime& time) const;
 
-    static std::vector<GeoPosition> convertTrackPoints(const std::vector<QGeoPositionInfo>& trackPoints);
+    static std::vector<velomira::model::GeoPosition> convertTrackPoints(const std::vector<QGeoPositionInfo>& trackPoints);
     static double distanceBetweenPoints(const QGeoPositionInfo& a, const QGeoPositionInfo& b);
 
-    std::vector<GeoPosition> smoothAltitudes(const std::vector<GeoPosition>& positions) const;
-    std::vector<ProfileEntry> convertProfileEntries(const std::vector<GeoPosition>& positions) const;
-    std::vector<ProfileEntry> smoothSlopes(const std::vector<ProfileEntry>& entries) const;
-    std::vector<DistanceMappingEntry> convertDistanceMappings(
+    std::vector<velomira::model::GeoPosition> smoothAltitudes(const std::vector<velomira::model::GeoPosition>& positions) const;
+    std::vector<velomira::model::ProfileEntry> convertProfileEntries(const std::vector<velomira::model::GeoPosition>& positions) const;
+    std::vector<velomira::model::ProfileEntry> smoothSlopes(const std::vector<velomira::model::ProfileEntry>& entries) const;
+    std::vector<velomira::model::DistanceMappingEntry> convertDistanceMappings(
         double frameRate, const std::vector<QGeoPositionInfo>& trackPoints) const;
 
 private:

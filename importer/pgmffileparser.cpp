@@ -5,6 +5,12 @@
 
 #include <QFile>
 
+using velomira::model::Profile;
+using velomira::model::ProfileEntry;
+using velomira::model::ProfileType;
+
+namespace velomira::importer {
+
 namespace {
 
 constexpr quint16 kPgmfFingerprint = 1000;
@@ -78,3 +84,5 @@ Profile PgmfFileParser::readProfile(QFile& file) const
     }
     return Profile(static_cast<ProfileType>(programType), entries);
 }
+
+} // namespace velomira::importer

@@ -14,6 +14,18 @@
 #include <bit>
 #include <chrono>
 
+using velomira::model::DistanceMappingEntry;
+using velomira::model::GeoPosition;
+using velomira::model::Profile;
+using velomira::model::ProfileEntry;
+using velomira::model::ProfileType;
+using velomira::model::RealLifeVideo;
+using velomira::model::RealLifeVideoDetails;
+using velomira::model::RealLifeVideoFileType;
+using velomira::model::VideoInformation;
+
+namespace velomira::importer {
+
 using velomira::model::Course;
 using velomira::model::PointOfInterest;
 using velomira::model::RoadSurface;
@@ -405,3 +417,5 @@ void RealLifeVideoCache::saveRoadSections(QDataStream& out, const std::vector<Se
             << section.maxSpeed().value();
     }
 }
+
+} // namespace velomira::importer

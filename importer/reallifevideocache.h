@@ -8,6 +8,8 @@
 
 #include <vector>
 
+namespace velomira::importer {
+
 // Keeps parsed rides in binary ".rlvdat" files under "<root>/rlv", so a later
 // import reads the cache instead of parsing the ride file again. A plain value
 // holding only the root; instances on different threads share nothing.
@@ -27,26 +29,28 @@ public:
     // The cached ride, or an invalid ride on a miss. A local ride's cache file
     // is stale when the ride file or any of the other files the ride was read
     // from (program, command list) changed after it was written.
-    RealLifeVideo load(const QUrl& rideUrl, const std::vector<QUrl>& otherInputFiles = {}) const;
-    void save(const QUrl& rideUrl, const RealLifeVideo& rlv) const;
+    velomira::model::RealLifeVideo load(const QUrl& rideUrl, const std::vector<QUrl>& otherInputFiles = {}) const;
+    void save(const QUrl& rideUrl, const velomira::model::RealLifeVideo& rlv) const;
     void removeAllCacheFiles() const;
     QString absoluteFilenameForRlv(const QUrl& rideUrl) const;
 
 private:
-    std::vector<VideoInformation> readVideoInformation(QDataStream& in) const;
-    void saveVideoInformation(QDataStream& out, const std::vector<VideoInformation>& items) const;
+    std::vector<velomira::model::VideoInformation> readVideoInformation(QDataStream& in) const;
+    void saveVideoInformation(QDataStream& out, const std::vector<velomira::model::VideoInformation>& items) const;
     std::vector<velomira::model::Course> readCourses(QDataStream& in) const;
-    std::vector<DistanceMappingEntry> readDistanceMappings(QDataStream& in) const;
-    void saveDistanceMappings(QDataStream& out, const std::vector<DistanceMappingEntry>& mappings) const;
-    Profile readProfileEntries(QDataStream& in) const;
-    void saveProfile(QDataStream& out, const Profile& profile) const;
+    std::vector<velomira::model::DistanceMappingEntry> readDistanceMappings(QDataStream& in) const;
+    void saveDistanceMappings(QDataStream& out, const std::vector<velomira::model::DistanceMappingEntry>& mappings) const;
+    velomira::model::Profile readProfileEntries(QDataStream& in) const;
+    void saveProfile(QDataStream& out, const velomira::model::Profile& profile) const;
     std::vector<velomira::model::PointOfInterest> readPointsOfInterest(QDataStream& in) const;
     void savePointsOfInterest(QDataStream& out, const std::vector<velomira::model::PointOfInterest>& points) const;
-    std::vector<GeoPosition> readPositions(QDataStream& in) const;
-    void savePositions(QDataStream& out, const std::vector<GeoPosition>& positions) const;
+    std::vector<velomira::model::GeoPosition> readPositions(QDataStream& in) const;
+    void savePositions(QDataStream& out, const std::vector<velomira::model::GeoPosition>& positions) const;
     std::vector<velomira::model::SectionEntry> readRoadSections(QDataStream& in) const;
     void saveRoadSections(QDataStream& out, const std::vector<velomira::model::SectionEntry>& sections) const;
 
     QString m_cacheRoot;
     QString m_applicationVersion;
 };
+
+} // namespace velomira::importer

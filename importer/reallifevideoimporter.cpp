@@ -18,6 +18,13 @@
 #include <algorithm>
 #include <set>
 
+using velomira::model::ProfileType;
+using velomira::model::RealLifeVideo;
+using velomira::model::RealLifeVideoList;
+using velomira::config::VelomiraSettings;
+
+namespace velomira::importer {
+
 namespace {
 
 const QStringList kRidePatterns{QStringLiteral("*.rlv"), QStringLiteral("*.xml"), QStringLiteral("*.gpx")};
@@ -195,15 +202,27 @@ void RealLifeVideoImporter::importReady(const std::vector<RealLifeVideo>& rides)
     emit importFinished(kept);
 }
 
+QEvent::Type NrOfRlvsFoundEvent::eventType()
+{
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
+QEvent::Type RlvImportedEvent::eventType()
+{
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
 bool RealLifeVideoImporter::event(QEvent* event)
 {
-    if (event->type() == NrOfRlvsFoundEvent::kType) {
+    if (event->type() == NrOfRlvsFoundEvent::eventType()) {
         const auto* found = static_cast<NrOfRlvsFoundEvent*>(event);
         if (found->scan == m_scan && !m_superseded)
             emit rlvFilesFound(found->count);
         return true;
     }
-    if (event->type() == RlvImportedEvent::kType) {
+    if (event->type() == RlvImportedEvent::eventType()) {
         const auto* imported = static_cast<RlvImportedEvent*>(event);
         if (imported->scan == m_scan && !m_superseded)
             emit rlvImported(imported->name);
@@ -211,3 +230,5 @@ bool RealLifeVideoImporter::event(QEvent* event)
     }
     return QObject::event(event);
 }
+
+} // namespace velomira::importer

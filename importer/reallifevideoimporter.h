@@ -16,14 +16,19 @@
 #include <optional>
 #include <vector>
 
+namespace velomira::config {
 class VelomiraSettings;
+}
+
+namespace velomira::importer {
 
 // Progress of a scan, posted from the pool to the importer's thread.
 class NrOfRlvsFoundEvent : public QEvent
 {
 public:
-    static constexpr QEvent::Type kType = static_cast<QEvent::Type>(1100);
-    NrOfRlvsFoundEvent(quint64 scan, int count) : QEvent(kType), scan(scan), count(count) {}
+    // Registered with Qt on first use, so it cannot collide with another area's events.
+    static QEvent::Type eventType();
+    NrOfRlvsFoundEvent(quint64 scan, int count) : QEvent(eventType()), scan(scan), count(count) {}
     const quint64 scan;
     const int count;
 };
@@ -31,8 +36,8 @@ public:
 class RlvImportedEvent : public QEvent
 {
 public:
-    static constexpr QEvent::Type kType = static_cast<QEvent::Type>(1201);
-    RlvImportedEvent(quint64 scan, const QString& name) : QEvent(kType), scan(scan), name(name) {}
+    static QEvent::Type eventType();
+    RlvImportedEvent(quint64 scan, const QString& name) : QEvent(eventType()), scan(scan), name(name) {}
     const quint64 scan;
     // Empty when no valid ride came out of the file.
     const QString name;
@@ -52,7 +57,7 @@ class RealLifeVideoImporter : public QObject
     Q_OBJECT
 
 public:
-    RealLifeVideoImporter(const QString& cacheRoot, const VelomiraSettings& settings,
+    RealLifeVideoImporter(const QString& cacheRoot, const velomira::config::VelomiraSettings& settings,
                           velomira::importer::VideoInformationProvider videoInformationLookup,
                           QObject* parent = nullptr);
     ~RealLifeVideoImporter() override;
@@ -65,7 +70,7 @@ public:
 signals:
     void rlvFilesFound(int numberOfRlvs);
     void rlvImported(QString rlvName);
-    void importFinished(RealLifeVideoList rlvs);
+    void importFinished(velomira::model::RealLifeVideoList rlvs);
 
 private:
     struct FoundFiles
@@ -79,19 +84,21 @@ private:
     void onFilesFound(const FoundFiles& files);
     void onScanDone();
     FoundFiles importRlvFiles(const QStringList& folders, quint64 scan);
-    void importReady(const std::vector<RealLifeVideo>& rides);
+    void importReady(const std::vector<velomira::model::RealLifeVideo>& rides);
 
     static QList<QUrl> findFiles(const QStringList& folders, const QStringList& patterns);
-    RealLifeVideo parseRealLiveVideoFile(const QUrl& url, const std::vector<QUrl>& programs,
+    velomira::model::RealLifeVideo parseRealLiveVideoFile(const QUrl& url, const std::vector<QUrl>& programs,
                                          const std::vector<QUrl>& videos, quint64 scan);
 
     const QString m_cacheRoot;
-    const VelomiraSettings& m_settings;
+    const velomira::config::VelomiraSettings& m_settings;
     const velomira::importer::VideoInformationProvider m_videoInformationLookup;
     QThreadPool m_pool;
     quint64 m_scan = 0;
     bool m_running = false;
     bool m_superseded = false;
     std::optional<QStringList> m_pendingFolders;
-    QFuture<RealLifeVideo> m_parsing;
+    QFuture<velomira::model::RealLifeVideo> m_parsing;
 };
+
+} // namespace velomira::importer

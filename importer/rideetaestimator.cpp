@@ -10,6 +10,10 @@
 #include <cmath>
 #include <functional>
 
+using velomira::config::FullUserProfile;
+using velomira::model::Profile;
+using velomira::model::RealLifeVideo;
+
 namespace velomira::util {
 
 namespace {

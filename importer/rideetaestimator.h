@@ -51,23 +51,23 @@ public:
     // at 25 W would otherwise never arrive.
     static constexpr std::chrono::seconds kMaximumRideTime{48 * 60 * 60};
 
-    using UserProfileProvider = std::function<FullUserProfile()>;
+    using UserProfileProvider = std::function<velomira::config::FullUserProfile()>;
 
     explicit RideEtaEstimator(UserProfileProvider currentUserProfile, QObject* parent = nullptr);
 
     void clear();
-    int calculatedRideTimeInSeconds(const RealLifeVideo& rlv);
-    RideEtaEstimationReply* calculatedRideTimeInSeconds(const RealLifeVideo& rlv, const model::Course& course);
-    RideEtaEstimationReply* calculatedRideTimeInSecondsForPower(const RealLifeVideo& rlv, const model::Course& course,
+    int calculatedRideTimeInSeconds(const velomira::model::RealLifeVideo& rlv);
+    RideEtaEstimationReply* calculatedRideTimeInSeconds(const velomira::model::RealLifeVideo& rlv, const model::Course& course);
+    RideEtaEstimationReply* calculatedRideTimeInSecondsForPower(const velomira::model::RealLifeVideo& rlv, const model::Course& course,
                                                                 int power);
 
-    static std::chrono::seconds calculateRideTimeInSecondsForCourse(const RealLifeVideo& rlv,
+    static std::chrono::seconds calculateRideTimeInSecondsForCourse(const velomira::model::RealLifeVideo& rlv,
                                                                     const model::Course& course,
                                                                     RideTimeCalculationParameters parameters,
                                                                     double power);
     // power gets the time ridden before each step; an empty function throws.
     static std::chrono::seconds calculateRideTimeInForCourseWithVariablePower(
-        const RealLifeVideo& rlv, const model::Course& course, const RideTimeCalculationParameters& parameters,
+        const velomira::model::RealLifeVideo& rlv, const model::Course& course, const RideTimeCalculationParameters& parameters,
         std::function<double(std::chrono::milliseconds)> power);
 
 public slots:
@@ -81,11 +81,11 @@ private:
     // in one bucket.
     struct RideHash
     {
-        std::size_t operator()(const RealLifeVideo& rlv) const;
+        std::size_t operator()(const velomira::model::RealLifeVideo& rlv) const;
     };
 
     UserProfileProvider m_currentUserProfile;
-    std::unordered_map<RealLifeVideo, std::chrono::seconds, RideHash> m_cache;
+    std::unordered_map<velomira::model::RealLifeVideo, std::chrono::seconds, RideHash> m_cache;
 };
 
 } // namespace velomira::util

@@ -7,6 +7,9 @@
 
 #include <cmath>
 
+using velomira::model::DistanceMappingEntry;
+using velomira::model::ProfileEntry;
+
 namespace velomira::importer::detail {
 
 unsigned toFrameNumber(double frames)

@@ -55,7 +55,7 @@ QString readAllText(QIODevice& device);
 // A profile or mapping with a non-finite value (a division by zero between
 // two points at the same place or time) would drive the simulation and the
 // video into nonsense; such a ride is refused.
-bool allFinite(const std::vector<ProfileEntry>& entries);
-bool allFinite(const std::vector<DistanceMappingEntry>& mappings);
+bool allFinite(const std::vector<velomira::model::ProfileEntry>& entries);
+bool allFinite(const std::vector<velomira::model::DistanceMappingEntry>& mappings);
 
 } // namespace velomira::importer::detail

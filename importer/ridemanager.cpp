@@ -2,6 +2,11 @@
 
 #include "config/velomirasettings.h"
 
+using velomira::model::RealLifeVideo;
+using velomira::importer::RealLifeVideoImporter;
+using velomira::model::RealLifeVideoList;
+using velomira::config::VelomiraSettings;
+
 namespace velomira::util {
 
 RideManager::RideManager(const QString& cacheFolder, importer::WebRideSource& webRideImporter,

@@ -12,7 +12,10 @@
 #include <unordered_map>
 #include <vector>
 
+namespace velomira::config {
 class VelomiraSettings;
+}
+
 
 namespace velomira::util {
 
@@ -26,18 +29,18 @@ namespace velomira::util {
 class RideManager : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(std::vector<RealLifeVideo> webRides READ webRides NOTIFY webRidesChanged)
-    Q_PROPERTY(std::vector<RealLifeVideo> localRides READ localRides NOTIFY localRidesChanged)
+    Q_PROPERTY(std::vector<velomira::model::RealLifeVideo> webRides READ webRides NOTIFY webRidesChanged)
+    Q_PROPERTY(std::vector<velomira::model::RealLifeVideo> localRides READ localRides NOTIFY localRidesChanged)
 
 public:
     RideManager(const QString& cacheFolder, importer::WebRideSource& webRideImporter,
-                const VelomiraSettings& settings, importer::VideoInformationProvider videoInformationLookup,
+                const velomira::config::VelomiraSettings& settings, importer::VideoInformationProvider videoInformationLookup,
                 QObject* parent = nullptr);
 
-    const std::vector<RealLifeVideo>& webRides() const { return m_webRides; }
-    const std::vector<RealLifeVideo>& localRides() const { return m_localRides; }
+    const std::vector<velomira::model::RealLifeVideo>& webRides() const { return m_webRides; }
+    const std::vector<velomira::model::RealLifeVideo>& localRides() const { return m_localRides; }
     // A copy of the first web ride with the id; an invalid ride when none.
-    RealLifeVideo rideForId(int rideId) const;
+    velomira::model::RealLifeVideo rideForId(int rideId) const;
     const std::unordered_map<int, int>& nrOfSessionsPerRide() const { return m_nrOfSessionsPerRide; }
 
     // New list models without parent, owned by the caller and kept up to
@@ -70,17 +73,17 @@ signals:
     void nrOfSessionsForRideChanged(int rideId, int nrOfSessions);
 
 private slots:
-    void onWebRidesLoaded(const std::vector<RealLifeVideo>& rides);
-    void onWebRidesRevalidated(const std::vector<RealLifeVideo>& rides);
-    void onLocalRidesLoaded(const RealLifeVideoList& rides);
+    void onWebRidesLoaded(const std::vector<velomira::model::RealLifeVideo>& rides);
+    void onWebRidesRevalidated(const std::vector<velomira::model::RealLifeVideo>& rides);
+    void onLocalRidesLoaded(const velomira::model::RealLifeVideoList& rides);
 
 private:
-    RealLifeVideo* firstWebRide(int rideId);
+    velomira::model::RealLifeVideo* firstWebRide(int rideId);
 
     importer::WebRideSource& m_webRideImporter;
-    RealLifeVideoImporter* m_localImporter;
-    std::vector<RealLifeVideo> m_webRides;
-    std::vector<RealLifeVideo> m_localRides;
+    velomira::importer::RealLifeVideoImporter* m_localImporter;
+    std::vector<velomira::model::RealLifeVideo> m_webRides;
+    std::vector<velomira::model::RealLifeVideo> m_localRides;
     std::unordered_map<int, int> m_nrOfSessionsPerRide;
 };
 

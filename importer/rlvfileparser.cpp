@@ -12,6 +12,15 @@
 #include <chrono>
 #include <cmath>
 
+using velomira::model::DistanceMappingEntry;
+using velomira::model::Profile;
+using velomira::model::RealLifeVideo;
+using velomira::model::RealLifeVideoDetails;
+using velomira::model::RealLifeVideoFileType;
+using velomira::model::VideoInformation;
+
+namespace velomira::importer {
+
 namespace {
 
 constexpr quint16 kRlvFingerprint = 2000;
@@ -287,3 +296,5 @@ std::vector<velomira::model::PointOfInterest> RlvFileParser::convertInformationB
     }
     return points;
 }
+
+} // namespace velomira::importer

@@ -7,6 +7,16 @@
 
 #include <QFile>
 
+using velomira::model::DistanceMappingEntry;
+using velomira::model::GeoPosition;
+using velomira::model::Profile;
+using velomira::model::ProfileEntry;
+using velomira::model::ProfileType;
+using velomira::model::RealLifeVideo;
+using velomira::model::RealLifeVideoDetails;
+using velomira::model::RealLifeVideoFileType;
+using velomira::model::VideoInformation;
+
 namespace velomira::importer {
 
 RouvyHomeMadeFileParser::RouvyHomeMadeFileParser(const std::vector<QUrl>& videoFiles,

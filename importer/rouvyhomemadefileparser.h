@@ -39,15 +39,15 @@ public:
     RouvyHomeMadeFileParser(const std::vector<QUrl>& videoFiles, VideoInformationProvider videoInformationLookup,
                             QObject* parent = nullptr);
 
-    RealLifeVideo parse(const QUrl& url) const;
+    velomira::model::RealLifeVideo parse(const QUrl& url) const;
 
-    RealLifeVideo parseXml(const QUrl& url, QXmlStreamReader& reader) const;
+    velomira::model::RealLifeVideo parseXml(const QUrl& url, QXmlStreamReader& reader) const;
     QUrl findVideoFile(const QString& name) const;
     std::vector<AltitudePointEntry> readAltitudePoints(QXmlStreamReader& reader) const;
     std::vector<VideoPointEntry> readVideoPoints(QXmlStreamReader& reader) const;
-    Profile convertToProfile(const std::vector<AltitudePointEntry>& points) const;
-    std::vector<GeoPosition> convertToPositions(const std::vector<AltitudePointEntry>& points) const;
-    std::vector<DistanceMappingEntry> convertDistanceMappings(const std::vector<VideoPointEntry>& points,
+    velomira::model::Profile convertToProfile(const std::vector<AltitudePointEntry>& points) const;
+    std::vector<velomira::model::GeoPosition> convertToPositions(const std::vector<AltitudePointEntry>& points) const;
+    std::vector<velomira::model::DistanceMappingEntry> convertDistanceMappings(const std::vector<VideoPointEntry>& points,
                                                               double frameRate) const;
 
 private:

@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+namespace velomira::importer {
+
 namespace tacxfile {
 
 namespace {
@@ -114,3 +116,5 @@ float floatFromLittleEndian(const char* data)
 }
 
 } // namespace tacxfile
+
+} // namespace velomira::importer

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <optional>
 
+namespace velomira::importer {
+
 // Pieces shared by the Tacx RLV and PGMF readers: the block file layout, the
 // fixed-width UTF-16 text fields and the command lines of the
 // information-box text file.
@@ -113,3 +115,5 @@ private:
 float floatFromLittleEndian(const char* data);
 
 } // namespace tacxfile
+
+} // namespace velomira::importer

@@ -11,6 +11,6 @@ namespace velomira::importer {
 // Answers the information of one video file (frame rate, frame count, codec,
 // size). The readers are handed one so that they need not know how videos are
 // probed; it is called on the reader's own thread.
-using VideoInformationProvider = std::function<VideoInformation(const QUrl&)>;
+using VideoInformationProvider = std::function<velomira::model::VideoInformation(const QUrl&)>;
 
 } // namespace velomira::importer

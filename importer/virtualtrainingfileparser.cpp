@@ -11,6 +11,14 @@
 #include <chrono>
 #include <cmath>
 
+using velomira::model::GeoPosition;
+using velomira::model::Profile;
+using velomira::model::ProfileType;
+using velomira::model::RealLifeVideo;
+using velomira::model::RealLifeVideoDetails;
+using velomira::model::RealLifeVideoFileType;
+using velomira::model::VideoInformation;
+
 namespace velomira::importer {
 
 namespace vt = virtualtrainingfileparser;
@@ -46,7 +54,7 @@ RealLifeVideo VirtualTrainingFileParser::parseXml(const QUrl& url, QXmlStreamRea
     double frameRate = 0.0;
     Profile profile;
     std::vector<model::Course> courses;
-    std::vector<::DistanceMappingEntry> mappings;
+    std::vector<velomira::model::DistanceMappingEntry> mappings;
     std::vector<model::PointOfInterest> pointsOfInterest;
     std::vector<GeoPosition> positions;
     while (!reader.atEnd()) {
@@ -110,10 +118,10 @@ std::vector<vt::ProfileEntry> VirtualTrainingFileParser::readProfileEntries(QXml
     return rows;
 }
 
-std::vector<::ProfileEntry> VirtualTrainingFileParser::convertProfileEntries(
+std::vector<velomira::model::ProfileEntry> VirtualTrainingFileParser::convertProfileEntries(
     const std::vector<vt::ProfileEntry>& rows) const
 {
-    std::vector<::ProfileEntry> entries;
+    std::vector<velomira::model::ProfileEntry> entries;
     if (rows.size() < 2)
         return entries;
     entries.reserve(rows.size());
@@ -148,10 +156,10 @@ std::vector<vt::DistanceMappingEntry> VirtualTrainingFileParser::readDistanceMap
     return rows;
 }
 
-std::vector<::DistanceMappingEntry> VirtualTrainingFileParser::convertDistanceMappings(
+std::vector<velomira::model::DistanceMappingEntry> VirtualTrainingFileParser::convertDistanceMappings(
     const std::vector<vt::DistanceMappingEntry>& rows) const
 {
-    std::vector<::DistanceMappingEntry> mappings;
+    std::vector<velomira::model::DistanceMappingEntry> mappings;
     if (rows.size() < 2)
         return mappings;
     mappings.reserve(rows.size());

@@ -41,20 +41,20 @@ class VirtualTrainingFileParser : public QObject
 public:
     VirtualTrainingFileParser(const std::vector<QUrl>& videoFiles, QObject* parent = nullptr);
 
-    RealLifeVideo parseVirtualTrainingFile(const QUrl& url) const;
+    velomira::model::RealLifeVideo parseVirtualTrainingFile(const QUrl& url) const;
 
-    RealLifeVideo parseXml(const QUrl& url, QXmlStreamReader& reader) const;
+    velomira::model::RealLifeVideo parseXml(const QUrl& url, QXmlStreamReader& reader) const;
     QUrl findVideoFile(const QString& text) const;
     std::vector<virtualtrainingfileparser::ProfileEntry> readProfileEntries(QXmlStreamReader& reader) const;
-    std::vector<::ProfileEntry> convertProfileEntries(
+    std::vector<velomira::model::ProfileEntry> convertProfileEntries(
         const std::vector<virtualtrainingfileparser::ProfileEntry>& rows) const;
     std::vector<model::Course> readCourses(QXmlStreamReader& reader) const;
     std::vector<virtualtrainingfileparser::DistanceMappingEntry> readDistanceMappings(
         QXmlStreamReader& reader) const;
-    std::vector<::DistanceMappingEntry> convertDistanceMappings(
+    std::vector<velomira::model::DistanceMappingEntry> convertDistanceMappings(
         const std::vector<virtualtrainingfileparser::DistanceMappingEntry>& rows) const;
     std::vector<model::PointOfInterest> readPointsOfInterest(QXmlStreamReader& reader) const;
-    std::vector<GeoPosition> readPositions(QXmlStreamReader& reader) const;
+    std::vector<velomira::model::GeoPosition> readPositions(QXmlStreamReader& reader) const;
     std::vector<model::Course> correctCourses(double totalDistance, const std::vector<model::Course>& courses) const;
 
 private:

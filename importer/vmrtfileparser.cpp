@@ -7,6 +7,11 @@
 #include <QGeoCoordinate>
 #include <QtEndian>
 
+using velomira::model::GeoPosition;
+using velomira::model::RealLifeVideo;
+using velomira::model::RealLifeVideoDetails;
+using velomira::model::VideoInformation;
+
 namespace velomira::importer {
 
 namespace {

@@ -29,7 +29,7 @@ public:
     using TrackPointsAndSections
         = std::optional<std::pair<std::vector<QGeoPositionInfo>, std::vector<model::SectionEntry>>>;
     using PositionsAndSections
-        = std::optional<std::pair<std::vector<GeoPosition>, std::vector<model::SectionEntry>>>;
+        = std::optional<std::pair<std::vector<velomira::model::GeoPosition>, std::vector<model::SectionEntry>>>;
 
     // The key pieces come from the settings.
     VmrtFileParser(const std::vector<QUrl>& videoUrls, VideoInformationProvider videoInformationProvider,
@@ -43,16 +43,16 @@ public:
     QByteArray decryptBytes(const QByteArray& container) const;
 
     // The first video record gives the frame rate of the distance mapping.
-    RealLifeVideo parseRemoteVmrtFile(const RealLifeVideoDetails& details, const QByteArray& controlFile,
-                                      const std::vector<VideoInformation>& videoInformation) const;
+    velomira::model::RealLifeVideo parseRemoteVmrtFile(const velomira::model::RealLifeVideoDetails& details, const QByteArray& controlFile,
+                                      const std::vector<velomira::model::VideoInformation>& videoInformation) const;
 
     // Only the positions (with bearings) and the road sections, to complete a
     // ride that the cache stored without them.
     PositionsAndSections parsePositionsAndSections(const QByteArray& controlFile,
-                                                   const RealLifeVideoDetails& details) const;
+                                                   const velomira::model::RealLifeVideoDetails& details) const;
 
 private:
-    TrackPointsAndSections parseBody(const QByteArray& plain, const RealLifeVideoDetails& details) const;
+    TrackPointsAndSections parseBody(const QByteArray& plain, const velomira::model::RealLifeVideoDetails& details) const;
 
     std::vector<QUrl> m_videoUrls;
     VideoInformationProvider m_videoInformationProvider;

@@ -24,8 +24,8 @@ public:
     virtual void setRideFlagInCache(int rideId, const QString& field, bool on) const = 0;
 
 signals:
-    void allRlvsImported(std::vector<RealLifeVideo> rides);
-    void webRidesRevalidated(std::vector<RealLifeVideo> rides);
+    void allRlvsImported(std::vector<velomira::model::RealLifeVideo> rides);
+    void webRidesRevalidated(std::vector<velomira::model::RealLifeVideo> rides);
     void liveRevalidationStarted();
     void liveRevalidationAbandoned();
 };

@@ -3,6 +3,8 @@
 #include "importer/rouvyhomemadefileparser.h"
 #include "importer/virtualtrainingfileparser.h"
 
+using velomira::model::RealLifeVideo;
+
 namespace velomira::importer {
 
 RealLifeVideo parseXmlRideFile(const QUrl& url, const std::vector<QUrl>& videoFiles,

@@ -12,7 +12,7 @@ namespace velomira::importer {
 // A local ".xml" ride: tried as a Virtual Training ride first and, when that
 // gives no valid ride, as a home-made Rouvy ride. The result is invalid when
 // neither reads it.
-RealLifeVideo parseXmlRideFile(const QUrl& url, const std::vector<QUrl>& videoFiles,
+velomira::model::RealLifeVideo parseXmlRideFile(const QUrl& url, const std::vector<QUrl>& videoFiles,
                                const VideoInformationProvider& videoInformationLookup);
 
 } // namespace velomira::importer

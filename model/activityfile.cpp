@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <limits>
 
+namespace velomira::model {
+
 using velomira::model::ActivitySample;
 
 namespace {
@@ -351,7 +353,6 @@ ActivityFileBuilder& ActivityFileBuilder::realActivity(bool realActivity)
     return *this;
 }
 
-namespace velomira::model {
 
 ActivityFile mergeContiguousActivities(const std::vector<ActivityFile>& parts)
 {

@@ -9,8 +9,8 @@
 #include <vector>
 
 namespace velomira::model {
+
 class Course;
-}
 
 class ActivityFileBuilder;
 
@@ -105,10 +105,10 @@ private:
     ActivityFile m_activity;
 };
 
-namespace velomira::model {
 // Joins the recordings of consecutive ride-queue segments, handed in ride order,
 // into one activity whose ride times rise strictly and whose distances add up.
 ActivityFile mergeContiguousActivities(const std::vector<ActivityFile>& parts);
+
 } // namespace velomira::model
 
-Q_DECLARE_METATYPE(ActivityFile)
+Q_DECLARE_METATYPE(velomira::model::ActivityFile)

@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+namespace velomira::model {
+
 namespace {
 
 // Tolerance of a course match: start and length may each be off by this much.
@@ -205,3 +207,5 @@ ActivitySummaryBuilder& ActivitySummaryBuilder::workoutName(const QString& worko
     m_summary.m_workoutName = workoutName;
     return *this;
 }
+
+} // namespace velomira::model

@@ -8,10 +8,10 @@
 #include <chrono>
 #include <vector>
 
-class RealLifeVideo;
 namespace velomira::model {
+
 class Course;
-}
+class RealLifeVideo;
 
 class ActivitySummaryBuilder;
 
@@ -149,5 +149,7 @@ private:
     ActivitySummary m_summary;
 };
 
-Q_DECLARE_METATYPE(ActivitySummary)
-Q_DECLARE_METATYPE(std::vector<ActivitySummary>)
+} // namespace velomira::model
+
+Q_DECLARE_METATYPE(velomira::model::ActivitySummary)
+Q_DECLARE_METATYPE(std::vector<velomira::model::ActivitySummary>)

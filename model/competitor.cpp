@@ -5,6 +5,8 @@
 
 #include <array>
 
+namespace velomira::model {
+
 namespace {
 
 const std::array<QColor, 12> competitorPalette = {
@@ -65,3 +67,5 @@ QColor colorForCompetitor(int n)
     // A negative index would otherwise read before the palette.
     return competitorPalette[static_cast<size_t>(((n % count) + count) % count)];
 }
+
+} // namespace velomira::model

@@ -5,6 +5,8 @@
 #include <QMetaType>
 #include <QString>
 
+namespace velomira::model {
+
 // A participant of a race. Identity, ordering and equality use only the id,
 // which stays the same for a whole race.
 class Competitor
@@ -61,4 +63,6 @@ bool operator!=(const Competitor& a, const Competitor& b);
 // The colour of the n-th competitor, cycling through a palette of twelve.
 QColor colorForCompetitor(int n);
 
-Q_DECLARE_METATYPE(Competitor)
+} // namespace velomira::model
+
+Q_DECLARE_METATYPE(velomira::model::Competitor)

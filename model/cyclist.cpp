@@ -1,5 +1,7 @@
 #include "model/cyclist.h"
 
+namespace velomira::model {
+
 Cyclist::Cyclist(double riderWeight, double bikeWeight, QObject* parent)
     : QObject(parent), m_riderWeight(riderWeight), m_bikeWeight(bikeWeight)
 {
@@ -75,3 +77,5 @@ void Cyclist::setGeoPosition(const GeoPosition& position)
     m_geoPosition = position;
     emit geoPositionChanged(m_geoPosition);
 }
+
+} // namespace velomira::model

@@ -4,6 +4,8 @@
 
 #include <QObject>
 
+namespace velomira::model {
+
 // The rider's live state in one ride. The simulation moves it; sensor values
 // arrive through the slots. Every setter emits, even when the value is unchanged,
 // because listeners count updates (the sampler, the live figures).
@@ -67,3 +69,5 @@ private:
     GeoPosition m_geoPosition;
     int m_nrOfLapsDone = 0;
 };
+
+} // namespace velomira::model

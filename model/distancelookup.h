@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+namespace velomira::model {
+
 // A list sorted ascending by distance() that answers the entry in force at a
 // distance: the last entry starting at or before it (the first one for a
 // distance before every entry).
@@ -107,3 +109,5 @@ private:
     std::vector<Entry> m_entries;
     mutable std::atomic<std::size_t> m_position{0};
 };
+
+} // namespace velomira::model

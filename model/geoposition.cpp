@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+namespace velomira::model {
+
 namespace {
 
 bool isValidLatitude(double latitude)
@@ -145,3 +147,5 @@ bool operator!=(const GeoPosition& a, const GeoPosition& b)
 {
     return !(a == b);
 }
+
+} // namespace velomira::model

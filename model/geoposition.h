@@ -5,6 +5,8 @@
 
 #include <limits>
 
+namespace velomira::model {
+
 // A point of a ride's route: how far along the ride it lies, the direction of
 // travel there (degrees clockwise from north, -1 when unknown) and its map
 // coordinate.
@@ -65,4 +67,6 @@ private:
 bool operator==(const GeoPosition& a, const GeoPosition& b);
 bool operator!=(const GeoPosition& a, const GeoPosition& b);
 
-Q_DECLARE_METATYPE(GeoPosition)
+} // namespace velomira::model
+
+Q_DECLARE_METATYPE(velomira::model::GeoPosition)

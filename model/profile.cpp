@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace velomira::model {
+
 bool operator==(const Range& a, const Range& b)
 {
     return velomira::model::fuzzyEqual(a.low(), b.low())
@@ -114,3 +116,5 @@ double Profile::elevationGain(double a, double b) const
     }
     return gain;
 }
+
+} // namespace velomira::model

@@ -10,6 +10,8 @@
 
 class QDebug;
 
+namespace velomira::model {
+
 // The kind of a profile. Tacx program files carry their own values, so any
 // int may appear; SLOPE is the gradient profile every other reader makes.
 enum class ProfileType : int { SLOPE = 1 };
@@ -77,7 +79,6 @@ bool operator==(const Range& a, const Range& b);
 inline bool operator!=(const Range& a, const Range& b) { return !(a == b); }
 QDebug operator<<(QDebug debug, const Range& range);
 
-Q_DECLARE_METATYPE(Range)
 
 // The elevation profile of a ride. Every question moves the remembered
 // position of the entries, which is safe from several threads at once.
@@ -119,3 +120,7 @@ private:
     ProfileType m_type = ProfileType::SLOPE;
     Entries m_entries;
 };
+
+} // namespace velomira::model
+
+Q_DECLARE_METATYPE(velomira::model::Range)

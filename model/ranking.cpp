@@ -2,6 +2,8 @@
 
 #include <utility>
 
+namespace velomira::model {
+
 RankingLine::RankingLine(int rankingNr, double distance, double speed, const Competitor& competitor,
                          int power, std::optional<double> distanceDifference,
                          std::optional<std::chrono::microseconds> timeDifference)
@@ -53,3 +55,5 @@ Ranking::Ranking(const Competitor& thisRider, std::vector<RankingLine> lines)
     : m_thisRider(thisRider), m_lines(std::move(lines))
 {
 }
+
+} // namespace velomira::model

@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+namespace velomira::model {
+
 // One line of the race standings. Lines with a time difference to the
 // reference competitor also carry the distance difference.
 class RankingLine
@@ -71,5 +73,7 @@ private:
     std::vector<RankingLine> m_lines;
 };
 
-Q_DECLARE_METATYPE(RankingLine)
-Q_DECLARE_METATYPE(Ranking)
+} // namespace velomira::model
+
+Q_DECLARE_METATYPE(velomira::model::RankingLine)
+Q_DECLARE_METATYPE(velomira::model::Ranking)

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+namespace velomira::model {
+
 using velomira::model::Course;
 using velomira::model::PointOfInterest;
 using velomira::model::RoadSectionLookup;
@@ -348,3 +350,5 @@ bool operator==(const RealLifeVideo& a, const RealLifeVideo& b)
     return a.isValid() && b.isValid() && a.name() == b.name() && a.description() == b.description()
         && a.fileType() == b.fileType();
 }
+
+} // namespace velomira::model

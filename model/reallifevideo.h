@@ -18,6 +18,8 @@
 #include <memory>
 #include <vector>
 
+namespace velomira::model {
+
 // Where a ride comes from.
 enum class RealLifeVideoFileType : int {
     UNKNOWN = 0,
@@ -226,5 +228,7 @@ inline bool operator!=(const RealLifeVideo& a, const RealLifeVideo& b) { return 
 
 using RealLifeVideoList = QList<RealLifeVideo>;
 
-Q_DECLARE_METATYPE(RealLifeVideo)
-Q_DECLARE_METATYPE(RealLifeVideoFileType)
+} // namespace velomira::model
+
+Q_DECLARE_METATYPE(velomira::model::RealLifeVideo)
+Q_DECLARE_METATYPE(velomira::model::RealLifeVideoFileType)

@@ -1,5 +1,7 @@
 #include "model/ridestartmodel.h"
 
+namespace velomira::model {
+
 RideStartModel::RideStartModel() : m_workout(velomira::model::Workout::createEmptyWorkout())
 {
 }
@@ -26,3 +28,5 @@ RideStartModel RideStartModel::forRideWithWorkout(const RealLifeVideo& rlv, cons
 {
     return RideStartModel(rlv, course, competitors, false, 0, loopRide, workout);
 }
+
+} // namespace velomira::model

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+namespace velomira::model {
+
 // Everything a ride is started with, handed by value to the ride session.
 // Nothing changes it once the session has it.
 class RideStartModel {
@@ -48,3 +50,5 @@ private:
     bool m_loopRide = false;
     velomira::model::Workout m_workout;
 };
+
+} // namespace velomira::model

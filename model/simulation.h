@@ -13,9 +13,9 @@
 #include <chrono>
 #include <functional>
 
-class Cyclist;
-
 namespace velomira::model {
+
+class Cyclist;
 
 enum class SimulationState : int {
     INITIAL = 0,

@@ -2,6 +2,8 @@
 
 #include <QSettings>
 
+namespace velomira::model {
+
 namespace {
 constexpr double metresPerKilometre = 1000.0;
 constexpr double yardsPerMetre = 1.0936;
@@ -114,3 +116,5 @@ QString UnitConverter::durationString(QTime time, bool alwaysLong) const
         return time.toString(QStringLiteral("hh:mm:ss"));
     return time.toString(QStringLiteral("mm:ss"));
 }
+
+} // namespace velomira::model

@@ -5,6 +5,8 @@
 #include <QTime>
 #include <QtQml/qqmlregistration.h>
 
+namespace velomira::model {
+
 // Converts between the internal metric units and the display units of the
 // rider's chosen unit system (setting "units"), and formats durations.
 class UnitConverter : public QObject
@@ -45,3 +47,5 @@ public:
 private:
     static int _cachedSystem;
 };
+
+} // namespace velomira::model

@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+namespace velomira::model {
+
 const QString VideoInformation::UNKNOWN_CODEC = QStringLiteral("UNKNOWN_CODEC");
 const QString VideoInformation::UNKNOWN_SERVER_NAME = QString(QLatin1String(""));
 const QByteArray VideoInformation::DEFAULT_ENCRYPTION_KEY = QByteArray();
@@ -122,7 +124,6 @@ bool operator==(const VideoInformation& a, const VideoInformation& b)
         && a.saturation() == b.saturation();
 }
 
-namespace velomira::model {
 
 PreDownload::PreDownload(int preDownloadId, int rlvId, const QString& rlvName, int videoFileId,
                          bool shared, const QString& computerId)

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+namespace velomira::model {
+
 // One video file of a ride: a local file, or a web video first known by its
 // catalogue description and completed with its streaming data before playing.
 class VideoInformation
@@ -88,9 +90,7 @@ private:
 bool operator==(const VideoInformation& a, const VideoInformation& b);
 inline bool operator!=(const VideoInformation& a, const VideoInformation& b) { return !(a == b); }
 
-Q_DECLARE_METATYPE(VideoInformation)
 
-namespace velomira::model {
 
 // The service's record of one ride video kept for riding offline.
 class PreDownload
@@ -136,5 +136,6 @@ QString downloadRegionCode(DownloadRegion region);
 
 } // namespace velomira::model
 
+Q_DECLARE_METATYPE(velomira::model::VideoInformation)
 Q_DECLARE_METATYPE(velomira::model::PreDownload)
 Q_DECLARE_METATYPE(velomira::model::DownloadRegion)

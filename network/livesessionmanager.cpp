@@ -10,6 +10,9 @@
 #include <QSysInfo>
 #include <set>
 
+using velomira::model::Competitor;
+using velomira::config::FullUserProfile;
+
 namespace velomira::network {
 
 using velomira::model::ActivitySample;

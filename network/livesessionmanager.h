@@ -34,7 +34,7 @@ public:
     LiveSessionManager(VmraLiveClient& client, QObject* parent = nullptr);
 
     std::vector<velomira::model::LiveSession> liveSessions() const;
-    std::vector<Competitor> competitors() const;
+    std::vector<velomira::model::Competitor> competitors() const;
     std::vector<velomira::model::LiveCompetitorServerSample> currentPositionsForRide(int rideId) const;
 
     // Thinned as the protocol keeps it: the newest sample last, the others
@@ -45,10 +45,10 @@ public:
 
     // The live competitor of a session: a stable id per session, never one of
     // the race's own ids.
-    Competitor createLiveCompetitor(const velomira::model::LiveSession& session, double riderWeight);
+    velomira::model::Competitor createLiveCompetitor(const velomira::model::LiveSession& session, double riderWeight);
 
 public slots:
-    void onUserProfileChanged(FullUserProfile userProfile);
+    void onUserProfileChanged(velomira::config::FullUserProfile userProfile);
     void setActivityStarted(int rideId, double riderWeight);
     void setUpdatedSample(velomira::model::ActivitySample sample);
     void setCurrentActivityEnded();
@@ -57,9 +57,9 @@ public slots:
 signals:
     void liveSessionsChanged(std::vector<velomira::model::LiveSession> liveSessions);
     void samplesReceived(std::vector<velomira::model::LiveCompetitorServerSample> samples);
-    void competitorsChanged(std::vector<Competitor> competitors);
-    void competitorAdded(Competitor competitor, std::vector<velomira::model::LiveServerSample> historicalSamples);
-    void competitorRemoved(Competitor competitor);
+    void competitorsChanged(std::vector<velomira::model::Competitor> competitors);
+    void competitorAdded(velomira::model::Competitor competitor, std::vector<velomira::model::LiveServerSample> historicalSamples);
+    void competitorRemoved(velomira::model::Competitor competitor);
     void nrOfSessionsForRideChanged(int rideId, int nrOfSessions);
     void currentPositionsReceived(int rideId, std::vector<velomira::model::LiveCompetitorServerSample> samples);
 
@@ -79,7 +79,7 @@ private:
         int rideId = 0;
         double riderWeight = 0.0;
         std::vector<velomira::model::ActivitySample> history;
-        std::map<qint64, Competitor> competitors;
+        std::map<qint64, velomira::model::Competitor> competitors;
         std::vector<velomira::model::LiveCompetitorServerSample> lastSamples;
     };
 

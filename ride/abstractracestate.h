@@ -30,26 +30,26 @@ public:
         m_raceStartTime = raceStartTime;
         m_state = STARTED;
     }
-    virtual void addPositionForCompetitor(const Competitor& competitor,
+    virtual void addPositionForCompetitor(const velomira::model::Competitor& competitor,
                                           const velomira::model::RacePosition& position) = 0;
-    virtual void setPositionsForCompetitor(const Competitor& competitor, const RacePositions& positions) = 0;
-    virtual std::vector<Competitor> competitors() const = 0;
-    virtual bool hasCompetitor(const Competitor& competitor) const = 0;
-    virtual void removeCompetitor(const Competitor& competitor) = 0;
-    virtual const RacePositions& positionsForCompetitor(const Competitor& competitor) const = 0;
-    virtual std::map<Competitor, PositionPair> determinePositions(TimestampType raceTime) const = 0;
-    virtual Ranking determineRanking(const Competitor& thisRider, TimestampType raceTime) const = 0;
+    virtual void setPositionsForCompetitor(const velomira::model::Competitor& competitor, const RacePositions& positions) = 0;
+    virtual std::vector<velomira::model::Competitor> competitors() const = 0;
+    virtual bool hasCompetitor(const velomira::model::Competitor& competitor) const = 0;
+    virtual void removeCompetitor(const velomira::model::Competitor& competitor) = 0;
+    virtual const RacePositions& positionsForCompetitor(const velomira::model::Competitor& competitor) const = 0;
+    virtual std::map<velomira::model::Competitor, PositionPair> determinePositions(TimestampType raceTime) const = 0;
+    virtual velomira::model::Ranking determineRanking(const velomira::model::Competitor& thisRider, TimestampType raceTime) const = 0;
     // Nothing for a competitor the race does not hold.
     virtual std::optional<velomira::model::RacePosition>
-    determineCompetitorPositionAtTime(const Competitor& competitor, TimestampType raceTime) const
+    determineCompetitorPositionAtTime(const velomira::model::Competitor& competitor, TimestampType raceTime) const
     {
         if (!hasCompetitor(competitor))
             return std::nullopt;
         return calculateCurrentPosition(competitor, raceTime);
     }
-    virtual velomira::model::RacePosition calculateCurrentPosition(const Competitor& competitor,
+    virtual velomira::model::RacePosition calculateCurrentPosition(const velomira::model::Competitor& competitor,
                                                                    TimestampType raceTime) const = 0;
-    virtual void replaceCompetitor(const Competitor& oldCompetitor, const Competitor& replacement) = 0;
+    virtual void replaceCompetitor(const velomira::model::Competitor& oldCompetitor, const velomira::model::Competitor& replacement) = 0;
 
     State state() const { return m_state; }
     void setState(State state) { m_state = state; }
@@ -65,12 +65,12 @@ namespace racestate {
 
 // Live riders and the pacer are carried forward over short gaps; this rider
 // and recorded tracks never are.
-inline bool isExtrapolated(const Competitor& competitor)
+inline bool isExtrapolated(const velomira::model::Competitor& competitor)
 {
     return competitor.isLiveCompetitor() || competitor.isPacer();
 }
 
-inline bool holdsRunningTrack(const Competitor& competitor)
+inline bool holdsRunningTrack(const velomira::model::Competitor& competitor)
 {
     return competitor.isThisRider() || isExtrapolated(competitor);
 }

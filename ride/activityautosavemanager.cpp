@@ -6,6 +6,10 @@
 #include <QDir>
 #include <QGeoCoordinate>
 
+using velomira::model::ActivityFile;
+using velomira::model::GeoPosition;
+using velomira::model::RealLifeVideo;
+
 using velomira::model::ActivitySample;
 
 namespace velomira::ride {

@@ -39,12 +39,12 @@ public:
     QStringList pendingAutoSaveFiles() const;
     bool isRecording() const { return m_file != nullptr; }
 
-    ActivityFile savedActivityFile() const;
-    ActivityFile savedActivityFile(const QString& path) const;
+    velomira::model::ActivityFile savedActivityFile() const;
+    velomira::model::ActivityFile savedActivityFile(const QString& path) const;
     static velomira::model::ActivitySample readSample(QDataStream& stream);
 
 public slots:
-    void onActivityStarted(RealLifeVideo rlv, velomira::model::Course course);
+    void onActivityStarted(velomira::model::RealLifeVideo rlv, velomira::model::Course course);
     void onActivityFinished();
     void onSampleTaken(velomira::model::ActivitySample sample);
     void removeAutoSaveFile() const;

@@ -17,6 +17,11 @@
 
 #include <cmath>
 
+using velomira::model::ActivityFile;
+using velomira::model::ActivitySummary;
+using velomira::model::RealLifeVideo;
+using velomira::model::RealLifeVideoFileType;
+
 using velomira::model::ActivityMetaData;
 using velomira::model::ActivityMetaDataBuilder;
 using velomira::model::Course;

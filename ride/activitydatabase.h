@@ -48,19 +48,19 @@ public:
     // Imports the legacy "activitydb.json" of legacyFolder while the activity table is empty.
     ActivityDatabase(velomira::util::DatabaseManager& manager, const QString& legacyFolder, QObject* parent = nullptr);
 
-    ActivitySummary summaryForRide(const RealLifeVideo& rlv, const velomira::model::Course& course,
-                                   const ActivityFile& activityFile, const QString& workoutName,
+    velomira::model::ActivitySummary summaryForRide(const velomira::model::RealLifeVideo& rlv, const velomira::model::Course& course,
+                                   const velomira::model::ActivityFile& activityFile, const QString& workoutName,
                                    const QString& riderName, double userWeight) const;
-    ActivitySummary summaryForRide(const QString& rideFilePath, const RealLifeVideo& rlv,
-                                   const velomira::model::Course& course, const ActivityFile& activityFile,
+    velomira::model::ActivitySummary summaryForRide(const QString& rideFilePath, const velomira::model::RealLifeVideo& rlv,
+                                   const velomira::model::Course& course, const velomira::model::ActivityFile& activityFile,
                                    const QString& workoutName, const QString& riderName, double userWeight) const;
-    static ActivitySummary copySummaryForOnlyRidePart(const ActivitySummary& summary, const ActivityFile& activityFile);
+    static velomira::model::ActivitySummary copySummaryForOnlyRidePart(const velomira::model::ActivitySummary& summary, const velomira::model::ActivityFile& activityFile);
 
-    std::vector<ActivitySummary> findActivitySummariesForRideAndCourse(const RealLifeVideo& rlv,
+    std::vector<velomira::model::ActivitySummary> findActivitySummariesForRideAndCourse(const velomira::model::RealLifeVideo& rlv,
                                                                        const velomira::model::Course& course) const;
-    ActivitySummary findById(int activityId);
-    bool isRideFileAlreadyInDatabase(const RealLifeVideo& rlv, const velomira::model::Course& course,
-                                     const ActivityFile& activityFile) const;
+    velomira::model::ActivitySummary findById(int activityId);
+    bool isRideFileAlreadyInDatabase(const velomira::model::RealLifeVideo& rlv, const velomira::model::Course& course,
+                                     const velomira::model::ActivityFile& activityFile) const;
     velomira::model::ActivityMetaData fetchMetaDataForActivity(int activityId);
 
     // Upload state.
@@ -75,30 +75,30 @@ public:
 
     // Row steps of a save; each answers the row id, or 0 on failure.
     int saveRiderToDatabase(int riderVmraId, const QString& name);
-    int saveRideToDatatabse(const RealLifeVideo& rlv);
+    int saveRideToDatatabse(const velomira::model::RealLifeVideo& rlv);
     int saveRideToDatatabse(const QString& name, int rideVmraId, bool webRide);
-    int saveActivityToDatabase(int riderRowId, int rideRowId, const ActivitySummary& summary,
+    int saveActivityToDatabase(int riderRowId, int rideRowId, const velomira::model::ActivitySummary& summary,
                                const velomira::model::Course& course);
-    int saveActivityMetricsToDatabase(int activityRowId, const ActivitySummary::Metrics& metrics);
+    int saveActivityMetricsToDatabase(int activityRowId, const velomira::model::ActivitySummary::Metrics& metrics);
     int saveActivityMetaData(int activityRowId, const velomira::model::ActivityMetaData& activityMetaData);
 
-    static ActivitySummary summaryFromJson(const QJsonObject& json);
+    static velomira::model::ActivitySummary summaryFromJson(const QJsonObject& json);
 
 public slots:
-    ActivitySummary saveActivity(RealLifeVideo rlv, velomira::model::Course course, ActivityFile activityFile,
+    velomira::model::ActivitySummary saveActivity(velomira::model::RealLifeVideo rlv, velomira::model::Course course, velomira::model::ActivityFile activityFile,
                                  QString workoutName, velomira::model::ActivityMetaData activityMetaData, int riderId,
                                  QString riderName, double userWeight);
-    ActivitySummary saveRideSummary(RealLifeVideo rlv, velomira::model::Course course, ActivityFile rideFile,
+    velomira::model::ActivitySummary saveRideSummary(velomira::model::RealLifeVideo rlv, velomira::model::Course course, velomira::model::ActivityFile rideFile,
                                     QString riderName, double userWeight, QString tcxPath);
 
 private:
-    std::vector<ActivitySummary> findActivitySummariesForRide(const RealLifeVideo& rlv) const;
-    ActivitySummary mapActivity(const QSqlQuery& query) const;
-    ActivitySummary::Metrics mapMetrics(const QSqlQuery& query) const;
+    std::vector<velomira::model::ActivitySummary> findActivitySummariesForRide(const velomira::model::RealLifeVideo& rlv) const;
+    velomira::model::ActivitySummary mapActivity(const QSqlQuery& query) const;
+    velomira::model::ActivitySummary::Metrics mapMetrics(const QSqlQuery& query) const;
     QString dbDir() const;
     bool needToMigrateActivitiesToDb();
-    std::vector<ActivitySummary> readRideSummaries() const;
-    void migrateActivitiesToDb(const std::vector<ActivitySummary>& summaries);
+    std::vector<velomira::model::ActivitySummary> readRideSummaries() const;
+    void migrateActivitiesToDb(const std::vector<velomira::model::ActivitySummary>& summaries);
     // A name no other rider row holds: the name itself, else "name (2)", "name (3)", ...
     QString freeRiderName(const QString& name, int ownRowId) const;
     bool isOpen() const;

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+using velomira::model::RealLifeVideo;
+
 namespace velomira::ride {
 
 namespace {

@@ -18,7 +18,7 @@ class AutoSaveHandle
 {
 public:
     AutoSaveHandle() = default;
-    AutoSaveHandle(ActivityAutoSaveManager* manager, const RealLifeVideo& ride, const velomira::model::Course& course);
+    AutoSaveHandle(ActivityAutoSaveManager* manager, const velomira::model::RealLifeVideo& ride, const velomira::model::Course& course);
 
     // This handle's recording is the one the manager writes.
     bool isCurrent() const;

@@ -8,6 +8,8 @@
 #include <QSaveFile>
 #include <QTime>
 
+using velomira::model::ActivityFile;
+
 namespace velomira::util {
 
 AutoSaveRecoverer::AutoSaveRecoverer(velomira::ride::ActivityAutoSaveManager& manager, QObject* parent)

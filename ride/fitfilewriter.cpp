@@ -9,6 +9,9 @@
 #include <limits>
 #include <optional>
 
+using velomira::model::ActivityFile;
+using velomira::model::GeoPosition;
+
 using velomira::model::ActivitySample;
 
 namespace {

@@ -13,9 +13,9 @@ class FitFileWriter
 public:
     // Writes the whole file with one write to an open device. False for an
     // activity without samples (nothing written) or when the device took fewer bytes.
-    static bool writeFit(const ActivityFile& activity, QIODevice* device);
+    static bool writeFit(const velomira::model::ActivityFile& activity, QIODevice* device);
     // The file's bytes; empty for an activity without samples.
-    static QByteArray encode(const ActivityFile& activity);
+    static QByteArray encode(const velomira::model::ActivityFile& activity);
 
     // The CRC-16 of the FIT protocol, continued from crc.
     static quint16 crc(const QByteArray& bytes, quint16 crc = 0);

@@ -10,6 +10,10 @@
 #include <array>
 #include <optional>
 
+using velomira::model::ActivityFile;
+using velomira::model::ActivitySummary;
+using velomira::model::GeoPosition;
+
 using velomira::model::ActivitySample;
 
 namespace velomira::ride {

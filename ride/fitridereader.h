@@ -20,12 +20,12 @@ class FitRideReader
 public:
     RideFileTrack readRideFromFit(const QString& path, double courseStartDistance) const;
     // Reads the ".fit" file beside the summary's ride file.
-    ActivityFile readActivityFromFit(const ActivitySummary& summary) const;
+    velomira::model::ActivityFile readActivityFromFit(const velomira::model::ActivitySummary& summary) const;
     // An empty activity on any failure.
-    ActivityFile readFitFile(const QString& path, double courseStartDistance, const QString& rideName,
+    velomira::model::ActivityFile readFitFile(const QString& path, double courseStartDistance, const QString& rideName,
                              const QString& courseName) const;
     // The decoder over bytes already read.
-    ActivityFile decode(const QByteArray& data, double courseStartDistance, const QString& rideName,
+    velomira::model::ActivityFile decode(const QByteArray& data, double courseStartDistance, const QString& rideName,
                         const QString& courseName, const QString& pathForLog = QString()) const;
 };
 

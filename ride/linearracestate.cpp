@@ -3,6 +3,10 @@
 #include "util/logging.h"
 #include "util/texthelpers.h"
 
+using velomira::model::Competitor;
+using velomira::model::Ranking;
+using velomira::model::RealLifeVideo;
+
 namespace velomira::ride {
 
 using velomira::model::RacePosition;

@@ -13,29 +13,29 @@ namespace velomira::ride {
 class LinearRaceState : public AbstractRaceState
 {
 public:
-    LinearRaceState(const RealLifeVideo& ride, const velomira::model::Course& course);
+    LinearRaceState(const velomira::model::RealLifeVideo& ride, const velomira::model::Course& course);
 
-    void addPositionForCompetitor(const Competitor& competitor,
+    void addPositionForCompetitor(const velomira::model::Competitor& competitor,
                                   const velomira::model::RacePosition& position) override;
-    void setPositionsForCompetitor(const Competitor& competitor, const RacePositions& positions) override;
-    std::vector<Competitor> competitors() const override;
-    bool hasCompetitor(const Competitor& competitor) const override;
-    void removeCompetitor(const Competitor& competitor) override;
-    const RacePositions& positionsForCompetitor(const Competitor& competitor) const override;
-    std::map<Competitor, PositionPair> determinePositions(TimestampType raceTime) const override;
-    Ranking determineRanking(const Competitor& thisRider, TimestampType raceTime) const override;
-    void replaceCompetitor(const Competitor& oldCompetitor, const Competitor& replacement) override;
-    velomira::model::RacePosition calculateCurrentPosition(const Competitor& competitor,
+    void setPositionsForCompetitor(const velomira::model::Competitor& competitor, const RacePositions& positions) override;
+    std::vector<velomira::model::Competitor> competitors() const override;
+    bool hasCompetitor(const velomira::model::Competitor& competitor) const override;
+    void removeCompetitor(const velomira::model::Competitor& competitor) override;
+    const RacePositions& positionsForCompetitor(const velomira::model::Competitor& competitor) const override;
+    std::map<velomira::model::Competitor, PositionPair> determinePositions(TimestampType raceTime) const override;
+    velomira::model::Ranking determineRanking(const velomira::model::Competitor& thisRider, TimestampType raceTime) const override;
+    void replaceCompetitor(const velomira::model::Competitor& oldCompetitor, const velomira::model::Competitor& replacement) override;
+    velomira::model::RacePosition calculateCurrentPosition(const velomira::model::Competitor& competitor,
                                                            TimestampType raceTime) const final;
 
     // The largest time point while the competitor has not passed the end.
-    TimestampType finishTime(const Competitor& competitor) const;
+    TimestampType finishTime(const velomira::model::Competitor& competitor) const;
 
 private:
-    const RealLifeVideo& m_ride;
+    const velomira::model::RealLifeVideo& m_ride;
     const velomira::model::Course& m_course;
-    std::map<Competitor, RacePositions> m_competitorPositions;
-    std::map<Competitor, TimestampType> m_finishTimes;
+    std::map<velomira::model::Competitor, RacePositions> m_competitorPositions;
+    std::map<velomira::model::Competitor, TimestampType> m_finishTimes;
     LinearRankingCalculator m_rankingCalculator;
 };
 

@@ -4,6 +4,10 @@
 
 #include <algorithm>
 
+using velomira::model::Competitor;
+using velomira::model::Ranking;
+using velomira::model::RankingLine;
+
 namespace velomira::ride {
 
 using velomira::model::CompetitorRacePosition;

@@ -20,7 +20,7 @@ public:
     using TimestampType = velomira::util::time::TimestampType;
     using RacePositions = std::vector<velomira::model::RacePosition>;
     using CurrentPositionFunction =
-        std::function<velomira::model::RacePosition(const Competitor&, TimestampType)>;
+        std::function<velomira::model::RacePosition(const velomira::model::Competitor&, TimestampType)>;
     using CompetitorRacePositionVector = std::vector<velomira::model::CompetitorRacePosition>;
 
     struct CompetitorRacePositionVectorItPair
@@ -31,31 +31,31 @@ public:
     };
 
     LinearRankingCalculator(CurrentPositionFunction currentPosition,
-                            const std::map<Competitor, RacePositions>& competitorPositions,
-                            const std::map<Competitor, TimestampType>& finishTimes);
+                            const std::map<velomira::model::Competitor, RacePositions>& competitorPositions,
+                            const std::map<velomira::model::Competitor, TimestampType>& finishTimes);
 
-    Ranking determineRanking(const Competitor& thisRider, TimestampType raceTime) const;
+    velomira::model::Ranking determineRanking(const velomira::model::Competitor& thisRider, TimestampType raceTime) const;
 
     CompetitorRacePositionVector determineRacePositionsAtRaceTime(TimestampType raceTime) const;
     CompetitorRacePositionVectorItPair selectCompetitorsCloseToThisRider(const CompetitorRacePositionVector& sorted,
-                                                                        const Competitor& thisRider) const;
-    std::vector<RankingLine> createRankingLines(const CompetitorRacePositionVectorItPair& window,
+                                                                        const velomira::model::Competitor& thisRider) const;
+    std::vector<velomira::model::RankingLine> createRankingLines(const CompetitorRacePositionVectorItPair& window,
                                                 TimestampType raceTime) const;
     CompetitorRacePositionVector::const_iterator
     findLeaderForRankingCalculations(const CompetitorRacePositionVectorItPair& window, TimestampType raceTime) const;
-    RankingLine determineRankingLine(const velomira::model::CompetitorRacePosition& leader,
+    velomira::model::RankingLine determineRankingLine(const velomira::model::CompetitorRacePosition& leader,
                                      const velomira::model::CompetitorRacePosition& entry, TimestampType raceTime,
                                      int rank) const;
-    static std::vector<RankingLine> correctTimeDifferencesWithRegardToThisRider(const Competitor& thisRider,
-                                                                               const std::vector<RankingLine>& lines);
+    static std::vector<velomira::model::RankingLine> correctTimeDifferencesWithRegardToThisRider(const velomira::model::Competitor& thisRider,
+                                                                               const std::vector<velomira::model::RankingLine>& lines);
 
 private:
-    bool isFinished(const Competitor& competitor, TimestampType raceTime) const;
-    TimestampType finishTime(const Competitor& competitor) const;
+    bool isFinished(const velomira::model::Competitor& competitor, TimestampType raceTime) const;
+    TimestampType finishTime(const velomira::model::Competitor& competitor) const;
 
     CurrentPositionFunction m_currentPosition;
-    const std::map<Competitor, RacePositions>& m_competitorPositions;
-    const std::map<Competitor, TimestampType>& m_finishTimes;
+    const std::map<velomira::model::Competitor, RacePositions>& m_competitorPositions;
+    const std::map<velomira::model::Competitor, TimestampType>& m_finishTimes;
 };
 
 } // namespace velomira::ride

@@ -5,6 +5,10 @@
 
 #include <cmath>
 
+using velomira::model::Competitor;
+using velomira::model::Ranking;
+using velomira::model::RealLifeVideo;
+
 namespace velomira::ride {
 
 using velomira::model::CompetitorRacePosition;

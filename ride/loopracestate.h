@@ -25,20 +25,20 @@ public:
         std::vector<std::size_t> lapStarts;
     };
 
-    LoopRaceState(const RealLifeVideo& ride, const Competitor& fastestLapGhost);
+    LoopRaceState(const velomira::model::RealLifeVideo& ride, const velomira::model::Competitor& fastestLapGhost);
 
     void setRaceStarted(TimestampType raceStartTime) override;
-    void addPositionForCompetitor(const Competitor& competitor,
+    void addPositionForCompetitor(const velomira::model::Competitor& competitor,
                                   const velomira::model::RacePosition& position) override;
-    void setPositionsForCompetitor(const Competitor& competitor, const RacePositions& positions) override;
-    std::vector<Competitor> competitors() const override;
-    bool hasCompetitor(const Competitor& competitor) const override;
-    void removeCompetitor(const Competitor& competitor) override;
-    const RacePositions& positionsForCompetitor(const Competitor& competitor) const override;
-    std::map<Competitor, PositionPair> determinePositions(TimestampType raceTime) const override;
-    Ranking determineRanking(const Competitor& thisRider, TimestampType raceTime) const override;
-    void replaceCompetitor(const Competitor& oldCompetitor, const Competitor& replacement) override;
-    velomira::model::RacePosition calculateCurrentPosition(const Competitor& competitor,
+    void setPositionsForCompetitor(const velomira::model::Competitor& competitor, const RacePositions& positions) override;
+    std::vector<velomira::model::Competitor> competitors() const override;
+    bool hasCompetitor(const velomira::model::Competitor& competitor) const override;
+    void removeCompetitor(const velomira::model::Competitor& competitor) override;
+    const RacePositions& positionsForCompetitor(const velomira::model::Competitor& competitor) const override;
+    std::map<velomira::model::Competitor, PositionPair> determinePositions(TimestampType raceTime) const override;
+    velomira::model::Ranking determineRanking(const velomira::model::Competitor& thisRider, TimestampType raceTime) const override;
+    void replaceCompetitor(const velomira::model::Competitor& oldCompetitor, const velomira::model::Competitor& replacement) override;
+    velomira::model::RacePosition calculateCurrentPosition(const velomira::model::Competitor& competitor,
                                                            TimestampType raceTime) const final;
 
     velomira::model::RacePosition calculatePositionForDistance(const velomira::model::CompetitorRacePosition& entry,
@@ -46,21 +46,21 @@ public:
     velomira::model::RacePosition interpolateStartFinishPosition(const velomira::model::RacePosition& before,
                                                                  const velomira::model::RacePosition& after) const;
     DurationType determineLapTimeForRecordedCompetitor(const RacePositions& positions) const;
-    TimestampType correctTimeForLoops(const Competitor& competitor, TimestampType raceTime) const;
+    TimestampType correctTimeForLoops(const velomira::model::Competitor& competitor, TimestampType raceTime) const;
 
-    const LapData* lapDataForCompetitor(const Competitor& competitor) const;
+    const LapData* lapDataForCompetitor(const velomira::model::Competitor& competitor) const;
     DurationType fastestLapTime() const { return m_fastestLapTime; }
     TimestampType riderLapStartTime() const { return m_riderLapStartTime; }
 
 private:
-    void onLoopDetected(const Competitor& competitor, LapData& lapData,
+    void onLoopDetected(const velomira::model::Competitor& competitor, LapData& lapData,
                         const velomira::model::RacePosition& position);
 
-    const RealLifeVideo& m_ride;
+    const velomira::model::RealLifeVideo& m_ride;
     double m_loopLength;
-    Competitor m_ghost;
+    velomira::model::Competitor m_ghost;
     LoopRankingCalculator m_rankingCalculator;
-    std::map<Competitor, LapData> m_lapData;
+    std::map<velomira::model::Competitor, LapData> m_lapData;
     DurationType m_fastestLapTime = DurationType::max();
     TimestampType m_riderLapStartTime{};
 };

@@ -18,7 +18,7 @@ class LoopRankingCalculator
 public:
     using TimestampType = velomira::util::time::TimestampType;
     using CurrentPositionFunction =
-        std::function<velomira::model::RacePosition(const Competitor&, TimestampType)>;
+        std::function<velomira::model::RacePosition(const velomira::model::Competitor&, TimestampType)>;
     using PositionForDistanceFunction = std::function<velomira::model::RacePosition(
         const velomira::model::CompetitorRacePosition&, double, TimestampType)>;
     using CompetitorRacePositionVector = std::vector<velomira::model::CompetitorRacePosition>;
@@ -32,29 +32,29 @@ public:
     LoopRankingCalculator(double loopLength, CurrentPositionFunction currentPosition,
                           PositionForDistanceFunction positionForDistance);
 
-    void addCompetitor(const Competitor& competitor);
-    void removeCompetitor(const Competitor& competitor);
+    void addCompetitor(const velomira::model::Competitor& competitor);
+    void removeCompetitor(const velomira::model::Competitor& competitor);
 
-    Ranking determineRanking(const Competitor& thisRider, TimestampType raceTime) const;
+    velomira::model::Ranking determineRanking(const velomira::model::Competitor& thisRider, TimestampType raceTime) const;
 
     CompetitorRacePositionVector determineRacePositionsAtRaceTime(TimestampType raceTime) const;
     CompetitorRacePositionVectorItPair selectCompetitorsCloseToThisRider(const CompetitorRacePositionVector& sorted,
-                                                                        const Competitor& thisRider) const;
-    std::vector<RankingLine> createRankingLines(const CompetitorRacePositionVectorItPair& window,
+                                                                        const velomira::model::Competitor& thisRider) const;
+    std::vector<velomira::model::RankingLine> createRankingLines(const CompetitorRacePositionVectorItPair& window,
                                                 TimestampType raceTime) const;
     CompetitorRacePositionVector::const_iterator
     findLeaderForRankingCalculations(const CompetitorRacePositionVectorItPair& window, TimestampType raceTime) const;
-    RankingLine determineRankingLine(const velomira::model::CompetitorRacePosition& leader,
+    velomira::model::RankingLine determineRankingLine(const velomira::model::CompetitorRacePosition& leader,
                                      const velomira::model::CompetitorRacePosition& entry,
                                      TimestampType raceTime) const;
-    std::vector<RankingLine> correctTimeDifferencesWithRegardToThisRider(const Competitor& thisRider,
-                                                                        const std::vector<RankingLine>& lines) const;
+    std::vector<velomira::model::RankingLine> correctTimeDifferencesWithRegardToThisRider(const velomira::model::Competitor& thisRider,
+                                                                        const std::vector<velomira::model::RankingLine>& lines) const;
 
 private:
     double m_loopLength;
     CurrentPositionFunction m_currentPosition;
     PositionForDistanceFunction m_positionForDistance;
-    std::set<Competitor> m_competitors;
+    std::set<velomira::model::Competitor> m_competitors;
 };
 
 } // namespace velomira::ride

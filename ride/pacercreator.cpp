@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+using velomira::model::RealLifeVideo;
+
 namespace velomira::util {
 
 using velomira::model::RacePosition;

@@ -27,7 +27,7 @@ public:
     // The new position and the part of elapsed that no whole step used.
     std::pair<velomira::model::RacePosition, DurationType>
     nextPosition(int powerWatts, const velomira::model::RacePosition& last, double slopePercent, DurationType elapsed,
-                 const RealLifeVideo& ride) const;
+                 const velomira::model::RealLifeVideo& ride) const;
 
 private:
     double m_totalWeightKg;

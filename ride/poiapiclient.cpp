@@ -11,6 +11,8 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+using velomira::model::RealLifeVideo;
+
 namespace velomira::ride {
 
 using velomira::model::PointOfInterest;

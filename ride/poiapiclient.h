@@ -9,9 +9,12 @@
 #include <chrono>
 #include <vector>
 
+namespace velomira::model {
+class RealLifeVideo;
+}
+
 class QNetworkAccessManager;
 class QNetworkReply;
-class RealLifeVideo;
 
 namespace velomira::ride {
 
@@ -49,7 +52,7 @@ class PoiApiClient
 public:
     virtual ~PoiApiClient() = default;
     // A new reply, owned by the caller.
-    virtual PoiReply* requestPoisForRide(const RealLifeVideo& ride) = 0;
+    virtual PoiReply* requestPoisForRide(const velomira::model::RealLifeVideo& ride) = 0;
 };
 
 // GET <api root>/api/ride/<ride id>/poi over HTTP.
@@ -60,7 +63,7 @@ public:
 
     HttpPoiApiClient(QNetworkAccessManager& network, const QUrl& apiRoot);
 
-    PoiReply* requestPoisForRide(const RealLifeVideo& ride) override;
+    PoiReply* requestPoisForRide(const velomira::model::RealLifeVideo& ride) override;
 
 private:
     QNetworkAccessManager& m_network;

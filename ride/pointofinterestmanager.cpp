@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+using velomira::model::RealLifeVideo;
+
 namespace velomira::ride {
 
 using velomira::model::PointOfInterest;

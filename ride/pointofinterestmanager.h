@@ -22,7 +22,7 @@ class PointOfInterestManager : public QObject
     Q_OBJECT
 
 public:
-    PointOfInterestManager(const RealLifeVideo& ride, QObject* parent = nullptr);
+    PointOfInterestManager(const velomira::model::RealLifeVideo& ride, QObject* parent = nullptr);
 
     QList<velomira::model::PointOfInterest> pointsOfInterest() const { return m_pointsOfInterest; }
 
@@ -42,11 +42,11 @@ signals:
 
 private:
     // A copy shares the ride's data, so the manager cannot outlive what it reads.
-    RealLifeVideo m_ride;
+    velomira::model::RealLifeVideo m_ride;
     QList<velomira::model::PointOfInterest> m_pointsOfInterest;
     velomira::model::PointOfInterest m_lastShownPoint;
     double m_lastDistance = 0.0;
-    UnitConverter m_unitConverter;
+    velomira::model::UnitConverter m_unitConverter;
     RideQuantityPrinter m_quantityPrinter;
 };
 

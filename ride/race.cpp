@@ -13,6 +13,9 @@
 #include <QThread>
 #include <cmath>
 
+using velomira::model::Competitor;
+using velomira::model::RideStartModel;
+
 namespace velomira::ride {
 
 using velomira::model::ActivitySample;

@@ -43,7 +43,7 @@ public:
     // what is left waits for the next tick.
     static constexpr DurationType MAX_PACER_TIME_PER_TICK = std::chrono::seconds(1);
 
-    Race(const QString& riderName, const RideStartModel& startModel,
+    Race(const QString& riderName, const velomira::model::RideStartModel& startModel,
          const velomira::config::UserSimulationSettings& settings, QObject* parent = nullptr);
     ~Race() override;
 
@@ -51,30 +51,30 @@ public:
     // priority; the thread deletes the race and itself once it has finished.
     static QThread* startRaceThread(Race* race);
 
-    const Competitor& thisRider() const { return m_thisRider; }
+    const velomira::model::Competitor& thisRider() const { return m_thisRider; }
     // For the race thread and tests only.
     const AbstractRaceState& raceState() const { return *m_raceState; }
-    const Competitor& pacer() const { return m_pacer; }
+    const velomira::model::Competitor& pacer() const { return m_pacer; }
 
 public slots:
     void setSimulationTime(velomira::util::time::TimestampType simulationTime);
     void setRiderUpdate(velomira::model::RacePosition racePosition);
-    void addCompetitorUsingActivityFile(Competitor competitor, QString activityFilePath);
-    void addCompetitorSamples(Competitor competitor, std::vector<velomira::model::ActivitySample> samples);
+    void addCompetitorUsingActivityFile(velomira::model::Competitor competitor, QString activityFilePath);
+    void addCompetitorSamples(velomira::model::Competitor competitor, std::vector<velomira::model::ActivitySample> samples);
     void setLiveSamplesReceived(std::vector<velomira::model::LiveCompetitorServerSample> samples);
     void addPacer(int powerWatts);
     void removePacer();
     void updatePacerPower(int powerWatts);
     void setRaceStarted();
     void setRaceFinished();
-    void addLiveCompetitor(Competitor competitor, std::vector<velomira::model::LiveServerSample> historicalSamples);
-    void removeLiveCompetitor(Competitor competitor);
+    void addLiveCompetitor(velomira::model::Competitor competitor, std::vector<velomira::model::LiveServerSample> historicalSamples);
+    void removeLiveCompetitor(velomira::model::Competitor competitor);
 
 signals:
-    void competitorUpdated(Competitor competitor, velomira::model::RacePosition racePosition,
+    void competitorUpdated(velomira::model::Competitor competitor, velomira::model::RacePosition racePosition,
                            velomira::model::RacePosition nextRacePosition);
-    void rankingUpdated(Ranking ranking);
-    void competitorRemoved(Competitor competitor);
+    void rankingUpdated(velomira::model::Ranking ranking);
+    void competitorRemoved(velomira::model::Competitor competitor);
 
 protected:
     bool event(QEvent* event) override;
@@ -84,11 +84,11 @@ private slots:
     void determineRanking();
 
 private:
-    void addCompetitorPositions(const Competitor& competitor, const QString& activityFilePath);
-    void addCompetitorPositions(const Competitor& competitor,
+    void addCompetitorPositions(const velomira::model::Competitor& competitor, const QString& activityFilePath);
+    void addCompetitorPositions(const velomira::model::Competitor& competitor,
                                 const std::vector<velomira::model::ActivitySample>& samples);
     void addLiveSamples(const std::vector<velomira::model::LiveCompetitorServerSample>& samples);
-    Competitor createPacer(int powerWatts) const;
+    velomira::model::Competitor createPacer(int powerWatts) const;
     void initializePacer(int powerWatts);
     void doRemovePacer();
     void doUpdatePacerPower(int powerWatts);
@@ -97,12 +97,12 @@ private:
     std::vector<velomira::model::RacePosition>
     recordedPositions(const std::vector<velomira::model::ActivitySample>& samples) const;
 
-    RealLifeVideo m_ride;
+    velomira::model::RealLifeVideo m_ride;
     velomira::model::Course m_course;
-    RideStartModel m_startModel;
+    velomira::model::RideStartModel m_startModel;
     velomira::util::PacerCreator* m_pacerCreator;
-    Competitor m_thisRider;
-    Competitor m_pacer;
+    velomira::model::Competitor m_thisRider;
+    velomira::model::Competitor m_pacer;
     int m_pacerBasePower = 0;
     velomira::model::RacePosition m_pacerLastPosition = velomira::model::RacePosition::INVALID_RACE_POSTION;
     DurationType m_pacerTimeRemainder{0};
@@ -112,7 +112,7 @@ private:
     TimestampType m_simulationTime;
     QTimer* m_positionsTimer;
     QTimer* m_rankingTimer;
-    std::map<Competitor, std::vector<velomira::model::ActivitySample>> m_pendingRecordedCompetitors;
+    std::map<velomira::model::Competitor, std::vector<velomira::model::ActivitySample>> m_pendingRecordedCompetitors;
 };
 
 } // namespace velomira::ride

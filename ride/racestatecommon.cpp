@@ -4,6 +4,8 @@
 #include "util/logging.h"
 #include "util/texthelpers.h"
 
+using velomira::model::RealLifeVideo;
+
 namespace velomira::ride {
 
 using velomira::model::RacePosition;

@@ -33,9 +33,9 @@ inline constexpr std::chrono::microseconds kExtrapolationLimit = std::chrono::se
 const RacePositions& noPositions();
 
 template<typename Entry>
-std::vector<Competitor> competitorsOf(const std::map<Competitor, Entry>& entries)
+std::vector<velomira::model::Competitor> competitorsOf(const std::map<velomira::model::Competitor, Entry>& entries)
 {
-    std::vector<Competitor> result;
+    std::vector<velomira::model::Competitor> result;
     result.reserve(entries.size());
     for (const auto& entry : entries)
         result.push_back(entry.first);
@@ -44,7 +44,7 @@ std::vector<Competitor> competitorsOf(const std::map<Competitor, Entry>& entries
 
 // Moves the entry to the new key; false when there was none to move.
 template<typename Entry>
-bool moveEntry(std::map<Competitor, Entry>& entries, const Competitor& from, const Competitor& to)
+bool moveEntry(std::map<velomira::model::Competitor, Entry>& entries, const velomira::model::Competitor& from, const velomira::model::Competitor& to)
 {
     auto node = entries.extract(from);
     if (node.empty())
@@ -54,14 +54,14 @@ bool moveEntry(std::map<Competitor, Entry>& entries, const Competitor& from, con
     return true;
 }
 
-velomira::model::RacePosition extrapolateRacePosition(const RealLifeVideo& ride,
+velomira::model::RacePosition extrapolateRacePosition(const velomira::model::RealLifeVideo& ride,
                                                       const velomira::model::RacePosition& position,
                                                       TimestampType raceTime);
 
 // The position the competitor is heading for after the current one. Inline:
 // the race thread asks for it for every competitor four times a second.
-inline velomira::model::RacePosition determineNextRacePosition(const RealLifeVideo& ride,
-                                                               const Competitor& competitor,
+inline velomira::model::RacePosition determineNextRacePosition(const velomira::model::RealLifeVideo& ride,
+                                                               const velomira::model::Competitor& competitor,
                                                                RacePositions::const_iterator current,
                                                                const RacePositions& positions)
 {
@@ -81,13 +81,13 @@ namespace ranking {
 
 using CompetitorRacePositionVector = std::vector<velomira::model::CompetitorRacePosition>;
 
-inline const Competitor& competitorOf(const Competitor& competitor)
+inline const velomira::model::Competitor& competitorOf(const velomira::model::Competitor& competitor)
 {
     return competitor;
 }
 
 template<typename Entry>
-const Competitor& competitorOf(const std::pair<const Competitor, Entry>& entry)
+const velomira::model::Competitor& competitorOf(const std::pair<const velomira::model::Competitor, Entry>& entry)
 {
     return entry.first;
 }
@@ -101,7 +101,7 @@ CompetitorRacePositionVector racePositionsAtRaceTime(const Competitors& competit
     CompetitorRacePositionVector result;
     result.reserve(competitors.size());
     for (const auto& item : competitors) {
-        const Competitor& competitor = competitorOf(item);
+        const velomira::model::Competitor& competitor = competitorOf(item);
         result.push_back({competitor, currentPosition(competitor, raceTime)});
     }
     return result;
@@ -111,22 +111,22 @@ CompetitorRacePositionVector racePositionsAtRaceTime(const Competitors& competit
 // distance gap is the caller's, given (rider line, other line) as iterators,
 // as a loop measures it around the circuit. Rank numbers stay as they are.
 template<typename DistanceDifference>
-std::vector<RankingLine> relativeToRider(const Competitor& thisRider, const std::vector<RankingLine>& lines,
+std::vector<velomira::model::RankingLine> relativeToRider(const velomira::model::Competitor& thisRider, const std::vector<velomira::model::RankingLine>& lines,
                                          const DistanceDifference& distanceDifference)
 {
     const auto rider = std::find_if(lines.begin(), lines.end(),
-                                    [&](const RankingLine& line) { return line.competitor() == thisRider; });
+                                    [&](const velomira::model::RankingLine& line) { return line.competitor() == thisRider; });
     if (rider == lines.end())
         return {};
-    std::vector<RankingLine> result;
+    std::vector<velomira::model::RankingLine> result;
     result.reserve(lines.size());
     for (auto q = lines.begin(); q != lines.end(); ++q) {
         if (q->hasTimeDifference() && rider->hasTimeDifference()) {
-            result.push_back(RankingLine::createWithTimeDifferenceAndRankingNr(
+            result.push_back(velomira::model::RankingLine::createWithTimeDifferenceAndRankingNr(
                 q->rankingNr(), q->competitor(), *q->timeDifference() - *rider->timeDifference(),
                 distanceDifference(rider, q), q->distance(), q->speed(), q->power()));
         } else {
-            result.push_back(RankingLine::createWithoutTimeDifferenceWithRankingNr(
+            result.push_back(velomira::model::RankingLine::createWithoutTimeDifferenceWithRankingNr(
                 q->rankingNr(), q->competitor(), q->distance(), q->speed(), q->power()));
         }
     }
@@ -138,7 +138,7 @@ std::vector<RankingLine> relativeToRider(const Competitor& thisRider, const std:
 // Eleven entries around the first entry of this rider: five above and five
 // below where the list allows. Shared by the linear and the loop standings.
 template<typename It>
-std::pair<It, It> selectWindowAroundRider(It begin, It end, const Competitor& thisRider)
+std::pair<It, It> selectWindowAroundRider(It begin, It end, const velomira::model::Competitor& thisRider)
 {
     constexpr long windowSize = 11;
     constexpr long half = 5;

@@ -23,6 +23,18 @@
 
 #include <algorithm>
 
+using velomira::model::ActivityFile;
+using velomira::config::ActivityMetrics;
+using velomira::model::ActivitySummary;
+using velomira::model::Competitor;
+using velomira::model::Cyclist;
+using velomira::config::FullUserProfile;
+using velomira::model::Ranking;
+using velomira::model::RealLifeVideo;
+using velomira::model::RideStartModel;
+using velomira::model::VideoInformation;
+using velomira::model::colorForCompetitor;
+
 using velomira::ant::AntSensorType;
 using velomira::config::NamedSensorConfigurationGroup;
 using velomira::model::Simulation;

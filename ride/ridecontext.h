@@ -45,20 +45,20 @@ class RideContext : public QObject
     Q_OBJECT
 
 public:
-    RideContext(const RideStartModel& startModel, velomira::ant::ContinuousScanningAntCentralDispatch* antDispatch,
+    RideContext(const velomira::model::RideStartModel& startModel, velomira::ant::ContinuousScanningAntCentralDispatch* antDispatch,
                 velomira::ble::BleLiveSensorHub* bleHub, velomira::network::LiveSessionManager& liveSessionManager,
-                RideServices& services, const FullUserProfile& profile, QWidget* parent, bool externalHost);
+                RideServices& services, const velomira::config::FullUserProfile& profile, QWidget* parent, bool externalHost);
     ~RideContext() override;
 
     RideScreen* start();
 
     Run* run() const { return m_run; }
-    ActivityMetrics* metrics() const { return m_metrics; }
+    velomira::config::ActivityMetrics* metrics() const { return m_metrics; }
 
     // Set by the code that mounts a queue segment, before start().
     bool queueMode = false;
     bool hasNextSegment = false;
-    std::optional<QueueFigures> queueBase;
+    std::optional<velomira::config::QueueFigures> queueBase;
     int queueSegmentNumber = 0;
     int queueSegmentCount = 0;
     QString queueNextRideName;
@@ -81,7 +81,7 @@ signals:
     void segmentEnded(bool endQueueRequested);
     void segmentTotals(double distanceMeters, double elevationGainMeters, qlonglong durationSeconds, int averagePower);
     void segmentRide(int rideId, QString rideName, bool rateable);
-    void segmentFigures(QueueFigures figures);
+    void segmentFigures(velomira::config::QueueFigures figures);
     void skipNextRequested();
     void rideInterrupted();
     void rideResumed();
@@ -90,8 +90,8 @@ signals:
     void pacerPowerChanged(int powerWatts);
 
 private slots:
-    void onActivityReceived(ActivitySummary rideSummary, std::vector<velomira::model::ActivitySample> samples);
-    void onCompleteVideoInformationReceived(VideoInformation videoInformation);
+    void onActivityReceived(velomira::model::ActivitySummary rideSummary, std::vector<velomira::model::ActivitySample> samples);
+    void onCompleteVideoInformationReceived(velomira::model::VideoInformation videoInformation);
     void onPacerToggled();
     void increasePacerPower();
     void decreasePacerPower();
@@ -105,7 +105,7 @@ private:
     void setUpVideoWidget();
     void setUpSignalsAndSlots();
     void loadCompetitors();
-    void requestCompetitorActivity(const ActivitySummary& summary, int attempt);
+    void requestCompetitorActivity(const velomira::model::ActivitySummary& summary, int attempt);
     void watchTrainerSetup();
     void showTrainerNotSetUp(const QString& trainerName);
     void logRideLoading();
@@ -113,28 +113,28 @@ private:
     void setPacerPower(int powerWatts);
     void replayDeferredEvents();
     void startWarningTimer(const QString& name, int milliseconds, std::function<void()> action);
-    static QString competitorKey(const ActivitySummary& summary);
+    static QString competitorKey(const velomira::model::ActivitySummary& summary);
 
     bool m_trainerWatchInstalled = false;
     bool m_trainerWarningGiven = false;
     QWidget* m_parentWidget = nullptr;
     Run* m_run = nullptr;
-    ActivityMetrics* m_metrics = nullptr;
+    velomira::config::ActivityMetrics* m_metrics = nullptr;
     QPointer<RideScreen> m_rideScreen;
     velomira::ant::ContinuousScanningAntCentralDispatch* m_antDispatch = nullptr;
     velomira::ble::BleLiveSensorHub* m_bleHub = nullptr;
     velomira::network::LiveSessionManager& m_liveSessionManager;
     RideServices& m_services;
-    FullUserProfile m_profile;
+    velomira::config::FullUserProfile m_profile;
     bool m_boundaryShowing = false;
     int m_boundaryCountdown = 5;
     bool m_segmentEnded = false;
     QTimer* m_boundaryTimer = nullptr;
     bool m_externalHost = true;
-    RideStartModel m_startModel;
+    velomira::model::RideStartModel m_startModel;
     Race* m_race = nullptr;
     QThread* m_raceThread = nullptr;
-    std::map<QString, Competitor> m_competitorsAwaitingDownload;
+    std::map<QString, velomira::model::Competitor> m_competitorsAwaitingDownload;
     int m_competitorCount = 0;
     bool m_pacerActive = false;
     int m_pacerPower = 0;

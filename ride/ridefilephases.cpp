@@ -1,5 +1,7 @@
 #include "ride/ridefilephases.h"
 
+using velomira::model::ActivityFile;
+
 using velomira::model::ActivitySample;
 
 namespace velomira::ride {

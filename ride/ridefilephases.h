@@ -12,8 +12,8 @@ namespace velomira::ride {
 // become cool-down. Standing still means every sample has a valid position,
 // the same one, and a distance that does not advance; a lap without positions
 // tells nothing and is left as riding.
-std::vector<ActivityFile::Lap> markStationaryLaps(std::vector<ActivityFile::Lap> laps);
+std::vector<velomira::model::ActivityFile::Lap> markStationaryLaps(std::vector<velomira::model::ActivityFile::Lap> laps);
 
-bool isStationaryLap(const ActivityFile::Lap& lap);
+bool isStationaryLap(const velomira::model::ActivityFile::Lap& lap);
 
 } // namespace velomira::ride

@@ -13,6 +13,10 @@
 #include <chrono>
 #include <cstdio>
 
+using velomira::model::ActivityFile;
+using velomira::model::GeoPosition;
+using velomira::config::VelomiraSettings;
+
 using velomira::model::ActivitySample;
 namespace tcx = velomira::ride::tcx;
 

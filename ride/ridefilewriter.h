@@ -20,7 +20,7 @@ public:
     explicit RideFileWriter(QObject* parent = nullptr);
 
     // True when the document was written whole; the device must be open.
-    bool writeTcx(const ActivityFile& activity, QIODevice* device) const;
+    bool writeTcx(const velomira::model::ActivityFile& activity, QIODevice* device) const;
 
     // "Velomira-<ride name>-<UTC start>.tcx" in the ride-file folder (created when missing).
     QString determineFilePath(const QString& rideName, const QDateTime& startTime) const;
@@ -32,8 +32,8 @@ public:
     static QString productName();
 
 private:
-    void writeLapSummary(QXmlStreamWriter& writer, const ActivityFile& activity, int lapIndex) const;
-    void writeTrack(QIODevice& device, const ActivityFile& activity, const ActivityFile::Lap& lap) const;
+    void writeLapSummary(QXmlStreamWriter& writer, const velomira::model::ActivityFile& activity, int lapIndex) const;
+    void writeTrack(QIODevice& device, const velomira::model::ActivityFile& activity, const velomira::model::ActivityFile::Lap& lap) const;
     void writeCreatorElement(QXmlStreamWriter& writer) const;
     void writeAuthorElement(QXmlStreamWriter& writer) const;
 };

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+using velomira::model::UnitConverter;
+
 namespace velomira::ride {
 
 QString RideQuantityPrinter::printDistance(double metres, int fieldWidth) const

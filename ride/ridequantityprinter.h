@@ -21,7 +21,7 @@ public:
     QString printAltitude(double metres) const;
 
 private:
-    UnitConverter m_converter;
+    velomira::model::UnitConverter m_converter;
 };
 
 } // namespace velomira::ride

@@ -2,6 +2,8 @@
 
 #include <QGeoCoordinate>
 
+using velomira::model::GeoPosition;
+
 namespace velomira::ride {
 
 namespace {

@@ -14,7 +14,7 @@ namespace velomira::ride {
 // One entry of a ride queue: a ride and one of its courses.
 struct QueueSegment
 {
-    RealLifeVideo ride;
+    velomira::model::RealLifeVideo ride;
     velomira::model::Course course;
 
     QString displayName() const;

@@ -27,10 +27,10 @@ public:
     virtual void setSimulation(velomira::model::Simulation& simulation) = 0;
 
 public slots:
-    virtual void setPositionForCompetitor(Competitor competitor, velomira::model::RacePosition position,
+    virtual void setPositionForCompetitor(velomira::model::Competitor competitor, velomira::model::RacePosition position,
                                           velomira::model::RacePosition next) = 0;
-    virtual void setCompetitorRemoved(Competitor competitor) = 0;
-    virtual void setRanking(Ranking ranking) = 0;
+    virtual void setCompetitorRemoved(velomira::model::Competitor competitor) = 0;
+    virtual void setRanking(velomira::model::Ranking ranking) = 0;
     virtual void setRoadSurface(velomira::model::RoadSurface roadSurface) = 0;
     virtual void showPacerActivated(int watts) = 0;
     virtual void showPacerDeactivated() = 0;
@@ -51,7 +51,7 @@ signals:
     void coachToggled();
     void increasePacerPower();
     void decreasePacerPower();
-    void openingVideo(VideoInformation videoInformation);
+    void openingVideo(velomira::model::VideoInformation videoInformation);
     void activityStopRequested();
     void queueBoundaryContinue();
     void queueBoundaryEnd();

@@ -23,9 +23,15 @@
 #include <functional>
 #include <vector>
 
-class VelomiraSettings;
+namespace velomira::config {
 class ActivityMetrics;
+class VelomiraSettings;
+}
+
+namespace velomira::model {
 class ActivitySummary;
+}
+
 namespace velomira::model {
 class ActivitySample;
 }
@@ -50,9 +56,9 @@ enum class EndRunResult : int {
 // Everything the end-of-ride dialog and its back-end are given.
 struct EndRunDialogArguments
 {
-    RideStartModel startModel;
-    ActivityFile activityFile;
-    VideoInformation videoInformation;
+    velomira::model::RideStartModel startModel;
+    velomira::model::ActivityFile activityFile;
+    velomira::model::VideoInformation videoInformation;
     QTime rideTime;
     velomira::model::ActivityPhase phase = velomira::model::ActivityPhase::WARM_UP;
     velomira::config::NamedSensorConfigurationGroup group;
@@ -70,7 +76,7 @@ class RideSaverInterface : public QObject
 public:
     using QObject::QObject;
 
-    virtual void saveRide(const ActivityFile& activity, const RideStartModel& startModel,
+    virtual void saveRide(const velomira::model::ActivityFile& activity, const velomira::model::RideStartModel& startModel,
                           const velomira::model::ActivityMetaData& metaData) = 0;
 
 signals:
@@ -124,9 +130,9 @@ signals:
 struct RideScreenArguments
 {
     Actuators* actuators = nullptr;
-    ActivityMetrics* metrics = nullptr;
-    RideStartModel startModel;
-    FullUserProfile profile;
+    velomira::config::ActivityMetrics* metrics = nullptr;
+    velomira::model::RideStartModel startModel;
+    velomira::config::FullUserProfile profile;
     WorkoutPlayer* workoutPlayer = nullptr;
     bool externalHost = true;
 };
@@ -140,11 +146,11 @@ struct MessageButton
 
 struct RideServices
 {
-    VelomiraSettings* settings = nullptr;
+    velomira::config::VelomiraSettings* settings = nullptr;
     ActivityAutoSaveManager* autoSaveManager = nullptr;
     // Null: the points of interest are not loaded.
     PoiApiClient* poiApiClient = nullptr;
-    std::function<FullUserProfile()> userProfile;
+    std::function<velomira::config::FullUserProfile()> userProfile;
     // Runs the end-of-ride dialog modally; saving is the dialog's work.
     std::function<EndRunResult(const EndRunDialogArguments&)> runEndRunDialog;
     // The activity's metadata as the dialog would save it (with the training
@@ -169,7 +175,7 @@ struct RideServices
     // An HTML link that opens a settings pane.
     std::function<QString(const QString& paneKey, const QString& text)> settingsPaneLink;
     // Null when there is no web service: web competitors are not raced.
-    std::function<CompetitorTraceReply*(const ActivitySummary&)> retrieveActivity;
+    std::function<CompetitorTraceReply*(const velomira::model::ActivitySummary&)> retrieveActivity;
 };
 
 } // namespace velomira::ride

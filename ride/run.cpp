@@ -17,6 +17,13 @@
 #include <algorithm>
 #include <cmath>
 
+using velomira::model::ActivityFile;
+using velomira::model::Cyclist;
+using velomira::config::FullUserProfile;
+using velomira::model::RealLifeVideo;
+using velomira::model::RideStartModel;
+using velomira::model::VideoInformation;
+
 using velomira::config::NamedSensorConfigurationGroup;
 using velomira::model::Simulation;
 using velomira::ride::ActuatorMode;

@@ -46,18 +46,18 @@ class Run : public QObject
 
 public:
     Run(velomira::ant::ContinuousScanningAntCentralDispatch* antDispatch, velomira::ble::BleLiveSensorHub* bleHub,
-        velomira::ride::RideServices& services, const RideStartModel& startModel, QObject* parent = nullptr);
+        velomira::ride::RideServices& services, const velomira::model::RideStartModel& startModel, QObject* parent = nullptr);
     // Sensor hubs and trainer links of the caller's choosing (any may be null).
     Run(velomira::sensor::ISensorHub* antHub, velomira::sensor::ISensorHub* bleHub,
         const velomira::ride::TrainerLinks& trainerLinks, velomira::ride::RideServices& services,
-        const RideStartModel& startModel, QObject* parent = nullptr);
+        const velomira::model::RideStartModel& startModel, QObject* parent = nullptr);
     ~Run() override;
 
     velomira::model::Simulation* simulation() const { return m_simulation; }
     velomira::ride::WorkoutPlayer* workoutPlayer() const { return m_workoutPlayer; }
     velomira::ride::Actuators* actuators() const { return m_actuators; }
     velomira::ride::Sensors* sensors() const { return m_sensors; }
-    const ActivityFile& activityFile() const;
+    const velomira::model::ActivityFile& activityFile() const;
 
 public slots:
     void increaseFixedPower();
@@ -66,9 +66,9 @@ public slots:
     bool handleStopRun(QWidget* parent, std::function<void()> onSaveCommitted);
     bool handleStopRun(QWidget* parent);
     void saveActivityInBackground(QObject* saverOwner);
-    ActivityFile activityFileRidePart() const;
+    velomira::model::ActivityFile activityFileRidePart() const;
     void logRideEnded(bool saved) const;
-    void setVideoInformation(VideoInformation videoInformation);
+    void setVideoInformation(velomira::model::VideoInformation videoInformation);
 
 signals:
     void stopped();
@@ -86,8 +86,8 @@ private:
     int workoutSecondsDone() const;
 
     velomira::ride::RideServices& m_services;
-    RideStartModel m_startModel;
-    VideoInformation m_videoInformation;
+    velomira::model::RideStartModel m_startModel;
+    velomira::model::VideoInformation m_videoInformation;
     velomira::model::Simulation* m_simulation = nullptr;
     velomira::ride::Actuators* m_actuators = nullptr;
     velomira::ride::Sensors* m_sensors = nullptr;
@@ -95,7 +95,7 @@ private:
     velomira::config::NamedSensorConfigurationGroup m_group;
     velomira::ride::PointOfInterestManager* m_poiManager = nullptr;
     velomira::ride::WorkoutPlayer* m_workoutPlayer = nullptr;
-    FullUserProfile m_profile;
+    velomira::config::FullUserProfile m_profile;
     velomira::ride::AutoSaveHandle m_autoSave;
     QMetaObject::Connection m_autoSaveSamples;
     // A save the rider chose whose local copy is not yet confirmed: the

@@ -13,6 +13,10 @@
 #include <chrono>
 #include <optional>
 
+using velomira::model::ActivityFile;
+using velomira::model::ActivitySummary;
+using velomira::model::GeoPosition;
+
 using velomira::model::ActivitySample;
 
 namespace velomira::ride {

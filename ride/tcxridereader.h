@@ -18,9 +18,9 @@ class TcxRideReader
 {
 public:
     RideFileTrack readRideFromTcx(const QString& path, double courseStartDistance) const;
-    ActivityFile readActivityFromTcx(const ActivitySummary& summary) const;
+    velomira::model::ActivityFile readActivityFromTcx(const velomira::model::ActivitySummary& summary) const;
     // Ride and course names are left empty.
-    ActivityFile parseXml(const QString& xml, double courseStartDistance) const;
+    velomira::model::ActivityFile parseXml(const QString& xml, double courseStartDistance) const;
 };
 
 // An xsd:dateTime text ("2024-03-05T07:08:09", any fraction of a second, then

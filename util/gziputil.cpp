@@ -4,6 +4,8 @@
 
 #include <zlib.h>
 
+namespace velomira::util {
+
 namespace gziputil {
 
 QByteArray gzip(const QByteArray& data)
@@ -41,3 +43,5 @@ QByteArray gzip(const QByteArray& data)
 }
 
 } // namespace gziputil
+
+} // namespace velomira::util

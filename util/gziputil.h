@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 
+namespace velomira::util {
+
 // gzip (RFC 1952) for log rotation and compressed uploads.
 namespace gziputil {
 
@@ -9,3 +11,5 @@ namespace gziputil {
 QByteArray gzip(const QByteArray& data);
 
 } // namespace gziputil
+
+} // namespace velomira::util

@@ -16,11 +16,12 @@
 
 #include <algorithm>
 
+namespace velomira::video {
+
 namespace {
 constexpr auto TEST_VIDEO_PATH = "/downloadvideotest/decodingtest.mp4";
 } // namespace
 
-namespace velomira::video {
 
 DecodingTestVideoReader::DecodingTestVideoReader(QObject* parent)
     : GenericVideoReader(false, parent)
@@ -176,7 +177,6 @@ void DecodingTestVideoReader::concludeTest()
     emit testReady(result);
 }
 
-} // namespace velomira::video
 
 using velomira::video::DecodingTestVideoReader;
 
@@ -305,3 +305,5 @@ void DecodingTest::doDecodingTest()
     if (m_reader)
         m_reader->startTest(QUrl::fromLocalFile(decodingTestFilePath()));
 }
+
+} // namespace velomira::video

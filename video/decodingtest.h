@@ -17,6 +17,7 @@ class QVideoSink;
 
 namespace velomira::video {
 
+
 // Plays a video at three times its speed on the thread it lives on and counts
 // the frames delivered in the measurement window.
 class DecodingTestVideoReader : public GenericVideoReader
@@ -60,7 +61,6 @@ private:
     int m_run = 0;
 };
 
-} // namespace velomira::video
 
 // Measures how many frames per second this computer decodes from a reference
 // video played at three times its speed. The video is fetched once from the
@@ -99,3 +99,5 @@ private:
     bool m_downloadedThisRun = false;
     bool m_finished = false;
 };
+
+} // namespace velomira::video

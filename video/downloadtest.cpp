@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+namespace velomira::video {
+
 namespace {
 constexpr auto TEST_FILE_PATH = "/downloadvideotest/100MB.bin";
 constexpr qint64 MEASURE_MS = 15000;
@@ -125,3 +127,5 @@ void DownloadTest::endTest(int speed, const QString& error)
         m_reply->abort();
     emit finished(m_server.region(), speed);
 }
+
+} // namespace velomira::video

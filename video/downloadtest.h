@@ -11,6 +11,10 @@
 class QNetworkAccessManager;
 class QNetworkReply;
 
+class TestDownloadTest;
+
+namespace velomira::video {
+
 // The video download server of one region. Only https addresses with a host
 // are taken from the service; any other gives a server without an address.
 class DownloadServer
@@ -33,7 +37,6 @@ private:
     QUrl m_baseUrl;
 };
 
-Q_DECLARE_METATYPE(DownloadServer)
 
 // Measures how fast this computer downloads from one server: at most about
 // 15 s of the test file. Used once; finished() comes exactly once.
@@ -58,7 +61,7 @@ private slots:
     void requestDownloadProgress(qlonglong bytesReceived, qlonglong totalBytes);
 
 private:
-    friend class TestDownloadTest;
+    friend class ::TestDownloadTest;
     void handleProgress(qint64 bytesReceived, qint64 totalBytes, qint64 elapsedMs);
     void endTest(int speed, const QString& error);
     qint64 getMillisecondsSinceStart(const QNetworkRequest& request) const;
@@ -70,3 +73,7 @@ private:
     QPointer<QNetworkReply> m_reply;
     QNetworkAccessManager* m_network;
 };
+
+} // namespace velomira::video
+
+Q_DECLARE_METATYPE(velomira::video::DownloadServer)

@@ -4,6 +4,8 @@
 
 #include <QDebug>
 
+using velomira::model::VideoInformation;
+
 namespace velomira::video {
 
 GenericVideoReader::GenericVideoReader(bool flag, QObject* parent) : QObject(parent), m_flag(flag)

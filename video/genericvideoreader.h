@@ -4,7 +4,10 @@
 #include <QString>
 #include <QUrl>
 
+namespace velomira::model {
 class VideoInformation;
+}
+
 
 namespace velomira::video {
 
@@ -18,7 +21,7 @@ public:
     // The flag is the subclass's to interpret; the base keeps it for them.
     GenericVideoReader(bool flag, QObject* parent);
 
-    virtual bool openVideoFileInternal(const VideoInformation& videoInformation);
+    virtual bool openVideoFileInternal(const velomira::model::VideoInformation& videoInformation);
 
 protected:
     bool flag() const { return m_flag; }

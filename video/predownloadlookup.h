@@ -13,9 +13,9 @@ public:
     virtual ~PreDownloadLookup() = default;
 
     // The ride's pre-download registered for this computer, or an invalid record.
-    virtual velomira::model::PreDownload findPreDownloadForRlvOnThisComputer(const RealLifeVideo& rlv) const = 0;
-    virtual bool isPreDownloadPresentOnThisComputer(const RealLifeVideo& rlv) const = 0;
-    virtual bool isDownloadComplete(const RealLifeVideo& rlv) const = 0;
+    virtual velomira::model::PreDownload findPreDownloadForRlvOnThisComputer(const velomira::model::RealLifeVideo& rlv) const = 0;
+    virtual bool isPreDownloadPresentOnThisComputer(const velomira::model::RealLifeVideo& rlv) const = 0;
+    virtual bool isDownloadComplete(const velomira::model::RealLifeVideo& rlv) const = 0;
 };
 
 } // namespace velomira::video

@@ -6,7 +6,10 @@
 
 #include <functional>
 
+namespace velomira::model {
 class VideoInformation;
+}
+
 
 namespace velomira::video {
 
@@ -51,7 +54,7 @@ signals:
 // the address itself.
 struct SourceDeviceFactories
 {
-    std::function<StreamingSourceDevice*(const VideoInformation& info, QObject* parent)> streaming;
+    std::function<StreamingSourceDevice*(const velomira::model::VideoInformation& info, QObject* parent)> streaming;
     std::function<PreDownloadSourceDevice*(const QString& folder, const QString& fileName,
                                            const QByteArray& key, qint64 totalSize, QObject* parent)>
         preDownload;

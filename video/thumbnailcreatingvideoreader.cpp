@@ -7,6 +7,9 @@
 #include <QTimer>
 #include <QVideoSink>
 
+using velomira::model::RealLifeVideo;
+using velomira::model::VideoInformation;
+
 namespace velomira::video {
 
 ThumbnailCreatingVideoReader::ThumbnailCreatingVideoReader(QObject* parent)

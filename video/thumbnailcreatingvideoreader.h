@@ -24,10 +24,10 @@ public:
     explicit ThumbnailCreatingVideoReader(QObject* parent = nullptr);
 
     // Any thread. Exactly one newFrameReady() per call, in order.
-    void createImageForFrame(const RealLifeVideo& rlv, const VideoInformation& videoInformation, double distance);
+    void createImageForFrame(const velomira::model::RealLifeVideo& rlv, const velomira::model::VideoInformation& videoInformation, double distance);
 
     // The video position of a distance in milliseconds.
-    static qint64 targetPositionMs(const RealLifeVideo& rlv, const VideoInformation& videoInformation,
+    static qint64 targetPositionMs(const velomira::model::RealLifeVideo& rlv, const velomira::model::VideoInformation& videoInformation,
                                    double distance);
 
     // A source that never loads, fails or shows a frame would hold up every
@@ -35,7 +35,7 @@ public:
     static constexpr int GRAB_TIMEOUT_MS = 20000;
 
 signals:
-    void newFrameReady(RealLifeVideo rlv, double distance, QImage frame);
+    void newFrameReady(velomira::model::RealLifeVideo rlv, double distance, QImage frame);
 
 private slots:
     void processNextRequest();
@@ -46,8 +46,8 @@ private slots:
 private:
     struct Request
     {
-        RealLifeVideo rlv;
-        VideoInformation info;
+        velomira::model::RealLifeVideo rlv;
+        velomira::model::VideoInformation info;
         double distance = 0.0;
         qint64 positionMs = 0;
     };

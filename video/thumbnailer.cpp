@@ -14,6 +14,8 @@
 #include <QPainter>
 #include <QThread>
 
+using velomira::model::RealLifeVideo;
+
 namespace velomira::video {
 
 Thumbnailer::Thumbnailer(QNetworkAccessManager* network, velomira::network::VideoUrlChooser* chooser,

@@ -42,28 +42,28 @@ public:
                 const QString& rootFolder, QObject* parent = nullptr);
     ~Thumbnailer() override;
 
-    QPixmap thumbnailFor(RealLifeVideo& rlv, std::optional<double> distance);
+    QPixmap thumbnailFor(velomira::model::RealLifeVideo& rlv, std::optional<double> distance);
 
-    QString createPreviewFilePathFor(const RealLifeVideo& rlv, double distance) const;
-    QString titleImageFilePathFor(const RealLifeVideo& rlv) const;
+    QString createPreviewFilePathFor(const velomira::model::RealLifeVideo& rlv, double distance) const;
+    QString titleImageFilePathFor(const velomira::model::RealLifeVideo& rlv) const;
 
     static constexpr int TITLE_IMAGE_TIMEOUT_MS = 10000;
 
 signals:
-    void titleImagePixmapUpdated(RealLifeVideo rlv, QPixmap pixmap);
-    void previewPixmapUpdated(RealLifeVideo rlv, double distance, QPixmap pixmap);
+    void titleImagePixmapUpdated(velomira::model::RealLifeVideo rlv, QPixmap pixmap);
+    void previewPixmapUpdated(velomira::model::RealLifeVideo rlv, double distance, QPixmap pixmap);
 
 private slots:
-    void onThumbnailFrameReady(RealLifeVideo rlv, double distance, QImage frame);
+    void onThumbnailFrameReady(velomira::model::RealLifeVideo rlv, double distance, QImage frame);
 
 private:
-    QPixmap loadTitleImageForWebRide(const RealLifeVideo& rlv);
-    void loadTitleImageForRide(const RealLifeVideo& rlv, const QString& filePath);
-    void saveTitleImageForWebRide(const RealLifeVideo& rlv, const QString& filePath, const QImage& image);
-    QPixmap loadPreviewImage(const RealLifeVideo& rlv, double distance);
-    bool doesPreviewExistsFor(const RealLifeVideo& rlv, double distance) const;
-    QPixmap loadPreviewThumbnailFor(const RealLifeVideo& rlv, double distance) const;
-    void saveAndEmitThumbnail(const RealLifeVideo& rlv, double distance, const QImage& image, PixmapCacheState state);
+    QPixmap loadTitleImageForWebRide(const velomira::model::RealLifeVideo& rlv);
+    void loadTitleImageForRide(const velomira::model::RealLifeVideo& rlv, const QString& filePath);
+    void saveTitleImageForWebRide(const velomira::model::RealLifeVideo& rlv, const QString& filePath, const QImage& image);
+    QPixmap loadPreviewImage(const velomira::model::RealLifeVideo& rlv, double distance);
+    bool doesPreviewExistsFor(const velomira::model::RealLifeVideo& rlv, double distance) const;
+    QPixmap loadPreviewThumbnailFor(const velomira::model::RealLifeVideo& rlv, double distance) const;
+    void saveAndEmitThumbnail(const velomira::model::RealLifeVideo& rlv, double distance, const QImage& image, PixmapCacheState state);
     QString titleImageFolder() const;
     QString previewFolder() const;
 

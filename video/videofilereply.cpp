@@ -7,6 +7,8 @@
 #include <QJsonObject>
 #include <QNetworkReply>
 
+using velomira::model::VideoInformation;
+
 namespace velomira::network {
 
 bool isAcceptableServiceAddress(const QUrl& url)

@@ -15,11 +15,11 @@ class VideoFileReply : public QObject
 {
     Q_OBJECT
 public:
-    VideoFileReply(const VideoInformation& requested, QNetworkReply* reply);
+    VideoFileReply(const velomira::model::VideoInformation& requested, QNetworkReply* reply);
     ~VideoFileReply() override;
 
-    VideoInformation originalVideoInformation() const { return m_original; }
-    VideoInformation completeVideoInformation() const { return m_complete; }
+    velomira::model::VideoInformation originalVideoInformation() const { return m_original; }
+    velomira::model::VideoInformation completeVideoInformation() const { return m_complete; }
 
     int statusCode() const { return m_statusCode; }
     bool statusOk() const { return m_statusCode >= 200 && m_statusCode <= 299; }
@@ -27,7 +27,7 @@ public:
 
     // The answer body as the service sends it; public so that the parsing can
     // be checked without a server.
-    static VideoInformation parseAnswer(const VideoInformation& requested, const QByteArray& body);
+    static velomira::model::VideoInformation parseAnswer(const velomira::model::VideoInformation& requested, const QByteArray& body);
 
 signals:
     void finished();
@@ -36,8 +36,8 @@ signals:
 private:
     void onReplyFinished();
 
-    VideoInformation m_original;
-    VideoInformation m_complete;
+    velomira::model::VideoInformation m_original;
+    velomira::model::VideoInformation m_complete;
     QPointer<QNetworkReply> m_reply;
     int m_statusCode = 0;
     bool m_done = false;

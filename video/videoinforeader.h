@@ -20,10 +20,10 @@ public:
 
     // A partial record (address only) for an address that is not a local
     // file or a file that cannot be opened.
-    VideoInformation videoInfoForVideo(const QUrl& url);
+    velomira::model::VideoInformation videoInfoForVideo(const QUrl& url);
 
     // The function the ride readers take; each call makes its own reader.
-    static VideoInformation lookup(const QUrl& url);
+    static velomira::model::VideoInformation lookup(const QUrl& url);
 
     // Whole frames in a duration; -1 unless both are above 0.
     static qint64 frameCountFor(double frameRate, qint64 durationMs);

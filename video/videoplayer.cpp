@@ -17,6 +17,11 @@
 #include <cstring>
 #include <utility>
 
+using velomira::model::RealLifeVideo;
+using velomira::model::VideoInformation;
+
+namespace velomira::video {
+
 using velomira::video::InStepControl;
 using velomira::video::PlaybackHealthMonitor;
 using velomira::video::PreDownloadSourceDevice;
@@ -1000,3 +1005,5 @@ void VideoPlayer::writeRateTrimRow(const RateTrimRow& row)
         _rateTrim = std::make_unique<RateTrimLog>(_rateTrimPath.isEmpty() ? RateTrimLog::defaultPath() : _rateTrimPath);
     _rateTrim->write(row);
 }
+
+} // namespace velomira::video

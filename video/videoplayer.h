@@ -22,6 +22,8 @@
 class QMediaPlayer;
 class QVideoSink;
 
+namespace velomira::video {
+
 // Plays one ride video for the ride screen and keeps it in step with the
 // rider. Reads a local file, the pre-downloaded copy or the streaming device;
 // falls back to the media player's own streaming when a device fails, and
@@ -71,9 +73,9 @@ public:
     static QString decodeErrorPosition(qint64 riderMs, qint64 durationMs);
 
 public slots:
-    void loadVideo(RealLifeVideo rlv, velomira::model::Course course, VideoInformation videoInformation,
+    void loadVideo(velomira::model::RealLifeVideo rlv, velomira::model::Course course, velomira::model::VideoInformation videoInformation,
                    QString preDownloadFolder);
-    void loadVideo(RealLifeVideo rlv, velomira::model::Course course, VideoInformation videoInformation);
+    void loadVideo(velomira::model::RealLifeVideo rlv, velomira::model::Course course, velomira::model::VideoInformation videoInformation);
     void stop();
     void pause();
     void stepToFrame(qlonglong frameNumber);
@@ -162,9 +164,9 @@ private:
     velomira::video::PlaybackHealthMonitor* _healthMonitor = nullptr;
     LoadState _loadState = Unloaded;
     bool _loopRide;
-    RealLifeVideo _rlv;
+    velomira::model::RealLifeVideo _rlv;
     velomira::model::Course _course;
-    VideoInformation _videoInformation;
+    velomira::model::VideoInformation _videoInformation;
     QUrl _videoUrl;
     QUrl _streamUrl;
     double _fps = 59.94;
@@ -203,3 +205,5 @@ private:
     std::unique_ptr<velomira::video::RateTrimLog> _rateTrim;
     std::optional<velomira::video::SourceDeviceFactories> _factories;
 };
+
+} // namespace velomira::video

@@ -9,6 +9,10 @@
 #include <QPointer>
 #include <QTimer>
 
+using velomira::model::RealLifeVideo;
+using velomira::config::VelomiraSettings;
+using velomira::model::VideoInformation;
+
 namespace velomira::network {
 
 namespace {

@@ -13,7 +13,10 @@
 #include <optional>
 #include <utility>
 
+namespace velomira::config {
 class VelomiraSettings;
+}
+
 
 namespace velomira::network {
 
@@ -23,7 +26,7 @@ class VideoFileReply;
 // /api/videofile with the API client's headers and time-out). The caller owns
 // the returned reply.
 using VideoFileRequester =
-    std::function<VideoFileReply*(const VideoInformation& requested, velomira::model::DownloadRegion region)>;
+    std::function<VideoFileReply*(const velomira::model::VideoInformation& requested, velomira::model::DownloadRegion region)>;
 
 // The answer to one video file choice. Created without a parent; the asker
 // deletes it, as a rule with deleteLater() in its finished() handler.
@@ -31,17 +34,17 @@ class VideoUrlChooserReply : public QObject
 {
     Q_OBJECT
 public:
-    explicit VideoUrlChooserReply(const RealLifeVideo& rlv)
+    explicit VideoUrlChooserReply(const velomira::model::RealLifeVideo& rlv)
         : m_rlv(rlv)
     {
     }
 
-    RealLifeVideo rlv() const { return m_rlv; }
-    VideoInformation completeVideoInformation() const { return m_info; }
+    velomira::model::RealLifeVideo rlv() const { return m_rlv; }
+    velomira::model::VideoInformation completeVideoInformation() const { return m_info; }
     QString errorMessage() const { return m_error; }
     bool statusOk() const { return m_info.isValid(); }
 
-    void setCompleteVideoInformation(const VideoInformation& info) { m_info = info; }
+    void setCompleteVideoInformation(const velomira::model::VideoInformation& info) { m_info = info; }
     void setErrorMessage(const QString& message) { m_error = message; }
 
 signals:
@@ -49,8 +52,8 @@ signals:
     void finished();
 
 private:
-    RealLifeVideo m_rlv;
-    VideoInformation m_info;
+    velomira::model::RealLifeVideo m_rlv;
+    velomira::model::VideoInformation m_info;
     QString m_error;
 };
 
@@ -62,44 +65,44 @@ class VideoUrlChooser : public QObject
     Q_OBJECT
 public:
     VideoUrlChooser(VideoFileRequester requester, const velomira::video::PreDownloadLookup& preDownloads,
-                    const VelomiraSettings& settings, QObject* parent = nullptr);
+                    const velomira::config::VelomiraSettings& settings, QObject* parent = nullptr);
 
     // Optional pair: the current video-quality setting's label, then the
     // downloaded file's label; empty when they agree or nothing is downloaded.
-    std::optional<std::pair<QString, QString>> downloadedResolutionMismatch(const RealLifeVideo& rlv) const;
+    std::optional<std::pair<QString, QString>> downloadedResolutionMismatch(const velomira::model::RealLifeVideo& rlv) const;
 
     // For tests: the clock the cache ages by.
     void setClock(std::function<QDateTime()> nowUtc) { m_nowUtc = std::move(nowUtc); }
 
 public slots:
-    VideoUrlChooserReply* retrieveDefinitiveVideoInformation(RealLifeVideo rlv, int maxNrOfTries = 1,
+    VideoUrlChooserReply* retrieveDefinitiveVideoInformation(velomira::model::RealLifeVideo rlv, int maxNrOfTries = 1,
                                                              bool preferLowestResolution = false,
                                                              bool ignoreCache = false);
 
 private slots:
-    void onVideoInformationReceived(RealLifeVideo rlv, velomira::network::VideoUrlChooserReply* videoUrlChooserReply,
+    void onVideoInformationReceived(velomira::model::RealLifeVideo rlv, velomira::network::VideoUrlChooserReply* videoUrlChooserReply,
                                     const velomira::network::VideoFileReply* videoFileReply);
 
 private:
     struct CacheEntry
     {
-        VideoInformation info;
+        velomira::model::VideoInformation info;
         QDateTime receivedUtc;
     };
 
-    VideoInformation videoInformationForRlv(const RealLifeVideo& rlv, bool preferLowestResolution) const;
-    VideoInformation lowestResolutionVideoInformation(const RealLifeVideo& rlv) const;
-    void handleWebRide(const RealLifeVideo& rlv, const VideoInformation& info, VideoUrlChooserReply* reply,
+    velomira::model::VideoInformation videoInformationForRlv(const velomira::model::RealLifeVideo& rlv, bool preferLowestResolution) const;
+    velomira::model::VideoInformation lowestResolutionVideoInformation(const velomira::model::RealLifeVideo& rlv) const;
+    void handleWebRide(const velomira::model::RealLifeVideo& rlv, const velomira::model::VideoInformation& info, VideoUrlChooserReply* reply,
                        int tries, bool ignoreCache);
-    std::optional<VideoInformation> handleFromCache(const VideoInformation& info) const;
-    void retrieveFromApi(const RealLifeVideo& rlv, const VideoInformation& info, VideoUrlChooserReply* reply,
+    std::optional<velomira::model::VideoInformation> handleFromCache(const velomira::model::VideoInformation& info) const;
+    void retrieveFromApi(const velomira::model::RealLifeVideo& rlv, const velomira::model::VideoInformation& info, VideoUrlChooserReply* reply,
                          int tries);
-    VideoInformation handlePreDownloaded(const RealLifeVideo& rlv, const VideoInformation& info) const;
-    void deliver(VideoUrlChooserReply* reply, const VideoInformation& info);
+    velomira::model::VideoInformation handlePreDownloaded(const velomira::model::RealLifeVideo& rlv, const velomira::model::VideoInformation& info) const;
+    void deliver(VideoUrlChooserReply* reply, const velomira::model::VideoInformation& info);
 
     VideoFileRequester m_requester;
     const velomira::video::PreDownloadLookup& m_preDownloads;
-    const VelomiraSettings& m_settings;
+    const velomira::config::VelomiraSettings& m_settings;
     QMap<qint32, CacheEntry> m_cache;
     std::function<QDateTime()> m_nowUtc;
 };

@@ -21,6 +21,11 @@
 
 #include <memory>
 
+using velomira::importer::RealLifeVideoImporter;
+using velomira::model::RealLifeVideoList;
+using velomira::config::VelomiraSettings;
+using velomira::model::VideoInformation;
+
 namespace {
 
 constexpr int kRides = 200;

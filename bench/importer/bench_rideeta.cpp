@@ -10,6 +10,15 @@
 
 #include <vector>
 
+using velomira::model::DistanceMappingEntry;
+using velomira::model::Profile;
+using velomira::model::ProfileEntry;
+using velomira::model::ProfileType;
+using velomira::model::RealLifeVideo;
+using velomira::model::RealLifeVideoDetails;
+using velomira::model::RealLifeVideoFileType;
+using velomira::model::VideoInformation;
+
 using namespace velomira;
 
 namespace {

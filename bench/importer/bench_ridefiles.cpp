@@ -23,6 +23,12 @@
 #include <type_traits>
 #include <vector>
 
+using velomira::model::RealLifeVideo;
+using velomira::model::RealLifeVideoDetails;
+using velomira::model::RealLifeVideoFileType;
+using velomira::importer::RlvFileParser;
+using velomira::model::VideoInformation;
+
 using namespace velomira;
 
 namespace {

@@ -12,6 +12,15 @@
 #include <string>
 #include <vector>
 
+using velomira::model::DistanceMappingEntry;
+using velomira::model::GeoPosition;
+using velomira::model::Profile;
+using velomira::model::ProfileEntry;
+using velomira::model::ProfileType;
+using velomira::model::RealLifeVideo;
+using velomira::model::RealLifeVideoDetails;
+using velomira::model::RealLifeVideoFileType;
+
 using namespace velomira::model;
 using namespace std::chrono_literals;
 

@@ -14,6 +14,13 @@
 
 #include <benchmark/benchmark.h>
 
+using velomira::model::ActivityFile;
+using velomira::model::ActivitySummary;
+using velomira::model::Profile;
+using velomira::model::RealLifeVideo;
+using velomira::model::RealLifeVideoDetails;
+using velomira::model::RealLifeVideoFileType;
+
 namespace {
 
 constexpr int kActivities = 1000;

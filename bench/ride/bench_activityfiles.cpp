@@ -14,6 +14,8 @@
 
 #include <cstring>
 
+using velomira::model::ActivityFile;
+
 namespace {
 
 const ActivityFile& ride()

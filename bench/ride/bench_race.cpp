@@ -14,6 +14,16 @@
 #include <algorithm>
 #include <chrono>
 
+using velomira::model::Competitor;
+using velomira::model::DistanceMappingEntry;
+using velomira::model::GeoPosition;
+using velomira::model::Profile;
+using velomira::model::ProfileEntry;
+using velomira::model::ProfileType;
+using velomira::model::RealLifeVideo;
+using velomira::model::RealLifeVideoDetails;
+using velomira::model::RealLifeVideoFileType;
+
 namespace {
 
 using velomira::model::RacePosition;

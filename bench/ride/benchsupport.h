@@ -33,11 +33,11 @@ inline QTemporaryDir& sandbox()
 }
 
 // Four hours at one sample a second, in four laps, with positions and every sensor value.
-inline ActivityFile fourHourRide()
+inline velomira::model::ActivityFile fourHourRide()
 {
     using velomira::model::ActivitySample;
     constexpr int kSeconds = 4 * 3600;
-    std::vector<ActivityFile::Lap> laps(4);
+    std::vector<velomira::model::ActivityFile::Lap> laps(4);
     for (int second = 0; second < kSeconds; ++second) {
         const double distance = second * 8.5;
         const ActivitySample sample =
@@ -50,11 +50,11 @@ inline ActivityFile fourHourRide()
                 .heartRate(120 + second % 40)
                 .pedalBalance(47 + second % 5)
                 .altitude(400.0 + (second % 600) * 0.7)
-                .geoPosition(GeoPosition(distance, 90.0, QGeoCoordinate(46.0 + second * 1e-5, 7.0 + second * 1e-5)))
+                .geoPosition(velomira::model::GeoPosition(distance, 90.0, QGeoCoordinate(46.0 + second * 1e-5, 7.0 + second * 1e-5)))
                 .build();
         laps[std::size_t(second / 3600)].samples.push_back(sample);
     }
-    ActivityFile activity = ActivityFile("Four hours", "Full", QDateTime(QDate(2026, 6, 1), QTime(6, 0), Qt::UTC), true)
+    velomira::model::ActivityFile activity = velomira::model::ActivityFile("Four hours", "Full", QDateTime(QDate(2026, 6, 1), QTime(6, 0), Qt::UTC), true)
                                 .toBuilder()
                                 .laps(laps)
                                 .build();

@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QThread>
 
+using velomira::config::VelomiraSettings;
+
 using namespace velomira::ant;
 using velomira::ant::test::FakeAntStick;
 using Page = std::array<quint8, 8>;

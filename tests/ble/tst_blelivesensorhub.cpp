@@ -12,6 +12,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using velomira::config::SensorHealthSettings;
+
 using namespace velomira::ble;
 using namespace velomira::ble::test;
 using velomira::ant::AntSensorType;

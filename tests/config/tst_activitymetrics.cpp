@@ -10,6 +10,18 @@
 
 #include <memory>
 
+using velomira::config::ActivityMetrics;
+using velomira::model::Cyclist;
+using velomira::model::Profile;
+using velomira::model::ProfileEntry;
+using velomira::model::ProfileType;
+using velomira::config::QueueFigures;
+using velomira::model::RealLifeVideo;
+using velomira::model::RealLifeVideoDetails;
+using velomira::model::RealLifeVideoFileType;
+using velomira::model::RideStartModel;
+using velomira::config::VelomiraSettings;
+
 using velomira::model::Course;
 using velomira::model::Simulation;
 

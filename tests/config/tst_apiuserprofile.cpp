@@ -5,6 +5,9 @@
 #include <QJsonDocument>
 #include <QtTest>
 
+using velomira::config::ApiUserProfile;
+using velomira::config::LoginToken;
+
 namespace {
 
 QString tokenWithPayload(const QByteArray& payload)

@@ -5,6 +5,10 @@
 
 #include <cmath>
 
+using velomira::config::Average;
+using velomira::config::Measure;
+using velomira::config::RollingAverageCalculator;
+
 using namespace std::chrono_literals;
 using TimePoint = std::chrono::steady_clock::time_point;
 

@@ -7,6 +7,12 @@
 
 #include <memory>
 
+using velomira::config::ApiUserProfile;
+using velomira::config::FullUserProfile;
+using velomira::config::GoogleUserProfile;
+using velomira::config::ProfileSettings;
+using velomira::config::SavedUserProfile;
+
 using velomira::config::MemoryCredentialStore;
 using velomira::config::RefusingCredentialStore;
 using velomira::config::UserSimulationSettings;

@@ -5,6 +5,15 @@
 
 #include <memory>
 
+using velomira::model::Profile;
+using velomira::model::ProfileEntry;
+using velomira::model::ProfileType;
+using velomira::model::RealLifeVideo;
+using velomira::model::RealLifeVideoDetails;
+using velomira::model::RealLifeVideoFileType;
+using velomira::config::VelomiraSettings;
+using velomira::model::VideoInformation;
+
 using velomira::model::Course;
 
 namespace {

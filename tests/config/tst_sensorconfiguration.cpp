@@ -6,6 +6,8 @@
 
 #include <memory>
 
+using velomira::config::SensorHealthSettings;
+
 using namespace velomira::config;
 using velomira::ant::AntSensorType;
 using velomira::ant::ProductInformation;

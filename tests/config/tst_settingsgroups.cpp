@@ -6,6 +6,12 @@
 
 #include <memory>
 
+using velomira::config::AntChannelSettings;
+using velomira::config::PreDownloadSettings;
+using velomira::config::SensorHealthSettings;
+using velomira::config::VazeZuziduSettings;
+using velomira::config::WorkoutSettings;
+
 class TestSettingsGroups : public QObject
 {
     Q_OBJECT

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+using velomira::config::VelomiraSettings;
+
 class TestVelomiraSettings : public QObject
 {
     Q_OBJECT

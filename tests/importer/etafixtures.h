@@ -12,14 +12,14 @@ namespace fixtures {
 
 // A web ride of the given length whose slope swings between -slope and
 // +slope every kilometre.
-inline RealLifeVideo etaRide(const QString& name, int id, double length, double slope = 3.0,
+inline velomira::model::RealLifeVideo etaRide(const QString& name, int id, double length, double slope = 3.0,
                              const QString& description = QString())
 {
-    const RealLifeVideoDetails details(id, name + QStringLiteral(".vmrt"), name, description, QStringLiteral("NL"),
+    const velomira::model::RealLifeVideoDetails details(id, name + QStringLiteral(".vmrt"), name, description, QStringLiteral("NL"),
                                        QDate(2024, 1, 1), QUrl(), 2, 3600, false, 0, 4.0f, false, false,
-                                       RealLifeVideoFileType::WEB, QUrl(), false, velomira::model::RideType::ROAD,
+                                       velomira::model::RealLifeVideoFileType::WEB, QUrl(), false, velomira::model::RideType::ROAD,
                                        25.0);
-    std::vector<ProfileEntry> entries;
+    std::vector<velomira::model::ProfileEntry> entries;
     double altitude = 0.0;
     for (double distance = 0.0; distance < length; distance += 1000.0) {
         const double s = (int(distance / 1000.0) % 2 == 0) ? slope : -slope;
@@ -27,8 +27,8 @@ inline RealLifeVideo etaRide(const QString& name, int id, double length, double 
         altitude += s * 10.0;
     }
     entries.emplace_back(length, 0.0, altitude);
-    return RealLifeVideo(details, {VideoInformation::createForLocalVideo(QUrl(QStringLiteral("file:///v.mp4")), 30.0, 0)},
-                         {}, {DistanceMappingEntry(0, 0, 0.3)}, Profile(ProfileType::SLOPE, entries), {}, {}, {});
+    return velomira::model::RealLifeVideo(details, {velomira::model::VideoInformation::createForLocalVideo(QUrl(QStringLiteral("file:///v.mp4")), 30.0, 0)},
+                         {}, {velomira::model::DistanceMappingEntry(0, 0, 0.3)}, velomira::model::Profile(velomira::model::ProfileType::SLOPE, entries), {}, {}, {});
 }
 
 } // namespace fixtures

@@ -30,7 +30,7 @@ public:
     explicit HttpWebApi(const QUrl& base) : m_base(base) {}
 
     // CustomCourseRequests
-    void requestCustomCourses(const RealLifeVideo& rlv, QObject* context,
+    void requestCustomCourses(const velomira::model::RealLifeVideo& rlv, QObject* context,
                               std::function<void(const std::vector<velomira::model::Course>&)> done) override
     {
         get(QStringLiteral("/api/customcourse/%1/%2").arg(rlv.id()).arg(kUserId), context,
@@ -48,7 +48,7 @@ public:
                 done(courses);
             });
     }
-    void saveCustomCourse(const RealLifeVideo& rlv, const velomira::model::Course& course, QObject* context,
+    void saveCustomCourse(const velomira::model::RealLifeVideo& rlv, const velomira::model::Course& course, QObject* context,
                           std::function<void(bool)> done) override
     {
         QJsonObject body = course.toJson();
@@ -62,7 +62,7 @@ public:
         post(QStringLiteral("/api/customcourse/%1/delete").arg(course.id()), {}, context,
              [done](int, const QByteArray&) { done(); });
     }
-    void requestResumableRide(const RealLifeVideo& rlv, QObject* context,
+    void requestResumableRide(const velomira::model::RealLifeVideo& rlv, QObject* context,
                               std::function<void(const velomira::util::ResumableRideAnswer&)> done) override
     {
         const double total = rlv.totalDistance();

@@ -15,9 +15,9 @@
 namespace fixtures {
 
 // Every video is 25 frames a second and 300 frames long.
-inline VideoInformation localVideo(const QUrl& url)
+inline velomira::model::VideoInformation localVideo(const QUrl& url)
 {
-    return VideoInformation::createForLocalVideoExtended(url, 25.0, QStringLiteral("h264"), 300, 1000);
+    return velomira::model::VideoInformation::createForLocalVideoExtended(url, 25.0, QStringLiteral("h264"), 300, 1000);
 }
 
 inline bool writeAt(const QString& path, const QByteArray& bytes)

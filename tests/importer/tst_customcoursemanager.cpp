@@ -11,6 +11,11 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+using velomira::model::RealLifeVideo;
+using velomira::model::RealLifeVideoDetails;
+using velomira::model::RealLifeVideoFileType;
+using velomira::config::VelomiraSettings;
+
 using velomira::model::Course;
 using velomira::test::FakeHttpRequest;
 using velomira::test::FakeHttpResponse;

@@ -4,11 +4,20 @@
 #include "ridefixtures.h"
 
 #include "model/course.h"
+#include "tests/support/setuprequirement.h"
 
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+
+using velomira::model::GeoPosition;
+using velomira::model::ProfileEntry;
+using velomira::model::ProfileType;
+using velomira::model::RealLifeVideo;
+using velomira::model::RealLifeVideoDetails;
+using velomira::model::RealLifeVideoFileType;
+using velomira::model::VideoInformation;
 
 using namespace velomira;
 using fixtures::GpxPoint;
@@ -111,9 +120,9 @@ private slots:
     void gpxFixtureIsValidGpx()
     {
         const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
-        const QString schema = QStringLiteral("/work/shared/schemas/gpx.xsd");
-        if (xmllint.isEmpty() || !QFile::exists(schema))
-            QSKIP("xmllint or the GPX schema is not available");
+        const QString schema = QStringLiteral(VELOMIRA_SCHEMA_DIR "/gpx.xsd");
+        VELOMIRA_REQUIRE_SETUP(!xmllint.isEmpty(), "xmllint is not installed");
+        QVERIFY2(QFile::exists(schema), qPrintable(schema + " is missing from the checkout"));
         QTemporaryDir dir;
         std::vector<GpxPoint> points = northwards(3);
         points[1].speed = 4.0;

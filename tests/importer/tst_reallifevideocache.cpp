@@ -11,6 +11,17 @@
 
 #include <chrono>
 
+using velomira::model::DistanceMappingEntry;
+using velomira::model::GeoPosition;
+using velomira::model::Profile;
+using velomira::model::ProfileEntry;
+using velomira::model::ProfileType;
+using velomira::model::RealLifeVideo;
+using velomira::importer::RealLifeVideoCache;
+using velomira::model::RealLifeVideoDetails;
+using velomira::model::RealLifeVideoFileType;
+using velomira::model::VideoInformation;
+
 using namespace velomira;
 using model::Course;
 using model::PointOfInterest;

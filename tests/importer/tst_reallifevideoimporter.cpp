@@ -10,6 +10,15 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+using velomira::model::Profile;
+using velomira::model::RealLifeVideo;
+using velomira::importer::RealLifeVideoCache;
+using velomira::model::RealLifeVideoDetails;
+using velomira::model::RealLifeVideoFileType;
+using velomira::importer::RealLifeVideoImporter;
+using velomira::model::RealLifeVideoList;
+using velomira::config::VelomiraSettings;
+
 using velomira::model::Course;
 
 namespace {

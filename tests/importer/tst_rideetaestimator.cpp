@@ -8,6 +8,11 @@
 #include <cmath>
 #include <limits>
 
+using velomira::config::ApiUserProfile;
+using velomira::config::FullUserProfile;
+using velomira::model::RealLifeVideo;
+using velomira::config::SavedUserProfile;
+
 using velomira::config::UserSimulationSettings;
 using velomira::model::Course;
 using velomira::util::RideEtaEstimationReply;

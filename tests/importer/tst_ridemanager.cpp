@@ -9,6 +9,9 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+using velomira::model::RealLifeVideo;
+using velomira::config::VelomiraSettings;
+
 using velomira::util::RideManager;
 
 namespace {

@@ -8,6 +8,16 @@
 
 #include <limits>
 
+using velomira::model::DistanceMappingEntry;
+using velomira::importer::PgmfFileParser;
+using velomira::model::Profile;
+using velomira::model::ProfileType;
+using velomira::model::RealLifeVideo;
+using velomira::model::RealLifeVideoFileType;
+using velomira::importer::RlvFileParser;
+using velomira::model::VideoInformation;
+namespace tacxfile = velomira::importer::tacxfile;
+
 using namespace velomira;
 using fixtures::BoxRecord;
 using fixtures::CourseRecord;

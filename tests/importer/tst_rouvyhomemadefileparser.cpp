@@ -7,6 +7,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using velomira::model::RealLifeVideo;
+using velomira::model::RealLifeVideoFileType;
+using velomira::model::VideoInformation;
+
 using namespace velomira;
 using Parser = importer::RouvyHomeMadeFileParser;
 

@@ -6,6 +6,11 @@
 
 #include <QtTest>
 
+using velomira::model::RealLifeVideo;
+using velomira::model::RealLifeVideoDetails;
+using velomira::model::RealLifeVideoFileType;
+using velomira::model::VideoInformation;
+
 using namespace velomira;
 using fixtures::VmrtPoint;
 using fixtures::VmrtSection;

@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+using velomira::model::ActivityFile;
+
 using namespace std::chrono_literals;
 using velomira::model::ActivitySample;
 using velomira::model::Course;

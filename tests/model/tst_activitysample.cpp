@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+using velomira::model::GeoPosition;
+
 using namespace std::chrono_literals;
 using velomira::model::ActivitySample;
 using velomira::model::ActivitySampleBuilder;

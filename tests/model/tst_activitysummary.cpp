@@ -4,6 +4,13 @@
 
 #include <QTest>
 
+using velomira::model::ActivitySummary;
+using velomira::model::ActivitySummaryBuilder;
+using velomira::model::Profile;
+using velomira::model::RealLifeVideo;
+using velomira::model::RealLifeVideoDetails;
+using velomira::model::RealLifeVideoFileType;
+
 using namespace std::chrono_literals;
 using velomira::model::Course;
 

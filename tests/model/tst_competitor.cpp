@@ -3,6 +3,11 @@
 
 #include <QTest>
 
+using velomira::model::Competitor;
+using velomira::model::Ranking;
+using velomira::model::RankingLine;
+using velomira::model::colorForCompetitor;
+
 using namespace std::chrono_literals;
 
 class TestCompetitor : public QObject
@@ -124,7 +129,7 @@ void TestCompetitor::colorForCompetitor()
 {
     QFETCH(int, n);
     QFETCH(QColor, expected);
-    QCOMPARE(::colorForCompetitor(n), expected);
+    QCOMPARE(velomira::model::colorForCompetitor(n), expected);
 }
 
 void TestCompetitor::rankingLineFactories()

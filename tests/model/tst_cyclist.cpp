@@ -3,6 +3,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using velomira::model::Cyclist;
+using velomira::model::GeoPosition;
+
 class TestCyclist : public QObject {
     Q_OBJECT
 

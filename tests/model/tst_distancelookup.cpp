@@ -4,6 +4,8 @@
 
 #include <vector>
 
+using velomira::model::DistanceLookup;
+
 namespace {
 struct Mark
 {

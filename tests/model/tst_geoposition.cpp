@@ -7,6 +7,8 @@
 #include <cstring>
 #include <limits>
 
+using velomira::model::GeoPosition;
+
 namespace {
 
 constexpr double noValue = std::numeric_limits<double>::quiet_NaN();

@@ -3,6 +3,8 @@
 #include <QJsonDocument>
 #include <QTest>
 
+using velomira::model::Competitor;
+
 using namespace velomira::model;
 using namespace std::chrono_literals;
 using Timestamp = velomira::util::time::TimestampType;

@@ -2,6 +2,11 @@
 
 #include <QtTest>
 
+using velomira::model::Profile;
+using velomira::model::ProfileEntry;
+using velomira::model::ProfileType;
+using velomira::model::Range;
+
 Q_DECLARE_METATYPE(Profile)
 
 namespace {

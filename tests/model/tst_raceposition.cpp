@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+using velomira::model::GeoPosition;
+
 using namespace velomira::model;
 using namespace std::chrono_literals;
 using Timestamp = velomira::util::time::TimestampType;

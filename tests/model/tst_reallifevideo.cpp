@@ -6,6 +6,18 @@
 #include <cmath>
 #include <thread>
 
+using velomira::model::DistanceMappingEntry;
+using velomira::model::GeoPosition;
+using velomira::model::Profile;
+using velomira::model::ProfileEntry;
+using velomira::model::ProfileType;
+using velomira::model::Range;
+using velomira::model::RealLifeVideo;
+using velomira::model::RealLifeVideoDetails;
+using velomira::model::RealLifeVideoFileType;
+using velomira::model::VideoInformation;
+using velomira::model::realLifeVideoFileTypeName;
+
 using namespace velomira::model;
 
 namespace {

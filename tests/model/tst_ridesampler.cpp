@@ -7,6 +7,18 @@
 
 #include <memory>
 
+using velomira::model::ActivityFile;
+using velomira::model::Cyclist;
+using velomira::model::DistanceMappingEntry;
+using velomira::model::Profile;
+using velomira::model::ProfileEntry;
+using velomira::model::ProfileType;
+using velomira::model::RealLifeVideo;
+using velomira::model::RealLifeVideoDetails;
+using velomira::model::RealLifeVideoFileType;
+using velomira::model::RideStartModel;
+using velomira::model::VideoInformation;
+
 using namespace velomira::model;
 using namespace std::chrono_literals;
 using Timestamp = velomira::util::time::TimestampType;

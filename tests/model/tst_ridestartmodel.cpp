@@ -2,6 +2,13 @@
 
 #include <QTest>
 
+using velomira::model::ActivitySummary;
+using velomira::model::Profile;
+using velomira::model::RealLifeVideo;
+using velomira::model::RealLifeVideoDetails;
+using velomira::model::RealLifeVideoFileType;
+using velomira::model::RideStartModel;
+
 using namespace std::chrono_literals;
 using velomira::model::Course;
 using velomira::model::Interval;

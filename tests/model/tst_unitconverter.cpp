@@ -5,6 +5,8 @@
 #include <QSettings>
 #include <QTest>
 
+using velomira::model::UnitConverter;
+
 using velomira::model::UploadTarget;
 
 class TestUnitConverter : public QObject

@@ -2,6 +2,8 @@
 
 #include <QtTest>
 
+using velomira::model::VideoInformation;
+
 using namespace velomira::model;
 
 Q_DECLARE_METATYPE(VideoInformation::Source)

@@ -6,6 +6,11 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using velomira::config::ApiUserProfile;
+using velomira::model::Competitor;
+using velomira::config::FullUserProfile;
+using velomira::config::SavedUserProfile;
+
 using velomira::model::ActivitySample;
 using velomira::model::LiveCompetitorServerSample;
 using velomira::model::LiveSession;

@@ -18,15 +18,15 @@ namespace velomira::test::race {
 using Timestamp = velomira::util::time::TimestampType;
 
 // A ride of the given length with constant slope (percent) from 100 m altitude.
-inline RealLifeVideo ride(double length, double slope = 0.0, bool loop = false)
+inline velomira::model::RealLifeVideo ride(double length, double slope = 0.0, bool loop = false)
 {
-    const RealLifeVideoDetails details(7, "race.vmrt", "Race ride", "", "", QDate(), QUrl(), 0, 0, false, 0, 0.0f,
-                                       false, false, RealLifeVideoFileType::WEB, QUrl(), loop,
+    const velomira::model::RealLifeVideoDetails details(7, "race.vmrt", "Race ride", "", "", QDate(), QUrl(), 0, 0, false, 0, 0.0f,
+                                       false, false, velomira::model::RealLifeVideoFileType::WEB, QUrl(), loop,
                                        velomira::model::RideType::ROAD, 25.0);
-    const std::vector<ProfileEntry> entries = {ProfileEntry(0.0, slope, 100.0),
-                                               ProfileEntry(length, slope, 100.0 + length * slope / 100.0)};
-    return RealLifeVideo(details, {}, {}, {DistanceMappingEntry(0.0, 0, 0.3)},
-                         Profile(ProfileType::SLOPE, entries), {}, {}, {});
+    const std::vector<velomira::model::ProfileEntry> entries = {velomira::model::ProfileEntry(0.0, slope, 100.0),
+                                               velomira::model::ProfileEntry(length, slope, 100.0 + length * slope / 100.0)};
+    return velomira::model::RealLifeVideo(details, {}, {}, {velomira::model::DistanceMappingEntry(0.0, 0, 0.3)},
+                         velomira::model::Profile(velomira::model::ProfileType::SLOPE, entries), {}, {}, {});
 }
 
 inline Timestamp at(double seconds)
@@ -41,23 +41,23 @@ inline double seconds(Timestamp t)
 
 inline velomira::model::RacePosition pos(double secondsValue, double distance, double speed = 10.0, int power = 200)
 {
-    return velomira::model::RacePosition(at(secondsValue), distance, 100.0, power, speed, GeoPosition());
+    return velomira::model::RacePosition(at(secondsValue), distance, 100.0, power, speed, velomira::model::GeoPosition());
 }
 
-inline Competitor competitor(int id, Competitor::Type type, const QString& name = QString())
+inline velomira::model::Competitor competitor(int id, velomira::model::Competitor::Type type, const QString& name = QString())
 {
-    return Competitor(id, name.isEmpty() ? QStringLiteral("C%1").arg(id) : name, 70.0, QDate(2024, 1, 1),
+    return velomira::model::Competitor(id, name.isEmpty() ? QStringLiteral("C%1").arg(id) : name, 70.0, QDate(2024, 1, 1),
                       QColor(Qt::blue), type);
 }
 
-inline Competitor thisRider()
+inline velomira::model::Competitor thisRider()
 {
-    return competitor(99999, Competitor::THIS_RIDER, QStringLiteral("Me"));
+    return competitor(99999, velomira::model::Competitor::THIS_RIDER, QStringLiteral("Me"));
 }
 
-inline Competitor pacer(int watts)
+inline velomira::model::Competitor pacer(int watts)
 {
-    Competitor c = competitor(99997, Competitor::PACER, QStringLiteral("Coach %1W").arg(watts));
+    velomira::model::Competitor c = competitor(99997, velomira::model::Competitor::PACER, QStringLiteral("Coach %1W").arg(watts));
     c.setPacerDynamicWatts(watts);
     return c;
 }

@@ -18,7 +18,7 @@ constexpr int TRAINER = 4711;
 
 // A local ride of about 150 m, climbing 3 m, written as GPX and read by the
 // importer; the video file need not exist, its information comes from the lookup.
-inline RealLifeVideo writeAndReadGpxRide(const QString& folder)
+inline velomira::model::RealLifeVideo writeAndReadGpxRide(const QString& folder)
 {
     const QString path = QDir(folder).filePath(QStringLiteral("hill.gpx"));
     QString points;
@@ -42,7 +42,7 @@ inline RealLifeVideo writeAndReadGpxRide(const QString& folder)
     file.close();
     const QUrl video = QUrl::fromLocalFile(QDir(folder).filePath(QStringLiteral("hill.mp4")));
     velomira::importer::GpxFileParser parser({video}, [](const QUrl& url) {
-        return VideoInformation::createForLocalVideo(url, 30.0, 100000);
+        return velomira::model::VideoInformation::createForLocalVideo(url, 30.0, 100000);
     });
     return parser.parseLocalGpxFile(QUrl::fromLocalFile(path));
 }

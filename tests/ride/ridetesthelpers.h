@@ -21,18 +21,18 @@
 
 namespace velomira::test {
 
-inline RealLifeVideo webRide(int id, const QString& name)
+inline velomira::model::RealLifeVideo webRide(int id, const QString& name)
 {
-    const RealLifeVideoDetails details(id, "control.vmrt", name, "", "", QDate(), QUrl(), 0, 0, false, 0, 0.0f, false,
-                                       false, RealLifeVideoFileType::WEB, QUrl(), false,
+    const velomira::model::RealLifeVideoDetails details(id, "control.vmrt", name, "", "", QDate(), QUrl(), 0, 0, false, 0, 0.0f, false,
+                                       false, velomira::model::RealLifeVideoFileType::WEB, QUrl(), false,
                                        velomira::model::RideType::ROAD, 25.0);
-    return RealLifeVideo(details, {}, {}, {}, Profile(), {}, {}, {});
+    return velomira::model::RealLifeVideo(details, {}, {}, {}, velomira::model::Profile(), {}, {}, {});
 }
 
-inline RealLifeVideo localRide(const QString& name)
+inline velomira::model::RealLifeVideo localRide(const QString& name)
 {
-    const RealLifeVideoDetails details("ride.gpx", name, "", RealLifeVideoFileType::GPX);
-    return RealLifeVideo(details, {}, {}, {}, Profile(), {}, {}, {});
+    const velomira::model::RealLifeVideoDetails details("ride.gpx", name, "", velomira::model::RealLifeVideoFileType::GPX);
+    return velomira::model::RealLifeVideo(details, {}, {}, {}, velomira::model::Profile(), {}, {}, {});
 }
 
 // A sample of a steady ride: second n at 10 m/s from startDistance, with a position when asked.
@@ -48,7 +48,7 @@ inline velomira::model::ActivitySample rideSample(int second, double startDistan
         .altitude(100.0 + (second % 20) * 0.5)
         .pedalBalance(48);
     if (withPosition)
-        builder.geoPosition(GeoPosition(second * 10.0, -1, QGeoCoordinate(45.0 + second * 1e-4, 6.0 + second * 1e-4)));
+        builder.geoPosition(velomira::model::GeoPosition(second * 10.0, -1, QGeoCoordinate(45.0 + second * 1e-4, 6.0 + second * 1e-4)));
     return builder.build();
 }
 
@@ -58,18 +58,18 @@ inline QDateTime startTime()
 }
 
 // An activity of the given lap lengths in seconds, one sample a second, laps contiguous.
-inline ActivityFile activityWithLaps(const std::vector<int>& lapSeconds, double startDistance = 0.0,
+inline velomira::model::ActivityFile activityWithLaps(const std::vector<int>& lapSeconds, double startDistance = 0.0,
                                      bool withPositions = true)
 {
-    std::vector<ActivityFile::Lap> laps;
+    std::vector<velomira::model::ActivityFile::Lap> laps;
     int second = 0;
     for (const int length : lapSeconds) {
-        ActivityFile::Lap lap;
+        velomira::model::ActivityFile::Lap lap;
         for (int i = 0; i < length; ++i, ++second)
             lap.samples.push_back(rideSample(second, startDistance, withPositions));
         laps.push_back(lap);
     }
-    return ActivityFile("Col de la Croix", "Full course", startTime(), true).toBuilder().laps(laps).build();
+    return velomira::model::ActivityFile("Col de la Croix", "Full course", startTime(), true).toBuilder().laps(laps).build();
 }
 
 // The folder of the outside checkers (scripts/test-tools.sh), read before a

@@ -10,6 +10,10 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using velomira::model::ActivityFile;
+using velomira::model::ActivitySummary;
+using velomira::config::VelomiraSettings;
+
 using velomira::model::ActivitySample;
 using velomira::model::Course;
 using velomira::ride::ActivityAutoSaveManager;

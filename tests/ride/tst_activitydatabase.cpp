@@ -10,6 +10,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using velomira::model::ActivityFile;
+using velomira::model::ActivitySummary;
+using velomira::model::RealLifeVideo;
+
 using velomira::model::ActivityMetaData;
 using velomira::model::ActivityMetaDataBuilder;
 using velomira::model::ActivitySample;

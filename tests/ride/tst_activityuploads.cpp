@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using velomira::model::ActivityFile;
+
 using velomira::model::ActivityMetaData;
 using velomira::model::Course;
 using velomira::model::UploadTarget;

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using velomira::model::ActivityFile;
+
 using namespace velomira::test;
 using velomira::model::ActivitySample;
 

@@ -5,6 +5,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using velomira::model::ActivityFile;
+using velomira::model::ActivitySummary;
+
 using namespace velomira::test;
 using velomira::model::ActivitySample;
 using velomira::ride::FitRideReader;

@@ -4,6 +4,9 @@
 
 #include <QTest>
 
+using velomira::model::Competitor;
+using velomira::model::RealLifeVideo;
+
 using namespace velomira::test::race;
 using velomira::model::RacePosition;
 using velomira::ride::AbstractRaceState;

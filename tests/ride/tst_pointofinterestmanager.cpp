@@ -12,6 +12,14 @@
 
 #include <memory>
 
+using velomira::model::Profile;
+using velomira::model::ProfileEntry;
+using velomira::model::ProfileType;
+using velomira::model::RealLifeVideo;
+using velomira::model::RealLifeVideoDetails;
+using velomira::model::RealLifeVideoFileType;
+using velomira::model::UnitConverter;
+
 using namespace std::chrono_literals;
 using velomira::model::PointOfInterest;
 using velomira::ride::HttpPoiApiClient;

@@ -13,6 +13,13 @@
 #include <QThread>
 #include <QTimer>
 
+using velomira::model::ActivityFile;
+using velomira::model::Competitor;
+using velomira::model::Ranking;
+using velomira::model::RankingLine;
+using velomira::model::RealLifeVideo;
+using velomira::model::RideStartModel;
+
 using namespace velomira::test::race;
 using namespace std::chrono_literals;
 using velomira::model::ActivitySample;

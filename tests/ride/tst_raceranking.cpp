@@ -5,6 +5,11 @@
 
 #include <QTest>
 
+using velomira::model::Competitor;
+using velomira::model::Ranking;
+using velomira::model::RankingLine;
+using velomira::model::RealLifeVideo;
+
 using namespace velomira::test::race;
 using namespace std::chrono_literals;
 using velomira::model::RacePosition;

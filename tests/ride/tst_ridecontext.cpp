@@ -19,6 +19,18 @@
 #include <QTest>
 #include <QTimer>
 
+using velomira::model::ActivityFile;
+using velomira::model::ActivitySummary;
+using velomira::config::ApiUserProfile;
+using velomira::model::Competitor;
+using velomira::config::FullUserProfile;
+using velomira::model::Ranking;
+using velomira::model::RealLifeVideo;
+using velomira::model::RideStartModel;
+using velomira::config::SavedUserProfile;
+using velomira::config::VelomiraSettings;
+using velomira::model::VideoInformation;
+
 using namespace std::chrono_literals;
 using velomira::model::Simulation;
 using velomira::ride::CompetitorTraceReply;

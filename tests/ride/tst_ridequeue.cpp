@@ -3,6 +3,16 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using velomira::model::DistanceMappingEntry;
+using velomira::model::GeoPosition;
+using velomira::model::Profile;
+using velomira::model::ProfileEntry;
+using velomira::model::ProfileType;
+using velomira::model::RealLifeVideo;
+using velomira::model::RealLifeVideoDetails;
+using velomira::model::RealLifeVideoFileType;
+using velomira::model::VideoInformation;
+
 using velomira::model::Course;
 using velomira::ride::QueueSegment;
 using velomira::ride::RideQueue;

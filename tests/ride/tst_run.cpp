@@ -17,6 +17,14 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using velomira::model::ActivityFile;
+using velomira::config::ApiUserProfile;
+using velomira::config::FullUserProfile;
+using velomira::model::RealLifeVideo;
+using velomira::model::RideStartModel;
+using velomira::config::SavedUserProfile;
+using velomira::config::VelomiraSettings;
+
 using namespace std::chrono_literals;
 using velomira::ant::AntSensorType;
 using velomira::config::NamedSensorConfigurationGroup;

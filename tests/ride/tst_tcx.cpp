@@ -14,6 +14,11 @@
 #include <algorithm>
 #include <limits>
 
+using velomira::model::ActivityFile;
+using velomira::model::ActivitySummary;
+using velomira::model::GeoPosition;
+using velomira::config::VelomiraSettings;
+
 using namespace velomira::test;
 using velomira::model::ActivitySample;
 using velomira::ride::TcxRideReader;

@@ -1,5 +1,6 @@
-#include "util/fileunziputil.h"
+#include "util/zip/fileunziputil.h"
 #include "util/gziputil.h"
+#include "tests/support/setuprequirement.h"
 
 #include <QBuffer>
 #include <QProcess>
@@ -8,6 +9,9 @@
 #include <QtTest>
 
 #include <zlib.h>
+
+using velomira::util::FileUnzipUtil;
+namespace gziputil = velomira::util::gziputil;
 
 namespace {
 
@@ -75,8 +79,7 @@ private slots:
     void gzipReadableByGzipTool()
     {
         const QString gzipTool = QStandardPaths::findExecutable(QStringLiteral("gzip"));
-        if (gzipTool.isEmpty())
-            QSKIP("no gzip program");
+        VELOMIRA_REQUIRE_SETUP(!gzipTool.isEmpty(), "the gzip program is not installed");
         const QByteArray data("a line for the standard reader\n");
         QProcess process;
         process.start(gzipTool, {QStringLiteral("-dc")});

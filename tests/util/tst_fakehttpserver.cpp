@@ -1,4 +1,5 @@
 #include "tests/support/fakehttpserver.h"
+#include "tests/support/setuprequirement.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -127,8 +128,7 @@ private slots:
     {
         QTemporaryDir dir;
         const auto identity = FakeTlsIdentity::create(dir.path());
-        if (!identity)
-            QSKIP("openssl is not available");
+        VELOMIRA_REQUIRE_SETUP(identity, "openssl is not available");
         FakeHttpServer server;
         QVERIFY(server.listen(identity));
         server.route("GET", "/secure", FakeHttpResponse::ok("secret"));

@@ -10,6 +10,9 @@
 #include <QSslConfiguration>
 #include <QTest>
 
+using velomira::video::DecodingTest;
+using velomira::video::DownloadServer;
+
 using velomira::model::DownloadRegion;
 using velomira::test::FakeHttpResponse;
 using velomira::test::FakeHttpServer;

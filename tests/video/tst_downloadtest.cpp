@@ -6,6 +6,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using velomira::video::DownloadServer;
+using velomira::video::DownloadTest;
+
 using velomira::model::DownloadRegion;
 using velomira::test::FakeHttpResponse;
 using velomira::test::FakeHttpServer;

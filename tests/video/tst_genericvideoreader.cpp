@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+using velomira::model::VideoInformation;
+
 using velomira::video::GenericVideoReader;
 
 namespace {

@@ -17,6 +17,16 @@
 #include <QTest>
 #include <QThread>
 
+using velomira::model::DistanceMappingEntry;
+using velomira::model::Profile;
+using velomira::model::ProfileEntry;
+using velomira::model::ProfileType;
+using velomira::model::RealLifeVideo;
+using velomira::model::RealLifeVideoDetails;
+using velomira::model::RealLifeVideoFileType;
+using velomira::config::VelomiraSettings;
+using velomira::model::VideoInformation;
+
 using velomira::test::FakeHttpResponse;
 using velomira::test::FakeHttpServer;
 using velomira::test::MediaFixtures;

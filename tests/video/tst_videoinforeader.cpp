@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+using velomira::model::VideoInformation;
+
 using velomira::test::MediaFixtures;
 using velomira::video::VideoInfoReader;
 

@@ -16,6 +16,16 @@
 
 #include <algorithm>
 
+using velomira::model::DistanceMappingEntry;
+using velomira::model::Profile;
+using velomira::model::ProfileEntry;
+using velomira::model::ProfileType;
+using velomira::model::RealLifeVideo;
+using velomira::model::RealLifeVideoDetails;
+using velomira::model::RealLifeVideoFileType;
+using velomira::model::VideoInformation;
+using velomira::video::VideoPlayer;
+
 using velomira::test::FakePreDownloadDevice;
 using velomira::test::FakeStreamingDevice;
 using velomira::test::LogRecorder;

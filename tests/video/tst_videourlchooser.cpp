@@ -13,6 +13,16 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using velomira::model::DistanceMappingEntry;
+using velomira::model::Profile;
+using velomira::model::ProfileEntry;
+using velomira::model::ProfileType;
+using velomira::model::RealLifeVideo;
+using velomira::model::RealLifeVideoDetails;
+using velomira::model::RealLifeVideoFileType;
+using velomira::config::VelomiraSettings;
+using velomira::model::VideoInformation;
+
 using velomira::model::DownloadRegion;
 using velomira::model::PreDownload;
 using velomira::network::VideoFileReply;

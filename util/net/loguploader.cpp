@@ -1,4 +1,4 @@
-#include "util/loguploader.h"
+#include "util/net/loguploader.h"
 
 #include "util/errorreport.h"
 #include "util/logging.h"

@@ -1,5 +1,5 @@
-#include "util/displayhelpers.h"
-#include "util/screensaverblocker.h"
+#include "util/desktop/displayhelpers.h"
+#include "util/desktop/screensaverblocker.h"
 #include "util/systeminfo.h"
 
 #include <QDesktopServices>

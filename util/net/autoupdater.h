@@ -1,6 +1,6 @@
 #pragma once
 
-#include "util/updateframework.h"
+#include "util/net/updateframework.h"
 
 #include <QLoggingCategory>
 #include <QObject>

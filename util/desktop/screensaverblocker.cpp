@@ -1,4 +1,4 @@
-#include "util/screensaverblocker.h"
+#include "util/desktop/screensaverblocker.h"
 
 #include "util/logging.h"
 

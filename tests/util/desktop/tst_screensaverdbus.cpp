@@ -1,4 +1,5 @@
-#include "util/screensaverblocker.h"
+#include "util/desktop/screensaverblocker.h"
+#include "tests/support/setuprequirement.h"
 
 #include <QDBusConnection>
 #include <QProcess>
@@ -44,8 +45,7 @@ private slots:
     void initTestCase()
     {
         const QString daemon = QStandardPaths::findExecutable("dbus-daemon");
-        if (daemon.isEmpty())
-            QSKIP("dbus-daemon is not installed");
+        VELOMIRA_REQUIRE_SETUP(!daemon.isEmpty(), "dbus-daemon is not installed");
         m_daemon.start(daemon, {"--session", "--nofork", "--print-address"});
         QVERIFY(m_daemon.waitForStarted());
         QVERIFY(m_daemon.waitForReadyRead(20000));

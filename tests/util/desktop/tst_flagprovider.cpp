@@ -1,4 +1,4 @@
-#include "util/flagprovider.h"
+#include "util/desktop/flagprovider.h"
 
 #include "tests/support/fakehttpserver.h"
 #include "tests/support/imagefixtures.h"

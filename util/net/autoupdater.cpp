@@ -1,4 +1,4 @@
-#include "util/autoupdater.h"
+#include "util/net/autoupdater.h"
 
 #include "util/logging.h"
 

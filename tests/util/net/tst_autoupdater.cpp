@@ -1,6 +1,7 @@
-#include "util/autoupdater.h"
+#include "util/net/autoupdater.h"
 
 #include "tests/support/fakehttpserver.h"
+#include "tests/support/setuprequirement.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -211,8 +212,7 @@ private slots:
         QFETCH(QStringList, events);
         QTemporaryDir dir;
         const auto identity = FakeTlsIdentity::create(dir.path());
-        if (!identity)
-            QSKIP("openssl is not available");
+        VELOMIRA_REQUIRE_SETUP(identity, "openssl is not available");
         FakeHttpServer server;
         QVERIFY(server.listen(identity));
         server.route("GET", "/download/appcast-macos-qt6.xml", FakeHttpResponse::ok(kAppcast, "application/xml"));
@@ -251,8 +251,7 @@ private slots:
     {
         QTemporaryDir dir;
         const auto identity = FakeTlsIdentity::create(dir.path());
-        if (!identity)
-            QSKIP("openssl is not available");
+        VELOMIRA_REQUIRE_SETUP(identity, "openssl is not available");
         FakeHttpServer server;
         QVERIFY(server.listen(identity));
         server.route("GET", "/feed.xml", FakeHttpResponse::withStatus(500));
@@ -288,8 +287,7 @@ private slots:
     {
         QTemporaryDir dir;
         const auto identity = FakeTlsIdentity::create(dir.path());
-        if (!identity)
-            QSKIP("openssl is not available");
+        VELOMIRA_REQUIRE_SETUP(identity, "openssl is not available");
         FakeHttpServer server;
         QVERIFY(server.listen(identity));
         server.route("GET", "/download/appcast-macos-qt6-beta.xml", FakeHttpResponse::ok(kAppcast));

@@ -7,6 +7,8 @@
 
 class QIODevice;
 
+namespace velomira::util {
+
 class FileUnzipUtil
 {
 public:
@@ -15,3 +17,5 @@ public:
     // path. No valid archive gives an empty map; the device is not closed.
     static std::map<QString, QByteArray> unzipFile(QIODevice* device, const QString& suffix);
 };
+
+} // namespace velomira::util

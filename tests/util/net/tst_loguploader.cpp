@@ -1,8 +1,9 @@
 #include "util/errorreport.h"
-#include "util/loguploader.h"
+#include "util/net/loguploader.h"
 
 #include "tests/support/fakehttpserver.h"
 #include "tests/support/testenvironment.h"
+#include "tests/support/setuprequirement.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -96,8 +97,7 @@ private slots:
     void cleanupTestCase() { QDesktopServices::unsetUrlHandler("file"); }
     void init()
     {
-        if (!m_tls)
-            QSKIP("openssl is not available");
+        VELOMIRA_REQUIRE_SETUP(m_tls, "openssl is not available");
         m_env = std::make_unique<TestEnvironment>();
         m_data = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/Velomira");
         m_data.mkpath(".");

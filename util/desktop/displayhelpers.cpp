@@ -1,4 +1,4 @@
-#include "util/displayhelpers.h"
+#include "util/desktop/displayhelpers.h"
 
 #include "util/logging.h"
 

@@ -1,4 +1,4 @@
-#include "util/updateframework.h"
+#include "util/net/updateframework.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

@@ -1,7 +1,9 @@
-#include "util/fileunziputil.h"
+#include "util/zip/fileunziputil.h"
 
 #include <QBuffer>
 #include <QtGui/private/qzipreader_p.h>
+
+namespace velomira::util {
 
 std::map<QString, QByteArray> FileUnzipUtil::unzipFile(QIODevice* device, const QString& suffix)
 {
@@ -24,3 +26,5 @@ std::map<QString, QByteArray> FileUnzipUtil::unzipFile(QIODevice* device, const 
     }
     return result;
 }
+
+} // namespace velomira::util

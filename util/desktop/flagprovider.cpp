@@ -1,4 +1,4 @@
-#include "util/flagprovider.h"
+#include "util/desktop/flagprovider.h"
 
 #include "util/logging.h"
 
