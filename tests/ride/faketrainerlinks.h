@@ -3,7 +3,7 @@
 // Trainer links that write every call into one shared list, so a test sees
 // which trainer got which command and in what order.
 
-#include "ride/trainerlinks.h"
+#include "ride/session/trainerlinks.h"
 
 #include <QStringList>
 

@@ -1,5 +1,5 @@
-#include "ride/fitfilewriter.h"
-#include "ride/fitridereader.h"
+#include "ride/storage/fitfilewriter.h"
+#include "ride/storage/fitridereader.h"
 #include "tests/ride/ridetesthelpers.h"
 
 #include <QTemporaryDir>

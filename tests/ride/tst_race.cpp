@@ -1,9 +1,9 @@
-#include "ride/race.h"
+#include "ride/race/race.h"
 
 #include "racetesthelpers.h"
 #include "ridetesthelpers.h"
-#include "ride/fitfilewriter.h"
-#include "ride/ridefilewriter.h"
+#include "ride/storage/fitfilewriter.h"
+#include "ride/storage/ridefilewriter.h"
 #include "tests/support/testenvironment.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "ride/run.h"
+#include "ride/session/run.h"
 
 #include "config/velomirasettings.h"
 #include "faketrainerlinks.h"
@@ -6,8 +6,8 @@
 #include "model/cyclist.h"
 #include "model/ridesampler.h"
 #include "model/workout.h"
-#include "ride/activityautosavemanager.h"
-#include "ride/workoutplayer.h"
+#include "ride/storage/activityautosavemanager.h"
+#include "ride/session/workoutplayer.h"
 #include "tests/support/sensor/fakesensorhub.h"
 #include "tests/support/testenvironment.h"
 #include "util/errorreport.h"

@@ -1,5 +1,5 @@
-#include "ride/ridefilewriter.h"
-#include "ride/tcxridereader.h"
+#include "ride/storage/ridefilewriter.h"
+#include "ride/storage/tcxridereader.h"
 #include "config/velomirasettings.h"
 #include "tests/ride/ridetesthelpers.h"
 #include "tests/support/testenvironment.h"

@@ -1,0 +1,146 @@
+#pragma once
+
+#include "config/activitymetrics.h"
+#include "config/saveduserprofile.h"
+#include "model/activitysummary.h"
+#include "model/competitor.h"
+#include "model/ridestartmodel.h"
+#include "model/videoinformation.h"
+#include "ride/session/ridesessionservices.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+class QThread;
+class QTimer;
+class QWidget;
+class Run;
+
+namespace velomira::ant {
+class ContinuousScanningAntCentralDispatch;
+}
+namespace velomira::ble {
+class BleLiveSensorHub;
+}
+namespace velomira::network {
+class LiveSessionManager;
+}
+
+namespace velomira::ride {
+
+class Race;
+class RideScreen;
+
+// One mounted ride, a single ride or a segment of a ride queue: the run, the
+// live figures, the race on its own thread, the ride screen, the stop dialogs
+// and the warnings, from start() until the owner deletes it after rideStopped().
+class RideContext : public QObject
+{
+    Q_OBJECT
+
+public:
+    RideContext(const RideStartModel& startModel, velomira::ant::ContinuousScanningAntCentralDispatch* antDispatch,
+                velomira::ble::BleLiveSensorHub* bleHub, velomira::network::LiveSessionManager& liveSessionManager,
+                RideServices& services, const FullUserProfile& profile, QWidget* parent, bool externalHost);
+    ~RideContext() override;
+
+    RideScreen* start();
+
+    Run* run() const { return m_run; }
+    ActivityMetrics* metrics() const { return m_metrics; }
+
+    // Set by the code that mounts a queue segment, before start().
+    bool queueMode = false;
+    bool hasNextSegment = false;
+    std::optional<QueueFigures> queueBase;
+    int queueSegmentNumber = 0;
+    int queueSegmentCount = 0;
+    QString queueNextRideName;
+
+    QString buildSegmentSummary() const;
+
+public slots:
+    void handleStopRideRequest();
+    void onStopRequested();
+    void onActivityFinished();
+    void onSegmentFinishLine(bool riddenToEnd);
+    void onBoundaryContinue();
+    void onBoundaryEnd();
+    void onBoundarySkip();
+    void endSegment(bool endQueue, bool save);
+
+signals:
+    void rideStopped();
+    void activitySaverCreated(velomira::ride::RideSaverInterface* saver);
+    void segmentEnded(bool endQueueRequested);
+    void segmentTotals(double distanceMeters, double elevationGainMeters, qlonglong durationSeconds, int averagePower);
+    void segmentRide(int rideId, QString rideName, bool rateable);
+    void segmentFigures(QueueFigures figures);
+    void skipNextRequested();
+    void rideInterrupted();
+    void rideResumed();
+    void pacerActivated(int powerWatts);
+    void pacerDeactivated();
+    void pacerPowerChanged(int powerWatts);
+
+private slots:
+    void onActivityReceived(ActivitySummary rideSummary, std::vector<velomira::model::ActivitySample> samples);
+    void onCompleteVideoInformationReceived(VideoInformation videoInformation);
+    void onPacerToggled();
+    void increasePacerPower();
+    void decreasePacerPower();
+    void onBoundaryTick();
+
+private:
+    void showNotAuthenticatedUser();
+    bool isNoSensorProfileConfigured() const;
+    void showNoSensorProfileConfigured();
+    void setUpRace();
+    void setUpVideoWidget();
+    void setUpSignalsAndSlots();
+    void loadCompetitors();
+    void requestCompetitorActivity(const ActivitySummary& summary, int attempt);
+    void watchTrainerSetup();
+    void showTrainerNotSetUp(const QString& trainerName);
+    void logRideLoading();
+    void logRideStarted();
+    void setPacerPower(int powerWatts);
+    void replayDeferredEvents();
+    void startWarningTimer(const QString& name, int milliseconds, std::function<void()> action);
+    static QString competitorKey(const ActivitySummary& summary);
+
+    bool m_trainerWatchInstalled = false;
+    bool m_trainerWarningGiven = false;
+    QWidget* m_parentWidget = nullptr;
+    Run* m_run = nullptr;
+    ActivityMetrics* m_metrics = nullptr;
+    QPointer<RideScreen> m_rideScreen;
+    velomira::ant::ContinuousScanningAntCentralDispatch* m_antDispatch = nullptr;
+    velomira::ble::BleLiveSensorHub* m_bleHub = nullptr;
+    velomira::network::LiveSessionManager& m_liveSessionManager;
+    RideServices& m_services;
+    FullUserProfile m_profile;
+    bool m_boundaryShowing = false;
+    int m_boundaryCountdown = 5;
+    bool m_segmentEnded = false;
+    QTimer* m_boundaryTimer = nullptr;
+    bool m_externalHost = true;
+    RideStartModel m_startModel;
+    Race* m_race = nullptr;
+    QThread* m_raceThread = nullptr;
+    std::map<QString, Competitor> m_competitorsAwaitingDownload;
+    int m_competitorCount = 0;
+    bool m_pacerActive = false;
+    int m_pacerPower = 0;
+    bool m_stopDialogOpen = false;
+    bool m_finishLineDeferred = false;
+    bool m_activityFinishedDeferred = false;
+};
+
+} // namespace velomira::ride

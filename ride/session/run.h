@@ -1,0 +1,105 @@
+#pragma once
+
+#include "config/sensorconfiguration.h"
+#include "model/activityfile.h"
+#include "model/pointofinterest.h"
+#include "model/activitysample.h"
+#include "model/ridestartmodel.h"
+#include "model/simulation.h"
+#include "model/videoinformation.h"
+#include "ride/session/actuators.h"
+#include "ride/storage/autosavehandle.h"
+#include "ride/session/ridesessionservices.h"
+
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+class QWidget;
+
+namespace velomira::ant {
+class ContinuousScanningAntCentralDispatch;
+}
+namespace velomira::ble {
+class BleLiveSensorHub;
+}
+namespace velomira::sensor {
+class ISensorHub;
+}
+namespace velomira::model {
+class RideSampler;
+}
+namespace velomira::ride {
+class Sensors;
+class PointOfInterestManager;
+class WorkoutPlayer;
+} // namespace velomira::ride
+
+// One ride session: the rider model, the simulation, the merged sensors, the
+// trainer control, the recording, the points of interest and the workout,
+// built together and kept for the length of the ride.
+class Run : public QObject
+{
+    Q_OBJECT
+
+public:
+    Run(velomira::ant::ContinuousScanningAntCentralDispatch* antDispatch, velomira::ble::BleLiveSensorHub* bleHub,
+        velomira::ride::RideServices& services, const RideStartModel& startModel, QObject* parent = nullptr);
+    // Sensor hubs and trainer links of the caller's choosing (any may be null).
+    Run(velomira::sensor::ISensorHub* antHub, velomira::sensor::ISensorHub* bleHub,
+        const velomira::ride::TrainerLinks& trainerLinks, velomira::ride::RideServices& services,
+        const RideStartModel& startModel, QObject* parent = nullptr);
+    ~Run() override;
+
+    velomira::model::Simulation* simulation() const { return m_simulation; }
+    velomira::ride::WorkoutPlayer* workoutPlayer() const { return m_workoutPlayer; }
+    velomira::ride::Actuators* actuators() const { return m_actuators; }
+    velomira::ride::Sensors* sensors() const { return m_sensors; }
+    const ActivityFile& activityFile() const;
+
+public slots:
+    void increaseFixedPower();
+    void decreaseFixedPower();
+    void stop();
+    bool handleStopRun(QWidget* parent, std::function<void()> onSaveCommitted);
+    bool handleStopRun(QWidget* parent);
+    void saveActivityInBackground(QObject* saverOwner);
+    ActivityFile activityFileRidePart() const;
+    void logRideEnded(bool saved) const;
+    void setVideoInformation(VideoInformation videoInformation);
+
+signals:
+    void stopped();
+    void activitySaverCreated(velomira::ride::RideSaverInterface* saver);
+    void newPoiMessage(velomira::model::PointOfInterest poi);
+    void activitySampleTaken(velomira::model::ActivitySample sample);
+
+private:
+    struct Hubs;
+    void build(const Hubs& hubs);
+    velomira::ride::WorkoutPlayer* setupWorkoutPlayer();
+    velomira::model::Simulation::SimulationConfig simulationConfig(bool hasWorkout) const;
+    velomira::ride::EndRunDialogArguments dialogArguments(QWidget* parent, std::function<void()> onSaveCommitted,
+                                                          int workoutSecondsDone) const;
+    int workoutSecondsDone() const;
+
+    velomira::ride::RideServices& m_services;
+    RideStartModel m_startModel;
+    VideoInformation m_videoInformation;
+    velomira::model::Simulation* m_simulation = nullptr;
+    velomira::ride::Actuators* m_actuators = nullptr;
+    velomira::ride::Sensors* m_sensors = nullptr;
+    velomira::model::RideSampler* m_sampler = nullptr;
+    velomira::config::NamedSensorConfigurationGroup m_group;
+    velomira::ride::PointOfInterestManager* m_poiManager = nullptr;
+    velomira::ride::WorkoutPlayer* m_workoutPlayer = nullptr;
+    FullUserProfile m_profile;
+    velomira::ride::AutoSaveHandle m_autoSave;
+    QMetaObject::Connection m_autoSaveSamples;
+    // A save the rider chose whose local copy is not yet confirmed: the
+    // auto-save file is kept for it.
+    bool m_savePending = false;
+    bool m_saveCommitted = false;
+};
