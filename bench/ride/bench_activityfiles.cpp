@@ -14,6 +14,9 @@
 
 #include <cstring>
 
+using velomira::ride::FitFileWriter;
+using velomira::ride::RideFileWriter;
+
 namespace {
 
 const ActivityFile& ride()

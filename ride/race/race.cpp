@@ -22,23 +22,31 @@ using velomira::model::RacePosition;
 
 namespace {
 
-enum RaceEventType {
-    SimulationTimeEventType = 1120,
-    AddCompetitorEventType = 1121,
-    AddCompetitorRideFileEventType = 1122,
-    RiderUpdateEventType = 1124,
-    AddPacerEventType = 1126,
-    RemovePacerEventType = 1127,
-    UpdatePacerEventType = 1128,
-    LiveCompetitorServerSamplesEventType = 1129,
+// The race's posted events; their type numbers are registered with Qt once
+// each, so they cannot collide with the events of any other part.
+enum class RaceEvent {
+    SIMULATION_TIME,
+    ADD_COMPETITOR,
+    ADD_COMPETITOR_RIDE_FILE,
+    RIDER_UPDATE,
+    ADD_PACER,
+    REMOVE_PACER,
+    UPDATE_PACER,
+    LIVE_COMPETITOR_SERVER_SAMPLES,
 };
 
-template<int TypeNumber, typename Payload>
+template<RaceEvent Kind, typename Payload>
 class PayloadEvent : public QEvent
 {
 public:
+    static QEvent::Type eventType()
+    {
+        static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return type;
+    }
+
     explicit PayloadEvent(Payload payload)
-        : QEvent(static_cast<QEvent::Type>(TypeNumber)), payload(std::move(payload))
+        : QEvent(eventType()), payload(std::move(payload))
     {
     }
     Payload payload;
@@ -56,15 +64,15 @@ struct CompetitorSamples
     std::vector<ActivitySample> samples;
 };
 
-using SimulationTimeEvent = PayloadEvent<SimulationTimeEventType, Race::TimestampType>;
-using AddCompetitorEvent = PayloadEvent<AddCompetitorEventType, CompetitorFile>;
-using AddCompetitorRideFileEvent = PayloadEvent<AddCompetitorRideFileEventType, CompetitorSamples>;
-using RiderUpdateEvent = PayloadEvent<RiderUpdateEventType, RacePosition>;
-using AddPacerEvent = PayloadEvent<AddPacerEventType, int>;
-using RemovePacerEvent = PayloadEvent<RemovePacerEventType, bool>;
-using UpdatePacerEvent = PayloadEvent<UpdatePacerEventType, int>;
+using SimulationTimeEvent = PayloadEvent<RaceEvent::SIMULATION_TIME, Race::TimestampType>;
+using AddCompetitorEvent = PayloadEvent<RaceEvent::ADD_COMPETITOR, CompetitorFile>;
+using AddCompetitorRideFileEvent = PayloadEvent<RaceEvent::ADD_COMPETITOR_RIDE_FILE, CompetitorSamples>;
+using RiderUpdateEvent = PayloadEvent<RaceEvent::RIDER_UPDATE, RacePosition>;
+using AddPacerEvent = PayloadEvent<RaceEvent::ADD_PACER, int>;
+using RemovePacerEvent = PayloadEvent<RaceEvent::REMOVE_PACER, bool>;
+using UpdatePacerEvent = PayloadEvent<RaceEvent::UPDATE_PACER, int>;
 using LiveCompetitorServerSamplesEvent =
-    PayloadEvent<LiveCompetitorServerSamplesEventType, std::vector<LiveCompetitorServerSample>>;
+    PayloadEvent<RaceEvent::LIVE_COMPETITOR_SERVER_SAMPLES, std::vector<LiveCompetitorServerSample>>;
 
 bool hasSuffix(const QString& path, const QString& suffix)
 {
@@ -164,39 +172,30 @@ void Race::updatePacerPower(int powerWatts)
 
 bool Race::event(QEvent* event)
 {
-    switch (static_cast<int>(event->type())) {
-    case SimulationTimeEventType:
+    const QEvent::Type type = event->type();
+    if (type == SimulationTimeEvent::eventType()) {
         m_simulationTime = static_cast<SimulationTimeEvent*>(event)->payload;
-        return true;
-    case AddCompetitorEventType: {
+    } else if (type == AddCompetitorEvent::eventType()) {
         const auto& payload = static_cast<AddCompetitorEvent*>(event)->payload;
         addCompetitorPositions(payload.competitor, payload.path);
-        return true;
-    }
-    case AddCompetitorRideFileEventType: {
+    } else if (type == AddCompetitorRideFileEvent::eventType()) {
         const auto& payload = static_cast<AddCompetitorRideFileEvent*>(event)->payload;
         addCompetitorPositions(payload.competitor, payload.samples);
-        return true;
-    }
-    case RiderUpdateEventType:
+    } else if (type == RiderUpdateEvent::eventType()) {
         m_raceState->addPositionForCompetitor(m_thisRider, static_cast<RiderUpdateEvent*>(event)->payload);
-        return true;
-    case AddPacerEventType:
+    } else if (type == AddPacerEvent::eventType()) {
         initializePacer(static_cast<AddPacerEvent*>(event)->payload);
-        return true;
-    case RemovePacerEventType:
+    } else if (type == RemovePacerEvent::eventType()) {
         doRemovePacer();
-        return true;
-    case UpdatePacerEventType:
+    } else if (type == UpdatePacerEvent::eventType()) {
         qCDebug(lcRide) << "Recalculating pacer";
         doUpdatePacerPower(static_cast<UpdatePacerEvent*>(event)->payload);
-        return true;
-    case LiveCompetitorServerSamplesEventType:
+    } else if (type == LiveCompetitorServerSamplesEvent::eventType()) {
         addLiveSamples(static_cast<LiveCompetitorServerSamplesEvent*>(event)->payload);
-        return true;
-    default:
+    } else {
         return QObject::event(event);
     }
+    return true;
 }
 
 // --- race thread ---

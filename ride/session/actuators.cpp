@@ -11,23 +11,6 @@ using velomira::ant::AntSensorType;
 using velomira::model::RideType;
 using velomira::model::RoadSurface;
 
-Actuators::Actuators(const velomira::config::UserSimulationSettings& settings,
-                     velomira::ant::ContinuousScanningAntCentralDispatch* antDispatch,
-                     velomira::ble::BleFitnessMachineSensor* bleTrainer,
-                     velomira::ble::BleTacxFecSensor* bleFecTrainer,
-                     const velomira::config::NamedSensorConfigurationGroup& group, int targetPower,
-                     RideType rideType, QObject* parent)
-    : Actuators(settings, TrainerLinks{}, group, targetPower, rideType, parent)
-{
-    if (antDispatch)
-        m_antLink = new AntDispatchTrainerLink(antDispatch, this);
-    if (bleTrainer)
-        m_fitnessMachineLink = new FitnessMachineTrainerLink(bleTrainer, this);
-    if (bleFecTrainer)
-        m_tacxFecLink = new TacxFecTrainerLink(bleFecTrainer, this);
-    connectLinks();
-}
-
 Actuators::Actuators(const velomira::config::UserSimulationSettings& settings, const TrainerLinks& links,
                      const velomira::config::NamedSensorConfigurationGroup& group, int targetPower,
                      RideType rideType, QObject* parent)

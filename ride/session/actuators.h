@@ -9,27 +9,11 @@
 #include <QObject>
 #include <QPointer>
 
-namespace velomira::ant {
-class ContinuousScanningAntCentralDispatch;
-}
-namespace velomira::ble {
-class BleFitnessMachineSensor;
-class BleTacxFecSensor;
-} // namespace velomira::ble
-
 namespace velomira::ride {
 
 enum class ActuatorMode : int {
     SIM = 0,
     ERG = 1,
-};
-
-// The links a trainer control drives; each may be null.
-struct TrainerLinks
-{
-    AntTrainerLink* ant = nullptr;
-    BleTrainerLink* fitnessMachine = nullptr;
-    BleTrainerLink* tacxFec = nullptr;
 };
 
 // Steers the rider's smart trainer during one ride: the road's grade,
@@ -42,11 +26,6 @@ class Actuators : public QObject
     Q_PROPERTY(int targetPower READ targetPower WRITE setTargetPower NOTIFY targetPowerChanged)
 
 public:
-    Actuators(const velomira::config::UserSimulationSettings& settings,
-              velomira::ant::ContinuousScanningAntCentralDispatch* antDispatch,
-              velomira::ble::BleFitnessMachineSensor* bleTrainer, velomira::ble::BleTacxFecSensor* bleFecTrainer,
-              const velomira::config::NamedSensorConfigurationGroup& group, int targetPower,
-              velomira::model::RideType rideType, QObject* parent = nullptr);
     // Over links made elsewhere (not owned).
     Actuators(const velomira::config::UserSimulationSettings& settings, const TrainerLinks& links,
               const velomira::config::NamedSensorConfigurationGroup& group, int targetPower,

@@ -1,7 +1,5 @@
 #include "ride/session/ridecontext.h"
 
-#include "ant/continuousscanningantcentraldispatch.h"
-#include "ble/blelivesensorhub.h"
 #include "config/sensorconfiguration.h"
 #include "config/velomirasettings.h"
 #include "model/cyclist.h"
@@ -38,15 +36,14 @@ constexpr int BOUNDARY_SECONDS = 5;
 
 } // namespace
 
-RideContext::RideContext(const RideStartModel& startModel,
-                         velomira::ant::ContinuousScanningAntCentralDispatch* antDispatch,
-                         velomira::ble::BleLiveSensorHub* bleHub,
+RideContext::RideContext(const RideStartModel& startModel, velomira::sensor::ISensorHub* antHub,
+                         velomira::sensor::ISensorHub* bleHub, const TrainerLinks& trainerLinks,
                          velomira::network::LiveSessionManager& liveSessionManager, RideServices& services,
-                         const FullUserProfile& profile, QWidget* parent, bool externalHost)
+                         const FullUserProfile& profile, QObject* parent, bool externalHost)
     : QObject(parent)
-    , m_parentWidget(parent)
-    , m_antDispatch(antDispatch)
+    , m_antHub(antHub)
     , m_bleHub(bleHub)
+    , m_trainerLinks(trainerLinks)
     , m_liveSessionManager(liveSessionManager)
     , m_services(services)
     , m_profile(profile)
@@ -97,8 +94,9 @@ RideScreen* RideContext::start()
         return nullptr;
     }
 
-    m_run = new Run(m_antDispatch, m_bleHub, m_services, m_startModel, this);
+    m_run = new Run(m_antHub, m_bleHub, m_trainerLinks, m_services, m_startModel, this);
     connect(m_run, &Run::activitySaverCreated, this, &RideContext::activitySaverCreated);
+    connect(m_run, &Run::stopRunHandled, this, &RideContext::onStopRunHandled);
     if (ride.isWebRide())
         connect(m_run, &Run::activitySampleTaken, &m_liveSessionManager,
                 &velomira::network::LiveSessionManager::setUpdatedSample);
@@ -116,16 +114,15 @@ RideScreen* RideContext::start()
     setUpVideoWidget();
     setUpSignalsAndSlots();
 
-    m_raceThread->start(QThread::LowPriority);
     logRideLoading();
     return m_rideScreen;
 }
 
 void RideContext::showNotAuthenticatedUser()
 {
-    if (m_services.showInformation)
-        m_services.showInformation(m_parentWidget, tr("Not authenticated"),
-                                   tr("Velomira is in offline mode. Please restart and authenticate."));
+    if (m_services.dialogs)
+        m_services.dialogs->showInformation(tr("Not authenticated"),
+                                            tr("Velomira is in offline mode. Please restart and authenticate."));
 }
 
 bool RideContext::isNoSensorProfileConfigured() const
@@ -136,19 +133,17 @@ bool RideContext::isNoSensorProfileConfigured() const
 void RideContext::showNoSensorProfileConfigured()
 {
     const QString linkText = tr("Settings → Sensors");
-    const QString link = m_services.settingsPaneLink ? m_services.settingsPaneLink(QStringLiteral("sensors"), linkText)
-                                                     : linkText;
-    if (m_services.showInformation)
-        m_services.showInformation(
-            m_parentWidget, tr("No sensors configured"),
-            tr("Open %1 and click <b>Create New Configuration (ANT+ / BLE)…</b> to set up your trainer and sensors.")
-                .arg(link));
+    if (!m_services.dialogs)
+        return;
+    const QString link = m_services.dialogs->settingsPaneLink(QStringLiteral("sensors"), linkText);
+    m_services.dialogs->showInformation(
+        tr("No sensors configured"),
+        tr("Open %1 and click <b>Create New Configuration (ANT+ / BLE)…</b> to set up your trainer and sensors.")
+            .arg(link));
 }
 
 void RideContext::setUpRace()
 {
-    m_raceThread = new QThread();
-    m_raceThread->setObjectName(QStringLiteral("RaceRankingThread"));
     m_race = new Race(m_profile.name(), m_startModel, m_profile.savedUserProfile().simulationSettings());
 
     Simulation* simulation = m_run->simulation();
@@ -162,11 +157,6 @@ void RideContext::setUpRace()
                                                                    cyclist.geoPosition()));
             });
     connect(simulation, &Simulation::activityFinished, this, [this] { onActivityFinished(); });
-
-    connect(this, &QObject::destroyed, m_raceThread, &QThread::quit);
-    connect(m_raceThread, &QThread::finished, m_raceThread, &QObject::deleteLater);
-    connect(m_raceThread, &QThread::finished, m_race, &QObject::deleteLater);
-    m_race->moveToThread(m_raceThread);
 
     connect(simulation, &Simulation::rideStarted, m_race, &Race::setRaceStarted);
     connect(&m_liveSessionManager, &velomira::network::LiveSessionManager::samplesReceived, this,
@@ -187,6 +177,9 @@ void RideContext::setUpRace()
         emit pacerActivated(m_pacerPower);
         velomira::util::logLineToApi("Coach activated");
     }
+
+    m_raceThread = Race::startRaceThread(m_race);
+    connect(this, &QObject::destroyed, m_raceThread, &QThread::quit);
 }
 
 QString RideContext::competitorKey(const ActivitySummary& summary)
@@ -206,7 +199,7 @@ void RideContext::loadCompetitors()
         }
         const bool allowed =
             summary.riderId() == m_profile.id() || m_profile.apiUserProfile().activitySharingEnabled();
-        if (!allowed || !m_services.retrieveActivity)
+        if (!allowed || !m_services.competitorTraces)
             continue;
         m_competitorsAwaitingDownload[competitorKey(summary)] = competitor;
         requestCompetitorActivity(summary, 1);
@@ -215,7 +208,7 @@ void RideContext::loadCompetitors()
 
 void RideContext::requestCompetitorActivity(const ActivitySummary& summary, int attempt)
 {
-    CompetitorTraceReply* reply = m_services.retrieveActivity(summary);
+    CompetitorTraceReply* reply = m_services.competitorTraces->retrieveActivity(summary);
     if (!reply)
         return;
     QPointer<RideContext> self(this);
@@ -269,7 +262,7 @@ void RideContext::setUpVideoWidget()
     m_rideScreen = screen;
     if (!screen)
         return;
-    screen->setParent(m_parentWidget);
+    screen->setParent(parent());
     screen->setSimulation(*m_run->simulation());
 }
 
@@ -309,11 +302,10 @@ void RideContext::setUpSignalsAndSlots()
         connect(simulation, &Simulation::currentRoadSurfaceChanged, screen, &RideScreen::setRoadSurface);
         screen->setRoadSurface(simulation->currentRoadSurface());
     }
-    if (m_bleHub) {
+    if (BleSensorWatch* watch = m_trainerLinks.bleWatch) {
         if (screen)
-            connect(m_bleHub, &velomira::ble::BleLiveSensorHub::sensorNotResponding, screen,
-                    &RideScreen::showSensorNotResponding);
-        const QStringList silent = m_bleHub->notRespondingSensorNames();
+            connect(watch, &BleSensorWatch::sensorNotResponding, screen, &RideScreen::showSensorNotResponding);
+        const QStringList silent = watch->notRespondingSensorNames();
         if (!silent.isEmpty()) {
             QPointer<RideScreen> guard(m_rideScreen);
             startWarningTimer(QStringLiteral("sensorWarningTimer"), 8000, [guard, silent] {
@@ -351,21 +343,21 @@ void RideContext::watchTrainerSetup()
     const velomira::config::SensorConfiguration power = group.sensorConfigurationForSensorType(AntSensorType::POWER);
     if (!power.isValid())
         return;
-    if (power.source() == velomira::config::BLE && m_bleHub) {
-        connect(m_bleHub, &velomira::ble::BleLiveSensorHub::powerDeviceIsTrainer, this,
-                [this](QString name) { showTrainerNotSetUp(name); });
-        const QString name = m_bleHub->powerDeviceTrainerName();
+    if (power.source() == velomira::config::BLE && m_trainerLinks.bleWatch) {
+        BleSensorWatch* watch = m_trainerLinks.bleWatch;
+        connect(watch, &BleSensorWatch::powerDeviceIsTrainer, this, [this](QString name) { showTrainerNotSetUp(name); });
+        const QString name = watch->powerDeviceTrainerName();
         if (!name.isEmpty())
             showTrainerNotSetUp(name);
-    } else if (power.source() == velomira::config::ANT && m_antDispatch) {
+    } else if (power.source() == velomira::config::ANT && m_trainerLinks.ant) {
+        AntTrainerLink* ant = m_trainerLinks.ant;
         const int deviceNumber = power.deviceNumber();
         const QString name = tr("Your trainer (ANT+ %1)").arg(deviceNumber);
-        connect(m_antDispatch, &velomira::ant::ContinuousScanningAntCentralDispatch::sensorFound, this,
-                [this, deviceNumber, name](int foundDevice, AntSensorType type) {
-                    if (type == AntSensorType::SMART_TRAINER && foundDevice == deviceNumber)
-                        showTrainerNotSetUp(name);
-                });
-        if (m_antDispatch->hasSeenSmartTrainer(deviceNumber))
+        connect(ant, &AntTrainerLink::sensorFound, this, [this, deviceNumber, name](int foundDevice, AntSensorType type) {
+            if (type == AntSensorType::SMART_TRAINER && foundDevice == deviceNumber)
+                showTrainerNotSetUp(name);
+        });
+        if (ant->hasSeenSmartTrainer(deviceNumber))
             showTrainerNotSetUp(name);
     }
 }
@@ -431,14 +423,15 @@ void RideContext::handleStopRideRequest()
         return;
     m_stopDialogOpen = true;
     emit rideInterrupted();
-    QPointer<RideContext> self(this);
     QPointer<RideScreen> screen(m_rideScreen);
-    const bool ended = m_run->handleStopRun(m_parentWidget, [screen] {
+    m_run->handleStopRun([screen] {
         if (screen)
             screen->pauseVideo();
     });
-    if (!self)
-        return;
+}
+
+void RideContext::onStopRunHandled(bool ended)
+{
     if (!ended) {
         emit rideResumed();
         if (m_rideScreen)
@@ -459,7 +452,7 @@ void RideContext::onStopRequested()
         endSegment(true, true);
         return;
     }
-    if (m_segmentEnded || m_stopDialogOpen || !m_services.showQuestion)
+    if (m_segmentEnded || m_stopDialogOpen || !m_services.dialogs)
         return;
     m_stopDialogOpen = true;
     QList<MessageButton> buttons;
@@ -472,13 +465,19 @@ void RideContext::onStopRequested()
         buttons = {{tr("Save and finish"), 2}, {tr("Discard and finish"), 3}, {tr("Cancel"), 0}};
         informative = tr("This is the last segment in the queue.");
     }
+    auto* request = new DialogRequest(this);
+    connect(request, &DialogRequest::answered, this, [this, request](int answer) {
+        request->deleteLater();
+        onQueueStopAnswered(answer);
+    });
+    m_services.dialogs->askQuestion({tr("Stop the queue?"), tr("You're partway through this segment."), buttons, 0, 0,
+                                     informative},
+                                    request);
+}
+
+void RideContext::onQueueStopAnswered(int answer)
+{
     QPointer<RideContext> self(this);
-    const int answer = m_services.showQuestion(m_parentWidget, tr("Stop the queue?"),
-                                               tr("You're partway through this segment."), buttons, 0, 0, informative);
-    if (!self) {
-        qCWarning(lcGui) << "queue stop dialog: ride context was destroyed while the dialog was open";
-        return;
-    }
     switch (answer) {
     case 1:
         endSegment(false, true);
@@ -618,7 +617,7 @@ void RideContext::endSegment(bool endQueue, bool save)
         m_rideScreen->pauseVideo();
     m_run->logRideEnded(save);
     if (save) {
-        m_run->saveActivityInBackground(m_parentWidget);
+        m_run->saveActivityInBackground(parent());
         const ActivityFile ridePart = m_run->activityFileRidePart();
         emit segmentTotals(ridePart.totalDistance(), ridePart.elevationGain(), ridePart.totalDuration() / 1000,
                            ridePart.averagePower());

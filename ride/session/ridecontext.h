@@ -7,6 +7,7 @@
 #include "model/ridestartmodel.h"
 #include "model/videoinformation.h"
 #include "ride/session/ridesessionservices.h"
+#include "ride/session/trainerlinks.h"
 
 #include <QObject>
 #include <QPointer>
@@ -19,14 +20,9 @@
 
 class QThread;
 class QTimer;
-class QWidget;
-class Run;
 
-namespace velomira::ant {
-class ContinuousScanningAntCentralDispatch;
-}
-namespace velomira::ble {
-class BleLiveSensorHub;
+namespace velomira::sensor {
+class ISensorHub;
 }
 namespace velomira::network {
 class LiveSessionManager;
@@ -36,6 +32,7 @@ namespace velomira::ride {
 
 class Race;
 class RideScreen;
+class Run;
 
 // One mounted ride, a single ride or a segment of a ride queue: the run, the
 // live figures, the race on its own thread, the ride screen, the stop dialogs
@@ -45,9 +42,12 @@ class RideContext : public QObject
     Q_OBJECT
 
 public:
-    RideContext(const RideStartModel& startModel, velomira::ant::ContinuousScanningAntCentralDispatch* antDispatch,
-                velomira::ble::BleLiveSensorHub* bleHub, velomira::network::LiveSessionManager& liveSessionManager,
-                RideServices& services, const FullUserProfile& profile, QWidget* parent, bool externalHost);
+    // The hubs and the trainer links belong to the caller; any may be null. The
+    // parent also becomes the parent of the ride screen and of background savers.
+    RideContext(const RideStartModel& startModel, velomira::sensor::ISensorHub* antHub,
+                velomira::sensor::ISensorHub* bleHub, const TrainerLinks& trainerLinks,
+                velomira::network::LiveSessionManager& liveSessionManager, RideServices& services,
+                const FullUserProfile& profile, QObject* parent, bool externalHost);
     ~RideContext() override;
 
     RideScreen* start();
@@ -96,6 +96,8 @@ private slots:
     void increasePacerPower();
     void decreasePacerPower();
     void onBoundaryTick();
+    void onStopRunHandled(bool ended);
+    void onQueueStopAnswered(int answer);
 
 private:
     void showNotAuthenticatedUser();
@@ -117,12 +119,12 @@ private:
 
     bool m_trainerWatchInstalled = false;
     bool m_trainerWarningGiven = false;
-    QWidget* m_parentWidget = nullptr;
     Run* m_run = nullptr;
     ActivityMetrics* m_metrics = nullptr;
     QPointer<RideScreen> m_rideScreen;
-    velomira::ant::ContinuousScanningAntCentralDispatch* m_antDispatch = nullptr;
-    velomira::ble::BleLiveSensorHub* m_bleHub = nullptr;
+    velomira::sensor::ISensorHub* m_antHub = nullptr;
+    velomira::sensor::ISensorHub* m_bleHub = nullptr;
+    TrainerLinks m_trainerLinks;
     velomira::network::LiveSessionManager& m_liveSessionManager;
     RideServices& m_services;
     FullUserProfile m_profile;

@@ -2,6 +2,14 @@
 
 namespace velomira::ride {
 
+void DialogRequest::answer(int value)
+{
+    if (m_answered)
+        return;
+    m_answered = true;
+    emit answered(value);
+}
+
 void PendingRideSaves::track(RideSaverInterface* saver)
 {
     if (!saver || m_savers.contains(saver))

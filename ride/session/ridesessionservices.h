@@ -2,9 +2,9 @@
 
 // What a ride session needs of the application around it: the settings, the
 // signed-in rider, the auto-save manager, the points-of-interest client, the
-// end-of-ride dialog and the activity saver. The dialog and the saver belong
-// to other parts of the program, so they are reached through function objects
-// and a small saver interface.
+// dialogs, the activity saver and the competitors' traces. The dialogs, the
+// saver and the traces belong to other parts of the program, so they are
+// reached through the small interfaces below.
 
 #include "config/saveduserprofile.h"
 #include "config/sensorconfiguration.h"
@@ -18,7 +18,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QTime>
-#include <QWidget>
 
 #include <functional>
 #include <vector>
@@ -56,9 +55,64 @@ struct EndRunDialogArguments
     QTime rideTime;
     velomira::model::ActivityPhase phase = velomira::model::ActivityPhase::WARM_UP;
     velomira::config::NamedSensorConfigurationGroup group;
-    QWidget* parent = nullptr;
+    // Called by the dialog once the save it made is stored.
     std::function<void()> onSaveCommitted;
     int workoutSecondsDone = 0;
+};
+
+// A button of a message box with custom buttons: its text and its value.
+struct MessageButton
+{
+    QString text;
+    int value = 0;
+};
+
+// A question with custom buttons.
+struct QuestionArguments
+{
+    QString title;
+    QString text;
+    QList<MessageButton> buttons;
+    int defaultValue = 0;
+    int escapeValue = 0;
+    QString informativeText;
+};
+
+// One dialog the ride has asked for. The ride owns it; the host shows the
+// dialog without blocking and answers once, later. A request deleted before
+// its answer means the ride no longer waits for it.
+class DialogRequest : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    // Only the first answer counts.
+    void answer(int value);
+    bool isAnswered() const { return m_answered; }
+
+signals:
+    void answered(int value);
+
+private:
+    bool m_answered = false;
+};
+
+// The dialogs a ride asks its host for.
+class RideDialogs
+{
+public:
+    virtual ~RideDialogs() = default;
+
+    // An information box with an Ok button; nothing waits for it.
+    virtual void showInformation(const QString& title, const QString& text) = 0;
+    // Answered with the value of the chosen button.
+    virtual void askQuestion(const QuestionArguments& question, DialogRequest* request) = 0;
+    // The end-of-ride dialog, answered with an EndRunResult; saving is the dialog's work.
+    virtual void openEndRunDialog(const EndRunDialogArguments& arguments, DialogRequest* request) = 0;
+    // An HTML link that opens a settings pane.
+    virtual QString settingsPaneLink(const QString& paneKey, const QString& text) const = 0;
 };
 
 // Saves a finished ride in the background: the activity database, the FIT and
@@ -79,6 +133,19 @@ signals:
     void localFileCommitted();
     // Everything, uploads included, is done, whether it succeeded or not.
     void finished();
+};
+
+// Makes the savers of rides saved without the end-of-ride dialog.
+class RideSaverFactory
+{
+public:
+    virtual ~RideSaverFactory() = default;
+
+    // A new saver, or null; the ride takes it over.
+    virtual RideSaverInterface* createActivitySaver() = 0;
+    // The activity's metadata as the end-of-ride dialog would save it (with
+    // the training plan session id and the workout seconds).
+    virtual velomira::model::ActivityMetaData createActivityMetaData(const EndRunDialogArguments& arguments) = 0;
 };
 
 // The savers still at work, so that quitting can wait for them.
@@ -120,6 +187,16 @@ signals:
     void finished();
 };
 
+// Where the recorded rides of web competitors come from.
+class CompetitorTraceSource
+{
+public:
+    virtual ~CompetitorTraceSource() = default;
+
+    // A reply that finishes later, or null; the caller deletes it.
+    virtual CompetitorTraceReply* retrieveActivity(const ActivitySummary& summary) = 0;
+};
+
 // What the ride screen host is built from.
 struct RideScreenArguments
 {
@@ -131,13 +208,6 @@ struct RideScreenArguments
     bool externalHost = true;
 };
 
-// A button of a message box with custom buttons: its text and its value.
-struct MessageButton
-{
-    QString text;
-    int value = 0;
-};
-
 struct RideServices
 {
     VelomiraSettings* settings = nullptr;
@@ -145,31 +215,18 @@ struct RideServices
     // Null: the points of interest are not loaded.
     PoiApiClient* poiApiClient = nullptr;
     std::function<FullUserProfile()> userProfile;
-    // Runs the end-of-ride dialog modally; saving is the dialog's work.
-    std::function<EndRunResult(const EndRunDialogArguments&)> runEndRunDialog;
-    // The activity's metadata as the dialog would save it (with the training
-    // plan session id and the workout seconds).
-    std::function<velomira::model::ActivityMetaData(const EndRunDialogArguments&)> createActivityMetaData;
-    // A new saver; the ride takes it over.
-    std::function<RideSaverInterface*()> createActivitySaver;
+    // Null: the ride asks nothing, so a single ride cannot be stopped by the rider.
+    RideDialogs* dialogs = nullptr;
+    // Null: rides saved without the dialog stay in their auto-save file.
+    RideSaverFactory* saverFactory = nullptr;
     // Null: background savers are not tracked.
     PendingRideSaves* pendingSaves = nullptr;
     // Empty: the system clock with the simulation's own timer. Otherwise the
     // simulation runs on this clock and is stepped by its owner.
     velomira::model::Simulation::Clock simulationClock;
-
-    // What the ride context needs besides.
     std::function<RideScreen*(const RideScreenArguments&)> createRideScreen;
-    // A modal information box with an Ok button.
-    std::function<void(QWidget* parent, const QString& title, const QString& text)> showInformation;
-    // A modal question with custom buttons; returns the chosen button's value.
-    std::function<int(QWidget* parent, const QString& title, const QString& text, const QList<MessageButton>& buttons,
-                      int defaultValue, int escapeValue, const QString& informativeText)>
-        showQuestion;
-    // An HTML link that opens a settings pane.
-    std::function<QString(const QString& paneKey, const QString& text)> settingsPaneLink;
     // Null when there is no web service: web competitors are not raced.
-    std::function<CompetitorTraceReply*(const ActivitySummary&)> retrieveActivity;
+    CompetitorTraceSource* competitorTraces = nullptr;
 };
 
 } // namespace velomira::ride

@@ -1,7 +1,5 @@
 #include "ride/session/run.h"
 
-#include "ant/continuousscanningantcentraldispatch.h"
-#include "ble/blelivesensorhub.h"
 #include "config/velomirasettings.h"
 #include "model/cyclist.h"
 #include "model/ridesampler.h"
@@ -22,14 +20,7 @@ using velomira::model::Simulation;
 using velomira::ride::ActuatorMode;
 using velomira::ride::EndRunResult;
 
-struct Run::Hubs
-{
-    velomira::ant::ContinuousScanningAntCentralDispatch* antDispatch = nullptr;
-    velomira::ble::BleLiveSensorHub* bleHub = nullptr;
-    velomira::sensor::ISensorHub* antSensorHub = nullptr;
-    velomira::sensor::ISensorHub* bleSensorHub = nullptr;
-    const velomira::ride::TrainerLinks* trainerLinks = nullptr;
-};
+namespace velomira::ride {
 
 namespace {
 
@@ -49,33 +40,12 @@ QString hoursMinutesSeconds(int milliseconds)
 
 } // namespace
 
-Run::Run(velomira::ant::ContinuousScanningAntCentralDispatch* antDispatch, velomira::ble::BleLiveSensorHub* bleHub,
-         velomira::ride::RideServices& services, const RideStartModel& startModel, QObject* parent)
-    : QObject(parent)
-    , m_services(services)
-    , m_startModel(startModel)
-{
-    Hubs hubs;
-    hubs.antDispatch = antDispatch;
-    hubs.bleHub = bleHub;
-    build(hubs);
-}
-
 Run::Run(velomira::sensor::ISensorHub* antHub, velomira::sensor::ISensorHub* bleHub,
          const velomira::ride::TrainerLinks& trainerLinks, velomira::ride::RideServices& services,
          const RideStartModel& startModel, QObject* parent)
     : QObject(parent)
     , m_services(services)
     , m_startModel(startModel)
-{
-    Hubs hubs;
-    hubs.antSensorHub = antHub;
-    hubs.bleSensorHub = bleHub;
-    hubs.trainerLinks = &trainerLinks;
-    build(hubs);
-}
-
-void Run::build(const Hubs& hubs)
 {
     const RealLifeVideo ride = m_startModel.rlv();
     m_poiManager = new velomira::ride::PointOfInterestManager(ride, this);
@@ -101,23 +71,15 @@ void Run::build(const Hubs& hubs)
     else
         m_simulation = Simulation::createSimulationWithTimer(*cyclist, config, m_startModel, this);
 
-    if (hubs.trainerLinks)
-        m_sensors = new velomira::ride::Sensors(hubs.antSensorHub, hubs.bleSensorHub, m_group, this);
-    else
-        m_sensors = new velomira::ride::Sensors(hubs.antDispatch, hubs.bleHub, m_group, this);
+    m_sensors = new velomira::ride::Sensors(antHub, bleHub, m_group, this);
     connect(m_sensors, &velomira::ride::Sensors::heartRateBpmMeasured, m_simulation, &Simulation::setHeartRate);
     connect(m_sensors, &velomira::ride::Sensors::cadenceRpmMeasured, m_simulation, &Simulation::setCadence);
     connect(m_sensors, &velomira::ride::Sensors::powerWattsMeasured, m_simulation, &Simulation::setPower);
     connect(m_sensors, &velomira::ride::Sensors::pedalBalanceMeasured, m_simulation, &Simulation::setBalance);
     m_sensors->initialize();
 
-    if (hubs.trainerLinks)
-        m_actuators = new velomira::ride::Actuators(simulationSettings, *hubs.trainerLinks, m_group,
-                                                    m_profile.ergModeTargetPower(), ride.rideType(), this);
-    else
-        m_actuators = new velomira::ride::Actuators(simulationSettings, hubs.antDispatch, m_sensors->bleTrainer(),
-                                                    m_sensors->bleFecTrainer(), m_group,
-                                                    m_profile.ergModeTargetPower(), ride.rideType(), this);
+    m_actuators = new velomira::ride::Actuators(simulationSettings, trainerLinks, m_group,
+                                                m_profile.ergModeTargetPower(), ride.rideType(), this);
     connect(m_actuators, &velomira::ride::Actuators::usingVirtualSpeed, m_simulation,
             &Simulation::setUsingVirtualSpeed);
     m_actuators->initialize();
@@ -241,7 +203,7 @@ int Run::workoutSecondsDone() const
     return int(std::min(total, done));
 }
 
-velomira::ride::EndRunDialogArguments Run::dialogArguments(QWidget* parent, std::function<void()> onSaveCommitted,
+velomira::ride::EndRunDialogArguments Run::dialogArguments(std::function<void()> onSaveCommitted,
                                                            int secondsDone) const
 {
     velomira::ride::EndRunDialogArguments arguments;
@@ -251,22 +213,17 @@ velomira::ride::EndRunDialogArguments Run::dialogArguments(QWidget* parent, std:
     arguments.rideTime = timeOfDay(m_simulation->totalRideTime());
     arguments.phase = m_simulation->activityPhase();
     arguments.group = m_group;
-    arguments.parent = parent;
     arguments.onSaveCommitted = std::move(onSaveCommitted);
     arguments.workoutSecondsDone = secondsDone;
     return arguments;
 }
 
-bool Run::handleStopRun(QWidget* parent)
+void Run::handleStopRun(std::function<void()> onSaveCommitted)
 {
-    return handleStopRun(parent, {});
-}
-
-bool Run::handleStopRun(QWidget* parent, std::function<void()> onSaveCommitted)
-{
-    if (!m_services.runEndRunDialog) {
+    if (!m_services.dialogs) {
         qCWarning(lcRide) << "No end-of-ride dialog -- the ride goes on";
-        return false;
+        emit stopRunHandled(false);
+        return;
     }
     QPointer<Run> self(this);
     auto committed = [self, onSaveCommitted = std::move(onSaveCommitted)] {
@@ -275,41 +232,52 @@ bool Run::handleStopRun(QWidget* parent, std::function<void()> onSaveCommitted)
         if (onSaveCommitted)
             onSaveCommitted();
     };
-    const EndRunResult result = m_services.runEndRunDialog(dialogArguments(parent, committed, workoutSecondsDone()));
-    if (!self)
-        return false;
+    auto* request = new velomira::ride::DialogRequest(this);
+    connect(request, &velomira::ride::DialogRequest::answered, this, [this, request](int answer) {
+        request->deleteLater();
+        onEndRunAnswer(EndRunResult(answer));
+    });
+    m_services.dialogs->openEndRunDialog(dialogArguments(std::move(committed), workoutSecondsDone()), request);
+}
+
+void Run::onEndRunAnswer(EndRunResult result)
+{
+    bool ended = false;
     switch (result) {
     case EndRunResult::SAVE:
         m_savePending = true;
         logRideEnded(true);
-        stop();
-        return true;
+        ended = true;
+        break;
     case EndRunResult::DISCARD:
         logRideEnded(false);
-        stop();
-        return true;
+        ended = true;
+        break;
     case EndRunResult::SKIP_TO_COOLING_DOWN:
         m_simulation->finishRide(false);
-        return false;
+        break;
     case EndRunResult::CANCEL:
     case EndRunResult::CONTINUE:
-        return false;
+        break;
     }
-    return false;
+    QPointer<Run> self(this);
+    if (ended)
+        stop();
+    // stopped() may have led the owner to let go of this run.
+    if (self)
+        emit stopRunHandled(ended);
 }
 
 void Run::saveActivityInBackground(QObject* saverOwner)
 {
-    if (!m_services.createActivitySaver) {
+    if (!m_services.saverFactory) {
         qCWarning(lcRide) << "No activity saver -- the ride stays in its auto save file";
         return;
     }
-    const velomira::ride::EndRunDialogArguments arguments = dialogArguments(nullptr, {}, workoutSecondsDone());
-    const velomira::model::ActivityMetaData metaData =
-        m_services.createActivityMetaData ? m_services.createActivityMetaData(arguments)
-                                          : velomira::model::ActivityMetaData();
+    const velomira::ride::EndRunDialogArguments arguments = dialogArguments({}, workoutSecondsDone());
+    const velomira::model::ActivityMetaData metaData = m_services.saverFactory->createActivityMetaData(arguments);
 
-    velomira::ride::RideSaverInterface* saver = m_services.createActivitySaver();
+    velomira::ride::RideSaverInterface* saver = m_services.saverFactory->createActivitySaver();
     if (!saver) {
         qCWarning(lcRide) << "No activity saver created -- the ride stays in its auto save file";
         return;
@@ -366,3 +334,5 @@ void Run::setVideoInformation(VideoInformation videoInformation)
 {
     m_videoInformation = videoInformation;
 }
+
+} // namespace velomira::ride

@@ -17,25 +17,18 @@
 
 #include <functional>
 
-class QWidget;
-
-namespace velomira::ant {
-class ContinuousScanningAntCentralDispatch;
-}
-namespace velomira::ble {
-class BleLiveSensorHub;
-}
 namespace velomira::sensor {
 class ISensorHub;
 }
 namespace velomira::model {
 class RideSampler;
 }
+
 namespace velomira::ride {
+
 class Sensors;
 class PointOfInterestManager;
 class WorkoutPlayer;
-} // namespace velomira::ride
 
 // One ride session: the rider model, the simulation, the merged sensors, the
 // trainer control, the recording, the points of interest and the workout,
@@ -45,9 +38,7 @@ class Run : public QObject
     Q_OBJECT
 
 public:
-    Run(velomira::ant::ContinuousScanningAntCentralDispatch* antDispatch, velomira::ble::BleLiveSensorHub* bleHub,
-        velomira::ride::RideServices& services, const RideStartModel& startModel, QObject* parent = nullptr);
-    // Sensor hubs and trainer links of the caller's choosing (any may be null).
+    // The hubs and the trainer links belong to the caller; any may be null.
     Run(velomira::sensor::ISensorHub* antHub, velomira::sensor::ISensorHub* bleHub,
         const velomira::ride::TrainerLinks& trainerLinks, velomira::ride::RideServices& services,
         const RideStartModel& startModel, QObject* parent = nullptr);
@@ -63,8 +54,8 @@ public slots:
     void increaseFixedPower();
     void decreaseFixedPower();
     void stop();
-    bool handleStopRun(QWidget* parent, std::function<void()> onSaveCommitted);
-    bool handleStopRun(QWidget* parent);
+    // Asks for the end-of-ride dialog; its answer arrives as stopRunHandled().
+    void handleStopRun(std::function<void()> onSaveCommitted = {});
     void saveActivityInBackground(QObject* saverOwner);
     ActivityFile activityFileRidePart() const;
     void logRideEnded(bool saved) const;
@@ -72,16 +63,17 @@ public slots:
 
 signals:
     void stopped();
+    // The end-of-ride dialog was answered; ended when the rider saved or discarded.
+    void stopRunHandled(bool ended);
     void activitySaverCreated(velomira::ride::RideSaverInterface* saver);
     void newPoiMessage(velomira::model::PointOfInterest poi);
     void activitySampleTaken(velomira::model::ActivitySample sample);
 
 private:
-    struct Hubs;
-    void build(const Hubs& hubs);
+    void onEndRunAnswer(velomira::ride::EndRunResult result);
     velomira::ride::WorkoutPlayer* setupWorkoutPlayer();
     velomira::model::Simulation::SimulationConfig simulationConfig(bool hasWorkout) const;
-    velomira::ride::EndRunDialogArguments dialogArguments(QWidget* parent, std::function<void()> onSaveCommitted,
+    velomira::ride::EndRunDialogArguments dialogArguments(std::function<void()> onSaveCommitted,
                                                           int workoutSecondsDone) const;
     int workoutSecondsDone() const;
 
@@ -103,3 +95,5 @@ private:
     bool m_savePending = false;
     bool m_saveCommitted = false;
 };
+
+} // namespace velomira::ride

@@ -1,7 +1,5 @@
 #include "ride/session/sensors.h"
 
-#include "ant/abstractantcentraldispatch.h"
-#include "ble/blelivesensorhub.h"
 #include "model/sensortypes.h"
 #include "model/virtualpower.h"
 #include "sensor/isensorhub.h"
@@ -30,14 +28,6 @@ QString sensorName(AntSensorType type)
     return SENSOR_TYPE_NAMES.value(type, QString::number(int(type)));
 }
 } // namespace
-
-Sensors::Sensors(velomira::ant::AbstractAntCentralDispatch* antHub, velomira::ble::BleLiveSensorHub* bleHub,
-                 velomira::config::NamedSensorConfigurationGroup group, QObject* parent)
-    : Sensors(static_cast<velomira::sensor::ISensorHub*>(antHub),
-              static_cast<velomira::sensor::ISensorHub*>(bleHub), std::move(group), parent)
-{
-    m_bleHub = bleHub;
-}
 
 Sensors::Sensors(velomira::sensor::ISensorHub* antHub, velomira::sensor::ISensorHub* bleHub,
                  velomira::config::NamedSensorConfigurationGroup group, QObject* parent)
@@ -81,16 +71,6 @@ void Sensors::setClock(Clock clock)
 QDateTime Sensors::now() const
 {
     return m_clock();
-}
-
-velomira::ble::BleFitnessMachineSensor* Sensors::bleTrainer() const
-{
-    return m_bleHub ? m_bleHub->fitnessMachineTrainer() : nullptr;
-}
-
-velomira::ble::BleTacxFecSensor* Sensors::bleFecTrainer() const
-{
-    return m_bleHub ? m_bleHub->tacxFecTrainer() : nullptr;
 }
 
 bool Sensors::isSensorConfigured(int deviceNumber, AntSensorType sensorType) const

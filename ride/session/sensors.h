@@ -5,7 +5,6 @@
 
 #include <QDateTime>
 #include <QObject>
-#include <QPointer>
 
 #include <functional>
 #include <map>
@@ -16,14 +15,6 @@ class QTimer;
 namespace velomira::sensor {
 class ISensorHub;
 }
-namespace velomira::ant {
-class AbstractAntCentralDispatch;
-}
-namespace velomira::ble {
-class BleLiveSensorHub;
-class BleFitnessMachineSensor;
-class BleTacxFecSensor;
-} // namespace velomira::ble
 
 namespace velomira::ride {
 
@@ -38,16 +29,11 @@ public:
     // The wall clock; only differences between its readings matter.
     using Clock = std::function<QDateTime()>;
 
-    Sensors(velomira::ant::AbstractAntCentralDispatch* antHub, velomira::ble::BleLiveSensorHub* bleHub,
-            velomira::config::NamedSensorConfigurationGroup group, QObject* parent = nullptr);
-    // Any pair of hubs; without the Bluetooth hub there are no Bluetooth trainer links.
+    // The ANT and the Bluetooth hub; either may be null.
     Sensors(velomira::sensor::ISensorHub* antHub, velomira::sensor::ISensorHub* bleHub,
             velomira::config::NamedSensorConfigurationGroup group, QObject* parent = nullptr);
 
     void setClock(Clock clock);
-
-    velomira::ble::BleFitnessMachineSensor* bleTrainer() const;
-    velomira::ble::BleTacxFecSensor* bleFecTrainer() const;
 
     bool isSensorConfigured(int deviceNumber, velomira::ant::AntSensorType sensorType) const;
     int pairedSmartTrainerDeviceNumber() const;
@@ -85,7 +71,6 @@ private:
     void emitFixedPowerValues();
     QDateTime now() const;
 
-    QPointer<velomira::ble::BleLiveSensorHub> m_bleHub;
     velomira::config::NamedSensorConfigurationGroup m_group;
     Clock m_clock;
     TimeMap m_lastReadingTimes;

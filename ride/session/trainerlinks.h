@@ -4,16 +4,8 @@
 #include "model/ridephysics.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
-
-namespace velomira::ant {
-class ContinuousScanningAntCentralDispatch;
-}
-namespace velomira::ble {
-class BleFitnessMachineSensor;
-class BleTacxFecSensor;
-} // namespace velomira::ble
+#include <QStringList>
 
 namespace velomira::ride {
 
@@ -31,6 +23,8 @@ public:
                           double frontalArea) = 0;
     virtual void setRoadSurface(int deviceNumber, velomira::model::RoadSurface roadSurface) = 0;
     virtual void setTargetPower(int deviceNumber, double powerInWatts) = 0;
+    // The device has shown itself as a smart trainer since the dispatch started.
+    virtual bool hasSeenSmartTrainer(int deviceNumber) const = 0;
 
 signals:
     void sensorFound(int deviceNumber, velomira::ant::AntSensorType sensorType);
@@ -68,58 +62,31 @@ private:
     bool m_controlProblem = false;
 };
 
-class AntDispatchTrainerLink : public AntTrainerLink
+// What the Bluetooth hub tells a ride about its devices besides readings:
+// sensors that went silent, and a power meter that is really a trainer.
+class BleSensorWatch : public QObject
 {
     Q_OBJECT
 public:
-    AntDispatchTrainerLink(velomira::ant::ContinuousScanningAntCentralDispatch* dispatch, QObject* parent = nullptr);
+    using QObject::QObject;
 
-    void pairWithDevice(int deviceNumber) override;
-    void unpairFromDevice(int deviceNumber) override;
-    void setWeight(int deviceNumber, double riderKg, double bikeKg) override;
-    void setSlope(int deviceNumber, double slopeInPercent, velomira::model::crr rollingResistance,
-                  double frontalArea) override;
-    void setRoadSurface(int deviceNumber, velomira::model::RoadSurface roadSurface) override;
-    void setTargetPower(int deviceNumber, double powerInWatts) override;
+    virtual QStringList notRespondingSensorNames() const = 0;
+    // Empty unless the configured power meter is a trainer.
+    virtual QString powerDeviceTrainerName() const = 0;
 
-private:
-    QPointer<velomira::ant::ContinuousScanningAntCentralDispatch> m_dispatch;
+signals:
+    void sensorNotResponding(QString sensorName);
+    void powerDeviceIsTrainer(QString deviceName);
 };
 
-class FitnessMachineTrainerLink : public BleTrainerLink
+// The links a ride reaches its trainer and the hubs' warnings through; each
+// may be null and none is owned.
+struct TrainerLinks
 {
-    Q_OBJECT
-public:
-    FitnessMachineTrainerLink(velomira::ble::BleFitnessMachineSensor* sensor, QObject* parent = nullptr);
-
-    bool isAvailable() const override { return !m_sensor.isNull(); }
-    void requestControl() override;
-    void setWeight(double, double) override {}
-    void setTargetPower(int watts) override;
-    void setSimulationParameters(double gradePercent) override;
-    void setRoadSurface(velomira::model::RoadSurface) override {}
-    void stopOrPause() override;
-
-private:
-    QPointer<velomira::ble::BleFitnessMachineSensor> m_sensor;
-};
-
-class TacxFecTrainerLink : public BleTrainerLink
-{
-    Q_OBJECT
-public:
-    TacxFecTrainerLink(velomira::ble::BleTacxFecSensor* sensor, QObject* parent = nullptr);
-
-    bool isAvailable() const override { return !m_sensor.isNull(); }
-    void requestControl() override;
-    void setWeight(double riderKg, double bikeKg) override;
-    void setTargetPower(int watts) override;
-    void setSimulationParameters(double gradePercent) override;
-    void setRoadSurface(velomira::model::RoadSurface roadSurface) override;
-    void stopOrPause() override;
-
-private:
-    QPointer<velomira::ble::BleTacxFecSensor> m_sensor;
+    AntTrainerLink* ant = nullptr;
+    BleTrainerLink* fitnessMachine = nullptr;
+    BleTrainerLink* tacxFec = nullptr;
+    BleSensorWatch* bleWatch = nullptr;
 };
 
 } // namespace velomira::ride

@@ -14,13 +14,14 @@
 #include <vector>
 
 class QSqlQuery;
-class RideFileWriter;
 
 namespace velomira::util {
 class DatabaseManager;
 }
 
 namespace velomira::ride {
+
+class RideFileWriter;
 
 // Stores recorded activities in the SQLite database and reads them back as
 // summaries: one save writes rider, ride, activity, metrics and metadata in

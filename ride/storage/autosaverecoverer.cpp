@@ -13,7 +13,7 @@ namespace velomira::util {
 AutoSaveRecoverer::AutoSaveRecoverer(velomira::ride::ActivityAutoSaveManager& manager, QObject* parent)
     : QObject(parent)
     , m_manager(manager)
-    , m_writer(new RideFileWriter(this))
+    , m_writer(new velomira::ride::RideFileWriter(this))
 {
 }
 

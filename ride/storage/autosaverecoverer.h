@@ -3,11 +3,10 @@
 #include <QObject>
 #include <QString>
 
-class RideFileWriter;
-
 namespace velomira::ride {
 class ActivityAutoSaveManager;
-}
+class RideFileWriter;
+} // namespace velomira::ride
 
 namespace velomira::util {
 
@@ -32,7 +31,7 @@ private:
     void recover(const QString& autoSavePath);
 
     velomira::ride::ActivityAutoSaveManager& m_manager;
-    RideFileWriter* m_writer;
+    velomira::ride::RideFileWriter* m_writer;
 };
 
 } // namespace velomira::util

@@ -223,6 +223,8 @@ void writeLap(Buffer& out, const Summary& s)
 
 } // namespace
 
+namespace velomira::ride {
+
 quint16 FitFileWriter::crc(const QByteArray& bytes, quint16 crc)
 {
     static constexpr quint16 table[16] = {0x0000, 0xCC01, 0xD801, 0x1400, 0xF001, 0x3C00, 0x2800, 0xE401,
@@ -364,3 +366,5 @@ bool FitFileWriter::writeFit(const ActivityFile& activity, QIODevice* device)
         return false;
     return device->write(file) == file.size();
 }
+
+} // namespace velomira::ride

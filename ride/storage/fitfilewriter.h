@@ -4,6 +4,8 @@
 
 class QIODevice;
 
+namespace velomira::ride {
+
 // Encodes a recorded activity as a FIT activity file (protocol 2.0, profile
 // 21.40): file_id, timer events, one record per sample, hrv when there are RR
 // intervals, one lap per non-empty lap, the session and the activity, with the
@@ -20,3 +22,5 @@ public:
     // The CRC-16 of the FIT protocol, continued from crc.
     static quint16 crc(const QByteArray& bytes, quint16 crc = 0);
 };
+
+} // namespace velomira::ride

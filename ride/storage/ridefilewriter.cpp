@@ -64,6 +64,8 @@ void writeVersion(QXmlStreamWriter& writer)
 
 } // namespace
 
+namespace velomira::ride {
+
 RideFileWriter::RideFileWriter(QObject* parent)
     : QObject(parent)
 {
@@ -246,3 +248,5 @@ void RideFileWriter::writeAuthorElement(QXmlStreamWriter& writer) const
     writer.writeTextElement(QStringLiteral("PartNumber"), QStringLiteral("000-00000-00"));
     writer.writeEndElement();
 }
+
+} // namespace velomira::ride

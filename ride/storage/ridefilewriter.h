@@ -9,6 +9,8 @@
 class QIODevice;
 class QXmlStreamWriter;
 
+namespace velomira::ride {
+
 // Writes a recorded activity as a TCX document (Training Center Database v2
 // with the activity extension for speed and power) and names ride files.
 // Stateless: any thread may use a writer object of its own.
@@ -37,6 +39,8 @@ private:
     void writeCreatorElement(QXmlStreamWriter& writer) const;
     void writeAuthorElement(QXmlStreamWriter& writer) const;
 };
+
+} // namespace velomira::ride
 
 namespace velomira::ride::tcx {
 inline const QString kTrainingCenterNamespace =

@@ -32,6 +32,9 @@ public:
     {
         record(QStringLiteral("power %1 %2").arg(deviceNumber).arg(watts));
     }
+    bool hasSeenSmartTrainer(int deviceNumber) const override { return seenTrainers.contains(deviceNumber); }
+
+    QList<int> seenTrainers;
 
 private:
     void record(const QString& call) { m_calls.append(QStringLiteral("ant ") + call); }

@@ -9,6 +9,7 @@
 
 using namespace velomira::test;
 using velomira::model::ActivitySample;
+using velomira::ride::FitFileWriter;
 
 namespace {
 

@@ -7,7 +7,9 @@
 
 using namespace velomira::test;
 using velomira::model::ActivitySample;
+using velomira::ride::FitFileWriter;
 using velomira::ride::FitRideReader;
+using velomira::ride::RideFileTrack;
 
 namespace {
 

@@ -18,7 +18,9 @@ using namespace std::chrono_literals;
 using velomira::model::ActivitySample;
 using velomira::model::LiveServerSample;
 using velomira::model::RacePosition;
+using velomira::ride::FitFileWriter;
 using velomira::ride::Race;
+using velomira::ride::RideFileWriter;
 
 namespace {
 

@@ -16,6 +16,8 @@
 
 using namespace velomira::test;
 using velomira::model::ActivitySample;
+using velomira::ride::RideFileTrack;
+using velomira::ride::RideFileWriter;
 using velomira::ride::TcxRideReader;
 
 namespace {
