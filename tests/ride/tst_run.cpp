@@ -241,6 +241,16 @@ private slots:
             QCOMPARE(f.apiLines.last(), rideEndedText(*run, answer == int(EndRunResult::SAVE) ? "saved" : "discarded"));
     }
 
+    void runDeletedWhileTheDialogIsOpenTakesNoAnswer()
+    {
+        Fixture f;
+        auto run = f.makeRun(f.startModel());
+        run->handleStopRun();
+        QCOMPARE(f.dialogs.openCount(), 1);
+        run.reset();
+        QVERIFY(!f.dialogs.answer(int(EndRunResult::SAVE)));
+    }
+
     void savedRideWithoutConfirmedCopyKeepsItsRecording()
     {
         Fixture f;
