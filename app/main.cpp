@@ -1,6 +1,6 @@
 #include "app/versionmanager.h"
 #include "config/version.h"
-#include "ride/databasemanager.h"
+#include "ride/storage/databasemanager.h"
 #include "util/errorreport.h"
 #include "util/logfilerotater.h"
 #include "util/loghandler.h"

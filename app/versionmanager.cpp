@@ -1,7 +1,7 @@
 #include "app/versionmanager.h"
 
 #include "importer/reallifevideocache.h"
-#include "ride/databasemanager.h"
+#include "ride/storage/databasemanager.h"
 #include "util/logging.h"
 
 #include <QDateTime>

@@ -6,8 +6,8 @@
 #include "model/course.h"
 #include "model/profile.h"
 #include "model/reallifevideo.h"
-#include "ride/activitydatabase.h"
-#include "ride/databasemanager.h"
+#include "ride/storage/activitydatabase.h"
+#include "ride/storage/databasemanager.h"
 
 #include <QLoggingCategory>
 #include <QSqlQuery>

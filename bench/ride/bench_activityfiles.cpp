@@ -2,10 +2,10 @@
 // beside a raw write and read of the same number of bytes.
 
 #include "bench/ride/benchsupport.h"
-#include "ride/fitfilewriter.h"
-#include "ride/fitridereader.h"
-#include "ride/ridefilewriter.h"
-#include "ride/tcxridereader.h"
+#include "ride/storage/fitfilewriter.h"
+#include "ride/storage/fitridereader.h"
+#include "ride/storage/ridefilewriter.h"
+#include "ride/storage/tcxridereader.h"
 
 #include <QBuffer>
 #include <QLoggingCategory>
@@ -15,6 +15,8 @@
 #include <cstring>
 
 using velomira::model::ActivityFile;
+using velomira::ride::FitFileWriter;
+using velomira::ride::RideFileWriter;
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "model/profile.h"
 #include "model/raceposition.h"
 #include "model/reallifevideo.h"
-#include "ride/linearracestate.h"
+#include "ride/race/linearracestate.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,5 +1,5 @@
 #include "app/versionmanager.h"
-#include "ride/databasemanager.h"
+#include "ride/storage/databasemanager.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 // Trainer links that write every call into one shared list, so a test sees
 // which trainer got which command and in what order.
 
-#include "ride/trainerlinks.h"
+#include "ride/session/trainerlinks.h"
 
 #include <QStringList>
 
@@ -32,6 +32,9 @@ public:
     {
         record(QStringLiteral("power %1 %2").arg(deviceNumber).arg(watts));
     }
+    bool hasSeenSmartTrainer(int deviceNumber) const override { return seenTrainers.contains(deviceNumber); }
+
+    QList<int> seenTrainers;
 
 private:
     void record(const QString& call) { m_calls.append(QStringLiteral("ant ") + call); }

@@ -1,5 +1,5 @@
-#include "ride/activitydatabase.h"
-#include "ride/databasemanager.h"
+#include "ride/storage/activitydatabase.h"
+#include "ride/storage/databasemanager.h"
 #include "tests/ride/ridetesthelpers.h"
 #include "tests/support/testenvironment.h"
 #include "util/errorreport.h"

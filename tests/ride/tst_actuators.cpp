@@ -1,4 +1,4 @@
-#include "ride/actuators.h"
+#include "ride/session/actuators.h"
 
 #include "faketrainerlinks.h"
 

@@ -1,5 +1,5 @@
-#include "ride/fitfilewriter.h"
-#include "ride/fitridereader.h"
+#include "ride/storage/fitfilewriter.h"
+#include "ride/storage/fitridereader.h"
 #include "tests/ride/ridetesthelpers.h"
 
 #include <QBuffer>
@@ -11,6 +11,7 @@ using velomira::model::ActivityFile;
 
 using namespace velomira::test;
 using velomira::model::ActivitySample;
+using velomira::ride::FitFileWriter;
 
 namespace {
 

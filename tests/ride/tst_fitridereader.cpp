@@ -1,5 +1,5 @@
-#include "ride/fitfilewriter.h"
-#include "ride/fitridereader.h"
+#include "ride/storage/fitfilewriter.h"
+#include "ride/storage/fitridereader.h"
 #include "tests/ride/ridetesthelpers.h"
 
 #include <QTemporaryDir>
@@ -10,7 +10,9 @@ using velomira::model::ActivitySummary;
 
 using namespace velomira::test;
 using velomira::model::ActivitySample;
+using velomira::ride::FitFileWriter;
 using velomira::ride::FitRideReader;
+using velomira::ride::RideFileTrack;
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ride/linearracestate.h"
+#include "ride/race/linearracestate.h"
 
 #include "racetesthelpers.h"
 

@@ -1,4 +1,4 @@
-#include "ride/loopracestate.h"
+#include "ride/race/loopracestate.h"
 
 #include "racetesthelpers.h"
 

@@ -1,5 +1,5 @@
-#include "ride/pointofinterestmanager.h"
-#include "ride/poiapiclient.h"
+#include "ride/session/pointofinterestmanager.h"
+#include "ride/session/poiapiclient.h"
 
 #include "model/unitconverter.h"
 #include "tests/support/fakehttpserver.h"

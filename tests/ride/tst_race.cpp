@@ -1,9 +1,9 @@
-#include "ride/race.h"
+#include "ride/race/race.h"
 
 #include "racetesthelpers.h"
 #include "ridetesthelpers.h"
-#include "ride/fitfilewriter.h"
-#include "ride/ridefilewriter.h"
+#include "ride/storage/fitfilewriter.h"
+#include "ride/storage/ridefilewriter.h"
 #include "tests/support/testenvironment.h"
 
 #include <QCoreApplication>
@@ -25,7 +25,9 @@ using namespace std::chrono_literals;
 using velomira::model::ActivitySample;
 using velomira::model::LiveServerSample;
 using velomira::model::RacePosition;
+using velomira::ride::FitFileWriter;
 using velomira::ride::Race;
+using velomira::ride::RideFileWriter;
 
 namespace {
 

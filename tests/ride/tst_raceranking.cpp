@@ -1,5 +1,5 @@
-#include "ride/linearracestate.h"
-#include "ride/loopracestate.h"
+#include "ride/race/linearracestate.h"
+#include "ride/race/loopracestate.h"
 
 #include "racetesthelpers.h"
 

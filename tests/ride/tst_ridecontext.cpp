@@ -1,13 +1,14 @@
-#include "ride/ridecontext.h"
+#include "ride/session/ridecontext.h"
 
-#include "ant/continuousscanningantcentraldispatch.h"
 #include "config/velomirasettings.h"
+#include "fakerideservices.h"
+#include "faketrainerlinks.h"
 #include "model/ridesampler.h"
 #include "network/livesessionmanager.h"
 #include "network/vmraliveclient.h"
-#include "ride/activityautosavemanager.h"
-#include "ride/ridescreen.h"
-#include "ride/run.h"
+#include "ride/storage/activityautosavemanager.h"
+#include "ride/session/ridescreen.h"
+#include "ride/session/run.h"
 #include "ridesessiontesthelpers.h"
 #include "ridetesthelpers.h"
 #include "tests/support/testenvironment.h"
@@ -38,8 +39,9 @@ using velomira::ride::EndRunDialogArguments;
 using velomira::ride::EndRunResult;
 using velomira::ride::MessageButton;
 using velomira::ride::RideContext;
-using velomira::ride::RideSaverInterface;
 using velomira::ride::RideScreen;
+using velomira::ride::Run;
+using velomira::test::FakeSaver;
 
 namespace {
 
@@ -81,16 +83,6 @@ private:
     QStringList& m_calls;
 };
 
-class FakeSaver : public RideSaverInterface
-{
-public:
-    void saveRide(const ActivityFile& activity, const RideStartModel&, const velomira::model::ActivityMetaData&) override
-    {
-        saved.append(activity);
-    }
-    QList<ActivityFile> saved;
-};
-
 class FakeTraceReply : public CompetitorTraceReply
 {
 public:
@@ -102,6 +94,21 @@ public:
 
 private:
     int m_status;
+};
+
+class FakeBleSensorWatch : public velomira::ride::BleSensorWatch
+{
+public:
+    QStringList notRespondingSensorNames() const override { return silent; }
+    QString powerDeviceTrainerName() const override { return {}; }
+    QStringList silent;
+};
+
+class FakeTraceSource : public velomira::ride::CompetitorTraceSource
+{
+public:
+    CompetitorTraceReply* retrieveActivity(const ActivitySummary& summary) override { return retrieve(summary); }
+    std::function<CompetitorTraceReply*(const ActivitySummary&)> retrieve;
 };
 
 FullUserProfile validProfile(bool activitySharing = false)
@@ -126,35 +133,10 @@ struct Fixture
         services.autoSaveManager = &autoSave;
         services.userProfile = [this] { return profile; };
         services.simulationClock = [this] { return now; };
-        services.runEndRunDialog = [this](const EndRunDialogArguments&) {
-            ++dialogs;
-            if (duringDialog)
-                duringDialog();
-            return dialogAnswer;
-        };
-        services.createActivitySaver = [this] {
-            auto* saver = new FakeSaver;
-            savers.append(saver);
-            return saver;
-        };
+        services.dialogs = &host;
+        services.saverFactory = &saverFactory;
         services.createRideScreen = [this](const velomira::ride::RideScreenArguments&) {
             return new FakeRideScreen(screenCalls);
-        };
-        services.showInformation = [this](QWidget*, const QString& title, const QString& text) {
-            messages << title + "|" + text;
-        };
-        services.settingsPaneLink = [](const QString& key, const QString& text) {
-            return QStringLiteral("<a href=\"%1\">%2</a>").arg(key, text);
-        };
-        services.showQuestion = [this](QWidget*, const QString& title, const QString&, const QList<MessageButton>& buttons,
-                                       int, int, const QString&) {
-            ++questions;
-            questionTitle = title;
-            for (const MessageButton& button : buttons)
-                questionButtons << QStringLiteral("%1=%2").arg(button.text).arg(button.value);
-            if (duringDialog)
-                duringDialog();
-            return questionAnswer;
         };
         // Sinks stay registered for good, so one sink serves every fixture in turn.
         static QStringList* lines = nullptr;
@@ -174,7 +156,17 @@ struct Fixture
 
     std::unique_ptr<RideContext> makeContext(const RideStartModel& model)
     {
-        return std::make_unique<RideContext>(model, nullptr, nullptr, liveSessions, services, profile, nullptr, true);
+        return std::make_unique<RideContext>(model, nullptr, nullptr, velomira::ride::TrainerLinks{}, liveSessions,
+                                             services, profile, nullptr, true);
+    }
+
+    // The buttons of the last question, as "text=value".
+    QStringList questionButtons() const
+    {
+        QStringList buttons;
+        for (const MessageButton& button : host.questions.last().buttons)
+            buttons << QStringLiteral("%1=%2").arg(button.text).arg(button.value);
+        return buttons;
     }
 
     RideStartModel startModel(bool pacer = false, int pacerPower = 200,
@@ -219,21 +211,16 @@ struct Fixture
     velomira::ride::ActivityAutoSaveManager autoSave;
     FakeLiveClient liveClient;
     velomira::network::LiveSessionManager liveSessions;
+    velomira::test::FakeRideDialogs host;
+    velomira::test::FakeSaverFactory saverFactory;
+    QList<FakeSaver*>& savers = saverFactory.savers;
+    FakeTraceSource traces;
     velomira::ride::RideServices services;
     FullUserProfile profile = validProfile();
     RealLifeVideo ride;
     Simulation::TimestampType now{std::chrono::microseconds(1'700'000'000'000'000)};
     long steps = 0;
-    int dialogs = 0;
-    EndRunResult dialogAnswer = EndRunResult::CANCEL;
-    int questions = 0;
-    int questionAnswer = 0;
-    QString questionTitle;
-    QStringList questionButtons;
-    std::function<void()> duringDialog;
-    QList<FakeSaver*> savers;
     QStringList screenCalls;
-    QStringList messages;
     QStringList apiLines;
     std::function<void()> clearLines;
 };
@@ -252,7 +239,7 @@ private slots:
         auto context = f.makeContext(RideStartModel::forSimModeRide(velomira::test::webRide(12, "Alpe"), {}, {}, false,
                                                                     0, false));
         QVERIFY(!context->start());
-        QCOMPARE(f.messages,
+        QCOMPARE(f.host.information,
                  QStringList({"Not authenticated|Velomira is in offline mode. Please restart and authenticate."}));
         QVERIFY(!context->run());
     }
@@ -262,7 +249,7 @@ private slots:
         Fixture f(false);
         auto context = f.makeContext(f.startModel());
         QVERIFY(!context->start());
-        QCOMPARE(f.messages, QStringList({"No sensors configured|Open <a href=\"sensors\">Settings → Sensors</a> and "
+        QCOMPARE(f.host.information, QStringList({"No sensors configured|Open <a href=\"sensors\">Settings → Sensors</a> and "
                                           "click <b>Create New Configuration (ANT+ / BLE)…</b> to set up your trainer "
                                           "and sensors."}));
     }
@@ -281,23 +268,26 @@ private slots:
         QSignalSpy interrupted(context.get(), &RideContext::rideInterrupted);
         QSignalSpy resumed(context.get(), &RideContext::rideResumed);
         QSignalSpy stopped(context.get(), &RideContext::rideStopped);
-        // A second stop request and the end of the activity while the dialog is open do nothing.
-        f.duringDialog = [&] {
-            context->onStopRequested();
-            context->onActivityFinished();
-        };
         context->onStopRequested();
-        QCOMPARE(f.dialogs, 1);
+        QCOMPARE(f.host.endRunDialogs.size(), 1);
+        QCOMPARE(interrupted.count(), 1);
+        // A second stop request and the end of the activity while the dialog is open do nothing.
+        context->onStopRequested();
+        context->onActivityFinished();
+        QCOMPARE(f.host.openCount(), 1);
+        QCOMPARE(resumed.count(), 0);
+        QVERIFY(f.host.answer(int(EndRunResult::CANCEL)));
+        QCOMPARE(f.host.endRunDialogs.size(), 1);
         QCOMPARE(interrupted.count(), 1);
         QCOMPARE(resumed.count(), 1);
         QVERIFY(f.screenCalls.contains("focus"));
         QCOMPARE(stopped.count(), 0);
 
-        f.duringDialog = nullptr;
-        f.dialogAnswer = EndRunResult::SAVE;
         // The end of the activity opens the dialog by itself.
         context->onActivityFinished();
-        QCOMPARE(f.dialogs, 2);
+        QCOMPARE(f.host.endRunDialogs.size(), 2);
+        QCOMPARE(stopped.count(), 0);
+        QVERIFY(f.host.answer(int(EndRunResult::SAVE)));
         QCOMPARE(stopped.count(), 1);
         QCOMPARE(f.screenCalls.last(), QStringLiteral("view settings"));
         QCOMPARE(resumed.count(), 1);
@@ -376,7 +366,8 @@ private slots:
         f.profile = validProfile(false);
         QList<FakeTraceReply*> requests;
         QStringList requestedRiders;
-        f.services.retrieveActivity = [&](const ActivitySummary& summary) {
+        f.services.competitorTraces = &f.traces;
+        f.traces.retrieve = [&](const ActivitySummary& summary) {
             requestedRiders << summary.riderName();
             auto* reply = new FakeTraceReply(0);
             requests << reply;
@@ -406,8 +397,10 @@ private slots:
     void trainerSetUpAsPowerMeterIsWarnedOnce()
     {
         Fixture f(true, false);
-        velomira::ant::ContinuousScanningAntCentralDispatch dispatch(f.settings);
-        RideContext context(f.startModel(), &dispatch, nullptr, f.liveSessions, f.services, f.profile, nullptr, true);
+        QStringList trainerCalls;
+        velomira::test::RecordingAntTrainerLink dispatch(trainerCalls);
+        RideContext context(f.startModel(), nullptr, nullptr, velomira::ride::TrainerLinks{&dispatch}, f.liveSessions,
+                            f.services, f.profile, nullptr, true);
         QVERIFY(context.start());
         QVERIFY(!context.findChild<QTimer*>("trainerWarningTimer"));
         emit dispatch.sensorFound(velomira::test::POWER_METER + 1, velomira::ant::AntSensorType::SMART_TRAINER);
@@ -428,6 +421,37 @@ private slots:
         timers.first()->start(0); // the ten seconds are up
         QTRY_VERIFY(f.screenCalls.contains("trainer " + name));
         QCOMPARE(f.screenCalls.count("trainer " + name), 1);
+    }
+
+    void trainerSeenBeforeTheRideIsWarnedAtStart()
+    {
+        Fixture f(true, false);
+        QStringList trainerCalls;
+        velomira::test::RecordingAntTrainerLink dispatch(trainerCalls);
+        dispatch.seenTrainers << velomira::test::POWER_METER;
+        RideContext context(f.startModel(), nullptr, nullptr, velomira::ride::TrainerLinks{&dispatch}, f.liveSessions,
+                            f.services, f.profile, nullptr, true);
+        QVERIFY(context.start());
+        QCOMPARE(context.findChildren<QTimer*>("trainerWarningTimer").size(), 1);
+    }
+
+    void silentBluetoothSensorsAreShown()
+    {
+        Fixture f;
+        FakeBleSensorWatch watch;
+        watch.silent = QStringList({"Heart", "Cadence"});
+        velomira::ride::TrainerLinks links;
+        links.bleWatch = &watch;
+        RideContext context(f.startModel(), nullptr, nullptr, links, f.liveSessions, f.services, f.profile, nullptr,
+                            true);
+        QVERIFY(context.start());
+        auto* timer = context.findChild<QTimer*>("sensorWarningTimer");
+        QVERIFY(timer);
+        QCOMPARE(timer->interval(), 8000);
+        timer->start(0); // the eight seconds are up
+        QTRY_VERIFY(f.screenCalls.contains("silent Heart, Cadence"));
+        emit watch.sensorNotResponding("Power");
+        QVERIFY(f.screenCalls.contains("silent Power"));
     }
 
     void boundaryCardEndsTheSegmentAfterFiveSeconds()
@@ -467,7 +491,7 @@ private slots:
         QVERIFY(f.screenCalls.contains("hide boundary"));
         QVERIFY(f.screenCalls.contains("pause video"));
         QVERIFY(!timer->isActive());
-        QCOMPARE(f.dialogs, 0);
+        QVERIFY(f.host.endRunDialogs.isEmpty());
     }
 
     void boundarySummaryAndTitle()
@@ -513,7 +537,7 @@ private slots:
             context->onBoundarySkip();
         else
             context->onStopRequested();
-        QCOMPARE(f.questions, 0);
+        QVERIFY(f.host.questions.isEmpty());
         QCOMPARE(ended.count(), 1);
         QCOMPARE(ended.first().at(0).toBool(), endQueue);
         QCOMPARE(skip.count(), skipNext ? 1 : 0);
@@ -553,14 +577,18 @@ private slots:
         QSignalSpy rides(context.get(), &RideContext::segmentRide);
         QSignalSpy figures(context.get(), &RideContext::segmentFigures);
         QSignalSpy resumed(context.get(), &RideContext::rideResumed);
-        f.questionAnswer = answer;
         context->onStopRequested();
-        QCOMPARE(f.questionTitle, QStringLiteral("Stop the queue?"));
+        QCOMPARE(f.host.questions.size(), 1);
+        QCOMPARE(f.host.questions.last().title, QStringLiteral("Stop the queue?"));
+        // Nothing happens before the rider answers.
+        QCOMPARE(endedSpy.count(), 0);
+        QCOMPARE(resumed.count(), 0);
+        QVERIFY(f.host.answer(answer));
         if (next)
-            QCOMPARE(f.questionButtons, QStringList({"Save and continue=1", "Save and end queue=2",
+            QCOMPARE(f.questionButtons(), QStringList({"Save and continue=1", "Save and end queue=2",
                                                      "Discard and end queue=3", "Cancel=0"}));
         else
-            QCOMPARE(f.questionButtons, QStringList({"Save and finish=2", "Discard and finish=3", "Cancel=0"}));
+            QCOMPARE(f.questionButtons(), QStringList({"Save and finish=2", "Discard and finish=3", "Cancel=0"}));
         QCOMPARE(endedSpy.count(), ended < 0 ? 0 : 1);
         if (ended >= 0)
             QCOMPARE(endedSpy.first().at(0).toBool(), bool(ended));
@@ -569,7 +597,7 @@ private slots:
         QCOMPARE(figures.count(), saved ? 1 : 0);
         QCOMPARE(f.savers.size(), saved ? 1 : 0);
         QCOMPARE(resumed.count(), ended < 0 ? 1 : 0);
-        QCOMPARE(f.dialogs, 0);
+        QVERIFY(f.host.endRunDialogs.isEmpty());
     }
 
     void finishLineDuringStopChoice_data()
@@ -588,14 +616,12 @@ private slots:
         auto context = f.startSegment(true);
         QVERIFY(context);
         QSignalSpy ended(context.get(), &RideContext::segmentEnded);
-        f.questionAnswer = answer;
-        f.duringDialog = [&] {
-            context->run()->simulation()->finishRide(true);
-            QVERIFY(!f.screenCalls.join(",").contains("boundary Segment"));
-            context->onStopRequested(); // no second dialog
-        };
         context->onStopRequested();
-        QCOMPARE(f.questions, 1);
+        context->run()->simulation()->finishRide(true);
+        QVERIFY(!f.screenCalls.join(",").contains("boundary Segment"));
+        context->onStopRequested(); // no second dialog
+        QVERIFY(f.host.answer(answer));
+        QCOMPARE(f.host.questions.size(), 1);
         QCOMPARE(f.screenCalls.join(",").contains("boundary Segment"), boundaryShown);
         QCOMPARE(ended.count(), boundaryShown ? 0 : 1);
     }
@@ -610,13 +636,14 @@ private slots:
         QVERIFY(!f.screenCalls.join(",").contains("boundary"));
         QVERIFY(!context->findChild<QTimer*>("boundaryTimer"));
         // The end of the activity while the stop choice is open waits for its answer.
-        f.questionAnswer = 0;
-        f.duringDialog = [&] { context->onActivityFinished(); };
         context->onStopRequested();
+        context->onActivityFinished();
+        QCOMPARE(ended.count(), 0);
+        QVERIFY(f.host.answer(0));
         QCOMPARE(ended.count(), 1);
         QCOMPARE(ended.first().at(0).toBool(), false);
         QCOMPARE(f.savers.size(), 1);
-        QCOMPARE(f.dialogs, 0);
+        QVERIFY(f.host.endRunDialogs.isEmpty());
     }
 
     void segmentWithNextIgnoresTheActivityEnd()
@@ -627,7 +654,7 @@ private slots:
         QSignalSpy ended(context.get(), &RideContext::segmentEnded);
         context->onActivityFinished();
         QCOMPARE(ended.count(), 0);
-        QCOMPARE(f.dialogs, 0);
+        QVERIFY(f.host.endRunDialogs.isEmpty());
     }
 
     void contextDeletedWhileTheStopChoiceIsOpen()
@@ -635,12 +662,11 @@ private slots:
         Fixture f;
         auto context = f.startSegment(true);
         QVERIFY(context);
-        f.questionAnswer = 1;
-        f.duringDialog = [&] { context.reset(); };
-        QTest::ignoreMessage(QtWarningMsg, "queue stop dialog: ride context was destroyed while the dialog was open");
-        RideContext* raw = context.get();
-        raw->onStopRequested();
-        QVERIFY(!context);
+        context->onStopRequested();
+        QCOMPARE(f.host.openCount(), 1);
+        context.reset();
+        // The answer has nobody left to reach.
+        QVERIFY(!f.host.answer(1));
         QCOMPARE(f.savers.size(), 0);
     }
 };

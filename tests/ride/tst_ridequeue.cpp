@@ -1,4 +1,4 @@
-#include "ride/ridequeue.h"
+#include "ride/session/ridequeue.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,13 +1,14 @@
-#include "ride/run.h"
+#include "ride/session/run.h"
 
 #include "config/velomirasettings.h"
+#include "fakerideservices.h"
 #include "faketrainerlinks.h"
 #include "ridesessiontesthelpers.h"
 #include "model/cyclist.h"
 #include "model/ridesampler.h"
 #include "model/workout.h"
-#include "ride/activityautosavemanager.h"
-#include "ride/workoutplayer.h"
+#include "ride/storage/activityautosavemanager.h"
+#include "ride/session/workoutplayer.h"
 #include "tests/support/sensor/fakesensorhub.h"
 #include "tests/support/testenvironment.h"
 #include "util/errorreport.h"
@@ -35,7 +36,8 @@ using velomira::model::SimulationState;
 using velomira::ride::ActivityAutoSaveManager;
 using velomira::ride::EndRunDialogArguments;
 using velomira::ride::EndRunResult;
-using velomira::ride::RideSaverInterface;
+using velomira::ride::Run;
+using velomira::test::FakeSaver;
 
 using velomira::test::POWER_METER;
 using velomira::test::storedGroup;
@@ -43,19 +45,6 @@ using velomira::test::TRAINER;
 using velomira::test::writeAndReadGpxRide;
 
 namespace {
-
-class FakeSaver : public RideSaverInterface
-{
-public:
-    using RideSaverInterface::RideSaverInterface;
-    void saveRide(const ActivityFile& activity, const RideStartModel&, const velomira::model::ActivityMetaData&) override
-    {
-        saved.append(activity);
-    }
-    void commit() { emit localFileCommitted(); }
-    void finish() { emit finished(); }
-    QList<ActivityFile> saved;
-};
 
 // One ride on a fake clock with a fake ANT power meter and a recording trainer link.
 struct Fixture
@@ -72,17 +61,8 @@ struct Fixture
         services.autoSaveManager = &autoSave;
         services.userProfile = [this] { return profile; };
         services.simulationClock = [this] { return now; };
-        services.runEndRunDialog = [this](const EndRunDialogArguments& arguments) {
-            dialogArguments.append(arguments);
-            if (commitOnSave && dialogAnswer == EndRunResult::SAVE && arguments.onSaveCommitted)
-                arguments.onSaveCommitted();
-            return dialogAnswer;
-        };
-        services.createActivitySaver = [this] {
-            auto* saver = new FakeSaver;
-            savers.append(saver);
-            return saver;
-        };
+        services.dialogs = &dialogs;
+        services.saverFactory = &saverFactory;
         services.pendingSaves = &pendingSaves;
         // Sinks stay registered for good, so one sink serves every fixture in turn.
         static QStringList* lines = nullptr;
@@ -114,6 +94,22 @@ struct Fixture
                                      services, model);
     }
 
+    // Asks for the end-of-ride dialog and answers it; true when the ride ended.
+    bool stopRun(Run& run, EndRunResult answer, std::function<void()> onSaveCommitted = {})
+    {
+        QSignalSpy handled(&run, &Run::stopRunHandled);
+        run.handleStopRun(std::move(onSaveCommitted));
+        // Nothing is decided before the rider answers.
+        if (!handled.isEmpty() || dialogs.openCount() != 1)
+            return false;
+        // The dialog stores the ride it saves before it closes.
+        const EndRunDialogArguments& arguments = dialogs.endRunDialogs.last();
+        if (commitOnSave && answer == EndRunResult::SAVE && arguments.onSaveCommitted)
+            arguments.onSaveCommitted();
+        dialogs.answer(int(answer));
+        return handled.size() == 1 && handled.first().at(0).toBool();
+    }
+
     // 20 ms steps of the simulation clock; the rider's power meter speaks
     // four times a second and the recorder takes its sample every second.
     void ride_(Run& run, std::chrono::milliseconds duration, int watts)
@@ -137,15 +133,16 @@ struct Fixture
     velomira::test::FakeSensorHub antHub;
     ActivityAutoSaveManager autoSave;
     velomira::ride::PendingRideSaves pendingSaves;
+    velomira::test::FakeRideDialogs dialogs;
+    velomira::test::FakeSaverFactory saverFactory;
+    QList<FakeSaver*>& savers = saverFactory.savers;
+    QList<EndRunDialogArguments>& dialogArguments = dialogs.endRunDialogs;
     velomira::ride::RideServices services;
     FullUserProfile profile;
     RealLifeVideo ride;
     Simulation::TimestampType now{std::chrono::microseconds(1'700'000'000'000'000)};
     long steps = 0;
-    EndRunResult dialogAnswer = EndRunResult::CANCEL;
     bool commitOnSave = true;
-    QList<EndRunDialogArguments> dialogArguments;
-    QList<FakeSaver*> savers;
     QStringList apiLines;
     std::function<void()> clearLines;
 };
@@ -209,9 +206,8 @@ private slots:
         QCOMPARE(int(f.autoSave.savedActivityFile().samples().size()), int(recorded.samples().size()));
 
         QSignalSpy stopped(run.get(), &Run::stopped);
-        f.dialogAnswer = EndRunResult::SAVE;
         bool committed = false;
-        QVERIFY(run->handleStopRun(nullptr, [&] { committed = true; }));
+        QVERIFY(f.stopRun(*run, EndRunResult::SAVE, [&] { committed = true; }));
         QVERIFY(committed);
         QCOMPARE(stopped.count(), 1);
         QCOMPARE(f.dialogArguments.size(), 1);
@@ -246,12 +242,21 @@ private slots:
         run->simulation()->setVideoReady();
         f.ride_(*run, 2s, 200);
         QSignalSpy stopped(run.get(), &Run::stopped);
-        f.dialogAnswer = EndRunResult(answer);
-        QCOMPARE(run->handleStopRun(nullptr), ended);
+        QCOMPARE(f.stopRun(*run, EndRunResult(answer)), ended);
         QCOMPARE(stopped.count(), ended ? 1 : 0);
         QCOMPARE(int(run->simulation()->activityPhase()), phase);
         if (ended)
             QCOMPARE(f.apiLines.last(), rideEndedText(*run, answer == int(EndRunResult::SAVE) ? "saved" : "discarded"));
+    }
+
+    void runDeletedWhileTheDialogIsOpenTakesNoAnswer()
+    {
+        Fixture f;
+        auto run = f.makeRun(f.startModel());
+        run->handleStopRun();
+        QCOMPARE(f.dialogs.openCount(), 1);
+        run.reset();
+        QVERIFY(!f.dialogs.answer(int(EndRunResult::SAVE)));
     }
 
     void savedRideWithoutConfirmedCopyKeepsItsRecording()
@@ -261,8 +266,7 @@ private slots:
         auto run = f.makeRun(f.startModel());
         run->simulation()->setVideoReady();
         f.ride_(*run, 3s, 200);
-        f.dialogAnswer = EndRunResult::SAVE;
-        QVERIFY(run->handleStopRun(nullptr));
+        QVERIFY(f.stopRun(*run, EndRunResult::SAVE));
         run.reset();
         const QStringList pending = f.autoSave.pendingAutoSaveFiles();
         QCOMPARE(pending.size(), 1);
@@ -342,8 +346,7 @@ private slots:
         QMetaObject::invokeMethod(run->simulation(), "currentSlopeChanged", Q_ARG(double, 9.0));
         QVERIFY(f.trainerCalls.isEmpty());
         QCOMPARE(f.dialogArguments.size(), 0);
-        f.dialogAnswer = EndRunResult::CANCEL;
-        run->handleStopRun(nullptr);
+        QVERIFY(!f.stopRun(*run, EndRunResult::CANCEL));
         QVERIFY(f.dialogArguments.first().workoutSecondsDone <= 6);
         QVERIFY(f.dialogArguments.first().workoutSecondsDone >= 3);
     }

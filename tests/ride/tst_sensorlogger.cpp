@@ -1,4 +1,4 @@
-#include "ride/sensorlogger.h"
+#include "ride/storage/sensorlogger.h"
 #include "tests/support/testenvironment.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "ride/sensors.h"
+#include "ride/session/sensors.h"
 
 #include "model/virtualpower.h"
 #include "tests/support/sensor/fakesensorhub.h"

@@ -1,5 +1,5 @@
-#include "ride/ridefilewriter.h"
-#include "ride/tcxridereader.h"
+#include "ride/storage/ridefilewriter.h"
+#include "ride/storage/tcxridereader.h"
 #include "config/velomirasettings.h"
 #include "tests/ride/ridetesthelpers.h"
 #include "tests/support/testenvironment.h"
@@ -21,6 +21,8 @@ using velomira::config::VelomiraSettings;
 
 using namespace velomira::test;
 using velomira::model::ActivitySample;
+using velomira::ride::RideFileTrack;
+using velomira::ride::RideFileWriter;
 using velomira::ride::TcxRideReader;
 
 namespace {

@@ -1,4 +1,4 @@
-#include "ride/workoutplayer.h"
+#include "ride/session/workoutplayer.h"
 
 #include <QSignalSpy>
 #include <QTest>

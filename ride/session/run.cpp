@@ -1,0 +1,345 @@
+#include "ride/session/run.h"
+
+#include "config/velomirasettings.h"
+#include "model/cyclist.h"
+#include "model/ridesampler.h"
+#include "ride/storage/activityautosavemanager.h"
+#include "ride/session/pointofinterestmanager.h"
+#include "ride/session/sensors.h"
+#include "ride/session/workoutplayer.h"
+#include "util/errorreport.h"
+#include "util/logging.h"
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cmath>
+
+using velomira::model::ActivityFile;
+using velomira::model::Cyclist;
+using velomira::config::FullUserProfile;
+using velomira::model::RealLifeVideo;
+using velomira::model::RideStartModel;
+using velomira::model::VideoInformation;
+
+using velomira::config::NamedSensorConfigurationGroup;
+using velomira::model::Simulation;
+using velomira::ride::ActuatorMode;
+using velomira::ride::EndRunResult;
+
+namespace velomira::ride {
+
+namespace {
+
+QTime timeOfDay(int milliseconds)
+{
+    return QTime(0, 0).addMSecs(std::max(0, milliseconds));
+}
+
+QString hoursMinutesSeconds(int milliseconds)
+{
+    const int seconds = std::max(0, milliseconds) / 1000;
+    return QStringLiteral("%1:%2:%3")
+        .arg(seconds / 3600)
+        .arg((seconds / 60) % 60, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+Run::Run(velomira::sensor::ISensorHub* antHub, velomira::sensor::ISensorHub* bleHub,
+         const velomira::ride::TrainerLinks& trainerLinks, velomira::ride::RideServices& services,
+         const RideStartModel& startModel, QObject* parent)
+    : QObject(parent)
+    , m_services(services)
+    , m_startModel(startModel)
+{
+    const RealLifeVideo ride = m_startModel.rlv();
+    m_poiManager = new velomira::ride::PointOfInterestManager(ride, this);
+
+    m_profile = m_services.userProfile ? m_services.userProfile() : FullUserProfile();
+    const velomira::config::UserSimulationSettings simulationSettings = m_profile.savedUserProfile().simulationSettings();
+
+    auto* cyclist = new Cyclist(simulationSettings.userWeight(), simulationSettings.bikeWeight(ride.rideType()), this);
+
+    if (m_services.settings && m_services.settings->poiEnabled()) {
+        if (m_services.poiApiClient)
+            m_poiManager->loadPoi(*m_services.poiApiClient);
+        connect(cyclist, &Cyclist::distanceOnTrackChanged, m_poiManager,
+                &velomira::ride::PointOfInterestManager::setDistance);
+        connect(m_poiManager, &velomira::ride::PointOfInterestManager::showPoiMessage, this, &Run::newPoiMessage);
+    }
+
+    m_group = NamedSensorConfigurationGroup::selectedConfigurationGroup(m_profile.hasFixedPowerPermission());
+
+    const Simulation::SimulationConfig config = simulationConfig(m_startModel.hasWorkout());
+    if (m_services.simulationClock)
+        m_simulation = new Simulation(*cyclist, config, m_startModel, m_services.simulationClock, this);
+    else
+        m_simulation = Simulation::createSimulationWithTimer(*cyclist, config, m_startModel, this);
+
+    m_sensors = new velomira::ride::Sensors(antHub, bleHub, m_group, this);
+    connect(m_sensors, &velomira::ride::Sensors::heartRateBpmMeasured, m_simulation, &Simulation::setHeartRate);
+    connect(m_sensors, &velomira::ride::Sensors::cadenceRpmMeasured, m_simulation, &Simulation::setCadence);
+    connect(m_sensors, &velomira::ride::Sensors::powerWattsMeasured, m_simulation, &Simulation::setPower);
+    connect(m_sensors, &velomira::ride::Sensors::pedalBalanceMeasured, m_simulation, &Simulation::setBalance);
+    m_sensors->initialize();
+
+    m_actuators = new velomira::ride::Actuators(simulationSettings, trainerLinks, m_group,
+                                                m_profile.ergModeTargetPower(), ride.rideType(), this);
+    connect(m_actuators, &velomira::ride::Actuators::usingVirtualSpeed, m_simulation,
+            &Simulation::setUsingVirtualSpeed);
+    m_actuators->initialize();
+    m_actuators->setRoadSurface(m_simulation->currentRoadSurface());
+    m_actuators->setCrr(m_simulation->currentCrr());
+
+    m_sampler = new velomira::model::RideSampler(
+        m_startModel, *m_simulation, m_group.simulationSetting() != velomira::config::FIXED_POWER, this);
+
+    m_autoSave = velomira::ride::AutoSaveHandle(m_services.autoSaveManager, ride, m_startModel.course());
+    if (m_services.autoSaveManager)
+        m_autoSaveSamples = connect(m_sampler, &velomira::model::RideSampler::sampleTaken, m_services.autoSaveManager,
+                                    &velomira::ride::ActivityAutoSaveManager::onSampleTaken);
+    connect(m_sampler, &velomira::model::RideSampler::sampleTaken, this, &Run::activitySampleTaken);
+    connect(m_sensors, &velomira::ride::Sensors::rrIntervalMeasured, m_sampler,
+            &velomira::model::RideSampler::onRrIntervalMeasured);
+
+    if (m_startModel.hasWorkout()) {
+        m_workoutPlayer = setupWorkoutPlayer();
+        connect(m_workoutPlayer, &velomira::ride::WorkoutPlayer::currentIntervalNrChanged, m_sampler,
+                &velomira::model::RideSampler::onIntervalMarked);
+    } else {
+        connect(m_simulation, &Simulation::currentSlopeChanged, m_actuators, &velomira::ride::Actuators::setSlope);
+        connect(m_simulation, &Simulation::currentCrrChanged, m_actuators, &velomira::ride::Actuators::setCrr);
+        connect(m_simulation, &Simulation::currentRoadSurfaceChanged, m_actuators,
+                &velomira::ride::Actuators::setRoadSurface);
+    }
+}
+
+Simulation::SimulationConfig Run::simulationConfig(bool hasWorkout) const
+{
+    const velomira::config::UserSimulationSettings simulationSettings = m_profile.savedUserProfile().simulationSettings();
+    Simulation::SimulationConfig config;
+    config.virtualPower = m_group.simulationSetting() == velomira::config::VIRTUAL_POWER;
+    config.cadenceSensor = m_group.hasCadenceSensor();
+    config.elevationCorrection = simulationSettings.powerForElevationCorrection() * 0.01;
+    const bool warmingUp = m_services.settings && m_services.settings->warmingUpEnabled();
+    config.skipWarmingUp = warmingUp ? m_startModel.skipWarmUp : true;
+    config.hasWorkout = hasWorkout;
+    return config;
+}
+
+velomira::ride::WorkoutPlayer* Run::setupWorkoutPlayer()
+{
+    auto* player = new velomira::ride::WorkoutPlayer(m_startModel.workout(), m_profile.ftp(), this);
+    connect(player, &velomira::ride::WorkoutPlayer::targetEffortChanged, this,
+            [this](velomira::model::Interval::Effort effort) {
+                if (effort.kind == velomira::model::Interval::Effort::POWER) {
+                    m_actuators->setMode(ActuatorMode::ERG);
+                    m_actuators->setTargetPower(int(effort.value));
+                } else {
+                    m_actuators->setMode(ActuatorMode::SIM);
+                    m_actuators->setSlope(effort.value);
+                }
+            });
+    connect(player, &velomira::ride::WorkoutPlayer::finishedChanged, this,
+            [this](bool) { m_simulation->setConfig(simulationConfig(false)); });
+    connect(m_simulation, &Simulation::simulationTimeChanged, player, [this, player] {
+        player->setActivityDuration(std::chrono::duration_cast<std::chrono::microseconds>(
+            m_simulation->onlyRidePartDuration()));
+    });
+    auto* autoPause = new velomira::ride::WorkoutAutoPauseHandler(*player, std::chrono::seconds(10), this);
+    connect(m_simulation, &Simulation::simulationTimeChanged, autoPause,
+            &velomira::ride::WorkoutAutoPauseHandler::setSimulationTime);
+    connect(m_sensors, &velomira::ride::Sensors::powerWattsMeasured, autoPause,
+            &velomira::ride::WorkoutAutoPauseHandler::setPowerMeasured);
+    connect(m_sensors, &velomira::ride::Sensors::cadenceRpmMeasured, autoPause,
+            &velomira::ride::WorkoutAutoPauseHandler::setCadenceMeasured);
+    return player;
+}
+
+Run::~Run()
+{
+    qCInfo(lcRide) << "RIDE TEARDOWN: ~Run -- flushing auto-save activity file";
+    QElapsedTimer elapsed;
+    elapsed.start();
+    if (m_savePending && !m_saveCommitted) {
+        // The rider saved, but the stored copy is not confirmed: keep the
+        // recording for the recovery at the next start.
+        const QString kept = m_autoSave.keep();
+        qCWarning(lcRide) << "Saved ride not confirmed stored -- auto save file kept as" << kept;
+    } else {
+        m_autoSave.finish();
+    }
+    qCInfo(lcRide) << "RIDE TEARDOWN: ~Run auto-save flush done in" << elapsed.elapsed() << "ms";
+}
+
+const ActivityFile& Run::activityFile() const
+{
+    return m_sampler->activityFile();
+}
+
+void Run::increaseFixedPower()
+{
+    m_sensors->increaseFixedPower();
+}
+
+void Run::decreaseFixedPower()
+{
+    m_sensors->decreaseFixedPower();
+}
+
+void Run::stop()
+{
+    qCInfo(lcRide) << "RIDE TEARDOWN: Run::stop begin -- stopping actuators (trainer)";
+    QElapsedTimer elapsed;
+    elapsed.start();
+    m_actuators->stop();
+    qCInfo(lcRide) << "RIDE TEARDOWN: actuators stopped in" << elapsed.elapsed() << "ms -- emitting stopped()";
+    emit stopped();
+    qCInfo(lcRide) << "RIDE TEARDOWN: synchronous stop() handlers done in" << elapsed.elapsed()
+                   << "ms (deferred destruction now queued)";
+}
+
+int Run::workoutSecondsDone() const
+{
+    if (!m_workoutPlayer)
+        return 0;
+    const qint64 total = m_startModel.workout().duration().count();
+    const qint64 done = m_workoutPlayer->workoutDuration().count() / 1000000;
+    return int(std::min(total, done));
+}
+
+velomira::ride::EndRunDialogArguments Run::dialogArguments(std::function<void()> onSaveCommitted,
+                                                           int secondsDone) const
+{
+    velomira::ride::EndRunDialogArguments arguments;
+    arguments.startModel = m_startModel;
+    arguments.activityFile = m_sampler->activityFile();
+    arguments.videoInformation = m_videoInformation;
+    arguments.rideTime = timeOfDay(m_simulation->totalRideTime());
+    arguments.phase = m_simulation->activityPhase();
+    arguments.group = m_group;
+    arguments.onSaveCommitted = std::move(onSaveCommitted);
+    arguments.workoutSecondsDone = secondsDone;
+    return arguments;
+}
+
+void Run::handleStopRun(std::function<void()> onSaveCommitted)
+{
+    if (!m_services.dialogs) {
+        qCWarning(lcRide) << "No end-of-ride dialog -- the ride goes on";
+        emit stopRunHandled(false);
+        return;
+    }
+    QPointer<Run> self(this);
+    auto committed = [self, onSaveCommitted = std::move(onSaveCommitted)] {
+        if (self)
+            self->m_saveCommitted = true;
+        if (onSaveCommitted)
+            onSaveCommitted();
+    };
+    auto* request = new velomira::ride::DialogRequest(this);
+    connect(request, &velomira::ride::DialogRequest::answered, this, [this, request](int answer) {
+        request->deleteLater();
+        onEndRunAnswer(EndRunResult(answer));
+    });
+    m_services.dialogs->openEndRunDialog(dialogArguments(std::move(committed), workoutSecondsDone()), request);
+}
+
+void Run::onEndRunAnswer(EndRunResult result)
+{
+    bool ended = false;
+    switch (result) {
+    case EndRunResult::SAVE:
+        m_savePending = true;
+        logRideEnded(true);
+        ended = true;
+        break;
+    case EndRunResult::DISCARD:
+        logRideEnded(false);
+        ended = true;
+        break;
+    case EndRunResult::SKIP_TO_COOLING_DOWN:
+        m_simulation->finishRide(false);
+        break;
+    case EndRunResult::CANCEL:
+    case EndRunResult::CONTINUE:
+        break;
+    }
+    QPointer<Run> self(this);
+    if (ended)
+        stop();
+    // stopped() may have led the owner to let go of this run.
+    if (self)
+        emit stopRunHandled(ended);
+}
+
+void Run::saveActivityInBackground(QObject* saverOwner)
+{
+    if (!m_services.saverFactory) {
+        qCWarning(lcRide) << "No activity saver -- the ride stays in its auto save file";
+        return;
+    }
+    const velomira::ride::EndRunDialogArguments arguments = dialogArguments({}, workoutSecondsDone());
+    const velomira::model::ActivityMetaData metaData = m_services.saverFactory->createActivityMetaData(arguments);
+
+    velomira::ride::RideSaverInterface* saver = m_services.saverFactory->createActivitySaver();
+    if (!saver) {
+        qCWarning(lcRide) << "No activity saver created -- the ride stays in its auto save file";
+        return;
+    }
+    saver->setParent(saverOwner);
+    connect(saver, &velomira::ride::RideSaverInterface::finished, saver, &QObject::deleteLater);
+    if (m_services.pendingSaves)
+        m_services.pendingSaves->track(saver);
+
+    // The recording of this segment is kept apart until the saver confirms
+    // the stored copy, so that quitting or a crash meanwhile loses nothing;
+    // the next segment starts a file of its own.
+    disconnect(m_autoSaveSamples);
+    const QString kept = m_autoSave.keep();
+    if (!kept.isEmpty()) {
+        QPointer<velomira::ride::ActivityAutoSaveManager> manager(m_services.autoSaveManager);
+        connect(saver, &velomira::ride::RideSaverInterface::localFileCommitted, saver, [manager, kept] {
+            if (manager)
+                manager->removePendingFile(kept);
+            else
+                QFile::remove(kept);
+        });
+        connect(saver, &velomira::ride::RideSaverInterface::finished, saver, [kept] {
+            if (QFileInfo::exists(kept))
+                qCWarning(lcRide) << "Segment save finished without a stored copy -- kept for recovery:" << kept;
+        });
+    }
+
+    emit activitySaverCreated(saver);
+    saver->saveRide(m_sampler->activityFile(), m_startModel, metaData);
+}
+
+ActivityFile Run::activityFileRidePart() const
+{
+    return m_sampler->activityFile().onlyForRidePart();
+}
+
+void Run::logRideEnded(bool saved) const
+{
+    const QString text = QStringLiteral("%1, %2 km, %3")
+                             .arg(saved ? QStringLiteral("saved") : QStringLiteral("discarded"))
+                             .arg(m_sampler->activityFile().totalDistance() / 1000.0, 0, 'f', 1)
+                             .arg(hoursMinutesSeconds(m_simulation->totalRideTime()));
+    const RealLifeVideo ride = m_startModel.rlv();
+    if (ride.isWebRide())
+        velomira::util::logLineToApi(QStringLiteral("Ride ended, id: %1, %2").arg(ride.id()).arg(text),
+                                     velomira::util::Normal, ride.id());
+    else
+        velomira::util::logLineToApi(QStringLiteral("Local ride ended, %1, %2").arg(ride.name(), text),
+                                     velomira::util::Normal, ride.id());
+}
+
+void Run::setVideoInformation(VideoInformation videoInformation)
+{
+    m_videoInformation = videoInformation;
+}
+
+} // namespace velomira::ride

@@ -1,0 +1,194 @@
+#include "ride/storage/activityautosavemanager.h"
+
+#include "util/logging.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QGeoCoordinate>
+
+using velomira::model::ActivityFile;
+using velomira::model::GeoPosition;
+using velomira::model::RealLifeVideo;
+
+using velomira::model::ActivitySample;
+
+namespace velomira::ride {
+
+namespace {
+const QString kFileName = QStringLiteral("activity-autosave.dat");
+const QString kAsideStem = QStringLiteral("activity-autosave-");
+const QString kAsideSuffix = QStringLiteral(".dat");
+} // namespace
+
+ActivityAutoSaveManager::ActivityAutoSaveManager(const QFileInfo& dataFolder, QObject* parent)
+    : QObject(parent)
+    , m_path(QDir(dataFolder.absoluteFilePath()).filePath(kFileName))
+{
+}
+
+ActivityAutoSaveManager::~ActivityAutoSaveManager()
+{
+    m_stream.reset();
+    m_file.reset();
+}
+
+bool ActivityAutoSaveManager::autoSaveFilePresent() const
+{
+    return QFileInfo::exists(m_path);
+}
+
+QStringList ActivityAutoSaveManager::pendingAutoSaveFiles() const
+{
+    QStringList files;
+    const QFileInfo info(m_path);
+    const QStringList aside = info.dir().entryList({kAsideStem + QStringLiteral("*") + kAsideSuffix},
+                                                   QDir::Files, QDir::Name);
+    for (const QString& name : aside)
+        files.append(info.dir().filePath(name));
+    if (!isRecording() && autoSaveFilePresent())
+        files.append(m_path);
+    return files;
+}
+
+void ActivityAutoSaveManager::moveLeftOverAside()
+{
+    if (!autoSaveFilePresent())
+        return;
+    // A file still here holds a ride whose recovery has not succeeded yet.
+    const QFileInfo info(m_path);
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString target = info.dir().filePath(kAsideStem + stamp + kAsideSuffix);
+    for (int n = 2; QFileInfo::exists(target); ++n)
+        target = info.dir().filePath(kAsideStem + stamp + QStringLiteral("-%1").arg(n) + kAsideSuffix);
+    if (QFile::rename(m_path, target))
+        qCInfo(lcRide) << "Unrecovered auto save file moved aside to" << target;
+    else
+        qCWarning(lcRide) << "Cannot move the unrecovered auto save file" << m_path << "aside to" << target;
+}
+
+void ActivityAutoSaveManager::onActivityStarted(RealLifeVideo rlv, velomira::model::Course course)
+{
+    m_stream.reset();
+    m_file.reset();
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    moveLeftOverAside();
+
+    auto file = std::make_unique<QFile>(m_path);
+    if (!file->open(QIODevice::WriteOnly)) {
+        qCWarning(lcRide) << "Cannot open auto save file" << m_path << "for writing:" << file->errorString()
+                          << "-- ride will NOT be recoverable if the app crashes.";
+        return;
+    }
+    m_file = std::move(file);
+    m_stream = std::make_unique<QDataStream>(m_file.get());
+    *m_stream << MAGIC << VERSION << rlv.name() << course.name() << QDateTime::currentDateTimeUtc();
+    m_file->flush();
+}
+
+void ActivityAutoSaveManager::onSampleTaken(ActivitySample sample)
+{
+    if (sample.type() == ActivitySample::NOT_RECORDED)
+        return;
+    if (!m_file || !m_stream) {
+        if (!m_notOpenWarned) {
+            qCWarning(lcRide) << "Auto save file not open -- this ride will NOT be crash-recoverable. Save location:"
+                              << m_path;
+            m_notOpenWarned = true;
+        }
+        return;
+    }
+    const GeoPosition position = sample.geoPosition();
+    *m_stream << qint64(sample.time().count()) << sample.distance() << sample.speed() << sample.altitude()
+              << qint32(sample.power()) << qint32(sample.cadence()) << qint32(sample.heartRate())
+              << position.coordinate() << position.bearing() << qint32(sample.type());
+    m_file->flush();
+}
+
+void ActivityAutoSaveManager::onActivityFinished()
+{
+    m_stream.reset();
+    if (m_file) {
+        m_file->close();
+        m_file->remove();
+        m_file.reset();
+    }
+}
+
+void ActivityAutoSaveManager::removeAutoSaveFile() const
+{
+    if (autoSaveFilePresent() && !isRecording())
+        QFile::remove(m_path);
+}
+
+void ActivityAutoSaveManager::removePendingFile(const QString& path) const
+{
+    if (path == m_path)
+        removeAutoSaveFile();
+    else
+        QFile::remove(path);
+}
+
+ActivityFile ActivityAutoSaveManager::savedActivityFile() const
+{
+    return savedActivityFile(m_path);
+}
+
+ActivityFile ActivityAutoSaveManager::savedActivityFile(const QString& path) const
+{
+    qCDebug(lcRide) << "Reading activity from auto save file" << path;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCWarning(lcRide) << "Cannot read auto save file" << path << ":" << file.errorString();
+        return ActivityFile();
+    }
+    QDataStream stream(&file);
+    qint32 magic = 0;
+    stream >> magic;
+    if (magic != MAGIC) {
+        qCDebug(lcRide) << path << "is not a valid Velomira auto save file";
+        return ActivityFile();
+    }
+    qint32 version = 0;
+    QString rideName;
+    QString courseName;
+    QDateTime startTime;
+    stream >> version >> rideName >> courseName >> startTime;
+    if (stream.status() != QDataStream::Ok) {
+        qCWarning(lcRide) << "Cannot recover auto save. Header broken";
+        return ActivityFile();
+    }
+    ActivityFile activity(rideName, courseName, startTime, true);
+    while (stream.status() == QDataStream::Ok) {
+        const ActivitySample sample = readSample(stream);
+        if (stream.status() == QDataStream::Ok)
+            activity.addSample(sample);
+    }
+    return activity;
+}
+
+ActivitySample ActivityAutoSaveManager::readSample(QDataStream& stream)
+{
+    qint64 time = 0;
+    double distance = 0;
+    double speed = 0;
+    double altitude = 0;
+    qint32 power = 0;
+    qint32 cadence = 0;
+    qint32 heartRate = 0;
+    QGeoCoordinate coordinate;
+    double bearing = -1;
+    qint32 type = 1;
+    stream >> time >> distance >> speed >> altitude >> power >> cadence >> heartRate >> coordinate >> bearing >> type;
+    return ActivitySample::builder(std::chrono::milliseconds(time))
+        .type(static_cast<ActivitySample::Type>(type))
+        .cadence(cadence)
+        .heartRate(heartRate)
+        .power(power)
+        .distance(distance)
+        .altitude(altitude)
+        .speed(speed)
+        .geoPosition(GeoPosition(distance, bearing, coordinate))
+        .build();
+}
+
+} // namespace velomira::ride

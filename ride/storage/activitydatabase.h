@@ -1,0 +1,114 @@
+#pragma once
+
+#include "model/activityfile.h"
+#include "model/activitymetadata.h"
+#include "model/activitysummary.h"
+#include "model/course.h"
+#include "model/quantities.h"
+#include "model/reallifevideo.h"
+
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+
+#include <vector>
+
+class QSqlQuery;
+
+namespace velomira::util {
+class DatabaseManager;
+}
+
+namespace velomira::ride {
+
+class RideFileWriter;
+
+// Stores recorded activities in the SQLite database and reads them back as
+// summaries: one save writes rider, ride, activity, metrics and metadata in
+// one transaction. Also keeps the upload state per activity and target. Used
+// on the GUI thread only; with the connection closed every operation logs
+// "<operation> DB not open!" and answers an empty result.
+class ActivityDatabase : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum UploadStatus { INITIAL = 0, PREPARED = 1, OK = 2, FAIL = 3, MERGED = 4 };
+    Q_ENUM(UploadStatus)
+
+    struct UnfinishedUpload
+    {
+        int activityId = -1;
+        bool velomiraSettled = true;
+        bool stravaSettled = true;
+        bool trainingPeaksSettled = true;
+        bool intervalsIcuSettled = true;
+    };
+
+    ActivityDatabase(velomira::util::DatabaseManager& manager, QObject* parent = nullptr);
+    // Imports the legacy "activitydb.json" of legacyFolder while the activity table is empty.
+    ActivityDatabase(velomira::util::DatabaseManager& manager, const QString& legacyFolder, QObject* parent = nullptr);
+
+    velomira::model::ActivitySummary summaryForRide(const velomira::model::RealLifeVideo& rlv, const velomira::model::Course& course,
+                                   const velomira::model::ActivityFile& activityFile, const QString& workoutName,
+                                   const QString& riderName, double userWeight) const;
+    velomira::model::ActivitySummary summaryForRide(const QString& rideFilePath, const velomira::model::RealLifeVideo& rlv,
+                                   const velomira::model::Course& course, const velomira::model::ActivityFile& activityFile,
+                                   const QString& workoutName, const QString& riderName, double userWeight) const;
+    static velomira::model::ActivitySummary copySummaryForOnlyRidePart(const velomira::model::ActivitySummary& summary, const velomira::model::ActivityFile& activityFile);
+
+    std::vector<velomira::model::ActivitySummary> findActivitySummariesForRideAndCourse(const velomira::model::RealLifeVideo& rlv,
+                                                                       const velomira::model::Course& course) const;
+    velomira::model::ActivitySummary findById(int activityId);
+    bool isRideFileAlreadyInDatabase(const velomira::model::RealLifeVideo& rlv, const velomira::model::Course& course,
+                                     const velomira::model::ActivityFile& activityFile) const;
+    velomira::model::ActivityMetaData fetchMetaDataForActivity(int activityId);
+
+    // Upload state.
+    bool saveActivityVelomiraId(int activityId, int vmraId);
+    bool saveActivityUploadStatus(int activityId, velomira::model::UploadTarget target, UploadStatus status);
+    int incrementUploadAttempts(int activityId, velomira::model::UploadTarget target);
+    bool updateActivityUploadStatusIfExists(int activityId, velomira::model::UploadTarget target, UploadStatus status);
+    UploadStatus activityUploadStatusForTarget(int activityId, velomira::model::UploadTarget target);
+    std::vector<UnfinishedUpload> findUnfinishedUploads(int riderVmraId) const;
+
+    static QString uploadStatusText(UploadStatus status);
+
+    // Row steps of a save; each answers the row id, or 0 on failure.
+    int saveRiderToDatabase(int riderVmraId, const QString& name);
+    int saveRideToDatatabse(const velomira::model::RealLifeVideo& rlv);
+    int saveRideToDatatabse(const QString& name, int rideVmraId, bool webRide);
+    int saveActivityToDatabase(int riderRowId, int rideRowId, const velomira::model::ActivitySummary& summary,
+                               const velomira::model::Course& course);
+    int saveActivityMetricsToDatabase(int activityRowId, const velomira::model::ActivitySummary::Metrics& metrics);
+    int saveActivityMetaData(int activityRowId, const velomira::model::ActivityMetaData& activityMetaData);
+
+    static velomira::model::ActivitySummary summaryFromJson(const QJsonObject& json);
+
+public slots:
+    velomira::model::ActivitySummary saveActivity(velomira::model::RealLifeVideo rlv, velomira::model::Course course, velomira::model::ActivityFile activityFile,
+                                 QString workoutName, velomira::model::ActivityMetaData activityMetaData, int riderId,
+                                 QString riderName, double userWeight);
+    velomira::model::ActivitySummary saveRideSummary(velomira::model::RealLifeVideo rlv, velomira::model::Course course, velomira::model::ActivityFile rideFile,
+                                    QString riderName, double userWeight, QString tcxPath);
+
+private:
+    std::vector<velomira::model::ActivitySummary> findActivitySummariesForRide(const velomira::model::RealLifeVideo& rlv) const;
+    velomira::model::ActivitySummary mapActivity(const QSqlQuery& query) const;
+    velomira::model::ActivitySummary::Metrics mapMetrics(const QSqlQuery& query) const;
+    QString dbDir() const;
+    bool needToMigrateActivitiesToDb();
+    std::vector<velomira::model::ActivitySummary> readRideSummaries() const;
+    void migrateActivitiesToDb(const std::vector<velomira::model::ActivitySummary>& summaries);
+    // A name no other rider row holds: the name itself, else "name (2)", "name (3)", ...
+    QString freeRiderName(const QString& name, int ownRowId) const;
+    bool isOpen() const;
+
+    velomira::util::DatabaseManager& m_manager;
+    QString m_legacyFolder;
+    RideFileWriter* m_writer;
+};
+
+} // namespace velomira::ride
+
+Q_DECLARE_METATYPE(velomira::ride::ActivityDatabase::UnfinishedUpload)

@@ -1,0 +1,60 @@
+#include "ride/storage/autosaverecoverer.h"
+
+#include "ride/storage/activityautosavemanager.h"
+#include "ride/storage/ridefilewriter.h"
+#include "util/errorreport.h"
+#include "util/logging.h"
+
+#include <QSaveFile>
+#include <QTime>
+
+using velomira::model::ActivityFile;
+
+namespace velomira::util {
+
+AutoSaveRecoverer::AutoSaveRecoverer(velomira::ride::ActivityAutoSaveManager& manager, QObject* parent)
+    : QObject(parent)
+    , m_manager(manager)
+    , m_writer(new velomira::ride::RideFileWriter(this))
+{
+}
+
+void AutoSaveRecoverer::checkAutoSave()
+{
+    const QStringList pending = m_manager.pendingAutoSaveFiles();
+    if (pending.isEmpty())
+        return;
+    emit autoSaveFound();
+    for (const QString& path : pending)
+        recover(path);
+}
+
+void AutoSaveRecoverer::recover(const QString& autoSavePath)
+{
+    const ActivityFile activity = m_manager.savedActivityFile(autoSavePath);
+    if (activity.samples().empty()) {
+        m_manager.removePendingFile(autoSavePath);
+        return;
+    }
+
+    const QString path = m_writer->determineFilePath(activity.rideName(), activity.startTime());
+    QSaveFile file(path);
+    const bool written = file.open(QIODevice::WriteOnly) && m_writer->writeTcx(activity, &file) && file.commit();
+    if (!written) {
+        const QString error = file.errorString();
+        file.cancelWriting();
+        qCWarning(lcUtil) << "Unable to write tcx file" << path << ":" << error
+                          << "-- keeping the autosave, recovery retries at the next start";
+        return;
+    }
+
+    m_manager.removePendingFile(autoSavePath);
+    const qint64 seconds = activity.totalDuration() / 1000;
+    logLineToApi(QStringLiteral("Interrupted ride recovered, %1, %2 km, %3 -- saved as .tcx")
+                     .arg(activity.rideName())
+                     .arg(activity.totalDistance() / 1000.0, 0, 'f', 1)
+                     .arg(QTime(0, 0).addSecs(int(seconds)).toString(QStringLiteral("H:mm:ss"))));
+    emit autoSaveFileSavedToTcx(path);
+}
+
+} // namespace velomira::util

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+namespace velomira::ride {
+class ActivityAutoSaveManager;
+class RideFileWriter;
+} // namespace velomira::ride
+
+namespace velomira::util {
+
+// Turns the auto-save files of rides that did not end normally into TCX ride
+// files, once at start-up. A file that cannot be written is kept and tried
+// again at the next start; an unreadable or empty one is removed.
+class AutoSaveRecoverer : public QObject
+{
+    Q_OBJECT
+
+public:
+    AutoSaveRecoverer(velomira::ride::ActivityAutoSaveManager& manager, QObject* parent = nullptr);
+
+public slots:
+    void checkAutoSave();
+
+signals:
+    void autoSaveFound();
+    void autoSaveFileSavedToTcx(QString filePath);
+
+private:
+    void recover(const QString& autoSavePath);
+
+    velomira::ride::ActivityAutoSaveManager& m_manager;
+    velomira::ride::RideFileWriter* m_writer;
+};
+
+} // namespace velomira::util

@@ -1,0 +1,361 @@
+#include "ride/storage/fitridereader.h"
+
+#include "ride/storage/ridefilephases.h"
+#include "util/logging.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QGeoCoordinate>
+
+#include <array>
+#include <optional>
+
+using velomira::model::ActivityFile;
+using velomira::model::ActivitySummary;
+using velomira::model::GeoPosition;
+
+using velomira::model::ActivitySample;
+
+namespace velomira::ride {
+
+namespace {
+
+constexpr qint64 kFitEpochUnixSeconds = 631065600;
+constexpr double kDegreesPerSemicircle = 8.381903171539307e-8;
+
+struct FieldDefinition
+{
+    quint8 number = 0;
+    quint8 size = 0;
+};
+
+struct MessageDefinition
+{
+    bool littleEndian = true;
+    quint16 globalNumber = 0;
+    std::vector<FieldDefinition> fields;
+    qsizetype totalSize = 0;
+};
+
+struct LapTimes
+{
+    qint64 start = -1;
+    qint64 end = -1;
+};
+
+struct Point
+{
+    qint64 timestamp = -1;
+    bool hasPosition = false;
+    double latitude = 0.0;
+    double longitude = 0.0;
+    double altitude = 0.0;
+    double distance = 0.0;
+    double speed = 0.0;
+    int cadence = 0;
+    int heartRate = 0;
+    int power = 0;
+    int balance = -1;
+};
+
+// Reads an unsigned value of 1, 2 or 4 bytes at a place the caller has bounds-checked.
+quint32 readUnsigned(const uchar* data, int size, bool littleEndian)
+{
+    quint32 value = 0;
+    for (int i = 0; i < size; ++i) {
+        const int shift = littleEndian ? 8 * i : 8 * (size - 1 - i);
+        value |= quint32(data[i]) << shift;
+    }
+    return value;
+}
+
+class Decoder
+{
+public:
+    Decoder(const QByteArray& data, qsizetype begin, qsizetype end)
+        : m_data(reinterpret_cast<const uchar*>(data.constData()))
+        , m_pos(begin)
+        , m_end(end)
+    {
+    }
+
+    void run()
+    {
+        while (m_pos < m_end) {
+            const quint8 header = m_data[m_pos];
+            if (header & 0x80) {
+                const int local = (header >> 5) & 0x03;
+                if (!m_definitions[local] || m_pos + 1 + m_definitions[local]->totalSize > m_end)
+                    return;
+                m_pos += 1 + m_definitions[local]->totalSize;
+            } else if (header & 0x40) {
+                if (!readDefinition(header))
+                    return;
+            } else {
+                const int local = header & 0x0F;
+                if (!m_definitions[local] || m_pos + 1 + m_definitions[local]->totalSize > m_end)
+                    return;
+                decodeData(*m_definitions[local], m_pos + 1);
+                m_pos += 1 + m_definitions[local]->totalSize;
+            }
+        }
+    }
+
+    qint64 creationTime = -1;
+    std::vector<LapTimes> laps;
+    std::vector<Point> points;
+
+private:
+    bool readDefinition(quint8 header)
+    {
+        const qsizetype fixedEnd = m_pos + 6; // header, reserved, architecture, global (2), field count
+        if (fixedEnd > m_end)
+            return false;
+        MessageDefinition definition;
+        definition.littleEndian = m_data[m_pos + 2] == 0;
+        definition.globalNumber = quint16(readUnsigned(m_data + m_pos + 3, 2, definition.littleEndian));
+        const int fieldCount = m_data[m_pos + 5];
+        qsizetype p = fixedEnd;
+        if (p + 3 * fieldCount > m_end)
+            return false;
+        for (int i = 0; i < fieldCount; ++i, p += 3) {
+            const FieldDefinition field{m_data[p], m_data[p + 1]};
+            definition.fields.push_back(field);
+            definition.totalSize += field.size;
+        }
+        if (header & 0x20) {
+            if (p + 1 > m_end)
+                return false;
+            const int developerCount = m_data[p++];
+            if (p + 3 * developerCount > m_end)
+                return false;
+            for (int i = 0; i < developerCount; ++i, p += 3)
+                definition.totalSize += m_data[p + 1];
+        }
+        m_definitions[header & 0x0F] = std::move(definition);
+        m_pos = p;
+        return true;
+    }
+
+    void decodeData(const MessageDefinition& definition, qsizetype start)
+    {
+        switch (definition.globalNumber) {
+        case 0:
+        case 19:
+        case 20:
+            break;
+        default:
+            return;
+        }
+        LapTimes lap;
+        Point point;
+        qsizetype offset = start;
+        for (const FieldDefinition& field : definition.fields) {
+            const uchar* bytes = m_data + offset;
+            offset += field.size;
+            // Only the sizes these fields have in the profile are read; another
+            // size would mean another meaning (or a read past the field).
+            auto value = [&](int expectedSize, quint32 invalid) -> std::optional<quint32> {
+                if (field.size != expectedSize)
+                    return std::nullopt;
+                const quint32 v = readUnsigned(bytes, expectedSize, definition.littleEndian);
+                if (v == invalid)
+                    return std::nullopt;
+                return v;
+            };
+            if (definition.globalNumber == 0) {
+                if (field.number == 4) {
+                    if (const auto v = value(4, 0xFFFFFFFF))
+                        creationTime = *v;
+                }
+            } else if (definition.globalNumber == 19) {
+                if (field.number == 253) {
+                    if (const auto v = value(4, 0xFFFFFFFF))
+                        lap.end = *v;
+                } else if (field.number == 2) {
+                    if (const auto v = value(4, 0xFFFFFFFF))
+                        lap.start = *v;
+                }
+            } else {
+                decodeRecordField(field.number, value, point);
+            }
+        }
+        if (definition.globalNumber == 19)
+            laps.push_back(lap);
+        else if (definition.globalNumber == 20)
+            points.push_back(point);
+    }
+
+    template <typename ValueFunction>
+    void decodeRecordField(quint8 number, ValueFunction& value, Point& point)
+    {
+        switch (number) {
+        case 253:
+            if (const auto v = value(4, 0xFFFFFFFF))
+                point.timestamp = *v;
+            break;
+        case 0:
+            if (const auto v = value(4, 0x7FFFFFFF)) {
+                point.latitude = qint32(*v) * kDegreesPerSemicircle;
+                point.hasPosition = true;
+            }
+            break;
+        case 1:
+            if (const auto v = value(4, 0x7FFFFFFF))
+                point.longitude = qint32(*v) * kDegreesPerSemicircle;
+            break;
+        case 2:
+            if (const auto v = value(2, 0xFFFF))
+                point.altitude = *v / 5.0 - 500.0;
+            break;
+        case 3:
+            if (const auto v = value(1, 0xFF))
+                point.heartRate = int(*v);
+            break;
+        case 4:
+            if (const auto v = value(1, 0xFF))
+                point.cadence = int(*v);
+            break;
+        case 5:
+            if (const auto v = value(4, 0xFFFFFFFF))
+                point.distance = *v / 100.0;
+            break;
+        case 6:
+            if (const auto v = value(2, 0xFFFF))
+                point.speed = *v / 1000.0;
+            break;
+        case 7:
+            if (const auto v = value(2, 0xFFFF))
+                point.power = int(*v);
+            break;
+        case 30:
+            if (const auto v = value(1, 0xFF))
+                point.balance = 100 - int(*v & 0x7F);
+            break;
+        default:
+            break;
+        }
+    }
+
+    const uchar* m_data;
+    qsizetype m_pos;
+    qsizetype m_end;
+    std::array<std::optional<MessageDefinition>, 16> m_definitions;
+};
+
+ActivitySample sampleFromPoint(const Point& point, qint64 timeBase, double courseStartDistance)
+{
+    auto builder = ActivitySample::builder(std::chrono::milliseconds((point.timestamp - timeBase) * 1000));
+    builder.type(ActivitySample::RIDE)
+        .altitude(point.altitude)
+        .distance(point.distance)
+        .distanceOnTrack(courseStartDistance + point.distance)
+        .cadence(point.cadence)
+        .heartRate(point.heartRate)
+        .power(point.power)
+        .speed(point.speed)
+        .pedalBalance(point.balance);
+    if (point.hasPosition)
+        builder.geoPosition(GeoPosition(0, -1, QGeoCoordinate(point.latitude, point.longitude)));
+    return builder.build();
+}
+
+void appendIfLater(ActivityFile::Lap& lap, const ActivitySample& sample)
+{
+    if (!lap.samples.empty() && sample.time() <= lap.samples.back().time())
+        return;
+    lap.samples.push_back(sample);
+}
+
+} // namespace
+
+ActivityFile FitRideReader::readFitFile(const QString& path, double courseStartDistance, const QString& rideName,
+                                        const QString& courseName) const
+{
+    qCDebug(lcRide) << "Trying to open FIT file" << path;
+    QFile file(path);
+    if (!file.exists()) {
+        qCWarning(lcRide, "FIT file [%s] does not exist.", path.toLocal8Bit().constData());
+        return ActivityFile();
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCWarning(lcRide, "Cannot open FIT file [%s] for reading.", path.toLocal8Bit().constData());
+        return ActivityFile();
+    }
+    return decode(file.readAll(), courseStartDistance, rideName, courseName, path);
+}
+
+ActivityFile FitRideReader::decode(const QByteArray& data, double courseStartDistance, const QString& rideName,
+                                   const QString& courseName, const QString& pathForLog) const
+{
+    std::vector<LapTimes> laps;
+    std::vector<Point> points;
+    qint64 creationTime = -1;
+    if (data.size() >= 14) {
+        if (data.mid(8, 4) != QByteArrayLiteral(".FIT")) {
+            qCWarning(lcRide) << "FIT file missing .FIT signature";
+        } else {
+            const quint8 headerSize = quint8(data.at(0));
+            const qsizetype begin = (headerSize == 12 || headerSize == 14) ? headerSize : 12;
+            const quint32 dataSize = readUnsigned(reinterpret_cast<const uchar*>(data.constData()) + 4, 4, true);
+            const qsizetype end = std::min<qint64>(qint64(begin) + dataSize, data.size());
+            Decoder decoder(data, begin, end);
+            decoder.run();
+            laps = std::move(decoder.laps);
+            points = std::move(decoder.points);
+            creationTime = decoder.creationTime;
+        }
+    }
+    if (points.empty()) {
+        qCWarning(lcRide, "FIT file [%s] contained no records.", pathForLog.toLocal8Bit().constData());
+        return ActivityFile();
+    }
+
+    const qint64 startSeconds = creationTime >= 1 ? creationTime : points.front().timestamp;
+    const QDateTime startTime = QDateTime::fromSecsSinceEpoch(startSeconds + kFitEpochUnixSeconds, Qt::UTC);
+    const qint64 timeBase = points.front().timestamp;
+
+    std::vector<ActivityFile::Lap> builtLaps;
+    auto lapOf = [&](qint64 from, qint64 to) {
+        ActivityFile::Lap lap;
+        lap.triggerMethod = ActivityFile::Lap::LOCATION;
+        for (const Point& point : points) {
+            if (point.timestamp < timeBase)
+                continue;
+            if ((from >= 0 && point.timestamp < from) || (to >= 0 && point.timestamp > to))
+                continue;
+            appendIfLater(lap, sampleFromPoint(point, timeBase, courseStartDistance));
+        }
+        return lap;
+    };
+    for (const LapTimes& times : laps) {
+        ActivityFile::Lap lap = lapOf(times.start, times.end);
+        if (!lap.samples.empty())
+            builtLaps.push_back(std::move(lap));
+    }
+    if (builtLaps.empty())
+        builtLaps.push_back(lapOf(-1, -1));
+
+    return ActivityFile(rideName, courseName, startTime, true)
+        .toBuilder()
+        .laps(markStationaryLaps(std::move(builtLaps)))
+        .build();
+}
+
+RideFileTrack FitRideReader::readRideFromFit(const QString& path, double courseStartDistance) const
+{
+    const ActivityFile activity = readFitFile(path, courseStartDistance, QString(), QString());
+    if (activity.samples().empty())
+        return RideFileTrack{};
+    return RideFileTrack{activity.startTime(), activity.samples()};
+}
+
+ActivityFile FitRideReader::readActivityFromFit(const ActivitySummary& summary) const
+{
+    QString path = summary.rideFilePath();
+    if (path.endsWith(QLatin1String(".tcx"), Qt::CaseInsensitive))
+        path = path.left(path.size() - 4) + QStringLiteral(".fit");
+    return readFitFile(path, summary.startDistance(), summary.rlvName(), summary.courseName());
+}
+
+} // namespace velomira::ride

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "model/activityfile.h"
+#include "model/activitysummary.h"
+#include "ride/storage/ridefiletrack.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace velomira::ride {
+
+// Reads FIT activity files back into samples with a decoder of its own. It
+// takes files of any origin (either byte order, developer fields, unknown
+// messages) and reads only file_id, lap and record messages; the CRC is not
+// checked. Every read stays inside its message, fields of an unexpected size
+// are skipped, and damage ends the decoding while keeping what came before.
+// Stateless; any thread.
+class FitRideReader
+{
+public:
+    RideFileTrack readRideFromFit(const QString& path, double courseStartDistance) const;
+    // Reads the ".fit" file beside the summary's ride file.
+    velomira::model::ActivityFile readActivityFromFit(const velomira::model::ActivitySummary& summary) const;
+    // An empty activity on any failure.
+    velomira::model::ActivityFile readFitFile(const QString& path, double courseStartDistance, const QString& rideName,
+                             const QString& courseName) const;
+    // The decoder over bytes already read.
+    velomira::model::ActivityFile decode(const QByteArray& data, double courseStartDistance, const QString& rideName,
+                        const QString& courseName, const QString& pathForLog = QString()) const;
+};
+
+} // namespace velomira::ride

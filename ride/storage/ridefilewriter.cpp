@@ -1,0 +1,256 @@
+#include "ride/storage/ridefilewriter.h"
+
+#include "config/velomirasettings.h"
+#include "config/version.h"
+#include "util/logging.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QIODevice>
+#include <QXmlStreamWriter>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+using velomira::model::ActivityFile;
+using velomira::model::GeoPosition;
+using velomira::config::VelomiraSettings;
+
+using velomira::model::ActivitySample;
+namespace tcx = velomira::ride::tcx;
+
+namespace {
+
+const QString kSchemaLocation = QStringLiteral("http://www.garmin.com/xmlschemas/TrainingCenterDatabasev2.xsd");
+const QString kWebsiteKey = QStringLiteral("productWebsite");
+const QString kDefaultWebsite = QStringLiteral("https://www.velomira.com");
+
+QString number(double value)
+{
+    return QString::number(value, 'g', 6);
+}
+
+// Formatted by hand: a track point a second makes QDateTime's pattern parser the slowest part of a file.
+QString utcText(qint64 msSinceEpoch, bool withMilliseconds)
+{
+    using namespace std::chrono;
+    const sys_time<std::chrono::milliseconds> time{std::chrono::milliseconds(msSinceEpoch)};
+    const sys_days day = floor<days>(time);
+    const year_month_day date{day};
+    const hh_mm_ss<std::chrono::milliseconds> clock{time - day};
+    char text[40];
+    const int length = withMilliseconds
+        ? std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02d.%03dZ", int(date.year()),
+                        unsigned(date.month()), unsigned(date.day()), int(clock.hours().count()),
+                        int(clock.minutes().count()), int(clock.seconds().count()), int(clock.subseconds().count()))
+        : std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02dZ", int(date.year()), unsigned(date.month()),
+                        unsigned(date.day()), int(clock.hours().count()), int(clock.minutes().count()),
+                        int(clock.seconds().count()));
+    return QString::fromLatin1(text, length);
+}
+
+QString seconds(qint64 milliseconds)
+{
+    return QStringLiteral("%1.%2").arg(milliseconds / 1000).arg(milliseconds % 1000, 3, 10, QLatin1Char('0'));
+}
+
+void writeVersion(QXmlStreamWriter& writer)
+{
+    const auto& version = velomira::config::currentApplicationVersion();
+    writer.writeStartElement(QStringLiteral("Version"));
+    writer.writeTextElement(QStringLiteral("VersionMajor"), QString::number(version.major()));
+    writer.writeTextElement(QStringLiteral("VersionMinor"), QString::number(version.minor()));
+    writer.writeTextElement(QStringLiteral("BuildMajor"), QString::number(version.patch()));
+    writer.writeTextElement(QStringLiteral("BuildMinor"), QString::number(version.build()));
+    writer.writeEndElement();
+}
+
+} // namespace
+
+namespace velomira::ride {
+
+RideFileWriter::RideFileWriter(QObject* parent)
+    : QObject(parent)
+{
+}
+
+QString RideFileWriter::productName()
+{
+    const VelomiraSettings settings;
+    return QStringLiteral("Velomira ") + settings.value(kWebsiteKey, kDefaultWebsite).toString();
+}
+
+QString RideFileWriter::dateTimeString(const QDateTime& dateTime, bool withMilliseconds) const
+{
+    // Activity times are UTC already; counting from the epoch guards against a caller's local time.
+    return utcText(dateTime.toMSecsSinceEpoch(), withMilliseconds);
+}
+
+QString RideFileWriter::determineFilePath(const QString& rideName, const QDateTime& startTime) const
+{
+    const VelomiraSettings settings;
+    QDir folder(settings.tcxFolder());
+    if (!folder.exists() && !folder.mkpath(QStringLiteral(".")))
+        qCDebug(lcRide) << "Unable to create directory" << folder.absolutePath();
+
+    QString namePart = rideName.simplified();
+    namePart.replace(QLatin1Char(' '), QLatin1Char('_'));
+    namePart.replace(QLatin1Char('/'), QLatin1Char('_'));
+    namePart.replace(QLatin1Char('\\'), QLatin1Char('_'));
+    const QString fileName = QStringLiteral("Velomira-%1-%2.tcx")
+                                 .arg(namePart, startTime.toUTC().toString(QStringLiteral("yyyy_MM_dd_HH_mm_ss")));
+    return folder.filePath(fileName);
+}
+
+bool RideFileWriter::writeTcx(const ActivityFile& activity, QIODevice* device) const
+{
+    // Built in memory and handed over at once, so that a failure leaves no part written. The XML writer
+    // is given a byte buffer rather than a QString: towards a string it converts every piece of markup
+    // and indentation into a temporary string of its own, and the whole text would then be converted
+    // to UTF-8 again, which made writing a long ride many times slower than the parsing of it.
+    QByteArray bytes;
+    qsizetype samples = 0;
+    for (const ActivityFile::Lap& lap : activity.laps())
+        samples += qsizetype(lap.samples.size());
+    bytes.reserve(samples * 1024 + 4096);
+    bytes.append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly | QIODevice::Append);
+    QXmlStreamWriter writer(&buffer);
+    writer.setAutoFormatting(true);
+    writer.writeStartElement(QStringLiteral("TrainingCenterDatabase"));
+    writer.writeDefaultNamespace(tcx::kTrainingCenterNamespace);
+    writer.writeNamespace(tcx::kSchemaInstanceNamespace, QStringLiteral("xsi"));
+    writer.writeAttribute(tcx::kSchemaInstanceNamespace, QStringLiteral("schemaLocation"),
+                          tcx::kTrainingCenterNamespace + QLatin1Char(' ') + kSchemaLocation);
+
+    writer.writeStartElement(QStringLiteral("Activities"));
+    writer.writeStartElement(QStringLiteral("Activity"));
+    writer.writeAttribute(QStringLiteral("Sport"), QStringLiteral("Biking"));
+    writer.writeTextElement(QStringLiteral("Id"), dateTimeString(activity.startTime(), false));
+    for (int lap = 0; lap < activity.nrOfLaps(); ++lap) {
+        if (!activity.lap(lap).samples.empty())
+            writeLapSummary(writer, activity, lap);
+    }
+    writeCreatorElement(writer);
+    writer.writeEndElement(); // Activity
+    writer.writeEndElement(); // Activities
+    writeAuthorElement(writer);
+    writer.writeEndElement(); // TrainingCenterDatabase
+    writer.writeEndDocument();
+    if (writer.hasError())
+        return false;
+    buffer.close();
+    return device->write(bytes) == bytes.size();
+}
+
+void RideFileWriter::writeLapSummary(QXmlStreamWriter& writer, const ActivityFile& activity, int lapIndex) const
+{
+    const ActivityFile::Lap& lap = activity.lap(lapIndex);
+    writer.writeStartElement(QStringLiteral("Lap"));
+    writer.writeAttribute(QStringLiteral("StartTime"), dateTimeString(activity.lapStartTime(lapIndex), false));
+    writer.writeTextElement(QStringLiteral("TotalTimeSeconds"), seconds(activity.lapDurationInMilliSeconds(lapIndex)));
+    writer.writeTextElement(QStringLiteral("DistanceMeters"), number(activity.lapDistance(lapIndex)));
+    writer.writeTextElement(QStringLiteral("MaximumSpeed"), number(activity.maximumSpeedInMps(lapIndex)));
+    // Calories and Intensity are required by the schema; strict readers refuse a lap without them.
+    writer.writeTextElement(QStringLiteral("Calories"), QStringLiteral("0"));
+    const int maximumHeartRate = activity.maximumHeartRate(lapIndex);
+    if (maximumHeartRate > 0) {
+        // The schema's heart-rate values start at 1.
+        writer.writeStartElement(QStringLiteral("MaximumHeartRateBpm"));
+        writer.writeTextElement(QStringLiteral("Value"), QString::number(std::min(maximumHeartRate, 255)));
+        writer.writeEndElement();
+    }
+    writer.writeTextElement(QStringLiteral("Intensity"), QStringLiteral("Active"));
+    writer.writeTextElement(QStringLiteral("TriggerMethod"),
+                            lap.triggerMethod == ActivityFile::Lap::LOCATION ? QStringLiteral("Location")
+                                                                             : QStringLiteral("Manual"));
+    writeTrack(*writer.device(), activity, lap);
+    writer.writeEndElement(); // Lap
+}
+
+void RideFileWriter::writeTrack(QIODevice& device, const ActivityFile& activity, const ActivityFile::Lap& lap) const
+{
+    // A track point a second made the XML writer's bookkeeping for every small piece the bulk of the
+    // work, so tracks are laid out here exactly as the writer would with auto-formatting: four spaces
+    // a level, one element a line, below Activities/Activity/Lap, with the root's "xsi" prefix. The
+    // writer's state after the trigger method equals its state after a closed track, and a track is
+    // never empty, so the writer carries on unaware. Every text here is a number or a time, which
+    // XML never needs escaped.
+    const qint64 startMs = activity.startTime().toMSecsSinceEpoch();
+    QByteArray text;
+    auto element = [&text](const char* indentAndOpen, const char* close, const QString& value) {
+        text += indentAndOpen;
+        text += value.toLatin1();
+        text += close;
+    };
+    device.write("\n                <Track>");
+    for (const ActivitySample& sample : lap.samples) {
+        text.clear();
+        text += "\n                    <Trackpoint>";
+        element("\n                        <Time>", "</Time>", utcText(startMs + sample.time().count(), true));
+        const GeoPosition position = sample.geoPosition();
+        if (position.isValid()) {
+            text += "\n                        <Position>";
+            element("\n                            <LatitudeDegrees>", "</LatitudeDegrees>",
+                    QString::number(position.coordinate().latitude(), 'f', 6));
+            element("\n                            <LongitudeDegrees>", "</LongitudeDegrees>",
+                    QString::number(position.coordinate().longitude(), 'f', 6));
+            text += "\n                        </Position>";
+        }
+        element("\n                        <AltitudeMeters>", "</AltitudeMeters>", number(sample.altitude()));
+        element("\n                        <DistanceMeters>", "</DistanceMeters>", number(sample.distance()));
+        // The schema orders heart rate before cadence; its heart rates start at 1
+        // and cadences end at 254.
+        if (sample.heartRate() > 0) {
+            text += "\n                        <HeartRateBpm xsi:type=\"HeartRateInBeatsPerMinute_t\">";
+            element("\n                            <Value>", "</Value>",
+                    QString::number(std::min(sample.heartRate(), 255)));
+            text += "\n                        </HeartRateBpm>";
+        }
+        element("\n                        <Cadence>", "</Cadence>",
+                QString::number(std::clamp(sample.cadence(), 0, 254)));
+        text += "\n                        <Extensions>"
+                "\n                            <TPX xmlns=\"";
+        text += tcx::kActivityExtensionNamespace.toLatin1();
+        text += "\">";
+        element("\n                                <Speed>", "</Speed>", number(sample.speed()));
+        element("\n                                <Watts>", "</Watts>", QString::number(sample.power()));
+        text += "\n                            </TPX>"
+                "\n                        </Extensions>"
+                "\n                    </Trackpoint>";
+        device.write(text);
+    }
+    device.write("\n                </Track>");
+}
+
+void RideFileWriter::writeCreatorElement(QXmlStreamWriter& writer) const
+{
+    writer.writeStartElement(QStringLiteral("Creator"));
+    writer.writeAttribute(tcx::kSchemaInstanceNamespace, QStringLiteral("type"), QStringLiteral("Device_t"));
+    writer.writeTextElement(QStringLiteral("Name"), productName());
+    writer.writeTextElement(QStringLiteral("UnitId"), QStringLiteral("42"));
+    writer.writeTextElement(QStringLiteral("ProductID"), QStringLiteral("42"));
+    writeVersion(writer);
+    writer.writeEndElement();
+}
+
+void RideFileWriter::writeAuthorElement(QXmlStreamWriter& writer) const
+{
+    const QString name = productName();
+    writer.writeStartElement(QStringLiteral("Author"));
+    writer.writeAttribute(tcx::kSchemaInstanceNamespace, QStringLiteral("type"), QStringLiteral("Application_t"));
+    writer.writeTextElement(QStringLiteral("Name"), name);
+    writer.writeStartElement(QStringLiteral("Build"));
+    writeVersion(writer);
+    writer.writeTextElement(QStringLiteral("Type"), QStringLiteral("Release"));
+    writer.writeTextElement(QStringLiteral("Builder"), name);
+    writer.writeEndElement(); // Build
+    // Both are required of an application by the schema.
+    writer.writeTextElement(QStringLiteral("LangID"), QStringLiteral("EN"));
+    writer.writeTextElement(QStringLiteral("PartNumber"), QStringLiteral("000-00000-00"));
+    writer.writeEndElement();
+}
+
+} // namespace velomira::ride

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "model/activityfile.h"
+#include "model/activitysummary.h"
+#include "ride/storage/ridefiletrack.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+namespace velomira::ride {
+
+// Reads TCX activity documents back into samples, looking only at the
+// Activity's Id and its laps' trigger methods and track points. Stateless; any thread.
+class TcxRideReader
+{
+public:
+    RideFileTrack readRideFromTcx(const QString& path, double courseStartDistance) const;
+    velomira::model::ActivityFile readActivityFromTcx(const velomira::model::ActivitySummary& summary) const;
+    // Ride and course names are left empty.
+    velomira::model::ActivityFile parseXml(const QString& xml, double courseStartDistance) const;
+};
+
+// An xsd:dateTime text ("2024-03-05T07:08:09", any fraction of a second, then
+// "Z", an offset or nothing for UTC) as a UTC time; invalid when it is not one.
+QDateTime parseXsdDateTime(const QString& text);
+// The same as milliseconds since the Unix epoch.
+std::optional<qint64> parseXsdDateTimeMs(QStringView text);
+
+} // namespace velomira::ride
