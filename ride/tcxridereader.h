@@ -10,6 +10,9 @@
 
 #include <optional>
 
+class QIODevice;
+class QXmlStreamReader;
+
 namespace velomira::ride {
 
 // Reads TCX activity documents back into samples, looking only at the
@@ -21,6 +24,11 @@ public:
     ActivityFile readActivityFromTcx(const ActivitySummary& summary) const;
     // Ride and course names are left empty.
     ActivityFile parseXml(const QString& xml, double courseStartDistance) const;
+    // The same from an open device, read as it streams; the XML declaration names the encoding.
+    ActivityFile parse(QIODevice* device, double courseStartDistance) const;
+
+private:
+    ActivityFile parse(QXmlStreamReader& xml, double courseStartDistance) const;
 };
 
 // An xsd:dateTime text ("2024-03-05T07:08:09", any fraction of a second, then

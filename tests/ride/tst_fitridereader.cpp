@@ -169,8 +169,8 @@ private slots:
             little.data(0, record(kBase + i, 1234 * i, 536870912, 71582788));
             big.data(0, record(kBase + i, 1234 * i, 536870912, 71582788));
         }
-        const auto a = decode(little.file()).samples();
-        const auto b = decode(big.file()).samples();
+        const std::vector<ActivitySample> a = decode(little.file()).samples();
+        const std::vector<ActivitySample> b = decode(big.file()).samples();
         QCOMPARE(b.size(), std::size_t(3));
         for (std::size_t i = 0; i < a.size(); ++i) {
             QCOMPARE(b[i].distance(), a[i].distance());
@@ -193,7 +193,7 @@ private slots:
         fit.data(0, record(kBase + 1)); // the same second again
         fit.data(0, record(kBase + 2));
         const ActivityFile activity = decode(fit.file());
-        const auto samples = activity.samples();
+        const std::vector<velomira::model::ActivitySample> samples = activity.samples();
         QCOMPARE(samples.size(), std::size_t(3));
         QCOMPARE(samples[2].time(), std::chrono::milliseconds(2000));
         // Without a file_id, the first record's time is the start.
@@ -273,7 +273,7 @@ private slots:
         fit.definition(0, 20, {{253, 4}, {3, 2}, {7, 2}, {0, 2}});
         fit.data(0, {kBase, 140, 250, 0x1234});
         fit.data(0, {kBase + 1, 141, 251, 0x1234});
-        const auto samples = decode(fit.file()).samples();
+        const std::vector<ActivitySample> samples = decode(fit.file()).samples();
         QCOMPARE(samples.size(), std::size_t(2));
         QCOMPARE(samples[0].power(), 250);
         QCOMPARE(samples[0].heartRate(), 0);

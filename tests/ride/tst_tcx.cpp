@@ -230,8 +230,8 @@ private slots:
         QCOMPARE(read.nrOfLaps(), 2);
         QCOMPARE(read.lap(0).triggerMethod, ActivityFile::Lap::LOCATION);
         QCOMPARE(read.lap(1).triggerMethod, ActivityFile::Lap::MANUAL);
-        const auto in = written.samples();
-        const auto out = read.samples();
+        const std::vector<velomira::model::ActivitySample> in = written.samples();
+        const std::vector<velomira::model::ActivitySample> out = read.samples();
         QCOMPARE(out.size(), in.size());
         for (std::size_t i = 0; i < in.size(); ++i) {
             QCOMPARE(out[i].time(), in[i].time());
@@ -268,7 +268,7 @@ private slots:
         QFETCH(qint64, rideTimeMs);
         const ActivityFile activity =
             TcxRideReader().parseXml(document("<Lap>" + trackPoint(first) + trackPoint(second) + "</Lap>"), 0);
-        const auto samples = activity.samples();
+        const std::vector<velomira::model::ActivitySample> samples = activity.samples();
         QCOMPARE(samples.size(), std::size_t(2));
         QCOMPARE(samples[1].time().count(), rideTimeMs);
     }
@@ -312,7 +312,7 @@ private slots:
         const ActivityFile activity = TcxRideReader().parseXml(document(laps), 0);
         QCOMPARE(activity.nrOfLaps(), 1);
         QCOMPARE(activity.lap(0).triggerMethod, ActivityFile::Lap::MANUAL);
-        const auto samples = activity.samples();
+        const std::vector<velomira::model::ActivitySample> samples = activity.samples();
         // The lower-case time left its point at ride time 0, so it was dropped; so was the repeated second.
         QCOMPARE(samples.size(), std::size_t(3));
         QCOMPARE(samples[0].cadence(), 80);
