@@ -65,6 +65,10 @@ public:
         double frameRate, const std::vector<QGeoPositionInfo>& trackPoints) const;
 
 private:
+    // Refuses, with a warning that says why, a route and a track without time stamps.
+    RealLifeVideo parse(QXmlStreamReader& reader, const RealLifeVideoDetails& details,
+                        const std::vector<VideoInformation>& videoInformation) const;
+
     std::vector<QUrl> m_videoUrls;
     VideoInformationProvider m_videoInformationProvider;
 };
