@@ -32,13 +32,13 @@ inline QTemporaryDir& sandbox()
     return dir;
 }
 
-// Four hours at one sample a second, in four laps, with positions and every sensor value.
-inline ActivityFile fourHourRide()
+// Hours at one sample a second, a lap an hour, with positions and every sensor value.
+inline ActivityFile rideOfHours(int hours)
 {
     using velomira::model::ActivitySample;
-    constexpr int kSeconds = 4 * 3600;
-    std::vector<ActivityFile::Lap> laps(4);
-    for (int second = 0; second < kSeconds; ++second) {
+    const int seconds = hours * 3600;
+    std::vector<ActivityFile::Lap> laps(static_cast<std::size_t>(hours));
+    for (int second = 0; second < seconds; ++second) {
         const double distance = second * 8.5;
         const ActivitySample sample =
             ActivitySample::builder(std::chrono::milliseconds(second * 1000LL))
@@ -54,13 +54,18 @@ inline ActivityFile fourHourRide()
                 .build();
         laps[std::size_t(second / 3600)].samples.push_back(sample);
     }
-    ActivityFile activity = ActivityFile("Four hours", "Full", QDateTime(QDate(2026, 6, 1), QTime(6, 0), Qt::UTC), true)
+    ActivityFile activity = ActivityFile("Long ride", "Full", QDateTime(QDate(2026, 6, 1), QTime(6, 0), Qt::UTC), true)
                                 .toBuilder()
-                                .laps(laps)
+                                .laps(std::move(laps))
                                 .build();
-    for (int i = 0; i < kSeconds; ++i)
+    for (int i = 0; i < seconds; ++i)
         activity.addRrInterval(700 + i % 200);
     return activity;
+}
+
+inline ActivityFile fourHourRide()
+{
+    return rideOfHours(4);
 }
 
 } // namespace velomira::bench
