@@ -33,6 +33,8 @@ public:
 
     RealLifeVideo parseLocalGpxFile(const QUrl& url) const;
     QUrl videoFileForGpsFile(const QUrl& url) const;
+    // The empty ride, with a warning that says why, for a route (rte) and for a track
+    // with points that carry no time stamp: the video follows the ride by those times.
     RealLifeVideo parseXml(const RealLifeVideoDetails& details, const QString& text,
                            const std::vector<VideoInformation>& videoInformation) const;
 
@@ -65,7 +67,6 @@ public:
         double frameRate, const std::vector<QGeoPositionInfo>& trackPoints) const;
 
 private:
-    // Refuses, with a warning that says why, a route and a track without time stamps.
     RealLifeVideo parse(QXmlStreamReader& reader, const RealLifeVideoDetails& details,
                         const std::vector<VideoInformation>& videoInformation) const;
 

@@ -342,9 +342,9 @@ ActivityFile ActivityFile::onlyForRidePart() const
         }
     }
 
-    ActivityFile ridePart = *this;
+    ActivityFile ridePart(m_rideName, m_courseName, m_startTime.addMSecs(baseTime.count()), m_realActivity);
     ridePart.m_laps = std::move(rideLaps);
-    ridePart.m_startTime = m_startTime.addMSecs(baseTime.count());
+    ridePart.m_rrIntervalsMs = m_rrIntervalsMs;
     return ridePart;
 }
 
@@ -425,8 +425,12 @@ ActivityFile mergeContiguousActivities(const std::vector<ActivityFile>& parts)
         distanceOffset += part.totalDistance();
     }
 
-    ActivityFile merged = parts.front().toBuilder().laps(std::move(mergedLaps)).build();
-    for (std::size_t i = 1; i < parts.size(); ++i) {
+    const ActivityFile& first = parts.front();
+    ActivityFile merged = ActivityFile(first.rideName(), first.courseName(), first.startTime(), first.realActivity())
+                              .toBuilder()
+                              .laps(std::move(mergedLaps))
+                              .build();
+    for (std::size_t i = 0; i < parts.size(); ++i) {
         for (const quint16 interval : parts[i].rrIntervalsMs()) {
             merged.addRrInterval(interval);
         }

@@ -16,7 +16,9 @@ class QXmlStreamReader;
 namespace velomira::ride {
 
 // Reads TCX activity documents back into samples, looking only at the
-// Activity's Id and its laps' trigger methods and track points. Stateless; any thread.
+// Activity's Id and its laps' trigger methods and track points. A track point
+// without a distance or an altitude (devices write points of only a time at
+// auto-pause) keeps the last ones read. Stateless; any thread.
 class TcxRideReader
 {
 public:
