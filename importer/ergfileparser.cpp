@@ -138,6 +138,9 @@ std::vector<model::Interval> ErgFileParser::courseDataToIntervals(const std::vec
         }
     };
     const auto powerType = fileType == WATTS ? model::Interval::ABSOLUTE : model::Interval::RELATIVE;
+    // Intervals last whole seconds; the fraction each one cannot hold goes to the next, so a
+    // workout of 19.8 s steps keeps its length and its later steps their times.
+    double carried = 0.0;
     // Files come written both as pairs (start and end point of each interval)
     // and as chains (each point ends one interval and starts the next). One
     // interval per consecutive pair of points whose second point is later
@@ -153,7 +156,10 @@ std::vector<model::Interval> ErgFileParser::courseDataToIntervals(const std::vec
         const double b = scaled(to.value);
         if (!std::isfinite(a) || !std::isfinite(b))
             continue;
-        const std::chrono::seconds duration(static_cast<std::int64_t>(seconds));
+        const double exact = seconds + carried;
+        const double whole = std::floor(exact);
+        carried = exact - whole;
+        const std::chrono::seconds duration(static_cast<std::int64_t>(whole));
         if (nearlyEqual(a, b))
             intervals.push_back(model::Interval::createSteadyStateInterval(duration, a, powerType, 0, {}));
         else
@@ -184,7 +190,7 @@ std::vector<model::WorkoutMessage> ErgFileParser::courseTextToMessages(const std
 {
     std::vector<model::WorkoutMessage> messages;
     for (const CourseText& text : texts) {
-        const double showTime = text.time * 60.0;
+        const double showTime = text.time;
         // Beyond 32 bits of seconds is no time in any workout; such a text is skipped.
         constexpr double kLimit = 2147483647.0;
         if (!(std::abs(showTime) < kLimit) || !(std::abs(text.duration) < kLimit))

@@ -38,6 +38,8 @@ public:
 
     struct CourseText
     {
+        // Seconds from the start, as the files that carry texts write them (not minutes, as
+        // the data points are).
         double time = 0.0;
         QString text;
         double duration = 0.0;

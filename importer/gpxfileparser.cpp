@@ -28,6 +28,8 @@ namespace {
 
 const QString kTrk = QStringLiteral("trk");
 const QString kTrkpt = QStringLiteral("trkpt");
+const QString kRte = QStringLiteral("rte");
+const QString kRtept = QStringLiteral("rtept");
 const QString kVmra = QStringLiteral("vmra");
 const QString kSurface = QStringLiteral("surface");
 
@@ -61,14 +63,15 @@ RealLifeVideo GpxFileParser::parseLocalGpxFile(const QUrl& url) const
         qCWarning(lcImport) << "GPX parse failed -- cannot open" << file.fileName() << ":" << file.errorString();
         return RealLifeVideo();
     }
-    const QString text = detail::readAllText(file);
     const QFileInfo fileInfo(file.fileName());
     const RealLifeVideoDetails details(url.fileName(QUrl::FullyDecoded), fileInfo.baseName(), QString(),
                                        RealLifeVideoFileType::GPX);
     VideoInformation videoInformation;
     if (m_videoInformationProvider)
         videoInformation = m_videoInformationProvider(videoUrl);
-    return parseXml(details, text, {videoInformation});
+    // Read as it streams from the file; the XML declaration names the encoding.
+    QXmlStreamReader reader(&file);
+    return parse(reader, details, {videoInformation});
 }
 
 QUrl GpxFileParser::videoFileForGpsFile(const QUrl& url) const
@@ -87,8 +90,15 @@ RealLifeVideo GpxFileParser::parseXml(const RealLifeVideoDetails& details, const
                                       const std::vector<VideoInformation>& videoInformation) const
 {
     QXmlStreamReader reader(text);
+    return parse(reader, details, videoInformation);
+}
+
+RealLifeVideo GpxFileParser::parse(QXmlStreamReader& reader, const RealLifeVideoDetails& details,
+                                   const std::vector<VideoInformation>& videoInformation) const
+{
     std::vector<QGeoPositionInfo> trackPoints;
     std::vector<model::SectionEntry> sections;
+    bool hasRoute = false;
     while (!reader.atEnd()) {
         const auto token = reader.readNext();
         if (xml::isStartElement(token, reader, kTrk)) {
@@ -97,7 +107,24 @@ RealLifeVideo GpxFileParser::parseXml(const RealLifeVideoDetails& details, const
                                std::make_move_iterator(points.end()));
         } else if (xml::isStartElement(token, reader, kVmra)) {
             sections = readSections(reader, details);
+        } else if (xml::isStartElement(token, reader, kRte) || xml::isStartElement(token, reader, kRtept)) {
+            hasRoute = true;
         }
+    }
+    if (trackPoints.empty() && hasRoute) {
+        qCWarning(lcImport, "GPX file [%s] refused: it holds a route (rte) of a course, not a track (trk) "
+                            "recorded along the video, so nothing tells where the video is at each moment",
+                  qPrintable(details.controlFilename()));
+        return RealLifeVideo();
+    }
+    const auto untimed = std::count_if(trackPoints.begin(), trackPoints.end(),
+                                       [](const QGeoPositionInfo& point) { return !point.timestamp().isValid(); });
+    if (untimed > 0) {
+        qCWarning(lcImport, "GPX file [%s] refused: %lld of its %lld track points have no time stamp, and the "
+                            "video can follow the ride only by the time of every point",
+                  qPrintable(details.controlFilename()), static_cast<long long>(untimed),
+                  static_cast<long long>(trackPoints.size()));
+        return RealLifeVideo();
     }
     return buildRealLifeVideo(details, trackPoints, sections, videoInformation);
 }
@@ -314,26 +341,31 @@ std::vector<ProfileEntry> GpxFileParser::convertProfileEntries(const std::vector
 
 std::vector<ProfileEntry> GpxFileParser::smoothSlopes(const std::vector<ProfileEntry>& entries) const
 {
+    // Each slope counts by the length of its stretch: unweighted, a recorder's altitude noise over
+    // unevenly spaced points adds up to a climb on a flat road. The altitudes are the smoothed ones
+    // of the track; rebuilding them from the averaged slopes made that climb permanent.
     const std::size_t n = entries.size();
     std::vector<double> clamped;
+    std::vector<double> lengths;
     clamped.reserve(n);
-    for (const ProfileEntry& entry : entries)
-        clamped.push_back(std::clamp(entry.slope(), -15.0, 25.0));
+    lengths.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        clamped.push_back(std::clamp(entries[i].slope(), -15.0, 25.0));
+        lengths.push_back(i + 1 < n ? std::max(0.0, entries[i + 1].distance() - entries[i].distance()) : 0.0);
+    }
 
     std::vector<ProfileEntry> smoothed;
     smoothed.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
         const auto [first, last] = windowAround(i, n);
-        double sum = 0.0;
-        for (std::size_t j = first; j <= last; ++j)
-            sum += clamped[j];
-        const double slope = sum / static_cast<double>(last - first + 1);
-        double altitude = entries[i].altitude();
-        if (!smoothed.empty()) {
-            const ProfileEntry& before = smoothed.back();
-            altitude = before.altitude() + before.slope() * 0.01 * (entries[i].distance() - before.distance());
+        double weighted = 0.0;
+        double length = 0.0;
+        for (std::size_t j = first; j <= last; ++j) {
+            weighted += clamped[j] * lengths[j];
+            length += lengths[j];
         }
-        smoothed.emplace_back(entries[i].distance(), slope, altitude);
+        const double slope = length > 0.0 ? weighted / length : clamped[i];
+        smoothed.emplace_back(entries[i].distance(), slope, entries[i].altitude());
     }
     return smoothed;
 }

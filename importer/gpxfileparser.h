@@ -33,8 +33,10 @@ public:
 
     velomira::model::RealLifeVideo parseLocalGpxFile(const QUrl& url) const;
     QUrl videoFileForGpsFile(const QUrl& url) const;
+    // The empty ride, with a warning that says why, for a route (rte) and for a track
+    // with points that carry no time stamp: the video follows the ride by those times.
     velomira::model::RealLifeVideo parseXml(const velomira::model::RealLifeVideoDetails& details, const QString& text,
-                           const std::vector<velomira::model::VideoInformation>& videoInformation) const;
+                                            const std::vector<velomira::model::VideoInformation>& videoInformation) const;
 
     // Road sections may stand inside a track too (in its extensions); they
     // go to sections when given.
@@ -65,6 +67,9 @@ public:
         double frameRate, const std::vector<QGeoPositionInfo>& trackPoints) const;
 
 private:
+    RealLifeVideo parse(QXmlStreamReader& reader, const RealLifeVideoDetails& details,
+                        const std::vector<VideoInformation>& videoInformation) const;
+
     std::vector<QUrl> m_videoUrls;
     VideoInformationProvider m_videoInformationProvider;
 };

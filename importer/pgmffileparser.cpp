@@ -81,6 +81,13 @@ Profile PgmfFileParser::readProfile(QFile& file) const
             altitude += stretch.slope * 0.01f * stretch.length;
             distance += stretch.length;
         }
+        // The format maker ends its programs with a copy of the last stretch, whose entry closes the
+        // profile. A program without that copy ends with a stretch of its own, which needs an entry
+        // at its end to be ridden.
+        const bool lastRepeats = program.size() >= 2 && program.back().length == program[program.size() - 2].length
+            && program.back().slope == program[program.size() - 2].slope;
+        if (!program.empty() && !lastRepeats)
+            entries.emplace_back(distance, program.back().slope, altitude);
     }
     return Profile(static_cast<ProfileType>(programType), entries);
 }

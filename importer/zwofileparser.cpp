@@ -72,6 +72,29 @@ bool appendRepeated(std::vector<model::Interval>& list, const std::vector<model:
     return true;
 }
 
+// One half of an IntervalsT block. Files write its power as one value or, like the other blocks,
+// as a low and a high: a ramp between them, steady where they agree or only one is given. Read as
+// 0 W, such a block would be a wrong target in ERG mode.
+model::Interval intervalsTBlock(const QXmlStreamAttributes& attributes, const QString& durationName,
+                                const QString& powerName, const QString& lowName, const QString& highName,
+                                const QString& cadenceName)
+{
+    const auto duration = seconds(attributes, durationName);
+    const int targetCadence = cadence(attributes, cadenceName);
+    const bool hasLow = !readSingleAttribute(attributes, lowName).isEmpty();
+    const bool hasHigh = !readSingleAttribute(attributes, highName).isEmpty();
+    if (readSingleAttribute(attributes, powerName).isEmpty() && (hasLow || hasHigh)) {
+        const double low = number(attributes, hasLow ? lowName : highName);
+        const double high = number(attributes, hasHigh ? highName : lowName);
+        if (low != high)
+            return model::Interval::createRampInterval(duration, low, high, model::Interval::RELATIVE, targetCadence,
+                                                       {});
+        return model::Interval::createSteadyStateInterval(duration, low, model::Interval::RELATIVE, targetCadence, {});
+    }
+    return model::Interval::createSteadyStateInterval(duration, number(attributes, powerName),
+                                                      model::Interval::RELATIVE, targetCadence, {});
+}
+
 } // namespace
 
 model::Workout ZwoFileParser::parseZwo(QIODevice* device) const
@@ -142,7 +165,9 @@ std::vector<model::Interval> ZwoFileParser::parseIntervals(QXmlStreamReader& rea
             const auto interval = parseSteadyState(attributes).withMessages(parseMessages(reader));
             if (interval.duration().count() >= 1)
                 append({interval}, 1);
-        } else if (isStartElement(token, reader, QStringLiteral("FreeRide"))) {
+        } else if (isStartElement(token, reader, QStringLiteral("FreeRide"))
+                   || isStartElement(token, reader, QStringLiteral("MaxEffort"))) {
+            // A maximal effort has no power to hold; the rider rides it free.
             const auto interval = parseFreeRide(attributes).withMessages(parseMessages(reader));
             if (interval.duration().count() >= 1)
                 append({interval}, 1);
@@ -236,14 +261,11 @@ std::vector<model::Interval> ZwoFileParser::parseIntervalType(const QXmlStreamAt
     if (repeat < 1)
         return expansion;
     const std::vector<model::Interval> pair{
-        model::Interval::createSteadyStateInterval(seconds(attributes, QStringLiteral("OnDuration")),
-                                                   number(attributes, QStringLiteral("OnPower")),
-                                                   model::Interval::RELATIVE,
-                                                   cadence(attributes, QStringLiteral("Cadence")), {}),
-        model::Interval::createSteadyStateInterval(seconds(attributes, QStringLiteral("OffDuration")),
-                                                   number(attributes, QStringLiteral("OffPower")),
-                                                   model::Interval::RELATIVE,
-                                                   cadence(attributes, QStringLiteral("CadenceResting")), {})};
+        intervalsTBlock(attributes, QStringLiteral("OnDuration"), QStringLiteral("OnPower"),
+                        QStringLiteral("PowerOnLow"), QStringLiteral("PowerOnHigh"), QStringLiteral("Cadence")),
+        intervalsTBlock(attributes, QStringLiteral("OffDuration"), QStringLiteral("OffPower"),
+                        QStringLiteral("PowerOffLow"), QStringLiteral("PowerOffHigh"),
+                        QStringLiteral("CadenceResting"))};
     if (!appendRepeated(expansion, pair, repeat))
         budget.exceeded = true;
     return expansion;

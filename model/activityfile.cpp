@@ -14,8 +14,8 @@ namespace {
 
 constexpr double FULL_RIDE_TOLERANCE_METERS = 50.0;
 
-template <typename Value>
-Value maximumOf(const std::vector<ActivitySample>& samples, Value (ActivitySample::*field)() const)
+template <typename Value, typename Samples>
+Value maximumOf(const Samples& samples, Value (ActivitySample::*field)() const)
 {
     Value maximum{};
     for (const ActivitySample& sample : samples) {
@@ -24,16 +24,28 @@ Value maximumOf(const std::vector<ActivitySample>& samples, Value (ActivitySampl
     return maximum;
 }
 
-int averageOf(const std::vector<ActivitySample>& samples, int (ActivitySample::*field)() const)
+int averageOf(const ActivityFile::SampleView& samples, int (ActivitySample::*field)() const)
 {
-    if (samples.empty()) {
-        return 0;
-    }
     qint64 sum = 0;
+    qint64 count = 0;
     for (const ActivitySample& sample : samples) {
         sum += (sample.*field)();
+        ++count;
     }
-    return static_cast<int>(sum / static_cast<qint64>(samples.size()));
+    return count == 0 ? 0 : static_cast<int>(sum / count);
+}
+
+// Altitude differences between consecutive samples: sign +1 sums the climbs, -1 the descents.
+double altitudeChange(const ActivityFile::SampleView& samples, double sign)
+{
+    double total = 0.0;
+    const ActivitySample* previous = nullptr;
+    for (const ActivitySample& sample : samples) {
+        if (previous)
+            total += std::max(0.0, sign * (sample.altitude() - previous->altitude()));
+        previous = &sample;
+    }
+    return total;
 }
 
 const char* boolText(bool value)
@@ -66,9 +78,43 @@ ActivityFileBuilder ActivityFile::builder()
     return ActivityFileBuilder(ActivityFile());
 }
 
-ActivityFileBuilder ActivityFile::toBuilder() const
+ActivityFileBuilder ActivityFile::toBuilder() const&
 {
     return ActivityFileBuilder(*this);
+}
+
+ActivityFileBuilder ActivityFile::toBuilder() &&
+{
+    return ActivityFileBuilder(std::move(*this));
+}
+
+std::size_t ActivityFile::SampleView::size() const
+{
+    std::size_t count = 0;
+    for (const Lap& lap : *m_laps)
+        count += lap.samples.size();
+    return count;
+}
+
+namespace {
+const ActivitySample& noSample()
+{
+    return noSample();
+}
+} // namespace
+
+const ActivitySample& ActivityFile::SampleView::front() const
+{
+    return empty() ? noSample() : *begin();
+}
+
+const ActivitySample& ActivityFile::SampleView::back() const
+{
+    for (auto lap = m_laps->rbegin(); lap != m_laps->rend(); ++lap) {
+        if (!lap->samples.empty())
+            return lap->samples.back();
+    }
+    return noSample();
 }
 
 void ActivityFile::addSample(const ActivitySample& sample)
@@ -106,15 +152,6 @@ const ActivityFile::Lap& ActivityFile::lap(int n) const
         return EMPTY_LAP;
     }
     return m_laps[static_cast<std::size_t>(n)];
-}
-
-std::vector<ActivitySample> ActivityFile::samples() const
-{
-    std::vector<ActivitySample> all;
-    for (const Lap& lap : m_laps) {
-        all.insert(all.end(), lap.samples.begin(), lap.samples.end());
-    }
-    return all;
 }
 
 const ActivitySample* ActivityFile::firstSample() const
@@ -161,22 +198,12 @@ qint64 ActivityFile::totalDuration() const
 
 double ActivityFile::elevationGain() const
 {
-    const std::vector<ActivitySample> all = samples();
-    double gain = 0.0;
-    for (std::size_t i = 1; i < all.size(); ++i) {
-        gain += std::max(0.0, all[i].altitude() - all[i - 1].altitude());
-    }
-    return gain;
+    return altitudeChange(samples(), 1.0);
 }
 
 double ActivityFile::elevationLoss() const
 {
-    const std::vector<ActivitySample> all = samples();
-    double loss = 0.0;
-    for (std::size_t i = 1; i < all.size(); ++i) {
-        loss += std::max(0.0, all[i - 1].altitude() - all[i].altitude());
-    }
-    return loss;
+    return altitudeChange(samples(), -1.0);
 }
 
 int ActivityFile::averagePower() const
@@ -317,9 +344,9 @@ ActivityFile ActivityFile::onlyForRidePart() const
         }
     }
 
-    ActivityFile ridePart = *this;
+    ActivityFile ridePart(m_rideName, m_courseName, m_startTime.addMSecs(baseTime.count()), m_realActivity);
     ridePart.m_laps = std::move(rideLaps);
-    ridePart.m_startTime = m_startTime.addMSecs(baseTime.count());
+    ridePart.m_rrIntervalsMs = m_rrIntervalsMs;
     return ridePart;
 }
 
@@ -344,6 +371,12 @@ ActivityFileBuilder& ActivityFileBuilder::courseName(const QString& courseName)
 ActivityFileBuilder& ActivityFileBuilder::laps(const std::vector<ActivityFile::Lap>& laps)
 {
     m_activity.m_laps = laps;
+    return *this;
+}
+
+ActivityFileBuilder& ActivityFileBuilder::laps(std::vector<ActivityFile::Lap>&& laps)
+{
+    m_activity.m_laps = std::move(laps);
     return *this;
 }
 
@@ -393,8 +426,12 @@ ActivityFile mergeContiguousActivities(const std::vector<ActivityFile>& parts)
         distanceOffset += part.totalDistance();
     }
 
-    ActivityFile merged = parts.front().toBuilder().laps(mergedLaps).build();
-    for (std::size_t i = 1; i < parts.size(); ++i) {
+    const ActivityFile& first = parts.front();
+    ActivityFile merged = ActivityFile(first.rideName(), first.courseName(), first.startTime(), first.realActivity())
+                              .toBuilder()
+                              .laps(std::move(mergedLaps))
+                              .build();
+    for (std::size_t i = 0; i < parts.size(); ++i) {
         for (const quint16 interval : parts[i].rrIntervalsMs()) {
             merged.addRrInterval(interval);
         }

@@ -6,6 +6,9 @@
 #include <QMetaType>
 #include <QString>
 
+#include <cstddef>
+#include <iterator>
+#include <utility>
 #include <vector>
 
 namespace velomira::model {
@@ -29,12 +32,87 @@ public:
     // Answered for a lap index outside the laps.
     static const Lap EMPTY_LAP;
 
+    // Every sample of every lap, in order, read in place: a long ride holds tens of thousands of
+    // samples, and a copy of them for each question was most of the cost of reading a ride file.
+    // It refers to the activity, so it must not outlive it; toVector() gives a list of one's own.
+    class SampleView {
+    public:
+        class const_iterator {
+        public:
+            using iterator_category = std::forward_iterator_tag;
+            using value_type = velomira::model::ActivitySample;
+            using difference_type = std::ptrdiff_t;
+            using pointer = const value_type*;
+            using reference = const value_type&;
+
+            const_iterator() = default;
+            reference operator*() const { return (*m_lap).samples[m_index]; }
+            pointer operator->() const { return &**this; }
+            const_iterator& operator++()
+            {
+                ++m_index;
+                skipEmpty();
+                return *this;
+            }
+            const_iterator operator++(int)
+            {
+                const_iterator before = *this;
+                ++*this;
+                return before;
+            }
+            bool operator==(const const_iterator& other) const
+            {
+                return m_lap == other.m_lap && m_index == other.m_index;
+            }
+
+        private:
+            friend class SampleView;
+            using LapIterator = std::vector<Lap>::const_iterator;
+            const_iterator(LapIterator lap, LapIterator end) : m_lap(lap), m_end(end) { skipEmpty(); }
+            void skipEmpty()
+            {
+                while (m_lap != m_end && m_index >= m_lap->samples.size()) {
+                    ++m_lap;
+                    m_index = 0;
+                }
+            }
+
+            LapIterator m_lap;
+            LapIterator m_end;
+            std::size_t m_index = 0;
+        };
+        using iterator = const_iterator;
+        using value_type = velomira::model::ActivitySample;
+
+        explicit SampleView(const std::vector<Lap>& laps) : m_laps(&laps) {}
+
+        const_iterator begin() const { return const_iterator(m_laps->begin(), m_laps->end()); }
+        const_iterator end() const { return const_iterator(m_laps->end(), m_laps->end()); }
+        std::size_t size() const;
+        bool empty() const { return begin() == end(); }
+        // Meant for a view that is not empty; an empty one gives a default sample.
+        const velomira::model::ActivitySample& front() const;
+        const velomira::model::ActivitySample& back() const;
+        std::vector<velomira::model::ActivitySample> toVector() const
+        {
+            std::vector<velomira::model::ActivitySample> all;
+            all.reserve(size());
+            all.insert(all.end(), begin(), end());
+            return all;
+        }
+        operator std::vector<velomira::model::ActivitySample>() const { return toVector(); }
+
+    private:
+        const std::vector<Lap>* m_laps;
+    };
+
     ActivityFile();
     ActivityFile(const QString& rideName, const QString& courseName, bool realActivity);
     ActivityFile(const QString& rideName, const QString& courseName, const QDateTime& startTime, bool realActivity);
 
     static ActivityFileBuilder builder();
-    ActivityFileBuilder toBuilder() const;
+    ActivityFileBuilder toBuilder() const&;
+    ActivityFileBuilder toBuilder() &&;
 
     // Recording, by the ride sampler only.
     void addSample(const velomira::model::ActivitySample& sample);
@@ -49,7 +127,7 @@ public:
     bool realActivity() const { return m_realActivity; }
     int nrOfLaps() const { return static_cast<int>(m_laps.size()); }
     const Lap& lap(int n) const;
-    std::vector<velomira::model::ActivitySample> samples() const;
+    SampleView samples() const { return SampleView(m_laps); }
 
     double startDistance() const;
     double endDistance() const;
@@ -91,15 +169,18 @@ private:
 class ActivityFileBuilder {
 public:
     explicit ActivityFileBuilder(const ActivityFile& activity) : m_activity(activity) {}
+    explicit ActivityFileBuilder(ActivityFile&& activity) : m_activity(std::move(activity)) {}
 
     ActivityFileBuilder& startTime(const QDateTime& startTime);
     ActivityFileBuilder& rideName(const QString& rideName);
     ActivityFileBuilder& courseName(const QString& courseName);
     // Replaces every lap; an empty list gives an activity without laps.
     ActivityFileBuilder& laps(const std::vector<ActivityFile::Lap>& laps);
+    ActivityFileBuilder& laps(std::vector<ActivityFile::Lap>&& laps);
     ActivityFileBuilder& realActivity(bool realActivity);
 
-    ActivityFile build() const { return m_activity; }
+    ActivityFile build() const& { return m_activity; }
+    ActivityFile build() && { return std::move(m_activity); }
 
 private:
     ActivityFile m_activity;

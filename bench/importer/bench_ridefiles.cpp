@@ -1,6 +1,6 @@
 // Ride-file reading, each figure beside a baseline from the same run so the
-// ratio holds on a busy machine: a four-hour GPX track against a bare
-// QXmlStreamReader scan of the same text, 300 sealed control files opened
+// ratio holds on a busy machine: a four-hour GPX track, as text and as a file streamed from disk,
+// against a bare QXmlStreamReader scan of the same text or file, 300 sealed control files opened
 // and built into rides against bare secretbox opening of the same bytes, and
 // a Tacx ride (RLV with its program) against reading the same two files.
 #include "bench/support/benchratio.h"
@@ -110,6 +110,16 @@ RealLifeVideoDetails webDetails()
                                 model::RideType::ROAD, 20.0);
 }
 
+qint64 countTokens(QXmlStreamReader& reader)
+{
+    qint64 tokens = 0;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        ++tokens;
+    }
+    return tokens;
+}
+
 void BM_GpxParseFourHours(benchmark::State& state)
 {
     const QString& text = longGpx();
@@ -132,16 +142,63 @@ void BM_GpxBareXmlScan(benchmark::State& state)
     const QString& text = longGpx();
     for (auto _ : state) {
         QXmlStreamReader reader(text);
-        qint64 tokens = 0;
-        while (!reader.atEnd()) {
-            reader.readNext();
-            ++tokens;
-        }
-        benchmark::DoNotOptimize(tokens);
+        benchmark::DoNotOptimize(countTokens(reader));
     }
     state.SetItemsProcessed(state.iterations() * kGpxSeconds);
 }
 BENCHMARK(BM_GpxBareXmlScan)->Unit(benchmark::kMillisecond);
+
+// The same track as a file beside its video, read as the local ride import reads it: streamed
+// from the file rather than held whole as text.
+struct GpxOnDisk
+{
+    QTemporaryDir dir;
+    QUrl gpx;
+    QUrl video;
+    GpxOnDisk()
+    {
+        gpx = QUrl::fromLocalFile(dir.filePath(QStringLiteral("bench.gpx")));
+        video = QUrl::fromLocalFile(dir.filePath(QStringLiteral("bench.mp4")));
+        QFile file(gpx.toLocalFile());
+        file.open(QIODevice::WriteOnly);
+        file.write(longGpx().toUtf8());
+        QFile(video.toLocalFile()).open(QIODevice::WriteOnly);
+    }
+};
+
+const GpxOnDisk& gpxOnDisk()
+{
+    static const GpxOnDisk files;
+    return files;
+}
+
+void BM_GpxFileFourHours(benchmark::State& state)
+{
+    const GpxOnDisk& files = gpxOnDisk();
+    const importer::GpxFileParser parser(
+        {files.video}, [](const QUrl& url) { return VideoInformation::createForLocalVideo(url, 30.0, 0); });
+    for (auto _ : state) {
+        const RealLifeVideo ride = parser.parseLocalGpxFile(files.gpx);
+        if (!ride.isValid())
+            state.SkipWithError("GPX file did not give a ride");
+        benchmark::DoNotOptimize(ride.positions().size());
+    }
+    state.SetItemsProcessed(state.iterations() * kGpxSeconds);
+}
+BENCHMARK(BM_GpxFileFourHours)->Unit(benchmark::kMillisecond);
+
+void BM_GpxBareFileScan(benchmark::State& state)
+{
+    const GpxOnDisk& files = gpxOnDisk();
+    for (auto _ : state) {
+        QFile file(files.gpx.toLocalFile());
+        file.open(QIODevice::ReadOnly);
+        QXmlStreamReader reader(&file);
+        benchmark::DoNotOptimize(countTokens(reader));
+    }
+    state.SetItemsProcessed(state.iterations() * kGpxSeconds);
+}
+BENCHMARK(BM_GpxBareFileScan)->Unit(benchmark::kMillisecond);
 
 void BM_ControlFilesOpenAndParse(benchmark::State& state)
 {
@@ -318,6 +375,7 @@ int main(int argc, char** argv)
     if (sodium_init() < 0)
         return 1;
     velomira::bench::RatioReporter reporter({{"BM_GpxParseFourHours", "BM_GpxBareXmlScan"},
+                                             {"BM_GpxFileFourHours", "BM_GpxBareFileScan"},
                                              {"BM_ControlFilesOpenAndParse", "BM_ControlFilesBareSecretboxOpen"},
                                              {"BM_RlvParseHour", "BM_RlvBareFileRead"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);

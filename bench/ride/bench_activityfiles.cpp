@@ -1,5 +1,8 @@
-// Writing and reading back the FIT and TCX files of a four-hour ride, each
-// beside a raw write and read of the same number of bytes.
+// Writing and reading back the FIT and TCX files of a ride of one hour and of sixteen hours,
+// through a save file in a temporary folder as the ride saver does. A long ride should cost per
+// hour what a short one does; after the table each figure at 16 h is printed per hour against the
+// same figure at 1 h from the same run, so the ratio holds on a busy machine. Raw writes and reads
+// of the same number of bytes give the floor.
 
 #include "bench/ride/benchsupport.h"
 #include "ride/storage/fitfilewriter.h"
@@ -8,11 +11,16 @@
 #include "ride/storage/tcxridereader.h"
 
 #include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
+#include <QSaveFile>
 
 #include <benchmark/benchmark.h>
 
-#include <cstring>
+#include <cstdio>
+#include <map>
+#include <string>
 
 using velomira::model::ActivityFile;
 using velomira::ride::FitFileWriter;
@@ -20,104 +28,160 @@ using velomira::ride::RideFileWriter;
 
 namespace {
 
-const ActivityFile& ride()
+constexpr int kShortHours = 1;
+constexpr int kLongHours = 16;
+
+const ActivityFile& ride(int hours)
 {
-    static const ActivityFile activity = velomira::bench::fourHourRide();
-    return activity;
+    static std::map<int, ActivityFile> rides;
+    auto found = rides.find(hours);
+    if (found == rides.end())
+        found = rides.emplace(hours, velomira::bench::rideOfHours(hours)).first;
+    return found->second;
 }
 
-QByteArray fitBytes()
+QString pathFor(const char* name, int hours)
 {
-    return FitFileWriter::encode(ride());
+    return velomira::bench::sandbox().filePath(QStringLiteral("%1-%2h").arg(QLatin1String(name)).arg(hours));
 }
 
-QByteArray tcxBytes()
+bool saveFit(const ActivityFile& activity, const QString& path)
 {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    RideFileWriter().writeTcx(ride(), &buffer);
-    return buffer.data();
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && FitFileWriter::writeFit(activity, &file) && file.commit();
 }
 
-// The floor: the same number of bytes written to a buffer and copied out again.
-void rawWriteAndRead(benchmark::State& state, const QByteArray& like)
+bool saveTcx(const ActivityFile& activity, const QString& path)
 {
-    const QByteArray source(like.size(), 'x');
-    for (auto _ : state) {
-        QBuffer buffer;
-        buffer.open(QIODevice::ReadWrite);
-        buffer.write(source);
-        QByteArray back(source.size(), Qt::Uninitialized);
-        std::memcpy(back.data(), buffer.data().constData(), std::size_t(back.size()));
-        benchmark::DoNotOptimize(back.data());
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * source.size());
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && RideFileWriter().writeTcx(activity, &file) && file.commit();
 }
 
-void BM_FitWriteAndReadFourHours(benchmark::State& state)
+ActivityFile readTcx(const QString& path)
 {
-    qint64 samples = 0;
-    qint64 size = 0;
-    for (auto _ : state) {
-        QBuffer buffer;
-        buffer.open(QIODevice::WriteOnly);
-        FitFileWriter::writeFit(ride(), &buffer);
-        const ActivityFile back = velomira::ride::FitRideReader().decode(buffer.data(), 0, "ride", "course");
-        samples = qint64(back.samples().size());
-        size = buffer.data().size();
-    }
+    return velomira::ride::TcxRideReader().readActivityFromTcx(ActivitySummary::builder().rideFilePath(path).build());
+}
+
+void perHour(benchmark::State& state, qint64 samples, qint64 bytes)
+{
+    state.counters["hours"] = double(state.range(0));
     state.counters["samples"] = double(samples);
-    state.SetBytesProcessed(int64_t(state.iterations()) * size);
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
 }
-BENCHMARK(BM_FitWriteAndReadFourHours)->Unit(benchmark::kMillisecond);
 
-void BM_FitSizedRawBaseline(benchmark::State& state)
+void BM_FitWriteAndRead(benchmark::State& state)
 {
-    rawWriteAndRead(state, fitBytes());
-}
-BENCHMARK(BM_FitSizedRawBaseline)->Unit(benchmark::kMillisecond);
-
-void BM_TcxWriteAndReadFourHours(benchmark::State& state)
-{
+    const int hours = int(state.range(0));
+    const ActivityFile& activity = ride(hours);
+    const QString path = pathFor("ride.fit", hours);
     qint64 samples = 0;
-    qint64 size = 0;
     for (auto _ : state) {
-        QBuffer buffer;
-        buffer.open(QIODevice::WriteOnly);
-        RideFileWriter().writeTcx(ride(), &buffer);
-        const ActivityFile back = velomira::ride::TcxRideReader().parseXml(QString::fromUtf8(buffer.data()), 0);
+        if (!saveFit(activity, path))
+            state.SkipWithError("FIT write failed");
+        const ActivityFile back = velomira::ride::FitRideReader().readFitFile(path, 0, "ride", "course");
         samples = qint64(back.samples().size());
-        size = buffer.data().size();
     }
-    state.counters["samples"] = double(samples);
-    state.SetBytesProcessed(int64_t(state.iterations()) * size);
+    perHour(state, samples, QFileInfo(path).size());
 }
-BENCHMARK(BM_TcxWriteAndReadFourHours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FitWriteAndRead)->Arg(kShortHours)->Arg(kLongHours)->Unit(benchmark::kMillisecond);
 
-void BM_TcxWriteFourHours(benchmark::State& state)
+void BM_TcxWriteAndRead(benchmark::State& state)
 {
+    const int hours = int(state.range(0));
+    const ActivityFile& activity = ride(hours);
+    const QString path = pathFor("ride.tcx", hours);
+    qint64 samples = 0;
     for (auto _ : state) {
-        QBuffer buffer;
-        buffer.open(QIODevice::WriteOnly);
-        RideFileWriter().writeTcx(ride(), &buffer);
-        benchmark::DoNotOptimize(buffer.data().size());
+        if (!saveTcx(activity, path))
+            state.SkipWithError("TCX write failed");
+        samples = qint64(readTcx(path).samples().size());
     }
+    perHour(state, samples, QFileInfo(path).size());
 }
-BENCHMARK(BM_TcxWriteFourHours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TcxWriteAndRead)->Arg(kShortHours)->Arg(kLongHours)->Unit(benchmark::kMillisecond);
 
-void BM_TcxReadFourHours(benchmark::State& state)
+void BM_TcxWrite(benchmark::State& state)
 {
-    const QString text = QString::fromUtf8(tcxBytes());
+    const int hours = int(state.range(0));
+    const QString path = pathFor("write.tcx", hours);
+    for (auto _ : state) {
+        if (!saveTcx(ride(hours), path))
+            state.SkipWithError("TCX write failed");
+    }
+    perHour(state, qint64(ride(hours).samples().size()), QFileInfo(path).size());
+}
+BENCHMARK(BM_TcxWrite)->Arg(kShortHours)->Arg(kLongHours)->Unit(benchmark::kMillisecond);
+
+void BM_TcxRead(benchmark::State& state)
+{
+    const int hours = int(state.range(0));
+    const QString path = pathFor("read.tcx", hours);
+    if (!saveTcx(ride(hours), path))
+        state.SkipWithError("TCX write failed");
+    qint64 samples = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(velomira::ride::TcxRideReader().parseXml(text, 0).nrOfLaps());
+        samples = qint64(readTcx(path).samples().size());
+    perHour(state, samples, QFileInfo(path).size());
 }
-BENCHMARK(BM_TcxReadFourHours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TcxRead)->Arg(kShortHours)->Arg(kLongHours)->Unit(benchmark::kMillisecond);
 
+// The floor: a file of the size of the ride's TCX file written through a save file and read back.
 void BM_TcxSizedRawBaseline(benchmark::State& state)
 {
-    rawWriteAndRead(state, tcxBytes());
+    const int hours = int(state.range(0));
+    QBuffer sized;
+    sized.open(QIODevice::WriteOnly);
+    RideFileWriter().writeTcx(ride(hours), &sized);
+    const QByteArray source(sized.data().size(), 'x');
+    const QString path = pathFor("raw.tcx", hours);
+    for (auto _ : state) {
+        QSaveFile out(path);
+        if (!out.open(QIODevice::WriteOnly) || out.write(source) != source.size() || !out.commit())
+            state.SkipWithError("raw write failed");
+        QFile in(path);
+        in.open(QIODevice::ReadOnly);
+        benchmark::DoNotOptimize(in.readAll().size());
+    }
+    perHour(state, 0, source.size());
 }
-BENCHMARK(BM_TcxSizedRawBaseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TcxSizedRawBaseline)->Arg(kShortHours)->Arg(kLongHours)->Unit(benchmark::kMillisecond);
+
+// Prints, after the table, each figure's time per hour of ride at 16 h divided by its time per
+// hour at 1 h.
+class PerHourReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred)
+                continue;
+            const auto hours = run.counters.find("hours");
+            if (hours == run.counters.end() || hours->second.value <= 0)
+                continue;
+            m_perHour[run.run_name.function_name][int(hours->second.value)] =
+                run.GetAdjustedCPUTime() / hours->second.value;
+        }
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        for (const auto& [name, byHours] : m_perHour) {
+            const auto shortRide = byHours.find(kShortHours);
+            const auto longRide = byHours.find(kLongHours);
+            if (shortRide == byHours.end() || longRide == byHours.end() || shortRide->second <= 0)
+                continue;
+            std::printf("%s: %.2f ms per hour at %d h, %.2f ms per hour at %d h, ratio %.2f\n", name.c_str(),
+                        shortRide->second, kShortHours, longRide->second, kLongHours,
+                        longRide->second / shortRide->second);
+        }
+    }
+
+private:
+    std::map<std::string, std::map<int, double>> m_perHour;
+};
 
 } // namespace
 
@@ -127,7 +191,8 @@ int main(int argc, char** argv)
     velomira::bench::sandbox();
     QLoggingCategory::setFilterRules(QStringLiteral("velomira.*.debug=false"));
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    PerHourReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
 }

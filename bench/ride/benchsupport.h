@@ -32,13 +32,13 @@ inline QTemporaryDir& sandbox()
     return dir;
 }
 
-// Four hours at one sample a second, in four laps, with positions and every sensor value.
-inline velomira::model::ActivityFile fourHourRide()
+// Hours at one sample a second, a lap an hour, with positions and every sensor value.
+inline velomira::model::ActivityFile rideOfHours(int hours)
 {
     using velomira::model::ActivitySample;
-    constexpr int kSeconds = 4 * 3600;
-    std::vector<velomira::model::ActivityFile::Lap> laps(4);
-    for (int second = 0; second < kSeconds; ++second) {
+    const int seconds = hours * 3600;
+    std::vector<velomira::model::ActivityFile::Lap> laps(static_cast<std::size_t>(hours));
+    for (int second = 0; second < seconds; ++second) {
         const double distance = second * 8.5;
         const ActivitySample sample =
             ActivitySample::builder(std::chrono::milliseconds(second * 1000LL))
@@ -54,13 +54,18 @@ inline velomira::model::ActivityFile fourHourRide()
                 .build();
         laps[std::size_t(second / 3600)].samples.push_back(sample);
     }
-    velomira::model::ActivityFile activity = velomira::model::ActivityFile("Four hours", "Full", QDateTime(QDate(2026, 6, 1), QTime(6, 0), Qt::UTC), true)
+    velomira::model::ActivityFile activity = velomira::model::ActivityFile("Long ride", "Full", QDateTime(QDate(2026, 6, 1), QTime(6, 0), Qt::UTC), true)
                                 .toBuilder()
-                                .laps(laps)
+                                .laps(std::move(laps))
                                 .build();
-    for (int i = 0; i < kSeconds; ++i)
+    for (int i = 0; i < seconds; ++i)
         activity.addRrInterval(700 + i % 200);
     return activity;
+}
+
+inline velomira::model::ActivityFile fourHourRide()
+{
+    return rideOfHours(4);
 }
 
 } // namespace velomira::bench

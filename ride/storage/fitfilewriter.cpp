@@ -94,11 +94,22 @@ qint32 semicircles(double degrees)
                                      std::numeric_limits<qint32>::max() - 1));
 }
 
+// Samples come once a second; a late timer tick makes two, never more than three. A longer
+// step in ride time is a pause (a ride resumed later, the parts of a ride queue).
+constexpr qint64 kLongestStepMs = 3000;
+
+bool pausedBetween(const ActivitySample& before, const ActivitySample& after)
+{
+    return (after.time() - before.time()).count() > kLongestStepMs;
+}
+
 struct Summary
 {
     quint32 startTime = 0;
     quint32 endTime = 0;
     quint32 elapsedMs = 0;
+    // The elapsed time without the pauses, as FIT readers count time on the move.
+    quint32 timerMs = 0;
     quint32 distanceCm = 0;
     quint16 avgSpeed = 0;
     quint16 maxSpeed = 0;
@@ -113,7 +124,8 @@ struct Summary
     std::optional<int> averageLeftBalance;
 };
 
-Summary summarise(const ActivityFile& activity, const std::vector<ActivitySample>& samples)
+template <typename Samples>
+Summary summarise(const ActivityFile& activity, const Samples& samples)
 {
     Summary s;
     const ActivitySample& first = samples.front();
@@ -139,8 +151,11 @@ Summary summarise(const ActivityFile& activity, const std::vector<ActivitySample
     double descent = 0.0;
     qint64 balanceSum = 0;
     int balanceCount = 0;
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-        const ActivitySample& sample = samples[i];
+    qint64 pausedMs = 0;
+    qint64 count = 0;
+    const ActivitySample* previous = nullptr;
+    for (const ActivitySample& sample : samples) {
+        ++count;
         maxSpeed = std::max(maxSpeed, std::max(0.0, sample.speed()));
         powerSum += std::max(0, sample.power());
         maxPower = std::max(maxPower, sample.power());
@@ -151,27 +166,30 @@ Summary summarise(const ActivityFile& activity, const std::vector<ActivitySample
         }
         cadenceSum += std::max(0, sample.cadence());
         maxCadence = std::max(maxCadence, sample.cadence());
-        if (i > 0) {
-            const double difference = sample.altitude() - samples[i - 1].altitude();
+        if (previous) {
+            const double difference = sample.altitude() - previous->altitude();
             if (difference > 0)
                 ascent += difference;
             else
                 descent -= difference;
+            if (pausedBetween(*previous, sample))
+                pausedMs += (sample.time() - previous->time()).count();
         }
+        previous = &sample;
         if (sample.pedalBalance() >= 0) {
             balanceSum += sample.pedalBalance();
             ++balanceCount;
         }
     }
-    const double count = double(samples.size());
+    s.timerMs = quint32(std::clamp<qint64>(elapsed - pausedMs, 0, std::numeric_limits<quint32>::max()));
     s.maxSpeed = quint16(clampTo(qint64(maxSpeed * 1000), 65534));
-    s.avgPower = quint16(clampTo(roundHalfAway(powerSum / count), 65534));
+    s.avgPower = quint16(clampTo(roundHalfAway(double(powerSum) / double(count)), 65534));
     s.maxPower = quint16(clampTo(maxPower, 65534));
     if (heartRateCount > 0) {
         s.avgHeartRate = quint8(clampTo(roundHalfAway(double(heartRateSum) / heartRateCount), 254));
         s.maxHeartRate = quint8(clampTo(maxHeartRate, 254));
     }
-    s.avgCadence = quint8(clampTo(roundHalfAway(cadenceSum / count), 254));
+    s.avgCadence = quint8(clampTo(roundHalfAway(double(cadenceSum) / double(count)), 254));
     s.maxCadence = quint8(clampTo(maxCadence, 254));
     s.ascent = quint16(clampTo(roundHalfAway(ascent), 65534));
     s.descent = quint16(clampTo(roundHalfAway(descent), 65534));
@@ -204,13 +222,24 @@ void writeRecord(Buffer& out, const ActivityFile& activity, const ActivitySample
     out.u8(balance >= 0 && balance <= 100 ? quint8((100 - balance) | 0x80) : 0xFF);
 }
 
+constexpr quint8 kTimerStart = 0;
+constexpr quint8 kTimerStopAll = 4;
+
+void writeTimerEvent(Buffer& out, quint32 time, quint8 eventType)
+{
+    out.dataHeader(1);
+    out.u32(time);
+    out.u8(0); // timer
+    out.u8(eventType);
+}
+
 void writeLap(Buffer& out, const Summary& s)
 {
     out.dataHeader(3);
     out.u32(s.endTime);
     out.u32(s.startTime);
     out.u32(s.elapsedMs);
-    out.u32(s.elapsedMs);
+    out.u32(s.timerMs);
     out.u32(s.distanceCm);
     out.u16(s.avgSpeed);
     out.u16(s.maxSpeed);
@@ -246,7 +275,7 @@ quint16 FitFileWriter::crc(const QByteArray& bytes, quint16 crc)
 
 QByteArray FitFileWriter::encode(const ActivityFile& activity)
 {
-    const std::vector<ActivitySample> samples = activity.samples();
+    const ActivityFile::SampleView samples = activity.samples();
     if (samples.empty())
         return QByteArray();
 
@@ -262,21 +291,22 @@ QByteArray FitFileWriter::encode(const ActivityFile& activity)
     out.u32(quint32(activity.startTime().toUTC().toSecsSinceEpoch() - kFitEpochUnixSeconds));
 
     out.definition(1, 21, {{253, 4, UInt32}, {0, 1, Enum}, {1, 1, Enum}});
-    out.dataHeader(1);
-    out.u32(fitTime(activity, samples.front()));
-    out.u8(0);
-    out.u8(0);
+    writeTimerEvent(out, fitTime(activity, samples.front()), kTimerStart);
 
     out.definition(2, 20,
                    {{253, 4, UInt32}, {0, 4, SInt32}, {1, 4, SInt32}, {2, 2, UInt16}, {3, 1, UInt8},
                     {4, 1, UInt8}, {5, 4, UInt32}, {6, 2, UInt16}, {7, 2, UInt16}, {30, 1, UInt8}});
-    for (const ActivitySample& sample : samples)
+    const ActivitySample* previous = nullptr;
+    for (const ActivitySample& sample : samples) {
+        if (previous && pausedBetween(*previous, sample)) {
+            writeTimerEvent(out, fitTime(activity, *previous), kTimerStopAll);
+            writeTimerEvent(out, fitTime(activity, sample), kTimerStart);
+        }
         writeRecord(out, activity, sample);
+        previous = &sample;
+    }
 
-    out.dataHeader(1);
-    out.u32(fitTime(activity, samples.back()));
-    out.u8(0);
-    out.u8(4);
+    writeTimerEvent(out, fitTime(activity, samples.back()), kTimerStopAll);
 
     const std::vector<quint16>& rr = activity.rrIntervalsMs();
     if (!rr.empty()) {
@@ -314,7 +344,7 @@ QByteArray FitFileWriter::encode(const ActivityFile& activity)
     out.u8(2);
     out.u8(0);
     out.u32(session.elapsedMs);
-    out.u32(session.elapsedMs);
+    out.u32(session.timerMs);
     out.u32(session.distanceCm);
     out.u16(session.avgSpeed);
     out.u16(session.maxSpeed);
@@ -338,7 +368,7 @@ QByteArray FitFileWriter::encode(const ActivityFile& activity)
     out.definition(5, 34, {{253, 4, UInt32}, {0, 4, UInt32}, {1, 2, UInt16}, {2, 1, Enum}, {3, 1, Enum}, {4, 1, Enum}});
     out.dataHeader(5);
     out.u32(session.endTime);
-    out.u32(session.elapsedMs);
+    out.u32(session.timerMs);
     out.u16(1);
     out.u8(0);
     out.u8(26);

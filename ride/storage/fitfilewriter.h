@@ -7,7 +7,8 @@ class QIODevice;
 namespace velomira::ride {
 
 // Encodes a recorded activity as a FIT activity file (protocol 2.0, profile
-// 21.40): file_id, timer events, one record per sample, hrv when there are RR
+// 21.40): file_id, timer events (a stop and a start around each pause in ride time, which the
+// laps' and session's timer times leave out), one record per sample, hrv when there are RR
 // intervals, one lap per non-empty lap, the session and the activity, with the
 // FIT CRCs. Stateless; any thread.
 class FitFileWriter

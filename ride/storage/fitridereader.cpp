@@ -7,7 +7,10 @@
 #include <QFileInfo>
 #include <QGeoCoordinate>
 
+#include <algorithm>
 #include <array>
+#include <limits>
+#include <numeric>
 #include <optional>
 
 using velomira::model::ActivityFile;
@@ -41,6 +44,7 @@ struct LapTimes
 {
     qint64 start = -1;
     qint64 end = -1;
+    qint64 elapsedMs = -1;
 };
 
 struct Point
@@ -52,6 +56,9 @@ struct Point
     double altitude = 0.0;
     double distance = 0.0;
     double speed = 0.0;
+    // Newer devices write only these wider fields; where both are written they agree.
+    std::optional<double> enhancedAltitude;
+    std::optional<double> enhancedSpeed;
     int cadence = 0;
     int heartRate = 0;
     int power = 0;
@@ -175,6 +182,9 @@ private:
                 } else if (field.number == 2) {
                     if (const auto v = value(4, 0xFFFFFFFF))
                         lap.start = *v;
+                } else if (field.number == 7) {
+                    if (const auto v = value(4, 0xFFFFFFFF))
+                        lap.elapsedMs = *v;
                 }
             } else {
                 decodeRecordField(field.number, value, point);
@@ -232,6 +242,14 @@ private:
             if (const auto v = value(1, 0xFF))
                 point.balance = 100 - int(*v & 0x7F);
             break;
+        case 73:
+            if (const auto v = value(4, 0xFFFFFFFF))
+                point.enhancedSpeed = *v / 1000.0;
+            break;
+        case 78:
+            if (const auto v = value(4, 0xFFFFFFFF))
+                point.enhancedAltitude = *v / 5.0 - 500.0;
+            break;
         default:
             break;
         }
@@ -247,13 +265,13 @@ ActivitySample sampleFromPoint(const Point& point, qint64 timeBase, double cours
 {
     auto builder = ActivitySample::builder(std::chrono::milliseconds((point.timestamp - timeBase) * 1000));
     builder.type(ActivitySample::RIDE)
-        .altitude(point.altitude)
+        .altitude(point.enhancedAltitude.value_or(point.altitude))
         .distance(point.distance)
         .distanceOnTrack(courseStartDistance + point.distance)
         .cadence(point.cadence)
         .heartRate(point.heartRate)
         .power(point.power)
-        .speed(point.speed)
+        .speed(point.enhancedSpeed.value_or(point.speed))
         .pedalBalance(point.balance);
     if (point.hasPosition)
         builder.geoPosition(GeoPosition(0, -1, QGeoCoordinate(point.latitude, point.longitude)));
@@ -265,6 +283,82 @@ void appendIfLater(ActivityFile::Lap& lap, const ActivitySample& sample)
     if (!lap.samples.empty() && sample.time() <= lap.samples.back().time())
         return;
     lap.samples.push_back(sample);
+}
+
+// The seconds a lap message covers, both ends included; a missing side is open. Some watches
+// write an end time stamp equal to the start, so the end is the later of the time stamp and the
+// start plus the elapsed time.
+struct LapSpan
+{
+    qint64 start = std::numeric_limits<qint64>::min();
+    qint64 end = std::numeric_limits<qint64>::max();
+};
+
+LapSpan spanOf(const LapTimes& times)
+{
+    LapSpan span;
+    if (times.start >= 0)
+        span.start = times.start;
+    const qint64 byElapsed = times.start >= 0 && times.elapsedMs >= 0 ? times.start + times.elapsedMs / 1000 : -1;
+    const qint64 end = std::max(times.end, byElapsed);
+    if (end >= 0)
+        span.end = end;
+    return span;
+}
+
+// One pass over the points: a sweep keeps the laps that cover the current second (a point on the
+// boundary of two laps goes to both). A point that no lap covers goes to the nearest lap, the one
+// before on a tie, so that no record of the file is lost.
+std::vector<ActivityFile::Lap> assignToLaps(const std::vector<LapTimes>& lapTimes, const std::vector<Point>& points,
+                                            qint64 timeBase, double courseStartDistance)
+{
+    std::vector<ActivityFile::Lap> laps(std::max<std::size_t>(lapTimes.size(), 1));
+    std::vector<LapSpan> spans;
+    spans.reserve(lapTimes.size());
+    for (const LapTimes& times : lapTimes)
+        spans.push_back(spanOf(times));
+    std::vector<std::size_t> byStart(spans.size());
+    std::iota(byStart.begin(), byStart.end(), std::size_t(0));
+    std::stable_sort(byStart.begin(), byStart.end(),
+                     [&](std::size_t a, std::size_t b) { return spans[a].start < spans[b].start; });
+
+    std::vector<std::size_t> active;
+    std::size_t next = 0;
+    std::optional<std::size_t> lastEnded;
+    for (const Point& point : points) {
+        if (point.timestamp < timeBase)
+            continue;
+        const ActivitySample sample = sampleFromPoint(point, timeBase, courseStartDistance);
+        if (spans.empty()) {
+            appendIfLater(laps.front(), sample);
+            continue;
+        }
+        const qint64 t = point.timestamp;
+        while (next < byStart.size() && spans[byStart[next]].start <= t)
+            active.push_back(byStart[next++]);
+        std::erase_if(active, [&](std::size_t lap) {
+            if (spans[lap].end >= t)
+                return false;
+            if (!lastEnded || spans[lap].end >= spans[*lastEnded].end)
+                lastEnded = lap;
+            return true;
+        });
+        if (!active.empty()) {
+            for (const std::size_t lap : active)
+                appendIfLater(laps[lap], sample);
+            continue;
+        }
+        const std::optional<std::size_t> following =
+            next < byStart.size() ? std::optional<std::size_t>(byStart[next]) : std::nullopt;
+        const bool toEarlier = lastEnded
+            && (!following || t - spans[*lastEnded].end <= spans[*following].start - t);
+        appendIfLater(laps[toEarlier ? *lastEnded : *following], sample);
+    }
+
+    std::erase_if(laps, [](const ActivityFile::Lap& lap) { return lap.samples.empty(); });
+    if (laps.empty())
+        laps.emplace_back();
+    return laps;
 }
 
 } // namespace
@@ -315,27 +409,7 @@ ActivityFile FitRideReader::decode(const QByteArray& data, double courseStartDis
     const QDateTime startTime = QDateTime::fromSecsSinceEpoch(startSeconds + kFitEpochUnixSeconds, Qt::UTC);
     const qint64 timeBase = points.front().timestamp;
 
-    std::vector<ActivityFile::Lap> builtLaps;
-    auto lapOf = [&](qint64 from, qint64 to) {
-        ActivityFile::Lap lap;
-        lap.triggerMethod = ActivityFile::Lap::LOCATION;
-        for (const Point& point : points) {
-            if (point.timestamp < timeBase)
-                continue;
-            if ((from >= 0 && point.timestamp < from) || (to >= 0 && point.timestamp > to))
-                continue;
-            appendIfLater(lap, sampleFromPoint(point, timeBase, courseStartDistance));
-        }
-        return lap;
-    };
-    for (const LapTimes& times : laps) {
-        ActivityFile::Lap lap = lapOf(times.start, times.end);
-        if (!lap.samples.empty())
-            builtLaps.push_back(std::move(lap));
-    }
-    if (builtLaps.empty())
-        builtLaps.push_back(lapOf(-1, -1));
-
+    std::vector<ActivityFile::Lap> builtLaps = assignToLaps(laps, points, timeBase, courseStartDistance);
     return ActivityFile(rideName, courseName, startTime, true)
         .toBuilder()
         .laps(markStationaryLaps(std::move(builtLaps)))
@@ -347,7 +421,7 @@ RideFileTrack FitRideReader::readRideFromFit(const QString& path, double courseS
     const ActivityFile activity = readFitFile(path, courseStartDistance, QString(), QString());
     if (activity.samples().empty())
         return RideFileTrack{};
-    return RideFileTrack{activity.startTime(), activity.samples()};
+    return RideFileTrack{activity.startTime(), activity.samples().toVector()};
 }
 
 ActivityFile FitRideReader::readActivityFromFit(const ActivitySummary& summary) const

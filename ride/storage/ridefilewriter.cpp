@@ -4,7 +4,6 @@
 #include "config/version.h"
 #include "util/logging.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QIODevice>
 #include <QXmlStreamWriter>
@@ -53,6 +52,55 @@ QString utcText(qint64 msSinceEpoch, bool withMilliseconds)
 QString seconds(qint64 milliseconds)
 {
     return QStringLiteral("%1.%2").arg(milliseconds / 1000).arg(milliseconds % 1000, 3, 10, QLatin1Char('0'));
+}
+
+// Collects what is written and hands it on to the target in chunks of a fixed size.
+class ChunkedDevice : public QIODevice
+{
+public:
+    static constexpr qsizetype kChunkBytes = 64 * 1024;
+
+    explicit ChunkedDevice(QIODevice* target) : m_target(target) { m_chunk.reserve(kChunkBytes + 4096); }
+
+    // Hands on what is left; false when the target took less than it was given at any time.
+    bool finish()
+    {
+        flush();
+        return !m_failed;
+    }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 length) override
+    {
+        if (m_failed)
+            return -1;
+        m_chunk.append(data, qsizetype(length));
+        if (m_chunk.size() >= kChunkBytes)
+            flush();
+        return m_failed ? -1 : length;
+    }
+
+private:
+    void flush()
+    {
+        if (!m_failed && !m_chunk.isEmpty() && m_target->write(m_chunk) != m_chunk.size())
+            m_failed = true;
+        m_chunk.resize(0);
+    }
+
+    QIODevice* m_target;
+    QByteArray m_chunk;
+    bool m_failed = false;
+};
+
+// The schema allows longitudes from -180 up to, not including, 180; both name the same meridian.
+QString longitudeText(double longitude)
+{
+    QString text = QString::number(longitude, 'f', 6);
+    if (text == QLatin1String("180.000000"))
+        text = QStringLiteral("-180.000000");
+    return text;
 }
 
 void writeVersion(QXmlStreamWriter& writer)
@@ -105,19 +153,14 @@ QString RideFileWriter::determineFilePath(const QString& rideName, const QDateTi
 
 bool RideFileWriter::writeTcx(const ActivityFile& activity, QIODevice* device) const
 {
-    // Built in memory and handed over at once, so that a failure leaves no part written. The XML writer
-    // is given a byte buffer rather than a QString: towards a string it converts every piece of markup
-    // and indentation into a temporary string of its own, and the whole text would then be converted
-    // to UTF-8 again, which made writing a long ride many times slower than the parsing of it.
-    QByteArray bytes;
-    qsizetype samples = 0;
-    for (const ActivityFile::Lap& lap : activity.laps())
-        samples += qsizetype(lap.samples.size());
-    bytes.reserve(samples * 1024 + 4096);
-    bytes.append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly | QIODevice::Append);
-    QXmlStreamWriter writer(&buffer);
+    // The XML writer is given bytes rather than a QString: towards a string it converts every piece of
+    // markup and indentation into a temporary string of its own, and the whole text would then be
+    // converted to UTF-8 again. The bytes go on to the device a chunk at a time, so a long ride never
+    // sits in memory twice.
+    ChunkedDevice chunks(device);
+    chunks.open(QIODevice::WriteOnly);
+    chunks.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+    QXmlStreamWriter writer(&chunks);
     writer.setAutoFormatting(true);
     writer.writeStartElement(QStringLiteral("TrainingCenterDatabase"));
     writer.writeDefaultNamespace(tcx::kTrainingCenterNamespace);
@@ -139,10 +182,7 @@ bool RideFileWriter::writeTcx(const ActivityFile& activity, QIODevice* device) c
     writeAuthorElement(writer);
     writer.writeEndElement(); // TrainingCenterDatabase
     writer.writeEndDocument();
-    if (writer.hasError())
-        return false;
-    buffer.close();
-    return device->write(bytes) == bytes.size();
+    return chunks.finish() && !writer.hasError();
 }
 
 void RideFileWriter::writeLapSummary(QXmlStreamWriter& writer, const ActivityFile& activity, int lapIndex) const
@@ -196,7 +236,7 @@ void RideFileWriter::writeTrack(QIODevice& device, const ActivityFile& activity,
             element("\n                            <LatitudeDegrees>", "</LatitudeDegrees>",
                     QString::number(position.coordinate().latitude(), 'f', 6));
             element("\n                            <LongitudeDegrees>", "</LongitudeDegrees>",
-                    QString::number(position.coordinate().longitude(), 'f', 6));
+                    longitudeText(position.coordinate().longitude()));
             text += "\n                        </Position>";
         }
         element("\n                        <AltitudeMeters>", "</AltitudeMeters>", number(sample.altitude()));
@@ -216,7 +256,8 @@ void RideFileWriter::writeTrack(QIODevice& device, const ActivityFile& activity,
         text += tcx::kActivityExtensionNamespace.toLatin1();
         text += "\">";
         element("\n                                <Speed>", "</Speed>", number(sample.speed()));
-        element("\n                                <Watts>", "</Watts>", QString::number(sample.power()));
+        // Watts are an unsigned 16-bit number in the extension's schema.
+        element("\n                                <Watts>", "</Watts>", QString::number(std::clamp(sample.power(), 0, 65535)));
         text += "\n                            </TPX>"
                 "\n                        </Extensions>"
                 "\n                    </Trackpoint>";

@@ -21,7 +21,8 @@ class RideFileWriter : public QObject
 public:
     explicit RideFileWriter(QObject* parent = nullptr);
 
-    // True when the document was written whole; the device must be open.
+    // True when the document was written whole; the device must be open. It is written as it is
+    // made, so a failure leaves part of it behind: write files through a QSaveFile.
     bool writeTcx(const velomira::model::ActivityFile& activity, QIODevice* device) const;
 
     // "Velomira-<ride name>-<UTC start>.tcx" in the ride-file folder (created when missing).

@@ -6,7 +6,6 @@
 
 #include <QFile>
 #include <QGeoCoordinate>
-#include <QStringDecoder>
 #include <QXmlStreamReader>
 
 #include <charconv>
@@ -132,13 +131,20 @@ struct ParseState
 {
     double courseStartDistance = 0.0;
     std::optional<qint64> timeBaseMs;
+    // Devices write track points that hold only a time (at auto-pause); such a point stays where
+    // the rider was rather than going back to the start and to sea level.
+    double lastDistance = 0.0;
+    double lastAltitude = 0.0;
 };
 
 // Reads the children of the current element; names are local and compared exactly.
 ActivitySample readTrackPoint(QXmlStreamReader& xml, ParseState& state)
 {
     auto builder = ActivitySample::builder(std::chrono::milliseconds(0));
-    builder.type(ActivitySample::RIDE);
+    builder.type(ActivitySample::RIDE)
+        .altitude(state.lastAltitude)
+        .distance(state.lastDistance)
+        .distanceOnTrack(state.courseStartDistance + state.lastDistance);
     while (xml.readNextStartElement()) {
         const auto name = xml.name();
         if (name == u"Time") {
@@ -149,10 +155,11 @@ ActivitySample readTrackPoint(QXmlStreamReader& xml, ParseState& state)
                     state.timeBaseMs = time;
             }
         } else if (name == u"AltitudeMeters") {
-            builder.altitude(toDouble(xml.readElementText()));
+            state.lastAltitude = toDouble(xml.readElementText());
+            builder.altitude(state.lastAltitude);
         } else if (name == u"DistanceMeters") {
-            const double distance = toDouble(xml.readElementText());
-            builder.distance(distance).distanceOnTrack(state.courseStartDistance + distance);
+            state.lastDistance = toDouble(xml.readElementText());
+            builder.distance(state.lastDistance).distanceOnTrack(state.courseStartDistance + state.lastDistance);
         } else if (name == u"Cadence") {
             builder.cadence(toInt(xml.readElementText()));
         } else if (name == u"HeartRateBpm") {
@@ -224,6 +231,17 @@ ActivityFile::Lap readLap(QXmlStreamReader& xml, ParseState& state)
 ActivityFile TcxRideReader::parseXml(const QString& text, double courseStartDistance) const
 {
     QXmlStreamReader xml(text);
+    return parse(xml, courseStartDistance);
+}
+
+ActivityFile TcxRideReader::parse(QIODevice* device, double courseStartDistance) const
+{
+    QXmlStreamReader xml(device);
+    return parse(xml, courseStartDistance);
+}
+
+ActivityFile TcxRideReader::parse(QXmlStreamReader& xml, double courseStartDistance) const
+{
     if (xml.atEnd()) {
         qCWarning(lcRide, "TCX at end when openend. Error is %s", qPrintable(xml.errorString()));
         return ActivityFile();
@@ -259,13 +277,14 @@ ActivityFile TcxRideReader::parseXml(const QString& text, double courseStartDist
         }
     }
 
-    ActivityFile activity = ActivityFile(QString(), QString(), startTime, true).toBuilder().laps(laps).build();
     if (laps.empty()) {
         qCWarning(lcRide, "Activity file for activity %s does not contain any data",
                   qPrintable(startTime.toString(Qt::ISODate)));
-        return activity;
     }
-    return activity.toBuilder().laps(markStationaryLaps(std::move(laps))).build();
+    return ActivityFile(QString(), QString(), startTime, true)
+        .toBuilder()
+        .laps(markStationaryLaps(std::move(laps)))
+        .build();
 }
 
 ActivityFile TcxRideReader::readActivityFromTcx(const ActivitySummary& summary) const
@@ -281,10 +300,8 @@ ActivityFile TcxRideReader::readActivityFromTcx(const ActivitySummary& summary) 
         qCWarning(lcRide, "Cannot open TCX file [%s] for reading.", path.toLocal8Bit().constData());
         return ActivityFile();
     }
-    const QByteArray bytes = file.readAll();
-    QStringDecoder decoder(QStringDecoder::encodingForData(bytes).value_or(QStringDecoder::Utf8));
-    const QString text = decoder.decode(bytes);
-    return parseXml(text, summary.startDistance())
+    // Read as it streams from the file: a long ride as one string costs more than its parsing.
+    return parse(&file, summary.startDistance())
         .toBuilder()
         .rideName(summary.rlvName())
         .courseName(summary.courseName())
@@ -298,7 +315,7 @@ RideFileTrack TcxRideReader::readRideFromTcx(const QString& path, double courseS
     const ActivityFile activity = readActivityFromTcx(summary);
     if (activity.samples().empty())
         return RideFileTrack{};
-    return RideFileTrack{activity.startTime(), activity.samples()};
+    return RideFileTrack{activity.startTime(), activity.samples().toVector()};
 }
 
 } // namespace velomira::ride

@@ -10,10 +10,15 @@
 
 #include <optional>
 
+class QIODevice;
+class QXmlStreamReader;
+
 namespace velomira::ride {
 
 // Reads TCX activity documents back into samples, looking only at the
-// Activity's Id and its laps' trigger methods and track points. Stateless; any thread.
+// Activity's Id and its laps' trigger methods and track points. A track point
+// without a distance or an altitude (devices write points of only a time at
+// auto-pause) keeps the last ones read. Stateless; any thread.
 class TcxRideReader
 {
 public:
@@ -21,6 +26,11 @@ public:
     velomira::model::ActivityFile readActivityFromTcx(const velomira::model::ActivitySummary& summary) const;
     // Ride and course names are left empty.
     velomira::model::ActivityFile parseXml(const QString& xml, double courseStartDistance) const;
+    // The same from an open device, read as it streams; the XML declaration names the encoding.
+    velomira::model::ActivityFile parse(QIODevice* device, double courseStartDistance) const;
+
+private:
+    velomira::model::ActivityFile parse(QXmlStreamReader& xml, double courseStartDistance) const;
 };
 
 // An xsd:dateTime text ("2024-03-05T07:08:09", any fraction of a second, then

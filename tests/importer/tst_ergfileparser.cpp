@@ -62,6 +62,9 @@ private slots:
         QTest::newRow("chain of points") << ergFile("MINUTES WATTS", "0 100\n5 100\n10 200")
                                          << "300:100:100:a 300:100:200:a";
         QTest::newRow("59.4 s truncated") << ergFile("MINUTES WATTS", "0 100\n0.99 100") << "59:100:100:a";
+        QTest::newRow("fractions go on to the next interval")
+            << ergFile("MINUTES WATTS", "0 100\n0.33 100\n0.33 200\n0.66 200\n0.66 300\n0.99 300")
+            << "19:100:100:a 20:200:200:a 20:300:300:a";
         QTest::newRow("lower-case FTP key") << ergFile("ftp = 250\nMINUTES WATTS", "0 125\n1 125") << "60:125:125:a";
         QTest::newRow("FTP with a fraction") << ergFile("FTP = 250.5\nMINUTES WATTS", "0 125\n1 125")
                                              << "60:125:125:a";
@@ -120,12 +123,24 @@ private slots:
     void messages()
     {
         const Workout workout = parse(ergFile("MINUTES WATTS", "0 100\n5 100",
-                                              "1.5\tGo hard\t10\n2 spaces only 5\n3\tbad\tx\n1e300\tfar\t5\n4\tLater\t20"));
+                                              "90.5\tGo hard\t10\n2 spaces only 5\n3\tbad\tx\n1e300\tfar\t5\n240\tLater\t20"));
         QCOMPARE(workout.messages().size(), std::size_t(2));
         QCOMPARE(workout.messages()[0].showTime(), std::chrono::seconds(90));
         QCOMPARE(workout.messages()[0].duration(), std::chrono::seconds(10));
         QCOMPARE(workout.messages()[0].text(), QStringLiteral("Go hard"));
         QCOMPARE(workout.messages()[1].showTime(), std::chrono::seconds(240));
+    }
+
+    void courseTextsFallInsideTheWorkout()
+    {
+        // A ten-minute workout with its texts at the start, halfway and just before the end, in seconds.
+        const Workout workout = parse(ergFile("MINUTES PERCENT", "0 50\n10 50",
+                                              "0\tWarm up\t10\n300\tHalfway\t15\n595\tLast push\t5"));
+        QCOMPARE(workout.duration(), std::chrono::seconds(600));
+        QCOMPARE(workout.messages().size(), std::size_t(3));
+        QCOMPARE(workout.messages()[1].showTime(), std::chrono::seconds(300));
+        for (const auto& message : workout.messages())
+            QVERIFY(message.endTime() <= workout.duration());
     }
 
     void overlongLinesAreSplit()

@@ -289,15 +289,41 @@ private slots:
         QCOMPARE(entries[2].altitude(), 11.0);
     }
 
-    void slopesAreClampedThenAveraged()
+    void slopesAreClampedThenWeightedByLength()
     {
         importer::GpxFileParser parser({}, frameRate(30));
-        const auto smoothed = parser.smoothSlopes({ProfileEntry(0, 40, 100), ProfileEntry(100, -30, 140)});
-        QCOMPARE(smoothed.size(), std::size_t(2));
-        QCOMPARE(smoothed[0].slope(), 5.0); // (25 - 15) / 2
-        QCOMPARE(smoothed[0].altitude(), 100.0);
-        QCOMPARE(smoothed[1].slope(), 5.0);
-        QCOMPARE(smoothed[1].altitude(), 105.0); // re-integrated from the smoothed slope
+        // 40 % over 10 m and -30 % over 30 m, then the closing entry, which has no length.
+        const auto smoothed = parser.smoothSlopes(
+            {ProfileEntry(0, 40, 100), ProfileEntry(10, -30, 104), ProfileEntry(40, -30, 95)});
+        QCOMPARE(smoothed.size(), std::size_t(3));
+        for (const ProfileEntry& entry : smoothed)
+            QCOMPARE(entry.slope(), (25.0 * 10 - 15.0 * 30) / 40);
+        // The altitudes are the track's own.
+        QCOMPARE(smoothed[1].altitude(), 104.0);
+        QCOMPARE(smoothed[2].altitude(), 95.0);
+        QCOMPARE(parser.smoothSlopes({ProfileEntry(0, 40, 100)}).front().slope(), 25.0);
+    }
+
+    void flatTrackWithUnevenSpacingStaysFlat()
+    {
+        // A recorder's altitude noise of 20 cm over points alternately 2 m and 20 m apart.
+        std::vector<GpxPoint> points;
+        double latitude = 45.0;
+        for (int i = 0; i < 60; ++i) {
+            points.push_back({latitude, 6.0, i % 2 == 0 ? 100.0 : 100.2, i * 1000LL});
+            latitude += (i % 2 == 0 ? 2.0 : 20.0) / 111195.0;
+        }
+        const RealLifeVideo ride = importer::GpxFileParser({}, frameRate(30)).parseXml(
+            gpxDetails(), fixtures::gpx(points), {VideoInformation::createForLocalVideo(QUrl(), 30.0, 0)});
+        const std::vector<ProfileEntry>& entries = ride.profile().entries();
+        QVERIFY(entries.size() > 50);
+        double climbed = 0.0;
+        for (std::size_t i = 0; i + 1 < entries.size(); ++i) {
+            QVERIFY2(entries[i].altitude() > 99.9 && entries[i].altitude() < 100.3,
+                     qPrintable(QString::number(entries[i].altitude())));
+            climbed += entries[i].slope() * 0.01 * (entries[i + 1].distance() - entries[i].distance());
+        }
+        QVERIFY2(qAbs(climbed) < 1.0, qPrintable(QString::number(climbed)));
     }
 
     void mappingRoundsAllButTheLast()
@@ -392,15 +418,42 @@ private slots:
         QVERIFY(!ride.isValid());
     }
 
-    void missingTimesGiveNoMapping()
+    void trackWithoutTimesIsRefused_data()
     {
+        QTest::addColumn<int>("untimed");
+        QTest::newRow("no time at all") << 3;
+        QTest::newRow("one point without") << 1;
+    }
+
+    void trackWithoutTimesIsRefused()
+    {
+        QFETCH(int, untimed);
         std::vector<GpxPoint> points = northwards(3);
-        for (GpxPoint& p : points)
-            p.ms.reset();
+        for (int i = 0; i < untimed; ++i)
+            points[std::size_t(i)].ms.reset();
+        QTest::ignoreMessage(QtWarningMsg,
+                             qPrintable(QStringLiteral("GPX file [ride.gpx] refused: %1 of its 3 track points have no "
+                                                       "time stamp, and the video can follow the ride only by the "
+                                                       "time of every point")
+                                            .arg(untimed)));
         const RealLifeVideo ride = importer::GpxFileParser({}, frameRate(30)).parseXml(
             gpxDetails(), fixtures::gpx(points), {VideoInformation::createForLocalVideo(QUrl(), 30.0, 0)});
-        QCOMPARE(ride.positions().size(), std::size_t(3)); // no gap filling, nothing dropped
-        QVERIFY(ride.distanceMappings().empty());
+        QVERIFY(!ride.isValid());
+        QVERIFY(ride.positions().empty());
+    }
+
+    void routeOfACourseIsRefused()
+    {
+        const QString text = QStringLiteral(
+            "<?xml version=\"1.0\"?><gpx version=\"1.1\" xmlns=\"http://www.topografix.com/GPX/1/1\"><rte>"
+            "<rtept lat=\"45.0\" lon=\"6.0\"><ele>100</ele></rtept>"
+            "<rtept lat=\"45.001\" lon=\"6.0\"><ele>101</ele></rtept></rte></gpx>");
+        QTest::ignoreMessage(QtWarningMsg,
+                             "GPX file [ride.gpx] refused: it holds a route (rte) of a course, not a track (trk) "
+                             "recorded along the video, so nothing tells where the video is at each moment");
+        const RealLifeVideo ride = importer::GpxFileParser({}, frameRate(30)).parseXml(
+            gpxDetails(), text, {VideoInformation::createForLocalVideo(QUrl(), 30.0, 0)});
+        QVERIFY(!ride.isValid());
     }
 
     void malformedXmlKeepsWhatWasRead()

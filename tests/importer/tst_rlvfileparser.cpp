@@ -23,10 +23,12 @@ using fixtures::BoxRecord;
 using fixtures::CourseRecord;
 using fixtures::MappingRecord;
 using fixtures::Stretch;
+Q_DECLARE_METATYPE(std::vector<fixtures::Stretch>)
 
 namespace {
 
-const std::vector<Stretch> kProgram{{100, 2}, {200, -1}, {50, 0}};
+// Written as the format maker writes programs: the last stretch repeated.
+const std::vector<Stretch> kProgram{{100, 2}, {200, -1}, {200, -1}};
 const std::vector<MappingRecord> kMapping{{0, 0.5f}, {100, 0.4f}, {200, 0.6f}};
 
 // A ride folder: Alpe.rlv, Alpe.pgmf and the video alpe.mp4, with a provider
@@ -189,8 +191,36 @@ private slots:
         QCOMPARE(entries[1].slope(), -1.0);
         QCOMPARE(entries[1].altitude(), 2.0);
         QCOMPARE(entries[2].distance(), 300.0);
-        QCOMPARE(entries[2].slope(), 0.0);
+        QCOMPARE(entries[2].slope(), -1.0);
         QCOMPARE(entries[2].altitude(), 0.0);
+    }
+
+    void lastProgramRecord_data()
+    {
+        QTest::addColumn<std::vector<Stretch>>("program");
+        QTest::addColumn<int>("entries");
+        QTest::addColumn<double>("length");
+        QTest::addColumn<double>("endAltitude");
+        QTest::newRow("repeated, as the maker writes it") << kProgram << 3 << 300.0 << 0.0;
+        QTest::newRow("a stretch of its own") << std::vector<Stretch>{{100, 2}, {200, -1}, {50, 4}} << 4 << 350.0 << 2.0;
+        QTest::newRow("same slope, other length") << std::vector<Stretch>{{100, 2}, {50, 2}} << 3 << 150.0 << 3.0;
+        QTest::newRow("only one") << std::vector<Stretch>{{100, 3}} << 2 << 100.0 << 3.0;
+    }
+
+    void lastProgramRecord()
+    {
+        QFETCH(std::vector<Stretch>, program);
+        QFETCH(int, entries);
+        QFETCH(double, length);
+        QFETCH(double, endAltitude);
+        RideFolder folder;
+        folder.write(QStringLiteral("Alpe.pgmf"), fixtures::pgmf(program));
+        QFile file(folder.path(QStringLiteral("Alpe.pgmf")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const Profile profile = PgmfFileParser().readProfile(file);
+        QCOMPARE(int(profile.entries().size()), entries);
+        QCOMPARE(profile.totalDistance(), length);
+        QVERIFY(qAbs(profile.entries().back().altitude() - endAltitude) < 1e-5);
     }
 
     void rideIsRefused_data()

@@ -70,6 +70,22 @@ private slots:
                                           "OffPower=\"0.5\" Cadence=\"100\" CadenceResting=\"80\"/>")
                                    << "30:1.2:1.2:s:100 30:0.5:0.5:s:80 30:1.2:1.2:s:100 30:0.5:0.5:s:80 "
                                       "30:1.2:1.2:s:100 30:0.5:0.5:s:80";
+        QTest::newRow("intervals with low and high powers")
+            << zwo("<IntervalsT Repeat=\"2\" OnDuration=\"40\" OffDuration=\"20\" PowerOnLow=\"1.1\" "
+                   "PowerOnHigh=\"1.3\" PowerOffLow=\"0.5\" PowerOffHigh=\"0.5\"/>")
+            << "40:1.1:1.3:r:0 20:0.5:0.5:s:0 40:1.1:1.3:r:0 20:0.5:0.5:s:0";
+        QTest::newRow("intervals with one of low and high")
+            << zwo("<IntervalsT Repeat=\"1\" OnDuration=\"40\" OffDuration=\"20\" PowerOnHigh=\"1.2\" "
+                   "PowerOffLow=\"0.6\"/>")
+            << "40:1.2:1.2:s:0 20:0.6:0.6:s:0";
+        QTest::newRow("intervals: one power wins over low and high")
+            << zwo("<IntervalsT Repeat=\"1\" OnDuration=\"40\" OffDuration=\"20\" OnPower=\"1\" "
+                   "PowerOnLow=\"1.1\" PowerOnHigh=\"1.3\" OffPower=\"0.5\"/>")
+            << "40:1:1:s:0 20:0.5:0.5:s:0";
+        QTest::newRow("max effort rides free")
+            << zwo("<SteadyState Duration=\"10\" Power=\"1\"/><MaxEffort Duration=\"20\"/>"
+                   "<MaxEffort Duration=\"0\"/>")
+            << "10:1:1:s:0 20:0:0:f:0";
         QTest::newRow("repeat") << zwo("<Repeat repetitions=\"2\"><SteadyState Duration=\"10\" Power=\"1\"/>"
                                        "<Ramp Duration=\"20\" PowerLow=\"0.5\" PowerHigh=\"0.7\"/></Repeat>"
                                        "<FreeRide Duration=\"5\"/>")

@@ -76,7 +76,7 @@ private slots:
         QCOMPARE(activity.courseName(), QString("Full"));
         QVERIFY(qAbs(activity.startTime().secsTo(QDateTime::currentDateTimeUtc())) < 60);
         QCOMPARE(activity.startTime().timeSpec(), Qt::UTC);
-        const auto read = activity.samples();
+        const std::vector<velomira::model::ActivitySample> read = activity.samples();
         QCOMPARE(read.size(), std::size_t(4));
         const auto written = samples(4);
         for (std::size_t i = 0; i < read.size(); ++i) {

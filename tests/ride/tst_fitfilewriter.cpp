@@ -150,6 +150,37 @@ private slots:
         QCOMPARE(session["startTime"].toInteger(), session["timestamp"].toInteger());
     }
 
+    void pauseIsLeftOutOfTheTimerTimes()
+    {
+        // Two laps of five seconds with a pause of 55 s inside the second and 11 s between them.
+        ActivityFile::Lap first;
+        ActivityFile::Lap second;
+        for (int s : {0, 1, 2, 3, 4})
+            first.samples.push_back(sampleAt(s));
+        for (int s : {15, 16, 17, 72, 73})
+            second.samples.push_back(sampleAt(s));
+        const ActivityFile activity =
+            ActivityFile("r", "c", startTime(), true).toBuilder().laps({first, second}).build();
+        const QJsonObject messages = decodeWithSdk(activity, "pause.fit");
+        QVERIFY(!messages.isEmpty());
+
+        const qint64 t0 = startTime().toSecsSinceEpoch() - 631065600;
+        QList<std::pair<qint64, int>> events;
+        for (const QJsonValue& event : messages["eventMesgs"].toArray())
+            events.append({event["timestamp"].toInteger() - t0, event["eventType"].toInt()});
+        const QList<std::pair<qint64, int>> expected{{0, 0}, {4, 4}, {15, 0}, {17, 4}, {72, 0}, {73, 4}};
+        QCOMPARE(events, expected);
+
+        const QJsonObject session = messages["sessionMesgs"].toArray().at(0).toObject();
+        QCOMPARE(session["totalElapsedTime"].toInt(), 73000);
+        QCOMPARE(session["totalTimerTime"].toInt(), 73000 - 11000 - 55000);
+        const QJsonArray laps = messages["lapMesgs"].toArray();
+        QCOMPARE(laps.at(0).toObject()["totalTimerTime"].toInt(), 4000);
+        QCOMPARE(laps.at(1).toObject()["totalElapsedTime"].toInt(), 58000);
+        QCOMPARE(laps.at(1).toObject()["totalTimerTime"].toInt(), 3000);
+        QCOMPARE(messages["activityMesgs"].toArray().at(0).toObject()["totalTimerTime"].toInt(), 7000);
+    }
+
     void emptyLapsAreNotWrittenNorCounted()
     {
         const ActivityFile activity = activityWithLaps({3, 0, 2});

@@ -174,8 +174,8 @@ private slots:
             little.data(0, record(kBase + i, 1234 * i, 536870912, 71582788));
             big.data(0, record(kBase + i, 1234 * i, 536870912, 71582788));
         }
-        const auto a = decode(little.file()).samples();
-        const auto b = decode(big.file()).samples();
+        const std::vector<ActivitySample> a = decode(little.file()).samples();
+        const std::vector<ActivitySample> b = decode(big.file()).samples();
         QCOMPARE(b.size(), std::size_t(3));
         for (std::size_t i = 0; i < a.size(); ++i) {
             QCOMPARE(b[i].distance(), a[i].distance());
@@ -198,7 +198,7 @@ private slots:
         fit.data(0, record(kBase + 1)); // the same second again
         fit.data(0, record(kBase + 2));
         const ActivityFile activity = decode(fit.file());
-        const auto samples = activity.samples();
+        const std::vector<velomira::model::ActivitySample> samples = activity.samples();
         QCOMPARE(samples.size(), std::size_t(3));
         QCOMPARE(samples[2].time(), std::chrono::milliseconds(2000));
         // Without a file_id, the first record's time is the start.
@@ -219,6 +219,60 @@ private slots:
         QCOMPARE(activity.lap(0).samples.size(), std::size_t(3));
         QCOMPARE(activity.lap(1).samples.size(), std::size_t(3));
         QCOMPARE(activity.lap(1).samples.front().time(), std::chrono::milliseconds(2000));
+    }
+
+    // Ten records a second apart; each lap is (end, start, elapsed ms) relative to the first record,
+    // -1 for a field that is not written.
+    void everyRecordLandsInALap_data()
+    {
+        QTest::addColumn<QList<int>>("laps");
+        QTest::addColumn<QList<int>>("lapSizes");
+        // Some watches write a lap's end time stamp equal to its start.
+        QTest::newRow("end equals start, elapsed time gives the end")
+            << QList<int>{0, 0, 4000, 5, 5, 4000} << QList<int>{5, 5};
+        QTest::newRow("elapsed time shorter than the time stamps") << QList<int>{4, 0, 1000, 9, 5, 1000}
+                                                                   << QList<int>{5, 5};
+        QTest::newRow("a gap between laps goes to the nearer lap")
+            << QList<int>{2, 0, 2000, 9, 7, 2000} << QList<int>{5, 5};
+        QTest::newRow("records before and after the only lap") << QList<int>{5, 3, -1} << QList<int>{10};
+        QTest::newRow("end equals start without elapsed time") << QList<int>{0, 0, -1, 5, 5, -1}
+                                                               << QList<int>{3, 7};
+    }
+
+    void everyRecordLandsInALap()
+    {
+        QFETCH(QList<int>, laps);
+        QFETCH(QList<int>, lapSizes);
+        FitBytes fit;
+        fit.definition(0, 20, kRecordFields);
+        for (quint32 i = 0; i < 10; ++i)
+            fit.data(0, record(kBase + i, 100 * i));
+        fit.definition(1, 19, {{253, 4}, {2, 4}, {7, 4}});
+        auto field = [](int value, quint32 base) { return value < 0 ? 0xFFFFFFFF : base + quint32(value); };
+        for (qsizetype i = 0; i + 2 < laps.size(); i += 3)
+            fit.data(1, {field(laps[i], kBase), field(laps[i + 1], kBase), field(laps[i + 2], 0)});
+        const ActivityFile activity = decode(fit.file());
+        QList<int> sizes;
+        for (const ActivityFile::Lap& lap : activity.laps())
+            sizes.append(int(lap.samples.size()));
+        QCOMPARE(sizes, lapSizes);
+        QCOMPARE(activity.samples().back().distance(), 9.0);
+    }
+
+    void enhancedAltitudeAndSpeedAreRead()
+    {
+        // A device that writes only the wider fields, and one that writes both.
+        FitBytes fit;
+        fit.definition(0, 20, {{253, 4}, {78, 4}, {73, 4}});
+        fit.data(0, {kBase, (1234 + 500) * 5, 12345});
+        fit.definition(1, 20, {{253, 4}, {2, 2}, {6, 2}, {78, 4}, {73, 4}});
+        fit.data(1, {kBase + 1, (1235 + 500) * 5, 12346, (1235 + 500) * 5, 12346});
+        const std::vector<ActivitySample> samples = decode(fit.file()).samples();
+        QCOMPARE(samples.size(), std::size_t(2));
+        QCOMPARE(samples[0].altitude(), 1234.0);
+        QCOMPARE(samples[0].speed(), 12.345);
+        QCOMPARE(samples[1].altitude(), 1235.0);
+        QCOMPARE(samples[1].speed(), 12.346);
     }
 
     void compressedTimestampRecordsAreSkipped()
@@ -278,7 +332,7 @@ private slots:
         fit.definition(0, 20, {{253, 4}, {3, 2}, {7, 2}, {0, 2}});
         fit.data(0, {kBase, 140, 250, 0x1234});
         fit.data(0, {kBase + 1, 141, 251, 0x1234});
-        const auto samples = decode(fit.file()).samples();
+        const std::vector<ActivitySample> samples = decode(fit.file()).samples();
         QCOMPARE(samples.size(), std::size_t(2));
         QCOMPARE(samples[0].power(), 250);
         QCOMPARE(samples[0].heartRate(), 0);

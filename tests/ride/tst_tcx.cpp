@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGeoCoordinate>
+#include <QSaveFile>
 #include <QTest>
 #include <QXmlStreamWriter>
 
@@ -26,6 +27,17 @@ using velomira::ride::RideFileWriter;
 using velomira::ride::TcxRideReader;
 
 namespace {
+
+// Takes the first write whole and refuses every later one.
+class FailingAfterFirstWrite : public QIODevice
+{
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char*, qint64 length) override { return m_written++ == 0 ? length : -1; }
+
+private:
+    int m_written = 0;
+};
 
 QString tcxOf(const ActivityFile& activity)
 {
@@ -173,7 +185,11 @@ private slots:
         ActivityFile activity = activityWithLaps({30, 20});
         // A sample without heart rate and with an out-of-range cadence.
         ActivityFile::Lap odd;
-        odd.samples = {ActivitySample::builder(std::chrono::milliseconds(60000)).cadence(300).distance(600).build()};
+        odd.samples = {ActivitySample::builder(std::chrono::milliseconds(60000)).cadence(300).distance(600).build(),
+                       ActivitySample::builder(std::chrono::milliseconds(61000))
+                           .power(70000)
+                           .geoPosition(GeoPosition(0, -1, QGeoCoordinate(-16.8, 180.0)))
+                           .build()};
         std::vector<ActivityFile::Lap> laps = activity.laps();
         laps.push_back(odd);
         activity = activity.toBuilder().laps(laps).build();
@@ -217,6 +233,73 @@ private slots:
         QVERIFY(!RideFileWriter().writeTcx(activityWithLaps({3}), &buffer));
     }
 
+    void longRideGoesThroughASaveFileAndReadsBack()
+    {
+        // An hour is many chunks of the writer; the device that fails after the first one is a full disk.
+        const ActivityFile written = activityWithLaps({1800, 1800});
+        const QString path = m_environment.filePath("hour.tcx");
+        QSaveFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(RideFileWriter().writeTcx(written, &file));
+        QVERIFY(file.commit());
+        const RideFileTrack track = TcxRideReader().readRideFromTcx(path, 0);
+        QCOMPARE(track.samples.size(), std::size_t(3600));
+        QCOMPARE(track.samples.back().time(), std::chrono::milliseconds(3599000));
+        QCOMPARE(track.samples.back().distance(), 35990.0);
+
+        FailingAfterFirstWrite full;
+        full.open(QIODevice::WriteOnly);
+        QVERIFY(!RideFileWriter().writeTcx(written, &full));
+    }
+
+    void pointsWithOnlyATimeStayWhereTheRiderWas()
+    {
+        const QString laps = "<Lap>"
+            + trackPoint("2024-03-05T07:08:09Z", "<AltitudeMeters>50</AltitudeMeters><DistanceMeters>100</DistanceMeters>")
+            + trackPoint("2024-03-05T07:08:10Z") + trackPoint("2024-03-05T07:08:11Z")
+            + trackPoint("2024-03-05T07:08:12Z", "<AltitudeMeters>51</AltitudeMeters><DistanceMeters>120</DistanceMeters>")
+            + "</Lap>";
+        const ActivityFile activity = TcxRideReader().parseXml(document(laps), 1000.0);
+        const std::vector<ActivitySample> samples = activity.samples();
+        QCOMPARE(samples.size(), std::size_t(4));
+        QCOMPARE(samples[1].distance(), 100.0);
+        QCOMPARE(samples[2].distanceOnTrack(), 1100.0);
+        QCOMPARE(samples[2].altitude(), 50.0);
+        QCOMPARE(activity.elevationGain(), 1.0);
+        QCOMPARE(activity.elevationLoss(), 0.0);
+    }
+
+    void valuesAreWrittenInsideTheSchemaRanges_data()
+    {
+        QTest::addColumn<double>("longitude");
+        QTest::addColumn<int>("power");
+        QTest::addColumn<QString>("longitudeText");
+        QTest::addColumn<QString>("wattsText");
+        QTest::newRow("antimeridian") << 180.0 << 250 << "-180.000000" << "250";
+        QTest::newRow("rounds to the antimeridian") << 179.9999996 << 250 << "-180.000000" << "250";
+        QTest::newRow("just west of it") << 179.999999 << 250 << "179.999999" << "250";
+        QTest::newRow("west end") << -180.0 << 250 << "-180.000000" << "250";
+        QTest::newRow("watts above 16 bits") << 6.0 << 70000 << "6.000000" << "65535";
+        QTest::newRow("negative watts") << 6.0 << -5 << "6.000000" << "0";
+    }
+
+    void valuesAreWrittenInsideTheSchemaRanges()
+    {
+        QFETCH(double, longitude);
+        QFETCH(int, power);
+        QFETCH(QString, longitudeText);
+        QFETCH(QString, wattsText);
+        ActivityFile::Lap lap;
+        lap.samples = {ActivitySample::builder(std::chrono::milliseconds(0))
+                           .power(power)
+                           .geoPosition(GeoPosition(0, -1, QGeoCoordinate(10.0, longitude)))
+                           .build()};
+        const QString xml =
+            tcxOf(ActivityFile("Ride", "Course", startTime(), true).toBuilder().laps({lap}).build());
+        QVERIFY2(xml.contains("<LongitudeDegrees>" + longitudeText + "</LongitudeDegrees>"), qPrintable(xml));
+        QVERIFY(xml.contains("<Watts>" + wattsText + "</Watts>"));
+    }
+
     void readsBackWhatTheWriterWrote()
     {
         ActivityFile written = activityWithLaps({4, 3}, 0.0);
@@ -237,8 +320,8 @@ private slots:
         QCOMPARE(read.nrOfLaps(), 2);
         QCOMPARE(read.lap(0).triggerMethod, ActivityFile::Lap::LOCATION);
         QCOMPARE(read.lap(1).triggerMethod, ActivityFile::Lap::MANUAL);
-        const auto in = written.samples();
-        const auto out = read.samples();
+        const std::vector<velomira::model::ActivitySample> in = written.samples();
+        const std::vector<velomira::model::ActivitySample> out = read.samples();
         QCOMPARE(out.size(), in.size());
         for (std::size_t i = 0; i < in.size(); ++i) {
             QCOMPARE(out[i].time(), in[i].time());
@@ -275,7 +358,7 @@ private slots:
         QFETCH(qint64, rideTimeMs);
         const ActivityFile activity =
             TcxRideReader().parseXml(document("<Lap>" + trackPoint(first) + trackPoint(second) + "</Lap>"), 0);
-        const auto samples = activity.samples();
+        const std::vector<velomira::model::ActivitySample> samples = activity.samples();
         QCOMPARE(samples.size(), std::size_t(2));
         QCOMPARE(samples[1].time().count(), rideTimeMs);
     }
@@ -319,7 +402,7 @@ private slots:
         const ActivityFile activity = TcxRideReader().parseXml(document(laps), 0);
         QCOMPARE(activity.nrOfLaps(), 1);
         QCOMPARE(activity.lap(0).triggerMethod, ActivityFile::Lap::MANUAL);
-        const auto samples = activity.samples();
+        const std::vector<velomira::model::ActivitySample> samples = activity.samples();
         // The lower-case time left its point at ride time 0, so it was dropped; so was the repeated second.
         QCOMPARE(samples.size(), std::size_t(3));
         QCOMPARE(samples[0].cadence(), 80);
