@@ -3,8 +3,6 @@
 
 #include "importer/ergfileparser.h"
 
-#include <QBuffer>
-
 namespace velomira::importer {}
 using namespace velomira::importer;
 using namespace velomira::util;
@@ -13,10 +11,8 @@ VELOMIRA_FUZZ_INITIALISE
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    QByteArray input = velomira::fuzz::bytes(data, size);
-    QBuffer buffer(&input);
-    buffer.open(QIODevice::ReadOnly);
-    const auto workout = ErgFileParser().parse(&buffer);
+    velomira::fuzz::InputDevice input(data, size);
+    const auto workout = ErgFileParser().parse(&input);
     (void)workout.maxPower(250);
     (void)workout.powerForTime(std::chrono::milliseconds(60'000), 250);
     return 0;

@@ -4,8 +4,6 @@
 #include "importer/rlvfileparser.h"
 #include "tests/importer/ridefixtures.h"
 
-#include <QFile>
-
 namespace velomira::importer {}
 using namespace velomira::importer;
 
@@ -13,13 +11,9 @@ VELOMIRA_FUZZ_INITIALISE
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const QString path = velomira::fuzz::scratchFolder().filePath(QStringLiteral("ride.rlv"));
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return 0;
-        file.write(velomira::fuzz::bytes(data, size));
-    }
+    const QString path = velomira::fuzz::writeScratchFile(QStringLiteral("ride.rlv"), data, size);
+    if (path.isEmpty())
+        return 0;
     const QUrl video = QUrl::fromLocalFile(velomira::fuzz::scratchFolder().filePath(QStringLiteral("ride.avi")));
     const VideoInformation information =
         VideoInformation::createForLocalVideoExtended(video, 25.0, QStringLiteral("h264"), 300, 1000);

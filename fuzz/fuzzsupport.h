@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <cstddef>
@@ -40,6 +42,31 @@ inline const QTemporaryDir& scratchFolder()
 {
     static const QTemporaryDir folder;
     return folder;
+}
+
+// The input as an open, read-only device, for readers that take one.
+class InputDevice : public QBuffer
+{
+public:
+    InputDevice(const uint8_t* data, size_t size) : m_bytes(bytes(data, size))
+    {
+        setBuffer(&m_bytes);
+        open(QIODevice::ReadOnly);
+    }
+
+private:
+    QByteArray m_bytes;
+};
+
+// Writes the input to a file of the scratch folder, for readers that only
+// take files; the path, or an empty text when it could not be written.
+inline QString writeScratchFile(const QString& name, const uint8_t* data, size_t size)
+{
+    const QString path = scratchFolder().filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes(data, size)) != qint64(size))
+        return QString();
+    return path;
 }
 
 } // namespace velomira::fuzz
