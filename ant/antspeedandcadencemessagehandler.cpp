@@ -6,17 +6,23 @@ namespace velomira::ant {
 
 namespace {
 constexpr std::chrono::microseconds MAXIMUM_GAP {64'000'000};
-constexpr float MAXIMUM_CADENCE = 256.0f;
+// A forward step of half the counter or more is the count going back.
+constexpr quint32 MAXIMUM_REVOLUTION_STEP = 0x7fff;
 } // namespace
 
 std::optional<int> revolutionsPerMinute(quint16 previousTime, quint16 previousCount, quint16 currentTime,
-                                        quint16 currentCount)
+                                        quint16 currentCount, float maximumRpm)
 {
     if (currentTime == previousTime)
         return std::nullopt;
     const quint32 revolutions = quint16(currentCount - previousCount);
+    if (revolutions > MAXIMUM_REVOLUTION_STEP)
+        return std::nullopt;
     const quint32 ticks = quint16(currentTime - previousTime);
     const float rate = static_cast<float>(revolutions * 61440u) / static_cast<float>(ticks);
+    // Checked before the conversion: an int cannot hold every quotient.
+    if (!(rate < maximumRpm))
+        return std::nullopt;
     return static_cast<int>(rate);
 }
 
@@ -71,20 +77,21 @@ void AntSpeedAndCadenceMessageHandler::handleBroadcastMessage(AntBroadcastMessag
 void AntSpeedAndCadenceMessageHandler::emitCadence(quint16 previousTime, quint16 previousCount, quint16 currentTime,
                                                    quint16 currentCount)
 {
-    const auto rpm = revolutionsPerMinute(previousTime, previousCount, currentTime, currentCount);
-    if (!rpm)
-        return;
-    if (static_cast<float>(*rpm) < MAXIMUM_CADENCE)
+    if (const auto rpm = revolutionsPerMinute(previousTime, previousCount, currentTime, currentCount, MAXIMUM_CADENCE_RPM))
         emit cadenceReceived(deviceNumber(), AntSensorType::CADENCE, *rpm);
-    else
-        qCDebug(lcAnt) << "Cadence value is too high, ignoring. Received value:" << *rpm;
+    else if (currentTime != previousTime)
+        qCDebug(lcAnt) << "Crank count" << previousCount << "->" << currentCount << "in"
+                       << quint16(currentTime - previousTime) << "ticks is no cadence, ignoring";
 }
 
 void AntSpeedAndCadenceMessageHandler::emitWheelSpeed(quint16 previousTime, quint16 previousCount,
                                                       quint16 currentTime, quint16 currentCount)
 {
-    if (const auto rpm = revolutionsPerMinute(previousTime, previousCount, currentTime, currentCount))
+    if (const auto rpm = revolutionsPerMinute(previousTime, previousCount, currentTime, currentCount, MAXIMUM_WHEEL_RPM))
         emit wheelSpeedReceived(deviceNumber(), AntSensorType::SPEED, *rpm);
+    else if (currentTime != previousTime)
+        qCDebug(lcAnt) << "Wheel count" << previousCount << "->" << currentCount << "in"
+                       << quint16(currentTime - previousTime) << "ticks is no wheel speed, ignoring";
 }
 
 } // namespace velomira::ant

@@ -44,10 +44,17 @@ private:
     AntBroadcastMessage m_message;
 };
 
+// Rates at or above these are no reading: a cadence of 256 rpm, a wheel
+// turning 3000 times a minute (some 380 km/h).
+inline constexpr float MAXIMUM_CADENCE_RPM = 256.0f;
+inline constexpr float MAXIMUM_WHEEL_RPM = 3000.0f;
+
 // Revolutions per minute between two events (times in 1/1024 s, both fields
-// rolling over at 65536), truncated; nothing when no new event happened.
+// rolling over at 65536), truncated. Nothing when no new event happened, when
+// the count stepped back (a sensor reset or a new battery) or when the rate
+// reaches maximumRpm.
 std::optional<int> revolutionsPerMinute(quint16 previousTime, quint16 previousCount, quint16 currentTime,
-                                        quint16 currentCount);
+                                        quint16 currentCount, float maximumRpm);
 
 // One ANT+ speed, cadence or combined speed and cadence sensor. Its values
 // always carry CADENCE or SPEED, also those of a combined sensor.

@@ -14,26 +14,33 @@ quint32 u32(const QByteArray& bytes, int offset) { return u16(bytes, offset) | (
 } // namespace
 
 std::optional<int> revolutionRate(const RevolutionSample& previous, const RevolutionSample& current,
-                                  quint64 revolutionModulus)
+                                  quint64 revolutionModulus, double maximumRpm)
 {
     if (current.eventTime == previous.eventTime)
         return std::nullopt;
     if (current.revolutions == previous.revolutions)
         return 0;
     const quint64 dr = (quint64(current.revolutions) + revolutionModulus - previous.revolutions) % revolutionModulus;
+    // A forward step of half the counter or more is the count going back.
+    if (dr >= revolutionModulus / 2)
+        return std::nullopt;
     const quint32 dt = quint16(current.eventTime - previous.eventTime);
     const double minutes = double(dt) / 1024.0 / 60.0;
-    return int(double(dr) / minutes + 0.5);
+    const double rate = double(dr) / minutes + 0.5;
+    // Checked before the conversion: an int cannot hold every quotient.
+    if (!(rate < maximumRpm))
+        return std::nullopt;
+    return int(rate);
 }
 
 std::optional<int> crankRate(const RevolutionSample& previous, const RevolutionSample& current)
 {
-    return revolutionRate(previous, current, quint64(1) << 16);
+    return revolutionRate(previous, current, quint64(1) << 16, MAXIMUM_CRANK_RPM);
 }
 
 std::optional<int> wheelRate(const RevolutionSample& previous, const RevolutionSample& current)
 {
-    return revolutionRate(previous, current, quint64(1) << 32);
+    return revolutionRate(previous, current, quint64(1) << 32, MAXIMUM_WHEEL_RPM);
 }
 
 std::optional<HeartRateMeasurement> heartRate(const QByteArray& payload)

@@ -19,11 +19,18 @@ struct RevolutionSample
     friend bool operator==(const RevolutionSample&, const RevolutionSample&) = default;
 };
 
+// Rates at or above these are no reading: a cadence of 256 rpm, a wheel
+// turning 3000 times a minute (some 380 km/h).
+inline constexpr double MAXIMUM_CRANK_RPM = 256.0;
+inline constexpr double MAXIMUM_WHEEL_RPM = 3000.0;
+
 // Revolutions per minute between two samples, the differences taken modulo
 // the counters' widths (revolutionModulus is 2^16 for crank, 2^32 for wheel
-// counts). No value when both samples carry the same event time.
+// counts). No value when both samples carry the same event time, when the
+// count stepped back (a sensor reset or a new battery) or when the rate,
+// rounded, would reach maximumRpm.
 std::optional<int> revolutionRate(const RevolutionSample& previous, const RevolutionSample& current,
-                                  quint64 revolutionModulus);
+                                  quint64 revolutionModulus, double maximumRpm);
 std::optional<int> crankRate(const RevolutionSample& previous, const RevolutionSample& current);
 std::optional<int> wheelRate(const RevolutionSample& previous, const RevolutionSample& current);
 

@@ -146,6 +146,8 @@ std::vector<model::Interval> ErgFileParser::courseDataToIntervals(const std::vec
     // interval per consecutive pair of points whose second point is later
     // reads both: the joining step of a pair file has no duration and is
     // skipped, and a chain loses nothing.
+    // The whole file shares one budget, as a ".zwo" workout does.
+    model::WorkoutBudget budget;
     for (std::size_t i = 0; i + 1 < data.size(); ++i) {
         const CourseDatum& from = data[i];
         const CourseDatum& to = data[i + 1];
@@ -156,6 +158,11 @@ std::vector<model::Interval> ErgFileParser::courseDataToIntervals(const std::vec
         const double b = scaled(to.value);
         if (!std::isfinite(a) || !std::isfinite(b))
             continue;
+        if (!budget.take(1.0, seconds)) {
+            qCWarning(lcUtil) << "Refusing ERG/MRC workout - it expands to more than" << model::MAX_WORKOUT_INTERVALS
+                              << "intervals or" << model::MAX_WORKOUT_DURATION.count() << "s";
+            return {};
+        }
         const double exact = seconds + carried;
         const double whole = std::floor(exact);
         carried = exact - whole;
@@ -191,10 +198,13 @@ std::vector<model::WorkoutMessage> ErgFileParser::courseTextToMessages(const std
     std::vector<model::WorkoutMessage> messages;
     for (const CourseText& text : texts) {
         const double showTime = text.time;
-        // Beyond 32 bits of seconds is no time in any workout; such a text is skipped.
-        constexpr double kLimit = 2147483647.0;
-        if (!(std::abs(showTime) < kLimit) || !(std::abs(text.duration) < kLimit))
+        // A text beyond the longest workout is never shown; it is skipped.
+        constexpr double kLimit = double(model::MAX_WORKOUT_DURATION.count());
+        if (!(std::abs(showTime) <= kLimit) || !(std::abs(text.duration) <= kLimit)) {
+            qCWarning(lcUtil) << "Skipping ERG/MRC course text" << text.text << "at" << text.time
+                              << "s lasting" << text.duration << "s: beyond the limits of a workout";
             continue;
+        }
         messages.emplace_back(std::chrono::seconds(static_cast<std::int64_t>(showTime)),
                               std::chrono::seconds(static_cast<qint32>(text.duration)), text.text);
     }

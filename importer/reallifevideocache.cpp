@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <bit>
 #include <chrono>
+#include <cmath>
 
 using velomira::model::DistanceMappingEntry;
 using velomira::model::GeoPosition;
@@ -292,6 +293,11 @@ std::vector<DistanceMappingEntry> RealLifeVideoCache::readDistanceMappings(QData
         double distance = 0.0, metersPerFrame = 0.0;
         qint32 frame = 0;
         in >> distance >> frame >> metersPerFrame;
+        // No ride reader lets such a mapping through; here it can only be damage.
+        if (!std::isfinite(distance) || !std::isfinite(metersPerFrame) || distance < 0.0 || metersPerFrame < 0.0) {
+            in.setStatus(QDataStream::ReadCorruptData);
+            return {};
+        }
         mappings.emplace_back(distance, static_cast<unsigned>(frame), metersPerFrame);
     }
     return mappings;
@@ -314,6 +320,10 @@ Profile RealLifeVideoCache::readProfileEntries(QDataStream& in) const
     for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
         double distance = 0.0, altitude = 0.0, slope = 0.0;
         in >> distance >> altitude >> slope;
+        if (!std::isfinite(distance) || !std::isfinite(altitude) || !std::isfinite(slope)) {
+            in.setStatus(QDataStream::ReadCorruptData);
+            return Profile();
+        }
         entries.emplace_back(distance, slope, altitude);
     }
     return Profile(static_cast<ProfileType>(type), entries);

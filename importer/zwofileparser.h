@@ -22,8 +22,8 @@ class ZwoFileParser
 public:
     // Bounds on the expanded workout, so a hostile repeat count cannot
     // exhaust memory or time.
-    static constexpr std::size_t kMaximumIntervals = 10000;
-    static constexpr std::chrono::seconds kMaximumDuration{24 * 60 * 60};
+    static constexpr std::size_t kMaximumIntervals = model::MAX_WORKOUT_INTERVALS;
+    static constexpr std::chrono::seconds kMaximumDuration = model::MAX_WORKOUT_DURATION;
 
     ZwoFileParser() = default;
 

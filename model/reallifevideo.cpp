@@ -192,7 +192,14 @@ std::int64_t RealLifeVideo::frameForDistance(double distance) const
     const DistanceMappingEntry entry = it == mappings.end() ? DistanceMappingEntry() : *it;
     if (entry.metersPerFrame() > 0.0) {
         const double frame = entry.frameNumber() + (d - entry.distance()) / entry.metersPerFrame();
-        return frame < 0.0 ? 0 : static_cast<std::int64_t>(frame);
+        if (frame < 0.0)
+            return 0;
+        // A vanishing metres-per-frame gives frames no video has and no
+        // integer holds; the entry's own frame is the last one known.
+        constexpr double kLargestFrame = 9.0e18;
+        if (!(frame < kLargestFrame))
+            return entry.frameNumber();
+        return static_cast<std::int64_t>(frame);
     }
     return entry.frameNumber();
 }

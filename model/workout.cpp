@@ -73,7 +73,7 @@ std::vector<WorkoutMessage> readMessages(const QJsonObject& block)
     return messages;
 }
 
-void readRepeatedBlock(const QJsonObject& block, std::vector<Interval>& intervals)
+void readRepeatedBlock(const QJsonObject& block, std::vector<Interval>& intervals, WorkoutBudget& budget)
 {
     const int repeats = wholeNumber(block, "nrOfRepeats");
     if (repeats <= 0) {
@@ -81,10 +81,11 @@ void readRepeatedBlock(const QJsonObject& block, std::vector<Interval>& interval
     }
     const seconds onDuration(wholeNumber(block, "onDuration"));
     const seconds offDuration(wholeNumber(block, "offDuration"));
-    const auto blockDuration = static_cast<long double>(repeats) * static_cast<long double>((onDuration + offDuration).count());
-    if (repeats > MAX_INTERVAL_REPEATS || blockDuration > MAX_REPEATED_BLOCK_DURATION.count()) {
+    const double pairSeconds =
+        std::max(0.0, double(onDuration.count())) + std::max(0.0, double(offDuration.count()));
+    if (repeats > MAX_INTERVAL_REPEATS || !budget.take(2.0 * repeats, repeats * pairSeconds)) {
         qCWarning(lcUtil, "Skipping repeated interval block: %d repeats of %lld s is beyond the limits of a workout",
-                  repeats, static_cast<long long>((onDuration + offDuration).count()));
+                  repeats, static_cast<long long>(onDuration.count()) + static_cast<long long>(offDuration.count()));
         return;
     }
     const Interval on = Interval::createSteadyStateInterval(onDuration, number(block, "onPowerRelative"),
@@ -100,6 +101,19 @@ void readRepeatedBlock(const QJsonObject& block, std::vector<Interval>& interval
 }
 
 } // namespace
+
+bool WorkoutBudget::take(double count, double seconds)
+{
+    const double length = std::max(0.0, seconds);
+    // Written so that a count or length that is not a number does not fit.
+    if (!(count >= 0.0 && count <= double(MAX_WORKOUT_INTERVALS) - m_intervals)
+        || !(length <= double(MAX_WORKOUT_DURATION.count()) - m_seconds)) {
+        return false;
+    }
+    m_intervals += count;
+    m_seconds += length;
+    return true;
+}
 
 WorkoutMessage::WorkoutMessage(seconds showTime, seconds duration, const QString& text)
     : m_showTime(showTime), m_duration(duration), m_text(text)
@@ -208,11 +222,21 @@ Workout Workout::fromJson(const QJsonDocument& document)
     }
 
     std::vector<Interval> intervals;
+    // One budget for the whole document: many blocks, each within limits,
+    // could otherwise still build millions of intervals.
+    WorkoutBudget budget;
     for (const QJsonValue& entry : root.value(QLatin1String("workout")).toArray()) {
         const QJsonObject block = entry.toObject();
         const QString type = block.value(QLatin1String("type")).toString();
         const seconds onDuration(wholeNumber(block, "onDuration"));
         const int onCadence = wholeNumber(block, "onCadence");
+        const bool single = type == QLatin1String("STEADY_STATE") || type == QLatin1String("RAMP")
+                         || type == QLatin1String("FREE_RIDE");
+        if (single && !budget.take(1.0, double(onDuration.count()))) {
+            qCWarning(lcUtil, "Skipping interval block: %lld s is beyond the limits of a workout",
+                      static_cast<long long>(onDuration.count()));
+            continue;
+        }
         if (type == QLatin1String("STEADY_STATE")) {
             intervals.push_back(Interval::createSteadyStateInterval(onDuration, number(block, "startPowerRelative"),
                                                                     Interval::RELATIVE, onCadence,
@@ -225,7 +249,7 @@ Workout Workout::fromJson(const QJsonDocument& document)
             intervals.push_back(
                 Interval::createFreeRide(onDuration, number(block, "slope"), onCadence, readMessages(block)));
         } else if (type == QLatin1String("INTERVAL")) {
-            readRepeatedBlock(block, intervals);
+            readRepeatedBlock(block, intervals, budget);
         } else {
             qCWarning(lcUtil, "Unknown interval type [%s]", qUtf8Printable(type));
         }

@@ -134,10 +134,27 @@ private:
     std::chrono::seconds m_duration{0};
 };
 
-// Limits on one repeated block of a workout document, so an absurd repeat
-// count from outside cannot exhaust memory.
+// Limit on one repeated block of a workout document.
 inline constexpr int MAX_INTERVAL_REPEATS = 1000;
-inline constexpr std::chrono::seconds MAX_REPEATED_BLOCK_DURATION{24 * 60 * 60};
+
+// The most one workout read from outside may hold, whatever its form, so a
+// file or document cannot exhaust memory and time by expanding.
+inline constexpr std::size_t MAX_WORKOUT_INTERVALS = 10000;
+inline constexpr std::chrono::seconds MAX_WORKOUT_DURATION{24 * 60 * 60};
+
+// What a workout being read has used of those limits, for the whole workout.
+class WorkoutBudget
+{
+public:
+    // Counts `count` intervals lasting `seconds` in all (negative lengths
+    // count as none) when they still fit; false, with nothing counted, when
+    // they do not or are not numbers.
+    bool take(double count, double seconds);
+
+private:
+    double m_intervals = 0.0;
+    double m_seconds = 0.0;
+};
 
 } // namespace velomira::model
 

@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QDate>
+#include <QDateTime>
 #include <QJsonArray>
 #include <QSysInfo>
 #include <set>
@@ -47,6 +48,19 @@ int centi(double value)
 velomira::util::time::TimestampType toRaceTime(std::chrono::system_clock::time_point time)
 {
     return std::chrono::time_point_cast<std::chrono::microseconds>(time);
+}
+
+// A time stamp of the server as a race time. Unreadable text reads as the
+// epoch, as everywhere; a time the system clock cannot hold is none at all.
+std::optional<velomira::util::time::TimestampType> serverTimestamp(const QString& text)
+{
+    const QDateTime dateTime = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!dateTime.isValid())
+        return velomira::util::time::TimestampType{};
+    const qint64 ms = dateTime.toMSecsSinceEpoch();
+    if (!fitsSystemClock(ms))
+        return std::nullopt;
+    return velomira::util::time::TimestampType{std::chrono::milliseconds(ms)};
 }
 
 } // namespace
@@ -319,11 +333,15 @@ void LiveSessionManager::handleUpdate(const QJsonObject& payload)
 {
     if (!m_activity)
         return;
-    const auto base =
-        toRaceTime(velomira::util::time::stringToTimestamp(payload.value(QStringLiteral("timestamp")).toString()));
+    const auto base = serverTimestamp(payload.value(QStringLiteral("timestamp")).toString());
+    if (!base) {
+        qCWarning(lcNet) << "Ignoring an update with a time stamp beyond the clock:"
+                         << payload.value(QStringLiteral("timestamp")).toString();
+        return;
+    }
     std::vector<LiveCompetitorServerSample> samples;
     for (const QJsonValue& value : payload.value(QStringLiteral("samples")).toArray()) {
-        const LiveServerSample sample = LiveServerSample::fromJson(value.toObject(), base, m_serverTimeOffset);
+        const LiveServerSample sample = LiveServerSample::fromJson(value.toObject(), *base, m_serverTimeOffset);
         if (!sample.isValid())
             continue;
         const auto competitor = m_activity->competitors.find(sample.sessionId());
@@ -398,17 +416,32 @@ void LiveSessionManager::handleSessionUpdated(const QJsonObject& payload)
 std::vector<LiveServerSample> LiveSessionManager::convertHistoricalSamplesFromJson(qint64 sessionId,
                                                                                   const QJsonObject& object) const
 {
-    const auto start = toRaceTime(
-        velomira::util::time::stringToTimestamp(object.value(QStringLiteral("startTimestamp")).toString()));
+    const auto start = serverTimestamp(object.value(QStringLiteral("startTimestamp")).toString());
+    if (!start) {
+        qCWarning(lcNet) << "Ignoring the history of session" << sessionId << "- its start is beyond the clock:"
+                         << object.value(QStringLiteral("startTimestamp")).toString();
+        return {};
+    }
     const QJsonArray offsets = object.value(QStringLiteral("offsets")).toArray();
     const QJsonArray distances = object.value(QStringLiteral("dtrCm")).toArray();
     const auto n = std::min(offsets.size(), distances.size());
     std::vector<LiveServerSample> samples;
     samples.reserve(static_cast<std::size_t>(n));
+    const qint64 startMs = std::chrono::duration_cast<std::chrono::milliseconds>(start->time_since_epoch()).count();
+    qsizetype ignored = 0;
     for (qsizetype i = 0; i < n; ++i) {
-        const auto time = start + std::chrono::milliseconds(offsets.at(i).toInteger()) - m_serverTimeOffset;
+        // Both terms lie within the clock's range, so the sum cannot overflow.
+        const qint64 offset = offsets.at(i).toInteger();
+        if (!fitsSystemClock(offset) || !fitsSystemClock(startMs + offset)) {
+            ++ignored;
+            continue;
+        }
+        const auto time = *start + std::chrono::milliseconds(offset) - m_serverTimeOffset;
         samples.push_back(LiveServerSample::create(time, sessionId, distances.at(i).toDouble() * 0.01, 0.0, 0));
     }
+    if (ignored > 0)
+        qCWarning(lcNet) << "Ignored" << ignored << "historical samples of session" << sessionId
+                         << "whose offsets reach beyond the clock";
     return samples;
 }
 

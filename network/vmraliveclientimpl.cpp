@@ -213,24 +213,38 @@ void VmraLiveClientImpl::sendTimeRequest()
     sendTextMessageInternal(request);
 }
 
-void VmraLiveClientImpl::handleTimeResponse(const QJsonObject& response)
+std::optional<std::chrono::milliseconds> VmraLiveClientImpl::offsetFromTimeResponse(const QJsonObject& response,
+                                                                                    std::chrono::microseconds now)
 {
     const QString requestText = response.value(QStringLiteral("requestTimestamp")).toString();
     const QString responseText = response.value(QStringLiteral("responseTimestamp")).toString();
     if (requestText.isEmpty() || responseText.isEmpty()) {
         qCWarning(lcNet) << "Invalid timeResponse received" << response;
-        return;
+        return std::nullopt;
     }
     const QDateTime requestTime = QDateTime::fromString(requestText, Qt::ISODateWithMs);
     const QDateTime responseTime = QDateTime::fromString(responseText, Qt::ISODateWithMs);
     // Unreadable times would give an offset of decades; keep the last good one.
     if (!requestTime.isValid() || !responseTime.isValid()) {
         qCWarning(lcNet) << "Invalid timeResponse received" << response;
-        return;
+        return std::nullopt;
     }
+    const qint64 requestMs = requestTime.toMSecsSinceEpoch();
+    const qint64 responseMs = responseTime.toMSecsSinceEpoch();
+    if (!fitsSystemClock(requestMs) || !fitsSystemClock(responseMs)) {
+        qCWarning(lcNet) << "Ignoring a timeResponse with times beyond the clock" << response;
+        return std::nullopt;
+    }
+    return serverTimeOffset(std::chrono::milliseconds(requestMs), std::chrono::milliseconds(responseMs), now);
+}
+
+void VmraLiveClientImpl::handleTimeResponse(const QJsonObject& response)
+{
     const auto now = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch());
-    m_serverTimeOffset = serverTimeOffset(std::chrono::milliseconds(requestTime.toMSecsSinceEpoch()),
-                                          std::chrono::milliseconds(responseTime.toMSecsSinceEpoch()), now);
+    const auto offset = offsetFromTimeResponse(response, now);
+    if (!offset)
+        return;
+    m_serverTimeOffset = *offset;
     emit serverTimeOffsetChanged(m_serverTimeOffset);
 }
 

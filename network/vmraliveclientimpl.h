@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <chrono>
 #include <memory>
+#include <optional>
 
 class QThread;
 class QTimer;
@@ -45,6 +46,10 @@ public:
     static std::chrono::milliseconds serverTimeOffset(std::chrono::milliseconds requestTime,
                                                       std::chrono::milliseconds responseTime,
                                                       std::chrono::microseconds now);
+    // The offset a time response gives when received at `now`; nothing (with
+    // a log line) when its times are missing, unreadable or beyond the clock.
+    static std::optional<std::chrono::milliseconds> offsetFromTimeResponse(const QJsonObject& response,
+                                                                          std::chrono::microseconds now);
 
 public slots:
     void connectToHost();

@@ -210,6 +210,13 @@ private slots:
         QTest::newRow("no new event") << 500 << 3 << 500 << 3 << -1;
         QTest::newRow("no new event, count moved") << 500 << 3 << 500 << 4 << -1;
         QTest::newRow("standing still") << 500 << 3 << 900 << 3 << 0;
+        // A reset or a new battery sets the count back; read modulo 65536 it
+        // would be some 60,000 turns and, as an int, -2147483648 rpm.
+        QTest::newRow("count steps back") << 0 << 1200 << 1024 << 0 << -1;
+        QTest::newRow("count steps back by one") << 0 << 5 << 65535 << 4 << -1;
+        QTest::newRow("absurd step in one tick") << 0 << 0 << 1 << 30000 << -1;
+        QTest::newRow("just under the ceiling") << 0 << 0 << 1024 << 49 << 2940;
+        QTest::newRow("at the ceiling") << 0 << 0 << 1024 << 50 << -1;
     }
 
     void rateFromTwoEvents()
@@ -220,7 +227,7 @@ private slots:
         QFETCH(int, count);
         QFETCH(int, rpm);
         const auto result = revolutionsPerMinute(quint16(previousTime), quint16(previousCount), quint16(time),
-                                                 quint16(count));
+                                                 quint16(count), MAXIMUM_WHEEL_RPM);
         QCOMPARE(result.value_or(-1), rpm);
     }
 
@@ -253,6 +260,14 @@ private slots:
             << QList<QByteArray> {"00000000" + le16(0) + le16(0), "00000000" + le16(240) + le16(1),
                                   "00000000" + le16(1264) + le16(2)}
             << QList<int> {0, 500, 1000} << QList<int> {60} << QList<int> {};
+        QTest::newRow("cadence count set back by a new battery, then turning again")
+            << CADENCE
+            << QList<QByteArray> {"00000000" + le16(0) + le16(1000), "00000000" + le16(1024) + le16(2),
+                                  "00000000" + le16(2048) + le16(3)}
+            << QList<int> {0, 1000, 1000} << QList<int> {60} << QList<int> {};
+        QTest::newRow("wheel count set back")
+            << SPEED << QList<QByteArray> {"00000000" + le16(0) + le16(500), "00000000" + wheel1}
+            << QList<int> {0, 1000} << QList<int> {} << QList<int> {};
         QTest::newRow("speed sensor") << SPEED
                                       << QList<QByteArray> {"00000000" + wheel0, "80000000" + wheel1}
                                       << QList<int> {0, 1000} << QList<int> {} << QList<int> {120};

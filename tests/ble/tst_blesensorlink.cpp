@@ -325,6 +325,27 @@ private slots:
         QCOMPARE(cadence.count(), 0);
     }
 
+    void powerCrankCountSetBackGivesNoCadence()
+    {
+        FakePeripheral meter(POWER_ADDRESS, QStringLiteral("Meter"));
+        meter.addCyclingPowerService();
+        env->backend.add(&meter);
+        BleCyclingPowerSensor link(nullptr, env->context());
+        QSignalSpy cadence(&link, &BleCyclingPowerSensor::cadenceRpmUpdated);
+        link.connectToDevice(infoFor(POWER_ADDRESS));
+        settle();
+
+        auto send = [&](int revolutions, int time) {
+            meter.notify(gatt::CYCLING_POWER_SERVICE, gatt::CYCLING_POWER_MEASUREMENT, crank(revolutions, time));
+        };
+        send(1200, 0);
+        send(1202, 1024);
+        // The meter restarts counting after a battery change.
+        send(0, 2048);
+        send(2, 3072);
+        QCOMPARE(ints(cadence), (QList<int> {120, 120}));
+    }
+
     void speedCadenceStandstillByItsOwnTimer()
     {
         FakePeripheral sensor(CSC_ADDRESS, QStringLiteral("CSC"));

@@ -139,6 +139,17 @@ private slots:
         QTest::newRow("standing still") << 12u << 12u << 0 << 1024 << false << 0;
         QTest::newRow("repeated notification") << 10u << 12u << 1024 << 1024 << false << -1;
         QTest::newRow("wheel counter wraps at 32 bits") << 0xffffffffu << 1u << 0 << 1024 << true << 120;
+        // A reset or a new battery sets the count back; read modulo the counter
+        // it would be a huge step and, as an int, a wild number.
+        QTest::newRow("crank count steps back") << 1200u << 0u << 0 << 1024 << false << -1;
+        QTest::newRow("crank count steps back by one") << 5u << 4u << 0 << 65535 << false << -1;
+        QTest::newRow("wheel count steps back") << 5000u << 10u << 0 << 1024 << true << -1;
+        QTest::newRow("absurd crank step") << 0u << 30000u << 0 << 1 << false << -1;
+        QTest::newRow("absurd wheel step") << 0u << 2000000000u << 0 << 1 << true << -1;
+        QTest::newRow("cadence under the ceiling") << 0u << 4u << 0 << 1000 << false << 246;
+        QTest::newRow("cadence at the ceiling") << 0u << 5u << 0 << 1200 << false << -1;
+        QTest::newRow("wheel just under the ceiling") << 0u << 49u << 0 << 1024 << true << 2940;
+        QTest::newRow("wheel at the ceiling") << 0u << 50u << 0 << 1024 << true << -1;
     }
 
     void revolutionRate()

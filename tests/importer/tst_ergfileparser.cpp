@@ -97,6 +97,36 @@ private slots:
         QVERIFY(!workout.webWorkout());
     }
 
+    void workoutBudget_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<int>("intervalCount"); // -1: refused
+
+        const auto chain = [](int points, double minutesApart) {
+            QByteArray data;
+            for (int i = 0; i < points; ++i)
+                data += QByteArray::number(i * minutesApart, 'f', 2) + " 100\n";
+            return data;
+        };
+        QTest::newRow("exactly a day") << QByteArray("0 100\n1440 100") << 1;
+        QTest::newRow("a day and a minute in two intervals") << QByteArray("0 100\n720 100\n1441 100") << -1;
+        // Read as whole seconds this would not fit 64 bits.
+        QTest::newRow("1e300 minutes") << QByteArray("0 100\n1e300 100") << -1;
+        QTest::newRow("as many intervals as a workout holds") << chain(10001, 0.02) << 10000;
+        QTest::newRow("one interval more") << chain(10002, 0.02) << -1;
+    }
+
+    void workoutBudget()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(int, intervalCount);
+        if (intervalCount < 0)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Refusing ERG/MRC workout"));
+        const Workout workout = parse(ergFile("MINUTES WATTS", data));
+        QCOMPARE(int(workout.intervals().size()), std::max(intervalCount, 0));
+        QVERIFY(workout.duration() <= velomira::model::MAX_WORKOUT_DURATION);
+    }
+
     void names_data()
     {
         QTest::addColumn<QByteArray>("header");
@@ -122,8 +152,11 @@ private slots:
 
     void messages()
     {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Skipping ERG/MRC course text \"far\""));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Skipping ERG/MRC course text \"long\""));
         const Workout workout = parse(ergFile("MINUTES WATTS", "0 100\n5 100",
-                                              "90.5\tGo hard\t10\n2 spaces only 5\n3\tbad\tx\n1e300\tfar\t5\n240\tLater\t20"));
+                                              "90.5\tGo hard\t10\n2 spaces only 5\n3\tbad\tx\n1e300\tfar\t5\n"
+                                              "210\tlong\t1e12\n240\tLater\t20"));
         QCOMPARE(workout.messages().size(), std::size_t(2));
         QCOMPARE(workout.messages()[0].showTime(), std::chrono::seconds(90));
         QCOMPARE(workout.messages()[0].duration(), std::chrono::seconds(10));

@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include <chrono>
+#include <limits>
 
 using velomira::model::DistanceMappingEntry;
 using velomira::model::GeoPosition;
@@ -59,7 +60,9 @@ private:
     QtMessageHandler m_previous = nullptr;
 };
 
-RealLifeVideo richRide()
+RealLifeVideo richRide(const std::vector<DistanceMappingEntry>& mappings = {{0.0, 0, 0.2}, {100.5, 500, 0.25},
+                                                                            {13800.25, 54000, 0.25}},
+                       double slope = 8.25)
 {
     const RealLifeVideoDetails details(
         77, QStringLiteral("Alpe.vmrt"), QStringLiteral("Alpe d'Huez"), QStringLiteral("21 bends"),
@@ -74,8 +77,7 @@ RealLifeVideo richRide()
     const std::vector<Course> courses{Course::createCompleteDistanceCourse(QStringLiteral("Complete Distance"), 13800.25),
                                       Course::createCustomWebCourseWithId(9, QStringLiteral("Top half"),
                                                                           6900.123456789, 13800.25, false)};
-    const std::vector<DistanceMappingEntry> mappings{{0.0, 0, 0.2}, {100.5, 500, 0.25}, {13800.25, 54000, 0.25}};
-    const Profile profile(ProfileType::SLOPE, {ProfileEntry(0, 7.5, 720), ProfileEntry(6900, 8.25, 1237.5),
+    const Profile profile(ProfileType::SLOPE, {ProfileEntry(0, 7.5, 720), ProfileEntry(6900, slope, 1237.5),
                                                ProfileEntry(13800.25, 8.25, 1806.77)});
     const std::vector<PointOfInterest> points{
         PointOfInterest(PointOfInterest::CLIMB_TOP, 13000, QStringLiteral("Summit"), QStringLiteral("<b>1850 m</b>"),
@@ -355,6 +357,33 @@ private slots:
         QVERIFY(file.seek(file.size() - fromEnd));
         QVERIFY(file.write(QByteArray("\x7f\xff\xff\xff", 4)) == 4);
         file.close();
+        LogCatcher log;
+        QVERIFY(!cache.load(url).isValid());
+        QVERIFY(log.contains(QStringLiteral("Cache load failed -- corrupt or truncated")));
+    }
+
+    void brokenMappingIsACorruptMiss_data()
+    {
+        // The second mapping's distance and metres per frame, a profile slope.
+        QTest::addColumn<double>("distance");
+        QTest::addColumn<double>("metersPerFrame");
+        QTest::addColumn<double>("slope");
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        const double inf = std::numeric_limits<double>::infinity();
+        QTest::newRow("distance not a number") << nan << 0.25 << 8.25;
+        QTest::newRow("infinite metres per frame") << 100.0 << inf << 8.25;
+        QTest::newRow("negative metres per frame") << 100.0 << -0.25 << 8.25;
+        QTest::newRow("negative distance") << -100.0 << 0.25 << 8.25;
+        QTest::newRow("slope not a number") << 100.0 << 0.25 << nan;
+    }
+    void brokenMappingIsACorruptMiss()
+    {
+        QFETCH(double, distance);
+        QFETCH(double, metersPerFrame);
+        QFETCH(double, slope);
+        RealLifeVideoCache cache(m_root.path(), kVersion);
+        const QUrl url(QStringLiteral("https://cdn.example/control/Broken.vmrt"));
+        cache.save(url, richRide({{0.0, 0, 0.2}, {distance, 500, metersPerFrame}}, slope));
         LogCatcher log;
         QVERIFY(!cache.load(url).isValid());
         QVERIFY(log.contains(QStringLiteral("Cache load failed -- corrupt or truncated")));

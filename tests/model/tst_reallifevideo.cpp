@@ -126,6 +126,18 @@ private slots:
         QCOMPARE(ride.metersPerFrameForDistance(distance), metersPerFrame);
     }
 
+    void vanishingMetersPerFrameKeepsTheFrameInRange()
+    {
+        // 1e-300 m a frame would put 50 m at frame 5e301, which no integer holds.
+        RideParts parts;
+        parts.mappings = {DistanceMappingEntry(0, 0, 1.0), DistanceMappingEntry(100, 250, 1e-300)};
+        parts.profile = flatProfile(600);
+        const RealLifeVideo ride = parts.build();
+        QCOMPARE(ride.frameForDistance(50.0), std::int64_t(50));
+        QCOMPARE(ride.frameForDistance(150.0), std::int64_t(250));
+        QCOMPARE(ride.frameForDistance(600.0), std::int64_t(250));
+    }
+
     void noMappingsAnswerFrameZero()
     {
         RideParts parts;

@@ -66,6 +66,8 @@ private slots:
     void fromJsonRepeatedBlock();
     void fromJsonSkipsHugeRepeatedBlock_data();
     void fromJsonSkipsHugeRepeatedBlock();
+    void fromJsonBudgetCoversTheWholeWorkout_data();
+    void fromJsonBudgetCoversTheWholeWorkout();
     void fromJsonMessageFilter();
     void fromJsonUnknownTypeIsSkipped();
     void fromJsonOddNumbersReadZero_data();
@@ -345,6 +347,33 @@ void TestWorkout::fromJsonSkipsHugeRepeatedBlock()
                             QJsonObject{{"type", "FREE_RIDE"}, {"onDuration", 60}}}));
     QCOMPARE(workout.intervals().size(), 2u);
     QCOMPARE(workout.duration(), 120s);
+}
+
+void TestWorkout::fromJsonBudgetCoversTheWholeWorkout_data()
+{
+    QTest::addColumn<QJsonArray>("blocks");
+    QTest::addColumn<int>("intervalCount");
+    QTest::addColumn<int>("durationSeconds");
+    const QJsonObject tenHours{{"type", "STEADY_STATE"}, {"onDuration", 36000}, {"startPowerRelative", 0.5}};
+    QJsonArray manyBlocks;
+    for (int i = 0; i < 800; ++i)
+        manyBlocks.append(repeatedBlock(1000, 1, 0));
+    QTest::newRow("800 blocks of 1000 repeats") << manyBlocks << int(velomira::model::MAX_WORKOUT_INTERVALS) << 5000;
+    QTest::newRow("three blocks of ten hours") << QJsonArray{tenHours, tenHours, tenHours} << 2 << 72000;
+    QTest::newRow("a single interval of 68 years")
+        << QJsonArray{QJsonObject{{"type", "RAMP"}, {"onDuration", 2147483647}}, tenHours} << 1 << 36000;
+    QTest::newRow("repeats filling the day after a long interval")
+        << QJsonArray{tenHours, repeatedBlock(500, 60, 60), repeatedBlock(10, 60, 60)} << 21 << 37200;
+}
+
+void TestWorkout::fromJsonBudgetCoversTheWholeWorkout()
+{
+    QFETCH(QJsonArray, blocks);
+    QFETCH(int, intervalCount);
+    QFETCH(int, durationSeconds);
+    const Workout workout = Workout::fromJson(document(blocks));
+    QCOMPARE(int(workout.intervals().size()), intervalCount);
+    QCOMPARE(workout.duration(), std::chrono::seconds(durationSeconds));
 }
 
 void TestWorkout::fromJsonMessageFilter()

@@ -251,6 +251,40 @@ private slots:
         QVERIFY(received.last().first().value<std::vector<LiveCompetitorServerSample>>().empty());
     }
 
+    void timesBeyondTheClockAreIgnored()
+    {
+        m_manager->onUserProfileChanged(profile(42, true));
+        m_manager->setActivityStarted(3, 70);
+        m_client->deliver(allSessions({session(25, 7, "A", 3)}));
+        QSignalSpy added(m_manager.get(), &LiveSessionManager::competitorAdded);
+        QSignalSpy received(m_manager.get(), &LiveSessionManager::samplesReceived);
+
+        // Offsets past what 64 bits of microseconds hold, and a start the
+        // nanosecond system clock cannot hold.
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Ignored 2 historical samples of session 25"));
+        m_client->deliver({{"type", "competitorAdded"}, {"sessionId", 25}, {"riderWeight", 80.0},
+                           {"historicalSamples", QJsonObject{{"startTimestamp", "2024-03-01T17:05:09.042Z"},
+                                                             {"offsets", QJsonArray{0, 9.0e15, -9.0e15, 1000}},
+                                                             {"dtrCm", QJsonArray{100, 200, 300, 550}}}}});
+        QCOMPARE(added.size(), 1);
+        const auto samples = added.first().at(1).value<std::vector<velomira::model::LiveServerSample>>();
+        QCOMPARE(samples.size(), std::size_t(2));
+        QCOMPARE(samples[1].distanceOnTrack(), 5.5);
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Ignoring the history of session 25"));
+        m_client->deliver({{"type", "competitorAdded"}, {"sessionId", 25}, {"riderWeight", 80.0},
+                           {"historicalSamples", QJsonObject{{"startTimestamp", "9999-12-31T23:59:59.999Z"},
+                                                             {"offsets", QJsonArray{0}}, {"dtrCm", QJsonArray{100}}}}});
+        QCOMPARE(added.size(), 2);
+        QVERIFY(added.last().at(1).value<std::vector<velomira::model::LiveServerSample>>().empty());
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Ignoring an update with a time stamp beyond the clock"));
+        m_client->deliver({{"type", "update"},
+                           {"timestamp", "1000-01-01T00:00:00.000Z"},
+                           {"samples", QJsonArray{QJsonObject{{"sid", 25}, {"off", 500}, {"dtrCm", 1000}}}}});
+        QCOMPARE(received.size(), 0);
+    }
+
     void competitorBeforeActivityAddsNothing()
     {
         m_client->deliver(allSessions({session(25, 7, "A", 3)}));

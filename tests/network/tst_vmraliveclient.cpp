@@ -98,6 +98,37 @@ private slots:
         QCOMPARE(VmraLiveClientImpl::serverTimeOffset(1000ms, 900ms, 1100ms), -150ms);
     }
 
+    void offsetFromTimeResponse_data()
+    {
+        QTest::addColumn<QString>("requestTimestamp");
+        QTest::addColumn<QString>("responseTimestamp");
+        QTest::addColumn<qint64>("offsetMs"); // -1: none
+        // Received 100 ms after the request.
+        QTest::newRow("four seconds ahead") << "2024-03-01T17:05:09.000Z" << "2024-03-01T17:05:13.050Z" << qint64(4000);
+        QTest::newRow("missing answer") << "2024-03-01T17:05:09.000Z" << "" << qint64(-1);
+        QTest::newRow("unreadable answer") << "2024-03-01T17:05:09.000Z" << "soon" << qint64(-1);
+        // The system clock counts nanoseconds: years past 2262 or before 1678
+        // would overflow it.
+        QTest::newRow("year 9999") << "2024-03-01T17:05:09.000Z" << "9999-12-31T23:59:59.999Z" << qint64(-1);
+        QTest::newRow("year 1000") << "1000-01-01T00:00:00.000Z" << "2024-03-01T17:05:13.050Z" << qint64(-1);
+    }
+
+    void offsetFromTimeResponse()
+    {
+        QFETCH(QString, requestTimestamp);
+        QFETCH(QString, responseTimestamp);
+        QFETCH(qint64, offsetMs);
+        if (offsetMs < 0)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("timeResponse"));
+        const auto now = std::chrono::duration_cast<std::chrono::microseconds>(
+            std::chrono::milliseconds(QDateTime::fromString("2024-03-01T17:05:09.100Z", Qt::ISODateWithMs)
+                                          .toMSecsSinceEpoch()));
+        const auto offset = VmraLiveClientImpl::offsetFromTimeResponse(
+            {{"type", "time-response"}, {"requestTimestamp", requestTimestamp}, {"responseTimestamp", responseTimestamp}},
+            now);
+        QCOMPARE(offset ? offset->count() : qint64(-1), offsetMs);
+    }
+
     void invalidTimeResponseKeepsOffset()
     {
         auto client = createClient();

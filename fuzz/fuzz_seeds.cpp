@@ -1,0 +1,194 @@
+// Writes the first corpus of every fuzz target, built from the tests'
+// fixtures: fuzz_seeds <folder> fills <folder>/<target>/.
+#include "importer/gpxfileparser.h"
+#include "importer/reallifevideocache.h"
+#include "importer/vmrtfileparser.h"
+#include "ride/fitfilewriter.h"
+#include "ride/ridefilewriter.h"
+#include "tests/importer/gpxfixtures.h"
+#include "tests/importer/ridefixtures.h"
+#include "tests/ride/ridetesthelpers.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace velomira::importer {}
+using namespace velomira::importer;
+using namespace velomira::ride;
+
+namespace {
+
+bool g_failed = false;
+
+void seed(const QString& root, const QString& target, const QString& name, const QByteArray& bytes)
+{
+    const QString folder = QDir(root).filePath(target);
+    QDir().mkpath(folder);
+    QFile file(QDir(folder).filePath(name));
+    if (bytes.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
+        fprintf(stderr, "fuzz_seeds: could not write %s/%s\n", qPrintable(target), qPrintable(name));
+        g_failed = true;
+    }
+}
+
+QByteArray le16(quint16 value)
+{
+    return QByteArray(1, char(value & 0xff)) + QByteArray(1, char(value >> 8));
+}
+
+QString gpxText()
+{
+    std::vector<fixtures::GpxPoint> points;
+    for (int i = 0; i < 30; ++i)
+        points.push_back({45.0 + i * 1e-4, 6.0, 500.0 + i, i * 1000LL});
+    return fixtures::gpx(points, {{QStringLiteral("start=\"0\" type=\"asphalt\"")}});
+}
+
+void activitySeeds(const QString& root)
+{
+    const ActivityFile activity = velomira::test::activityWithLaps({20, 10});
+    QBuffer fit;
+    fit.open(QIODevice::WriteOnly);
+    FitFileWriter::writeFit(activity, &fit);
+    seed(root, QStringLiteral("fuzz_fit"), QStringLiteral("laps.fit"), fit.data());
+    QBuffer tcx;
+    tcx.open(QIODevice::WriteOnly);
+    RideFileWriter().writeTcx(activity, &tcx);
+    seed(root, QStringLiteral("fuzz_tcx"), QStringLiteral("laps.tcx"), tcx.data());
+}
+
+void rideSeeds(const QString& root)
+{
+    seed(root, QStringLiteral("fuzz_gpx"), QStringLiteral("track.gpx"), gpxText().toUtf8());
+    seed(root, QStringLiteral("fuzz_pgmf"), QStringLiteral("program.pgmf"),
+         fixtures::pgmf({{100.0f, 2.0f}, {200.0f, -1.0f}, {50.0f, 0.0f}}));
+    seed(root, QStringLiteral("fuzz_rlv"), QStringLiteral("ride.rlv"),
+         fixtures::rlv(QStringLiteral("ride.avi"), 25.0f, {{0, 0.5f}, {200, 0.6f}, {400, 0.4f}}, {{10}, {300}},
+                       {{0.0f, 150.0f, QStringLiteral("Start")}}));
+    const QByteArray body = fixtures::vmrtBody({{450000000, 60000000, 50000}, {450000100, 60000000, 50100},
+                                                {450000200, 60000100, 50200}},
+                                               {{0, 1, 40, 50}, {1000, 2, 60, 30}});
+    seed(root, QStringLiteral("fuzz_sealedcontrolfile"), QStringLiteral("body.vmrt"), body);
+
+    // A cache file as the cache writes it, of the GPX ride above.
+    QTemporaryDir cacheRoot;
+    const QUrl video = QUrl::fromLocalFile(QStringLiteral("/fuzz/ride.mp4"));
+    const VideoInformation information =
+        VideoInformation::createForLocalVideoExtended(video, 25.0, QStringLiteral("h264"), 300, 1000);
+    const GpxFileParser parser({video}, [information](const QUrl&) { return information; });
+    const RealLifeVideo ride = parser.parseXml(
+        RealLifeVideoDetails(QStringLiteral("ride.gpx"), QStringLiteral("ride"), QString(), RealLifeVideoFileType::GPX),
+        gpxText(), {information});
+    const RealLifeVideoCache cache(cacheRoot.path(), QStringLiteral("fuzz"));
+    const QUrl url(QStringLiteral("https://rides.invalid/7/control.vmrt"));
+    cache.save(url, ride);
+    QFile saved(cache.absoluteFilenameForRlv(url));
+    saved.open(QIODevice::ReadOnly);
+    seed(root, QStringLiteral("fuzz_ridecache"), QStringLiteral("ride.rlvdat"), saved.readAll());
+}
+
+void workoutSeeds(const QString& root)
+{
+    seed(root, QStringLiteral("fuzz_zwo"), QStringLiteral("intervals.zwo"),
+         "<?xml version=\"1.0\"?><workout_file><name>Over-unders</name><description>d</description><workout>"
+         "<Warmup Duration=\"300\" PowerLow=\"0.4\" PowerHigh=\"0.7\"/>"
+         "<IntervalsT Repeat=\"4\" OnDuration=\"60\" OffDuration=\"30\" OnPower=\"1.1\" OffPower=\"0.5\" Cadence=\"95\"/>"
+         "<SteadyState Duration=\"120\" Power=\"0.8\"><textevent timeoffset=\"10\" message=\"Hold\"/></SteadyState>"
+         "<FreeRide Duration=\"60\"/><Cooldown Duration=\"200\" PowerLow=\"0.6\" PowerHigh=\"0.3\"/>"
+         "</workout></workout_file>");
+    seed(root, QStringLiteral("fuzz_ergmrc"), QStringLiteral("watts.erg"),
+         "[COURSE HEADER]\nVERSION = 2\nUNITS = ENGLISH\nDESCRIPTION = Ramps\nFILE NAME = ramps.erg\nFTP = 250\n"
+         "MINUTES WATTS\n[END COURSE HEADER]\n[COURSE DATA]\n0.00\t100\n5.00\t200\n5.00\t150\n10.50\t150\n"
+         "[END COURSE DATA]\n[COURSE TEXT]\n1\tGo\t10\n6.5\tHold\t5\n[END COURSE TEXT]\n");
+    seed(root, QStringLiteral("fuzz_ergmrc"), QStringLiteral("percent.mrc"),
+         "[COURSE HEADER]\nDESCRIPTION = Percent\nMINUTES PERCENT\n[END COURSE HEADER]\n[COURSE DATA]\n"
+         "0\t50\n2\t50\n2\t100\n3\t100\n[END COURSE DATA]\n");
+    seed(root, QStringLiteral("fuzz_workoutjson"), QStringLiteral("workout.json"),
+         R"({"name":"W","description":"d","author":"a","tags":["x"],"workout":[)"
+         R"({"type":"STEADY_STATE","onDuration":300,"startPowerRelative":0.5,"onCadence":90,)"
+         R"("messages":[{"offset":5,"duration":10,"message":"Go"}]},)"
+         R"({"type":"RAMP","onDuration":120,"startPowerRelative":0.5,"endPowerRelative":1.0},)"
+         R"({"type":"INTERVAL","nrOfRepeats":5,"onDuration":60,"offDuration":30,"onPowerRelative":1.1,)"
+         R"("offPowerRelative":0.5,"onCadence":100,"offCadence":80},)"
+         R"({"type":"FREE_RIDE","onDuration":60,"slope":2.5}]})");
+}
+
+void sensorSeeds(const QString& root)
+{
+    // ANT records: profile, milliseconds since the previous one, eight content bytes.
+    QByteArray ant;
+    const auto record = [&ant](int profile, int ms, const QByteArray& content) {
+        ant += char(profile);
+        ant += le16(quint16(ms));
+        ant += content.leftJustified(8, '\0', true);
+    };
+    for (int i = 0; i < 4; ++i) {
+        record(0, 250, QByteArray("\x04\x00\x00\x00") + le16(quint16(i * 800)) + char(i) + char(120 + i));
+        record(1, 250, QByteArray("\x10") + char(i) + char(0xff) + char(90) + le16(quint16(i * 200)) + le16(200));
+        record(2, 250, QByteArray(4, '\0') + le16(quint16(i * 1024)) + le16(quint16(i * 2)));
+        record(3, 250, QByteArray(4, '\0') + le16(quint16(i * 1024)) + le16(quint16(i)));
+        record(4, 250, le16(quint16(i * 1024)) + le16(quint16(i)) + le16(quint16(i * 1024)) + le16(quint16(i * 3)));
+        record(5, 250, QByteArray("\x19") + char(i) + char(85) + le16(quint16(i * 100)) + le16(200) + char(0x30));
+        record(5, 250, QByteArray("\x10\x19") + char(i) + char(i * 10) + le16(1000) + char(0xff) + char(0x24));
+    }
+    seed(root, QStringLiteral("fuzz_antpages"), QStringLiteral("pages.bin"), ant);
+
+    // GATT frames: kind, length, payload.
+    QByteArray gatt;
+    const auto frame = [&gatt](int kind, const QByteArray& payload) {
+        gatt += char(kind);
+        gatt += char(payload.size());
+        gatt += payload;
+    };
+    for (int i = 0; i < 4; ++i) {
+        frame(8 * 1 + 0, QByteArray("\x10") + char(70 + i) + le16(800));
+        frame(8 * 2 + 1, QByteArray("\x21\x00") + le16(quint16(200 + i)) + char(100) + le16(quint16(10 + i))
+                             + le16(quint16(i * 1024)));
+        frame(8 * 2 + 2, QByteArray("\x03") + le16(quint16(i * 2)) + le16(0) + le16(quint16(i * 1024)) + le16(quint16(i))
+                             + le16(quint16(i * 1024)));
+        frame(8 + 3, QByteArray("\x44\x00") + le16(2500) + le16(180) + le16(200));
+        frame(4, QByteArray("\x80\x05\x01"));
+        frame(5, QByteArray("\x31\x00\x00\x00\x00\x00\x20\x4e"));
+    }
+    seed(root, QStringLiteral("fuzz_gattdecoders"), QStringLiteral("frames.bin"), gatt);
+}
+
+void networkSeeds(const QString& root)
+{
+    seed(root, QStringLiteral("fuzz_livesession"), QStringLiteral("messages.json"),
+         R"([{"type":"time-response","requestTimestamp":"2023-11-14T22:13:19.000Z","responseTimestamp":"2023-11-14T22:13:20.250Z"},)"
+         R"({"type":"session","sessionId":3},)"
+         R"({"type":"allSessions","sessions":[{"sid":4,"uid":9,"name":"Ann","rideId":1}]},)"
+         R"({"type":"sessionAdded","sid":5,"uid":10,"name":"Bo","rideId":1},)"
+         R"({"type":"competitorAdded","sessionId":4,"riderWeight":70,"historicalSamples":)"
+         R"({"startTimestamp":"2023-11-14T22:10:00.000Z","offsets":[0,1000,2000],"dtrCm":[0,800,1600]}},)"
+         R"({"type":"update","timestamp":"2023-11-14T22:13:21.000Z","samples":[{"sid":4,"off":-500,"dtrCm":2400,"spdCm":800,"pwr":210}]},)"
+         R"({"type":"sessionUpdated","sid":5,"uid":10,"name":"Bo","rideId":2},)"
+         R"({"type":"currentPositionsReply","rideId":1,"positions":[{"sid":4,"dtrCm":3000}]},)"
+         R"({"type":"competitorRemoved","sessionId":4},{"type":"sessionRemoved","sid":5}])");
+    seed(root, QStringLiteral("fuzz_settingskeys"), QStringLiteral("email.txt"), "rider/one%2F@example.invalid\\x");
+    seed(root, QStringLiteral("fuzz_settingskeys"), QStringLiteral("course.txt"), "Col_end%5F");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    if (argc != 2) {
+        fprintf(stderr, "usage: fuzz_seeds <folder>\n");
+        return 2;
+    }
+    const QString root = QString::fromLocal8Bit(argv[1]);
+    activitySeeds(root);
+    rideSeeds(root);
+    workoutSeeds(root);
+    sensorSeeds(root);
+    networkSeeds(root);
+    return g_failed ? 1 : 0;
+}

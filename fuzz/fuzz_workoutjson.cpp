@@ -1,0 +1,17 @@
+// Workouts as JSON documents.
+#include "fuzzsupport.h"
+
+#include "model/workout.h"
+
+#include <QJsonDocument>
+
+VELOMIRA_FUZZ_INITIALISE
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(velomira::fuzz::bytes(data, size));
+    const auto workout = velomira::model::Workout::fromJson(document);
+    (void)workout.maxPower(250);
+    (void)workout.powerForTime(std::chrono::milliseconds(60'000), 250);
+    return 0;
+}
