@@ -4,7 +4,7 @@
 #include "config/velomirasettings.h"
 #include "util/errorreport.h"
 #include "util/logging.h"
-#include "video/videofilereply.h"
+#include "network/videofilereply.h"
 
 #include <QPointer>
 #include <QTimer>
