@@ -25,18 +25,6 @@ const QString kActivitySharing = QStringLiteral("activity_sharing");
 const QString kExp = QStringLiteral("exp");
 const QString kIat = QStringLiteral("iat");
 
-// Seconds since the epoch of a JWT claim; 0 when absent or not a whole number.
-// 64 bits, so that times after 2038 stay readable.
-qint64 claimSeconds(const QJsonValue& value)
-{
-    if (!value.isDouble())
-        return 0;
-    const double number = value.toDouble();
-    if (!std::isfinite(number) || std::trunc(number) != number || std::abs(number) > 1e15)
-        return 0;
-    return qint64(number);
-}
-
 // A JSON number with a whole value within 32 bits; anything else reads as 0.
 int wholeNumber(const QJsonValue& value)
 {
@@ -63,8 +51,8 @@ LoginToken ApiUserProfile::parseLoginToken(const QString& jwt)
         if (error.error != QJsonParseError::NoError)
             qCWarning(lcConfig, "JWT parser error: %s", qPrintable(error.errorString()));
         const QJsonObject claims = document.object();
-        const qint64 expiry = claimSeconds(claims.value(kExp));
-        const qint64 issuedAt = claimSeconds(claims.value(kIat));
+        const int expiry = wholeNumber(claims.value(kExp));
+        const int issuedAt = wholeNumber(claims.value(kIat));
         if (expiry > 0) {
             return LoginToken{jwt, QDateTime::fromSecsSinceEpoch(expiry, Qt::UTC),
                               issuedAt > 0 ? QDateTime::fromSecsSinceEpoch(issuedAt, Qt::UTC) : QDateTime()};
