@@ -47,6 +47,7 @@ const QList<FakeWebEndpoint>& FakeWebService::endpoints()
         {"retrieveVideoFilesForVideo", "POST", exactly("/api/videofile"), "videofile.json"},
         {"logEvent", "POST", exactly("/api/user/log/save"), "log.json"},
         {"logError", "POST", exactly("/API/error/save"), "error.json"},
+        {"logUploadUrls", "POST", exactly("/api/user/logupload-urls"), "logupload.json"},
         {"requestCustomCourses", "GET", exactly("/api/customcourse/-?\\d+"), "customcourses.json"},
         {"saveCustomCourse", "POST", exactly("/api/customcourse"), "savecustomcourse.json"},
         {"deleteCustomCourse", "POST", exactly("/api/customcourse/-?\\d+/delete"), "deletecustomcourse.json"},
