@@ -41,6 +41,11 @@ VelomiraAccountHandler::VelomiraAccountHandler(VelomiraApiClient& apiClient, Pro
     connect(&m_tokenCheckTimer, &QTimer::timeout, this, &VelomiraAccountHandler::checkTokenExpired);
     m_tokenCheckTimer.start();
     connect(&m_apiClient, &VelomiraApiClient::unauthorized, this, &VelomiraAccountHandler::onUnauthorized);
+    // The sign-in subject comes from the credential store, which answers later.
+    connect(&m_profileSettings, &ProfileSettings::credentialsChanged, this, [this](const QString& email) {
+        if (!email.isEmpty() && email == m_userProfile.email())
+            setCurrentProfile(FullUserProfile(m_userProfile.apiUserProfile(), m_profileSettings.readUserProfile(email)));
+    });
 }
 
 VelomiraAccountHandler::~VelomiraAccountHandler() = default;

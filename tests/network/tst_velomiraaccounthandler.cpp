@@ -169,12 +169,36 @@ private slots:
         QCOMPARE(events, expected);
         QCOMPARE(m_handler->isAccountVerified(), code == 0);
         if (code == 0) {
-            // The token lives only in memory, never in the settings file.
+            // The token lives only in memory and the subject in the credential
+            // store, neither in the settings file.
             QVERIFY(!m_handler->userProfile().apiUserProfile().loginToken().text.isEmpty());
             QVERIFY(!settingsText().contains(m_handler->userProfile().apiUserProfile().loginToken().text));
+            QTRY_COMPARE(m_credentials->value(EMAIL, "subject"), SUBJECT);
+            QVERIFY(!settingsText().contains(SUBJECT));
         } else {
             QVERIFY(!m_profiles->isProfileSet());
         }
+    }
+
+    void savedProfileSignsInOnceTheStoreAnswered()
+    {
+        m_service->setBody("login", loginAnswer(1234, token(1767000000, 3600)));
+        m_profiles->saveUserProfile(savedProfile());
+        QTRY_COMPARE(m_credentials->value(EMAIL, "subject"), SUBJECT);
+        m_handler.reset();
+        m_profiles = std::make_unique<ProfileSettings>(*m_credentials);
+        m_credentials->holdAnswers(true);
+        m_handler = std::make_unique<VelomiraAccountHandler>(*m_client, *m_profiles, *m_settings);
+        QCOMPARE(m_handler->userProfile().email(), EMAIL);
+        QVERIFY(m_handler->userProfile().savedUserProfile().subject().isEmpty());
+        m_credentials->releaseAnswers();
+        QTRY_COMPARE(m_handler->userProfile().savedUserProfile().subject(), SUBJECT);
+        std::unique_ptr<UserLoginResult> result(m_handler->loginForCurrentProfile());
+        QVERIFY(waitFor(result.get()));
+        QCOMPARE(result->result(), 0);
+        const auto sent = QJsonDocument::fromJson(m_service->requests("login").last().body).object();
+        QCOMPARE(sent.value("sub").toString(), SUBJECT);
+        QVERIFY(m_handler->isAccountVerified());
     }
 
     void storedRegionIsKept()
