@@ -1,11 +1,12 @@
 #include "ride/pointofinterestmanager.h"
 #include "ride/poiapiclient.h"
 
+#include "config/velomirasettings.h"
 #include "model/unitconverter.h"
-#include "tests/support/fakehttpserver.h"
+#include "network/velomiraapiclient.h"
 #include "tests/support/testenvironment.h"
+#include "tests/support/web/fakewebservice.h"
 
-#include <QNetworkAccessManager>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
@@ -14,11 +15,13 @@
 
 using namespace std::chrono_literals;
 using velomira::model::PointOfInterest;
-using velomira::ride::HttpPoiApiClient;
+using velomira::network::VelomiraApiClient;
+using velomira::ride::ApiPoiClient;
 using velomira::ride::PoiReply;
 using velomira::ride::PointOfInterestManager;
 using velomira::test::FakeHttpResponse;
 using velomira::test::FakeHttpServer;
+using velomira::test::FakeWebService;
 
 namespace {
 
@@ -88,12 +91,28 @@ class TestPointOfInterestManager : public QObject
 
 private:
     std::unique_ptr<velomira::test::TestEnvironment> m_environment;
+    std::unique_ptr<FakeWebService> m_service;
+    std::unique_ptr<VelomiraSettings> m_settings;
+    std::unique_ptr<VelomiraApiClient> m_client;
+    FullUserProfile m_profile;
 
 private slots:
+    void initTestCase()
+    {
+        m_service = std::make_unique<FakeWebService>();
+        QVERIFY(m_service->listen());
+        qputenv("VELOMIRA_API_URL", m_service->rootUrl().toUtf8());
+    }
+
     void init()
     {
         m_environment = std::make_unique<velomira::test::TestEnvironment>();
         setUnits(QStringLiteral("Metric"));
+        m_service->restoreAnswers();
+        m_service->clearRequests();
+        m_settings = std::make_unique<VelomiraSettings>();
+        m_client = std::make_unique<VelomiraApiClient>(false, *m_settings,
+                                                       [this]() -> const FullUserProfile& { return m_profile; });
     }
 
     void cleanup()
@@ -169,8 +188,7 @@ private slots:
         PointOfInterestManager manager(localRide({point(PointOfInterest::GEOGRAPHICAL, 1000, "Bridge"),
                                                   point(PointOfInterest::GEOGRAPHICAL, 1030, "Mill")}));
         QSignalSpy shown(&manager, &PointOfInterestManager::showPoiMessage);
-        QNetworkAccessManager network;
-        HttpPoiApiClient client(network, QUrl(QStringLiteral("http://127.0.0.1:1")));
+        ApiPoiClient client(*m_client);
         manager.loadPoi(client);
 
         manager.setDistance(990);
@@ -194,8 +212,7 @@ private slots:
     {
         PointOfInterestManager manager(localRide({point(PointOfInterest::GEOGRAPHICAL, 1000.5, "Bridge")}));
         QSignalSpy shown(&manager, &PointOfInterestManager::showPoiMessage);
-        QNetworkAccessManager network;
-        HttpPoiApiClient client(network, QUrl(QStringLiteral("http://127.0.0.1:1")));
+        ApiPoiClient client(*m_client);
         manager.loadPoi(client);
         manager.setDistance(1000);
         manager.setDistance(1000.9);
@@ -209,25 +226,22 @@ private slots:
         const std::vector<PointOfInterest> points = {point(PointOfInterest::CLIMB_TOP, 13400, "Summit"),
                                                      point(PointOfInterest::CLIMB_BOTTOM, 10000, "Col")};
         PointOfInterestManager manager(localRide(points));
-        QNetworkAccessManager network;
-        HttpPoiApiClient client(network, QUrl(QStringLiteral("http://127.0.0.1:1")));
+        ApiPoiClient client(*m_client);
         manager.loadPoi(client);
         QCOMPARE(manager.pointsOfInterest(), QList<PointOfInterest>(points.begin(), points.end()));
     }
 
     void webRidePointsComeFromTheService()
     {
-        FakeHttpServer server;
-        QVERIFY(server.listen());
-        server.route("GET", QStringLiteral("/api/ride/%1/poi").arg(RIDE_ID), FakeHttpResponse::json(poiJson()));
-        QNetworkAccessManager network;
-        HttpPoiApiClient client(network, server.url(QStringLiteral("/")));
+        m_service->setBody("requestPoisForRide", poiJson());
+        ApiPoiClient client(*m_client);
         PointOfInterestManager manager(webRide());
         QSignalSpy shown(&manager, &PointOfInterestManager::showPoiMessage);
 
         manager.loadPoi(client);
         QTRY_COMPARE(manager.pointsOfInterest().size(), 6);
-        QCOMPARE(server.requestCount(), 1);
+        QCOMPARE(m_service->requests("requestPoisForRide").size(), 1);
+        QCOMPARE(m_service->requests("requestPoisForRide").first().path, QStringLiteral("/api/ride/%1/poi").arg(RIDE_ID));
         QCOMPARE(manager.pointsOfInterest().at(0).name(), QStringLiteral("Village"));
         QCOMPARE(manager.pointsOfInterest().at(0).description(), QStringLiteral("Church"));
         QCOMPARE(manager.pointsOfInterest().at(0).type(), PointOfInterest::GEOGRAPHICAL);
@@ -254,11 +268,8 @@ private slots:
     {
         QFETCH(int, status);
         QFETCH(QByteArray, body);
-        FakeHttpServer server;
-        QVERIFY(server.listen());
-        server.route("GET", QStringLiteral("/api/ride/%1/poi").arg(RIDE_ID), FakeHttpResponse::json(body, status));
-        QNetworkAccessManager network;
-        HttpPoiApiClient client(network, server.url(QStringLiteral("/")));
+        m_service->setBody("requestPoisForRide", body, status);
+        ApiPoiClient client(*m_client);
         std::unique_ptr<PoiReply> reply(client.requestPoisForRide(webRide()));
         QSignalSpy finished(reply.get(), &PoiReply::finished);
         QVERIFY(finished.wait(5000));
@@ -268,13 +279,8 @@ private slots:
 
     void droppedConnectionGivesNoPoints()
     {
-        FakeHttpServer server;
-        QVERIFY(server.listen());
-        FakeHttpResponse drop;
-        drop.drop = true;
-        server.route("GET", QStringLiteral("/api/ride/%1/poi").arg(RIDE_ID), drop);
-        QNetworkAccessManager network;
-        HttpPoiApiClient client(network, server.url(QStringLiteral("/")));
+        m_service->setReset("requestPoisForRide");
+        ApiPoiClient client(*m_client);
         std::unique_ptr<PoiReply> reply(client.requestPoisForRide(webRide()));
         QSignalSpy finished(reply.get(), &PoiReply::finished);
         QVERIFY(finished.wait(5000));
@@ -284,19 +290,13 @@ private slots:
 
     void managerGoneBeforeTheAnswer()
     {
-        FakeHttpServer server;
-        QVERIFY(server.listen());
-        FakeHttpResponse stall;
-        stall.stall = true;
-        server.route("GET", QStringLiteral("/api/ride/%1/poi").arg(RIDE_ID), stall);
-        QNetworkAccessManager network;
-        HttpPoiApiClient client(network, server.url(QStringLiteral("/")));
+        m_service->setStall("requestPoisForRide");
+        ApiPoiClient client(*m_client);
         auto manager = std::make_unique<PointOfInterestManager>(webRide());
+        QSignalSpy received(&m_service->server(), &FakeHttpServer::requestReceived);
         manager->loadPoi(client);
-        QSignalSpy received(&server, &FakeHttpServer::requestReceived);
         QVERIFY(received.wait(5000));
         manager.reset();
-        server.close();
         QCoreApplication::processEvents();
     }
 };
