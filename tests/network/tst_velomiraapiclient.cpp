@@ -6,6 +6,7 @@
 #include "tests/support/testenvironment.h"
 #include "tests/support/web/fakewebservice.h"
 #include "tests/support/web/messagelog.h"
+#include "tests/support/web/webclientfixture.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -30,17 +31,6 @@ namespace {
 
 constexpr int RIDE_ID = 42;
 const QByteArray API_KEY = "TestKey123456789";
-
-RealLifeVideo rideOf(double length)
-{
-    std::vector<ProfileEntry> entries;
-    for (double d = 0; d <= length; d += 50.0)
-        entries.emplace_back(d, 0.0, 100.0);
-    const RealLifeVideoDetails details(RIDE_ID, "control.vmrt", "Pass", "", "", QDate(), QUrl(), 0, 0, false, 0, 0.0f,
-                                       false, false, RealLifeVideoFileType::WEB, QUrl(), false,
-                                       velomira::model::RideType::ROAD, 25.0);
-    return RealLifeVideo(details, {}, {}, {}, Profile(ProfileType::SLOPE, entries), {}, {}, {});
-}
 
 QJsonObject loginUser(const QByteArray& loginAnswer)
 {
@@ -140,7 +130,7 @@ private:
 
     std::map<QString, Call> calls() const
     {
-        const RealLifeVideo ride = rideOf(10000);
+        const RealLifeVideo ride = velomira::test::flatWebRide(RIDE_ID, 10000);
         const ActivitySummary summary = ActivitySummary::builder()
                                             .vmraId(901)
                                             .rideId(RIDE_ID)
@@ -204,9 +194,9 @@ private:
     }
 
     // The time-out the client's access manager armed for the request just sent; 0 for none.
-    int armedTimeout() const
+    int armedTimeout()
     {
-        const auto* manager = m_client->findChild<NetworkAccessManager*>();
+        const auto* manager = m_web.client().findChild<NetworkAccessManager*>();
         const auto timers = manager->findChildren<QTimer*>(Qt::FindDirectChildrenOnly);
         int interval = 0;
         for (const QTimer* timer : timers) {
@@ -223,7 +213,7 @@ private:
         const auto call = all.find(name);
         if (call == all.end())
             return nullptr;
-        std::unique_ptr<NetworkReply> reply(call->second(*m_client));
+        std::unique_ptr<NetworkReply> reply(call->second(m_web.client()));
         if (timeout)
             *timeout = armedTimeout();
         QSignalSpy finished(reply.get(), &NetworkReply::finished);
@@ -233,37 +223,30 @@ private:
     }
 
     velomira::test::TestEnvironment m_environment;
-    std::unique_ptr<FakeWebService> m_service;
-    std::unique_ptr<VelomiraSettings> m_settings;
-    std::unique_ptr<VelomiraApiClient> m_client;
-    FullUserProfile m_profile;
+    velomira::test::WebClientFixture m_web;
 
 private slots:
     void initTestCase()
     {
-        m_service = std::make_unique<FakeWebService>();
-        QVERIFY(m_service->listen());
+        QVERIFY(m_web.startService());
         // Blanks and one trailing slash are dropped.
-        qputenv("VELOMIRA_API_URL", ("  " + m_service->rootUrl() + "/  ").toUtf8());
-        m_settings = std::make_unique<VelomiraSettings>();
-        m_settings->setValue(QStringLiteral("webApi/apiKey"), QString::fromLatin1(API_KEY));
-        m_client = std::make_unique<VelomiraApiClient>(true, *m_settings, [this]() -> const FullUserProfile& {
-            return m_profile;
-        });
+        qputenv("VELOMIRA_API_URL", ("  " + m_web.service().rootUrl() + "/  ").toUtf8());
+        m_web.makeClient(true);
+        m_web.settings().setValue(QStringLiteral("webApi/apiKey"), QString::fromLatin1(API_KEY));
     }
 
     void init()
     {
-        m_service->restoreAnswers();
-        m_service->clearRequests();
-        m_profile = FullUserProfile(
-            ApiUserProfile::fromJson(loginUser(m_service->answerBody("login"))),
+        m_web.service().restoreAnswers();
+        m_web.service().clearRequests();
+        m_web.profile = FullUserProfile(
+            ApiUserProfile::fromJson(loginUser(m_web.service().answerBody("login"))),
             SavedUserProfile("rider@example.com", "sub-1", QString(), QImage(), velomira::config::UserSimulationSettings()));
     }
 
     void overrideRootWinsOverStaging()
     {
-        QCOMPARE(m_client->apiRootUrl(), m_service->rootUrl());
+        QCOMPARE(m_web.client().apiRootUrl(), m_web.service().rootUrl());
     }
 
     void acceptedOverrides_data()
@@ -402,14 +385,14 @@ private slots:
         QVERIFY(reply);
         QCOMPARE(armed, timeout);
         QVERIFY(reply->statusOk());
-        const auto requests = m_service->allRequests();
+        const auto requests = m_web.service().allRequests();
         QCOMPARE(requests.size(), 1);
         const FakeHttpRequest& seen = requests.first();
         QCOMPARE(seen.method, method);
         QCOMPARE(seen.path, path);
         QCOMPARE(seen.query.toString(), query);
         QCOMPARE(seen.header("x-velomira-api-key"), API_KEY);
-        QCOMPARE(seen.header("authorization"), "Bearer " + m_profile.apiUserProfile().loginToken().text.toLatin1());
+        QCOMPARE(seen.header("authorization"), "Bearer " + m_web.profile.apiUserProfile().loginToken().text.toLatin1());
         if (body.isEmpty()) {
             if (call != "saveActivityFileFit") {
                 QVERIFY(seen.body.isEmpty());
@@ -417,13 +400,13 @@ private slots:
             }
         } else {
             QCOMPARE(seen.header("content-type"), QByteArray("application/json"));
-            body.replace("<client>", m_settings->clientId().toLatin1());
+            body.replace("<client>", m_web.settings().clientId().toLatin1());
             // Compact JSON with the keys in the object's own (sorted) order.
             QCOMPARE(QJsonDocument::fromJson(seen.body).toJson(QJsonDocument::Compact), body);
         }
         // The key and the token are secrets: never in a log line.
         QVERIFY(!log.all().contains(QString::fromLatin1(API_KEY)));
-        QVERIFY(!log.all().contains(m_profile.apiUserProfile().loginToken().text));
+        QVERIFY(!log.all().contains(m_web.profile.apiUserProfile().loginToken().text));
     }
 
     void loginSendsIdentityAndClientFacts()
@@ -432,24 +415,30 @@ private slots:
         const auto reply = send("login", &armed);
         QVERIFY(reply);
         QCOMPARE(armed, 10000);
-        const auto seen = m_service->requests("login");
+        const auto seen = m_web.service().requests("login");
         QCOMPARE(seen.size(), 1);
         QCOMPARE(seen.first().path, QStringLiteral("/api/user"));
         const QJsonObject body = QJsonDocument::fromJson(seen.first().body).object();
         QCOMPARE(body.keys(), (QStringList{"appVersion", "computerID", "email", "op_system", "sub"}));
         QCOMPARE(body.value("email").toString(), QStringLiteral("rider@example.com"));
         QCOMPARE(body.value("sub").toString(), QStringLiteral("sub-1"));
-        QCOMPARE(body.value("computerID").toString(), m_settings->clientId());
+        QCOMPARE(body.value("computerID").toString(), m_web.settings().clientId());
         QCOMPARE(body.value("appVersion").toString(), velomira::config::currentApplicationVersion().toString());
         QVERIFY(!body.value("op_system").toString().isEmpty());
     }
 
     void activityFileIsGzipMultipart()
     {
-        QSignalSpy saved(m_client.get(), &VelomiraApiClient::activitySaved);
-        const auto reply = send("saveActivityFile");
-        QVERIFY(reply);
-        const auto seen = m_service->requests("saveActivityFile");
+        QSignalSpy saved(&m_web.client(), &VelomiraApiClient::activitySaved);
+        std::unique_ptr<SaveActivityDataReply> reply(
+            m_web.client().saveActivityFile(901, "ride", QByteArray(20000, 'x')));
+        QSignalSpy progress(reply.get(), &SaveActivityDataReply::uploadProgress);
+        QSignalSpy finished(reply.get(), &NetworkReply::finished);
+        QVERIFY(finished.wait());
+        QVERIFY(reply->statusOk());
+        QVERIFY(std::any_of(progress.begin(), progress.end(),
+                            [](const QList<QVariant>& report) { return report.at(1).toLongLong() > 0; }));
+        const auto seen = m_web.service().requests("saveActivityFile");
         QCOMPARE(seen.size(), 1);
         QVERIFY(seen.first().header("content-type").startsWith("multipart/form-data"));
         QVERIFY(seen.first().body.contains("Content-Disposition: form-data; name=\"file\"; filename=\"ride.gz\""));
@@ -458,11 +447,32 @@ private slots:
         QCOMPARE(saved.size(), 1);
     }
 
+    void activityStatsKeepTheWholeObject_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("kept");
+        QTest::newRow("object") << QByteArray() << QByteArray("{\"kudos\":3,\"segments\":[]}");
+        QTest::newRow("array") << QByteArray("[1]") << QByteArray("{}");
+    }
+
+    void activityStatsKeepTheWholeObject()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, kept);
+        if (!body.isEmpty())
+            m_web.service().setBody("activityStats", body);
+        QNetworkRequest request = m_web.client().createRequest(QStringLiteral("/api/user/activity/901/stats"));
+        ActivityStatsReply reply(m_web.client().get(request, std::chrono::milliseconds(5000)));
+        QSignalSpy finished(&reply, &NetworkReply::finished);
+        QVERIFY(finished.wait());
+        QCOMPARE(QJsonDocument(reply.stats()).toJson(QJsonDocument::Compact), kept);
+    }
+
     void fitUploadIsOctetStream()
     {
         const auto reply = send("saveActivityFileFit");
         QVERIFY(reply);
-        const auto seen = m_service->requests("saveActivityFileFit");
+        const auto seen = m_web.service().requests("saveActivityFileFit");
         QCOMPARE(seen.first().header("content-type"), QByteArray("application/octet-stream"));
         QCOMPARE(seen.first().body, QByteArray("FITDATA"));
     }
@@ -477,14 +487,14 @@ private slots:
     void emptyUploadsSendNothing()
     {
         QFETCH(bool, fit);
-        QSignalSpy saved(m_client.get(), &VelomiraApiClient::activitySaved);
-        std::unique_ptr<SaveActivityDataReply> reply(fit ? m_client->saveActivityFileFit(1, {})
-                                                         : m_client->saveActivityFile(1, "x", {}));
+        QSignalSpy saved(&m_web.client(), &VelomiraApiClient::activitySaved);
+        std::unique_ptr<SaveActivityDataReply> reply(fit ? m_web.client().saveActivityFileFit(1, {})
+                                                         : m_web.client().saveActivityFile(1, "x", {}));
         QSignalSpy finished(reply.get(), &NetworkReply::finished);
         QCOMPARE(finished.size(), 0);
         QVERIFY(finished.wait());
         QVERIFY(!reply->statusOk());
-        QCOMPARE(m_service->allRequests().size(), 0);
+        QCOMPARE(m_web.service().allRequests().size(), 0);
         QCOMPARE(saved.size(), 0);
     }
 
@@ -500,23 +510,23 @@ private slots:
     {
         QFETCH(int, status);
         QFETCH(int, saved);
-        m_service->setStatus("saveActivityFileFit", status);
+        m_web.service().setStatus("saveActivityFileFit", status);
         QStringList order;
-        connect(m_client.get(), &VelomiraApiClient::activitySaved, this, [&order] { order << "saved"; });
-        std::unique_ptr<SaveActivityDataReply> reply(m_client->saveActivityFileFit(1, "FIT"));
+        connect(&m_web.client(), &VelomiraApiClient::activitySaved, this, [&order] { order << "saved"; });
+        std::unique_ptr<SaveActivityDataReply> reply(m_web.client().saveActivityFileFit(1, "FIT"));
         connect(reply.get(), &NetworkReply::finished, this, [&order] { order << "caller"; });
         QTRY_VERIFY(order.contains("caller"));
         QCOMPARE(order.count("saved"), saved);
         QCOMPARE(order.last(), QStringLiteral("caller"));
-        disconnect(m_client.get(), nullptr, this, nullptr);
+        disconnect(&m_web.client(), nullptr, this, nullptr);
     }
 
     void notSignedInSendsNoToken()
     {
-        m_profile = FullUserProfile();
+        m_web.profile = FullUserProfile();
         const auto reply = send("requestPoisForRide");
         QVERIFY(reply);
-        const auto seen = m_service->allRequests();
+        const auto seen = m_web.service().allRequests();
         QCOMPARE(seen.first().header("x-velomira-api-key"), API_KEY);
         QVERIFY(!seen.first().headers.contains("authorization"));
         QCOMPARE(seen.first().path, QStringLiteral("/api/ride/42/poi"));
@@ -607,7 +617,7 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(int, status);
         QFETCH(QString, expected);
-        m_service->setBody(call, body.isEmpty() ? m_service->answerBody(call) : body, status);
+        m_web.service().setBody(call, body.isEmpty() ? m_web.service().answerBody(call) : body, status);
         const auto reply = send(call);
         QVERIFY(reply);
         QCOMPARE(reply->statusCode(), status);
@@ -616,8 +626,8 @@ private slots:
 
     void unauthorizedOnlyForOwnHost()
     {
-        QSignalSpy spy(m_client.get(), &VelomiraApiClient::unauthorized);
-        m_service->setStatus("requestPoisForRide", 401);
+        QSignalSpy spy(&m_web.client(), &VelomiraApiClient::unauthorized);
+        m_web.service().setStatus("requestPoisForRide", 401);
         const auto own = send("requestPoisForRide");
         QVERIFY(own);
         QCOMPARE(own->statusCode(), 401);
@@ -627,7 +637,7 @@ private slots:
         QVERIFY(other.listen());
         other.route("GET", "/elsewhere", FakeHttpResponse::withStatus(401));
         QNetworkRequest request(other.url("/elsewhere"));
-        std::unique_ptr<QNetworkReply> foreign(m_client->get(request, std::chrono::milliseconds(5000)));
+        std::unique_ptr<QNetworkReply> foreign(m_web.client().get(request, std::chrono::milliseconds(5000)));
         QSignalSpy finished(foreign.get(), &QNetworkReply::finished);
         QVERIFY(finished.wait());
         QCOMPARE(foreign->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 401);
@@ -636,9 +646,9 @@ private slots:
 
     void logEventFillsIdsAndSource()
     {
-        m_client->logEvent(QJsonObject{{"logEntry", "hello"}, {"userID", 3}, {"rideID", 17}, {"logSource", 3}});
-        QTRY_COMPARE(m_service->requests("logEvent").size(), 1);
-        const auto seen = m_service->requests("logEvent").first();
+        m_web.client().logEvent(QJsonObject{{"logEntry", "hello"}, {"userID", 3}, {"rideID", 17}, {"logSource", 3}});
+        QTRY_COMPARE(m_web.service().requests("logEvent").size(), 1);
+        const auto seen = m_web.service().requests("logEvent").first();
         QCOMPARE(seen.path, QStringLiteral("/api/user/log/save"));
         QCOMPARE(QJsonDocument::fromJson(seen.body).toJson(QJsonDocument::Compact),
                  QByteArray("{\"logEntry\":\"hello\",\"logSource\":0,\"rideID\":17,\"userID\":3,\"videoFileID\":0}"));
@@ -646,29 +656,29 @@ private slots:
 
     void logEventFromAnotherThreadIsSentOnTheClientsThread()
     {
-        QThread* worker = QThread::create([this] { m_client->logEvent(QJsonObject{{"logEntry", "from a worker"}}); });
+        QThread* worker = QThread::create([this] { m_web.client().logEvent(QJsonObject{{"logEntry", "from a worker"}}); });
         worker->start();
         QVERIFY(worker->wait(5000));
         delete worker;
-        QTRY_COMPARE(m_service->requests("logEvent").size(), 1);
+        QTRY_COMPARE(m_web.service().requests("logEvent").size(), 1);
     }
 
     void failedErrorReportWarnsOnce()
     {
-        m_service->setStatus("logError", 500);
+        m_web.service().setStatus("logError", 500);
         MessageLog log("velomira.network");
-        m_client->logError(QJsonObject{{"message", "broken"}});
+        m_web.client().logError(QJsonObject{{"message", "broken"}});
         QTRY_COMPARE(log.count(QStringLiteral("VelomiraApiClient::logError -- POST to \"/API/error/save\" failed: ")),
                      1);
         QTest::qWait(100);
-        QCOMPARE(m_service->requests("logError").size(), 1);
+        QCOMPARE(m_web.service().requests("logError").size(), 1);
         QCOMPARE(log.count(QStringLiteral("VelomiraApiClient::logError")), 1);
     }
 
     void timeoutEndsAStalledRequest()
     {
-        m_service->setStall("saveUserInformation");
-        std::unique_ptr<NetworkReply> reply(m_client->saveUserInformation(1, false));
+        m_web.service().setStall("saveUserInformation");
+        std::unique_ptr<NetworkReply> reply(m_web.client().saveUserInformation(1, false));
         QSignalSpy finished(reply.get(), &NetworkReply::finished);
         QVERIFY(finished.wait(5000));
         QVERIFY(!reply->statusOk());

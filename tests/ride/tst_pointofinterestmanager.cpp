@@ -1,11 +1,9 @@
 #include "ride/pointofinterestmanager.h"
 #include "ride/poiapiclient.h"
 
-#include "config/velomirasettings.h"
 #include "model/unitconverter.h"
-#include "network/velomiraapiclient.h"
 #include "tests/support/testenvironment.h"
-#include "tests/support/web/fakewebservice.h"
+#include "tests/support/web/webclientfixture.h"
 
 #include <QSettings>
 #include <QSignalSpy>
@@ -15,13 +13,11 @@
 
 using namespace std::chrono_literals;
 using velomira::model::PointOfInterest;
-using velomira::network::VelomiraApiClient;
 using velomira::ride::ApiPoiClient;
 using velomira::ride::PoiReply;
 using velomira::ride::PointOfInterestManager;
 using velomira::test::FakeHttpResponse;
 using velomira::test::FakeHttpServer;
-using velomira::test::FakeWebService;
 
 namespace {
 
@@ -91,28 +87,21 @@ class TestPointOfInterestManager : public QObject
 
 private:
     std::unique_ptr<velomira::test::TestEnvironment> m_environment;
-    std::unique_ptr<FakeWebService> m_service;
-    std::unique_ptr<VelomiraSettings> m_settings;
-    std::unique_ptr<VelomiraApiClient> m_client;
-    FullUserProfile m_profile;
+    velomira::test::WebClientFixture m_web;
 
 private slots:
     void initTestCase()
     {
-        m_service = std::make_unique<FakeWebService>();
-        QVERIFY(m_service->listen());
-        qputenv("VELOMIRA_API_URL", m_service->rootUrl().toUtf8());
+        QVERIFY(m_web.startService());
     }
 
     void init()
     {
         m_environment = std::make_unique<velomira::test::TestEnvironment>();
         setUnits(QStringLiteral("Metric"));
-        m_service->restoreAnswers();
-        m_service->clearRequests();
-        m_settings = std::make_unique<VelomiraSettings>();
-        m_client = std::make_unique<VelomiraApiClient>(false, *m_settings,
-                                                       [this]() -> const FullUserProfile& { return m_profile; });
+        m_web.service().restoreAnswers();
+        m_web.service().clearRequests();
+        m_web.makeClient();
     }
 
     void cleanup()
@@ -188,7 +177,7 @@ private slots:
         PointOfInterestManager manager(localRide({point(PointOfInterest::GEOGRAPHICAL, 1000, "Bridge"),
                                                   point(PointOfInterest::GEOGRAPHICAL, 1030, "Mill")}));
         QSignalSpy shown(&manager, &PointOfInterestManager::showPoiMessage);
-        ApiPoiClient client(*m_client);
+        ApiPoiClient client(m_web.client());
         manager.loadPoi(client);
 
         manager.setDistance(990);
@@ -212,7 +201,7 @@ private slots:
     {
         PointOfInterestManager manager(localRide({point(PointOfInterest::GEOGRAPHICAL, 1000.5, "Bridge")}));
         QSignalSpy shown(&manager, &PointOfInterestManager::showPoiMessage);
-        ApiPoiClient client(*m_client);
+        ApiPoiClient client(m_web.client());
         manager.loadPoi(client);
         manager.setDistance(1000);
         manager.setDistance(1000.9);
@@ -226,22 +215,22 @@ private slots:
         const std::vector<PointOfInterest> points = {point(PointOfInterest::CLIMB_TOP, 13400, "Summit"),
                                                      point(PointOfInterest::CLIMB_BOTTOM, 10000, "Col")};
         PointOfInterestManager manager(localRide(points));
-        ApiPoiClient client(*m_client);
+        ApiPoiClient client(m_web.client());
         manager.loadPoi(client);
         QCOMPARE(manager.pointsOfInterest(), QList<PointOfInterest>(points.begin(), points.end()));
     }
 
     void webRidePointsComeFromTheService()
     {
-        m_service->setBody("requestPoisForRide", poiJson());
-        ApiPoiClient client(*m_client);
+        m_web.service().setBody("requestPoisForRide", poiJson());
+        ApiPoiClient client(m_web.client());
         PointOfInterestManager manager(webRide());
         QSignalSpy shown(&manager, &PointOfInterestManager::showPoiMessage);
 
         manager.loadPoi(client);
         QTRY_COMPARE(manager.pointsOfInterest().size(), 6);
-        QCOMPARE(m_service->requests("requestPoisForRide").size(), 1);
-        QCOMPARE(m_service->requests("requestPoisForRide").first().path, QStringLiteral("/api/ride/%1/poi").arg(RIDE_ID));
+        QCOMPARE(m_web.service().requests("requestPoisForRide").size(), 1);
+        QCOMPARE(m_web.service().requests("requestPoisForRide").first().path, QStringLiteral("/api/ride/%1/poi").arg(RIDE_ID));
         QCOMPARE(manager.pointsOfInterest().at(0).name(), QStringLiteral("Village"));
         QCOMPARE(manager.pointsOfInterest().at(0).description(), QStringLiteral("Church"));
         QCOMPARE(manager.pointsOfInterest().at(0).type(), PointOfInterest::GEOGRAPHICAL);
@@ -268,8 +257,8 @@ private slots:
     {
         QFETCH(int, status);
         QFETCH(QByteArray, body);
-        m_service->setBody("requestPoisForRide", body, status);
-        ApiPoiClient client(*m_client);
+        m_web.service().setBody("requestPoisForRide", body, status);
+        ApiPoiClient client(m_web.client());
         std::unique_ptr<PoiReply> reply(client.requestPoisForRide(webRide()));
         QSignalSpy finished(reply.get(), &PoiReply::finished);
         QVERIFY(finished.wait(5000));
@@ -279,8 +268,8 @@ private slots:
 
     void droppedConnectionGivesNoPoints()
     {
-        m_service->setReset("requestPoisForRide");
-        ApiPoiClient client(*m_client);
+        m_web.service().setReset("requestPoisForRide");
+        ApiPoiClient client(m_web.client());
         std::unique_ptr<PoiReply> reply(client.requestPoisForRide(webRide()));
         QSignalSpy finished(reply.get(), &PoiReply::finished);
         QVERIFY(finished.wait(5000));
@@ -290,10 +279,10 @@ private slots:
 
     void managerGoneBeforeTheAnswer()
     {
-        m_service->setStall("requestPoisForRide");
-        ApiPoiClient client(*m_client);
+        m_web.service().setStall("requestPoisForRide");
+        ApiPoiClient client(m_web.client());
         auto manager = std::make_unique<PointOfInterestManager>(webRide());
-        QSignalSpy received(&m_service->server(), &FakeHttpServer::requestReceived);
+        QSignalSpy received(&m_web.service().server(), &FakeHttpServer::requestReceived);
         manager->loadPoi(client);
         QVERIFY(received.wait(5000));
         manager.reset();
