@@ -40,6 +40,14 @@ QNetworkRequest requestTo(const QUrl& url)
     return QNetworkRequest(url);
 }
 
+// Answers GET path with body after delayMs.
+void routeSlow(FakeHttpServer& server, const QString& path, int delayMs, const QByteArray& body = "{}")
+{
+    FakeHttpResponse slow = FakeHttpResponse::json(body);
+    slow.delayMs = delayMs;
+    server.route("GET", path, slow);
+}
+
 } // namespace
 
 class TestNetworkAccessManager : public QObject
@@ -102,9 +110,7 @@ private slots:
 
     void timeoutAbortsSlowAnswerOnly()
     {
-        FakeHttpResponse slow = FakeHttpResponse::json("{}");
-        slow.delayMs = 3000;
-        m_server->route("GET", "/slow", slow);
+        routeSlow(*m_server, "/slow", 3000);
         m_server->route("GET", "/fast", FakeHttpResponse::json("{}"));
         MessageLog log("velomira.network");
         NetworkAccessManager manager;
@@ -126,9 +132,7 @@ private slots:
 
     void noTimeoutArmsNoTimer()
     {
-        FakeHttpResponse slow = FakeHttpResponse::json("{}");
-        slow.delayMs = 200;
-        m_server->route("GET", "/slow", slow);
+        routeSlow(*m_server, "/slow", 200);
         NetworkAccessManager manager;
         QNetworkRequest request = requestTo(m_server->url("/slow"));
         QScopedPointer<QNetworkReply> reply(manager.get(request, -5));
@@ -196,9 +200,7 @@ private slots:
 
     void resetWaitsForRunningRequests()
     {
-        FakeHttpResponse slow = FakeHttpResponse::json("{\"slow\":1}");
-        slow.delayMs = 300;
-        m_server->route("GET", "/slow", slow);
+        routeSlow(*m_server, "/slow", 300, "{\"slow\":1}");
         NetworkAccessManager manager;
         QNetworkRequest slowRequest = requestTo(m_server->url("/slow"));
         QNetworkReply* running = manager.get(slowRequest, 0);

@@ -121,11 +121,7 @@ private slots:
 
     void destroyedWhileRunningIsAbandoned()
     {
-        FakeHttpResponse stall;
-        stall.stall = true;
-        m_server->route("GET", "/stall", stall);
-        QNetworkRequest request(m_server->url("/stall"));
-        ProbeReply reply(m_manager->get(request, 0));
+        ProbeReply reply(stalledRequest());
         QSignalSpy finished(&reply, &NetworkReply::finished);
         QSignalSpy abandoned(&reply, &NetworkReply::abandoned);
         QTest::qWait(50);
@@ -153,11 +149,7 @@ private slots:
 
     void abortTakesFailurePath()
     {
-        FakeHttpResponse stall;
-        stall.stall = true;
-        m_server->route("GET", "/stall", stall);
-        QNetworkRequest request(m_server->url("/stall"));
-        ProbeReply reply(m_manager->get(request, 0));
+        ProbeReply reply(stalledRequest());
         QSignalSpy finished(&reply, &NetworkReply::finished);
         QTest::qWait(50);
         reply.abort();
@@ -179,6 +171,16 @@ private slots:
     }
 
 private:
+    // A request the server never answers.
+    QNetworkReply* stalledRequest()
+    {
+        FakeHttpResponse stall;
+        stall.stall = true;
+        m_server->route("GET", "/stall", stall);
+        QNetworkRequest request(m_server->url("/stall"));
+        return m_manager->get(request, 0);
+    }
+
     std::unique_ptr<FakeHttpServer> m_server;
     std::unique_ptr<NetworkAccessManager> m_manager;
 };
