@@ -25,6 +25,7 @@ const QString kAccessLevel = QStringLiteral("accessLevel");
 const QString kFixedPower = QStringLiteral("fixed_power");
 const QString kActivitySharing = QStringLiteral("activity_sharing");
 const QString kExp = QStringLiteral("exp");
+const QString kIat = QStringLiteral("iat");
 
 // A JSON number with a whole value within 32 bits; anything else reads as 0.
 int wholeNumber(const QJsonValue& value)
@@ -53,8 +54,11 @@ LoginToken ApiUserProfile::parseLoginToken(const QString& jwt)
             qCWarning(lcConfig, "JWT parser error: %s", qPrintable(error.errorString()));
         const QJsonObject claims = document.object();
         const int expiry = wholeNumber(claims.value(kExp));
-        if (expiry > 0)
-            return LoginToken{jwt, QDateTime::fromSecsSinceEpoch(expiry, Qt::UTC)};
+        const int issuedAt = wholeNumber(claims.value(kIat));
+        if (expiry > 0) {
+            return LoginToken{jwt, QDateTime::fromSecsSinceEpoch(expiry, Qt::UTC),
+                              issuedAt > 0 ? QDateTime::fromSecsSinceEpoch(issuedAt, Qt::UTC) : QDateTime()};
+        }
     }
     qCWarning(lcConfig) << "Unable to parse login token";
     return LoginToken{};

@@ -13,6 +13,10 @@ struct LoginToken
 {
     QString text;
     QDateTime expiry;
+    // The "iat" claim; invalid when the token carries none. Its distance to
+    // the expiry is the token's lifetime, which does not depend on this
+    // computer's clock.
+    QDateTime issuedAt;
 };
 
 // The rider's account as the product's web service describes it. A

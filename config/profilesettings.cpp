@@ -21,10 +21,12 @@ const QString kEmail = QStringLiteral("email");
 const QString kSubject = QStringLiteral("subject");
 const QString kPicture = QStringLiteral("picture");
 
+// The sign-in subject identifies the rider to the service as much as a token
+// does, so it is kept with the credentials.
 const QStringList& credentialNames()
 {
     static const QStringList names{QStringLiteral("stravaRefreshToken"), QStringLiteral("trainingPeaksRefreshToken"),
-                                   QStringLiteral("intervalsIcuApiKey")};
+                                   QStringLiteral("intervalsIcuApiKey"), kSubject};
     return names;
 }
 
@@ -300,7 +302,7 @@ bool ProfileSettings::isProfileSet() const
     const QString current = settings.value(kCurrent).toString();
     if (current.isEmpty())
         return false;
-    return !settings.value(profileGroup(current) + QLatin1Char('/') + kSubject).toString().isEmpty();
+    return !settings.value(profileGroup(current) + QLatin1Char('/') + kEmail).toString().isEmpty();
 }
 
 // An address with "/", "\" or "%" kept unescaped by an earlier version moves
@@ -331,12 +333,11 @@ void ProfileSettings::saveUserProfile(const SavedUserProfile& profile)
     const QString group = profileGroup(email);
     m_settings.beginGroup(group);
     m_settings.setValue(kEmail, email);
-    m_settings.setValue(kSubject, profile.subject());
     m_settings.setValue(kPicture, profile.picture());
     m_settings.endGroup();
 
     const QString values[] = {profile.stravaRefreshToken(), profile.trainingPeaksRefreshToken(),
-                              profile.intervalsIcuApiKey()};
+                              profile.intervalsIcuApiKey(), profile.subject()};
     for (int i = 0; i < credentialNames().size(); ++i) {
         const QString& name = credentialNames().at(i);
         Credential& entry = m_credentials[cacheKey(email, name)];
@@ -369,13 +370,13 @@ SavedUserProfile ProfileSettings::readUserProfile(const QString& email) const
     QSettings settings;
     settings.beginGroup(profileGroup(email));
     const QString storedEmail = settings.value(kEmail).toString();
-    const QString subject = settings.value(kSubject).toString();
     const QVariant pictureValue = settings.value(kPicture);
     const QImage picture = pictureValue.typeId() == QMetaType::QImage ? pictureValue.value<QImage>() : QImage();
     const UserSimulationSettings simulation = UserSimulationSettings::load(settings);
     settings.endGroup();
 
-    return SavedUserProfile(storedEmail, subject, credential(email, credentialNames().at(0)), picture, simulation)
+    return SavedUserProfile(storedEmail, credential(email, kSubject), credential(email, credentialNames().at(0)),
+                            picture, simulation)
         .withTrainingPeaksRefreshToken(credential(email, credentialNames().at(1)))
         .withIntervalsIcuApiKey(credential(email, credentialNames().at(2)));
 }

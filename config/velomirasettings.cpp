@@ -20,6 +20,7 @@ std::atomic<NotedStore> notedStore{NotedStore::NotNoted};
 
 const QString kTop;
 const QString kDisplay = QStringLiteral("display");
+const QString kWebApi = QStringLiteral("webApi");
 const QString kRide = QStringLiteral("ride");
 
 QString documents()
@@ -367,6 +368,32 @@ QString VelomiraSettings::clientId()
     if (!hasKey(kTop, key))
         write(kTop, key, QString::fromLatin1(QUuid::createUuid().toRfc4122().toHex()));
     return read(kTop, key, QString()).toString();
+}
+
+QString VelomiraSettings::webApiKey() const
+{
+    return read(kWebApi, QStringLiteral("apiKey"), QStringLiteral(VELOMIRA_WEB_API_KEY)).toString();
+}
+
+QString VelomiraSettings::webApiProductionUrl() const
+{
+    return read(kWebApi, QStringLiteral("productionUrl"), QStringLiteral(VELOMIRA_WEB_API_URL)).toString();
+}
+
+QString VelomiraSettings::webApiStagingUrl() const
+{
+    return read(kWebApi, QStringLiteral("stagingUrl"), QStringLiteral(VELOMIRA_WEB_API_STAGING_URL)).toString();
+}
+
+QString VelomiraSettings::googleClientId() const
+{
+    return read(kWebApi, QStringLiteral("googleClientId"), QStringLiteral(VELOMIRA_GOOGLE_CLIENT_ID)).toString();
+}
+
+QString VelomiraSettings::googleClientSecret() const
+{
+    return read(kWebApi, QStringLiteral("googleClientSecret"), QStringLiteral(VELOMIRA_GOOGLE_CLIENT_SECRET))
+        .toString();
 }
 
 bool VelomiraSettings::rideViewDoRestore() const

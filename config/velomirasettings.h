@@ -146,6 +146,15 @@ public:
 
     QString clientId();
 
+    // What the deployment supplies for the product's web service and for
+    // Google sign-in. The built-in values are only defaults; a deployment
+    // may store its own. These are secrets: never log them.
+    QString webApiKey() const;
+    QString webApiProductionUrl() const;
+    QString webApiStagingUrl() const;
+    QString googleClientId() const;
+    QString googleClientSecret() const;
+
     // Ride-view layout, all in the group "display".
     bool rideViewDoRestore() const;
     void setRideViewDoRestore(bool restore);

@@ -1,7 +1,7 @@
 #include "video/downloadtest.h"
 
 #include "util/logging.h"
-#include "video/videofilereply.h"
+#include "network/videofilereply.h"
 
 #include <QDateTime>
 #include <QNetworkAccessManager>
@@ -17,30 +17,6 @@ constexpr auto TEST_FILE_PATH = "/downloadvideotest/100MB.bin";
 constexpr qint64 MEASURE_MS = 15000;
 constexpr int NO_ANSWER_SECONDS = 20;
 } // namespace
-
-DownloadServer::DownloadServer(velomira::model::DownloadRegion region, const QString& locationName,
-                               const QString& locationUrl)
-    : m_region(region)
-    , m_locationName(locationName)
-{
-    const QUrl given(locationUrl);
-    if (!velomira::network::isAcceptableServiceAddress(given)) {
-        qCWarning(lcNet) << "Download server" << locationName << "refused: not an https address";
-        return;
-    }
-    m_baseUrl.setScheme(given.scheme());
-    m_baseUrl.setHost(given.host(QUrl::FullyDecoded), QUrl::DecodedMode);
-    m_baseUrl.setPort(given.port());
-}
-
-QUrl DownloadServer::urlWithPath(const QString& path) const
-{
-    if (!isValid())
-        return {};
-    QUrl url = m_baseUrl;
-    url.setPath(m_baseUrl.path() + path, QUrl::DecodedMode);
-    return url;
-}
 
 DownloadTest::DownloadTest(const DownloadServer& server, QObject* parent)
     : QObject(parent)

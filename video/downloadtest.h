@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/videoinformation.h"
+#include "network/downloadserver.h"
 
 #include <QNetworkRequest>
 #include <QObject>
@@ -15,28 +16,7 @@ class TestDownloadTest;
 
 namespace velomira::video {
 
-// The video download server of one region. Only https addresses with a host
-// are taken from the service; any other gives a server without an address.
-class DownloadServer
-{
-public:
-    DownloadServer() = default;
-    DownloadServer(velomira::model::DownloadRegion region, const QString& locationName, const QString& locationUrl);
-
-    velomira::model::DownloadRegion region() const { return m_region; }
-    QString locationName() const { return m_locationName; }
-    QUrl baseUrl() const { return m_baseUrl; }
-    bool isValid() const { return m_baseUrl.isValid() && !m_baseUrl.isEmpty(); }
-
-    // An empty address when the server has none.
-    QUrl urlWithPath(const QString& path) const;
-
-private:
-    velomira::model::DownloadRegion m_region = velomira::model::DownloadRegion::EUROPE;
-    QString m_locationName;
-    QUrl m_baseUrl;
-};
-
+using velomira::network::DownloadServer;
 
 // Measures how fast this computer downloads from one server: at most about
 // 15 s of the test file. Used once; finished() comes exactly once.

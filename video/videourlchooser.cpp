@@ -4,7 +4,8 @@
 #include "config/velomirasettings.h"
 #include "util/errorreport.h"
 #include "util/logging.h"
-#include "video/videofilereply.h"
+#include "network/velomiraapiclient.h"
+#include "network/videofilereply.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -37,6 +38,16 @@ VideoUrlChooser::VideoUrlChooser(VideoFileRequester requester, const velomira::v
     , m_preDownloads(preDownloads)
     , m_settings(settings)
     , m_nowUtc([] { return QDateTime::currentDateTimeUtc(); })
+{
+}
+
+VideoUrlChooser::VideoUrlChooser(VelomiraApiClient& apiClient, const velomira::video::PreDownloadLookup& preDownloads,
+                                 const VelomiraSettings& settings, QObject* parent)
+    : VideoUrlChooser(
+          [&apiClient](const VideoInformation& requested, velomira::model::DownloadRegion region) {
+              return apiClient.retrieveVideoFilesForVideo(requested, region);
+          },
+          preDownloads, settings, parent)
 {
 }
 

@@ -21,6 +21,7 @@ class VelomiraSettings;
 namespace velomira::network {
 
 class VideoFileReply;
+class VelomiraApiClient;
 
 // Asks the service for the complete record of one video file (POST
 // /api/videofile with the API client's headers and time-out). The caller owns
@@ -65,6 +66,9 @@ class VideoUrlChooser : public QObject
     Q_OBJECT
 public:
     VideoUrlChooser(VideoFileRequester requester, const velomira::video::PreDownloadLookup& preDownloads,
+                    const velomira::config::VelomiraSettings& settings, QObject* parent = nullptr);
+    // Asks the web service through the client (which must outlive the chooser).
+    VideoUrlChooser(velomira::network::VelomiraApiClient& apiClient, const velomira::video::PreDownloadLookup& preDownloads,
                     const velomira::config::VelomiraSettings& settings, QObject* parent = nullptr);
 
     // Optional pair: the current video-quality setting's label, then the

@@ -50,6 +50,7 @@ void PointOfInterestManager::loadPoi(PoiApiClient& apiClient)
         reply->deleteLater();
         m_pointsOfInterest = generatePoisWithClimbMarkers(reply->pointsOfInterest());
     });
+    connect(reply, &PoiReply::abandoned, reply, &QObject::deleteLater);
 }
 
 QList<PointOfInterest> PointOfInterestManager::generatePoisWithClimbMarkers(std::vector<PointOfInterest> points) const

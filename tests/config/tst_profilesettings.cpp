@@ -114,7 +114,8 @@ private slots:
         QCOMPARE(profiles.currentUserProfile().stravaRefreshToken(), QString());
         m_store->releaseAnswers();
         settle();
-        QCOMPARE(changed.count(), 1);
+        // The token and the sign-in subject both arrive from the store.
+        QCOMPARE(changed.count(), 2);
         QCOMPARE(changed.first().first().toString(), QStringLiteral("rider@example.com"));
         QCOMPARE(profiles.currentUserProfile().stravaRefreshToken(), QStringLiteral("stored-token"));
     }
@@ -173,7 +174,9 @@ private slots:
         settle();
         QCOMPARE(QSettings().allKeys(), before);
         QCOMPARE(QSettings().value("userProfiles/current").toString(), QStringLiteral("first@example.com"));
-        QCOMPARE(m_store->entryCount(), 0);
+        // Only the first profile's sign-in subject.
+        QCOMPARE(m_store->entryCount(), 1);
+        QVERIFY(m_store->contains("first@example.com", "subject"));
     }
 
     void plainCredentialOfAnEarlierVersionMovesToTheStore()
@@ -263,8 +266,12 @@ private slots:
         QVERIFY(!settings.contains("userProfile/stravaRefreshToken"));
         QVERIFY(velomira::config::isGroupPresent(settings, "userProfile"));
 
+        QCOMPARE(m_store->value("a@example.com", "subject"), QStringLiteral("S"));
+        QVERIFY(!settings.contains("userProfile/subject"));
+        QVERIFY(!settings.contains("userProfiles/a@example.com/subject"));
         settings.setValue("userProfile/subject", "changed");
         ProfileSettings again(*m_store);
+        settle();
         QCOMPARE(again.readUserProfile("a@example.com").subject(), QStringLiteral("S"));
     }
 
@@ -289,12 +296,12 @@ private slots:
         QVERIFY(!profiles.currentUserProfile().isValid());
     }
 
-    void profileWithoutSubjectIsNotSet()
+    void profileWithoutEmailIsNotSet()
     {
         QSettings settings;
         settings.setValue("userProfiles/current", "x@example.com");
-        settings.setValue("userProfiles/x@example.com/email", "x@example.com");
-        settings.setValue("userProfiles/x@example.com/subject", "");
+        settings.setValue("userProfiles/x@example.com/email", "");
+        settings.setValue("userProfiles/x@example.com/subject", "s");
         ProfileSettings profiles(*m_store);
         QVERIFY(!profiles.isProfileSet());
     }

@@ -2,10 +2,9 @@
 #include "ride/session/poiapiclient.h"
 
 #include "model/unitconverter.h"
-#include "tests/support/fakehttpserver.h"
 #include "tests/support/testenvironment.h"
+#include "tests/support/web/webclientfixture.h"
 
-#include <QNetworkAccessManager>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
@@ -22,7 +21,7 @@ using velomira::model::UnitConverter;
 
 using namespace std::chrono_literals;
 using velomira::model::PointOfInterest;
-using velomira::ride::HttpPoiApiClient;
+using velomira::ride::ApiPoiClient;
 using velomira::ride::PoiReply;
 using velomira::ride::PointOfInterestManager;
 using velomira::test::FakeHttpResponse;
@@ -96,12 +95,21 @@ class TestPointOfInterestManager : public QObject
 
 private:
     std::unique_ptr<velomira::test::TestEnvironment> m_environment;
+    velomira::test::WebClientFixture m_web;
 
 private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_web.startService());
+    }
+
     void init()
     {
         m_environment = std::make_unique<velomira::test::TestEnvironment>();
         setUnits(QStringLiteral("Metric"));
+        m_web.service().restoreAnswers();
+        m_web.service().clearRequests();
+        m_web.makeClient();
     }
 
     void cleanup()
@@ -177,8 +185,7 @@ private slots:
         PointOfInterestManager manager(localRide({point(PointOfInterest::GEOGRAPHICAL, 1000, "Bridge"),
                                                   point(PointOfInterest::GEOGRAPHICAL, 1030, "Mill")}));
         QSignalSpy shown(&manager, &PointOfInterestManager::showPoiMessage);
-        QNetworkAccessManager network;
-        HttpPoiApiClient client(network, QUrl(QStringLiteral("http://127.0.0.1:1")));
+        ApiPoiClient client(m_web.client());
         manager.loadPoi(client);
 
         manager.setDistance(990);
@@ -202,8 +209,7 @@ private slots:
     {
         PointOfInterestManager manager(localRide({point(PointOfInterest::GEOGRAPHICAL, 1000.5, "Bridge")}));
         QSignalSpy shown(&manager, &PointOfInterestManager::showPoiMessage);
-        QNetworkAccessManager network;
-        HttpPoiApiClient client(network, QUrl(QStringLiteral("http://127.0.0.1:1")));
+        ApiPoiClient client(m_web.client());
         manager.loadPoi(client);
         manager.setDistance(1000);
         manager.setDistance(1000.9);
@@ -217,25 +223,22 @@ private slots:
         const std::vector<PointOfInterest> points = {point(PointOfInterest::CLIMB_TOP, 13400, "Summit"),
                                                      point(PointOfInterest::CLIMB_BOTTOM, 10000, "Col")};
         PointOfInterestManager manager(localRide(points));
-        QNetworkAccessManager network;
-        HttpPoiApiClient client(network, QUrl(QStringLiteral("http://127.0.0.1:1")));
+        ApiPoiClient client(m_web.client());
         manager.loadPoi(client);
         QCOMPARE(manager.pointsOfInterest(), QList<PointOfInterest>(points.begin(), points.end()));
     }
 
     void webRidePointsComeFromTheService()
     {
-        FakeHttpServer server;
-        QVERIFY(server.listen());
-        server.route("GET", QStringLiteral("/api/ride/%1/poi").arg(RIDE_ID), FakeHttpResponse::json(poiJson()));
-        QNetworkAccessManager network;
-        HttpPoiApiClient client(network, server.url(QStringLiteral("/")));
+        m_web.service().setBody("requestPoisForRide", poiJson());
+        ApiPoiClient client(m_web.client());
         PointOfInterestManager manager(webRide());
         QSignalSpy shown(&manager, &PointOfInterestManager::showPoiMessage);
 
         manager.loadPoi(client);
         QTRY_COMPARE(manager.pointsOfInterest().size(), 6);
-        QCOMPARE(server.requestCount(), 1);
+        QCOMPARE(m_web.service().requests("requestPoisForRide").size(), 1);
+        QCOMPARE(m_web.service().requests("requestPoisForRide").first().path, QStringLiteral("/api/ride/%1/poi").arg(RIDE_ID));
         QCOMPARE(manager.pointsOfInterest().at(0).name(), QStringLiteral("Village"));
         QCOMPARE(manager.pointsOfInterest().at(0).description(), QStringLiteral("Church"));
         QCOMPARE(manager.pointsOfInterest().at(0).type(), PointOfInterest::GEOGRAPHICAL);
@@ -262,11 +265,8 @@ private slots:
     {
         QFETCH(int, status);
         QFETCH(QByteArray, body);
-        FakeHttpServer server;
-        QVERIFY(server.listen());
-        server.route("GET", QStringLiteral("/api/ride/%1/poi").arg(RIDE_ID), FakeHttpResponse::json(body, status));
-        QNetworkAccessManager network;
-        HttpPoiApiClient client(network, server.url(QStringLiteral("/")));
+        m_web.service().setBody("requestPoisForRide", body, status);
+        ApiPoiClient client(m_web.client());
         std::unique_ptr<PoiReply> reply(client.requestPoisForRide(webRide()));
         QSignalSpy finished(reply.get(), &PoiReply::finished);
         QVERIFY(finished.wait(5000));
@@ -276,13 +276,8 @@ private slots:
 
     void droppedConnectionGivesNoPoints()
     {
-        FakeHttpServer server;
-        QVERIFY(server.listen());
-        FakeHttpResponse drop;
-        drop.drop = true;
-        server.route("GET", QStringLiteral("/api/ride/%1/poi").arg(RIDE_ID), drop);
-        QNetworkAccessManager network;
-        HttpPoiApiClient client(network, server.url(QStringLiteral("/")));
+        m_web.service().setReset("requestPoisForRide");
+        ApiPoiClient client(m_web.client());
         std::unique_ptr<PoiReply> reply(client.requestPoisForRide(webRide()));
         QSignalSpy finished(reply.get(), &PoiReply::finished);
         QVERIFY(finished.wait(5000));
@@ -292,19 +287,13 @@ private slots:
 
     void managerGoneBeforeTheAnswer()
     {
-        FakeHttpServer server;
-        QVERIFY(server.listen());
-        FakeHttpResponse stall;
-        stall.stall = true;
-        server.route("GET", QStringLiteral("/api/ride/%1/poi").arg(RIDE_ID), stall);
-        QNetworkAccessManager network;
-        HttpPoiApiClient client(network, server.url(QStringLiteral("/")));
+        m_web.service().setStall("requestPoisForRide");
+        ApiPoiClient client(m_web.client());
         auto manager = std::make_unique<PointOfInterestManager>(webRide());
+        QSignalSpy received(&m_web.service().server(), &FakeHttpServer::requestReceived);
         manager->loadPoi(client);
-        QSignalSpy received(&server, &FakeHttpServer::requestReceived);
         QVERIFY(received.wait(5000));
         manager.reset();
-        server.close();
         QCoreApplication::processEvents();
     }
 };

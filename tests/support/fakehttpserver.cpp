@@ -297,8 +297,9 @@ bool FakeHttpServer::parseOne(QByteArray& buffer, FakeHttpRequest& request)
 void FakeHttpServer::answer(QTcpSocket* socket, const FakeHttpRequest& request)
 {
     const auto route = m_routes.constFind(QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path);
-    FakeHttpResponse response = route == m_routes.cend() ? FakeHttpResponse::withStatus(404, "no such route")
-                                                         : (*route)(request);
+    FakeHttpResponse response = route != m_routes.cend() ? (*route)(request)
+                                : m_fallback                 ? m_fallback(request)
+                                                             : FakeHttpResponse::withStatus(404, "no such route");
     if (response.delayMs > 0) {
         QPointer<QTcpSocket> guarded(socket);
         QTimer::singleShot(response.delayMs, this, [this, guarded, request, response] {

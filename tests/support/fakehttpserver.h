@@ -93,6 +93,8 @@ public:
     void route(const QByteArray& method, const QString& path, const FakeHttpResponse& response);
     void route(const QByteArray& method, const QString& path, Handler handler);
     void clearRoutes();
+    // Answers what no route takes (instead of 404).
+    void setFallback(Handler handler) { m_fallback = std::move(handler); }
 
     QList<FakeHttpRequest> requests() const { return m_requests; }
     QList<FakeHttpRequest> requests(const QString& path) const;
@@ -115,6 +117,7 @@ private:
     QTcpServer* m_server = nullptr;
     std::optional<FakeTlsIdentity> m_tls;
     QHash<QString, Handler> m_routes; // "METHOD path"
+    Handler m_fallback;
     QList<FakeHttpRequest> m_requests;
     QHash<QTcpSocket*, QByteArray> m_buffers;
     QList<QPointer<QTcpSocket>> m_sockets;

@@ -3,7 +3,7 @@
 #include "tests/support/fakehttpserver.h"
 #include "tests/support/testenvironment.h"
 #include "video/predownloadlookup.h"
-#include "video/videofilereply.h"
+#include "network/videofilereply.h"
 #include "video/videourlchooser.h"
 
 #include <QJsonArray>

@@ -1,4 +1,4 @@
-#include "video/videofilereply.h"
+#include "network/videofilereply.h"
 
 #include "util/logging.h"
 
@@ -18,37 +18,14 @@ bool isAcceptableServiceAddress(const QUrl& url)
 }
 
 VideoFileReply::VideoFileReply(const VideoInformation& requested, QNetworkReply* reply)
-    : m_original(requested)
-    , m_reply(reply)
+    : NetworkReply(reply)
+    , m_original(requested)
 {
-    if (!reply)
-        return;
-    connect(reply, &QNetworkReply::finished, this, &VideoFileReply::onReplyFinished);
-    connect(reply, &QObject::destroyed, this, [this] {
-        if (!m_done) {
-            m_done = true;
-            emit abandoned();
-        }
-    });
 }
 
-VideoFileReply::~VideoFileReply()
+void VideoFileReply::onSuccess()
 {
-    if (m_reply) {
-        m_done = true;
-        delete m_reply.data();
-    }
-}
-
-void VideoFileReply::onReplyFinished()
-{
-    if (m_done || !m_reply)
-        return;
-    m_done = true;
-    m_statusCode = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (m_reply->error() == QNetworkReply::NoError && (statusOk() || m_statusCode == 304))
-        m_complete = parseAnswer(m_original, m_reply->readAll());
-    emit finished();
+    m_complete = parseAnswer(m_original, this->reply()->readAll());
 }
 
 VideoInformation VideoFileReply::parseAnswer(const VideoInformation& requested, const QByteArray& body)

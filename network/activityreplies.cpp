@@ -1,0 +1,141 @@
+#include "network/activityreplies.h"
+
+#include "util/logging.h"
+
+#include <QJsonArray>
+#include <QNetworkReply>
+
+#include <algorithm>
+
+namespace velomira::network {
+
+using velomira::model::ActivitySample;
+
+SaveActivityMetaDataReply::SaveActivityMetaDataReply(QNetworkReply* reply)
+    : NetworkReply(reply)
+{
+}
+
+void SaveActivityMetaDataReply::onSuccess()
+{
+    const QJsonDocument document = readJsonContent();
+    if (!document.isObject())
+        return;
+    m_activityId = document.object().value(QLatin1String("ActivityID")).toInt();
+    if (m_activityId > 0)
+        qCDebug(lcNet) << "Ride feedback sent successfully, activity id =" << m_activityId;
+}
+
+ActivityStatsReply::ActivityStatsReply(QNetworkReply* reply)
+    : NetworkReply(reply)
+{
+}
+
+void ActivityStatsReply::onSuccess()
+{
+    const QJsonDocument document = readJsonContent();
+    if (document.isObject())
+        m_stats = document.object();
+}
+
+SaveActivityDataReply::SaveActivityDataReply(QNetworkReply* reply)
+    : NetworkReply(reply)
+{
+    if (reply) {
+        connect(reply, &QNetworkReply::uploadProgress, this,
+                [this](qint64 sent, qint64 total) { emit uploadProgress(sent, total); });
+    }
+}
+
+SaveActivityDataReply* SaveActivityDataReply::createErrorReply()
+{
+    return new SaveActivityDataReply(nullptr);
+}
+
+ActivitiesForRideReply::ActivitiesForRideReply(const RealLifeVideo& rlv, const velomira::model::Course& course,
+                                               QNetworkReply* reply)
+    : NetworkReply(reply)
+    , m_rlv(rlv)
+    , m_course(course)
+{
+}
+
+ActivitySummary ActivitiesForRideReply::activitySummaryFromJson(const QJsonObject& entry) const
+{
+    const QDateTime start =
+        QDateTime::fromString(entry.value(QLatin1String("activityLocalTime")).toString(), Qt::ISODate).toLocalTime();
+    const ActivitySummary::Metrics metrics(int(entry.value(QLatin1String("avgPwr")).toDouble()),
+                                           entry.value(QLatin1String("weight")).toDouble());
+    return ActivitySummary::builder()
+        .vmraId(entry.value(QLatin1String("ActivityID")).toInt())
+        .riderName(entry.value(QLatin1String("userName")).toString())
+        .riderId(entry.value(QLatin1String("userID")).toInt())
+        .startTime(start)
+        .rideDuration(std::chrono::seconds(entry.value(QLatin1String("rideTimeSec")).toInt()))
+        .startDistance(entry.value(QLatin1String("startDistance")).toDouble())
+        .distanceRidden(entry.value(QLatin1String("rideDistance")).toDouble())
+        .metrics(metrics)
+        .rideId(m_rlv.id())
+        .rlvName(m_rlv.name())
+        .type(ActivitySummary::WEB_RIDE)
+        .build();
+}
+
+void ActivitiesForRideReply::onSuccess()
+{
+    const QJsonDocument document = readJsonContent();
+    if (!document.isObject())
+        return;
+    for (const QJsonValue& value : document.object().value(QLatin1String("Activities")).toArray()) {
+        const ActivitySummary summary = activitySummaryFromJson(value.toObject());
+        if (summary.matchesWithRlvAndCourse(m_rlv, m_course))
+            m_summaries.push_back(summary);
+    }
+}
+
+ActivityReply::ActivityReply(const ActivitySummary& summary, QNetworkReply* reply)
+    : NetworkReply(reply)
+    , m_summary(summary)
+{
+}
+
+void ActivityReply::onSuccess()
+{
+    m_samples.clear();
+    const QJsonDocument document = readJsonContent();
+    if (!document.isObject())
+        return;
+    const QJsonObject trace = document.object();
+    const QJsonArray times = trace.value(QLatin1String("time_Data")).toArray();
+    const QJsonArray distances = trace.value(QLatin1String("dist_Data")).toArray();
+    const QJsonArray powers = trace.value(QLatin1String("pwr_Data")).toArray();
+    const int count = int(std::min({times.size(), distances.size(), powers.size()}));
+    if (count <= 0)
+        return;
+    m_samples.reserve(size_t(count));
+    double previousDistance = -1.0;
+    std::chrono::milliseconds previousTime{-1};
+    for (int i = 0; i < count; ++i) {
+        const std::chrono::milliseconds time{qint64(times.at(i).toDouble() * 1000.0)};
+        const double distance = distances.at(i).toDouble();
+        const int power = int(powers.at(i).toDouble());
+        double speed = 0.0;
+        if (previousDistance > -1.0 && previousTime.count() != 0) {
+            speed = (distance - previousDistance) / double((time - previousTime).count()) * 1000.0;
+            // Also caps a division by zero and a value that is not a number.
+            if (!(speed < MAXIMUM_SPEED))
+                speed = MAXIMUM_SPEED;
+        }
+        m_samples.push_back(ActivitySample::builder(time)
+                                .type(ActivitySample::RIDE)
+                                .distance(distance)
+                                .distanceOnTrack(distance + m_summary.startDistance())
+                                .power(power)
+                                .speed(speed)
+                                .build());
+        previousTime = time;
+        previousDistance = distance;
+    }
+}
+
+} // namespace velomira::network

@@ -1,0 +1,231 @@
+#include "network/velomiraaccounthandler.h"
+
+#include "config/velomirasettings.h"
+#include "network/userreply.h"
+#include "network/velomiraapiclient.h"
+#include "util/errorreport.h"
+#include "util/logging.h"
+
+namespace velomira::network {
+
+namespace {
+
+const QString kLoginFailed = QStringLiteral("Unable to get user profile from API");
+
+} // namespace
+
+UserLoginResult::UserLoginResult(const SavedUserProfile& savedUserProfile)
+    : m_savedUserProfile(savedUserProfile)
+{
+}
+
+void UserLoginResult::finish(int code)
+{
+    m_result = code;
+    emit finished();
+}
+
+VelomiraAccountHandler::VelomiraAccountHandler(VelomiraApiClient& apiClient, ProfileSettings& profileSettings,
+                                               VelomiraSettings& settings, QObject* parent)
+    : QObject(parent)
+    , m_apiClient(apiClient)
+    , m_profileSettings(profileSettings)
+    , m_settings(settings)
+    , m_tokenCheckTimer(this)
+    , m_nowUtc([] { return QDateTime::currentDateTimeUtc(); })
+{
+    if (m_profileSettings.isProfileSet())
+        setCurrentProfile(FullUserProfile(ApiUserProfile(), m_profileSettings.currentUserProfile()));
+    m_tokenCheckTimer.setTimerType(Qt::VeryCoarseTimer);
+    m_tokenCheckTimer.setInterval(TOKEN_CHECK_INTERVAL_MS);
+    connect(&m_tokenCheckTimer, &QTimer::timeout, this, &VelomiraAccountHandler::checkTokenExpired);
+    m_tokenCheckTimer.start();
+    connect(&m_apiClient, &VelomiraApiClient::unauthorized, this, &VelomiraAccountHandler::onUnauthorized);
+    // The sign-in subject comes from the credential store, which answers later.
+    connect(&m_profileSettings, &ProfileSettings::credentialsChanged, this, [this](const QString& email) {
+        if (!email.isEmpty() && email == m_userProfile.email())
+            setCurrentProfile(FullUserProfile(m_userProfile.apiUserProfile(), m_profileSettings.readUserProfile(email)));
+    });
+}
+
+VelomiraAccountHandler::~VelomiraAccountHandler() = default;
+
+bool VelomiraAccountHandler::isAccountVerified() const
+{
+    return m_userProfile.isValid();
+}
+
+std::vector<SavedUserProfile> VelomiraAccountHandler::allUserProfiles() const
+{
+    return m_profileSettings.allUserProfiles();
+}
+
+SavedUserProfile VelomiraAccountHandler::userProfileForGoogleAccount(const QString& email,
+                                                                     const QString& subject) const
+{
+    for (const SavedUserProfile& profile : m_profileSettings.allUserProfiles()) {
+        if (profile.email() == email && profile.subject() == subject)
+            return profile;
+    }
+    return {};
+}
+
+UserLoginResult* VelomiraAccountHandler::login(const SavedUserProfile& savedUserProfile)
+{
+    qCDebug(lcNet).noquote() << "Attempt to login for user" << velomira::util::obfuscateEmail(savedUserProfile.email());
+    UserReply* reply = m_apiClient.login(savedUserProfile.email(), savedUserProfile.subject());
+    auto* result = new UserLoginResult(savedUserProfile);
+    connect(reply, &NetworkReply::finished, this,
+            [this, savedUserProfile, reply, result] { handleApiLoginReply(savedUserProfile, reply, result); });
+    // A login whose request vanished (its access manager went) ends as a
+    // failed request, so its result finishes and a silent renewal releases its turn.
+    connect(reply, &NetworkReply::abandoned, this, [this, reply, result] {
+        reply->deleteLater();
+        result->finish(UserLoginResult::RequestFailed);
+        emit error(kLoginFailed);
+    });
+    return result;
+}
+
+UserLoginResult* VelomiraAccountHandler::loginForCurrentProfile()
+{
+    return login(m_userProfile.savedUserProfile());
+}
+
+UserLoginResult* VelomiraAccountHandler::verifyUserProfile(const QString& email, const QString& subject)
+{
+    return login(SavedUserProfile(email, subject, QString(), QImage(), velomira::config::UserSimulationSettings()));
+}
+
+UserLoginResult* VelomiraAccountHandler::verifyGoogleUserProfile(const GoogleUserProfile& googleUserProfile)
+{
+    return verifyUserProfile(googleUserProfile.email(), googleUserProfile.subject());
+}
+
+void VelomiraAccountHandler::handleApiLoginReply(const SavedUserProfile& saved, UserReply* reply,
+                                                 UserLoginResult* result)
+{
+    reply->deleteLater();
+    if (!reply->statusOk()) {
+        result->finish(UserLoginResult::RequestFailed);
+        qCWarning(lcNet).noquote() << kLoginFailed;
+        emit error(kLoginFailed);
+        return;
+    }
+    const ApiUserProfile record = reply->apiUserProfile();
+    int code = UserLoginResult::Completed;
+    if (!record.isValid()) {
+        emit accountUnknown(saved);
+        code = UserLoginResult::AccountUnknown;
+    } else if (!record.isEnabled()) {
+        emit accountDisabled(saved);
+        code = UserLoginResult::AccountDisabled;
+    } else if (record.isFromBadIpAddress()) {
+        emit loginFromBadIpAddress(saved);
+        code = UserLoginResult::BlockedAddress;
+    } else {
+        const SavedUserProfile stored = userProfileForGoogleAccount(saved.email(), saved.subject());
+        const SavedUserProfile savedPart = stored.isValid() ? stored : saved;
+        // A renewed token of the rider already signed in is no change of account.
+        const bool sameRider = m_userProfile.apiUserProfile().isValid() && m_userProfile.id() == record.id()
+                               && m_userProfile.email() == savedPart.email();
+        replaceUserProfile(FullUserProfile(record, savedPart));
+        saveRegionSetting(record);
+        if (!sameRider)
+            emit userLoginCompleted(m_userProfile);
+    }
+    result->finish(code);
+}
+
+void VelomiraAccountHandler::saveRegionSetting(const ApiUserProfile& apiUserProfile)
+{
+    if (m_settings.downloadRegion() == 0)
+        m_settings.setDownloadRegion(int(apiUserProfile.downloadRegion()));
+}
+
+QDateTime VelomiraAccountHandler::tokenRenewalDue() const
+{
+    const LoginToken token = m_userProfile.apiUserProfile().loginToken();
+    if (token.text.isEmpty() || !token.expiry.isValid())
+        return {};
+    if (token.issuedAt.isValid() && token.issuedAt < token.expiry && m_tokenReceivedAt.isValid())
+        return m_tokenReceivedAt.addSecs(token.issuedAt.secsTo(token.expiry) - RENEWAL_MARGIN_SECONDS);
+    return token.expiry.addSecs(-RENEWAL_MARGIN_SECONDS);
+}
+
+void VelomiraAccountHandler::checkTokenExpired()
+{
+    if (m_silentReloginRunning)
+        return;
+    const QDateTime due = tokenRenewalDue();
+    if (!due.isValid() || due >= m_nowUtc())
+        return;
+    qCDebug(lcNet) << "Login token expiring within 10 minutes, refreshing";
+    startSilentLogin();
+}
+
+void VelomiraAccountHandler::onUnauthorized()
+{
+    if (m_silentReloginRunning || !m_userProfile.savedUserProfile().isValid())
+        return;
+    qCWarning(lcNet) << "Token was rejected (401); logging in again to refresh it";
+    startSilentLogin();
+}
+
+void VelomiraAccountHandler::startSilentLogin()
+{
+    m_silentReloginRunning = true;
+    UserLoginResult* result = login(m_userProfile.savedUserProfile());
+    connect(result, &UserLoginResult::finished, this, [this, result] {
+        result->deleteLater();
+        m_silentReloginRunning = false;
+    });
+}
+
+void VelomiraAccountHandler::setCurrentProfile(const FullUserProfile& userProfile)
+{
+    const QString previousToken = m_userProfile.apiUserProfile().loginToken().text;
+    m_userProfile = userProfile;
+    const QString token = m_userProfile.apiUserProfile().loginToken().text;
+    if (token != previousToken)
+        m_tokenReceivedAt = token.isEmpty() ? QDateTime() : m_nowUtc();
+    velomira::util::setCurrentUserId(m_userProfile.id());
+}
+
+void VelomiraAccountHandler::replaceUserProfile(const FullUserProfile& userProfile)
+{
+    setCurrentProfile(userProfile);
+    m_profileSettings.saveUserProfile(m_userProfile.savedUserProfile());
+}
+
+void VelomiraAccountHandler::replaceApiUserProfile(const ApiUserProfile& apiUserProfile)
+{
+    setCurrentProfile(FullUserProfile(apiUserProfile, m_userProfile.savedUserProfile()));
+}
+
+void VelomiraAccountHandler::replaceSavedUserProfile(const SavedUserProfile& savedUserProfile)
+{
+    m_profileSettings.saveUserProfile(savedUserProfile);
+    setCurrentProfile(FullUserProfile(m_userProfile.apiUserProfile(), savedUserProfile));
+}
+
+FullUserProfile VelomiraAccountHandler::resetUserProfile()
+{
+    replaceUserProfile(FullUserProfile());
+    return m_userProfile;
+}
+
+void VelomiraAccountHandler::logout()
+{
+    qCDebug(lcNet).noquote() << "VelomiraAccountHandler::logout:"
+                             << velomira::util::obfuscateEmail(m_userProfile.email());
+    m_profileSettings.removeUserProfile(m_userProfile.email());
+    setCurrentProfile(FullUserProfile());
+}
+
+void VelomiraAccountHandler::notifyUserProfileAntChange()
+{
+    emit userAntProfileChanged(m_userProfile);
+}
+
+} // namespace velomira::network

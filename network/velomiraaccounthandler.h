@@ -1,0 +1,122 @@
+#pragma once
+
+#include "config/profilesettings.h"
+#include "config/saveduserprofile.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+#include <vector>
+
+class VelomiraSettings;
+
+namespace velomira::network {
+
+class UserReply;
+class VelomiraApiClient;
+
+// The outcome of one login of a saved profile. The caller of a login owns it
+// and deletes it after finished().
+class UserLoginResult : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum Code {
+        Completed = 0,
+        AccountDisabled = 2,
+        BlockedAddress = 3,
+        AccountUnknown = 4,
+        RequestFailed = 5,
+    };
+
+    explicit UserLoginResult(const SavedUserProfile& savedUserProfile);
+
+    int result() const { return m_result; }
+    bool isSuccess() const { return m_result == Completed; }
+    SavedUserProfile savedUserProfile() const { return m_savedUserProfile; }
+
+    void finish(int code);
+
+signals:
+    void finished();
+
+private:
+    int m_result = AccountUnknown;
+    SavedUserProfile m_savedUserProfile;
+};
+
+// Owns the signed-in rider: logs a saved profile in, keeps the current
+// profile and stores its saved part, renews the login token before it
+// expires and once after the service rejects it (401), and logs out.
+// Lives on the GUI thread.
+class VelomiraAccountHandler : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Renewal starts this long before the token's end.
+    static constexpr int RENEWAL_MARGIN_SECONDS = 600;
+    static constexpr int TOKEN_CHECK_INTERVAL_MS = 60000;
+
+    VelomiraAccountHandler(VelomiraApiClient& apiClient, ProfileSettings& profileSettings, VelomiraSettings& settings,
+                           QObject* parent = nullptr);
+    ~VelomiraAccountHandler() override;
+
+    bool isAccountVerified() const;
+    const FullUserProfile& userProfile() const { return m_userProfile; }
+    std::vector<SavedUserProfile> allUserProfiles() const;
+    SavedUserProfile userProfileForGoogleAccount(const QString& email, const QString& subject) const;
+
+    // When the current token must be renewed: its local receipt time plus its
+    // own lifetime (exp - iat) minus the margin, so a skewed local clock
+    // changes nothing; invalid without a readable token.
+    QDateTime tokenRenewalDue() const;
+
+    // The UTC clock the token check reads; tests replace it.
+    void setClock(std::function<QDateTime()> nowUtc) { m_nowUtc = std::move(nowUtc); }
+
+public slots:
+    UserLoginResult* login(const SavedUserProfile& savedUserProfile);
+    UserLoginResult* loginForCurrentProfile();
+    UserLoginResult* verifyUserProfile(const QString& email, const QString& subject);
+    UserLoginResult* verifyGoogleUserProfile(const GoogleUserProfile& googleUserProfile);
+    void logout();
+    FullUserProfile resetUserProfile();
+    void replaceUserProfile(const FullUserProfile& userProfile);
+    void replaceApiUserProfile(const ApiUserProfile& apiUserProfile);
+    void replaceSavedUserProfile(const SavedUserProfile& savedUserProfile);
+    void notifyUserProfileAntChange();
+    // Runs on every tick of the token-check timer.
+    void checkTokenExpired();
+
+signals:
+    // A rider signed in; not emitted when the same rider only renewed the token.
+    void userLoginCompleted(const FullUserProfile& userProfile);
+    void accountUnknown(const SavedUserProfile& userProfile);
+    void accountDisabled(const SavedUserProfile& userProfile);
+    void loginFromBadIpAddress(const SavedUserProfile& userProfile);
+    void error(const QString& errorString);
+    void userAntProfileChanged(const FullUserProfile& userProfile);
+
+private:
+    void handleApiLoginReply(const SavedUserProfile& saved, UserReply* reply, UserLoginResult* result);
+    void onUnauthorized();
+    void startSilentLogin();
+    void saveRegionSetting(const ApiUserProfile& apiUserProfile);
+    void setCurrentProfile(const FullUserProfile& userProfile);
+
+    VelomiraApiClient& m_apiClient;
+    ProfileSettings& m_profileSettings;
+    VelomiraSettings& m_settings;
+    FullUserProfile m_userProfile;
+    QTimer m_tokenCheckTimer;
+    bool m_silentReloginRunning = false;
+    // When this computer received the current token.
+    QDateTime m_tokenReceivedAt;
+    std::function<QDateTime()> m_nowUtc;
+};
+
+} // namespace velomira::network
