@@ -1,0 +1,279 @@
+#include "network/networkaccessmanager.h"
+#include "tests/support/fakehttpserver.h"
+#include "tests/support/web/messagelog.h"
+
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using velomira::network::NetworkAccessManager;
+using velomira::test::FakeHttpResponse;
+using velomira::test::FakeHttpServer;
+using velomira::test::MessageLog;
+
+namespace {
+
+bool finishes(QNetworkReply* reply)
+{
+    if (reply->isFinished())
+        return true;
+    QSignalSpy spy(reply, &QNetworkReply::finished);
+    return spy.wait(10000);
+}
+
+// A port on 127.0.0.1 where nothing listens.
+quint16 refusingPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    return probe.serverPort();
+}
+
+QNetworkRequest requestTo(const QUrl& url)
+{
+    return QNetworkRequest(url);
+}
+
+} // namespace
+
+class TestNetworkAccessManager : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QCoreApplication::setApplicationName(QStringLiteral("Velomira"));
+        QCoreApplication::setApplicationVersion(QStringLiteral("1.2.3.4"));
+    }
+
+    void init()
+    {
+        m_server = std::make_unique<FakeHttpServer>();
+        QVERIFY(m_server->listen());
+    }
+
+    void requestsCarryUserAgentSendTimeAndJson()
+    {
+        m_server->route("POST", "/p", FakeHttpResponse::json("{}"));
+        m_server->route("PUT", "/p", FakeHttpResponse::json("{}"));
+        NetworkAccessManager manager;
+        QNetworkRequest request = requestTo(m_server->url("/p"));
+        request.setRawHeader("User-Agent", "caller/0");
+        const QJsonDocument document(QJsonObject{{"a", 1}, {"b", "x y"}});
+
+        QScopedPointer<QNetworkReply> post(manager.postJson(request, document, 0));
+        QVERIFY(finishes(post.get()));
+        const qint64 firstStamp = request.attribute(NetworkAccessManager::SendTimeAttribute).toLongLong();
+        QVERIFY(firstStamp > 0);
+        QCOMPARE(request.attribute(QNetworkRequest::Http2AllowedAttribute).toBool(), true);
+
+        QTest::qWait(5);
+        QScopedPointer<QNetworkReply> put(manager.putJson(request, document, 0));
+        QVERIFY(finishes(put.get()));
+        QVERIFY(request.attribute(NetworkAccessManager::SendTimeAttribute).toLongLong() > firstStamp);
+
+        const auto requests = m_server->requests(QStringLiteral("/p"));
+        QCOMPARE(requests.size(), 2);
+        for (const auto& seen : requests) {
+            QCOMPARE(seen.header("user-agent"), QByteArray("Velomira/1.2.3.4"));
+            QCOMPARE(seen.header("content-type"), QByteArray("application/json"));
+            QCOMPARE(seen.body, document.toJson(QJsonDocument::Compact));
+        }
+        QCOMPARE(requests.at(0).method, QByteArray("POST"));
+        QCOMPARE(requests.at(1).method, QByteArray("PUT"));
+    }
+
+    void plainPostAddsNoContentType()
+    {
+        m_server->route("POST", "/raw", FakeHttpResponse::json("{}"));
+        NetworkAccessManager manager;
+        QNetworkRequest request = requestTo(m_server->url("/raw"));
+        QScopedPointer<QNetworkReply> reply(manager.post(request, QByteArray(), 0));
+        QVERIFY(finishes(reply.get()));
+        QVERIFY(m_server->requests().at(0).header("content-type").isEmpty());
+    }
+
+    void timeoutAbortsSlowAnswerOnly()
+    {
+        FakeHttpResponse slow = FakeHttpResponse::json("{}");
+        slow.delayMs = 3000;
+        m_server->route("GET", "/slow", slow);
+        m_server->route("GET", "/fast", FakeHttpResponse::json("{}"));
+        MessageLog log("velomira.network");
+        NetworkAccessManager manager;
+
+        QNetworkRequest slowRequest = requestTo(m_server->url("/slow"));
+        QScopedPointer<QNetworkReply> aborted(manager.get(slowRequest, std::chrono::milliseconds(100)));
+        QVERIFY(finishes(aborted.get()));
+        QCOMPARE(aborted->error(), QNetworkReply::OperationCanceledError);
+        QVERIFY(log.has(QStringLiteral("Error reply on")));
+        // An abort is not a broken connection.
+        QCOMPARE(log.count(QStringLiteral("RESETUP")), 0);
+
+        QNetworkRequest fastRequest = requestTo(m_server->url("/fast"));
+        QScopedPointer<QNetworkReply> answered(manager.get(fastRequest, 5000));
+        QVERIFY(finishes(answered.get()));
+        QCOMPARE(answered->error(), QNetworkReply::NoError);
+        QTRY_COMPARE(manager.findChildren<QTimer*>(Qt::FindDirectChildrenOnly).size(), 0);
+    }
+
+    void noTimeoutArmsNoTimer()
+    {
+        FakeHttpResponse slow = FakeHttpResponse::json("{}");
+        slow.delayMs = 200;
+        m_server->route("GET", "/slow", slow);
+        NetworkAccessManager manager;
+        QNetworkRequest request = requestTo(m_server->url("/slow"));
+        QScopedPointer<QNetworkReply> reply(manager.get(request, -5));
+        QCOMPARE(manager.findChildren<QTimer*>(Qt::FindDirectChildrenOnly).size(), 0);
+        QVERIFY(finishes(reply.get()));
+        QCOMPARE(reply->error(), QNetworkReply::NoError);
+    }
+
+    void logLinesAndUnauthorized_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("unauthorized");
+        QTest::newRow("200") << 200 << "Reply on" << 0;
+        QTest::newRow("304") << 304 << "Reply on" << 0;
+        QTest::newRow("404") << 404 << "Error reply on" << 0;
+        QTest::newRow("500") << 500 << "Error reply on" << 0;
+        QTest::newRow("401") << 401 << "Error reply on" << 1;
+    }
+
+    void logLinesAndUnauthorized()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, line);
+        QFETCH(int, unauthorized);
+        m_server->route("GET", "/s", FakeHttpResponse::withStatus(status));
+        MessageLog log("velomira.network");
+        NetworkAccessManager manager;
+        QSignalSpy spy(&manager, &NetworkAccessManager::unauthorized);
+        QNetworkRequest request = requestTo(m_server->url("/s?signature=secret"));
+        QScopedPointer<QNetworkReply> reply(manager.get(request, 0));
+        QVERIFY(finishes(reply.get()));
+        QCOMPARE(log.count(line + QStringLiteral(" \"") + m_server->url("/s").toString() + QLatin1Char('"')), 1);
+        QVERIFY(log.has(QStringLiteral("status= %1 ]").arg(status)));
+        QCOMPARE(spy.size(), unauthorized);
+        QCOMPARE(log.count(QStringLiteral("Unauthorized (401) on")), unauthorized);
+        QVERIFY(!log.all().contains(QStringLiteral("secret")));
+    }
+
+    void refusedConnectionReplacesInnerManagerOnce()
+    {
+        MessageLog log("velomira.network");
+        NetworkAccessManager manager;
+        const QUrl refused(QStringLiteral("http://127.0.0.1:%1/x").arg(refusingPort()));
+        QNetworkRequest first = requestTo(refused);
+        QNetworkRequest second = requestTo(refused);
+        QNetworkReply* a = manager.get(first, 0);
+        QNetworkReply* b = manager.get(second, 0);
+        QNetworkAccessManager* oldInner = qobject_cast<QNetworkAccessManager*>(a->parent());
+        QPointer<QNetworkAccessManager> watched(oldInner);
+        QVERIFY(finishes(a));
+        QVERIFY(finishes(b));
+        QCOMPARE(a->error(), QNetworkReply::ConnectionRefusedError);
+        QCOMPARE(log.count(QStringLiteral("RESETUP Networkmanager cause of")), 1);
+        // The retired manager goes once its last request has ended, with its replies.
+        QTRY_VERIFY(watched.isNull());
+
+        m_server->route("GET", "/ok", FakeHttpResponse::json("{}"));
+        QNetworkRequest later = requestTo(m_server->url("/ok"));
+        QScopedPointer<QNetworkReply> reply(manager.get(later, 0));
+        QVERIFY(reply->parent() != nullptr);
+        QVERIFY(finishes(reply.get()));
+        QCOMPARE(reply->error(), QNetworkReply::NoError);
+    }
+
+    void resetWaitsForRunningRequests()
+    {
+        FakeHttpResponse slow = FakeHttpResponse::json("{\"slow\":1}");
+        slow.delayMs = 300;
+        m_server->route("GET", "/slow", slow);
+        NetworkAccessManager manager;
+        QNetworkRequest slowRequest = requestTo(m_server->url("/slow"));
+        QNetworkReply* running = manager.get(slowRequest, 0);
+        QPointer<QNetworkAccessManager> oldInner(qobject_cast<QNetworkAccessManager*>(running->parent()));
+        QNetworkRequest refused = requestTo(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(refusingPort())));
+        // Dies with the retired manager, like every reply still parented to it.
+        QPointer<QNetworkReply> failed(manager.get(refused, 0));
+        QVERIFY(finishes(failed));
+        QTest::qWait(50);
+        QVERIFY(!oldInner.isNull());
+        QVERIFY(finishes(running));
+        QCOMPARE(NetworkAccessManager::extractReplyContent(running), QByteArray("{\"slow\":1}"));
+        QTRY_VERIFY(oldInner.isNull());
+        QVERIFY(failed.isNull());
+    }
+
+    void resetCanBeSwitchedOff()
+    {
+        MessageLog log("velomira.network");
+        NetworkAccessManager manager;
+        manager.resetOnNetworkError = false;
+        QNetworkRequest refused = requestTo(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(refusingPort())));
+        QScopedPointer<QNetworkReply> failed(manager.get(refused, 0));
+        QVERIFY(finishes(failed.get()));
+        QCOMPARE(log.count(QStringLiteral("RESETUP")), 0);
+    }
+
+    void certificateErrorsFailTheRequest()
+    {
+        QTemporaryDir folder;
+        const auto identity = velomira::test::FakeTlsIdentity::create(folder.path());
+        if (!identity)
+            QSKIP("openssl is not available");
+        FakeHttpServer tls;
+        QVERIFY(tls.listen(identity));
+        tls.route("GET", "/", FakeHttpResponse::json("{}"));
+        NetworkAccessManager manager;
+        QSignalSpy spy(&manager, &NetworkAccessManager::sslErrors);
+        QNetworkRequest request = requestTo(tls.url("/"));
+        QScopedPointer<QNetworkReply> reply(manager.get(request, 0));
+        QVERIFY(finishes(reply.get()));
+        QCOMPARE(reply->error(), QNetworkReply::OperationCanceledError);
+        QCOMPARE(spy.size(), 1);
+        QCOMPARE(NetworkAccessManager::extractReplyContent(reply.get()), QByteArray());
+    }
+
+    void extractReplyContent_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::addColumn<bool>("errorLine");
+        QTest::newRow("200") << 200 << QByteArray("body") << false;
+        QTest::newRow("302 without location") << 302 << QByteArray("body") << false;
+        QTest::newRow("404") << 404 << QByteArray() << true;
+    }
+
+    void extractReplyContent()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, expected);
+        QFETCH(bool, errorLine);
+        m_server->route("GET", "/c", FakeHttpResponse::withStatus(status, "body"));
+        MessageLog log("velomira.network");
+        NetworkAccessManager manager;
+        QNetworkRequest request = requestTo(m_server->url("/c"));
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        QScopedPointer<QNetworkReply> reply(manager.get(request, 0));
+        QVERIFY(finishes(reply.get()));
+        QCOMPARE(NetworkAccessManager::extractReplyContent(reply.get()), expected);
+        QCOMPARE(log.has(QStringLiteral("occurred when trying to extract reply from")), errorLine);
+    }
+
+private:
+    std::unique_ptr<FakeHttpServer> m_server;
+};
+
+QTEST_GUILESS_MAIN(TestNetworkAccessManager)
+#include "tst_networkaccessmanager.moc"
