@@ -759,7 +759,7 @@ void ProgressiveDownloadIODevice::failValidation(int segment, const QString& rea
         }
     }
     if (permanent || a == 0 || (a + 1) % 10 == 0)
-        qCWarning(lcVideo).nospace() << "DIAG-SEG " << segment << " cdn-" << reason << " attempt=" << a + 1
+        qCWarning(lcVideo).nospace().noquote() << "DIAG-SEG " << segment << " cdn-" << reason << " attempt=" << a + 1
                                      << (permanent ? " PERMANENT (validation retries exhausted)" : " -> retry in 1s");
     if (permanent)
         velomira::util::logLineToApi(QStringLiteral("Video segment %1 failed validation after %2 attempts: %3")
