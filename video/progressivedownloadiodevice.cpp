@@ -10,6 +10,8 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QEventLoop>
+#include <QPointer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -31,6 +33,7 @@ constexpr qint64 kBytesPerKbpsWindow = 23040;
 constexpr qint64 kMaxWindowBytes = 419430400;
 constexpr int kJumpConfirmSegments = 24;
 constexpr int kAheadWarningSegments = 10;
+constexpr int kOwnThreadSliceMs = 20;
 
 } // namespace
 
@@ -196,10 +199,6 @@ void ProgressiveDownloadIODevice::settleSource(qint64 size)
         }
         _fileSize = size;
         computeBufferPolicy();
-    }
-    if (!_sourceReadyEmitted) {
-        _sourceReadyEmitted = true;
-        emit sourceReady();
     }
     if (_readAheadArmed)
         ensureReadAhead(0);
@@ -406,6 +405,20 @@ qint64 ProgressiveDownloadIODevice::readData(char* data, qint64 maxSize)
             lock.unlock();
             qCDebug(lcVideo).nospace() << "DIAG-READ BLOCKED seg=" << seg << " pos=" << pos
                                        << " inFlight=" << (inFlight ? "yes" : "NO(!)") << " — waiting for this segment";
+            lock.relock();
+        } else if (QThread::currentThread() == thread()) {
+            // The media back-end opens its source on the thread that hands it
+            // over, which is this device's own: waiting here without running
+            // its events would wait for requests that can never finish.
+            ++_waitSlices;
+            lock.unlock();
+            QPointer<ProgressiveDownloadIODevice> self(this);
+            ensureReadAhead(seg);
+            QEventLoop loop;
+            QTimer::singleShot(kOwnThreadSliceMs, &loop, &QEventLoop::quit);
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+            if (!self)
+                return -1;
             lock.relock();
         } else {
             ++_waitSlices;
@@ -734,8 +747,16 @@ void ProgressiveDownloadIODevice::admitSegment(int segment, const QByteArray& by
     emitPercentageIfChanged(fill);
     if (!fromDisk)
         emit streamStats(kbPerSecond, contiguousBytesAhead());
-    if (initialDue)
+    if (initialDue) {
+        // The media back-end reads the container's header while it takes the
+        // device, on this thread: it gets the device once the start of the
+        // file is held, so that read never waits on the network.
+        if (!_sourceReadyEmitted) {
+            _sourceReadyEmitted = true;
+            emit sourceReady();
+        }
         emit initialBufferReady();
+    }
     if (!fromDisk)
         QMetaObject::invokeMethod(_cache, "storeSegment", Qt::QueuedConnection, Q_ARG(int, segment),
                                   Q_ARG(QByteArray, bytes));

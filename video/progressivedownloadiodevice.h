@@ -33,6 +33,8 @@ class VideoSegmentHashChecker;
 // second, checks every segment against the video's SHA-1 list before serving
 // it, and blocks a read whose segment has not arrived in waits of at most
 // 250 ms until it arrives, the device closes, or the segment is given up.
+// sourceReady() comes with the initial buffer: the media back-end reads the
+// container's header on the thread that hands it the device.
 //
 // Lives on the thread that creates it (the video player's); readData runs on
 // the media player's reading thread. Owns its access manager, downloader,

@@ -144,6 +144,12 @@ std::unique_ptr<ProgressiveDownloadIODevice> openedDevice(const VideoInformation
     return device;
 }
 
+std::unique_ptr<ProgressiveDownloadIODevice> openOnly(const VideoInformation& info)
+{
+    auto device = std::make_unique<ProgressiveDownloadIODevice>(info, nullptr);
+    return device->open(QIODevice::ReadOnly) ? std::move(device) : nullptr;
+}
+
 QStringList& remoteLines()
 {
     static QStringList lines;
@@ -325,7 +331,7 @@ private slots:
     {
         FakeVideoService service(makeContent(3 * kSeg, 8));
         service.fault = [](int, int, FakeHttpResponse& response) { response.stall = true; };
-        auto device = openedDevice(service.info());
+        auto device = openOnly(service.info());
         QVERIFY(device);
         auto blocked = readOnThread(*device, 0, 100);
         QTRY_VERIFY_WITH_TIMEOUT(service.segmentRequests.value(0) > 0, kWaitMs);
@@ -347,7 +353,7 @@ private slots:
                 response = FakeHttpResponse::withStatus(404);
             }
         };
-        auto device = openedDevice(service.info());
+        auto device = openOnly(service.info());
         QVERIFY(device);
         QSignalSpy failed(device.get(), &ProgressiveDownloadIODevice::readFailed);
         auto part = readOnThread(*device, kSeg + 7, 10);
@@ -357,6 +363,17 @@ private slots:
         QTest::qWait(1200); // a tick meets the same gap
         QCOMPARE(failed.size(), 1);
         QCOMPARE(service.segmentRequests.value(1), 1);
+    }
+
+    // The media back-end reads the container's header on the thread that
+    // hands it the device; such a read must not wait for its own events.
+    void aReadOnTheDevicesOwnThreadDoesNotDeadlock()
+    {
+        FakeVideoService service(makeContent(20 * kSeg, 13));
+        auto device = openOnly(service.info());
+        QVERIFY(device);
+        QVERIFY(device->seek(15 * kSeg + 3));
+        QCOMPARE(device->read(100), service.content.mid(15 * kSeg + 3, 100));
     }
 
     void memoryStaysBoundedOnALongRide()
