@@ -139,36 +139,7 @@ void CryptFileIODevice::close()
             qCWarning(lcCrypto) << "Cache write failed: no random bytes for the initialisation vector for"
                                 << m_saveFile.fileName();
         } else {
-            const QByteArray& plain = m_buffer.buffer();
-            unsigned char digest[kDigestBytes];
-            const auto key = cipherKey(m_key);
-            CipherContext cipher;
-            if (!cipher.ctx)
-                qCCritical(lcCrypto, "Unable to create SSL context: %s", qPrintable(sslError()));
-            if (!sha1(plain.constData(), plain.size(), digest)) {
-                qCWarning(lcCrypto, "Unable to encrypt data: %s", qPrintable(sslError()));
-            } else if (EVP_EncryptInit_ex(cipher.ctx, EVP_aes_256_cbc(), nullptr, key.data(),
-                                          reinterpret_cast<const unsigned char*>(data.iv.constData()))
-                       != 1) {
-                qCWarning(lcCrypto, "Unable to initialize encryption context: %s", qPrintable(sslError()));
-            } else {
-                QByteArray out(plain.size() + kDigestBytes + kBlockBytes, Qt::Uninitialized);
-                auto* o = reinterpret_cast<unsigned char*>(out.data());
-                int first = 0;
-                int second = 0;
-                int last = 0;
-                if (EVP_EncryptUpdate(cipher.ctx, o, &first, reinterpret_cast<const unsigned char*>(plain.constData()),
-                                      int(plain.size()))
-                        != 1
-                    || EVP_EncryptUpdate(cipher.ctx, o + first, &second, digest, kDigestBytes) != 1) {
-                    qCWarning(lcCrypto, "Unable to encrypt data: %s", qPrintable(sslError()));
-                } else if (EVP_EncryptFinal_ex(cipher.ctx, o + first + second, &last) != 1) {
-                    qCWarning(lcCrypto, "Unable to finalize encryption: %s", qPrintable(sslError()));
-                } else {
-                    out.truncate(first + second + last);
-                    data.cipherText = std::move(out);
-                }
-            }
+            data.cipherText = encrypt(m_buffer.buffer(), m_key, data.iv);
             if (data.cipherText.isEmpty())
                 qCWarning(lcCrypto) << "Cache write failed: encryption produced no data for" << m_saveFile.fileName();
             else
@@ -218,7 +189,7 @@ void CryptFileIODevice::fillBuffer()
         return;
     m_loaded = true;
     const qint64 position = m_buffer.pos();
-    m_buffer.buffer() = decrypt(readFromFile());
+    m_buffer.buffer() = decrypt(readFromFile(), m_key);
     m_buffer.seek(qMin(position, m_buffer.size()));
 }
 
@@ -249,13 +220,54 @@ CryptFileIODevice::CryptFileData CryptFileIODevice::readFromFile()
     return data;
 }
 
-QByteArray CryptFileIODevice::decrypt(const CryptFileData& data) const
+QByteArray CryptFileIODevice::encrypt(const QByteArray& plain, const QByteArray& key, const QByteArray& iv)
+{
+    if (iv.size() != kIvBytes)
+        return {};
+    unsigned char digest[kDigestBytes];
+    const auto cipherKeyBytes = cipherKey(key);
+    CipherContext cipher;
+    if (!cipher.ctx)
+        qCCritical(lcCrypto, "Unable to create SSL context: %s", qPrintable(sslError()));
+    if (!sha1(plain.constData(), plain.size(), digest)) {
+        qCWarning(lcCrypto, "Unable to encrypt data: %s", qPrintable(sslError()));
+        return {};
+    }
+    if (EVP_EncryptInit_ex(cipher.ctx, EVP_aes_256_cbc(), nullptr, cipherKeyBytes.data(),
+                           reinterpret_cast<const unsigned char*>(iv.constData()))
+        != 1) {
+        qCWarning(lcCrypto, "Unable to initialize encryption context: %s", qPrintable(sslError()));
+        return {};
+    }
+    // The digest is encrypted after the content in a second update, so the
+    // content is never copied to append it.
+    QByteArray out(plain.size() + kDigestBytes + kBlockBytes, Qt::Uninitialized);
+    auto* o = reinterpret_cast<unsigned char*>(out.data());
+    int first = 0;
+    int second = 0;
+    int last = 0;
+    if (EVP_EncryptUpdate(cipher.ctx, o, &first, reinterpret_cast<const unsigned char*>(plain.constData()),
+                          int(plain.size()))
+            != 1
+        || EVP_EncryptUpdate(cipher.ctx, o + first, &second, digest, kDigestBytes) != 1) {
+        qCWarning(lcCrypto, "Unable to encrypt data: %s", qPrintable(sslError()));
+        return {};
+    }
+    if (EVP_EncryptFinal_ex(cipher.ctx, o + first + second, &last) != 1) {
+        qCWarning(lcCrypto, "Unable to finalize encryption: %s", qPrintable(sslError()));
+        return {};
+    }
+    out.truncate(first + second + last);
+    return out;
+}
+
+QByteArray CryptFileIODevice::decrypt(const CryptFileData& data, const QByteArray& key)
 {
     if (data.iv.size() != kIvBytes) {
         qCDebug(lcCrypto) << "IV has wrong size" << data.iv.toHex() << data.iv.size();
         return {};
     }
-    const auto key = cipherKey(m_key);
+    const auto cipherKeyBytes = cipherKey(key);
     CipherContext cipher;
     if (!cipher.ctx)
         qCCritical(lcCrypto, "Unable to create SSL context: %s", qPrintable(sslError()));
@@ -266,7 +278,7 @@ QByteArray CryptFileIODevice::decrypt(const CryptFileData& data) const
     int first = 0;
     int last = 0;
     bool ok = false;
-    if (EVP_DecryptInit_ex(cipher.ctx, EVP_aes_256_cbc(), nullptr, key.data(),
+    if (EVP_DecryptInit_ex(cipher.ctx, EVP_aes_256_cbc(), nullptr, cipherKeyBytes.data(),
                            reinterpret_cast<const unsigned char*>(data.iv.constData()))
         != 1) {
         qCWarning(lcCrypto, "Unable to initialize decryption context: %s", qPrintable(sslError()));

@@ -45,6 +45,13 @@ public:
 
     bool writeSucceeded() const { return m_writeSucceeded; }
 
+    // The cipher text of a content and its SHA-1 under a key and a 16-byte
+    // vector; empty on failure. What close() writes.
+    static QByteArray encrypt(const QByteArray& plain, const QByteArray& key, const QByteArray& iv);
+    // The content of a file's record, empty when it does not decrypt or its
+    // digest does not match. What the first read loads.
+    static QByteArray decrypt(const CryptFileData& data, const QByteArray& key);
+
     // The source of the initialisation vectors; returns false when it could
     // not deliver. Tests replace it to see a failing source fail the write.
     using RandomSource = std::function<bool(unsigned char* out, int length)>;
@@ -57,7 +64,6 @@ protected:
 private:
     void fillBuffer();
     CryptFileData readFromFile();
-    QByteArray decrypt(const CryptFileData& data) const;
     bool writeToFile(const CryptFileData& data);
 
     QFile m_file;
