@@ -420,6 +420,29 @@ private slots:
         QCOMPARE(device->write("x"), qint64(-1));
     }
 
+    void theFilesOwnSizeWins_data()
+    {
+        QTest::addColumn<qint64>("catalogueOffset");
+        QTest::addColumn<bool>("reported");
+        QTest::newRow("kilobyte truncation") << qint64(-400) << false;
+        QTest::newRow("catalogue too large") << qint64(600) << true;
+    }
+
+    void theFilesOwnSizeWins()
+    {
+        QFETCH(qint64, catalogueOffset);
+        QFETCH(bool, reported);
+        FakeVideoService service(makeContent(2 * kSeg + 5000, 14));
+        const VideoInformation served = service.info(100, false);
+        const VideoInformation info(served.videoUrl(), QUrl(), 1, QStringLiteral("server"), 30.0,
+                                    QStringLiteral("H264"), 4242, 600, 100, service.content.size() + catalogueOffset,
+                                    100, served.encryptionKey(), false, 240);
+        auto device = openedDevice(info);
+        QVERIFY(device);
+        QCOMPARE(device->size(), qint64(service.content.size()));
+        QCOMPARE(remoteLines().join("\n").contains(QStringLiteral("Video size mismatch")), reported);
+    }
+
     void concurrencyIsClamped()
     {
         FakeVideoService service(makeContent(kSeg, 12));
