@@ -4,32 +4,26 @@
 // beside the same file played from disk. Streaming should cost nothing the
 // decoder notices: the ratio of the two times is the figure.
 #include "bench/support/benchratio.h"
-#include "tests/support/fakehttpserver.h"
-#include "tests/support/video/mediafixtures.h"
+#include "tests/support/video/fakevideoservice.h"
 #include "video/progressivedownloadiodevice.h"
 #include "video/videosegmentcache.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QMediaPlayer>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QVideoFrame>
 #include <QVideoSink>
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
-using velomira::test::FakeHttpRequest;
-using velomira::test::FakeHttpResponse;
-using velomira::test::FakeHttpServer;
 using velomira::video::ProgressiveDownloadIODevice;
 using velomira::video::VideoSegmentCache;
 
@@ -38,42 +32,14 @@ namespace {
 constexpr int kFrames = 150;
 constexpr double kRate = 2.0;
 
+// 20 Mbit/s for 10 s: about 24 segments, most of them streamed while the
+// decoder runs.
 QString video1080()
 {
-    static const QString path = velomira::test::MediaFixtures::numberedVideo(10, 30, QSize(1920, 1080));
+    static QTemporaryDir dir;
+    static const QString path = velomira::test::makeConstantRateVideo(dir.path(), 10, QSize(1920, 1080), 20);
     return path;
 }
-
-struct Service
-{
-    FakeHttpServer server;
-    QByteArray content;
-
-    explicit Service(QByteArray bytes) : content(std::move(bytes))
-    {
-        server.listen();
-        server.route("GET", "/v/ride.mp4", [this](const FakeHttpRequest&) {
-            FakeHttpResponse response = FakeHttpResponse::ok(content, "video/mp4");
-            response.acceptRanges = true;
-            return response;
-        });
-        QJsonArray hashes;
-        for (qint64 at = 0; at < content.size(); at += 1048576)
-            hashes.append(QString::fromLatin1(
-                QCryptographicHash::hash(content.mid(at, 1048576), QCryptographicHash::Sha1).toHex()));
-        const QByteArray document =
-            QJsonDocument(QJsonObject{{QStringLiteral("hashes"), hashes}}).toJson(QJsonDocument::Compact);
-        server.route("GET", "/v/ride.sha1.json", FakeHttpResponse::json(document));
-    }
-
-    VideoInformation info() const
-    {
-        return VideoInformation(QUrl(server.url("/v/ride.mp4").toString() + QStringLiteral("?sig=s")),
-                                server.url("/v/ride.sha1.json"), 1, QStringLiteral("bench"), 30.0,
-                                QStringLiteral("H264"), 7, 300, 0, content.size(), 100,
-                                QByteArray("0123456789abcdef0123456789abcdef"), false, 1080);
-    }
-};
 
 // Plays until kFrames frames reached the sink or the media ended; returns the frames.
 int play(QMediaPlayer& player, QVideoSink& sink)
@@ -126,7 +92,7 @@ void BM_StreamedPlaybackRate2(benchmark::State& state)
         state.SkipWithError("ffmpeg could not make the test video");
         return;
     }
-    Service service(file.readAll());
+    velomira::test::FakeVideoService service(file.readAll());
     qint64 frames = 0;
     double seconds = 0;
     for (auto _ : state) {
@@ -135,7 +101,7 @@ void BM_StreamedPlaybackRate2(benchmark::State& state)
         QMediaPlayer player;
         QVideoSink sink;
         player.setVideoSink(&sink);
-        auto device = std::make_unique<ProgressiveDownloadIODevice>(service.info(), nullptr);
+        auto device = std::make_unique<ProgressiveDownloadIODevice>(service.info(0), nullptr);
         QEventLoop wait;
         QObject::connect(device.get(), &ProgressiveDownloadIODevice::sourceReady, &wait, &QEventLoop::quit);
         QTimer::singleShot(30000, &wait, &QEventLoop::quit);

@@ -1,20 +1,15 @@
 #include "tests/support/fakehttpserver.h"
 #include "tests/support/testenvironment.h"
+#include "tests/support/video/fakevideoservice.h"
 #include "tests/support/video/logrecorder.h"
 #include "util/errorreport.h"
 #include "video/progressivedownloadiodevice.h"
 #include "video/videosegmentcache.h"
 
-#include <QCryptographicHash>
 #include <QDir>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMediaPlayer>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QSignalSpy>
-#include <QVideoSink>
 #include <QtTest>
 
 #include <future>
@@ -23,6 +18,7 @@
 using velomira::test::FakeHttpRequest;
 using velomira::test::FakeHttpResponse;
 using velomira::test::FakeHttpServer;
+using velomira::test::FakeVideoService;
 using velomira::test::LogRecorder;
 using velomira::video::ProgressiveDownloadIODevice;
 using velomira::video::VideoSegmentCache;
@@ -42,76 +38,6 @@ QByteArray makeContent(qint64 size, int seed)
     }
     return bytes;
 }
-
-QByteArray hashDocument(const QByteArray& content)
-{
-    QJsonArray hashes;
-    for (qint64 at = 0; at < content.size(); at += kSeg)
-        hashes.append(QString::fromLatin1(
-            QCryptographicHash::hash(content.mid(at, kSeg), QCryptographicHash::Sha1).toHex()));
-    return QJsonDocument(QJsonObject{{QStringLiteral("hashes"), hashes}}).toJson(QJsonDocument::Compact);
-}
-
-// The segment a request asks for; -1 for the size probe and for requests
-// without a range.
-int requestedSegment(const FakeHttpRequest& request)
-{
-    static const QRegularExpression range(QStringLiteral("^bytes=(\\d+)-(\\d+)$"));
-    const auto match = range.match(QString::fromLatin1(request.header("range")));
-    if (!match.hasMatch() || match.captured(2).toLongLong() == 0)
-        return -1;
-    return int(match.captured(1).toLongLong() / kSeg);
-}
-
-// A video file on the fake server: byte ranges, an entity tag, a hash
-// document, and faults that tests switch on per segment.
-class FakeVideoService
-{
-public:
-    FakeHttpServer server;
-    QByteArray content;
-    QByteArray etag = "\"v1\"";
-    // Called for every segment request with the number of earlier requests
-    // for that segment; may change the answer.
-    std::function<void(int segment, int earlier, FakeHttpResponse&)> fault;
-    QHash<int, int> segmentRequests;
-
-    explicit FakeVideoService(QByteArray bytes) : content(std::move(bytes))
-    {
-        server.listen();
-        server.route("GET", "/rides/video.mp4", [this](const FakeHttpRequest& request) {
-            FakeHttpResponse response = FakeHttpResponse::ok(content, "video/mp4");
-            response.acceptRanges = true;
-            response.headers.append(std::pair<QByteArray, QByteArray>("ETag", etag));
-            const int segment = requestedSegment(request);
-            if (segment >= 0) {
-                const int earlier = segmentRequests.value(segment);
-                segmentRequests[segment] = earlier + 1;
-                if (fault)
-                    fault(segment, earlier, response);
-            }
-            return response;
-        });
-        server.route("GET", "/rides/video.sha1.json",
-                     [this](const FakeHttpRequest&) { return FakeHttpResponse::json(hashDocument(content)); });
-    }
-
-    int totalSegmentRequests() const
-    {
-        int total = 0;
-        for (int n : segmentRequests)
-            total += n;
-        return total;
-    }
-
-    VideoInformation info(qint64 bitRate = 100, bool withHashes = true) const
-    {
-        return VideoInformation(QUrl(server.url("/rides/video.mp4").toString() + QStringLiteral("?sig=secret")),
-                                withHashes ? server.url("/rides/video.sha1.json") : QUrl(), 1,
-                                QStringLiteral("server"), 30.0, QStringLiteral("H264"), 4242, 600, bitRate,
-                                content.size(), 100, QByteArray("0123456789abcdef0123456789abcdef"), false, 240);
-    }
-};
 
 // Reads on a thread of its own, as the media player does.
 std::future<QByteArray> readOnThread(ProgressiveDownloadIODevice& device, qint64 pos, qint64 length)
@@ -276,6 +202,10 @@ private slots:
             auto device = openedDevice(service.info());
             QVERIFY(device);
             QTRY_VERIFY_WITH_TIMEOUT(!VideoSegmentCache::readVideoMetadata(url).isEmpty(), kWaitMs);
+            // The stored copy this ride stays on.
+            QTRY_COMPARE_WITH_TIMEOUT(
+                QDir(VideoSegmentCache::cacheDir() + "/videoSegmentCache/rides").entryList({"*.cache"}).size(), 3,
+                kWaitMs);
         }
         if (newSize)
             service.content = makeContent(4 * kSeg, 6);

@@ -1,26 +1,20 @@
 #include "tests/support/fakehttpserver.h"
 #include "tests/support/testenvironment.h"
+#include "tests/support/video/fakevideoservice.h"
 #include "tests/support/video/logrecorder.h"
 #include "video/progressivedownloadiodevice.h"
 #include "video/videoplayer.h"
 #include "video/videosegmentcache.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QMediaPlayer>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QVideoSink>
 #include <QtTest>
 
-using velomira::test::FakeHttpRequest;
-using velomira::test::FakeHttpResponse;
-using velomira::test::FakeHttpServer;
+using velomira::test::FakeVideoService;
 using velomira::test::LogRecorder;
 using velomira::video::ProgressiveDownloadIODevice;
 using velomira::video::VideoSegmentCache;
@@ -31,32 +25,6 @@ constexpr qint64 kSeg = 1048576;
 constexpr int kSeconds = 8;
 constexpr int kFps = 30;
 
-// About 12 MiB: more than the 8 segments buffered before the start, so part
-// of every play streams while the decoder runs.
-QString makeVideo(const QString& folder)
-{
-    const QString path = folder + QStringLiteral("/streamed.mp4");
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"),
-                 {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                  QStringLiteral("testsrc2=size=640x360:rate=%1").arg(kFps), "-t", QString::number(kSeconds),
-                  "-pix_fmt", "yuv420p", "-c:v", "libx264", "-preset", "ultrafast", "-b:v", "12M", "-minrate", "12M",
-                  "-maxrate", "12M", "-bufsize", "4M", "-x264-params", "nal-hrd=cbr", "-g", "30", "-movflags",
-                  "+faststart", path});
-    if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitCode() != 0)
-        return {};
-    return path;
-}
-
-QByteArray hashDocument(const QByteArray& content)
-{
-    QJsonArray hashes;
-    for (qint64 at = 0; at < content.size(); at += kSeg)
-        hashes.append(QString::fromLatin1(
-            QCryptographicHash::hash(content.mid(at, kSeg), QCryptographicHash::Sha1).toHex()));
-    return QJsonDocument(QJsonObject{{QStringLiteral("hashes"), hashes}}).toJson(QJsonDocument::Compact);
-}
-
 } // namespace
 
 class TestStreamedPlayback : public QObject
@@ -65,45 +33,29 @@ class TestStreamedPlayback : public QObject
 
     std::unique_ptr<velomira::test::TestEnvironment> m_env;
     QTemporaryDir m_dir;
-    QByteArray m_content;
-    FakeHttpServer m_server;
-    int m_segmentRequests = 0;
+    std::unique_ptr<FakeVideoService> m_service;
 
-    VideoInformation info() const
-    {
-        return VideoInformation(QUrl(m_server.url("/v/streamed.mp4").toString() + QStringLiteral("?sig=s")),
-                                m_server.url("/v/streamed.sha1.json"), 1, QStringLiteral("server"), kFps,
-                                QStringLiteral("H264"), 99, kSeconds * kFps, 1000, m_content.size(), 100,
-                                QByteArray("0123456789abcdef0123456789abcdef"), false, 360);
-    }
+    VideoInformation info() const { return m_service->info(1000); }
 
 private slots:
     void initTestCase()
     {
         m_env = std::make_unique<velomira::test::TestEnvironment>();
-        const QString path = makeVideo(m_dir.path());
+        // About 12 MiB: more than the 8 segments buffered before the start, so
+        // part of every play streams while the decoder runs.
+        const QString path = velomira::test::makeConstantRateVideo(m_dir.path(), kSeconds, QSize(640, 360), 12, kFps);
         if (path.isEmpty())
             QSKIP("ffmpeg could not make the test video");
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        m_content = file.readAll();
-        QVERIFY(m_content.size() > 9 * kSeg);
-        QVERIFY(m_server.listen());
-        m_server.route("GET", "/v/streamed.mp4", [this](const FakeHttpRequest& request) {
-            if (request.header("range") != "bytes=0-0")
-                ++m_segmentRequests;
-            FakeHttpResponse response = FakeHttpResponse::ok(m_content, "video/mp4");
-            response.acceptRanges = true;
-            return response;
-        });
-        m_server.route("GET", "/v/streamed.sha1.json",
-                       [this](const FakeHttpRequest&) { return FakeHttpResponse::json(hashDocument(m_content)); });
+        m_service = std::make_unique<FakeVideoService>(file.readAll());
+        QVERIFY(m_service->content.size() > 9 * kSeg);
     }
 
     void init()
     {
         QDir(VideoSegmentCache::cacheDir()).removeRecursively();
-        m_segmentRequests = 0;
+        m_service->segmentRequests.clear();
     }
 
     void playsWithoutStalls_data()
@@ -122,8 +74,8 @@ private slots:
         QSignalSpy initial(device.get(), &ProgressiveDownloadIODevice::initialBufferReady);
         QVERIFY(device->open(QIODevice::ReadOnly));
         QVERIFY(initial.wait(20000));
-        const int requestsAtStart = m_segmentRequests;
-        QVERIFY(requestsAtStart < m_content.size() / kSeg + 1);
+        const int requestsAtStart = m_service->totalSegmentRequests();
+        QVERIFY(requestsAtStart < m_service->content.size() / kSeg + 1);
 
         QMediaPlayer player;
         QVideoSink sink;
@@ -152,7 +104,7 @@ private slots:
         QVERIFY2(frames >= kSeconds * kFps * 8 / 10, qPrintable(QString::number(frames)));
         QVERIFY(!log.contains(QStringLiteral("the decoder was starved")));
         // Part of the video came over the network while it played.
-        QVERIFY(m_segmentRequests > requestsAtStart);
+        QVERIFY(m_service->totalSegmentRequests() > requestsAtStart);
     }
 
     void theVideoPlayerStreamsWebVideosThroughTheDevice()
@@ -171,7 +123,7 @@ private slots:
                          video);
         QVERIFY(player.findChild<ProgressiveDownloadIODevice*>());
         QTRY_VERIFY_WITH_TIMEOUT(player.readyToPlay(), 60000);
-        QVERIFY(m_segmentRequests > 0);
+        QVERIFY(m_service->totalSegmentRequests() > 0);
     }
 };
 
