@@ -74,9 +74,9 @@ void BM_DiskPlaybackRate2(benchmark::State& state)
         QMediaPlayer player;
         QVideoSink sink;
         player.setVideoSink(&sink);
-        player.setSource(QUrl::fromLocalFile(path));
         QElapsedTimer clock;
         clock.start();
+        player.setSource(QUrl::fromLocalFile(path));
         frames += play(player, sink);
         seconds += clock.nsecsElapsed() / 1e9;
         player.stop();
@@ -105,13 +105,15 @@ void BM_StreamedPlaybackRate2(benchmark::State& state)
         QEventLoop wait;
         QObject::connect(device.get(), &ProgressiveDownloadIODevice::sourceReady, &wait, &QEventLoop::quit);
         QTimer::singleShot(30000, &wait, &QEventLoop::quit);
-        QElapsedTimer clock;
-        clock.start();
         if (!device->open(QIODevice::ReadOnly)) {
             state.SkipWithError("the streaming device did not open");
             return;
         }
         wait.exec();
+        // The initial buffer is the start-up, not the decoding: the clock
+        // starts where the disk figure's starts, at the source.
+        QElapsedTimer clock;
+        clock.start();
         player.setSourceDevice(device.get(), QUrl(QStringLiteral("ride.mp4")));
         frames += play(player, sink);
         seconds += clock.nsecsElapsed() / 1e9;
