@@ -2,6 +2,7 @@
 
 #include "util/errorreport.h"
 #include "util/logging.h"
+#include "video/progressivedownloadiodevice.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -41,7 +42,11 @@ constexpr int kFallbackGatePct = 25;
 
 SourceDeviceFactories& defaultFactories()
 {
-    static SourceDeviceFactories factories;
+    static SourceDeviceFactories factories{
+        [](const VideoInformation& info, QObject* parent) -> StreamingSourceDevice* {
+            return new velomira::video::ProgressiveDownloadIODevice(info, parent);
+        },
+        {}};
     return factories;
 }
 

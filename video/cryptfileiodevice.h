@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QFile>
+#include <QIODevice>
+#include <QSaveFile>
+#include <QString>
+
+#include <functional>
+
+namespace velomira::video {
+
+// One encrypted segment file on disk (AES-256-CBC over the content followed by
+// its SHA-1), seen as plain bytes. A reader gets the whole content decrypted
+// into memory at the first read or seek; a writer fills memory and the file is
+// encrypted and written in one piece, under a temporary name that is renamed
+// over the target, when the device closes. Files that cannot be read,
+// decrypted or verified read as empty; callers treat that as a missing
+// segment. The key is held in memory only and never logged.
+class CryptFileIODevice : public QIODevice
+{
+    Q_OBJECT
+public:
+    struct CryptFileData
+    {
+        QByteArray iv;
+        QByteArray cipherText;
+    };
+
+    static constexpr quint32 kMagic = 0xC4C1FA51;
+    static constexpr int kKeyBytes = 32;
+
+    CryptFileIODevice(const QString& filePath, const QByteArray& key, QObject* parent = nullptr);
+    ~CryptFileIODevice() override;
+
+    // Only a key of exactly 32 bytes that is not all zero is used: a short or
+    // missing key would silently become a weak, guessable one.
+    static bool isUsableKey(const QByteArray& key);
+
+    bool isSequential() const override { return false; }
+    bool open(QIODeviceBase::OpenMode mode) override;
+    void close() override;
+    bool seek(qint64 pos) override;
+
+    bool writeSucceeded() const { return m_writeSucceeded; }
+
+    // The cipher text of a content and its SHA-1 under a key and a 16-byte
+    // vector; empty on failure. What close() writes.
+    static QByteArray encrypt(const QByteArray& plain, const QByteArray& key, const QByteArray& iv);
+    // The content of a file's record, empty when it does not decrypt or its
+    // digest does not match. What the first read loads.
+    static QByteArray decrypt(const CryptFileData& data, const QByteArray& key);
+
+    // The source of the initialisation vectors; returns false when it could
+    // not deliver. Tests replace it to see a failing source fail the write.
+    using RandomSource = std::function<bool(unsigned char* out, int length)>;
+    static void setRandomSourceForTesting(RandomSource source);
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override;
+    qint64 writeData(const char* data, qint64 size) override;
+
+private:
+    void fillBuffer();
+    CryptFileData readFromFile();
+    bool writeToFile(const CryptFileData& data);
+
+    QFile m_file;
+    QSaveFile m_saveFile;
+    QByteArray m_key;
+    QBuffer m_buffer;
+    bool m_modified = false;
+    bool m_loaded = false;
+    bool m_writeSucceeded = false;
+    bool m_writing = false;
+};
+
+} // namespace velomira::video

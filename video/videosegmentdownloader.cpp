@@ -1,0 +1,158 @@
+#include "video/videosegmentdownloader.h"
+
+#include "network/networkaccessmanager.h"
+#include "util/logging.h"
+#include "video/videosegmentfunctions.h"
+
+#include <QDateTime>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+
+namespace velomira::video {
+
+namespace {
+
+constexpr auto kSendTimeAttribute = QNetworkRequest::Attribute(QNetworkRequest::User + 1);
+
+QString withoutQuery(const QUrl& url)
+{
+    return url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
+}
+
+} // namespace
+
+VideoSegmentDownloader::VideoSegmentDownloader(velomira::network::NetworkAccessManager& manager, QObject* parent)
+    : QObject(parent), _manager(manager)
+{
+}
+
+VideoSegmentDownloadReply* VideoSegmentDownloader::downloadSegment(const QUrl& videoUrl, int segmentNumber)
+{
+    QNetworkRequest request(videoUrl);
+    request.setAttribute(QNetworkRequest::User, segmentNumber);
+    request.setAttribute(kSendTimeAttribute, QDateTime::currentMSecsSinceEpoch());
+    const qint64 first = qint64(segmentNumber) * segmentSizeInBytes();
+    const qint64 last = first + segmentSizeInBytes() - 1;
+    request.setRawHeader("Range", "bytes=" + QByteArray::number(first) + '-' + QByteArray::number(last));
+    // No total time limit: the reply gives up only when the transfer stalls.
+    auto* reply = new VideoSegmentDownloadReply(videoUrl, segmentNumber, first, last, _stallTimeout,
+                                                _manager.get(request, 0));
+    reply->setParent(this);
+    return reply;
+}
+
+RemoteVideoInformationReply* VideoSegmentDownloader::downloadRemoteVideoInformation(const QUrl& videoUrl)
+{
+    QNetworkRequest request(videoUrl);
+    request.setRawHeader("Range", "bytes=0-0");
+    auto* reply = new RemoteVideoInformationReply(videoUrl, _manager.get(request, 0));
+    reply->setParent(this);
+    return reply;
+}
+
+VideoSegmentDownloadReply::VideoSegmentDownloadReply(const QUrl& videoUrl, int segmentNumber, qint64 firstByte,
+                                                     qint64 lastByte, std::chrono::milliseconds stallTimeout,
+                                                     QNetworkReply* reply)
+    : NetworkReply(reply), _videoUrl(videoUrl), _segmentNumber(segmentNumber), _firstByte(firstByte),
+      _lastByte(lastByte)
+{
+    if (!reply)
+        return;
+    _stallTimer.setSingleShot(true);
+    _stallTimer.setInterval(stallTimeout);
+    connect(&_stallTimer, &QTimer::timeout, this, [this] {
+        if (auto* r = this->reply(); r && r->isRunning()) {
+            qCWarning(lcVideo) << "Segment" << _segmentNumber << "of" << withoutQuery(_videoUrl) << "moved no data for"
+                               << _stallTimer.interval() << "ms -- giving up on this request";
+            r->abort();
+        }
+    });
+    connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
+        _stallTimer.start();
+        emit bytesReceived(received);
+    });
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this] { _stallTimer.start(); });
+    connect(reply, &QNetworkReply::finished, &_stallTimer, &QTimer::stop);
+    _stallTimer.start();
+}
+
+bool VideoSegmentDownloadReply::errorOccured() const
+{
+    auto* r = const_cast<VideoSegmentDownloadReply*>(this)->reply();
+    return !r || r->error() != QNetworkReply::NoError || !statusOk();
+}
+
+bool VideoSegmentDownloadReply::answersRequestedRange() const
+{
+    auto* r = const_cast<VideoSegmentDownloadReply*>(this)->reply();
+    if (!r || statusCode() != 206)
+        return false;
+    static const QRegularExpression pattern(QStringLiteral("^bytes (\\d+)-(\\d+)/(\\d+|\\*)$"));
+    const auto match = pattern.match(QString::fromLatin1(r->rawHeader("Content-Range")));
+    if (!match.hasMatch())
+        return false;
+    const qint64 first = match.captured(1).toLongLong();
+    const qint64 last = match.captured(2).toLongLong();
+    return first == _firstByte && last >= first && last <= _lastByte && r->bytesAvailable() == last - first + 1;
+}
+
+QByteArray VideoSegmentDownloadReply::readAllBytes()
+{
+    if (errorOccured()) {
+        qCWarning(lcVideo) << "bytes() called when error in download";
+        return {};
+    }
+    return reply()->readAll();
+}
+
+void VideoSegmentDownloadReply::onSuccess()
+{
+    NetworkReply::onSuccess();
+    auto* r = reply();
+    if (!r)
+        return;
+    const qint64 sent = r->request().attribute(kSendTimeAttribute).toLongLong();
+    const qint64 elapsed = qMax<qint64>(1, QDateTime::currentMSecsSinceEpoch() - sent);
+    _kbPerSecond = int(double(r->bytesAvailable() / 128) / (double(elapsed) * 0.001));
+}
+
+RemoteVideoInformationReply::RemoteVideoInformationReply(const QUrl& videoUrl, QNetworkReply* reply)
+    : NetworkReply(reply), _videoUrl(videoUrl)
+{
+}
+
+qint64 RemoteVideoInformationReply::parseContentRangeHeader(const QString& header) const
+{
+    static const QRegularExpression pattern(QStringLiteral("^bytes\\s\\d+-\\d+\\/(\\d+)$"));
+    const auto match = pattern.match(header);
+    if (!match.hasMatch()) {
+        qCWarning(lcVideo, "Unable to parse content range header from server: %s", qPrintable(header));
+        return 0;
+    }
+    bool ok = false;
+    const qint64 size = match.captured(1).toLongLong(&ok);
+    return ok ? size : 0;
+}
+
+void RemoteVideoInformationReply::onSuccess()
+{
+    auto* r = reply();
+    if (!r)
+        return;
+    const QString header = QString::fromUtf8(r->rawHeader("Content-Range"));
+    const qint64 size = parseContentRangeHeader(header);
+    if (size < 1) {
+        qCWarning(lcVideo, "Remote video size could not be determined for %s (Content-Range: '%s')",
+                  qPrintable(withoutQuery(_videoUrl)), qPrintable(header));
+        _information.size = 0;
+        _information.numberOfSegments = 0;
+        return;
+    }
+    _information.valid = true;
+    _information.size = size;
+    _information.numberOfSegments = functions::numberOfSegments(1048576, size);
+    _information.entityTag = QString::fromUtf8(r->rawHeader("ETag"));
+}
+
+} // namespace velomira::video

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QtGlobal>
+
+// Byte positions of a video file mapped to its fixed-size segments. Pure;
+// any thread. All positions and sizes are 64-bit so files past 2 GiB work.
+namespace velomira::video::functions {
+
+qint64 segmentNumberForPosition(qint64 position, qint64 segmentSize);
+qint64 offsetInSegment(qint64 position, qint64 segmentSize);
+// The last segment holds the remainder; any other number gets the full size.
+qint64 segmentSize(int segmentNumber, qint64 segmentSize, qint64 totalSize);
+int numberOfSegments(qint64 segmentSize, qint64 totalSize);
+
+} // namespace velomira::video::functions
