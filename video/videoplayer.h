@@ -19,8 +19,11 @@
 #include <memory>
 #include <optional>
 
-class QMediaPlayer;
 class QVideoSink;
+
+namespace velomira::video {
+class LibavPlayer;
+}
 
 // Plays one ride video for the ride screen and keeps it in step with the
 // rider. Reads a local file, the pre-downloaded copy or the streaming device;
@@ -128,7 +131,6 @@ private:
     void discardProgressiveDevice();
     void startPausedOnFirstFrame();
     void showPictureAtCurrentPosition();
-    void reopenForNewOutput();
     qint64 elapsedMs() const;
     qint64 riderTimeMs() const;
     QString loggableAddress() const;
@@ -155,7 +157,7 @@ private:
     QString rowSource() const override;
     void writeRateTrimRow(const velomira::video::RateTrimRow& row) override;
 
-    QPointer<QMediaPlayer> _player;
+    QPointer<velomira::video::LibavPlayer> _player;
     QPointer<QVideoSink> _videoSink;
     QTimer _frameRateTimer;
     QTimer _stepWatchdog;
@@ -186,8 +188,6 @@ private:
     bool _hostPaused = false;
     bool _releasedForSwap = false;
     bool _mediaFailed = false; // unableToOpenVideo was given for this load
-    enum Reopening { ReopenNone, ReopenAwaitLoading, ReopenAwaitLoaded };
-    Reopening _reopening = ReopenNone; // the media is opened again for a new output
     qint32 _framesThisSecond = 0;
     qint32 _measuredFps = 0;
     qint32 _framesSinceDiag = 0;
