@@ -38,6 +38,10 @@ constexpr std::size_t kQueueFrames = 8;
 // A picture this late is not load but a stall (the source had no data): the
 // clock starts again from it instead of dropping everything that follows.
 constexpr qint64 kStallUs = 1'000'000;
+// Behind by this much, the decoder skips the frames nothing refers to (most
+// B-frames) and the deblocking filter until it has caught up: on a starved
+// processor dropping late frames alone still leaves it short of the rate.
+constexpr qint64 kBehindUs = 50'000;
 constexpr int kIoBufferBytes = 64 * 1024;
 constexpr qint64 kDefaultFrameUs = 33'333;
 constexpr double kMinRate = 0.01;
@@ -412,8 +416,13 @@ struct LibavSession
             const int r = av_read_frame(fmt, packet);
             if (abort)
                 break;
-            if (r < 0 && r != AVERROR_EOF && !avio_feof(fmt->pb)) {
-                fail(QMediaPlayer::ResourceError, QStringLiteral("Could not read the media: %1").arg(avError(r)));
+            // A failed read also sets the end flag of the reader: its error tells them apart.
+            const int ioError = fmt->pb ? fmt->pb->error : 0;
+            const bool ended = (r == AVERROR_EOF || (fmt->pb && avio_feof(fmt->pb)))
+                               && (ioError == 0 || ioError == AVERROR_EOF);
+            if (r < 0 && !ended) {
+                fail(QMediaPlayer::ResourceError,
+                     QStringLiteral("Could not read the media: %1").arg(avError(ioError < 0 ? ioError : r)));
                 idle = true;
                 continue;
             }
@@ -427,8 +436,13 @@ struct LibavSession
                 idle = true;
                 continue;
             }
-            if (packet->stream_index == streamIndex && avcodec_send_packet(ctx, packet) >= 0)
-                receiveFrames(f, skipped);
+            if (packet->stream_index == streamIndex) {
+                const bool behind = lateUs.load() > kBehindUs && discardBeforeUs <= lastPtsUs;
+                ctx->skip_frame = behind ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
+                ctx->skip_loop_filter = behind ? AVDISCARD_ALL : AVDISCARD_DEFAULT;
+                if (avcodec_send_packet(ctx, packet) >= 0)
+                    receiveFrames(f, skipped);
+            }
             av_packet_unref(packet);
         }
         av_frame_free(&skipped);
@@ -488,12 +502,14 @@ struct LibavSession
             }
             if (showNext) {
                 showNext = false;
+                lateUs = 0;
                 anchorWall = now;
                 anchorUs = head.ptsUs;
                 present(lock);
                 continue;
             }
             const auto deadline = deadlineOf(head.ptsUs);
+            lateUs = std::chrono::duration_cast<Micros>(now - deadline).count();
             if (now < deadline) {
                 paceWake.wait_until(lock, deadline);
                 continue;
@@ -541,6 +557,7 @@ struct LibavSession
 
     std::atomic<qint64> shown{0};
     std::atomic<qint64> dropped{0};
+    std::atomic<qint64> lateUs{0}; // of the last frame due, as the pacer saw it
 
     // The decoder thread's own.
     quint64 decodeSerial = 0;
