@@ -37,11 +37,14 @@ using Micros = std::chrono::microseconds;
 constexpr std::size_t kQueueFrames = 8;
 // A picture this late is not load but a stall (the source had no data): the
 // clock starts again from it instead of dropping everything that follows.
-constexpr qint64 kStallUs = 1'000'000;
-// Behind by this much, the decoder skips the frames nothing refers to (most
-// B-frames) and the deblocking filter until it has caught up: on a starved
-// processor dropping late frames alone still leaves it short of the rate.
+constexpr qint64 kStallUs = 3'000'000;
+// Behind the clock, the decoder does less until it has caught up, because on
+// a starved processor dropping late pictures alone still leaves it short of
+// the rate: first it skips the frames nothing refers to and the deblocking,
+// then every B-frame, and far behind everything but key frames.
 constexpr qint64 kBehindUs = 50'000;
+constexpr qint64 kWellBehindUs = 150'000;
+constexpr qint64 kFarBehindUs = 500'000;
 constexpr int kIoBufferBytes = 64 * 1024;
 constexpr qint64 kDefaultFrameUs = 33'333;
 constexpr double kMinRate = 0.01;
@@ -115,6 +118,7 @@ struct LibavSession
     {
         std::lock_guard lock(m);
         playing = true;
+        lateUs = 0;
         anchorWall = Clock::now();
         anchorUs = positionUs;
         paceWake.notify_all();
@@ -124,6 +128,7 @@ struct LibavSession
     {
         std::lock_guard lock(m);
         playing = false;
+        lateUs = 0;
         paceWake.notify_all();
     }
 
@@ -131,6 +136,7 @@ struct LibavSession
     {
         std::lock_guard lock(m);
         ++serial;
+        lateUs = 0;
         seekPending = true;
         seekUs = us;
         queue.clear();
@@ -378,9 +384,28 @@ struct LibavSession
         if (av_seek_frame(fmt, streamIndex, ts, AVSEEK_FLAG_BACKWARD) < 0)
             avformat_seek_file(fmt, streamIndex, INT64_MIN, ts, ts, 0);
         avcodec_flush_buffers(ctx);
+        keyOnly = false;
         discardBeforeUs = us;
         pushedSinceSeek = false;
         lastPtsUs = us - frameUs;
+    }
+
+    void chooseSkipping(const AVPacket* packet)
+    {
+        // Not while decoding up to a place asked for: those frames are needed.
+        const qint64 late = discardBeforeUs <= lastPtsUs ? lateUs.load() : 0;
+        // Key frames only, once started, last until a key frame comes while
+        // caught up: leaving in the middle of a group would show frames
+        // built on frames never decoded.
+        if (keyOnly && (packet->flags & AV_PKT_FLAG_KEY))
+            keyOnly = late > kFarBehindUs;
+        else if (!keyOnly && late > kFarBehindUs)
+            keyOnly = true;
+        ctx->skip_frame = keyOnly                ? AVDISCARD_NONKEY
+                          : late > kWellBehindUs ? AVDISCARD_BIDIR
+                          : late > kBehindUs     ? AVDISCARD_NONREF
+                                                 : AVDISCARD_DEFAULT;
+        ctx->skip_loop_filter = keyOnly || late > kBehindUs ? AVDISCARD_ALL : AVDISCARD_DEFAULT;
     }
 
     void decodeLoop()
@@ -437,9 +462,7 @@ struct LibavSession
                 continue;
             }
             if (packet->stream_index == streamIndex) {
-                const bool behind = lateUs.load() > kBehindUs && discardBeforeUs <= lastPtsUs;
-                ctx->skip_frame = behind ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
-                ctx->skip_loop_filter = behind ? AVDISCARD_ALL : AVDISCARD_DEFAULT;
+                chooseSkipping(packet);
                 if (avcodec_send_packet(ctx, packet) >= 0)
                     receiveFrames(f, skipped);
             }
@@ -572,6 +595,7 @@ struct LibavSession
     qint64 discardBeforeUs = 0;
     qint64 lastPtsUs = -kDefaultFrameUs;
     bool pushedSinceSeek = false;
+    bool keyOnly = false;
 };
 
 namespace {

@@ -347,7 +347,7 @@ void VideoPlayer::loadVideo(RealLifeVideo rlv, velomira::model::Course course, V
                     });
             connect(device, &StreamingSourceDevice::streamStats, this, &VideoPlayer::onProgressiveStreamStats);
             qCInfo(lcVideo) << "VideoPlayer: STREAMING via ProgressiveDownloadIODevice"
-                            << "(deep buffer, HW decode)";
+                            << "(deep buffer)";
             _streamUrl = _videoUrl;
             connect(device, &StreamingSourceDevice::sourceReady, this, &VideoPlayer::onProgressiveSourceReady);
             return;
@@ -365,19 +365,9 @@ void VideoPlayer::loadVideo(RealLifeVideo rlv, velomira::model::Course course, V
 
 void VideoPlayer::startPausedOnFirstFrame()
 {
+    // The media player shows the first picture as soon as the media is open.
     _player->play();
     _player->pause();
-    // The back-end delivers no picture for play() and pause() alone; a seek
-    // while paused does.
-    const auto status = _player->mediaStatus();
-    if (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia)
-        showPictureAtCurrentPosition();
-}
-
-void VideoPlayer::showPictureAtCurrentPosition()
-{
-    if (_player && _player->playbackState() == QMediaPlayer::PausedState)
-        _player->setPosition(_player->position());
 }
 
 template<typename Device>
@@ -459,8 +449,7 @@ void VideoPlayer::onPlayerMediaStatusChanged(int status)
                                << " duration=" << (_player ? _player->duration() : -1) << "ms";
     if (_eomHeld)
         return;
-    // After a failed open the back-end still reports the media loaded and
-    // buffered when asked to play; that must not make a broken video ready.
+    // A late status of a video that failed to open must not make it ready.
     if ((status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia) && _mediaFailed) {
         qCDebug(lcVideo) << "VideoPlayer: ignoring media status" << status << "of a video that failed to open";
         return;
@@ -493,13 +482,10 @@ void VideoPlayer::onPlayerMediaStatusChanged(int status)
                             << "ms (LoadedMedia received).";
             _player->setPosition(_pendingSeekMs);
             _pendingSeekMs = 0;
-            // The back-end reports its buffered state before the media is
-            // loaded and gives no further progress for a file or a device, so
-            // the gate that the seek held back is checked again here.
+            // A file or a device gives no buffer progress of its own, so the
+            // gate that the seek held back is checked again here.
             if (!_progressiveActive)
                 checkBufferGate(std::clamp(static_cast<int>(_player->bufferProgress() * 100.0f), 0, 100));
-        } else {
-            showPictureAtCurrentPosition();
         }
         break;
     }

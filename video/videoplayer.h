@@ -130,7 +130,6 @@ private:
     void discardPreDownloadDevice();
     void discardProgressiveDevice();
     void startPausedOnFirstFrame();
-    void showPictureAtCurrentPosition();
     qint64 elapsedMs() const;
     qint64 riderTimeMs() const;
     QString loggableAddress() const;

@@ -6,10 +6,13 @@
 //
 // The hour is twelve five-minute blocks, each at one rate, reached by a ramp
 // of at most 0.2 rate per second (a hard sprint). All ramps are ridden in
-// real time, where drift arises; each block's steady part is shortened to
-// VELOMIRA_DRIFT_STEADY_SECONDS (6 s by default) because a player that
-// holds its rate gains no drift there (bench_video_playback measures the
-// holding). 300 - ramp seconds would ride the whole hour, on a film as long.
+// real time, where the control has to follow; each block's steady part is
+// shortened to VELOMIRA_DRIFT_STEADY_SECONDS (6 s by default; 15 s at the
+// top rate), since at a steady rate below 2.0 the control trims any drift
+// away. At rate 2.0 it cannot (the rate is capped there): a player short of
+// its rate drifts for the whole block, so the gap's growth in the steady
+// part at 2.0 is fitted and reported for a five-minute block as well.
+// Steady parts of 300 s less the ramp ride the whole hour, on a film as long.
 #include "bench/video/ridefilm.h"
 #include "model/course.h"
 #include "model/reallifevideo.h"
@@ -64,7 +67,9 @@ std::vector<Piece> rideProfile()
     double rate = 0.0;
     for (double next : kBlockRates) {
         pieces.push_back({std::abs(next - rate) / kRampPerSecond, rate, next});
-        pieces.push_back({steadySeconds(), next, next});
+        // The top rate is where a player short of its rate drifts for good:
+        // it is held long enough to measure how fast the gap grows there.
+        pieces.push_back({next >= 2.0 ? std::max(15.0, steadySeconds()) : steadySeconds(), next, next});
         rate = next;
     }
     return pieces;
@@ -75,21 +80,51 @@ struct RiderAt
     double frames = 0.0;
     double rate = 0.0;
     bool done = true;
+    int piece = -1;
+    bool steady = false;
+};
+
+// The least-squares slope of the gap over ride time, in one steady part.
+struct GapSlope
+{
+    double n = 0, st = 0, sg = 0, stt = 0, stg = 0;
+    void add(double t, double gapMs)
+    {
+        n += 1;
+        st += t;
+        sg += gapMs;
+        stt += t * t;
+        stg += t * gapMs;
+    }
+    double msPerMinute() const
+    {
+        const double d = n * stt - st * st;
+        return n > 10 && d > 0 ? 60.0 * (n * stg - st * sg) / d : 0.0;
+    }
 };
 
 // Where the rider is, in film frames, t seconds into the ride.
 RiderAt riderAt(const std::vector<Piece>& pieces, double t)
 {
     double frames = 0.0;
-    for (const Piece& p : pieces) {
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const Piece& p = pieces[i];
         if (t <= p.seconds) {
             const double rate = p.from + (p.to - p.from) * (p.seconds > 0 ? t / p.seconds : 1.0);
-            return {frames + kFilmFps * t * (p.from + rate) / 2.0, rate, false};
+            return {frames + kFilmFps * t * (p.from + rate) / 2.0, rate, false, int(i), p.from == p.to};
         }
         frames += kFilmFps * p.seconds * (p.from + p.to) / 2.0;
         t -= p.seconds;
     }
     return {frames, pieces.back().to, true};
+}
+
+double rideStartOf(const std::vector<Piece>& pieces, int piece)
+{
+    double t = 0.0;
+    for (int i = 0; i < piece; ++i)
+        t += pieces[std::size_t(i)].seconds;
+    return t;
 }
 
 RealLifeVideo makeRide(const VideoInformation& info, double meters)
@@ -120,7 +155,9 @@ void BM_Drift(benchmark::State& state)
     double maxGapAtTopMs = 0.0;
     double sumGapMs = 0.0;
     qint64 samples = 0;
+    double topSlope = 0.0;
     for (auto _ : state) {
+        std::vector<GapSlope> slopes(pieces.size());
         std::optional<CpuLoad> load;
         if (loaded)
             load.emplace(CpuLoad::defaultThreads());
@@ -164,7 +201,11 @@ void BM_Drift(benchmark::State& state)
             const QVideoFrame shown = sink.videoFrame();
             if (t < kSettleSeconds || !shown.isValid())
                 return;
-            const double gapMs = std::abs(rider.frames * 1000.0 / kFilmFps - double(shown.startTime()) / 1000.0);
+            const double signedGapMs = rider.frames * 1000.0 / kFilmFps - double(shown.startTime()) / 1000.0;
+            const double gapMs = std::abs(signedGapMs);
+            // The first seconds of a steady part still settle the ramp before it.
+            if (rider.steady && t - rideStartOf(pieces, rider.piece) > 3.0)
+                slopes[std::size_t(rider.piece)].add(t, signedGapMs);
             maxGapMs = std::max(maxGapMs, gapMs);
             if (rider.rate >= 1.999)
                 maxGapAtTopMs = std::max(maxGapAtTopMs, gapMs);
@@ -175,9 +216,14 @@ void BM_Drift(benchmark::State& state)
         tick.start(kTickMs);
         loop.exec();
         state.SetIterationTime(double(ride.nsecsElapsed()) / 1e9);
+        for (std::size_t i = 0; i < pieces.size(); ++i)
+            if (pieces[i].from >= 2.0 && pieces[i].to >= 2.0)
+                topSlope = std::max(topSlope, std::abs(slopes[i].msPerMinute()));
     }
     state.counters["max_gap_ms"] = maxGapMs;
     state.counters["max_gap_at_2x_ms"] = maxGapAtTopMs;
+    // How much a whole five-minute block at rate 2.0 would add to the gap.
+    state.counters["gap_growth_at_2x_ms_per_5min"] = 5.0 * topSlope;
     state.counters["mean_gap_ms"] = samples > 0 ? sumGapMs / double(samples) : 0.0;
     state.counters["load_threads"] = loaded ? CpuLoad::defaultThreads() : 0;
     state.counters["ride_s"] = rideSeconds;

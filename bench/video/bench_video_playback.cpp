@@ -30,9 +30,9 @@ using velomira::video::LibavPlayer;
 
 namespace {
 
-constexpr int kFilmSeconds = 40;
+constexpr int kFilmSeconds = 60;
 constexpr qint64 kWarmUpMs = 3000;
-constexpr qint64 kMeasureMs = 10000;
+constexpr qint64 kMeasureMs = 20000;
 
 QString film()
 {

@@ -38,6 +38,15 @@ public:
     QList<int> numbers;
 };
 
+// A player showing on a sink whose pictures are logged; the player goes first.
+struct Rig
+{
+    Rig() { player.setVideoSink(&sink); }
+    QVideoSink sink;
+    PictureLog log{sink};
+    LibavPlayer player;
+};
+
 } // namespace
 
 class TestLibavPlayer : public QObject
@@ -56,9 +65,9 @@ private slots:
 
     void opensAndShowsTheFirstPicture()
     {
-        LibavPlayer player;
-        QVideoSink sink;
-        player.setVideoSink(&sink);
+        Rig rig;
+        LibavPlayer& player = rig.player;
+        const QVideoSink& sink = rig.sink;
         QSignalSpy statuses(&player, &LibavPlayer::mediaStatusChanged);
         player.setSource(QUrl::fromLocalFile(m_video));
         QTRY_COMPARE_WITH_TIMEOUT(player.mediaStatus(), QMediaPlayer::LoadedMedia, kLongWaitMs);
@@ -86,9 +95,9 @@ private slots:
     {
         QFETCH(bool, fromDevice);
         FakePreDownloadDevice device(m_video, nullptr);
-        LibavPlayer player;
-        QVideoSink sink;
-        player.setVideoSink(&sink);
+        Rig rig;
+        LibavPlayer& player = rig.player;
+        const QVideoSink& sink = rig.sink;
         if (fromDevice) {
             QVERIFY(device.open(QIODevice::ReadOnly));
             player.setSourceDevice(&device);
@@ -110,18 +119,18 @@ private slots:
 
     void playsToTheEndAndReportsIt()
     {
-        LibavPlayer player;
-        QVideoSink sink;
-        player.setVideoSink(&sink);
-        PictureLog log(sink);
+        Rig rig;
+        LibavPlayer& player = rig.player;
+        const QVideoSink& sink = rig.sink;
+        const QList<int>& log = rig.log.numbers;
         player.setSource(QUrl::fromLocalFile(m_video));
         player.setPosition(19000);
         player.play();
         QTRY_COMPARE_WITH_TIMEOUT(player.mediaStatus(), QMediaPlayer::EndOfMedia, kLongWaitMs);
         QCOMPARE(player.playbackState(), QMediaPlayer::StoppedState);
-        QCOMPARE(log.numbers.last(), 599);
-        QCOMPARE(log.numbers.first(), 570);
-        QVERIFY(std::is_sorted(log.numbers.cbegin(), log.numbers.cend()));
+        QCOMPARE(log.last(), 599);
+        QCOMPARE(log.first(), 570);
+        QVERIFY(std::is_sorted(log.cbegin(), log.cend()));
         // Playing again starts from the beginning.
         player.play();
         QTRY_VERIFY_WITH_TIMEOUT(shownFrame(sink) >= 0 && shownFrame(sink) < 100, kLongWaitMs);
@@ -132,31 +141,30 @@ private slots:
     // or out of order, and the media is not opened again.
     void rateChangesGoOnWithoutASeek()
     {
-        LibavPlayer player;
-        QVideoSink sink;
-        player.setVideoSink(&sink);
-        PictureLog log(sink);
+        Rig rig;
+        LibavPlayer& player = rig.player;
+        const QList<int>& log = rig.log.numbers;
         QSignalSpy statuses(&player, &LibavPlayer::mediaStatusChanged);
         player.setSource(QUrl::fromLocalFile(m_video));
         player.play();
         for (double rate : {2.0, 0.3, 1.0, 1.7}) {
-            const qsizetype seen = log.numbers.size();
+            const qsizetype seen = log.size();
             player.setPlaybackRate(rate);
             QCOMPARE(player.playbackRate(), rate);
-            QTRY_VERIFY_WITH_TIMEOUT(log.numbers.size() >= seen + 5, kLongWaitMs);
+            QTRY_VERIFY_WITH_TIMEOUT(log.size() >= seen + 5, kLongWaitMs);
         }
         player.pause();
-        QVERIFY(std::adjacent_find(log.numbers.cbegin(), log.numbers.cend(), std::greater_equal<int>())
-                == log.numbers.cend());
-        QCOMPARE(log.numbers.first(), 0);
+        QVERIFY(std::adjacent_find(log.cbegin(), log.cend(), std::greater_equal<int>())
+                == log.cend());
+        QCOMPARE(log.first(), 0);
         QCOMPARE(statuses.count(), 3); // loading, loaded, buffered
     }
 
     void pauseHoldsThePicture()
     {
-        LibavPlayer player;
-        QVideoSink sink;
-        player.setVideoSink(&sink);
+        Rig rig;
+        LibavPlayer& player = rig.player;
+        const QVideoSink& sink = rig.sink;
         player.setSource(QUrl::fromLocalFile(m_video));
         player.play();
         QTRY_VERIFY_WITH_TIMEOUT(shownFrame(sink) >= 10, kLongWaitMs);
@@ -202,9 +210,9 @@ private slots:
         FakeStreamingDevice device(m_video, nullptr);
         QVERIFY(device.open(QIODevice::ReadOnly));
         device.reader().setAvailable(device.size() / 3);
-        LibavPlayer player;
-        QVideoSink sink;
-        player.setVideoSink(&sink);
+        Rig rig;
+        LibavPlayer& player = rig.player;
+        const QVideoSink& sink = rig.sink;
         QSignalSpy errors(&player, &LibavPlayer::errorOccurred);
         player.setSourceDevice(&device);
         player.play();
@@ -235,20 +243,19 @@ private slots:
     // clock went on while it did not listen.
     void aBusyOwnerGetsTheNewestPicture()
     {
-        LibavPlayer player;
-        QVideoSink sink;
-        player.setVideoSink(&sink);
-        PictureLog log(sink);
+        Rig rig;
+        LibavPlayer& player = rig.player;
+        const QList<int>& log = rig.log.numbers;
         player.setSource(QUrl::fromLocalFile(m_video));
         player.play();
-        QTRY_VERIFY_WITH_TIMEOUT(log.numbers.size() >= 5, kLongWaitMs);
-        const int before = log.numbers.last();
-        const qsizetype seen = log.numbers.size();
+        QTRY_VERIFY_WITH_TIMEOUT(log.size() >= 5, kLongWaitMs);
+        const int before = log.last();
+        const qsizetype seen = log.size();
         QThread::msleep(700); // the owner's thread is busy elsewhere
-        QTRY_VERIFY_WITH_TIMEOUT(log.numbers.size() > seen, kLongWaitMs);
-        QVERIFY2(log.numbers.at(seen) >= before + 10, qPrintable(QString::number(log.numbers.at(seen) - before)));
-        QTRY_VERIFY_WITH_TIMEOUT(log.numbers.size() > seen + 3, kLongWaitMs);
-        QVERIFY(log.numbers.size() - seen < 15);
+        QTRY_VERIFY_WITH_TIMEOUT(log.size() > seen, kLongWaitMs);
+        QVERIFY2(log.at(seen) >= before + 10, qPrintable(QString::number(log.at(seen) - before)));
+        QTRY_VERIFY_WITH_TIMEOUT(log.size() > seen + 3, kLongWaitMs);
+        QVERIFY(log.size() - seen < 15);
     }
 };
 
