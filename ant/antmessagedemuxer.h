@@ -1,10 +1,10 @@
 #pragma once
 
-#include "model/productinformation.h"
+#include "ant/antbroadcastmessage.h"
+#include "ant/channelid.h"
+#include "ant/extendedacknowledgedmessage.h"
 #include "model/ridephysics.h"
-#include "sensor/antbroadcastmessage.h"
-#include "sensor/channelid.h"
-#include "sensor/extendedacknowledgedmessage.h"
+#include "sensor/productinformation.h"
 
 #include <QList>
 #include <QMap>

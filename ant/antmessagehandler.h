@@ -1,9 +1,9 @@
 #pragma once
 
-#include "model/productinformation.h"
-#include "sensor/antbroadcastmessage.h"
-#include "sensor/channelid.h"
-#include "sensor/extendedacknowledgedmessage.h"
+#include "ant/antbroadcastmessage.h"
+#include "ant/channelid.h"
+#include "ant/extendedacknowledgedmessage.h"
+#include "sensor/productinformation.h"
 
 #include <QByteArray>
 #include <QObject>

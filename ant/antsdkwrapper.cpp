@@ -15,8 +15,19 @@ namespace velomira::ant {
 
 namespace {
 
-constexpr QEvent::Type RESPONSE_EVENT_TYPE = static_cast<QEvent::Type>(1001);
-constexpr QEvent::Type CHANNEL_EVENT_TYPE = static_cast<QEvent::Type>(1002);
+// Registered rather than fixed, so that no other part of the process can post
+// an event of the same number; 1001 and 1002 are asked for and kept when free.
+QEvent::Type responseEventType()
+{
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType(1001));
+    return type;
+}
+
+QEvent::Type channelEventType()
+{
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType(1002));
+    return type;
+}
 
 constexpr quint8 NETWORK_NUMBER = 1;
 constexpr unsigned char ANT_PLUS_FREQUENCY = 57; // 2457 MHz
@@ -30,7 +41,7 @@ class AntResponseEvent : public QEvent
 {
 public:
     AntResponseEvent(quint8 channel, quint8 responseMessageId, QByteArray data)
-        : QEvent(RESPONSE_EVENT_TYPE), channel(channel), responseMessageId(responseMessageId), data(std::move(data))
+        : QEvent(responseEventType()), channel(channel), responseMessageId(responseMessageId), data(std::move(data))
     {}
     const quint8 channel;
     const quint8 responseMessageId;
@@ -41,7 +52,7 @@ class AntChannelEvent : public QEvent
 {
 public:
     AntChannelEvent(quint8 channel, quint8 eventCode, QByteArray data)
-        : QEvent(CHANNEL_EVENT_TYPE), channel(channel), eventCode(eventCode), data(std::move(data))
+        : QEvent(channelEventType()), channel(channel), eventCode(eventCode), data(std::move(data))
     {}
     const quint8 channel;
     const quint8 eventCode;
@@ -169,12 +180,12 @@ void AntSdkWrapper::setNetworkKey()
 
 bool AntSdkWrapper::event(QEvent* event)
 {
-    if (event->type() == CHANNEL_EVENT_TYPE) {
+    if (event->type() == channelEventType()) {
         const auto* channelEvent = static_cast<AntChannelEvent*>(event);
         handleAntChannelEvent(channelEvent->channel, channelEvent->eventCode, channelEvent->data);
         return QObject::event(event);
     }
-    if (event->type() == RESPONSE_EVENT_TYPE) {
+    if (event->type() == responseEventType()) {
         const auto* response = static_cast<AntResponseEvent*>(event);
         handleAntResponse(response->channel, response->responseMessageId, response->data);
         return true;

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "ant/antbroadcastmessage.h"
 #include "ant/antsdk.h"
-#include "sensor/antbroadcastmessage.h"
-#include "sensor/channelid.h"
+#include "ant/channelid.h"
 
 #include <QByteArray>
 #include <QObject>

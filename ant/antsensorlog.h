@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sensor/framelog.h"
+
 #include <QByteArray>
 #include <QtGlobal>
 
@@ -12,8 +14,8 @@ namespace velomira::ant {
 // as the network key, never pass through it.
 namespace sensorlog {
 
-enum class Direction : quint8 { In = 0, Out = 1 };
-enum class FrameKind : quint8 { Event = 0, Command = 1, ManufacturerInformation = 2, Error = 3, SteadyStateData = 4 };
+using Direction = velomira::sensor::framelog::Direction;
+using FrameKind = velomira::sensor::framelog::FrameKind;
 
 using Sink = std::function<void(Direction, quint8 channel, FrameKind, const QByteArray& frame)>;
 

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "ant/abstractantcentraldispatch.h"
+#include "ant/antbroadcastmessage.h"
 #include "ant/antsdk.h"
-#include "model/productinformation.h"
+#include "ant/channelid.h"
 #include "model/ridephysics.h"
-#include "sensor/antbroadcastmessage.h"
-#include "sensor/channelid.h"
+#include "sensor/productinformation.h"
 
 #include <QByteArray>
 

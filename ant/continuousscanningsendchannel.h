@@ -1,8 +1,8 @@
 #pragma once
 
-#include "sensor/antbroadcastmessage.h"
-#include "sensor/channelid.h"
-#include "sensor/extendedacknowledgedmessage.h"
+#include "ant/antbroadcastmessage.h"
+#include "ant/channelid.h"
+#include "ant/extendedacknowledgedmessage.h"
 
 #include <QByteArray>
 #include <QDateTime>

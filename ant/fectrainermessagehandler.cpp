@@ -1,6 +1,7 @@
 #include "ant/fectrainermessagehandler.h"
 
-#include "ant/fecpages.h"
+#include "ant/fecmessages.h"
+#include "sensor/fecpages.h"
 #include "util/logging.h"
 
 namespace velomira::ant {

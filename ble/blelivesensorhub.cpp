@@ -18,11 +18,6 @@ using velomira::config::SensorConfiguration;
 
 namespace {
 
-bool inRange(int value, int maximum)
-{
-    return value >= 0 && value <= maximum;
-}
-
 SensorConfiguration bluetoothEntry(const velomira::config::SensorMap& sensors, AntSensorType type)
 {
     const auto it = sensors.find(type);
@@ -112,10 +107,8 @@ void BleLiveSensorHub::buildConnectionsFromConfig()
     if (heartRateEntry.isValid()) {
         auto* link = new BleHeartRateSensor(this, &m_context);
         m_heartRate = link;
-        connect(link, &BleHeartRateSensor::heartRateUpdated, this, [this](int bpm) {
-            if (inRange(bpm, 256))
-                emit heartRateReceived(0, AntSensorType::HEART_RATE, bpm);
-        });
+        connect(link, &BleHeartRateSensor::heartRateUpdated, this,
+                [this](int bpm) { emit heartRateReceived(0, AntSensorType::HEART_RATE, bpm); });
         connect(link, &BleHeartRateSensor::rrIntervalUpdated, this,
                 [this](int rr) { emit rrIntervalReceived(0, AntSensorType::HEART_RATE, rr); });
         heartRateStep = connectStep(link, QStringLiteral("HR"), heartRateEntry.bleAddress(), deviceInfoFor(heartRateEntry));
@@ -136,18 +129,12 @@ void BleLiveSensorHub::buildConnectionsFromConfig()
         } else {
             auto* link = new BleCyclingPowerSensor(this, &m_context);
             m_power = link;
-            connect(link, &BleCyclingPowerSensor::powerWattsUpdated, this, [this](int watts) {
-                if (inRange(watts, 2048))
-                    emit powerReceived(0, AntSensorType::POWER, watts);
-            });
-            connect(link, &BleCyclingPowerSensor::cadenceRpmUpdated, this, [this](int rpm) {
-                if (inRange(rpm, 256))
-                    emit cadenceReceived(0, AntSensorType::POWER, rpm);
-            });
-            connect(link, &BleCyclingPowerSensor::pedalBalanceUpdated, this, [this](int left) {
-                if (inRange(left, 100))
-                    emit pedalBalanceReceived(0, AntSensorType::POWER, left);
-            });
+            connect(link, &BleCyclingPowerSensor::powerWattsUpdated, this,
+                    [this](int watts) { emit powerReceived(0, AntSensorType::POWER, watts); });
+            connect(link, &BleCyclingPowerSensor::cadenceRpmUpdated, this,
+                    [this](int rpm) { emit cadenceReceived(0, AntSensorType::POWER, rpm); });
+            connect(link, &BleCyclingPowerSensor::pedalBalanceUpdated, this,
+                    [this](int left) { emit pedalBalanceReceived(0, AntSensorType::POWER, left); });
             powerStep = connectStep(link, QStringLiteral("Power"), powerEntry.bleAddress(), deviceInfoFor(powerEntry));
             m_connections << ConnectionRecord {QStringLiteral("Power"), powerEntry.bleAddress(),
                                                [this] { return m_power && m_power->isConnected(); },
@@ -172,10 +159,8 @@ void BleLiveSensorHub::buildConnectionsFromConfig()
     } else if (cadenceEntry.isValid()) {
         auto* link = new BleCyclingSpeedCadenceSensor(this, &m_context);
         m_speedCadence = link;
-        connect(link, &BleCyclingSpeedCadenceSensor::cadenceRpmUpdated, this, [this](int rpm) {
-            if (inRange(rpm, 256))
-                emit cadenceReceived(0, AntSensorType::CADENCE, rpm);
-        });
+        connect(link, &BleCyclingSpeedCadenceSensor::cadenceRpmUpdated, this,
+                [this](int rpm) { emit cadenceReceived(0, AntSensorType::CADENCE, rpm); });
         connect(link, &BleCyclingSpeedCadenceSensor::wheelRpmUpdated, this,
                 [this](int rpm) { emit wheelSpeedReceived(0, AntSensorType::SPEED, rpm); });
         cadenceStep = connectStep(link, QStringLiteral("CSC"), cadenceEntry.bleAddress(), deviceInfoFor(cadenceEntry));
@@ -192,15 +177,11 @@ void BleLiveSensorHub::buildConnectionsFromConfig()
         auto forwardTrainerReadings = [this](auto* link) {
             using Link = std::remove_pointer_t<decltype(link)>;
             connect(link, &Link::instantaneousPowerUpdated, this, [this](int watts) {
-                if (!inRange(watts, 2048))
-                    return;
                 emit powerReceived(0, AntSensorType::SMART_TRAINER, watts);
                 if (m_powerFromTrainer)
                     emit powerReceived(0, AntSensorType::POWER, watts);
             });
             connect(link, &Link::cadenceRpmUpdated, this, [this](int rpm) {
-                if (!inRange(rpm, 256))
-                    return;
                 emit cadenceReceived(0, AntSensorType::SMART_TRAINER, rpm);
                 if (m_powerFromTrainer)
                     emit cadenceReceived(0, AntSensorType::POWER, rpm);
@@ -224,7 +205,7 @@ void BleLiveSensorHub::buildConnectionsFromConfig()
             m_fitnessMachine = link;
             forwardTrainerReadings(link);
             connect(link, &BleFitnessMachineSensor::heartRateBpmUpdated, this, [this](int bpm) {
-                if (inRange(bpm, 256) && !m_heartRateConfigured)
+                if (!m_heartRateConfigured)
                     emit heartRateReceived(0, AntSensorType::HEART_RATE, bpm);
             });
             trainerStep = connectStep(link, QStringLiteral("FTMS"), address, info);

@@ -22,7 +22,8 @@ class BleTacxFecSensor;
 
 // The Bluetooth side of the live readings: one link per Bluetooth sensor of
 // the selected configuration group, connected one after the other, their
-// readings re-emitted as the sensor hub signals with device number 0. It
+// readings re-emitted as decoded, as the sensor hub signals with device
+// number 0 (which values are plausible is the sensor fusion's to judge). It
 // looks for lost sensors with rescue scans and counts, per sensor, the
 // sessions in which it did not connect while others did.
 // The hub owns its links, timers and rescue scanner; callers that keep a

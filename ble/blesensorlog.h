@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ant/antsensorlog.h"
+#include "sensor/framelog.h"
 
 #include <QBluetoothUuid>
 #include <QByteArray>
@@ -11,8 +11,8 @@
 // process-wide sensor log plugs itself in here; until then frames go nowhere.
 namespace velomira::ble::sensorlog {
 
-using Direction = velomira::ant::sensorlog::Direction;
-using FrameKind = velomira::ant::sensorlog::FrameKind;
+using Direction = velomira::sensor::framelog::Direction;
+using FrameKind = velomira::sensor::framelog::FrameKind;
 using Sink = std::function<void(Direction, const QBluetoothUuid& service, const QBluetoothUuid& characteristic,
                                 FrameKind, const QByteArray& bytes)>;
 

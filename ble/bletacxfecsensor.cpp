@@ -1,8 +1,8 @@
 #include "ble/bletacxfecsensor.h"
 
-#include "ant/fecpages.h"
 #include "ble/blesensorlog.h"
 #include "ble/gattuuids.h"
+#include "sensor/fecpages.h"
 #include "util/logging.h"
 
 #include <QMetaEnum>

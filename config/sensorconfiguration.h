@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/antsensortype.h"
-#include "model/productinformation.h"
+#include "sensor/antsensortype.h"
+#include "sensor/productinformation.h"
 #include "model/virtualpower.h"
 
 #include <QSettings>

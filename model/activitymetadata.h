@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/productinformation.h"
+#include "sensor/productinformation.h"
 
 #include <QMetaType>
 #include <QString>

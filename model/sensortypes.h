@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/antsensortype.h"
+#include "sensor/antsensortype.h"
 #include "model/virtualpower.h"
 
 #include <QMap>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "config/sensorconfiguration.h"
-#include "model/antsensortype.h"
+#include "sensor/antsensortype.h"
 
 #include <QDateTime>
 #include <QObject>

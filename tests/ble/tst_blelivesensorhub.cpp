@@ -159,7 +159,7 @@ private slots:
         QVERIFY(device(HR)->isLinked());
     }
 
-    void readingsAreTaggedAndCapped()
+    void readingsAreTaggedAndPassedOnAsDecoded()
     {
         device(HR)->addHeartRateService();
         device(POWER)->addCyclingPowerService();
@@ -182,8 +182,9 @@ private slots:
         device(CSC)->notify(gatt::CSC_SERVICE, gatt::CSC_MEASUREMENT, csc(0, 0, 0, 0));
         device(CSC)->notify(gatt::CSC_SERVICE, gatt::CSC_MEASUREMENT, csc(10, 1024, 2, 1024));
 
-        QCOMPARE(readings(hr), (QList<QPair<int, int>> {{120, 256}}));
-        QCOMPARE(readings(power), (QList<QPair<int, int>> {{11, 2048}}));
+        // Out-of-range values pass: the fusion drops them, so the limits live there alone.
+        QCOMPARE(readings(hr), (QList<QPair<int, int>> {{120, 256}, {120, 257}}));
+        QCOMPARE(readings(power), (QList<QPair<int, int>> {{11, 2048}, {11, 2049}, {11, -5}}));
         QCOMPARE(readings(balance), (QList<QPair<int, int>> {{11, 50}, {11, 0}}));
         // Only a speed entry: its cadence is tagged as a cadence sensor, wheel revolutions as speed.
         QCOMPARE(readings(cadence), (QList<QPair<int, int>> {{122, 120}}));

@@ -1,7 +1,7 @@
-#include "ant/fecpages.h"
 #include "ble/blesensorlog.h"
 #include "ble/bletacxfecsensor.h"
 #include "ble/gattuuids.h"
+#include "sensor/fecpages.h"
 #include "tests/support/ble/trainerlinkfixture.h"
 
 #include <QSignalSpy>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ant/antsdk.h"
-#include "sensor/channelid.h"
+#include "ant/channelid.h"
 
 #include <QByteArray>
 #include <QHash>

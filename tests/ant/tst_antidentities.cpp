@@ -1,6 +1,6 @@
-#include "sensor/antbroadcastmessage.h"
-#include "sensor/channelid.h"
-#include "sensor/extendedacknowledgedmessage.h"
+#include "ant/antbroadcastmessage.h"
+#include "ant/channelid.h"
+#include "ant/extendedacknowledgedmessage.h"
 #include "sensor/isensorhub.h"
 
 #include <QSignalSpy>

@@ -1,18 +1,9 @@
-#include "ant/fecpages.h"
-
-#include "util/logging.h"
+#include "sensor/fecpages.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace velomira::ant {
-
-GeneralFeCMessage::GeneralFeCMessage(const AntBroadcastMessage& message)
-    : m_equipmentType(message.contentByte(1) & 0x1F)
-{
-    if (m_equipmentType != STATIONARY_TRAINER)
-        qCDebug(lcAnt) << "This is not a stationary bike trainer!" << m_equipmentType;
-}
 
 namespace fec {
 

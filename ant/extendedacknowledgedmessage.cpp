@@ -1,4 +1,4 @@
-#include "sensor/extendedacknowledgedmessage.h"
+#include "ant/extendedacknowledgedmessage.h"
 
 namespace velomira::ant {
 

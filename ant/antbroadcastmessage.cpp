@@ -1,4 +1,4 @@
-#include "sensor/antbroadcastmessage.h"
+#include "ant/antbroadcastmessage.h"
 
 namespace velomira::ant {
 

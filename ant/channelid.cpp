@@ -1,4 +1,4 @@
-#include "sensor/channelid.h"
+#include "ant/channelid.h"
 
 #include "model/sensortypes.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sensor/channelid.h"
+#include "ant/channelid.h"
 
 #include <QByteArray>
 #include <QMetaType>

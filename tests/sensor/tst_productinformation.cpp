@@ -1,4 +1,4 @@
-#include "model/productinformation.h"
+#include "sensor/productinformation.h"
 
 #include <QTest>
 
