@@ -1,8 +1,8 @@
 #include "video/playbackhealthmonitor.h"
 
 #include "util/logging.h"
+#include "video/libavplayer.h"
 
-#include <QMediaPlayer>
 #include <QVideoSink>
 
 #include <algorithm>
@@ -125,7 +125,7 @@ PlaybackHealthMonitor::Judge::Emissions PlaybackHealthMonitor::Judge::transition
     return out;
 }
 
-PlaybackHealthMonitor::PlaybackHealthMonitor(QMediaPlayer* player, QVideoSink* sink, double expectedFps,
+PlaybackHealthMonitor::PlaybackHealthMonitor(LibavPlayer* player, QVideoSink* sink, double expectedFps,
                                              QObject* parent)
     : QObject(parent), m_player(player), m_judge(expectedFps)
 {
@@ -134,7 +134,7 @@ PlaybackHealthMonitor::PlaybackHealthMonitor(QMediaPlayer* player, QVideoSink* s
     m_tickTimer.setTimerType(Qt::CoarseTimer);
     connect(&m_tickTimer, &QTimer::timeout, this, &PlaybackHealthMonitor::onTick);
     if (m_player)
-        connect(m_player, &QMediaPlayer::playbackStateChanged, this,
+        connect(m_player, &LibavPlayer::playbackStateChanged, this,
                 &PlaybackHealthMonitor::onPlaybackStateChanged);
     setVideoSink(sink);
     qCDebug(lcVideo) << "PlaybackHealthMonitor: created, expectedFps=" << m_judge.expectedFps()

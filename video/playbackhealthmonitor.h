@@ -8,10 +8,11 @@
 
 #include <deque>
 
-class QMediaPlayer;
 class QVideoSink;
 
 namespace velomira::video {
+
+class LibavPlayer;
 
 // Watches a playing media player from the outside: are pictures reaching the
 // sink as fast as the playback rate asks for? Ticks every 250 ms while the
@@ -71,7 +72,7 @@ public:
         bool m_streamed = true;
     };
 
-    PlaybackHealthMonitor(QMediaPlayer* player, QVideoSink* sink, double expectedFps, QObject* parent);
+    PlaybackHealthMonitor(LibavPlayer* player, QVideoSink* sink, double expectedFps, QObject* parent);
 
     void setVideoSink(QVideoSink* sink);
     void setStreamingSource(bool streamed);
@@ -93,7 +94,7 @@ private:
     void emitAll(const Judge::Emissions& emissions);
     double playbackRate() const;
 
-    QPointer<QMediaPlayer> m_player;
+    QPointer<LibavPlayer> m_player;
     QPointer<QVideoSink> m_sink;
     QTimer m_tickTimer;
     QElapsedTimer m_clock;

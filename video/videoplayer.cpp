@@ -3,13 +3,13 @@
 #include "util/errorreport.h"
 #include "util/logging.h"
 #include "video/progressivedownloadiodevice.h"
+#include "video/libavplayer.h"
 
 #include <QDateTime>
 #include <QFileInfo>
 #include <QImage>
 #include <QMediaFormat>
 #include <QMediaMetaData>
-#include <QMediaPlayer>
 #include <QRegularExpression>
 #include <QVideoFrameFormat>
 #include <QVideoSink>
@@ -24,6 +24,7 @@ using velomira::model::VideoInformation;
 namespace velomira::video {
 
 using velomira::video::InStepControl;
+using velomira::video::LibavPlayer;
 using velomira::video::PlaybackHealthMonitor;
 using velomira::video::PreDownloadSourceDevice;
 using velomira::video::RateTrimLog;
@@ -98,13 +99,12 @@ QVideoFrame frameFromImage(const QImage& source, const QVideoFrame& like)
 
 VideoPlayer::VideoPlayer(bool loopRide, QObject* parent) : QObject(parent), _loopRide(loopRide)
 {
-    _player = new QMediaPlayer(this);
-    connect(_player, &QMediaPlayer::mediaStatusChanged, this,
+    _player = new LibavPlayer(this);
+    connect(_player, &LibavPlayer::mediaStatusChanged, this,
             [this](QMediaPlayer::MediaStatus status) { onPlayerMediaStatusChanged(int(status)); });
-    connect(_player, &QMediaPlayer::errorOccurred, this,
+    connect(_player, &LibavPlayer::errorOccurred, this,
             [this](QMediaPlayer::Error error, const QString& text) { onPlayerErrorOccurred(int(error), text); });
-    connect(_player, &QMediaPlayer::bufferProgressChanged, this, &VideoPlayer::onPlayerBufferProgressChanged);
-    connect(_player, &QMediaPlayer::playbackStateChanged, this,
+    connect(_player, &LibavPlayer::playbackStateChanged, this,
             [this](QMediaPlayer::PlaybackState state) { onPlayerPlaybackStateChanged(int(state)); });
 
     _frameRateTimer.setInterval(kFrameRateTickMs);
@@ -116,7 +116,7 @@ VideoPlayer::VideoPlayer(bool loopRide, QObject* parent) : QObject(parent), _loo
 
 VideoPlayer::~VideoPlayer()
 {
-    qCInfo(lcVideo).nospace() << "VideoPlayer: teardown (P1b-safe order) — stopping + deleting the QMediaPlayer "
+    qCInfo(lcVideo).nospace() << "VideoPlayer: teardown (P1b-safe order) — stopping + deleting the media player "
                               << "before releasing the pre-download device (preDownloadActive="
                               << (_preDownloadDevice ? "yes" : "no")
                               << ", fellBackToStreaming=" << (_fellBackToStreaming ? "yes" : "no") << ")";
@@ -127,7 +127,7 @@ VideoPlayer::~VideoPlayer()
     }
     _heldFrame = QVideoFrame();
     // A read blocked inside the streaming device only returns once the
-    // device is closed; the media player's stop joins the thread doing it.
+    // device is closed; unloading the media player joins the thread doing it.
     if (_progressiveDevice)
         _progressiveDevice->close();
     if (_player) {
@@ -135,9 +135,9 @@ VideoPlayer::~VideoPlayer()
         clock.start();
         _player->stop();
         _player->setSource(QUrl());
-        qCInfo(lcVideo) << "RIDE TEARDOWN: deleting QMediaPlayer (joins FFmpeg decode thread)";
+        qCInfo(lcVideo) << "RIDE TEARDOWN: deleting the media player (joins its decoding threads)";
         delete _player.data();
-        qCInfo(lcVideo) << "RIDE TEARDOWN: QMediaPlayer deleted in" << clock.elapsed() << "ms";
+        qCInfo(lcVideo) << "RIDE TEARDOWN: media player deleted in" << clock.elapsed() << "ms";
     }
     if (_rateTrim)
         _rateTrim->close();
@@ -220,6 +220,8 @@ void VideoPlayer::setVideoOutput(QObject* videoOutput)
 {
     if (!_player)
         return;
+    // The media player shows its current picture on a sink that arrives
+    // after the load (a loop swap's incoming player), so nothing reopens.
     _player->setVideoOutput(videoOutput);
     QVideoSink* sink = _player->videoSink();
     if (!sink || sink == _videoSink)
@@ -230,38 +232,6 @@ void VideoPlayer::setVideoOutput(QObject* videoOutput)
     connect(sink, &QVideoSink::videoFrameChanged, this, &VideoPlayer::onVideoFrameChanged);
     if (_healthMonitor)
         _healthMonitor->setVideoSink(sink);
-    reopenForNewOutput();
-}
-
-void VideoPlayer::reopenForNewOutput()
-{
-    // The back-end builds its video path when it opens the media: media
-    // opened without a sink plays to its end without a single picture. So a
-    // sink that arrives later (a host attaching its output after the load,
-    // the incoming player of a loop swap) gets the media opened again, at
-    // the same place, without telling anyone.
-    const QMediaPlayer::MediaStatus status = _player->mediaStatus();
-    if (status == QMediaPlayer::NoMedia || status == QMediaPlayer::LoadingMedia || status == QMediaPlayer::InvalidMedia)
-        return;
-    const QUrl source = _player->source();
-    QIODevice* device = const_cast<QIODevice*>(_player->sourceDevice());
-    const qint64 position = _player->position();
-    const bool playing = _player->playbackState() == QMediaPlayer::PlayingState;
-    _reopening = ReopenAwaitLoading;
-    _player->stop();
-    _player->setSource(QUrl());
-    if (device) {
-        device->seek(0);
-        _player->setSourceDevice(device, source);
-    } else {
-        _player->setSource(source);
-    }
-    // Its statuses arrive queued; they are ignored up to the loaded media.
-    _player->play();
-    if (!playing)
-        _player->pause();
-    _player->setPosition(position);
-    qCDebug(lcVideo) << "VideoPlayer: media opened again for the new video output at" << position << "ms";
 }
 
 void VideoPlayer::loadVideo(RealLifeVideo rlv, velomira::model::Course course, VideoInformation videoInformation)
@@ -387,7 +357,7 @@ void VideoPlayer::loadVideo(RealLifeVideo rlv, velomira::model::Course course, V
                     });
             connect(device, &StreamingSourceDevice::streamStats, this, &VideoPlayer::onProgressiveStreamStats);
             qCInfo(lcVideo) << "VideoPlayer: STREAMING via ProgressiveDownloadIODevice"
-                            << "(deep buffer, HW decode)";
+                            << "(deep buffer)";
             _streamUrl = _videoUrl;
             connect(device, &StreamingSourceDevice::sourceReady, this, &VideoPlayer::onProgressiveSourceReady);
             return;
@@ -405,19 +375,9 @@ void VideoPlayer::loadVideo(RealLifeVideo rlv, velomira::model::Course course, V
 
 void VideoPlayer::startPausedOnFirstFrame()
 {
+    // The media player shows the first picture as soon as the media is open.
     _player->play();
     _player->pause();
-    // The back-end delivers no picture for play() and pause() alone; a seek
-    // while paused does.
-    const auto status = _player->mediaStatus();
-    if (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia)
-        showPictureAtCurrentPosition();
-}
-
-void VideoPlayer::showPictureAtCurrentPosition()
-{
-    if (_player && _player->playbackState() == QMediaPlayer::PausedState)
-        _player->setPosition(_player->position());
 }
 
 template<typename Device>
@@ -494,22 +454,12 @@ void VideoPlayer::onPlayerMediaStatusChanged(int status)
 {
     if (_releasedForSwap)
         return;
-    if (_reopening != ReopenNone && status != QMediaPlayer::InvalidMedia) {
-        // stop() reports the media loaded too: only the load after the
-        // reopening's own LoadingMedia ends it.
-        if (status == QMediaPlayer::LoadingMedia)
-            _reopening = ReopenAwaitLoaded;
-        else if (status == QMediaPlayer::LoadedMedia && _reopening == ReopenAwaitLoaded)
-            _reopening = ReopenNone;
-        return;
-    }
     qCDebug(lcVideo).nospace() << "VideoPlayer: mediaStatus -> " << status
                                << " position=" << (_player ? _player->position() : -1) << "ms"
                                << " duration=" << (_player ? _player->duration() : -1) << "ms";
     if (_eomHeld)
         return;
-    // After a failed open the back-end still reports the media loaded and
-    // buffered when asked to play; that must not make a broken video ready.
+    // A late status of a video that failed to open must not make it ready.
     if ((status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia) && _mediaFailed) {
         qCDebug(lcVideo) << "VideoPlayer: ignoring media status" << status << "of a video that failed to open";
         return;
@@ -542,13 +492,10 @@ void VideoPlayer::onPlayerMediaStatusChanged(int status)
                             << "ms (LoadedMedia received).";
             _player->setPosition(_pendingSeekMs);
             _pendingSeekMs = 0;
-            // The back-end reports its buffered state before the media is
-            // loaded and gives no further progress for a file or a device, so
-            // the gate that the seek held back is checked again here.
+            // A file or a device gives no buffer progress of its own, so the
+            // gate that the seek held back is checked again here.
             if (!_progressiveActive)
                 checkBufferGate(std::clamp(static_cast<int>(_player->bufferProgress() * 100.0f), 0, 100));
-        } else {
-            showPictureAtCurrentPosition();
         }
         break;
     }
@@ -607,7 +554,7 @@ void VideoPlayer::onPlayerErrorOccurred(int, QString errorString)
         qCDebug(lcVideo) << "VideoPlayer: error on the outgoing loop player (ignored):" << errorString;
         return;
     }
-    qCWarning(lcVideo) << "VideoPlayer: QMediaPlayer error:" << errorString;
+    qCWarning(lcVideo) << "VideoPlayer: media error:" << errorString;
 
     const qint64 r = riderTimeMs();
     const qint64 duration = _player ? _player->duration() : 0;
@@ -637,7 +584,7 @@ void VideoPlayer::onPlayerErrorOccurred(int, QString errorString)
 
     if (_preDownloadDevice && !_fellBackToStreaming) {
         fallBackToStreamingFromPreDownload(
-            QStringLiteral("QMediaPlayer error while reading the pre-download: %1").arg(errorString));
+            QStringLiteral("media error while reading the pre-download: %1").arg(errorString));
         return;
     }
     _holdPinned = false;

@@ -19,10 +19,10 @@
 #include <memory>
 #include <optional>
 
-class QMediaPlayer;
 class QVideoSink;
 
 namespace velomira::video {
+class LibavPlayer;
 
 // Plays one ride video for the ride screen and keeps it in step with the
 // rider. Reads a local file, the pre-downloaded copy or the streaming device;
@@ -129,8 +129,6 @@ private:
     void discardPreDownloadDevice();
     void discardProgressiveDevice();
     void startPausedOnFirstFrame();
-    void showPictureAtCurrentPosition();
-    void reopenForNewOutput();
     qint64 elapsedMs() const;
     qint64 riderTimeMs() const;
     QString loggableAddress() const;
@@ -157,7 +155,7 @@ private:
     QString rowSource() const override;
     void writeRateTrimRow(const velomira::video::RateTrimRow& row) override;
 
-    QPointer<QMediaPlayer> _player;
+    QPointer<velomira::video::LibavPlayer> _player;
     QPointer<QVideoSink> _videoSink;
     QTimer _frameRateTimer;
     QTimer _stepWatchdog;
@@ -188,8 +186,6 @@ private:
     bool _hostPaused = false;
     bool _releasedForSwap = false;
     bool _mediaFailed = false; // unableToOpenVideo was given for this load
-    enum Reopening { ReopenNone, ReopenAwaitLoading, ReopenAwaitLoaded };
-    Reopening _reopening = ReopenNone; // the media is opened again for a new output
     qint32 _framesThisSecond = 0;
     qint32 _measuredFps = 0;
     qint32 _framesSinceDiag = 0;

@@ -1,8 +1,9 @@
 #include "video/playbackhealthmonitor.h"
 
+#include "video/libavplayer.h"
+
 #include "tests/support/video/mediafixtures.h"
 
-#include <QMediaPlayer>
 #include <QVideoSink>
 #include <QtTest>
 
@@ -123,7 +124,7 @@ private slots:
     {
         const QString video = MediaFixtures::numberedVideo();
         QVERIFY(!video.isEmpty());
-        QMediaPlayer player;
+        velomira::video::LibavPlayer player;
         QVideoSink sink;
         player.setVideoSink(&sink);
         PlaybackHealthMonitor monitor(&player, &sink, 30.0, nullptr);
@@ -142,7 +143,7 @@ private slots:
     void aPlayerWithoutFramesStalls()
     {
         const QString video = MediaFixtures::numberedVideo();
-        QMediaPlayer player;
+        velomira::video::LibavPlayer player;
         QVideoSink playerSink;
         player.setVideoSink(&playerSink);
         QVideoSink silentSink; // the monitor watches a sink nothing reaches

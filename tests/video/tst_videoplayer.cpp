@@ -6,6 +6,7 @@
 #include "tests/support/video/mediafixtures.h"
 #include "tests/support/video/threadedhttpserver.h"
 #include "util/errorreport.h"
+#include "video/libavplayer.h"
 
 #include <QFileInfo>
 #include <QMediaPlayer>
@@ -31,6 +32,7 @@ using velomira::test::FakeStreamingDevice;
 using velomira::test::LogRecorder;
 using velomira::test::MediaFixtures;
 using velomira::test::ThreadedHttpServer;
+using velomira::video::LibavPlayer;
 using velomira::video::PlaybackHealthMonitor;
 using velomira::video::SourceDeviceFactories;
 
@@ -67,9 +69,9 @@ VideoInformation webInfo(const QUrl& url, qint64 size, bool preDownloaded, doubl
                             2000000, size, 100, QByteArray("0123456789abcdef0123456789abcdef"), preDownloaded, 240);
 }
 
-QMediaPlayer* mediaPlayerOf(VideoPlayer& player)
+LibavPlayer* mediaPlayerOf(VideoPlayer& player)
 {
-    return player.findChild<QMediaPlayer*>();
+    return player.findChild<LibavPlayer*>();
 }
 
 int shownFrame(const QVideoSink& sink)
@@ -223,7 +225,7 @@ private slots:
                 [&] { player->stepToFrame(1 + ride.elapsed() * 30 / 1000); });
         feeder.start(20);
         QTRY_VERIFY_WITH_TIMEOUT(player->inStepControl().started(), kLongWaitMs);
-        QSignalSpy state(mediaPlayerOf(*player), &QMediaPlayer::playbackStateChanged);
+        QSignalSpy state(mediaPlayerOf(*player), &LibavPlayer::playbackStateChanged);
         feeder.stop();
         QTRY_VERIFY_WITH_TIMEOUT(player->inStepControl().stopPaused(), kLongWaitMs);
         QTRY_COMPARE_WITH_TIMEOUT(mediaPlayerOf(*player)->playbackState(), QMediaPlayer::PausedState, kLongWaitMs);
@@ -489,7 +491,8 @@ private slots:
         QCOMPARE(ok.count(), 2);
 
         // Within the last 15 s of the video a low buffer is not news.
-        QMediaPlayer* media = mediaPlayerOf(*player);
+        LibavPlayer* media = mediaPlayerOf(*player);
+        QTRY_VERIFY_WITH_TIMEOUT(media->duration() > 0, kLongWaitMs); // the media opens on its own thread
         media->setPosition(media->duration() - 10000);
         QTRY_VERIFY_WITH_TIMEOUT(media->duration() - media->position() < 15001, kLongWaitMs);
         emit device->downloadBufferFilledPercentageChanged(5);
@@ -567,7 +570,7 @@ private slots:
         LogRecorder log;
         QMetaObject::invokeMethod(player.get(), "onPlayerErrorOccurred", Q_ARG(int, 1),
                                   Q_ARG(QString, QStringLiteral("decoder fault")));
-        QVERIFY(log.contains(QStringLiteral("QMediaPlayer error while reading the pre-download: ")));
+        QVERIFY(log.contains(QStringLiteral("media error while reading the pre-download: ")));
         QCOMPARE(remoteLines().size(), 1);
         QVERIFY(remoteLines().first().endsWith(QStringLiteral(", download: decoder fault")));
         QVERIFY(player->loadState() == VideoPlayer::Loading || player->readyToPlay());
@@ -685,8 +688,8 @@ private slots:
         player->setVideoOutput(&sink);
         player->loadVideo(makeRide(localInfo(m_video)), wholeRide(), localInfo(m_video));
         QTRY_VERIFY_WITH_TIMEOUT(player->readyToPlay(), kLongWaitMs);
-        QMediaPlayer* media = mediaPlayerOf(*player);
-        QSignalSpy status(media, &QMediaPlayer::mediaStatusChanged);
+        LibavPlayer* media = mediaPlayerOf(*player);
+        QSignalSpy status(media, &LibavPlayer::mediaStatusChanged);
         media->setPosition(media->duration() - 500);
         media->play();
         // The player answers the end at once (it holds the picture), so the
@@ -834,7 +837,7 @@ private slots:
 
         // The media player disconnects everything as it goes, so watch it
         // from the device's side.
-        QPointer<QMediaPlayer> media = mediaPlayerOf(*player);
+        QPointer<LibavPlayer> media = mediaPlayerOf(*player);
         QStringList order;
         connect(device.data(), &QObject::destroyed, [&] {
             order << (media.isNull() ? QStringLiteral("media player") : QStringLiteral("media player alive"));
@@ -843,8 +846,8 @@ private slots:
         LogRecorder log;
         player.reset();
         QCOMPARE(order.join(QLatin1Char(',')), QStringLiteral("media player,device"));
-        const int deleting = log.indexOf(QStringLiteral("RIDE TEARDOWN: deleting QMediaPlayer (joins FFmpeg decode thread)"));
-        const int deleted = log.indexOf(QStringLiteral("RIDE TEARDOWN: QMediaPlayer deleted in"));
+        const int deleting = log.indexOf(QStringLiteral("RIDE TEARDOWN: deleting the media player (joins its decoding threads)"));
+        const int deleted = log.indexOf(QStringLiteral("RIDE TEARDOWN: media player deleted in"));
         QVERIFY(deleting >= 0);
         QVERIFY(deleted > deleting);
         QVERIFY(log.indexOf(QStringLiteral("teardown (P1b-safe order)")) < deleting);

@@ -1,0 +1,263 @@
+#include "video/libavplayer.h"
+
+#include "tests/support/video/fakesourcedevices.h"
+#include "tests/support/video/mediafixtures.h"
+
+#include <QMediaFormat>
+#include <QThread>
+#include <QVideoSink>
+#include <QtTest>
+
+#include <algorithm>
+
+using velomira::test::FakePreDownloadDevice;
+using velomira::test::FakeStreamingDevice;
+using velomira::test::MediaFixtures;
+using velomira::video::LibavPlayer;
+
+namespace {
+
+constexpr int kLongWaitMs = 60000;
+
+int shownFrame(const QVideoSink& sink)
+{
+    return MediaFixtures::frameNumber(sink.videoFrame());
+}
+
+// The numbers of the pictures that reach a sink, in order.
+class PictureLog : public QObject
+{
+public:
+    explicit PictureLog(QVideoSink& sink)
+    {
+        connect(&sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
+            if (frame.isValid())
+                numbers.append(MediaFixtures::frameNumber(frame));
+        });
+    }
+    QList<int> numbers;
+};
+
+// A player showing on a sink whose pictures are logged; the player goes first.
+struct Rig
+{
+    Rig() { player.setVideoSink(&sink); }
+    QVideoSink sink;
+    PictureLog log{sink};
+    LibavPlayer player;
+};
+
+} // namespace
+
+class TestLibavPlayer : public QObject
+{
+    Q_OBJECT
+
+private:
+    QString m_video; // 20 s at 30 frames per second, each frame's number drawn in it
+
+private slots:
+    void initTestCase()
+    {
+        m_video = MediaFixtures::numberedVideo();
+        QVERIFY(!m_video.isEmpty());
+    }
+
+    void opensAndShowsTheFirstPicture()
+    {
+        Rig rig;
+        LibavPlayer& player = rig.player;
+        const QVideoSink& sink = rig.sink;
+        QSignalSpy statuses(&player, &LibavPlayer::mediaStatusChanged);
+        player.setSource(QUrl::fromLocalFile(m_video));
+        QTRY_COMPARE_WITH_TIMEOUT(player.mediaStatus(), QMediaPlayer::LoadedMedia, kLongWaitMs);
+        QCOMPARE(statuses.first().first().value<QMediaPlayer::MediaStatus>(), QMediaPlayer::LoadingMedia);
+        QCOMPARE(player.duration(), 20000);
+        QCOMPARE(player.bufferProgress(), 1.0f);
+        QCOMPARE(player.metaData().value(QMediaMetaData::VideoCodec).value<QMediaFormat::VideoCodec>(),
+                 QMediaFormat::VideoCodec::H264);
+        QCOMPARE(player.metaData().value(QMediaMetaData::Resolution).toSize(), QSize(320, 240));
+        QTRY_COMPARE_WITH_TIMEOUT(shownFrame(sink), 0, kLongWaitMs);
+        QCOMPARE(player.playbackState(), QMediaPlayer::StoppedState);
+        player.pause();
+        QCOMPARE(player.mediaStatus(), QMediaPlayer::BufferedMedia);
+        QCOMPARE(player.playbackState(), QMediaPlayer::PausedState);
+    }
+
+    void seekWhilePausedShowsThatPicture_data()
+    {
+        QTest::addColumn<bool>("fromDevice");
+        QTest::newRow("file") << false;
+        QTest::newRow("device") << true;
+    }
+
+    void seekWhilePausedShowsThatPicture()
+    {
+        QFETCH(bool, fromDevice);
+        FakePreDownloadDevice device(m_video, nullptr);
+        Rig rig;
+        LibavPlayer& player = rig.player;
+        const QVideoSink& sink = rig.sink;
+        if (fromDevice) {
+            QVERIFY(device.open(QIODevice::ReadOnly));
+            player.setSourceDevice(&device);
+        } else {
+            player.setSource(QUrl::fromLocalFile(m_video));
+        }
+        player.pause();
+        // A place asked for before the media is open is kept for it.
+        player.setPosition(3000);
+        QCOMPARE(player.position(), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(shownFrame(sink), 90, kLongWaitMs);
+        player.setPosition(10010);
+        QTRY_COMPARE_WITH_TIMEOUT(shownFrame(sink), 300, kLongWaitMs);
+        player.setPosition(1500);
+        QTRY_COMPARE_WITH_TIMEOUT(shownFrame(sink), 45, kLongWaitMs);
+        QCOMPARE(player.position(), 1500);
+        QCOMPARE(player.playbackState(), QMediaPlayer::PausedState);
+    }
+
+    void playsToTheEndAndReportsIt()
+    {
+        Rig rig;
+        LibavPlayer& player = rig.player;
+        const QVideoSink& sink = rig.sink;
+        const QList<int>& log = rig.log.numbers;
+        player.setSource(QUrl::fromLocalFile(m_video));
+        player.setPosition(19000);
+        player.play();
+        QTRY_COMPARE_WITH_TIMEOUT(player.mediaStatus(), QMediaPlayer::EndOfMedia, kLongWaitMs);
+        QCOMPARE(player.playbackState(), QMediaPlayer::StoppedState);
+        QCOMPARE(log.last(), 599);
+        QCOMPARE(log.first(), 570);
+        QVERIFY(std::is_sorted(log.cbegin(), log.cend()));
+        // Playing again starts from the beginning.
+        player.play();
+        QTRY_VERIFY_WITH_TIMEOUT(shownFrame(sink) >= 0 && shownFrame(sink) < 100, kLongWaitMs);
+        QCOMPARE(player.mediaStatus(), QMediaPlayer::BufferedMedia);
+    }
+
+    // Every rate goes on from the picture on screen: nothing is shown twice
+    // or out of order, and the media is not opened again.
+    void rateChangesGoOnWithoutASeek()
+    {
+        Rig rig;
+        LibavPlayer& player = rig.player;
+        const QList<int>& log = rig.log.numbers;
+        QSignalSpy statuses(&player, &LibavPlayer::mediaStatusChanged);
+        player.setSource(QUrl::fromLocalFile(m_video));
+        player.play();
+        for (double rate : {2.0, 0.3, 1.0, 1.7}) {
+            const qsizetype seen = log.size();
+            player.setPlaybackRate(rate);
+            QCOMPARE(player.playbackRate(), rate);
+            QTRY_VERIFY_WITH_TIMEOUT(log.size() >= seen + 5, kLongWaitMs);
+        }
+        player.pause();
+        QVERIFY(std::adjacent_find(log.cbegin(), log.cend(), std::greater_equal<int>())
+                == log.cend());
+        QCOMPARE(log.first(), 0);
+        QCOMPARE(statuses.count(), 3); // loading, loaded, buffered
+    }
+
+    void pauseHoldsThePicture()
+    {
+        Rig rig;
+        LibavPlayer& player = rig.player;
+        const QVideoSink& sink = rig.sink;
+        player.setSource(QUrl::fromLocalFile(m_video));
+        player.play();
+        QTRY_VERIFY_WITH_TIMEOUT(shownFrame(sink) >= 10, kLongWaitMs);
+        player.pause();
+        QCoreApplication::processEvents(); // a picture handed over just before the pause
+        const int held = shownFrame(sink);
+        const qint64 position = player.position();
+        QSignalSpy pictures(&sink, &QVideoSink::videoFrameChanged);
+        QVERIFY(!pictures.wait(400));
+        QCOMPARE(player.position(), position);
+        QCOMPARE(position, held * 1000 / 30);
+        player.play();
+        QTRY_VERIFY_WITH_TIMEOUT(shownFrame(sink) > held, kLongWaitMs);
+        QVERIFY(shownFrame(sink) < held + 10);
+    }
+
+    void brokenMediaIsInvalid_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("not a video") << MediaFixtures::garbageFile();
+        QTest::newRow("missing") << QStringLiteral("/nonexistent/video.mp4");
+    }
+
+    void brokenMediaIsInvalid()
+    {
+        QFETCH(QString, path);
+        LibavPlayer player;
+        QSignalSpy errors(&player, &LibavPlayer::errorOccurred);
+        player.setSource(QUrl::fromLocalFile(path));
+        QTRY_COMPARE_WITH_TIMEOUT(player.mediaStatus(), QMediaPlayer::InvalidMedia, kLongWaitMs);
+        QCOMPARE(errors.count(), 1);
+        QVERIFY(!player.errorString().isEmpty());
+        QVERIFY(player.error() != QMediaPlayer::NoError);
+        player.play();
+        QCOMPARE(player.playbackState(), QMediaPlayer::StoppedState);
+        QCOMPARE(player.mediaStatus(), QMediaPlayer::InvalidMedia);
+    }
+
+    // The owner closes a device that waits for data before it unloads: the
+    // read returns, the failure is reported, and unloading does not hang.
+    void closingTheDeviceWakesABlockedRead()
+    {
+        FakeStreamingDevice device(m_video, nullptr);
+        QVERIFY(device.open(QIODevice::ReadOnly));
+        device.reader().setAvailable(device.size() / 3);
+        Rig rig;
+        LibavPlayer& player = rig.player;
+        const QVideoSink& sink = rig.sink;
+        QSignalSpy errors(&player, &LibavPlayer::errorOccurred);
+        player.setSourceDevice(&device);
+        player.play();
+        QTRY_VERIFY_WITH_TIMEOUT(device.reader().isBlocked(), kLongWaitMs);
+        QVERIFY(shownFrame(sink) >= 0);
+        device.close();
+        QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, kLongWaitMs);
+        QVERIFY(player.errorString().startsWith(QStringLiteral("Could not read the media")));
+        QCOMPARE(player.mediaStatus(), QMediaPlayer::BufferedMedia); // the media had opened
+        player.setSource(QUrl());
+        QCOMPARE(player.mediaStatus(), QMediaPlayer::NoMedia);
+        QCOMPARE(player.sourceDevice(), nullptr);
+    }
+
+    void aSinkAttachedLateGetsThePicture()
+    {
+        LibavPlayer player;
+        player.setSource(QUrl::fromLocalFile(m_video));
+        player.setPosition(2000);
+        QTRY_VERIFY_WITH_TIMEOUT(player.framesShown() > 0, kLongWaitMs);
+        QCoreApplication::processEvents();
+        QVideoSink sink;
+        player.setVideoSink(&sink);
+        QCOMPARE(shownFrame(sink), 60);
+    }
+
+    // An owner that was busy gets the newest picture, not the backlog: the
+    // clock went on while it did not listen.
+    void aBusyOwnerGetsTheNewestPicture()
+    {
+        Rig rig;
+        LibavPlayer& player = rig.player;
+        const QList<int>& log = rig.log.numbers;
+        player.setSource(QUrl::fromLocalFile(m_video));
+        player.play();
+        QTRY_VERIFY_WITH_TIMEOUT(log.size() >= 5, kLongWaitMs);
+        const int before = log.last();
+        const qsizetype seen = log.size();
+        QThread::msleep(700); // the owner's thread is busy elsewhere
+        QTRY_VERIFY_WITH_TIMEOUT(log.size() > seen, kLongWaitMs);
+        QVERIFY2(log.at(seen) >= before + 10, qPrintable(QString::number(log.at(seen) - before)));
+        QTRY_VERIFY_WITH_TIMEOUT(log.size() > seen + 3, kLongWaitMs);
+        QVERIFY(log.size() - seen < 15);
+    }
+};
+
+QTEST_MAIN(TestLibavPlayer)
+#include "tst_libavplayer.moc"

@@ -1,0 +1,818 @@
+#include "video/libavplayer.h"
+
+#include "util/logging.h"
+
+#include <QIODevice>
+#include <QMediaFormat>
+#include <QMetaObject>
+#include <QVideoFrameFormat>
+#include <QVideoSink>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/error.h>
+#include <libavutil/imgutils.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace velomira::video {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Micros = std::chrono::microseconds;
+
+// Enough decoded frames to ride out a busy moment of the worker; a 1080p
+// frame is 3 MB.
+constexpr std::size_t kQueueFrames = 8;
+// A picture this late is not load but a stall (the source had no data): the
+// clock starts again from it instead of dropping everything that follows.
+constexpr qint64 kStallUs = 3'000'000;
+// Behind the clock, the decoder does less until it has caught up, because on
+// a starved processor dropping late pictures alone still leaves it short of
+// the rate: first it skips the frames nothing refers to and the deblocking,
+// then every B-frame, and far behind everything but key frames.
+constexpr qint64 kBehindUs = 50'000;
+constexpr qint64 kWellBehindUs = 150'000;
+constexpr qint64 kFarBehindUs = 500'000;
+constexpr int kIoBufferBytes = 64 * 1024;
+constexpr qint64 kDefaultFrameUs = 33'333;
+constexpr double kMinRate = 0.01;
+
+QString avError(int code)
+{
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return QString::fromUtf8(text);
+}
+
+QMediaFormat::VideoCodec videoCodecOf(AVCodecID id)
+{
+    switch (id) {
+    case AV_CODEC_ID_H264: return QMediaFormat::VideoCodec::H264;
+    case AV_CODEC_ID_HEVC: return QMediaFormat::VideoCodec::H265;
+    case AV_CODEC_ID_VP8: return QMediaFormat::VideoCodec::VP8;
+    case AV_CODEC_ID_VP9: return QMediaFormat::VideoCodec::VP9;
+    case AV_CODEC_ID_AV1: return QMediaFormat::VideoCodec::AV1;
+    case AV_CODEC_ID_MPEG4: return QMediaFormat::VideoCodec::MPEG4;
+    case AV_CODEC_ID_MPEG2VIDEO: return QMediaFormat::VideoCodec::MPEG2;
+    case AV_CODEC_ID_MPEG1VIDEO: return QMediaFormat::VideoCodec::MPEG1;
+    case AV_CODEC_ID_MJPEG: return QMediaFormat::VideoCodec::MotionJPEG;
+    case AV_CODEC_ID_THEORA: return QMediaFormat::VideoCodec::Theora;
+    case AV_CODEC_ID_WMV3:
+    case AV_CODEC_ID_VC1: return QMediaFormat::VideoCodec::WMV;
+    default: return QMediaFormat::VideoCodec::Unspecified;
+    }
+}
+
+struct Item
+{
+    QVideoFrame frame;
+    qint64 ptsUs = 0;
+    qint64 durUs = 0;
+    bool end = false; // no frame: the media ends after the one before
+};
+
+} // namespace
+
+struct LibavSession
+{
+    LibavSession(LibavPlayer* player, quint64 sessionId, QUrl address, QIODevice* source, double playbackRate)
+        : owner(player), id(sessionId), url(std::move(address)), device(source), rate(playbackRate)
+    {
+    }
+
+    void start()
+    {
+        decoder = std::thread([this] { decodeLoop(); });
+        pacer = std::thread([this] { paceLoop(); });
+    }
+
+    void finish()
+    {
+        {
+            std::lock_guard lock(m);
+            abort = true;
+        }
+        decodeWake.notify_all();
+        paceWake.notify_all();
+        if (decoder.joinable())
+            decoder.join();
+        if (pacer.joinable())
+            pacer.join();
+    }
+
+    // Called on the player's thread ------------------------------------------
+
+    void play()
+    {
+        std::lock_guard lock(m);
+        playing = true;
+        lateUs = 0;
+        anchorWall = Clock::now();
+        anchorUs = positionUs;
+        paceWake.notify_all();
+    }
+
+    void pause()
+    {
+        std::lock_guard lock(m);
+        playing = false;
+        lateUs = 0;
+        paceWake.notify_all();
+    }
+
+    void seek(qint64 us, bool show)
+    {
+        std::lock_guard lock(m);
+        ++serial;
+        lateUs = 0;
+        seekPending = true;
+        seekUs = us;
+        queue.clear();
+        showNext = show;
+        positionUs = us;
+        anchorWall = Clock::now();
+        anchorUs = us;
+        decodeWake.notify_all();
+        paceWake.notify_all();
+    }
+
+    void setRate(double r)
+    {
+        std::lock_guard lock(m);
+        const auto now = Clock::now();
+        if (playing)
+            anchorUs += qint64(double(std::chrono::duration_cast<Micros>(now - anchorWall).count()) * rate);
+        anchorWall = now;
+        rate = r;
+        paceWake.notify_all();
+    }
+
+    qint64 position()
+    {
+        std::lock_guard lock(m);
+        return positionUs;
+    }
+
+    QVideoFrame takeHandover()
+    {
+        std::lock_guard lock(m);
+        handoverPosted = false;
+        return std::exchange(handover, QVideoFrame());
+    }
+
+    // Worker threads ----------------------------------------------------------
+
+    template<typename F>
+    void post(F&& f)
+    {
+        LibavPlayer* player = owner;
+        QMetaObject::invokeMethod(player, std::forward<F>(f), Qt::QueuedConnection);
+    }
+
+    void fail(QMediaPlayer::Error error, const QString& text)
+    {
+        if (abort)
+            return;
+        post([player = owner, sid = id, error, text] { player->onFailed(sid, error, text); });
+    }
+
+    static int readPacket(void* opaque, uint8_t* buffer, int size)
+    {
+        auto* s = static_cast<LibavSession*>(opaque);
+        if (s->abort)
+            return AVERROR_EXIT;
+        const qint64 n = s->device->read(reinterpret_cast<char*>(buffer), size);
+        if (n > 0)
+            return int(n);
+        if (s->abort)
+            return AVERROR_EXIT;
+        return n == 0 ? AVERROR_EOF : AVERROR(EIO);
+    }
+
+    static int64_t seekPacket(void* opaque, int64_t offset, int whence)
+    {
+        auto* s = static_cast<LibavSession*>(opaque);
+        if (whence & AVSEEK_SIZE)
+            return s->device->size();
+        qint64 target = offset;
+        if ((whence & ~AVSEEK_FORCE) == SEEK_CUR)
+            target += s->device->pos();
+        else if ((whence & ~AVSEEK_FORCE) == SEEK_END)
+            target += s->device->size();
+        return s->device->seek(target) ? target : AVERROR(EIO);
+    }
+
+    static int interrupted(void* opaque) { return static_cast<LibavSession*>(opaque)->abort ? 1 : 0; }
+
+    bool openMedia()
+    {
+        fmt = avformat_alloc_context();
+        fmt->interrupt_callback.callback = &LibavSession::interrupted;
+        fmt->interrupt_callback.opaque = this;
+        QByteArray path;
+        if (device) {
+            auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferBytes));
+            io = avio_alloc_context(buffer, kIoBufferBytes, 0, this, &LibavSession::readPacket, nullptr,
+                                    device->isSequential() ? nullptr : &LibavSession::seekPacket);
+            fmt->pb = io;
+            fmt->flags |= AVFMT_FLAG_CUSTOM_IO;
+        } else {
+            path = url.isLocalFile() ? url.toLocalFile().toUtf8() : url.toEncoded();
+        }
+        int r = avformat_open_input(&fmt, path.constData(), nullptr, nullptr);
+        if (r < 0) {
+            fmt = nullptr; // freed by the failed open
+            fail(r == AVERROR_INVALIDDATA ? QMediaPlayer::FormatError : QMediaPlayer::ResourceError,
+                 QStringLiteral("Could not open the media: %1").arg(avError(r)));
+            return false;
+        }
+        r = avformat_find_stream_info(fmt, nullptr);
+        if (r < 0) {
+            fail(QMediaPlayer::FormatError, QStringLiteral("Could not read the media's streams: %1").arg(avError(r)));
+            return false;
+        }
+        const AVCodec* codec = nullptr;
+        streamIndex = av_find_best_stream(fmt, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+        if (streamIndex < 0 || !codec) {
+            fail(QMediaPlayer::FormatError, QStringLiteral("The media has no video stream that can be decoded"));
+            return false;
+        }
+        stream = fmt->streams[streamIndex];
+        ctx = avcodec_alloc_context3(codec);
+        avcodec_parameters_to_context(ctx, stream->codecpar);
+        ctx->thread_count = 0;
+        ctx->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+        r = avcodec_open2(ctx, codec, nullptr);
+        if (r < 0) {
+            fail(QMediaPlayer::FormatError, QStringLiteral("Could not open the video decoder: %1").arg(avError(r)));
+            return false;
+        }
+        startTs = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+        AVRational fps = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
+        frameUs = fps.num > 0 && fps.den > 0 ? av_rescale(1'000'000, fps.den, fps.num) : kDefaultFrameUs;
+
+        qint64 durationMs = 0;
+        if (stream->duration != AV_NOPTS_VALUE)
+            durationMs = av_rescale_q(stream->duration, stream->time_base, AVRational{1, 1000});
+        else if (fmt->duration != AV_NOPTS_VALUE)
+            durationMs = fmt->duration / 1000;
+        QMediaMetaData meta;
+        meta.insert(QMediaMetaData::VideoCodec, QVariant::fromValue(videoCodecOf(codec->id)));
+        meta.insert(QMediaMetaData::Resolution, QSize(stream->codecpar->width, stream->codecpar->height));
+        const qint64 bitRate = stream->codecpar->bit_rate > 0 ? stream->codecpar->bit_rate : fmt->bit_rate;
+        if (bitRate > 0)
+            meta.insert(QMediaMetaData::VideoBitRate, int(bitRate));
+        if (fps.num > 0 && fps.den > 0)
+            meta.insert(QMediaMetaData::VideoFrameRate, av_q2d(fps));
+        meta.insert(QMediaMetaData::Duration, durationMs);
+        if (!abort)
+            post([player = owner, sid = id, durationMs, meta] { player->onOpened(sid, durationMs, meta); });
+        return true;
+    }
+
+    void closeMedia()
+    {
+        sws_freeContext(sws);
+        avcodec_free_context(&ctx);
+        avformat_close_input(&fmt);
+        if (io) {
+            av_freep(&io->buffer);
+            avio_context_free(&io);
+        }
+    }
+
+    qint64 timeUs(int64_t ts) const
+    {
+        return av_rescale_q(ts - startTs, stream->time_base, AVRational{1, 1'000'000});
+    }
+
+    QVideoFrame toVideoFrame(const AVFrame* f)
+    {
+        const auto src = AVPixelFormat(f->format);
+        const bool fullRange = src == AV_PIX_FMT_YUVJ420P || f->color_range == AVCOL_RANGE_JPEG;
+        const bool nv12 = src == AV_PIX_FMT_NV12;
+        const bool direct = nv12 || src == AV_PIX_FMT_YUV420P || src == AV_PIX_FMT_YUVJ420P;
+        QVideoFrameFormat format(QSize(f->width, f->height),
+                                 nv12 ? QVideoFrameFormat::Format_NV12 : QVideoFrameFormat::Format_YUV420P);
+        format.setColorRange(fullRange ? QVideoFrameFormat::ColorRange_Full : QVideoFrameFormat::ColorRange_Video);
+        const bool bt709 = f->colorspace == AVCOL_SPC_BT709
+                           || (f->colorspace == AVCOL_SPC_UNSPECIFIED && f->height >= 720);
+        format.setColorSpace(bt709 ? QVideoFrameFormat::ColorSpace_BT709 : QVideoFrameFormat::ColorSpace_BT601);
+        QVideoFrame frame(format);
+        if (!frame.map(QVideoFrame::WriteOnly))
+            return {};
+        if (direct) {
+            const int chromaRows = (f->height + 1) / 2;
+            for (int p = 0; p < frame.planeCount(); ++p) {
+                const int rows = p == 0 ? f->height : chromaRows;
+                const int bytes = std::min(frame.bytesPerLine(p), std::abs(f->linesize[p]));
+                for (int y = 0; y < rows; ++y)
+                    std::memcpy(frame.bits(p) + qsizetype(y) * frame.bytesPerLine(p),
+                                f->data[p] + qsizetype(y) * f->linesize[p], bytes);
+            }
+        } else {
+            sws = sws_getCachedContext(sws, f->width, f->height, src, f->width, f->height, AV_PIX_FMT_YUV420P,
+                                       SWS_BILINEAR, nullptr, nullptr, nullptr);
+            if (!sws) {
+                frame.unmap();
+                return {};
+            }
+            uint8_t* planes[4] = {frame.bits(0), frame.bits(1), frame.bits(2), nullptr};
+            int strides[4] = {frame.bytesPerLine(0), frame.bytesPerLine(1), frame.bytesPerLine(2), 0};
+            sws_scale(sws, f->data, f->linesize, 0, f->height, planes, strides);
+        }
+        frame.unmap();
+        return frame;
+    }
+
+    void push(Item item)
+    {
+        std::lock_guard lock(m);
+        if (serial != decodeSerial || seekPending)
+            return;
+        queue.push_back(std::move(item));
+        paceWake.notify_all();
+    }
+
+    void pushFrame(const AVFrame* f)
+    {
+        const int64_t ts = f->best_effort_timestamp != AV_NOPTS_VALUE ? f->best_effort_timestamp : f->pts;
+        const qint64 pts = ts != AV_NOPTS_VALUE ? timeUs(ts) : lastPtsUs + frameUs;
+        lastPtsUs = pts;
+        pushedSinceSeek = true;
+        QVideoFrame frame = toVideoFrame(f);
+        if (!frame.isValid())
+            return;
+        frame.setStartTime(pts);
+        frame.setEndTime(pts + frameUs);
+        push(Item{std::move(frame), pts, frameUs, false});
+    }
+
+    // Frames before the place asked for are decoded but not shown; the last
+    // of them is kept in case the media ends before that place.
+    void receiveFrames(AVFrame* f, AVFrame* skipped)
+    {
+        while (!abort && avcodec_receive_frame(ctx, f) == 0) {
+            const int64_t ts = f->best_effort_timestamp != AV_NOPTS_VALUE ? f->best_effort_timestamp : f->pts;
+            const qint64 pts = ts != AV_NOPTS_VALUE ? timeUs(ts) : lastPtsUs + frameUs;
+            if (discardBeforeUs > 0 && pts + frameUs / 2 <= discardBeforeUs) {
+                lastPtsUs = pts;
+                av_frame_unref(skipped);
+                av_frame_move_ref(skipped, f);
+                continue;
+            }
+            pushFrame(f);
+            av_frame_unref(f);
+        }
+    }
+
+    void seekMedia(qint64 us)
+    {
+        const int64_t ts = av_rescale_q(us, AVRational{1, 1'000'000}, stream->time_base) + startTs;
+        if (av_seek_frame(fmt, streamIndex, ts, AVSEEK_FLAG_BACKWARD) < 0)
+            avformat_seek_file(fmt, streamIndex, INT64_MIN, ts, ts, 0);
+        avcodec_flush_buffers(ctx);
+        keyOnly = false;
+        discardBeforeUs = us;
+        pushedSinceSeek = false;
+        lastPtsUs = us - frameUs;
+    }
+
+    void chooseSkipping(const AVPacket* packet)
+    {
+        // Not while decoding up to a place asked for: those frames are needed.
+        const qint64 late = discardBeforeUs <= lastPtsUs ? lateUs.load() : 0;
+        // Key frames only, once started, last until a key frame comes while
+        // caught up: leaving in the middle of a group would show frames
+        // built on frames never decoded.
+        if (keyOnly && (packet->flags & AV_PKT_FLAG_KEY))
+            keyOnly = late > kFarBehindUs;
+        else if (!keyOnly && late > kFarBehindUs)
+            keyOnly = true;
+        ctx->skip_frame = keyOnly                ? AVDISCARD_NONKEY
+                          : late > kWellBehindUs ? AVDISCARD_BIDIR
+                          : late > kBehindUs     ? AVDISCARD_NONREF
+                                                 : AVDISCARD_DEFAULT;
+        ctx->skip_loop_filter = keyOnly || late > kBehindUs ? AVDISCARD_ALL : AVDISCARD_DEFAULT;
+    }
+
+    void decodeLoop()
+    {
+        if (openMedia())
+            decodeFrames();
+        closeMedia();
+    }
+
+    void decodeFrames()
+    {
+        AVPacket* packet = av_packet_alloc();
+        AVFrame* f = av_frame_alloc();
+        AVFrame* skipped = av_frame_alloc();
+        bool idle = false; // at the end, or after an error: only a seek goes on
+        while (true) {
+            {
+                std::unique_lock lock(m);
+                decodeWake.wait(lock, [&] { return abort || seekPending || (!idle && queue.size() < kQueueFrames); });
+                if (abort)
+                    break;
+                if (seekPending) {
+                    seekPending = false;
+                    decodeSerial = serial;
+                    const qint64 target = seekUs;
+                    lock.unlock();
+                    seekMedia(target);
+                    av_frame_unref(skipped);
+                    idle = false;
+                    continue;
+                }
+            }
+            const int r = av_read_frame(fmt, packet);
+            if (abort)
+                break;
+            // A failed read also sets the end flag of the reader: its error tells them apart.
+            const int ioError = fmt->pb ? fmt->pb->error : 0;
+            const bool ended = (r == AVERROR_EOF || (fmt->pb && avio_feof(fmt->pb)))
+                               && (ioError == 0 || ioError == AVERROR_EOF);
+            if (r < 0 && !ended) {
+                fail(QMediaPlayer::ResourceError,
+                     QStringLiteral("Could not read the media: %1").arg(avError(ioError < 0 ? ioError : r)));
+                idle = true;
+                continue;
+            }
+            if (r < 0) {
+                avcodec_send_packet(ctx, nullptr);
+                receiveFrames(f, skipped);
+                if (!pushedSinceSeek && skipped->buf[0])
+                    pushFrame(skipped);
+                av_frame_unref(skipped);
+                push(Item{{}, lastPtsUs + frameUs, 0, true});
+                idle = true;
+                continue;
+            }
+            if (packet->stream_index == streamIndex) {
+                chooseSkipping(packet);
+                if (avcodec_send_packet(ctx, packet) >= 0)
+                    receiveFrames(f, skipped);
+            }
+            av_packet_unref(packet);
+        }
+        av_frame_free(&skipped);
+        av_frame_free(&f);
+        av_packet_free(&packet);
+    }
+
+    Clock::time_point deadlineOf(qint64 ptsUs) const
+    {
+        return anchorWall + Micros(qint64(double(ptsUs - anchorUs) / std::max(rate, kMinRate)));
+    }
+
+    // Hands the frame at the head of the queue over; the lock is held on entry and exit.
+    void present(std::unique_lock<std::mutex>& lock)
+    {
+        Item item = std::move(queue.front());
+        queue.pop_front();
+        decodeWake.notify_all();
+        positionUs = item.ptsUs;
+        shownEndUs = item.ptsUs + item.durUs;
+        ++shown;
+        handover = std::move(item.frame);
+        const bool post = !handoverPosted;
+        handoverPosted = true;
+        if (post) {
+            lock.unlock();
+            // A picture not yet taken by a busy owner is replaced, not queued behind.
+            this->post([player = owner, sid = id] { player->onFrame(sid); });
+            lock.lock();
+        }
+    }
+
+    void paceLoop()
+    {
+        std::unique_lock lock(m);
+        while (!abort) {
+            if (queue.empty() || (!playing && !showNext)) {
+                paceWake.wait(lock);
+                continue;
+            }
+            const Item& head = queue.front();
+            const auto now = Clock::now();
+            if (head.end) {
+                if (showNext) {
+                    showNext = false;
+                    continue;
+                }
+                const auto deadline = deadlineOf(shownEndUs);
+                if (now < deadline) {
+                    paceWake.wait_until(lock, deadline);
+                    continue;
+                }
+                queue.pop_front();
+                playing = false;
+                post([player = owner, sid = id] { player->onEnded(sid); });
+                continue;
+            }
+            if (showNext) {
+                showNext = false;
+                lateUs = 0;
+                anchorWall = now;
+                anchorUs = head.ptsUs;
+                present(lock);
+                continue;
+            }
+            const auto deadline = deadlineOf(head.ptsUs);
+            lateUs = std::chrono::duration_cast<Micros>(now - deadline).count();
+            if (now < deadline) {
+                paceWake.wait_until(lock, deadline);
+                continue;
+            }
+            if (queue.size() > 1 && !queue[1].end && deadlineOf(queue[1].ptsUs) <= now) {
+                queue.pop_front();
+                ++dropped;
+                decodeWake.notify_all();
+                continue;
+            }
+            if (std::chrono::duration_cast<Micros>(now - deadline).count() > kStallUs) {
+                anchorWall = now;
+                anchorUs = head.ptsUs;
+            }
+            present(lock);
+        }
+    }
+
+    LibavPlayer* const owner;
+    const quint64 id;
+    const QUrl url;
+    QIODevice* const device;
+
+    std::mutex m;
+    std::condition_variable decodeWake;
+    std::condition_variable paceWake;
+    std::atomic<bool> abort{false};
+    std::thread decoder;
+    std::thread pacer;
+
+    // Guarded by m.
+    quint64 serial = 0;
+    bool seekPending = false;
+    qint64 seekUs = 0;
+    std::deque<Item> queue;
+    bool playing = false;
+    double rate = 1.0;
+    bool showNext = true; // the next frame is shown at once (after the load or a seek)
+    Clock::time_point anchorWall = Clock::now();
+    qint64 anchorUs = 0;
+    qint64 positionUs = 0;
+    qint64 shownEndUs = 0;
+    QVideoFrame handover;
+    bool handoverPosted = false;
+
+    std::atomic<qint64> shown{0};
+    std::atomic<qint64> dropped{0};
+    std::atomic<qint64> lateUs{0}; // of the last frame due, as the pacer saw it
+
+    // The decoder thread's own.
+    quint64 decodeSerial = 0;
+    AVFormatContext* fmt = nullptr;
+    AVIOContext* io = nullptr;
+    AVCodecContext* ctx = nullptr;
+    AVStream* stream = nullptr;
+    SwsContext* sws = nullptr;
+    int streamIndex = -1;
+    int64_t startTs = 0;
+    qint64 frameUs = kDefaultFrameUs;
+    qint64 discardBeforeUs = 0;
+    qint64 lastPtsUs = -kDefaultFrameUs;
+    bool pushedSinceSeek = false;
+    bool keyOnly = false;
+};
+
+namespace {
+quint64 nextSessionId()
+{
+    static std::atomic<quint64> id{0};
+    return ++id;
+}
+} // namespace
+
+LibavPlayer::LibavPlayer(QObject* parent) : QObject(parent) {}
+
+LibavPlayer::~LibavPlayer()
+{
+    endSession();
+}
+
+void LibavPlayer::setSource(const QUrl& url)
+{
+    open(url, nullptr);
+}
+
+void LibavPlayer::setSourceDevice(QIODevice* device, const QUrl& sourceUrl)
+{
+    open(sourceUrl, device);
+}
+
+void LibavPlayer::open(const QUrl& url, QIODevice* device)
+{
+    endSession();
+    m_source = url;
+    m_device = device;
+    m_durationMs = 0;
+    m_metaData = QMediaMetaData();
+    m_error = QMediaPlayer::NoError;
+    m_errorString.clear();
+    m_lastFrame = QVideoFrame();
+    setState(QMediaPlayer::StoppedState);
+    if (url.isEmpty() && !device) {
+        setStatus(QMediaPlayer::NoMedia);
+        return;
+    }
+    m_session = std::make_shared<LibavSession>(this, nextSessionId(), url, device, m_rate);
+    setStatus(QMediaPlayer::LoadingMedia);
+    m_session->start();
+}
+
+void LibavPlayer::endSession()
+{
+    if (!m_session)
+        return;
+    m_session->finish();
+    m_session.reset();
+}
+
+void LibavPlayer::setStatus(QMediaPlayer::MediaStatus status)
+{
+    if (status == m_status)
+        return;
+    m_status = status;
+    emit mediaStatusChanged(status);
+}
+
+void LibavPlayer::setState(QMediaPlayer::PlaybackState state)
+{
+    if (state == m_state)
+        return;
+    m_state = state;
+    emit playbackStateChanged(state);
+}
+
+void LibavPlayer::setVideoOutput(QObject* output)
+{
+    auto* sink = qobject_cast<QVideoSink*>(output);
+    if (!sink && output)
+        QMetaObject::invokeMethod(output, "videoSink", Q_RETURN_ARG(QVideoSink*, sink));
+    setVideoSink(sink);
+}
+
+void LibavPlayer::setVideoSink(QVideoSink* sink)
+{
+    if (sink == m_sink)
+        return;
+    m_sink = sink;
+    // The picture on screen goes to a sink that arrives late.
+    if (m_lastFrame.isValid())
+        showOnSink(m_lastFrame);
+}
+
+void LibavPlayer::play()
+{
+    if (!m_session || m_status == QMediaPlayer::InvalidMedia)
+        return;
+    if (m_status == QMediaPlayer::EndOfMedia) {
+        m_session->seek(0, true);
+        setStatus(QMediaPlayer::BufferedMedia);
+    }
+    m_session->play();
+    setState(QMediaPlayer::PlayingState);
+    if (m_status == QMediaPlayer::LoadedMedia)
+        setStatus(QMediaPlayer::BufferedMedia);
+}
+
+void LibavPlayer::pause()
+{
+    if (!m_session || m_status == QMediaPlayer::InvalidMedia)
+        return;
+    m_session->pause();
+    setState(QMediaPlayer::PausedState);
+    if (m_status == QMediaPlayer::LoadedMedia)
+        setStatus(QMediaPlayer::BufferedMedia);
+}
+
+void LibavPlayer::stop()
+{
+    if (!m_session || m_state == QMediaPlayer::StoppedState)
+        return;
+    m_session->pause();
+    m_session->seek(0, false);
+    setState(QMediaPlayer::StoppedState);
+    if (m_status == QMediaPlayer::BufferedMedia || m_status == QMediaPlayer::EndOfMedia)
+        setStatus(QMediaPlayer::LoadedMedia);
+}
+
+void LibavPlayer::setPosition(qint64 ms)
+{
+    if (!m_session || m_status == QMediaPlayer::InvalidMedia)
+        return;
+    ms = std::max<qint64>(0, ms);
+    if (m_durationMs > 0)
+        ms = std::min(ms, m_durationMs);
+    m_session->seek(ms * 1000, true);
+    if (m_status == QMediaPlayer::EndOfMedia)
+        setStatus(m_state == QMediaPlayer::StoppedState ? QMediaPlayer::LoadedMedia : QMediaPlayer::BufferedMedia);
+}
+
+qint64 LibavPlayer::position() const
+{
+    return m_session ? m_session->position() / 1000 : 0;
+}
+
+void LibavPlayer::setPlaybackRate(double rate)
+{
+    rate = std::max(rate, kMinRate);
+    if (rate == m_rate)
+        return;
+    m_rate = rate;
+    if (m_session)
+        m_session->setRate(rate);
+}
+
+float LibavPlayer::bufferProgress() const
+{
+    const bool open = m_status == QMediaPlayer::LoadedMedia || m_status == QMediaPlayer::BufferedMedia
+                      || m_status == QMediaPlayer::EndOfMedia;
+    return open ? 1.0f : 0.0f;
+}
+
+qint64 LibavPlayer::framesShown() const
+{
+    return m_session ? m_session->shown.load() : 0;
+}
+
+qint64 LibavPlayer::framesDropped() const
+{
+    return m_session ? m_session->dropped.load() : 0;
+}
+
+void LibavPlayer::onOpened(quint64 session, qint64 durationMs, const QMediaMetaData& meta)
+{
+    if (!m_session || m_session->id != session)
+        return;
+    m_durationMs = durationMs;
+    m_metaData = meta;
+    emit durationChanged(durationMs);
+    setStatus(QMediaPlayer::LoadedMedia);
+    if (m_session && m_session->id == session && m_state != QMediaPlayer::StoppedState)
+        setStatus(QMediaPlayer::BufferedMedia);
+}
+
+void LibavPlayer::onFailed(quint64 session, QMediaPlayer::Error error, const QString& text)
+{
+    if (!m_session || m_session->id != session)
+        return;
+    const bool opening = m_status == QMediaPlayer::LoadingMedia;
+    m_error = error;
+    m_errorString = text;
+    qCWarning(lcVideo) << "LibavPlayer:" << text;
+    emit errorOccurred(error, text);
+    // Whoever handled the error may have opened another source already.
+    if (opening && m_session && m_session->id == session)
+        setStatus(QMediaPlayer::InvalidMedia);
+}
+
+void LibavPlayer::onEnded(quint64 session)
+{
+    if (!m_session || m_session->id != session)
+        return;
+    setState(QMediaPlayer::StoppedState);
+    setStatus(QMediaPlayer::EndOfMedia);
+}
+
+void LibavPlayer::onFrame(quint64 session)
+{
+    if (!m_session || m_session->id != session)
+        return;
+    QVideoFrame frame = m_session->takeHandover();
+    if (!frame.isValid())
+        return;
+    m_lastFrame = frame;
+    showOnSink(frame);
+}
+
+void LibavPlayer::showOnSink(const QVideoFrame& frame)
+{
+    if (m_sink)
+        m_sink->setVideoFrame(frame);
+}
+
+} // namespace velomira::video
