@@ -1,7 +1,8 @@
-// One hour of race time with 100 recorded competitors and this rider: four
-// position rounds and one ranking a second, as the race thread runs them.
-// The baseline does the bare minimum for the same hour: each competitor's
-// position by binary search and one sort by distance a second.
+// One hour of race time with 10, 100 and 1,000 recorded competitors and this
+// rider: four position rounds and one ranking a second, as the race thread
+// runs them. "per_competitor" should stay flat as the field grows. The
+// baseline does the bare minimum for the same hour with 100 competitors:
+// each competitor's position by binary search and one sort by distance a second.
 
 #include "model/course.h"
 #include "model/profile.h"
@@ -30,7 +31,7 @@ using velomira::model::RacePosition;
 using Timestamp = velomira::util::time::TimestampType;
 using namespace std::chrono_literals;
 
-constexpr int kCompetitors = 100;
+constexpr int kBaselineCompetitors = 100;
 constexpr int kSeconds = 3600;
 constexpr double kLength = 50000.0;
 
@@ -74,18 +75,19 @@ const Competitor& thisRider()
     return rider;
 }
 
-void BM_RaceHourWith100Competitors(benchmark::State& state)
+void BM_RaceHour(benchmark::State& state)
 {
+    const int competitors = static_cast<int>(state.range(0));
     const RealLifeVideo ride = benchRide();
     const velomira::model::Course course = velomira::model::Course::createLocalCourse("all", 0.0, kLength);
     std::vector<std::vector<RacePosition>> tracks;
-    for (int n = 0; n < kCompetitors; ++n)
+    for (int n = 0; n < competitors; ++n)
         tracks.push_back(competitorTrack(n));
     for (auto _ : state) {
         velomira::ride::LinearRaceState race(ride, course);
         race.setPositionsForCompetitor(thisRider(), {});
         race.setRaceStarted(at(0));
-        for (int n = 0; n < kCompetitors; ++n)
+        for (int n = 0; n < competitors; ++n)
             race.setPositionsForCompetitor(competitor(n), tracks[static_cast<std::size_t>(n)]);
         std::size_t lines = 0;
         for (int s = 0; s < kSeconds; ++s) {
@@ -101,18 +103,20 @@ void BM_RaceHourWith100Competitors(benchmark::State& state)
         benchmark::DoNotOptimize(lines);
     }
     state.counters["rankings"] = benchmark::Counter(kSeconds, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["per_competitor"] =
+        benchmark::Counter(competitors, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_BaselineSortByDistance(benchmark::State& state)
 {
     std::vector<std::vector<RacePosition>> tracks;
-    for (int n = 0; n < kCompetitors; ++n)
+    for (int n = 0; n < kBaselineCompetitors; ++n)
         tracks.push_back(competitorTrack(n));
-    std::vector<double> distances(kCompetitors);
+    std::vector<double> distances(kBaselineCompetitors);
     for (auto _ : state) {
         double sum = 0.0;
         for (int s = 0; s < kSeconds; ++s) {
-            for (int n = 0; n < kCompetitors; ++n)
+            for (int n = 0; n < kBaselineCompetitors; ++n)
                 distances[static_cast<std::size_t>(n)] =
                     velomira::model::findRacePositionForTime(tracks[static_cast<std::size_t>(n)], at(s))->distance();
             std::sort(distances.begin(), distances.end(), std::greater<>());
@@ -126,6 +130,6 @@ void BM_BaselineSortByDistance(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_BaselineSortByDistance)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RaceHourWith100Competitors)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RaceHour)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

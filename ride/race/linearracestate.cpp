@@ -110,7 +110,9 @@ std::map<Competitor, AbstractRaceState::PositionPair> LinearRaceState::determine
             current = positions.end() - 1;
         else
             current = velomira::model::findRacePositionForTime(positions, raceTime);
-        result.emplace(competitor, PositionPair{*current, determineNextRacePosition(m_ride, competitor, current, positions)});
+        // The source map is in key order, so each entry goes at the end.
+        result.emplace_hint(result.end(), competitor,
+                            PositionPair{*current, determineNextRacePosition(m_ride, competitor, current, positions)});
     }
     return result;
 }

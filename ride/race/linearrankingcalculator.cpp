@@ -39,16 +39,34 @@ Ranking LinearRankingCalculator::determineRanking(const Competitor& thisRider, T
         return Ranking(thisRider, {});
 
     auto entries = determineRacePositionsAtRaceTime(raceTime);
-    std::sort(entries.begin(), entries.end(),
-              [this, raceTime](const CompetitorRacePosition& a, const CompetitorRacePosition& b) {
-                  const bool aFinished = isFinished(a.competitor, raceTime);
-                  const bool bFinished = isFinished(b.competitor, raceTime);
-                  if (aFinished && bFinished)
-                      return finishTime(a.competitor) < finishTime(b.competitor);
-                  if (aFinished != bFinished)
-                      return aFinished;
-                  return a.racePosition.distance() > b.racePosition.distance();
-              });
+    // Finish times are looked up once per entry: inside the comparator they
+    // cost two map searches per comparison, which dominates large fields.
+    struct SortKey
+    {
+        TimestampType finishTime;
+        double distance;
+        std::size_t index;
+    };
+    std::vector<SortKey> keys;
+    keys.reserve(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        keys.push_back({finishTime(entries[i].competitor), entries[i].racePosition.distance(), i});
+    std::sort(keys.begin(), keys.end(), [raceTime](const SortKey& a, const SortKey& b) {
+        const bool aFinished = a.finishTime < raceTime;
+        const bool bFinished = b.finishTime < raceTime;
+        if (aFinished != bFinished)
+            return aFinished;
+        if (aFinished && a.finishTime != b.finishTime)
+            return a.finishTime < b.finishTime;
+        if (!aFinished && a.distance != b.distance)
+            return a.distance > b.distance;
+        return a.index < b.index;
+    });
+    CompetitorRacePositionVector sorted;
+    sorted.reserve(entries.size());
+    for (const SortKey& key : keys)
+        sorted.push_back(std::move(entries[key.index]));
+    entries = std::move(sorted);
     const auto window = selectCompetitorsCloseToThisRider(entries, thisRider);
     const auto lines = createRankingLines(window, raceTime);
     return Ranking(thisRider, correctTimeDifferencesWithRegardToThisRider(thisRider, lines));
