@@ -67,8 +67,8 @@ public:
         double frameRate, const std::vector<QGeoPositionInfo>& trackPoints) const;
 
 private:
-    RealLifeVideo parse(QXmlStreamReader& reader, const RealLifeVideoDetails& details,
-                        const std::vector<VideoInformation>& videoInformation) const;
+    velomira::model::RealLifeVideo parse(QXmlStreamReader& reader, const velomira::model::RealLifeVideoDetails& details,
+                                         const std::vector<velomira::model::VideoInformation>& videoInformation) const;
 
     std::vector<QUrl> m_videoUrls;
     VideoInformationProvider m_videoInformationProvider;

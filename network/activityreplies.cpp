@@ -10,6 +10,10 @@
 namespace velomira::network {
 
 using velomira::model::ActivitySample;
+using velomira::model::ActivitySummary;
+using velomira::model::RealLifeVideo;
+
+using velomira::model::ActivitySample;
 
 SaveActivityMetaDataReply::SaveActivityMetaDataReply(QNetworkReply* reply)
     : NetworkReply(reply)

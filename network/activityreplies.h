@@ -12,6 +12,9 @@
 
 namespace velomira::network {
 
+using velomira::model::ActivitySummary;
+using velomira::model::RealLifeVideo;
+
 // The answer to saving an activity's metadata: its id on the service.
 class SaveActivityMetaDataReply : public NetworkReply
 {

@@ -11,6 +11,8 @@ namespace velomira::network {
 
 using velomira::model::Course;
 
+using velomira::model::Course;
+
 CustomCourseGetReply::CustomCourseGetReply(int rideId, QNetworkReply* reply)
     : NetworkReply(reply)
     , m_rideId(rideId)

@@ -3,6 +3,8 @@
 #include "network/videofilereply.h"
 #include "util/logging.h"
 
+namespace velomira::network {
+
 DownloadServer::DownloadServer(velomira::model::DownloadRegion region, const QString& locationName,
                                const QString& locationUrl)
     : m_region(region)
@@ -26,3 +28,5 @@ QUrl DownloadServer::urlWithPath(const QString& path) const
     url.setPath(m_baseUrl.path() + path, QUrl::DecodedMode);
     return url;
 }
+
+} // namespace velomira::network

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QUrl>
 
+namespace velomira::network {
+
 // The video download server of one region. Only https addresses with a host
 // are taken from the service; any other gives a server without an address.
 class DownloadServer
@@ -28,4 +30,6 @@ private:
     QUrl m_baseUrl;
 };
 
-Q_DECLARE_METATYPE(DownloadServer)
+} // namespace velomira::network
+
+Q_DECLARE_METATYPE(velomira::network::DownloadServer)

@@ -13,6 +13,10 @@ namespace velomira::network {
 
 using velomira::model::PointOfInterest;
 using velomira::model::PreDownload;
+using velomira::model::RealLifeVideo;
+
+using velomira::model::PointOfInterest;
+using velomira::model::PreDownload;
 
 namespace {
 

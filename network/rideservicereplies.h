@@ -11,9 +11,13 @@
 
 #include <vector>
 
+namespace velomira::model {
 class RealLifeVideo;
+}
 
 namespace velomira::network {
+
+using velomira::model::RealLifeVideo;
 
 // The video download servers of every region.
 class DownloadsServerReply : public NetworkReply

@@ -9,6 +9,8 @@
 
 namespace velomira::network {
 
+using velomira::model::RealLifeVideo;
+
 namespace {
 
 // Runs done once when the reply ended, finished or abandoned, unless the

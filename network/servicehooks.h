@@ -1,9 +1,11 @@
 #pragma once
 
 #include "importer/customcourserequests.h"
-#include "util/loguploader.h"
+#include "util/net/loguploader.h"
 
 namespace velomira::network {
+
+using velomira::model::RealLifeVideo;
 
 class VelomiraApiClient;
 

@@ -13,7 +13,7 @@ bool addFilePart(QHttpMultiPart* multiPart, const QByteArray& bytes, const QStri
     if (bytes.isEmpty())
         return false;
     auto* buffer = new QBuffer(multiPart);
-    buffer->setData(gziputil::gzip(bytes));
+    buffer->setData(velomira::util::gziputil::gzip(bytes));
     if (!buffer->open(QIODevice::ReadOnly)) {
         delete buffer;
         return false;

@@ -5,6 +5,8 @@
 
 namespace velomira::network {
 
+using velomira::config::ApiUserProfile;
+
 UserReply::UserReply(QNetworkReply* reply)
     : NetworkReply(reply)
 {

@@ -5,6 +5,8 @@
 
 namespace velomira::network {
 
+using velomira::config::ApiUserProfile;
+
 // The answer of the login request: the first object of "user" as the rider's
 // account record; the invalid record when the answer held none.
 class UserReply : public NetworkReply

@@ -8,6 +8,14 @@
 
 namespace velomira::network {
 
+using velomira::config::ApiUserProfile;
+using velomira::config::FullUserProfile;
+using velomira::config::GoogleUserProfile;
+using velomira::config::LoginToken;
+using velomira::config::ProfileSettings;
+using velomira::config::SavedUserProfile;
+using velomira::config::VelomiraSettings;
+
 namespace {
 
 const QString kLoginFailed = QStringLiteral("Unable to get user profile from API");

@@ -10,9 +10,19 @@
 #include <functional>
 #include <vector>
 
+
+namespace velomira::config {
 class VelomiraSettings;
+}
 
 namespace velomira::network {
+
+using velomira::config::ApiUserProfile;
+using velomira::config::FullUserProfile;
+using velomira::config::GoogleUserProfile;
+using velomira::config::ProfileSettings;
+using velomira::config::SavedUserProfile;
+using velomira::config::VelomiraSettings;
 
 class UserReply;
 class VelomiraApiClient;

@@ -15,6 +15,13 @@
 
 namespace velomira::network {
 
+using velomira::model::ActivitySummary;
+using velomira::model::Course;
+using velomira::config::FullUserProfile;
+using velomira::model::RealLifeVideo;
+using velomira::config::VelomiraSettings;
+using velomira::model::VideoInformation;
+
 using velomira::model::Course;
 using namespace std::chrono_literals;
 

@@ -22,9 +22,18 @@
 #include <chrono>
 #include <functional>
 
+
+namespace velomira::config {
 class VelomiraSettings;
+}
 
 namespace velomira::network {
+
+using velomira::model::ActivitySummary;
+using velomira::config::FullUserProfile;
+using velomira::model::RealLifeVideo;
+using velomira::config::VelomiraSettings;
+using velomira::model::VideoInformation;
 
 // The client of the product's own web service: one operation per endpoint,
 // each returning its answer object at once (owned by the caller), plus three

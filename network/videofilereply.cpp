@@ -11,6 +11,8 @@ using velomira::model::VideoInformation;
 
 namespace velomira::network {
 
+using velomira::model::VideoInformation;
+
 bool isAcceptableServiceAddress(const QUrl& url)
 {
     return url.isValid() && url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0

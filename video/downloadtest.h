@@ -56,4 +56,3 @@ private:
 
 } // namespace velomira::video
 
-Q_DECLARE_METATYPE(velomira::video::DownloadServer)

@@ -21,6 +21,8 @@
 
 namespace velomira::video {
 
+using velomira::model::VideoInformation;
+
 namespace {
 
 qint64 nowMs()

@@ -22,6 +22,8 @@ class NetworkAccessManager;
 
 namespace velomira::video {
 
+using velomira::model::VideoInformation;
+
 class VideoSegmentCache;
 class VideoSegmentDownloader;
 class VideoSegmentDownloadReply;

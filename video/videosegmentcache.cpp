@@ -14,6 +14,8 @@
 
 namespace velomira::video {
 
+using velomira::model::VideoInformation;
+
 namespace {
 
 constexpr int kLockTimeoutMs = 5000;

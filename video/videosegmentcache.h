@@ -15,6 +15,8 @@
 
 namespace velomira::video {
 
+using velomira::model::VideoInformation;
+
 // The 1 MiB segments of streamed videos kept on disk, encrypted with each
 // video's key, under a budget taken from the disk's free space (least recently
 // used first out). One object per streaming device, living on that device's

@@ -23,6 +23,7 @@
 #include <string>
 
 using velomira::model::ActivityFile;
+using velomira::model::ActivitySummary;
 using velomira::ride::FitFileWriter;
 using velomira::ride::RideFileWriter;
 

@@ -35,6 +35,18 @@
 #include <optional>
 #include <vector>
 
+using velomira::model::ProfileType;
+using velomira::model::RealLifeVideoFileType;
+
+using velomira::model::DistanceMappingEntry;
+using velomira::model::Profile;
+using velomira::model::ProfileEntry;
+using velomira::model::RealLifeVideoDetails;
+
+using velomira::model::RealLifeVideo;
+using velomira::model::VideoInformation;
+using velomira::video::VideoPlayer;
+
 using velomira::bench::CpuLoad;
 using velomira::bench::kFilmFps;
 

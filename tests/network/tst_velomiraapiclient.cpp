@@ -20,6 +20,8 @@
 #include <map>
 #include <memory>
 
+using velomira::config::SavedUserProfile;
+
 using namespace velomira::network;
 using velomira::model::Course;
 using velomira::test::FakeHttpRequest;
@@ -688,3 +690,4 @@ private slots:
 
 QTEST_GUILESS_MAIN(TestVelomiraApiClient)
 #include "tst_velomiraapiclient.moc"
+

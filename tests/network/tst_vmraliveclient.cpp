@@ -214,7 +214,9 @@ private slots:
         client->connectToHost();
         QVERIFY(connected.wait());
         m_server->closeClients();
-        QVERIFY(disconnected.wait());
+        // The client thread may report the close and reconnect before this
+        // thread looks, so count the signals rather than wait for a new one.
+        QTRY_VERIFY_WITH_TIMEOUT(!disconnected.isEmpty(), 5000);
         QTRY_COMPARE_WITH_TIMEOUT(connected.size(), 2, 5000);
         QCOMPARE(m_server->connectionCount(), 2);
     }

@@ -11,6 +11,9 @@
 
 #include <algorithm>
 
+using velomira::model::ActivityFile;
+using velomira::model::RideStartModel;
+
 namespace velomira::test {
 
 class FakeRideDialogs : public velomira::ride::RideDialogs

@@ -14,6 +14,16 @@
 #include <QVideoSink>
 #include <QtTest>
 
+using velomira::model::ProfileType;
+using velomira::model::RealLifeVideoFileType;
+
+using velomira::model::DistanceMappingEntry;
+using velomira::model::Profile;
+using velomira::model::ProfileEntry;
+using velomira::model::RealLifeVideo;
+using velomira::model::RealLifeVideoDetails;
+using velomira::video::VideoPlayer;
+
 using velomira::test::FakeVideoService;
 using velomira::test::LogRecorder;
 using velomira::video::ProgressiveDownloadIODevice;
@@ -129,3 +139,4 @@ private slots:
 
 QTEST_MAIN(TestStreamedPlayback)
 #include "tst_streamedplayback.moc"
+

@@ -7,6 +7,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using velomira::model::VideoInformation;
+
 using velomira::video::CryptFileIODevice;
 using velomira::video::VideoSegmentCache;
 
@@ -254,3 +256,4 @@ private slots:
 
 QTEST_GUILESS_MAIN(TestVideoSegmentCache)
 #include "tst_videosegmentcache.moc"
+

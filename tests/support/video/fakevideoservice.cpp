@@ -7,6 +7,8 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
+using velomira::model::VideoInformation;
+
 namespace velomira::test {
 
 namespace {

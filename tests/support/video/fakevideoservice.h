@@ -10,6 +10,8 @@
 
 #include <functional>
 
+using velomira::model::VideoInformation;
+
 namespace velomira::test {
 
 // An H.264 MP4 (header first) of a busy test picture at a constant bit

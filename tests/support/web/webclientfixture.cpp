@@ -2,6 +2,17 @@
 
 #include "model/profile.h"
 
+using velomira::model::RealLifeVideoFileType;
+
+using velomira::model::Profile;
+using velomira::model::ProfileEntry;
+using velomira::model::ProfileType;
+using velomira::model::RealLifeVideoDetails;
+
+using velomira::config::FullUserProfile;
+using velomira::config::VelomiraSettings;
+using velomira::model::RealLifeVideo;
+
 namespace velomira::test {
 
 bool WebClientFixture::startService()

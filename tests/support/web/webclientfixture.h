@@ -8,6 +8,10 @@
 
 #include <memory>
 
+using velomira::config::FullUserProfile;
+using velomira::config::VelomiraSettings;
+using velomira::model::RealLifeVideo;
+
 namespace velomira::test {
 
 // A web API client whose service is a fake one. The client reads
