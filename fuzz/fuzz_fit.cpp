@@ -1,7 +1,7 @@
 // FIT activity files read back into rides.
 #include "fuzzsupport.h"
 
-#include "ride/fitridereader.h"
+#include "ride/storage/fitridereader.h"
 
 VELOMIRA_FUZZ_INITIALISE
 

@@ -3,6 +3,12 @@
 
 #include "importer/gpxfileparser.h"
 
+using velomira::model::RealLifeVideoFileType;
+
+using velomira::model::RealLifeVideo;
+using velomira::model::RealLifeVideoDetails;
+using velomira::model::VideoInformation;
+
 namespace velomira::importer {}
 using namespace velomira::importer;
 

@@ -5,6 +5,8 @@
 
 #include <QFile>
 
+using velomira::model::Profile;
+
 namespace velomira::importer {}
 using namespace velomira::importer;
 

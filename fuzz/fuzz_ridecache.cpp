@@ -5,6 +5,8 @@
 
 #include <QFile>
 
+using velomira::model::RealLifeVideo;
+
 namespace velomira::importer {}
 using namespace velomira::importer;
 

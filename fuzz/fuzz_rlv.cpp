@@ -4,6 +4,9 @@
 #include "importer/rlvfileparser.h"
 #include "tests/importer/ridefixtures.h"
 
+using velomira::model::RealLifeVideo;
+using velomira::model::VideoInformation;
+
 namespace velomira::importer {}
 using namespace velomira::importer;
 

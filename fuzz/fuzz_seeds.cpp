@@ -3,8 +3,8 @@
 #include "importer/gpxfileparser.h"
 #include "importer/reallifevideocache.h"
 #include "importer/vmrtfileparser.h"
-#include "ride/fitfilewriter.h"
-#include "ride/ridefilewriter.h"
+#include "ride/storage/fitfilewriter.h"
+#include "ride/storage/ridefilewriter.h"
 #include "tests/importer/gpxfixtures.h"
 #include "tests/importer/ridefixtures.h"
 #include "tests/ride/ridetesthelpers.h"
@@ -16,6 +16,13 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+
+using velomira::model::RealLifeVideoDetails;
+using velomira::model::RealLifeVideoFileType;
+
+using velomira::model::ActivityFile;
+using velomira::model::RealLifeVideo;
+using velomira::model::VideoInformation;
 
 namespace velomira::importer {}
 using namespace velomira::importer;

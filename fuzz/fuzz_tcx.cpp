@@ -1,7 +1,7 @@
 // TCX activity documents read back into rides.
 #include "fuzzsupport.h"
 
-#include "ride/tcxridereader.h"
+#include "ride/storage/tcxridereader.h"
 
 VELOMIRA_FUZZ_INITIALISE
 
