@@ -11,7 +11,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QJsonDocument document = QJsonDocument::fromJson(velomira::fuzz::bytes(data, size));
     const auto workout = velomira::model::Workout::fromJson(document);
-    (void)workout.maxPower(250);
-    (void)workout.powerForTime(std::chrono::milliseconds(60'000), 250);
+    velomira::fuzz::exerciseWorkout(workout);
     return 0;
 }

@@ -13,7 +13,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     velomira::fuzz::InputDevice input(data, size);
     const auto workout = ZwoFileParser().parseZwo(&input);
-    (void)workout.maxPower(250);
-    (void)workout.powerForTime(std::chrono::milliseconds(60'000), 250);
+    velomira::fuzz::exerciseWorkout(workout);
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 
@@ -67,6 +68,15 @@ inline QString writeScratchFile(const QString& name, const uint8_t* data, size_t
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes(data, size)) != qint64(size))
         return QString();
     return path;
+}
+
+// Reads a parsed workout the way a ride does, so that its intervals are
+// walked and not only built.
+template<typename Workout>
+void exerciseWorkout(const Workout& workout)
+{
+    (void)workout.maxPower(250);
+    (void)workout.powerForTime(std::chrono::milliseconds(60'000), 250);
 }
 
 } // namespace velomira::fuzz
