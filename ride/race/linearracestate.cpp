@@ -16,73 +16,77 @@ using velomira::ride::racestate::extrapolateRacePosition;
 LinearRaceState::LinearRaceState(const RealLifeVideo& ride, const velomira::model::Course& course)
     : m_ride(ride),
       m_course(course),
-      m_rankingCalculator([this](const Competitor& c, TimestampType t) { return calculateCurrentPosition(c, t); },
-                          m_competitorPositions, m_finishTimes)
+      m_rankingCalculator([this](const Competitor& c, const racestate::Track& track,
+                                 TimestampType t) { return currentPosition(c, track, t); },
+                          m_tracks)
 {
 }
 
 void LinearRaceState::addPositionForCompetitor(const Competitor& competitor, const RacePosition& position)
 {
     if (competitor.isPacer()) {
-        const auto held = m_competitorPositions.find(competitor);
-        if (held != m_competitorPositions.end() && held->first.pacerDynamicWatts() != competitor.pacerDynamicWatts())
+        const auto held = m_tracks.find(competitor);
+        if (held != m_tracks.end() && held->first.pacerDynamicWatts() != competitor.pacerDynamicWatts())
             replaceCompetitor(held->first, competitor);
     }
-    auto it = m_competitorPositions.find(competitor);
-    if (it == m_competitorPositions.end()) {
-        it = m_competitorPositions.emplace(competitor, RacePositions{}).first;
-        m_finishTimes[competitor] = TimestampType::max();
-    }
-    auto finish = m_finishTimes.find(competitor);
-    if (position.distance() > m_course.end() && finish->second == TimestampType::max())
-        finish->second = position.timestamp();
-    addThinnedPosition(it->second, position);
+    racestate::Track& track = m_tracks[competitor];
+    if (position.distance() > m_course.end() && track.finishTime == TimestampType::max())
+        track.finishTime = position.timestamp();
+    addThinnedPosition(track.positions, position);
 }
 
 void LinearRaceState::setPositionsForCompetitor(const Competitor& competitor, const RacePositions& positions)
 {
-    m_competitorPositions[competitor] = positions;
-    auto& finish = m_finishTimes[competitor];
-    finish = TimestampType::max();
+    racestate::Track& track = m_tracks[competitor];
+    track.positions = positions;
+    track.cursor = 0;
+    track.finishTime = TimestampType::max();
     const RacePosition atEnd = velomira::model::calculateRacePositionForDistance(positions, m_course.end());
     if (atEnd.isValid() && atEnd.distance() >= m_course.end())
-        finish = atEnd.timestamp();
+        track.finishTime = atEnd.timestamp();
 }
 
 std::vector<Competitor> LinearRaceState::competitors() const
 {
-    return racestate::competitorsOf(m_competitorPositions);
+    return racestate::competitorsOf(m_tracks);
 }
 
 bool LinearRaceState::hasCompetitor(const Competitor& competitor) const
 {
-    return m_competitorPositions.count(competitor) > 0;
+    return m_tracks.count(competitor) > 0;
 }
 
 void LinearRaceState::removeCompetitor(const Competitor& competitor)
 {
-    m_competitorPositions.erase(competitor);
-    m_finishTimes.erase(competitor);
+    m_tracks.erase(competitor);
 }
 
 const LinearRaceState::RacePositions& LinearRaceState::positionsForCompetitor(const Competitor& competitor) const
 {
-    const auto it = m_competitorPositions.find(competitor);
-    return it == m_competitorPositions.end() ? racestate::noPositions() : it->second;
+    const auto it = m_tracks.find(competitor);
+    return it == m_tracks.end() ? racestate::noPositions() : it->second.positions;
 }
 
 LinearRaceState::TimestampType LinearRaceState::finishTime(const Competitor& competitor) const
 {
-    const auto it = m_finishTimes.find(competitor);
-    return it == m_finishTimes.end() ? TimestampType::max() : it->second;
+    const auto it = m_tracks.find(competitor);
+    return it == m_tracks.end() ? TimestampType::max() : it->second.finishTime;
 }
 
 RacePosition LinearRaceState::calculateCurrentPosition(const Competitor& competitor, TimestampType raceTime) const
 {
-    const auto it = m_competitorPositions.find(competitor);
-    if (it == m_competitorPositions.end() || it->second.empty())
+    const auto it = m_tracks.find(competitor);
+    if (it == m_tracks.end())
         return RacePosition::INVALID_RACE_POSTION;
-    const RacePositions& positions = it->second;
+    return currentPosition(competitor, it->second, raceTime);
+}
+
+RacePosition LinearRaceState::currentPosition(const Competitor& competitor, const racestate::Track& track,
+                                              TimestampType raceTime) const
+{
+    const RacePositions& positions = track.positions;
+    if (positions.empty())
+        return RacePosition::INVALID_RACE_POSTION;
     const RacePosition& last = positions.back();
     if (racestate::holdsRunningTrack(competitor) && last.timestamp() < raceTime) {
         qCDebug(lcRide) << "calculateCurrentPosition" << competitor.name() << last.distance()
@@ -91,7 +95,7 @@ RacePosition LinearRaceState::calculateCurrentPosition(const Competitor& competi
             return last;
         return extrapolateRacePosition(m_ride, last, raceTime);
     }
-    const auto q = velomira::model::findRacePositionForTime(positions, raceTime);
+    const auto q = racestate::findRacePositionForTime(positions, track.cursor, raceTime);
     if (q + 1 == positions.end())
         return *q;
     return RacePosition::interpolate(*q, *(q + 1), raceTime);
@@ -100,7 +104,8 @@ RacePosition LinearRaceState::calculateCurrentPosition(const Competitor& competi
 std::map<Competitor, AbstractRaceState::PositionPair> LinearRaceState::determinePositions(TimestampType raceTime) const
 {
     std::map<Competitor, PositionPair> result;
-    for (const auto& [competitor, positions] : m_competitorPositions) {
+    for (const auto& [competitor, track] : m_tracks) {
+        const RacePositions& positions = track.positions;
         if (positions.empty())
             continue;
         if (competitor.isPacer() && positions.back().distance() > m_course.end())
@@ -109,7 +114,7 @@ std::map<Competitor, AbstractRaceState::PositionPair> LinearRaceState::determine
         if (racestate::holdsRunningTrack(competitor) && positions.back().timestamp() <= raceTime)
             current = positions.end() - 1;
         else
-            current = velomira::model::findRacePositionForTime(positions, raceTime);
+            current = racestate::findRacePositionForTime(positions, track.cursor, raceTime);
         // The source map is in key order, so each entry goes at the end.
         result.emplace_hint(result.end(), competitor,
                             PositionPair{*current, determineNextRacePosition(m_ride, competitor, current, positions)});
@@ -125,8 +130,7 @@ Ranking LinearRaceState::determineRanking(const Competitor& thisRider, Timestamp
 void LinearRaceState::replaceCompetitor(const Competitor& oldCompetitor, const Competitor& replacement)
 {
     // An unknown old competitor has no track to carry over; nothing changes.
-    if (racestate::moveEntry(m_competitorPositions, oldCompetitor, replacement))
-        racestate::moveEntry(m_finishTimes, oldCompetitor, replacement);
+    racestate::moveEntry(m_tracks, oldCompetitor, replacement);
 }
 
 } // namespace velomira::ride

@@ -32,10 +32,12 @@ public:
     TimestampType finishTime(const velomira::model::Competitor& competitor) const;
 
 private:
+    velomira::model::RacePosition currentPosition(const velomira::model::Competitor& competitor,
+                                                  const racestate::Track& track, TimestampType raceTime) const;
+
     const velomira::model::RealLifeVideo& m_ride;
     const velomira::model::Course& m_course;
-    std::map<velomira::model::Competitor, RacePositions> m_competitorPositions;
-    std::map<velomira::model::Competitor, TimestampType> m_finishTimes;
+    std::map<velomira::model::Competitor, racestate::Track> m_tracks;
     LinearRankingCalculator m_rankingCalculator;
 };
 

@@ -13,19 +13,15 @@ namespace velomira::ride {
 using velomira::model::CompetitorRacePosition;
 using velomira::model::RacePosition;
 
-LinearRankingCalculator::LinearRankingCalculator(CurrentPositionFunction currentPosition,
-                                                 const std::map<Competitor, RacePositions>& competitorPositions,
-                                                 const std::map<Competitor, TimestampType>& finishTimes)
-    : m_currentPosition(std::move(currentPosition)),
-      m_competitorPositions(competitorPositions),
-      m_finishTimes(finishTimes)
+LinearRankingCalculator::LinearRankingCalculator(CurrentPositionFunction currentPosition, const Tracks& tracks)
+    : m_currentPosition(std::move(currentPosition)), m_tracks(tracks)
 {
 }
 
 LinearRankingCalculator::TimestampType LinearRankingCalculator::finishTime(const Competitor& competitor) const
 {
-    const auto it = m_finishTimes.find(competitor);
-    return it == m_finishTimes.end() ? TimestampType::max() : it->second;
+    const auto it = m_tracks.find(competitor);
+    return it == m_tracks.end() ? TimestampType::max() : it->second.finishTime;
 }
 
 bool LinearRankingCalculator::isFinished(const Competitor& competitor, TimestampType raceTime) const
@@ -35,23 +31,19 @@ bool LinearRankingCalculator::isFinished(const Competitor& competitor, Timestamp
 
 Ranking LinearRankingCalculator::determineRanking(const Competitor& thisRider, TimestampType raceTime) const
 {
-    if (m_competitorPositions.empty())
+    if (m_tracks.empty())
         return Ranking(thisRider, {});
 
-    auto entries = determineRacePositionsAtRaceTime(raceTime);
-    // Finish times are looked up once per entry: inside the comparator they
-    // cost two map searches per comparison, which dominates large fields.
-    struct SortKey
-    {
-        TimestampType finishTime;
-        double distance;
-        std::size_t index;
-    };
-    std::vector<SortKey> keys;
-    keys.reserve(entries.size());
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        keys.push_back({finishTime(entries[i].competitor), entries[i].racePosition.distance(), i});
-    std::sort(keys.begin(), keys.end(), [raceTime](const SortKey& a, const SortKey& b) {
+    // Finish times are read once per entry, not in the comparator, where
+    // they would cost two searches per comparison.
+    m_entries.clear();
+    m_keys.clear();
+    for (const auto& [competitor, track] : m_tracks) {
+        m_keys.push_back({track.finishTime, 0.0, m_entries.size()});
+        m_entries.push_back({competitor, m_currentPosition(competitor, track, raceTime)});
+        m_keys.back().distance = m_entries.back().racePosition.distance();
+    }
+    std::sort(m_keys.begin(), m_keys.end(), [raceTime](const SortKey& a, const SortKey& b) {
         const bool aFinished = a.finishTime < raceTime;
         const bool bFinished = b.finishTime < raceTime;
         if (aFinished != bFinished)
@@ -62,20 +54,15 @@ Ranking LinearRankingCalculator::determineRanking(const Competitor& thisRider, T
             return a.distance > b.distance;
         return a.index < b.index;
     });
-    CompetitorRacePositionVector sorted;
-    sorted.reserve(entries.size());
-    for (const SortKey& key : keys)
-        sorted.push_back(std::move(entries[key.index]));
-    entries = std::move(sorted);
-    const auto window = selectCompetitorsCloseToThisRider(entries, thisRider);
+    m_sorted.clear();
+    for (const SortKey& key : m_keys)
+        m_sorted.push_back(std::move(m_entries[key.index]));
+    const auto window = selectCompetitorsCloseToThisRider(m_sorted, thisRider);
     const auto lines = createRankingLines(window, raceTime);
+    // The room stays for the next call, the competitors' names do not.
+    m_entries.clear();
+    m_sorted.clear();
     return Ranking(thisRider, correctTimeDifferencesWithRegardToThisRider(thisRider, lines));
-}
-
-LinearRankingCalculator::CompetitorRacePositionVector
-LinearRankingCalculator::determineRacePositionsAtRaceTime(TimestampType raceTime) const
-{
-    return ranking::racePositionsAtRaceTime(m_competitorPositions, m_currentPosition, raceTime);
 }
 
 LinearRankingCalculator::CompetitorRacePositionVectorItPair
@@ -95,10 +82,10 @@ LinearRankingCalculator::findLeaderForRankingCalculations(const CompetitorRacePo
         return window.first;
     const double lastDistance = lastEntry->racePosition.distance();
     for (auto it = window.first; it != window.last; ++it) {
-        const auto positions = m_competitorPositions.find(it->competitor);
-        if (positions == m_competitorPositions.end() || positions->second.empty())
+        const auto track = m_tracks.find(it->competitor);
+        if (track == m_tracks.end() || track->second.positions.empty())
             continue;
-        if (positions->second.front().distance() <= lastDistance)
+        if (track->second.positions.front().distance() <= lastDistance)
             return it;
     }
     return lastEntry;
@@ -136,11 +123,11 @@ RankingLine LinearRankingCalculator::determineRankingLine(const CompetitorRacePo
     } else if (isFinished(entry.competitor, raceTime)) {
         timeDifference = finishTime(entry.competitor) - finishTime(leader.competitor);
     } else {
-        const auto leaderTrack = m_competitorPositions.find(leader.competitor);
-        const RacePosition atEntry = leaderTrack == m_competitorPositions.end()
+        const auto leaderTrack = m_tracks.find(leader.competitor);
+        const RacePosition atEntry = leaderTrack == m_tracks.end()
                                          ? RacePosition::INVALID_RACE_POSTION
-                                         : velomira::model::calculateRacePositionForDistance(leaderTrack->second,
-                                                                                              position.distance());
+                                         : velomira::model::calculateRacePositionForDistance(
+                                               leaderTrack->second.positions, position.distance());
         timeDifference = raceTime - atEntry.timestamp();
         distanceDifference = atEntry.distance() - position.distance();
     }

@@ -3,6 +3,7 @@
 #include "model/competitor.h"
 #include "model/ranking.h"
 #include "model/raceposition.h"
+#include "ride/race/racestatecommon.h"
 #include "util/timestamp.h"
 
 #include <functional>
@@ -13,14 +14,17 @@ namespace velomira::ride {
 
 // Standings of a point-to-point race: at most eleven lines around this rider,
 // with time and distance gaps relative to this rider (positive = behind).
-// Reads the maps of the race state that owns it; keeps nothing between calls.
+// Reads the tracks of the race state that owns it; between calls it keeps
+// only its working lists, whose room a large field would otherwise ask the
+// system for afresh every second.
 class LinearRankingCalculator
 {
 public:
     using TimestampType = velomira::util::time::TimestampType;
     using RacePositions = std::vector<velomira::model::RacePosition>;
-    using CurrentPositionFunction =
-        std::function<velomira::model::RacePosition(const velomira::model::Competitor&, TimestampType)>;
+    using Tracks = std::map<velomira::model::Competitor, racestate::Track>;
+    using CurrentPositionFunction = std::function<velomira::model::RacePosition(
+        const velomira::model::Competitor&, const racestate::Track&, TimestampType)>;
     using CompetitorRacePositionVector = std::vector<velomira::model::CompetitorRacePosition>;
 
     struct CompetitorRacePositionVectorItPair
@@ -30,13 +34,10 @@ public:
         CompetitorRacePositionVector::const_iterator last;
     };
 
-    LinearRankingCalculator(CurrentPositionFunction currentPosition,
-                            const std::map<velomira::model::Competitor, RacePositions>& competitorPositions,
-                            const std::map<velomira::model::Competitor, TimestampType>& finishTimes);
+    LinearRankingCalculator(CurrentPositionFunction currentPosition, const Tracks& tracks);
 
     velomira::model::Ranking determineRanking(const velomira::model::Competitor& thisRider, TimestampType raceTime) const;
 
-    CompetitorRacePositionVector determineRacePositionsAtRaceTime(TimestampType raceTime) const;
     CompetitorRacePositionVectorItPair selectCompetitorsCloseToThisRider(const CompetitorRacePositionVector& sorted,
                                                                         const velomira::model::Competitor& thisRider) const;
     std::vector<velomira::model::RankingLine> createRankingLines(const CompetitorRacePositionVectorItPair& window,
@@ -53,9 +54,18 @@ private:
     bool isFinished(const velomira::model::Competitor& competitor, TimestampType raceTime) const;
     TimestampType finishTime(const velomira::model::Competitor& competitor) const;
 
+    struct SortKey
+    {
+        TimestampType finishTime;
+        double distance;
+        std::size_t index;
+    };
+
     CurrentPositionFunction m_currentPosition;
-    const std::map<velomira::model::Competitor, RacePositions>& m_competitorPositions;
-    const std::map<velomira::model::Competitor, TimestampType>& m_finishTimes;
+    const Tracks& m_tracks;
+    mutable CompetitorRacePositionVector m_entries;
+    mutable CompetitorRacePositionVector m_sorted;
+    mutable std::vector<SortKey> m_keys;
 };
 
 } // namespace velomira::ride

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <iterator>
 #include <map>
 #include <utility>
@@ -53,6 +54,59 @@ bool moveEntry(std::map<velomira::model::Competitor, Entry>& entries, const velo
     entries.insert(std::move(node));
     return true;
 }
+
+// The last position at or before the time (the first one when the time
+// precedes them all, end() for no positions), as findRacePositionForTime
+// finds it, but walking from where the last look-up on this track ended:
+// race time moves on by a fraction of a second between look-ups, so a step
+// or two replaces a binary search that misses the cache all over an hour's
+// track. Further than a few steps either way, it searches the rest.
+inline RacePositions::const_iterator findRacePositionForTime(const RacePositions& positions, std::size_t& cursor,
+                                                             TimestampType raceTime)
+{
+    if (positions.empty())
+        return positions.end();
+    constexpr std::size_t kWalk = 4;
+    const auto before = [](TimestampType time, const velomira::model::RacePosition& position) {
+        return time < position.timestamp();
+    };
+    std::size_t i = std::min(cursor, positions.size() - 1);
+    if (positions[i].timestamp() <= raceTime) {
+        std::size_t steps = 0;
+        while (i + 1 < positions.size() && positions[i + 1].timestamp() <= raceTime) {
+            if (++steps > kWalk) {
+                const auto after = std::upper_bound(positions.begin() + std::ptrdiff_t(i + 1), positions.end(),
+                                                    raceTime, before);
+                i = std::size_t(after - positions.begin()) - 1;
+                break;
+            }
+            ++i;
+        }
+    } else {
+        std::size_t steps = 0;
+        while (i > 0 && positions[i].timestamp() > raceTime) {
+            if (++steps > kWalk) {
+                const auto after = std::upper_bound(positions.begin(), positions.begin() + std::ptrdiff_t(i),
+                                                    raceTime, before);
+                i = after == positions.begin() ? 0 : std::size_t(after - positions.begin()) - 1;
+                break;
+            }
+            --i;
+        }
+    }
+    cursor = i;
+    return positions.begin() + std::ptrdiff_t(i);
+}
+
+// One competitor's positions of a point-to-point race with what the race
+// reads from them again and again: the finish time, worked out when the
+// positions arrive, and where the last look-up by time ended.
+struct Track
+{
+    RacePositions positions;
+    TimestampType finishTime = TimestampType::max();
+    mutable std::size_t cursor = 0;
+};
 
 velomira::model::RacePosition extrapolateRacePosition(const velomira::model::RealLifeVideo& ride,
                                                       const velomira::model::RacePosition& position,

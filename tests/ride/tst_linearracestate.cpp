@@ -104,6 +104,42 @@ private slots:
         QVERIFY(!m_state->calculateCurrentPosition(competitor(2, Competitor::RECORDED), at(1)).isValid());
     }
 
+    // Look-ups walk on from the last one; whatever order the times come in,
+    // each answer is the one of a fresh search of the whole track.
+    void recordedTrackLookupsInAnyOrder_data()
+    {
+        QTest::addColumn<QList<double>>("times");
+        QTest::newRow("forward in quarters") << QList<double>{0, 0.25, 0.5, 0.75, 1, 1.25, 7.5, 7.75};
+        QTest::newRow("back by less than a second") << QList<double>{5.75, 5, 5.5, 4.9, 6.75, 6};
+        QTest::newRow("back onto a recorded time") << QList<double>{7.5, 6, 12.5, 11, 10};
+        QTest::newRow("far jumps both ways") << QList<double>{1, 29.5, 2.5, 18, 0.5, 40, 3};
+        QTest::newRow("before the start and past the end") << QList<double>{12, -3, 45, 31, 30, -0.5, 100};
+        QTest::newRow("on repeated times") << QList<double>{10, 10.5, 11, 9.99, 10, 11, 11.2};
+    }
+
+    void recordedTrackLookupsInAnyOrder()
+    {
+        QFETCH(QList<double>, times);
+        const Competitor c = competitor(1, Competitor::RECORDED);
+        // Thirty seconds, with a second held twice as a recorded track can have it.
+        std::vector<RacePosition> positions = track(0, 31, 0, 4);
+        positions.insert(positions.begin() + 11, pos(10, 41, 4));
+        positions.insert(positions.begin() + 12, pos(11, 42, 4));
+        m_state->setPositionsForCompetitor(c, positions);
+        for (double t : times) {
+            const auto q = velomira::model::findRacePositionForTime(positions, at(t));
+            const RacePosition expected = q + 1 == positions.end() ? *q : RacePosition::interpolate(*q, *(q + 1), at(t));
+            QCOMPARE(m_state->calculateCurrentPosition(c, at(t)).distance(), expected.distance());
+            const auto shown = m_state->determinePositions(at(t)).at(c);
+            QCOMPARE(shown.first.timestamp(), q->timestamp());
+            QCOMPARE(shown.first.distance(), q->distance());
+        }
+        // A shorter track in its place after a look-up near the end of the old one.
+        m_state->setPositionsForCompetitor(c, track(0, 3, 0, 4));
+        QCOMPARE(m_state->calculateCurrentPosition(c, at(1.5)).distance(), 6.0);
+        QCOMPARE(m_state->calculateCurrentPosition(c, at(29)).distance(), 8.0);
+    }
+
     void finishTimes()
     {
         const Competitor live = competitor(1, Competitor::LIVE);
