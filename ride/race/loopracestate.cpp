@@ -159,7 +159,7 @@ RacePosition LoopRaceState::calculateCurrentPosition(const Competitor& competito
         return RacePosition::INVALID_RACE_POSTION;
     const RacePositions& positions = it->second.positions;
     const TimestampType corrected = correctTimeForLoops(competitor, raceTime);
-    const auto q = velomira::model::findRacePositionForTime(positions, corrected);
+    const auto q = racestate::findRacePositionForTime(positions, it->second.cursor, corrected);
     if (q + 1 == positions.end())
         return q->withTime(raceTime);
     return RacePosition::interpolate(*q, *(q + 1), corrected).withTime(raceTime);
@@ -224,7 +224,7 @@ std::map<Competitor, AbstractRaceState::PositionPair> LoopRaceState::determinePo
         if (racestate::holdsRunningTrack(competitor) && positions.back().timestamp() <= raceTime)
             current = positions.end() - 1;
         else
-            current = velomira::model::findRacePositionForTime(positions, corrected);
+            current = racestate::findRacePositionForTime(positions, lapData.cursor, corrected);
         RacePosition next = determineNextRacePosition(m_ride, competitor, current, positions);
         const TimestampType shifted = current->timestamp() + (raceTime - corrected);
         if (next.isValid())

@@ -23,6 +23,7 @@ public:
         RacePositions positions;
         DurationType lapTime = DurationType::max();
         std::vector<std::size_t> lapStarts;
+        mutable std::size_t cursor = 0; // where the last look-up by time ended
     };
 
     LoopRaceState(const velomira::model::RealLifeVideo& ride, const velomira::model::Competitor& fastestLapGhost);
