@@ -32,16 +32,22 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Micros = std::chrono::microseconds;
 
-// Enough decoded frames to ride out a busy moment of the worker; a 1080p
-// frame is 3 MB.
-constexpr std::size_t kQueueFrames = 8;
+// Decoded frames held ahead ride out a busy moment of the decoder: about a
+// third of a second at rate 2.0 for 1080p (3 MB a frame), fewer for larger
+// pictures, so that the memory stays bounded.
+constexpr qint64 kQueueBytes = 64 * 1024 * 1024;
+constexpr std::size_t kMinQueueFrames = 4;
+constexpr std::size_t kMaxQueueFrames = 24;
 // A picture this late is not load but a stall (the source had no data): the
 // clock starts again from it instead of dropping everything that follows.
 constexpr qint64 kStallUs = 3'000'000;
 // Behind the clock, the decoder does less until it has caught up, because on
 // a starved processor dropping late pictures alone still leaves it short of
 // the rate: first it skips the frames nothing refers to and the deblocking,
-// then every B-frame, and far behind everything but key frames.
+// then every B-frame, and far behind everything but key frames. How far
+// behind is the clock's media time less the newest decoded picture, read
+// before each packet goes in: waiting for the pacer to see a late picture
+// would come a queue and the decoder's frames in flight too late.
 constexpr qint64 kBehindUs = 50'000;
 constexpr qint64 kWellBehindUs = 150'000;
 constexpr qint64 kFarBehindUs = 500'000;
@@ -118,7 +124,6 @@ struct LibavSession
     {
         std::lock_guard lock(m);
         playing = true;
-        lateUs = 0;
         anchorWall = Clock::now();
         anchorUs = positionUs;
         paceWake.notify_all();
@@ -128,7 +133,6 @@ struct LibavSession
     {
         std::lock_guard lock(m);
         playing = false;
-        lateUs = 0;
         paceWake.notify_all();
     }
 
@@ -136,7 +140,6 @@ struct LibavSession
     {
         std::lock_guard lock(m);
         ++serial;
-        lateUs = 0;
         seekPending = true;
         seekUs = us;
         queue.clear();
@@ -259,6 +262,8 @@ struct LibavSession
             fail(QMediaPlayer::FormatError, QStringLiteral("Could not open the video decoder: %1").arg(avError(r)));
             return false;
         }
+        const qint64 frameBytes = qint64(std::max(1, stream->codecpar->width)) * std::max(1, stream->codecpar->height) * 3 / 2;
+        queueFrames = std::clamp(std::size_t(kQueueBytes / frameBytes), kMinQueueFrames, kMaxQueueFrames);
         startTs = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
         AVRational fps = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
         frameUs = fps.num > 0 && fps.den > 0 ? av_rescale(1'000'000, fps.den, fps.num) : kDefaultFrameUs;
@@ -390,15 +395,35 @@ struct LibavSession
         lastPtsUs = us - frameUs;
     }
 
+    // The media time of the clock now; the lock is held.
+    qint64 clockUs(Clock::time_point now) const
+    {
+        if (!playing)
+            return positionUs;
+        return anchorUs + qint64(double(std::chrono::duration_cast<Micros>(now - anchorWall).count()) * rate);
+    }
+
     void chooseSkipping(const AVPacket* packet)
     {
-        // Not while decoding up to a place asked for: those frames are needed.
-        const qint64 late = discardBeforeUs <= lastPtsUs ? lateUs.load() : 0;
-        // Key frames only, once started, last until a key frame comes while
-        // caught up: leaving in the middle of a group would show frames
-        // built on frames never decoded.
+        qint64 late = 0;
+        qint64 keyLate = 0;
+        {
+            std::lock_guard lock(m);
+            // Not while decoding up to a place asked for (those frames are
+            // needed), nor for a picture to be shown at once.
+            if (playing && !showNext && discardBeforeUs <= lastPtsUs) {
+                const qint64 clock = clockUs(Clock::now());
+                late = clock - lastPtsUs;
+                if (packet->pts != AV_NOPTS_VALUE)
+                    keyLate = clock - timeUs(packet->pts);
+            }
+        }
+        // Key frames only, once started, last until a key frame comes that is
+        // not yet due: leaving in the middle of a group would show frames
+        // built on frames never decoded, and the picture before that key
+        // frame is a whole group older.
         if (keyOnly && (packet->flags & AV_PKT_FLAG_KEY))
-            keyOnly = late > kFarBehindUs;
+            keyOnly = keyLate > 0;
         else if (!keyOnly && late > kFarBehindUs)
             keyOnly = true;
         ctx->skip_frame = keyOnly                ? AVDISCARD_NONKEY
@@ -424,7 +449,8 @@ struct LibavSession
         while (true) {
             {
                 std::unique_lock lock(m);
-                decodeWake.wait(lock, [&] { return abort || seekPending || (!idle && queue.size() < kQueueFrames); });
+                decodeWake.wait(lock,
+                                [&] { return abort || seekPending || (!idle && queue.size() < queueFrames); });
                 if (abort)
                     break;
                 if (seekPending) {
@@ -525,14 +551,12 @@ struct LibavSession
             }
             if (showNext) {
                 showNext = false;
-                lateUs = 0;
                 anchorWall = now;
                 anchorUs = head.ptsUs;
                 present(lock);
                 continue;
             }
             const auto deadline = deadlineOf(head.ptsUs);
-            lateUs = std::chrono::duration_cast<Micros>(now - deadline).count();
             if (now < deadline) {
                 paceWake.wait_until(lock, deadline);
                 continue;
@@ -580,7 +604,6 @@ struct LibavSession
 
     std::atomic<qint64> shown{0};
     std::atomic<qint64> dropped{0};
-    std::atomic<qint64> lateUs{0}; // of the last frame due, as the pacer saw it
 
     // The decoder thread's own.
     quint64 decodeSerial = 0;
@@ -592,6 +615,7 @@ struct LibavSession
     int streamIndex = -1;
     int64_t startTs = 0;
     qint64 frameUs = kDefaultFrameUs;
+    std::size_t queueFrames = kMinQueueFrames;
     qint64 discardBeforeUs = 0;
     qint64 lastPtsUs = -kDefaultFrameUs;
     bool pushedSinceSeek = false;

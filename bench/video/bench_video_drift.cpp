@@ -13,6 +13,7 @@
 // its rate drifts for the whole block, so the gap's growth in the steady
 // part at 2.0 is fitted and reported for a five-minute block as well.
 // Steady parts of 300 s less the ramp ride the whole hour, on a film as long.
+// VELOMIRA_DRIFT_TRIM_LOG names a file to keep the in-step control's log in.
 #include "bench/video/ridefilm.h"
 #include "model/course.h"
 #include "model/reallifevideo.h"
@@ -21,6 +22,7 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -228,6 +230,12 @@ void BM_Drift(benchmark::State& state)
         tick.start(kTickMs);
         loop.exec();
         state.SetIterationTime(double(ride.nsecsElapsed()) / 1e9);
+        // The control's rows (target, picture, rate and measured fps each
+        // second) show how a gap came about.
+        if (const QString keep = qEnvironmentVariable("VELOMIRA_DRIFT_TRIM_LOG"); !keep.isEmpty()) {
+            QFile::remove(keep);
+            QFile::copy(scratch.filePath(QStringLiteral("rate-trim.csv")), keep);
+        }
         for (std::size_t i = 0; i < pieces.size(); ++i)
             if (pieces[i].from >= 2.0 && pieces[i].to >= 2.0)
                 topSlope = std::max(topSlope, std::abs(slopes[i].msPerMinute()));
