@@ -80,6 +80,14 @@ int PreDownloadManager::numberOfSegments(const VideoInformation& video)
     return int(std::max<qint64>(1, (video.fileSize() + kSegmentBytes - 1) / kSegmentBytes));
 }
 
+std::chrono::seconds PreDownloadManager::secondsRemaining(int segment, int totalNrOfSegments, int speedKbps)
+{
+    if (speedKbps <= 0)
+        return std::chrono::seconds(-1);
+    return std::chrono::seconds(qint64(std::max(0, totalNrOfSegments - segment - 1)) * kSegmentBytes
+                                / (qint64(speedKbps) * 128));
+}
+
 // ---- queries
 
 PreDownloadManager::Iterator PreDownloadManager::findPreDownloadForThisComputerIter(int rlvId) const
@@ -393,11 +401,8 @@ PreDownloader* PreDownloadManager::createPreDownloaderForRlv(const RealLifeVideo
     });
     connect(downloader, &PreDownloader::downloadProgress, this,
             [this, rlv](int segment, int totalNrOfSegments, int speedKbps) {
-                qint64 seconds = -1;
-                if (speedKbps > 0)
-                    seconds = qint64(std::max(0, totalNrOfSegments - segment - 1)) * kSegmentBytes
-                        / (qint64(speedKbps) * 128);
-                emit progress(rlv, segment, totalNrOfSegments, std::chrono::seconds(seconds));
+                emit progress(rlv, segment, totalNrOfSegments,
+                              secondsRemaining(segment, totalNrOfSegments, speedKbps));
             });
     connect(downloader, &PreDownloader::videoSizeTooBig, this,
             [this, rlv](qlonglong videoSize, qlonglong remaining) { emit sizeTooBig(rlv, videoSize, remaining); });

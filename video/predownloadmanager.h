@@ -88,6 +88,8 @@ public:
     bool downloadListOk() const { return _downloadListOk; }
     const DownloadList& downloadList() const { return _downloadList; }
     static int numberOfSegments(const velomira::model::VideoInformation& video);
+    // Whole seconds left at a speed; -1 when the speed is unknown.
+    static std::chrono::seconds secondsRemaining(int segment, int totalNrOfSegments, int speedKbps);
 
     // Control.
     void sendAddDownloadToApi(const velomira::model::RealLifeVideo& rlv);

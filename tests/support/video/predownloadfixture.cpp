@@ -57,25 +57,29 @@ void PreDownloadFixture::reset(qint64 videoBytes)
     web.settings().preDownloadSettings().setDownloadFolder(m_folder->path());
 }
 
-RealLifeVideo PreDownloadFixture::ride(int rideId, const QString& name) const
+RealLifeVideo PreDownloadFixture::ride(int rideId, const QString& name, int videoFileId, qint64 fileSize) const
 {
     const std::vector<ProfileEntry> entries{ProfileEntry(0.0, 0.0, 100.0), ProfileEntry(1000.0, 0.0, 100.0)};
     const RealLifeVideoDetails details(rideId, "control.vmrt", name, "", "", QDate(), QUrl(), 0, 0, false, 0, 0.0f,
                                        false, false, RealLifeVideoFileType::WEB, QUrl(), false,
                                        velomira::model::RideType::ROAD, 25.0);
-    const VideoInformation file = VideoInformation::createForWebVideo(kVideoFileId, 240, QStringLiteral("H264"), 30.0,
-                                                                      1000000, video ? video->content.size() : 0, 100);
-    return RealLifeVideo(details, {file}, {}, {}, Profile(ProfileType::SLOPE, entries), {}, {}, {});
+    if (fileSize < 0)
+        fileSize = video ? video->content.size() : 0;
+    const VideoInformation file =
+        VideoInformation::createForWebVideo(videoFileId, 240, QStringLiteral("H264"), 30.0, 1000000, fileSize, 100);
+    return RealLifeVideo(details, {file}, {}, {velomira::model::DistanceMappingEntry(0.0, 0, 0.3)},
+                         Profile(ProfileType::SLOPE, entries), {}, {}, {});
 }
 
-QString PreDownloadFixture::videoFolder() const
+QString PreDownloadFixture::videoFolder(int videoFileId) const
 {
-    return QDir(downloadFolder()).filePath(QString::number(kVideoFileId));
+    return QDir(downloadFolder()).filePath(QString::number(videoFileId));
 }
 
-QString PreDownloadFixture::segmentPath(int segment) const
+QString PreDownloadFixture::segmentPath(int segment, int videoFileId) const
 {
-    return QDir(videoFolder()).filePath(velomira::video::PreDownloader::segmentFileName("video.mp4", segment));
+    return QDir(videoFolder(videoFileId))
+        .filePath(velomira::video::PreDownloader::segmentFileName("video.mp4", segment));
 }
 
 void PreDownloadFixture::writeSegment(int segment, const QByteArray& bytes) const

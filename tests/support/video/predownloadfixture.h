@@ -29,11 +29,13 @@ public:
     void reset(qint64 videoBytes);
 
     // A web ride with one video file (kVideoFileId) of the video's size.
-    velomira::model::RealLifeVideo ride(int rideId = 31, const QString& name = QStringLiteral("Col <b>&</b> Lake")) const;
+    // A file size below 0 stands for the video's size.
+    velomira::model::RealLifeVideo ride(int rideId = 31, const QString& name = QStringLiteral("Col <b>&</b> Lake"),
+                                        int videoFileId = kVideoFileId, qint64 fileSize = -1) const;
     QString downloadFolder() const { return m_folder->path(); }
-    QString videoFolder() const;
+    QString videoFolder(int videoFileId = kVideoFileId) const;
     // The segment file of the video as the downloader names it.
-    QString segmentPath(int segment) const;
+    QString segmentPath(int segment, int videoFileId = kVideoFileId) const;
     // Writes segment files as the downloader would (other numbers, other content allowed).
     void writeSegment(int segment, const QByteArray& bytes) const;
     // The decrypted content of a segment file, empty when it does not read.
