@@ -8,6 +8,7 @@
 #include "video/predownloader.h"
 #include "video/predownloadmanager.h"
 #include "video/predownloadprompts.h"
+#include "video/predownloadtovideofileidmover.h"
 #include "video/videourlchooser.h"
 
 #include <QDir>
@@ -27,6 +28,7 @@ using velomira::test::FakeDownloadList;
 using velomira::test::FakeHttpResponse;
 using velomira::test::PreDownloadFixture;
 using velomira::util::PreDownloadManager;
+using velomira::util::PredownloadToVideoFileIdMover;
 using velomira::util::RideManager;
 using velomira::video::PreDownloader;
 namespace detail = velomira::util::detail;
@@ -573,6 +575,55 @@ private slots:
         list->add(7, 31, "a", 4242, clientId);
         reloadList();
         QVERIFY(!m().moveDownloadsTo(f.downloadFolder() + "/4242/inside"));
+    }
+
+    void legacyMoverFinishesAtOnceWithoutOldFolders()
+    {
+        QDir().mkpath(f.downloadFolder() + "/4242");
+        PredownloadToVideoFileIdMover mover(velomira::model::DownloadRegion::EUROPE,
+                                            f.web.settings().preDownloadSettings(), f.web.client(), *rides);
+        QSignalSpy finished(&mover, &PredownloadToVideoFileIdMover::finished);
+        mover.movePredownloads({PreDownload(1, 31, "ride", 4243, false, clientId)});
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(f.web.service().requests("retrieveVideoFilesForVideo").size(), 0);
+    }
+
+    // The old folder is named after the video's folder on the server ("rides").
+    void legacyMoverRenamesOldFoldersAndSkipsWhatItCannot()
+    {
+        const QString root = f.downloadFolder();
+        touch(root + "/rides/video.mp4_0.dat");
+        QDir().mkpath(root + "/4242");
+        setRides({f.ride(31, "has numbered folder", 4242), f.ride(32, "old folder", 4300),
+                  f.ride(33, "no such file", 4301)});
+        PredownloadToVideoFileIdMover mover(velomira::model::DownloadRegion::EUROPE,
+                                            f.web.settings().preDownloadSettings(), f.web.client(), *rides);
+        QSignalSpy finished(&mover, &PredownloadToVideoFileIdMover::finished);
+        mover.movePredownloads({PreDownload(1, 31, "has numbered folder", 4242, false, clientId),
+                                PreDownload(2, 77, "unknown ride", 4400, false, clientId),
+                                PreDownload(3, 33, "no such file", 4999, false, clientId),
+                                PreDownload(4, 32, "old folder", 4300, false, clientId)});
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(f.web.service().requests("retrieveVideoFilesForVideo").size(), 1);
+        QVERIFY(QFile::exists(root + "/4300/video.mp4_0.dat"));
+        QVERIFY(!QDir(root + "/rides").exists());
+    }
+
+    void legacyMoverGoesOnAfterAFailedRequest()
+    {
+        const QString root = f.downloadFolder();
+        touch(root + "/rides/video.mp4_0.dat");
+        f.web.service().setStatus("retrieveVideoFilesForVideo", 500);
+        setRides({f.ride(32, "old folder", 4300)});
+        PredownloadToVideoFileIdMover mover(velomira::model::DownloadRegion::EUROPE,
+                                            f.web.settings().preDownloadSettings(), f.web.client(), *rides);
+        QSignalSpy finished(&mover, &PredownloadToVideoFileIdMover::finished);
+        mover.movePredownloads({PreDownload(4, 32, "old folder", 4300, false, clientId),
+                                PreDownload(5, 32, "old folder", 4300, false, clientId)});
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(f.web.service().requests("retrieveVideoFilesForVideo").size(), 2);
+        QVERIFY(QDir(root + "/rides").exists());
     }
 };
 
