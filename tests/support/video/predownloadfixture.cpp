@@ -20,7 +20,8 @@ namespace velomira::test {
 
 const QByteArray& PreDownloadFixture::key()
 {
-    static const QByteArray bytes("0123456789abcdef0123456789ABCDEF");
+    // The key the fake video service hands out with its own video information.
+    static const QByteArray bytes("0123456789abcdef0123456789abcdef");
     return bytes;
 }
 
@@ -49,7 +50,12 @@ bool PreDownloadFixture::start()
 
 void PreDownloadFixture::reset(qint64 videoBytes)
 {
-    video = std::make_unique<FakeVideoService>(patternedBytes(videoBytes), *m_tls);
+    reset(patternedBytes(videoBytes));
+}
+
+void PreDownloadFixture::reset(const QByteArray& content)
+{
+    video = std::make_unique<FakeVideoService>(content, *m_tls);
     m_folder = std::make_unique<QTemporaryDir>();
     web.service().restoreAnswers();
     web.service().clearRequests();

@@ -27,6 +27,7 @@ public:
     bool start();
     // A new video of that many bytes, an empty download folder, the default answers.
     void reset(qint64 videoBytes);
+    void reset(const QByteArray& videoContent);
 
     // A web ride with one video file (kVideoFileId) of the video's size.
     // A file size below 0 stands for the video's size.
