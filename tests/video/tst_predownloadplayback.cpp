@@ -45,8 +45,15 @@ private slots:
             QSKIP("the fake services could not start (openssl missing?)");
     }
 
+    void downloadedRidePlaysWithTheServiceStopped_data()
+    {
+        QTest::addColumn<bool>("damaged");
+        QTest::newRow("intact") << false;
+        QTest::newRow("middle segments damaged: streams instead") << true;
+    }
     void downloadedRidePlaysWithTheServiceStopped()
     {
+        QFETCH(bool, damaged);
         // Several segments, so reading and seeking cross segment files.
         QTemporaryDir folder;
         const QString video = velomira::test::makeConstantRateVideo(folder.path(), 12, QSize(640, 360), 3);
@@ -62,6 +69,12 @@ private slots:
         QVERIFY(finished.wait(60000));
         QVERIFY(finished.first().first().toBool());
         f.video->server.close();
+        for (int segment = 1; damaged && segment <= 3; ++segment) {
+            QFile segmentFile(f.segmentPath(segment));
+            QVERIFY(segmentFile.open(QIODevice::ReadWrite));
+            segmentFile.seek(100);
+            segmentFile.write(QByteArray(64, 'x'));
+        }
 
         const VideoInformation info = f.video->info().toPreDownloaded();
         VideoPlayer player(false, nullptr);
@@ -72,6 +85,12 @@ private slots:
         // The course starts 90 m in: the first picture needs a seek through the device.
         player.loadVideo(f.ride(), Course::createCustomLocalCourse(QStringLiteral("c"), 90.0, 300.0), info,
                          f.downloadFolder());
+        if (damaged) {
+            QTRY_COMPARE_WITH_TIMEOUT(fellBack.count(), 1, 60000);
+            QVERIFY(fellBack.first().first().toString().contains(QStringLiteral("returned no data")));
+            player.stop();
+            return;
+        }
         QTRY_VERIFY_WITH_TIMEOUT(player.readyToPlay(), 60000);
         QTRY_VERIFY_WITH_TIMEOUT(sink.videoFrame().isValid(), 60000);
         QCOMPARE(fellBack.count(), 0);
