@@ -2,6 +2,7 @@
 
 #include "util/errorreport.h"
 #include "util/logging.h"
+#include "video/predownloadiodevice.h"
 #include "video/progressivedownloadiodevice.h"
 #include "video/libavplayer.h"
 
@@ -47,7 +48,10 @@ SourceDeviceFactories& defaultFactories()
         [](const VideoInformation& info, QObject* parent) -> StreamingSourceDevice* {
             return new velomira::video::ProgressiveDownloadIODevice(info, parent);
         },
-        {}};
+        [](const QString& folder, const QString& fileName, const QByteArray& key, qint64 totalSize,
+           QObject* parent) -> PreDownloadSourceDevice* {
+            return new velomira::video::PreDownloadIODevice(folder, fileName, key, totalSize, parent);
+        }};
     return factories;
 }
 

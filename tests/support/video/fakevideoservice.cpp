@@ -58,9 +58,19 @@ QByteArray segmentHashDocument(const QByteArray& content)
     return QJsonDocument(QJsonObject{{QStringLiteral("hashes"), hashes}}).toJson(QJsonDocument::Compact);
 }
 
-FakeVideoService::FakeVideoService(QByteArray bytes) : content(std::move(bytes))
+FakeVideoService::FakeVideoService(QByteArray bytes) : FakeVideoService(std::move(bytes), std::nullopt)
 {
-    server.listen();
+}
+
+FakeVideoService::FakeVideoService(QByteArray bytes, const FakeTlsIdentity& tls)
+    : FakeVideoService(std::move(bytes), std::optional<FakeTlsIdentity>(tls))
+{
+}
+
+FakeVideoService::FakeVideoService(QByteArray bytes, const std::optional<FakeTlsIdentity>& tls)
+    : content(std::move(bytes))
+{
+    server.listen(tls);
     server.route("GET", "/rides/video.mp4", [this](const FakeHttpRequest& request) {
         FakeHttpResponse response = FakeHttpResponse::ok(content, "video/mp4");
         response.acceptRanges = true;
@@ -69,6 +79,7 @@ FakeVideoService::FakeVideoService(QByteArray bytes) : content(std::move(bytes))
         if (segment >= 0) {
             const int earlier = segmentRequests.value(segment);
             segmentRequests[segment] = earlier + 1;
+            segmentOrder.append(segment);
             if (fault)
                 fault(segment, earlier, response);
         }
@@ -92,6 +103,17 @@ VideoInformation FakeVideoService::info(qint64 bitRate, bool withHashes) const
                             withHashes ? server.url("/rides/video.sha1.json") : QUrl(), 1, QStringLiteral("server"),
                             30.0, QStringLiteral("H264"), 4242, 600, bitRate, content.size(), 100,
                             QByteArray("0123456789abcdef0123456789abcdef"), false, 240);
+}
+
+QByteArray FakeVideoService::videoFileAnswer(const QByteArray& key) const
+{
+    const QJsonObject file{{QStringLiteral("fileName"), info().videoUrl().toString()},
+                           {QStringLiteral("HashFileURL"), server.url("/rides/video.sha1.json").toString()},
+                           {QStringLiteral("resolution"), 240},
+                           {QStringLiteral("serverID"), 1},
+                           {QStringLiteral("LocationName"), QStringLiteral("fake")},
+                           {QStringLiteral("encryption_key"), QString::fromLatin1(key.toHex())}};
+    return QJsonDocument(QJsonObject{{QStringLiteral("videoFile"), QJsonArray{file}}}).toJson(QJsonDocument::Compact);
 }
 
 } // namespace velomira::test

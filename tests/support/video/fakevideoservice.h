@@ -29,6 +29,9 @@ class FakeVideoService
 {
 public:
     explicit FakeVideoService(QByteArray content);
+    // Over TLS with that identity: the web service only hands out https
+    // video addresses, so whole-video downloads need this form.
+    FakeVideoService(QByteArray content, const FakeTlsIdentity& tls);
 
     FakeHttpServer server;
     QByteArray content;
@@ -40,9 +43,17 @@ public:
     QHash<int, int> segmentRequests;
 
     int totalSegmentRequests() const;
+    // The segment numbers in the order they were asked for.
+    QList<int> segmentOrder;
     // The signed address, the hash document's address (unless left out), the
     // size and a 32-byte key.
     VideoInformation info(qint64 bitRate = 100, bool withHashes = true) const;
+    // The web service's answer to a video file request for this video
+    // (address, hash document and key), as "/api/videofile" sends it.
+    QByteArray videoFileAnswer(const QByteArray& key) const;
+
+private:
+    FakeVideoService(QByteArray content, const std::optional<FakeTlsIdentity>& tls);
 };
 
 } // namespace velomira::test

@@ -108,6 +108,9 @@ FakeHttpResponse FakeWebService::answer(const FakeHttpRequest& request) const
     const auto chosen = m_overrides.constFind(endpoint->name);
     if (chosen != m_overrides.cend())
         return *chosen;
+    const auto handler = m_handlers.constFind(endpoint->name);
+    if (handler != m_handlers.cend())
+        return (*handler)(request);
     return FakeHttpResponse::json(answerBody(endpoint->name));
 }
 
@@ -122,6 +125,11 @@ FakeHttpResponse& FakeWebService::overrideFor(const QString& endpoint)
 void FakeWebService::setAnswer(const QString& endpoint, const FakeHttpResponse& response)
 {
     m_overrides.insert(endpoint, response);
+}
+
+void FakeWebService::setHandler(const QString& endpoint, FakeHttpServer::Handler handler)
+{
+    m_handlers.insert(endpoint, std::move(handler));
 }
 
 void FakeWebService::setBody(const QString& endpoint, const QByteArray& body, int status)

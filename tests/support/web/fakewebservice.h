@@ -51,6 +51,9 @@ public:
     void setStall(const QString& endpoint);
     void setReset(const QString& endpoint);
     void restoreAnswers() { m_overrides.clear(); }
+    // An endpoint answered by code (a stateful fake); an answer set above still wins.
+    void setHandler(const QString& endpoint, FakeHttpServer::Handler handler);
+    void clearHandlers() { m_handlers.clear(); }
 
     // The requests an endpoint received, in order.
     QList<FakeHttpRequest> requests(const QString& endpoint) const;
@@ -65,6 +68,7 @@ private:
     QString m_folder;
     FakeHttpServer m_server;
     QHash<QString, FakeHttpResponse> m_overrides;
+    QHash<QString, FakeHttpServer::Handler> m_handlers;
 };
 
 } // namespace velomira::test

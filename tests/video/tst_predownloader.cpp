@@ -1,0 +1,337 @@
+#include "tests/support/video/predownloadfixture.h"
+#include "video/predownloader.h"
+#include "video/predownloadiodevice.h"
+#include "video/predownloadlookup.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+using velomira::model::PreDownload;
+using velomira::model::RealLifeVideo;
+using velomira::test::FakeHttpResponse;
+using velomira::test::PreDownloadFixture;
+using velomira::video::PreDownloader;
+using velomira::video::PreDownloadIODevice;
+
+namespace {
+
+constexpr qint64 kSeg = 1048576;
+
+class NoPreDownloads : public velomira::video::PreDownloadLookup
+{
+public:
+    PreDownload findPreDownloadForRlvOnThisComputer(const RealLifeVideo&) const override { return {}; }
+    bool isPreDownloadPresentOnThisComputer(const RealLifeVideo&) const override { return false; }
+    bool isDownloadComplete(const RealLifeVideo&) const override { return false; }
+};
+
+} // namespace
+
+class TestPreDownloader : public QObject
+{
+    Q_OBJECT
+
+    PreDownloadFixture f;
+    NoPreDownloads lookup;
+
+    std::unique_ptr<PreDownloader> downloader()
+    {
+        return std::make_unique<PreDownloader>(f.ride(), f.web.client(), lookup, f.web.settings(), *f.network);
+    }
+    // Runs until downloadFinished; its one argument, or nothing when it did not come.
+    static std::optional<bool> finish(PreDownloader& d, QSignalSpy& finished, int timeoutMs = 20000)
+    {
+        if (finished.isEmpty() && !finished.wait(timeoutMs))
+            return std::nullopt;
+        Q_UNUSED(d);
+        return finished.first().first().toBool();
+    }
+    QByteArray onDisk(int segments)
+    {
+        QByteArray all;
+        for (int n = 0; n < segments; ++n)
+            all += f.readSegment(n);
+        return all;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (!f.start())
+            QSKIP("the fake services could not start (openssl missing?)");
+    }
+
+    void init() { f.reset(4 * kSeg + 777); }
+
+    void downloadsTheWholeVideoEncryptedAndReadsItWithTheServiceGone()
+    {
+        auto d = downloader();
+        QSignalSpy progress(d.get(), &PreDownloader::downloadProgress);
+        QSignalSpy started(d.get(), &PreDownloader::downloadStarted);
+        QSignalSpy finished(d.get(), &PreDownloader::downloadFinished);
+        d->startDownload();
+        QVERIFY(d->isBusy());
+        QCOMPARE(finish(*d, finished), std::optional<bool>(true));
+        QCOMPARE(started.count(), 1);
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(progress.count(), 5);
+        QCOMPARE(progress.last().at(0).toInt(), 4);
+        QCOMPARE(progress.last().at(1).toInt(), 5);
+        QCOMPARE(d->totalNrOfSegments(), 5);
+        QCOMPARE(f.segmentFilesOnDisk(), 5);
+        QVERIFY(QFile::exists(QDir(f.videoFolder()).filePath("video.mp4.sha1.json")));
+        // Stored encrypted, never in the clear.
+        QFile raw(f.segmentPath(0));
+        QVERIFY(raw.open(QIODevice::ReadOnly));
+        QVERIFY(!raw.readAll().contains(f.video->content.left(64)));
+
+        f.video->server.close();
+        PreDownloadIODevice device(f.videoFolder(), QStringLiteral("video.mp4"), PreDownloadFixture::key(),
+                                   f.video->content.size());
+        QVERIFY(device.open(QIODevice::ReadOnly));
+        QVERIFY(device.seek(3 * kSeg + 5));
+        QCOMPARE(device.read(100), f.video->content.mid(3 * kSeg + 5, 100));
+        QVERIFY(device.seek(0));
+        QCOMPARE(device.readAll(), f.video->content);
+    }
+
+    void resumeScanTakesTheGivenStartAndTheFilesBeyondIt()
+    {
+        f.reset(20 * kSeg);
+        for (int n : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 15})
+            f.writeSegment(n, f.video->content.mid(n * kSeg, kSeg));
+        // Not of this video, or not a segment file: ignored.
+        f.writeSegment(25, QByteArray("x"));
+        QFile(QDir(f.videoFolder()).filePath("other.mp4_11.dat")).open(QIODevice::WriteOnly);
+        QFile(QDir(f.videoFolder()).filePath("video.mp4_12.dat.part")).open(QIODevice::WriteOnly);
+
+        auto d = downloader();
+        d->setStartSegment(10);
+        d->setResumeVideoFileId(PreDownloadFixture::kVideoFileId);
+        d->setTotalNumberOfSegments(20);
+        QSignalSpy finished(d.get(), &PreDownloader::downloadFinished);
+        d->startDownload();
+        QCOMPARE(finish(*d, finished), std::optional<bool>(true));
+        // Four at a time, lowest first (they may reach the server in any order).
+        QList<int> firstFour = f.video->segmentOrder.mid(0, 4);
+        std::sort(firstFour.begin(), firstFour.end());
+        QCOMPARE(firstFour, (QList<int>{10, 11, 12, 13}));
+        QVERIFY(!f.video->segmentOrder.contains(15));
+        QVERIFY(!f.video->segmentOrder.contains(9));
+        QCOMPARE(f.video->totalSegmentRequests(), 9);
+        QCOMPARE(onDisk(20), f.video->content);
+    }
+
+    // A start segment counted for another file, or a file whose size
+    // changed, must not splice old segments into the new video.
+    void changedVideoStartsAgain_data()
+    {
+        QTest::addColumn<int>("resumeVideoFileId");
+        QTest::addColumn<int>("expectedTotal");
+        QTest::addColumn<int>("requests");
+        QTest::newRow("same file, same size") << PreDownloadFixture::kVideoFileId << 5 << 3;
+        QTest::newRow("another file id (its own files still count)") << 999 << 5 << 4;
+        QTest::newRow("same id, size changed") << PreDownloadFixture::kVideoFileId << 9 << 5;
+    }
+    void changedVideoStartsAgain()
+    {
+        QFETCH(int, resumeVideoFileId);
+        QFETCH(int, expectedTotal);
+        QFETCH(int, requests);
+        // Segment 0 is stale bytes of the file as it was; 1 is absent.
+        f.writeSegment(0, f.video->content.mid(0, kSeg));
+        auto d = downloader();
+        d->setStartSegment(2);
+        d->setResumeVideoFileId(resumeVideoFileId);
+        d->setTotalNumberOfSegments(expectedTotal);
+        QSignalSpy finished(d.get(), &PreDownloader::downloadFinished);
+        d->startDownload();
+        QCOMPARE(finish(*d, finished), std::optional<bool>(true));
+        QCOMPARE(f.video->totalSegmentRequests(), requests);
+    }
+
+    void freeSpaceIsCheckedAgainstTheBytesStillMissingAndKeepsPartialDownloads_data()
+    {
+        QTest::addColumn<qint64>("free");
+        QTest::addColumn<bool>("fits");
+        const qint64 missing = kSeg + 777;
+        QTest::newRow("rest fits, whole would not") << missing << true;
+        QTest::newRow("rest does not fit") << missing - 1 << false;
+    }
+    void freeSpaceIsCheckedAgainstTheBytesStillMissingAndKeepsPartialDownloads()
+    {
+        QFETCH(qint64, free);
+        QFETCH(bool, fits);
+        for (int n : {0, 1, 2})
+            f.writeSegment(n, f.video->content.mid(n * kSeg, kSeg));
+        auto d = downloader();
+        d->setFreeSpaceProvider([free](const QString&) { return free; });
+        d->setStartSegment(3);
+        d->setResumeVideoFileId(PreDownloadFixture::kVideoFileId);
+        d->setTotalNumberOfSegments(5);
+        QSignalSpy tooBig(d.get(), &PreDownloader::videoSizeTooBig);
+        QSignalSpy finished(d.get(), &PreDownloader::downloadFinished);
+        d->startDownload();
+        QCOMPARE(finish(*d, finished), std::optional<bool>(fits));
+        QCOMPARE(tooBig.count(), fits ? 0 : 1);
+        if (!fits) {
+            QCOMPARE(tooBig.first().at(0).toLongLong(), kSeg + 777);
+            QCOMPARE(tooBig.first().at(1).toLongLong(), free);
+            QCOMPARE(f.segmentFilesOnDisk(), 3);
+            QCOMPARE(f.video->totalSegmentRequests(), 0);
+        }
+        QTest::qWait(50);
+        QCOMPARE(finished.count(), 1);
+    }
+
+    void expiredAddressIsRenewedAndTheDownloadGoesOn()
+    {
+        f.video->fault = [](int segment, int earlier, FakeHttpResponse& response) {
+            if (segment == 2 && earlier == 0)
+                response = FakeHttpResponse::withStatus(403, "expired");
+        };
+        auto d = downloader();
+        QSignalSpy finished(d.get(), &PreDownloader::downloadFinished);
+        QSignalSpy error(d.get(), &PreDownloader::error);
+        d->startDownload();
+        QCOMPARE(finish(*d, finished), std::optional<bool>(true));
+        QCOMPARE(error.count(), 0);
+        QCOMPARE(f.web.service().requests("retrieveVideoFilesForVideo").size(), 2);
+        QCOMPARE(onDisk(5), f.video->content);
+    }
+
+    void refusalsBeyondThreeRenewalsCountAsFailures()
+    {
+        f.video->fault = [](int segment, int, FakeHttpResponse& response) {
+            if (segment == 1)
+                response = FakeHttpResponse::withStatus(401, "expired");
+        };
+        auto d = downloader();
+        // One at a time, so no other segment is saved between the refusals.
+        d->setMaxConcurrentSegments(1);
+        QSignalSpy finished(d.get(), &PreDownloader::downloadFinished);
+        QSignalSpy error(d.get(), &PreDownloader::error);
+        d->startDownload();
+        QCOMPARE(finish(*d, finished), std::optional<bool>(false));
+        QCOMPARE(error.count(), 1);
+        QCOMPARE(error.first().first().toString(),
+                 QStringLiteral("Part 1 of the video could not be downloaded after 5 attempts."));
+        // Three renewals, then five counted refusals.
+        QCOMPARE(f.web.service().requests("retrieveVideoFilesForVideo").size(), 4);
+        QCOMPARE(f.video->segmentRequests.value(1), 3 + 5);
+        QTest::qWait(50);
+        QCOMPARE(finished.count(), 1);
+    }
+
+    void corruptSegmentIsNotWrittenAndFetchedAgain()
+    {
+        f.video->fault = [](int segment, int earlier, FakeHttpResponse& response) {
+            if (segment == 3 && earlier == 0)
+                response.body[int(3 * kSeg + 10)] = char(response.body[int(3 * kSeg + 10)] ^ 0x55);
+        };
+        auto d = downloader();
+        QSignalSpy finished(d.get(), &PreDownloader::downloadFinished);
+        d->startDownload();
+        QCOMPARE(finish(*d, finished), std::optional<bool>(true));
+        QCOMPARE(f.video->segmentRequests.value(3), 2);
+        QCOMPARE(onDisk(5), f.video->content);
+    }
+
+    void pausedDownloadFetchesNothingUntilResumed()
+    {
+        bool hold = true;
+        f.video->fault = [&hold](int segment, int, FakeHttpResponse& response) {
+            if (segment >= 1 && hold)
+                response.stall = true;
+        };
+        auto d = downloader();
+        d->setMaxConcurrentSegments(1);
+        QSignalSpy progress(d.get(), &PreDownloader::downloadProgress);
+        QSignalSpy finished(d.get(), &PreDownloader::downloadFinished);
+        d->startDownload();
+        QVERIFY(progress.wait(10000));
+        QTRY_COMPARE(f.video->segmentRequests.value(1), 1);
+        d->pause();
+        QVERIFY(d->isPaused());
+        hold = false;
+        QTest::qWait(200);
+        QCOMPARE(f.video->totalSegmentRequests(), 2);
+        d->startDownload();
+        QVERIFY(d->isBusy());
+        QCOMPARE(finish(*d, finished), std::optional<bool>(true));
+        QCOMPARE(f.video->segmentRequests.value(1), 2);
+        QCOMPARE(onDisk(5), f.video->content);
+    }
+
+    // Whatever comes after an abort, the owner hears of the end once.
+    void abortEndsTheDownloadOnce_data()
+    {
+        QTest::addColumn<bool>("whileFetching");
+        QTest::newRow("nothing in flight (answer still coming)") << false;
+        QTest::newRow("segments in flight") << true;
+    }
+    void abortEndsTheDownloadOnce()
+    {
+        QFETCH(bool, whileFetching);
+        f.video->fault = [](int segment, int, FakeHttpResponse& response) {
+            if (segment >= 1)
+                response.stall = true;
+        };
+        auto d = downloader();
+        QSignalSpy progress(d.get(), &PreDownloader::downloadProgress);
+        QSignalSpy finished(d.get(), &PreDownloader::downloadFinished);
+        QSignalSpy error(d.get(), &PreDownloader::error);
+        d->startDownload();
+        if (whileFetching)
+            QVERIFY(progress.wait(10000));
+        d->abort();
+        d->abort();
+        QCOMPARE(finish(*d, finished), std::optional<bool>(false));
+        // Late answers (the video file answer, the stalled segments) change nothing.
+        QTest::qWait(300);
+        f.video->server.close();
+        QTest::qWait(100);
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(error.count(), 0);
+        d->startDownload();
+        QVERIFY(!d->isBusy());
+    }
+
+    void concurrencyIsClamped_data()
+    {
+        QTest::addColumn<int>("asked");
+        QTest::addColumn<int>("set");
+        QTest::newRow("0") << 0 << 1;
+        QTest::newRow("9") << 9 << 4;
+        QTest::newRow("2") << 2 << 2;
+    }
+    void concurrencyIsClamped()
+    {
+        QFETCH(int, asked);
+        QFETCH(int, set);
+        auto d = downloader();
+        d->setMaxConcurrentSegments(asked);
+        QCOMPARE(d->maxConcurrentSegments(), set);
+    }
+
+    void speed_data()
+    {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<qint64>("spanMs");
+        QTest::addColumn<int>("kbps");
+        QTest::newRow("1 MiB in 2 s") << kSeg << qint64(2000) << 4096;
+        QTest::newRow("no span") << qint64(128) << qint64(0) << 1000;
+    }
+    void speed()
+    {
+        QFETCH(qint64, bytes);
+        QFETCH(qint64, spanMs);
+        QFETCH(int, kbps);
+        QCOMPARE(PreDownloader::speedKbps(bytes, spanMs), kbps);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPreDownloader)
+#include "tst_predownloader.moc"
