@@ -359,6 +359,10 @@ void LoopbackOAuthFlow::answerBrowser(QTcpSocket* socket, int status, const QByt
     response += "Content-Length: " + QByteArray::number(page.size()) + "\r\n";
     response += "Cache-Control: no-store\r\nConnection: close\r\n\r\n";
     response += page;
+    // The answer outlives the flow, which its owner may delete right after the outcome.
+    socket->setParent(nullptr);
+    disconnect(socket, nullptr, this, nullptr);
+    m_buffers.remove(socket);
     socket->write(response);
     socket->disconnectFromHost();
     QTimer::singleShot(SocketLingerMs, socket, &QObject::deleteLater);
