@@ -56,6 +56,11 @@ const QList<FakeWebEndpoint>& FakeWebService::endpoints()
         {"requestPoisForRide", "GET", exactly("/api/ride/-?\\d+/poi"), "poi.json"},
         {"oauthAuthorize", "GET", exactly("/o/oauth2/v2/auth"), QString()},
         {"oauthToken", "POST", exactly("/token"), "oauthtoken.json"},
+        {"requestWorkoutsForUser", "GET", exactly("/api/workout/-?\\d+"), "workouts.json"},
+        {"requestWorkout", "GET", exactly("/api/workout/-?\\d+/data"), "workoutdata.json"},
+        {"requestTrainingLibrary", "GET", exactly("/api/training/workouts"), "traininglibrary.json"},
+        {"requestHome", "GET", exactly("/api/user/home"), "home.json"},
+        {"requestPost", "GET", exactly("/api/user/posts/[^/]+"), "post.json"},
     };
     return table;
 }
