@@ -104,10 +104,15 @@ void BulkControlFilesDownloader::requestZip(int attempt)
         reply->deleteLater();
         const qint64 ms = clock.elapsed();
         if (reply->error() != QNetworkReply::NoError) {
+            // The error text quotes the address, whose query is the container's access grant.
+            QString errorText = reply->errorString();
+            const QUrl url = reply->url();
+            errorText.replace(url.toString(), url.toString(QUrl::RemoveQuery));
+            errorText.replace(QString::fromLatin1(url.toEncoded()), url.toString(QUrl::RemoveQuery));
             qCWarning(lcImport).nospace()
                 << "BulkControlFilesDownloader: network error "
-                << QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(reply->error()) << " ("
-                << reply->errorString() << ") after " << ms << "ms";
+                << QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(reply->error()) << " (" << errorText
+                << ") after " << ms << "ms";
             if (attempt >= kAttempts - 1) {
                 qCWarning(lcImport).nospace() << "BulkControlFilesDownloader: giving up after " << kAttempts
                                               << " attempts -- per-ride downloads will run as fallback";

@@ -31,6 +31,20 @@ ControlFileDownloader::Result await(QFuture<ControlFileDownloader::Result> futur
     return future.result();
 }
 
+// Every message logged while it lives.
+class LogCapture
+{
+public:
+    LogCapture() { s_lines.clear(); m_previous = qInstallMessageHandler(&LogCapture::handle); }
+    ~LogCapture() { qInstallMessageHandler(m_previous); }
+    QStringList lines() const { return s_lines; }
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext&, const QString& text) { s_lines.append(text); }
+    static inline QStringList s_lines;
+    QtMessageHandler m_previous;
+};
+
 QByteArray readAll(const QString& path)
 {
     QFile file(path);
@@ -176,8 +190,14 @@ private slots:
         BulkControlFilesDownloader bulk(m_folder, *m_network);
         QSignalSpy ready(&bulk, &BulkControlFilesDownloader::ready);
         bulk.setDownloadRoot(root());
-        bulk.kickOff();
-        QVERIFY(ready.wait(10000));
+        {
+            LogCapture log;
+            bulk.kickOff();
+            QVERIFY(ready.wait(10000));
+            QVERIFY(!log.lines().filter("network error").isEmpty());
+            // The access grant is a secret: the network errors quote the address without it.
+            QCOMPARE(log.lines().filter("secret-grant"), QStringList());
+        }
         QCOMPARE(m_server->requestCount(), 3);
         bulk.kickOff();
         QCOMPARE(ready.size(), 1);
