@@ -72,6 +72,12 @@ QString WebRideDiskBuilder::controlFilePath(const QString& controlFileUrl) const
 RealLifeVideo WebRideDiskBuilder::tryGetRlvFromCache(const WebRideRecord& ride, const RealLifeVideoDetails& details,
                                                      const std::vector<VideoInformation>& videos) const
 {
+    return rehydrate(ride, details, videos, false);
+}
+
+RealLifeVideo WebRideDiskBuilder::rehydrate(const WebRideRecord& ride, const RealLifeVideoDetails& details,
+                                            const std::vector<VideoInformation>& videos, bool takeRecord) const
+{
     StepClock clock(m_timings);
     const RealLifeVideo entry = m_cache.load(QUrl(ride.controlFileUrl));
     clock.lap(WebRideBuildTimings::SlimLoad);
@@ -104,21 +110,17 @@ RealLifeVideo WebRideDiskBuilder::tryGetRlvFromCache(const WebRideRecord& ride, 
                             << "but .vmrt rehydration failed -- treating as cache miss";
         return RealLifeVideo();
     }
-    RealLifeVideo rebuilt = entry.withPositionsAndSections(positionsAndSections->first, positionsAndSections->second);
+    // Each step copies the ride's data: the record goes in while the entry is
+    // still slim, the bulky positions last.
+    const RealLifeVideo base = takeRecord ? entry.withNewDetails(details).withVideoInformation(videos) : entry;
+    RealLifeVideo rebuilt = base.withPositionsAndSections(positionsAndSections->first, positionsAndSections->second);
     clock.lap(WebRideBuildTimings::Build);
     return rebuilt;
 }
 
 RealLifeVideo WebRideDiskBuilder::assembleFromCache(const WebRideRecord& ride, const RealLifeVideoDetails& details) const
 {
-    const std::vector<VideoInformation> videos = webriderecords::createVideoInformationList(ride);
-    const RealLifeVideo cached = tryGetRlvFromCache(ride, details, videos);
-    if (!cached.isValid())
-        return cached;
-    StepClock clock(m_timings);
-    RealLifeVideo assembled = cached.withNewDetails(details).withVideoInformation(videos);
-    clock.lap(WebRideBuildTimings::Build);
-    return assembled;
+    return rehydrate(ride, details, webriderecords::createVideoInformationList(ride), true);
 }
 
 } // namespace velomira::importer

@@ -49,6 +49,10 @@ public:
                                                      const velomira::model::RealLifeVideoDetails& details) const;
 
 private:
+    velomira::model::RealLifeVideo rehydrate(const WebRideRecord& ride, const velomira::model::RealLifeVideoDetails& details,
+                                             const std::vector<velomira::model::VideoInformation>& videos,
+                                             bool takeRecord) const;
+
     QString m_cacheFolder;
     RealLifeVideoCache m_cache;
     const VmrtFileParser& m_parser;
