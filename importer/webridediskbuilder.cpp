@@ -51,11 +51,11 @@ void WebRideBuildTimings::reset()
 }
 
 WebRideDiskBuilder::WebRideDiskBuilder(const QString& cacheFolder, const VmrtFileParser& parser,
-                                       WebRideBuildTimings* timings)
+                                       std::shared_ptr<WebRideBuildTimings> timings)
     : m_cacheFolder(cacheFolder)
     , m_cache(cacheFolder)
     , m_parser(parser)
-    , m_timings(timings)
+    , m_timings(std::move(timings))
 {
 }
 
@@ -78,7 +78,7 @@ RealLifeVideo WebRideDiskBuilder::tryGetRlvFromCache(const WebRideRecord& ride, 
 RealLifeVideo WebRideDiskBuilder::rehydrate(const WebRideRecord& ride, const RealLifeVideoDetails& details,
                                             const std::vector<VideoInformation>& videos, bool takeRecord) const
 {
-    StepClock clock(m_timings);
+    StepClock clock(m_timings.get());
     const RealLifeVideo entry = m_cache.load(QUrl(ride.controlFileUrl));
     clock.lap(WebRideBuildTimings::SlimLoad);
     const bool accepted = entry.isValid() && entry.controlFilename() == ride.controlFileUrl

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <atomic>
+#include <memory>
 #include <vector>
 
 namespace velomira::importer {
@@ -34,7 +35,7 @@ class WebRideDiskBuilder
 {
 public:
     WebRideDiskBuilder(const QString& cacheFolder, const VmrtFileParser& parser,
-                       WebRideBuildTimings* timings = nullptr);
+                       std::shared_ptr<WebRideBuildTimings> timings = {});
 
     QString slimEntryPath(const QString& controlFileUrl) const;
     QString controlFilePath(const QString& controlFileUrl) const;
@@ -56,7 +57,7 @@ private:
     QString m_cacheFolder;
     RealLifeVideoCache m_cache;
     const VmrtFileParser& m_parser;
-    WebRideBuildTimings* m_timings;
+    std::shared_ptr<WebRideBuildTimings> m_timings;
 };
 
 } // namespace velomira::importer

@@ -134,9 +134,6 @@ void WebRideImporter::createRealLifeVideo(const Ride& ride)
             return;
         const RealLifeVideo video = watcher->result();
         if (video.isValid()) {
-            (void)QtConcurrent::run(QThreadPool::globalInstance(), [folder = m_cacheFolder, url = ride.controlFileUrl, video] {
-                RealLifeVideoCache(folder).save(QUrl(url), video);
-            });
             rideDownloaded(ride, video);
         } else if (ride.controlFileFromCache && !ride.cacheRefetchTried) {
             qCWarning(lcImport) << "Cached route file for" << ride.name
@@ -150,10 +147,16 @@ void WebRideImporter::createRealLifeVideo(const Ride& ride)
             unableToDownloadRide(ride);
         }
     });
-    watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(),
-                                         [parser = m_parser, details = detailsOf(ride), bytes = ride.controlFileBytes, videos] {
-                                             return parser->parseRemoteVmrtFile(details, bytes, videos);
-                                         }));
+    // The parsed-ride cache entry is written in the same task, so a ride is
+    // on disk by the time it is announced.
+    watcher->setFuture(QtConcurrent::run(
+        QThreadPool::globalInstance(), [parser = m_parser, details = detailsOf(ride), bytes = ride.controlFileBytes,
+                                        videos, folder = m_cacheFolder, url = ride.controlFileUrl] {
+            const RealLifeVideo video = parser->parseRemoteVmrtFile(details, bytes, videos);
+            if (video.isValid())
+                RealLifeVideoCache(folder).save(QUrl(url), video);
+            return video;
+        }));
 }
 
 void WebRideImporter::rideDownloaded(const Ride& ride, const RealLifeVideo& video)

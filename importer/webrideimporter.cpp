@@ -58,7 +58,7 @@ WebRideImporter::WebRideImporter(network::VelomiraApiClient& apiClient,
     m_descriptions = new RideDescriptionImporter(networkAccessManager, cacheFolder,
                                                  QUrl(settings.staticFileHostUrl()), this);
     m_cacheKey = new CatalogueCacheKey(credentialStore, this);
-    m_diskBuilder = std::make_shared<WebRideDiskBuilder>(cacheFolder, *m_parser, m_timings.get());
+    m_diskBuilder = std::make_shared<WebRideDiskBuilder>(cacheFolder, *m_parser, m_timings);
 }
 
 WebRideImporter::~WebRideImporter() = default;
@@ -124,10 +124,10 @@ void WebRideImporter::importWebRides()
                                                                 kSearchTimeoutMs);
     connect(reply, &network::NetworkReply::finished, this, [this, reply, sequenceNumber] {
         reply->deleteLater();
-        // The number the request was sent with: a failed reply carries none of its own.
-        handleListRidesReply(sequenceNumber, reply->jsonContent());
         if (isCurrent(sequenceNumber))
             m_lastSearchTiming = reply->timingSummary();
+        // The number the request was sent with: a failed reply carries none of its own.
+        handleListRidesReply(sequenceNumber, reply->jsonContent());
     });
 }
 
@@ -375,19 +375,11 @@ void WebRideImporter::addLoadedRide(const RealLifeVideo& rlv)
 
 void WebRideImporter::reindexLoadedRides()
 {
+    std::vector<RealLifeVideo> rides = std::move(m_loadedRides);
+    m_loadedRides.clear();
     m_loadedIndex.clear();
-    std::vector<RealLifeVideo> unique;
-    unique.reserve(m_loadedRides.size());
-    for (const RealLifeVideo& rlv : m_loadedRides) {
-        const auto found = m_loadedIndex.constFind(rlv.id());
-        if (found != m_loadedIndex.cend()) {
-            unique[size_t(*found)] = rlv;
-            continue;
-        }
-        m_loadedIndex.insert(rlv.id(), qsizetype(unique.size()));
-        unique.push_back(rlv);
-    }
-    m_loadedRides = std::move(unique);
+    for (const RealLifeVideo& rlv : rides)
+        addLoadedRide(rlv);
 }
 
 bool WebRideImporter::videoAllowed(const RealLifeVideo& rlv) const

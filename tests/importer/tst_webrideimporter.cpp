@@ -177,6 +177,57 @@ private slots:
         QCOMPARE(revalidated.size(), 1);
     }
 
+    void aRenamedRideIsRebuiltAndAnEmptyDiskDemotesTheCache()
+    {
+        {
+            auto first = makeImporter();
+            QCOMPARE(importOnce(*first).size(), size_t(3));
+        }
+        QList<FakeCatalogueRide> live = catalogue({1, 2, 3});
+        live[1].name = QStringLiteral("Ride 2, new name");
+        m_catalogue->setRides(live);
+
+        auto second = makeImporter();
+        QSignalSpy removed(second.get(), &WebRideImporter::rlvRemoved);
+        QSignalSpy built(second.get(), &WebRideImporter::rlvDownloaded);
+        QSignalSpy revalidated(second.get(), &WebRideImporter::webRidesRevalidated);
+        second->startImport();
+        QVERIFY(revalidated.wait(20000));
+        QCOMPARE(removed.size(), 1);
+        QCOMPARE(removed.at(0).at(0).toInt(), 2);
+        // Three from the cache, then the renamed one rebuilt from its control file.
+        QCOMPARE(built.size(), 4);
+        QCOMPARE(built.last().at(0).value<RealLifeVideo>().name(), QStringLiteral("Ride 2, new name"));
+        QCOMPARE(idsOf(listOf(revalidated, 0)), QList<int>({1, 2, 3}));
+
+        // Without the rides' files the cached answer yields nothing: the live answer is built instead.
+        QDir(m_cacheFolder + "/rlv").removeRecursively();
+        auto third = makeImporter();
+        QSignalSpy abandoned(third.get(), &WebRideImporter::liveRevalidationAbandoned);
+        QSignalSpy lists(third.get(), &WebRideImporter::allRlvsImported);
+        QSignalSpy thirdRevalidated(third.get(), &WebRideImporter::webRidesRevalidated);
+        third->startImport();
+        QVERIFY(lists.wait(20000));
+        QCOMPARE(abandoned.size(), 1);
+        QCOMPARE(idsOf(listOf(lists, 0)), QList<int>({1, 2, 3}));
+        QVERIFY(thirdRevalidated.isEmpty());
+    }
+
+    void anUnreadableCachedControlFileIsFetchedOnceMore()
+    {
+        QDir().mkpath(m_cacheFolder + "/controlfiles");
+        QVERIFY(fixtures::writeFile(m_cacheFolder + "/controlfiles/ride-1.vmrt", QByteArray(64, 'x')));
+        auto importer = makeImporter();
+        const std::vector<RealLifeVideo> rides = importOnce(*importer);
+        QCOMPARE(idsOf(rides), QList<int>({1, 2, 3}));
+        QCOMPARE(m_catalogue->bulkArchiveRequests(), 0);
+        QCOMPARE(m_web.service().requests("controlFile").size(), 3);
+        int refetched = 0;
+        for (const auto& request : m_web.service().requests("controlFile"))
+            refetched += request.path == QStringLiteral("/controlfiles/ride-1.vmrt") ? 1 : 0;
+        QCOMPARE(refetched, 1);
+    }
+
     void aSignedOutRiderIsToldOnce()
     {
         m_rider = {false, 0};
