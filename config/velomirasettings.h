@@ -152,6 +152,8 @@ public:
     QString webApiKey() const;
     QString webApiProductionUrl() const;
     QString webApiStagingUrl() const;
+    // The product's static file host (ride descriptions archive).
+    QString staticFileHostUrl() const;
     QString googleClientId() const;
     QString googleClientSecret() const;
     // Google's OAuth 2 endpoints, settings so that a test or a deployment can point elsewhere.

@@ -61,6 +61,10 @@ const QList<FakeWebEndpoint>& FakeWebService::endpoints()
         {"requestTrainingLibrary", "GET", exactly("/api/training/workouts"), "traininglibrary.json"},
         {"requestHome", "GET", exactly("/api/user/home"), "home.json"},
         {"requestPost", "GET", exactly("/api/user/posts/[^/]+"), "post.json"},
+        // The ride catalogue's files (FakeRideCatalogue answers them).
+        {"controlFile", "GET", exactly("/controlfiles/[^/]+\\.vmrt"), ""},
+        {"controlFilesArchive", "GET", exactly("/controlfiles/all_controlfiles_vmrt\\.zip"), ""},
+        {"rideDescriptionsArchive", "GET", exactly("/static/desc_data\\.zip"), ""},
     };
     return table;
 }
