@@ -53,6 +53,8 @@ const QList<FakeWebEndpoint>& FakeWebService::endpoints()
         {"deleteCustomCourse", "POST", exactly("/api/customcourse/-?\\d+/delete"), "deletecustomcourse.json"},
         {"requestResumableRide", "GET", exactly("/api/user/checkride/-?\\d+/-?\\d+"), "checkride.json"},
         {"requestPoisForRide", "GET", exactly("/api/ride/-?\\d+/poi"), "poi.json"},
+        // Rides saved after a ride queue: the rider's ratings.
+        {"saveRating", "POST", exactly("/api/user/rating/save"), "rating.json"},
     };
     return table;
 }
