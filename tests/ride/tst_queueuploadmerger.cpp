@@ -51,7 +51,7 @@ class TestQueueUploadMerger : public QObject
 
     TestEnvironment m_environment;
     std::unique_ptr<ActivityStore> m_store;
-    std::vector<std::unique_ptr<FakeUploadClient>> m_clients;
+    std::unique_ptr<FakeUploadClients> m_clients;
     std::vector<std::unique_ptr<ThirdPartyUploader>> m_uploaders;
     std::unique_ptr<QueueUploadMerger> m_merger;
     std::vector<ActivitySummary> m_summaries;
@@ -77,9 +77,9 @@ class TestQueueUploadMerger : public QObject
     // Waits until every client has seen this many uploads and they all ended.
     void waitForUploads(int perClient)
     {
-        for (auto& client : m_clients)
+        for (FakeUploadClient* client : m_clients->all())
             QTRY_COMPARE(client->bodies.size(), perClient);
-        for (auto& client : m_clients)
+        for (FakeUploadClient* client : m_clients->all())
             for (auto& reply : client->replies)
                 QTRY_VERIFY(reply.isNull());
     }
@@ -93,10 +93,9 @@ private slots:
     void init()
     {
         m_store = std::make_unique<ActivityStore>();
-        for (UploadTarget target : {UploadTarget::Strava, UploadTarget::TrainingPeaks, UploadTarget::IntervalsIcu}) {
-            m_clients.push_back(std::make_unique<FakeUploadClient>(target));
-            m_uploaders.push_back(std::make_unique<ThirdPartyUploader>(*m_clients.back(), m_store->db()));
-        }
+        m_clients = std::make_unique<FakeUploadClients>();
+        for (FakeUploadClient* client : m_clients->all())
+            m_uploaders.push_back(std::make_unique<ThirdPartyUploader>(*client, m_store->db()));
         m_merger = std::make_unique<QueueUploadMerger>(*m_uploaders[0], *m_uploaders[1], *m_uploaders[2]);
     }
 
@@ -104,7 +103,7 @@ private slots:
     {
         m_merger.reset();
         m_uploaders.clear();
-        m_clients.clear();
+        m_clients.reset();
         m_summaries.clear();
         m_segments.clear();
         m_store.reset();
@@ -156,15 +155,15 @@ private slots:
             m_merger->expectSegment(i);
         add(1);
         add(0);
-        QCOMPARE(m_clients[0]->summaries.size(), 0);
+        QCOMPARE(m_clients->strava.summaries.size(), 0);
         add(2);
         waitForUploads(1);
         QFile merged(m_environment.filePath("merged.fit"));
-        QVERIFY(merged.open(QIODevice::WriteOnly) && merged.write(m_clients[0]->bodies.first()) > 0);
+        QVERIFY(merged.open(QIODevice::WriteOnly) && merged.write(m_clients->strava.bodies.first()) > 0);
         merged.close();
         QCOMPARE(velomira::ride::FitRideReader().readFitFile(merged.fileName(), 0, "r", "c").samples().size(),
                  size_t(60));
-        for (auto& client : m_clients) {
+        for (FakeUploadClient* client : m_clients->all()) {
             QCOMPARE(client->summaries.first().id(), m_summaries[0].id());
             QCOMPARE(client->descriptions.first(), QStringLiteral("Ride 0"));
         }
@@ -184,8 +183,8 @@ private slots:
         add(1);
         add(2);
         waitForUploads(2);
-        QCOMPARE(m_clients[0]->summaries.at(0).id(), m_summaries[0].id());
-        QCOMPARE(m_clients[0]->summaries.at(1).id(), m_summaries[2].id());
+        QCOMPARE(m_clients->strava.summaries.at(0).id(), m_summaries[0].id());
+        QCOMPARE(m_clients->strava.summaries.at(1).id(), m_summaries[2].id());
         QCOMPARE(status(1, UploadTarget::Strava), ActivityDatabase::MERGED);
         QCOMPARE(status(2, UploadTarget::Strava), ActivityDatabase::OK);
     }
@@ -201,22 +200,22 @@ private slots:
         add(2);
         waitForUploads(2); // 0 and 2 do not meet: each alone
         add(1);
-        QCOMPARE(m_clients[0]->bodies.size(), 2);
+        QCOMPARE(m_clients->strava.bodies.size(), 2);
         m_merger->endQueue();
         waitForUploads(3);
-        QCOMPARE(m_clients[0]->summaries.at(2).id(), m_summaries[1].id());
+        QCOMPARE(m_clients->strava.summaries.at(2).id(), m_summaries[1].id());
     }
 
     void serviceNotConnectedMarksNothing()
     {
-        m_clients[1]->connected = false;
+        m_clients->trainingPeaks.connected = false;
         ride({10.0});
         m_merger->beginQueue({{0, 1}});
         add(0);
         add(1);
         QTRY_COMPARE(status(1, UploadTarget::IntervalsIcu), ActivityDatabase::MERGED);
         QTRY_COMPARE(status(1, UploadTarget::Strava), ActivityDatabase::MERGED);
-        QCOMPARE(m_clients[1]->bodies.size(), 0);
+        QCOMPARE(m_clients->trainingPeaks.bodies.size(), 0);
         QVERIFY(!m_store->hasRow(m_summaries[1].id(), UploadTarget::TrainingPeaks));
         QVERIFY(!m_store->hasRow(m_summaries[0].id(), UploadTarget::TrainingPeaks));
     }
@@ -225,7 +224,7 @@ private slots:
     {
         m_merger->beginQueue({{0, 1}});
         m_merger->endQueue();
-        for (auto& client : m_clients)
+        for (FakeUploadClient* client : m_clients->all())
             QCOMPARE(client->bodies.size(), 0);
     }
 };

@@ -53,9 +53,7 @@ class TestRideSaver : public QObject
     TestEnvironment m_environment;
     SignedInFixture m_web;
     std::unique_ptr<ActivityStore> m_store;
-    std::unique_ptr<FakeUploadClient> m_strava;
-    std::unique_ptr<FakeUploadClient> m_trainingPeaks;
-    std::unique_ptr<FakeUploadClient> m_intervalsIcu;
+    std::unique_ptr<FakeUploadClients> m_clients;
     std::unique_ptr<ActivityUploadServices> m_services;
 
     FakeWebService& service() { return m_web.service(); }
@@ -94,19 +92,15 @@ private slots:
         m_web.settings().setSaveTcxAlongsideFit(false);
         QVERIFY(m_web.signIn());
         m_store = std::make_unique<ActivityStore>();
-        m_strava = std::make_unique<FakeUploadClient>(UploadTarget::Strava);
-        m_trainingPeaks = std::make_unique<FakeUploadClient>(UploadTarget::TrainingPeaks);
-        m_intervalsIcu = std::make_unique<FakeUploadClient>(UploadTarget::IntervalsIcu);
+        m_clients = std::make_unique<FakeUploadClients>();
         m_services = std::make_unique<ActivityUploadServices>(m_store->db(), m_web.client(), m_web.handler(),
-                                                              *m_strava, *m_trainingPeaks, *m_intervalsIcu);
+                                                              m_clients->strava, m_clients->trainingPeaks, m_clients->intervalsIcu);
     }
 
     void cleanup()
     {
         m_services.reset();
-        m_strava.reset();
-        m_trainingPeaks.reset();
-        m_intervalsIcu.reset();
+        m_clients.reset();
         m_store.reset();
         QDir(ridesFolder()).removeRecursively();
     }
@@ -139,7 +133,7 @@ private slots:
         QVERIFY(!QFile::exists(stored.rideFilePath())); // the TCX file only on request
 
         QCOMPARE(service().requests("saveActivityFileFit").size(), 1);
-        for (FakeUploadClient* client : {m_strava.get(), m_trainingPeaks.get(), m_intervalsIcu.get()}) {
+        for (FakeUploadClient* client : m_clients->all()) {
             QCOMPARE(client->bodies.size(), 1);
             QCOMPARE(client->descriptions.first(), QStringLiteral("A long climb"));
             // They start once the own service has the ride, so they carry its id and statistics.
@@ -166,7 +160,7 @@ private slots:
     void refusedUploadsAreRecordedAndRetriedLater()
     {
         service().setStatus("saveActivityFileFit", 500);
-        m_strava->script = {FakeUploadClient::Answer::Refused, FakeUploadClient::Answer::Refused,
+        m_clients->strava.script = {FakeUploadClient::Answer::Refused, FakeUploadClient::Answer::Refused,
                             FakeUploadClient::Answer::Refused};
         QSignalSpy announced(&m_services->uploadManager(), &UploadManager::uploadFailed);
         std::unique_ptr<RideSaver> saver = save(activityWithLaps({30}));
@@ -195,13 +189,13 @@ private slots:
         QCOMPARE(m_store->db().activityUploadStatusForTarget(stored.id(), UploadTarget::Strava), ActivityDatabase::OK);
         // The own service already had the ride: only its file went again.
         QCOMPARE(service().requests("saveActivityMetaData").size(), 1);
-        QCOMPARE(m_strava->bodies.size(), 4);
-        QCOMPARE(m_trainingPeaks->bodies.size(), 1);
+        QCOMPARE(m_clients->strava.bodies.size(), 4);
+        QCOMPARE(m_clients->trainingPeaks.bodies.size(), 1);
     }
 
     void deferredSaveHandsTheOutsideUploadsOver()
     {
-        m_trainingPeaks->connected = false;
+        m_clients->trainingPeaks.connected = false;
         QSignalSpy announced(&m_services->uploadManager(), &UploadManager::uploadFailed);
         std::unique_ptr<RideSaver> saver = m_services->createRideSaver();
         saver->setThirdPartyUploadsDeferred(true);
@@ -214,7 +208,7 @@ private slots:
         QCOMPARE(handedOver.first().at(0).value<ActivitySummary>().vmraId(), 512);
         QCOMPARE(handedOver.first().at(1).toString(), QStringLiteral("A long climb"));
         QCOMPARE(handedOver.first().at(2).value<ActivityFile>().samples().size(), size_t(30));
-        QCOMPARE(m_strava->bodies.size() + m_trainingPeaks->bodies.size() + m_intervalsIcu->bodies.size(), 0);
+        QCOMPARE(m_clients->strava.bodies.size() + m_clients->trainingPeaks.bodies.size() + m_clients->intervalsIcu.bodies.size(), 0);
         const ActivitySummary stored = onlyActivity();
         QCOMPARE(m_store->db().activityUploadStatusForTarget(stored.id(), UploadTarget::Strava),
                  ActivityDatabase::INITIAL);

@@ -412,10 +412,9 @@ private slots:
         velomira::config::FullUserProfile nobody;
         velomira::network::VelomiraApiClient client(false, f.settings, [&nobody]() -> const FullUserProfile& { return nobody; });
         velomira::network::VelomiraAccountHandler handler(client, profiles, f.settings);
-        velomira::test::FakeUploadClient strava(velomira::model::UploadTarget::Strava);
-        velomira::test::FakeUploadClient trainingPeaks(velomira::model::UploadTarget::TrainingPeaks);
-        velomira::test::FakeUploadClient intervalsIcu(velomira::model::UploadTarget::IntervalsIcu);
-        velomira::util::ActivityUploadServices uploads(store.db(), client, handler, strava, trainingPeaks, intervalsIcu);
+        velomira::test::FakeUploadClients outside;
+        velomira::util::ActivityUploadServices uploads(store.db(), client, handler, outside.strava,
+                                                       outside.trainingPeaks, outside.intervalsIcu);
         f.services.saverFactory = &uploads;
 
         QObject owner;

@@ -52,9 +52,7 @@ class TestUploadManager : public QObject
     TestEnvironment m_environment;
     SignedInFixture m_web;
     std::unique_ptr<ActivityStore> m_store;
-    std::unique_ptr<FakeUploadClient> m_strava;
-    std::unique_ptr<FakeUploadClient> m_trainingPeaks;
-    std::unique_ptr<FakeUploadClient> m_intervalsIcu;
+    std::unique_ptr<FakeUploadClients> m_clients;
     std::unique_ptr<UploadsInFlight> m_inFlight;
     std::unique_ptr<UploadManager> m_manager;
 
@@ -114,15 +112,13 @@ private slots:
         m_web.settings().setTcxFolder(m_environment.filePath("rides"));
         QVERIFY(m_web.signIn());
         m_store = std::make_unique<ActivityStore>();
-        m_strava = std::make_unique<FakeUploadClient>(UploadTarget::Strava);
-        m_trainingPeaks = std::make_unique<FakeUploadClient>(UploadTarget::TrainingPeaks);
-        m_intervalsIcu = std::make_unique<FakeUploadClient>(UploadTarget::IntervalsIcu);
+        m_clients = std::make_unique<FakeUploadClients>();
         m_inFlight = std::make_unique<UploadsInFlight>();
         m_manager = std::make_unique<UploadManager>(
             m_store->db(), std::make_unique<VmraUploader>(m_store->db(), m_web.client()),
-            std::make_unique<ThirdPartyUploader>(*m_strava, m_store->db()),
-            std::make_unique<ThirdPartyUploader>(*m_trainingPeaks, m_store->db()),
-            std::make_unique<ThirdPartyUploader>(*m_intervalsIcu, m_store->db()));
+            std::make_unique<ThirdPartyUploader>(m_clients->strava, m_store->db()),
+            std::make_unique<ThirdPartyUploader>(m_clients->trainingPeaks, m_store->db()),
+            std::make_unique<ThirdPartyUploader>(m_clients->intervalsIcu, m_store->db()));
         m_manager->setUploadsInFlight(m_inFlight.get());
     }
 
@@ -130,9 +126,7 @@ private slots:
     {
         m_manager.reset();
         m_inFlight.reset();
-        m_strava.reset();
-        m_trainingPeaks.reset();
-        m_intervalsIcu.reset();
+        m_clients.reset();
         m_store.reset();
         QDir(m_environment.filePath("rides")).removeRecursively();
     }
@@ -162,13 +156,13 @@ private slots:
         QCOMPARE(completed.size(), size_t(1));
         QCOMPARE(completed.front().id(), summary.id());
         QCOMPARE(service().requests("saveActivityMetaData").size(), uploads[0]);
-        QCOMPARE(m_strava->bodies.size(), uploads[1]);
-        QCOMPARE(m_trainingPeaks->bodies.size(), uploads[2]);
-        QCOMPARE(m_intervalsIcu->bodies.size(), uploads[3]);
+        QCOMPARE(m_clients->strava.bodies.size(), uploads[1]);
+        QCOMPARE(m_clients->trainingPeaks.bodies.size(), uploads[2]);
+        QCOMPARE(m_clients->intervalsIcu.bodies.size(), uploads[3]);
         for (int i = 0; i < kTargets.size(); ++i)
             if (uploads[i])
                 QCOMPARE(status(summary, kTargets[i]), ActivityDatabase::OK);
-        QVERIFY(m_strava->descriptions.isEmpty() || m_strava->descriptions.first().isEmpty());
+        QVERIFY(m_clients->strava.descriptions.isEmpty() || m_clients->strava.descriptions.first().isEmpty());
     }
 
     // The FIT file is always written, the TCX file only on request and
@@ -186,7 +180,7 @@ private slots:
         QFETCH(int, files);
         const ActivitySummary summary = stored("Alpe", {-1, Status::INITIAL}, Files(files));
         QCOMPARE(recoverForRider().size(), size_t(1));
-        QCOMPARE(m_strava->bodies.size(), 1);
+        QCOMPARE(m_clients->strava.bodies.size(), 1);
         QCOMPARE(status(summary, UploadTarget::Strava), ActivityDatabase::OK);
     }
 
@@ -203,7 +197,7 @@ private slots:
                      run < 3 ? ActivityDatabase::INITIAL : ActivityDatabase::FAIL);
             QCOMPARE(gaveUp.count(), run < 3 ? 0 : 1);
         }
-        QCOMPARE(m_strava->bodies.size(), 0);
+        QCOMPARE(m_clients->strava.bodies.size(), 0);
         QCOMPARE(gaveUp.first().at(0).toStringList(), QStringList{"Alpe (Strava)"});
         QCOMPARE(gaveUp.first().at(1).toBool(), true);  // a third-party upload
         QCOMPARE(gaveUp.first().at(2).toBool(), false); // without data
@@ -216,8 +210,8 @@ private slots:
         const ActivitySummary summary = stored("Alpe", {-1, Status::INITIAL, Status::INITIAL});
         m_inFlight->begin(summary.id(), UploadTarget::Strava);
         const std::vector<ActivitySummary> completed = recoverForRider();
-        QCOMPARE(m_strava->bodies.size(), 0);
-        QCOMPARE(m_trainingPeaks->bodies.size(), 1);
+        QCOMPARE(m_clients->strava.bodies.size(), 0);
+        QCOMPARE(m_clients->trainingPeaks.bodies.size(), 1);
         QVERIFY(completed.empty());
         QCOMPARE(status(summary, UploadTarget::Strava), ActivityDatabase::INITIAL);
         QCOMPARE(m_store->attempts(summary.id(), UploadTarget::Strava), 0);
@@ -246,11 +240,11 @@ private slots:
     {
         const ActivitySummary first = stored("Alpe", {-1, Status::INITIAL});
         const ActivitySummary second = stored("Stelvio", {-1, Status::INITIAL}, Files::Fit, 3600);
-        m_strava->script = {FakeUploadClient::Answer::Stalled};
+        m_clients->strava.script = {FakeUploadClient::Answer::Stalled};
         QSignalSpy active(m_manager.get(), &UploadManager::recoveryActiveChanged);
         QSignalSpy finished(m_manager.get(), &UploadManager::uploadsFinished);
         m_manager->onUserAccountChanged(m_web.handler().userProfile());
-        QTRY_COMPARE(m_strava->replies.size(), 1);
+        QTRY_COMPARE(m_clients->strava.replies.size(), 1);
         QVERIFY(m_manager->recoveryActive());
 
         m_manager->onUserAccountChanged(otherRider());
@@ -261,11 +255,11 @@ private slots:
         QVERIFY(finished.first().first().value<std::vector<ActivitySummary>>().empty());
 
         // The first rider's late answer does not carry the old run on.
-        m_strava->replies.first()->setStatusCode(201);
+        m_clients->strava.replies.first()->setStatusCode(201);
         QTRY_COMPARE(status(first, UploadTarget::Strava), ActivityDatabase::OK);
         // An upload of the second ride would be on record from its first step.
         QVERIFY(!m_inFlight->contains(second.id(), UploadTarget::Strava));
-        QCOMPARE(m_strava->bodies.size(), 1);
+        QCOMPARE(m_clients->strava.bodies.size(), 1);
         QCOMPARE(status(second, UploadTarget::Strava), ActivityDatabase::INITIAL);
         QCOMPARE(finished.count(), 1);
         QVERIFY(!m_manager->unfinishedUploadsPresent()); // rider 99 has none
@@ -279,14 +273,14 @@ private slots:
         QVERIFY(!m_manager->unfinishedUploadsPresent());
 
         stored("Alpe", {-1, Status::INITIAL});
-        m_strava->script = {FakeUploadClient::Answer::Stalled};
+        m_clients->strava.script = {FakeUploadClient::Answer::Stalled};
         m_manager->onUserAccountChanged(m_web.handler().userProfile());
         QVERIFY(m_manager->unfinishedUploadsPresent());
-        QTRY_COMPARE(m_strava->replies.size(), 1);
+        QTRY_COMPARE(m_clients->strava.replies.size(), 1);
         m_manager->finishFailedUploads();
-        QCOMPARE(m_strava->bodies.size(), 1);
+        QCOMPARE(m_clients->strava.bodies.size(), 1);
         QCOMPARE(finished.count(), 0);
-        m_strava->replies.first()->setStatusCode(201);
+        m_clients->strava.replies.first()->setStatusCode(201);
         QVERIFY(finished.wait(5000));
         QCOMPARE(finished.first().first().value<std::vector<ActivitySummary>>().size(), size_t(1));
     }

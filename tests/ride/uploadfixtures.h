@@ -78,6 +78,16 @@ private:
     velomira::model::UploadTarget m_target;
 };
 
+// One fake client per outside service.
+struct FakeUploadClients
+{
+    FakeUploadClient strava{velomira::model::UploadTarget::Strava};
+    FakeUploadClient trainingPeaks{velomira::model::UploadTarget::TrainingPeaks};
+    FakeUploadClient intervalsIcu{velomira::model::UploadTarget::IntervalsIcu};
+
+    QList<FakeUploadClient*> all() { return {&strava, &trainingPeaks, &intervalsIcu}; }
+};
+
 // An activity database of its own in a temporary folder.
 class ActivityStore
 {
