@@ -30,8 +30,11 @@ public:
         return true;
     }
 
+    // A fresh client and account handler, and the service's canned answers back.
     void makeClient()
     {
+        m_service->restoreAnswers();
+        m_service->clearRequests();
         m_handler.reset();
         m_client.reset();
         m_settings = std::make_unique<velomira::config::VelomiraSettings>();

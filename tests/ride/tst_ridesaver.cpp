@@ -85,8 +85,6 @@ private slots:
 
     void init()
     {
-        service().restoreAnswers();
-        service().clearRequests();
         m_web.makeClient();
         m_web.settings().setTcxFolder(ridesFolder());
         m_web.settings().setSaveTcxAlongsideFit(false);

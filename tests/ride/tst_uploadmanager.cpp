@@ -106,8 +106,6 @@ private slots:
 
     void init()
     {
-        service().restoreAnswers();
-        service().clearRequests();
         m_web.makeClient();
         m_web.settings().setTcxFolder(m_environment.filePath("rides"));
         QVERIFY(m_web.signIn());
