@@ -142,10 +142,17 @@ QString RideFileWriter::determineFilePath(const QString& rideName, const QDateTi
     if (!folder.exists() && !folder.mkpath(QStringLiteral(".")))
         qCDebug(lcRide) << "Unable to create directory" << folder.absolutePath();
 
-    QString namePart = rideName.simplified();
-    namePart.replace(QLatin1Char(' '), QLatin1Char('_'));
-    namePart.replace(QLatin1Char('/'), QLatin1Char('_'));
-    namePart.replace(QLatin1Char('\\'), QLatin1Char('_'));
+    // Ride names come from outside: only a plain, bounded file name may come of them.
+    // 60 UTF-16 units stay below 200 bytes in UTF-8, well inside a file name's 255.
+    static constexpr qsizetype kLongestNamePart = 60;
+    QString namePart = rideName.simplified().left(kLongestNamePart);
+    if (!namePart.isEmpty() && namePart.back().isHighSurrogate())
+        namePart.chop(1);
+    for (QChar& c : namePart) {
+        if (c.isSpace() || c.category() == QChar::Other_Control || c.category() == QChar::Other_Format
+            || QStringView(u"/\\:*?\"<>|").contains(c))
+            c = QLatin1Char('_');
+    }
     const QString fileName = QStringLiteral("Velomira-%1-%2.tcx")
                                  .arg(namePart, startTime.toUTC().toString(QStringLiteral("yyyy_MM_dd_HH_mm_ss")));
     return folder.filePath(fileName);

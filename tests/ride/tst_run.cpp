@@ -12,6 +12,12 @@
 #include "tests/support/sensor/fakesensorhub.h"
 #include "tests/support/testenvironment.h"
 #include "util/errorreport.h"
+#include "util/upload/activityuploadservices.h"
+#include "tests/ride/uploadfixtures.h"
+#include "config/credentialstore.h"
+#include "config/profilesettings.h"
+#include "network/velomiraaccounthandler.h"
+#include "network/velomiraapiclient.h"
 
 #include <QDir>
 #include <QFile>
@@ -391,6 +397,45 @@ private slots:
         QVERIFY(f.pendingSaves.isEmpty());
         second.reset();
         QVERIFY(!f.autoSave.autoSaveFilePresent());
+    }
+
+    // With the real saver: the segment's recording stays on disk until the
+    // ride is in the database and its FIT file is written, so quitting in
+    // between loses nothing.
+    void realSaverReleasesTheSegmentOnceStored()
+    {
+        Fixture f;
+        f.settings.setTcxFolder(f.env.filePath("rides"));
+        velomira::test::ActivityStore store;
+        velomira::config::MemoryCredentialStore credentials;
+        velomira::config::ProfileSettings profiles(credentials);
+        velomira::config::FullUserProfile nobody;
+        velomira::network::VelomiraApiClient client(false, f.settings, [&nobody]() -> const FullUserProfile& { return nobody; });
+        velomira::network::VelomiraAccountHandler handler(client, profiles, f.settings);
+        velomira::test::FakeUploadClients outside;
+        velomira::util::ActivityUploadServices uploads(store.db(), client, handler, outside.strava,
+                                                       outside.trainingPeaks, outside.intervalsIcu);
+        f.services.saverFactory = &uploads;
+
+        QObject owner;
+        auto run = f.makeRun(f.startModel());
+        run->simulation()->setVideoReady();
+        f.ride_(*run, 4s, 220);
+        QSignalSpy created(run.get(), &Run::activitySaverCreated);
+        run->saveActivityInBackground(&owner);
+        QCOMPARE(created.count(), 1);
+        QPointer<velomira::ride::RideSaverInterface> saver = created.first().first().value<velomira::ride::RideSaverInterface*>();
+        const QStringList kept = f.autoSave.pendingAutoSaveFiles();
+        QCOMPARE(kept.size(), 1);
+        QVERIFY(QFileInfo::exists(kept.first())); // nothing is stored yet
+        QCOMPARE(f.pendingSaves.pendingCount(), 1);
+
+        QSignalSpy drained(&f.pendingSaves, &velomira::ride::PendingRideSaves::drained);
+        QVERIFY(drained.wait(15000));
+        QVERIFY(!QFileInfo::exists(kept.first()));
+        QCOMPARE(QDir(f.env.filePath("rides")).entryList({"*.fit"}, QDir::Files).size(), 1);
+        QTRY_VERIFY(saver.isNull()); // deleted later by its own finished()
+        run.reset();
     }
 
     void lateTeardownOfAnEarlierRunLeavesTheNextRecording()

@@ -136,6 +136,12 @@ private slots:
         QTest::addColumn<QString>("fileName");
         QTest::newRow("blanks") << "  Col  de la  Croix " << "Velomira-Col_de_la_Croix-2024_03_05_07_08_09.tcx";
         QTest::newRow("separators stay inside the folder") << "../up/and\\away" << "Velomira-.._up_and_away-2024_03_05_07_08_09.tcx";
+        QTest::newRow("control and reserved characters") << "a\x01" "b:c*d?e\"f<g>h|i\u200Ej"
+                                                         << "Velomira-a_b_c_d_e_f_g_h_i_j-2024_03_05_07_08_09.tcx";
+        QTest::newRow("long names are cut") << QString(70, QLatin1Char('n'))
+                                            << "Velomira-" + QString(60, QLatin1Char('n')) + "-2024_03_05_07_08_09.tcx";
+        QTest::newRow("no half character at the cut") << QString(59, QLatin1Char('n')) + QString::fromUcs4(U"\U0001F6B4")
+                                                      << "Velomira-" + QString(59, QLatin1Char('n')) + "-2024_03_05_07_08_09.tcx";
     }
 
     void filePathIsMadeFromNameAndUtcStart()

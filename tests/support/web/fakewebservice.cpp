@@ -65,6 +65,8 @@ const QList<FakeWebEndpoint>& FakeWebService::endpoints()
         {"controlFile", "GET", exactly("/controlfiles/[^/]+\\.vmrt"), ""},
         {"controlFilesArchive", "GET", exactly("/controlfiles/all_controlfiles_vmrt\\.zip"), ""},
         {"rideDescriptionsArchive", "GET", exactly("/static/desc_data\\.zip"), ""},
+        // Rides saved after a ride queue: the rider's ratings.
+        {"saveRating", "POST", exactly("/api/user/rating/save"), "rating.json"},
     };
     return table;
 }

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "model/activityfile.h"
+#include "model/activitymetadata.h"
+#include "model/activitysummary.h"
+#include "network/upload/uploadsinflight.h"
+#include "ride/storage/activitydatabase.h"
+
+#include <QObject>
+#include <QPointer>
+
+namespace velomira::network {
+
+class VelomiraApiClient;
+
+// Uploads one saved activity to the product's own service: the metadata step
+// creates it there and gives its id, the content step sends its FIT file
+// under that id, and the activity's statistics are fetched beside it. Each
+// step has up to three attempts in a row; a failed session is counted in the
+// activity's upload row and the third one gives the activity up. Everything
+// about one upload travels in the handlers' captures, so several may run at
+// once. GUI thread only.
+class VmraUploader : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int ATTEMPTS_PER_STEP = 3;
+    static constexpr int SESSIONS_BEFORE_GIVING_UP = 3;
+    static constexpr int SHORTEST_RIDE_SECONDS = 6;
+    static constexpr int STATS_TIMEOUT_MS = 5000;
+    // The FIT request has no time limit of its own; an attempt that shows no
+    // progress for this long is abandoned.
+    static constexpr int CONTENT_IDLE_MS = 60000;
+
+    VmraUploader(velomira::ride::ActivityDatabase& activityDatabase, VelomiraApiClient& apiClient,
+                 QObject* parent = nullptr);
+
+    void setUploadsInFlight(UploadsInFlight* uploadsInFlight) { m_uploadsInFlight = uploadsInFlight; }
+    void setContentIdleInterval(int milliseconds) { m_contentIdleMs = milliseconds; }
+
+public slots:
+    void uploadActivity(const velomira::model::ActivityMetaData& activityMetaData,
+                        const velomira::model::ActivitySummary& activitySummary,
+                        const velomira::model::ActivityFile& activityFile);
+
+signals:
+    void metaDataUploadFinished(velomira::model::ActivitySummary summary);
+    void metaDataUploadFailed(velomira::model::ActivitySummary summary);
+    void activityUploadFinished(velomira::model::ActivitySummary summary);
+    void activityUploadFailed(velomira::model::ActivitySummary summary);
+    void activityUploadGivenUp(velomira::model::ActivitySummary summary, QString targetName, bool hasFile);
+    void uploadProgress(int percentage);
+
+private:
+    void uploadMetaDataToVelomiraApi(const velomira::model::ActivityMetaData& activityMetaData,
+                                     const velomira::model::ActivitySummary& activitySummary,
+                                     const velomira::model::ActivityFile& ridePart, int attempt);
+    void onMetaDataUploadFinished(int vmraId, const velomira::model::ActivitySummary& activitySummary,
+                                  const velomira::model::ActivityFile& ridePart);
+    void onMetaDataUploadFailed(const velomira::model::ActivitySummary& activitySummary);
+    void requestStats(const velomira::model::ActivitySummary& activitySummary);
+    void createTcxAndUpload(const velomira::model::ActivitySummary& activitySummary,
+                            const velomira::model::ActivityFile& ridePart);
+    void uploadToVelomiraApi(const velomira::model::ActivitySummary& activitySummary, const QByteArray& fitBytes,
+                             int attempt);
+    void onActivityUploadFailed(const velomira::model::ActivitySummary& activitySummary);
+    bool countFailureOrGiveUp(const velomira::model::ActivitySummary& activitySummary);
+    void endSession(const velomira::model::ActivitySummary& activitySummary);
+
+    velomira::ride::ActivityDatabase& m_activityDatabase;
+    VelomiraApiClient& m_apiClient;
+    QPointer<UploadsInFlight> m_uploadsInFlight;
+    int m_contentIdleMs = CONTENT_IDLE_MS;
+};
+
+} // namespace velomira::network

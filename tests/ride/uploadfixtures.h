@@ -1,0 +1,138 @@
+#pragma once
+
+// What the tests of saving and uploading rides share: an upload client that
+// answers as it is told, and an activity database in a temporary folder.
+
+#include "model/activitymetadata.h"
+#include "network/upload/thirdpartyactivityuploadreply.h"
+#include "network/upload/uploadclient.h"
+#include "ride/storage/activitydatabase.h"
+#include "ride/storage/databasemanager.h"
+#include "tests/ride/ridetesthelpers.h"
+
+#include <QList>
+#include <QPointer>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <memory>
+
+namespace velomira::test {
+
+// An outside service's upload client whose answers are scripted per call;
+// calls beyond the script are accepted with 201.
+class FakeUploadClient : public velomira::network::UploadClient
+{
+public:
+    enum class Answer { Accepted, Refused, NotModified, Failed, Stalled, Abandoned };
+
+    explicit FakeUploadClient(velomira::model::UploadTarget target, QObject* parent = nullptr)
+        : UploadClient(parent)
+        , m_target(target)
+    {
+    }
+
+    velomira::model::UploadTarget uploadTarget() const override { return m_target; }
+    bool hasToken() const override { return connected; }
+
+    velomira::network::ThirdPartyActivityUploadReply* uploadRide(const velomira::model::ActivitySummary& summary,
+                                                                 const QString& rlvDescription,
+                                                                 const QByteArray& bytes) override
+    {
+        summaries << summary;
+        descriptions << rlvDescription;
+        bodies << bytes;
+        auto* reply = new velomira::network::ThirdPartyActivityUploadReply(nullptr);
+        replies << reply;
+        switch (script.isEmpty() ? Answer::Accepted : script.takeFirst()) {
+        case Answer::Accepted:
+            reply->setStatusCode(201);
+            break;
+        case Answer::Refused:
+            reply->setStatusCode(500);
+            break;
+        case Answer::NotModified:
+            reply->setStatusCode(304);
+            break;
+        case Answer::Failed:
+            reply->setFailed();
+            break;
+        case Answer::Stalled:
+            break;
+        case Answer::Abandoned:
+            QTimer::singleShot(0, reply, [reply] { delete reply; });
+            break;
+        }
+        return reply;
+    }
+
+    bool connected = true;
+    QList<Answer> script;
+    QList<velomira::model::ActivitySummary> summaries;
+    QList<QString> descriptions;
+    QList<QByteArray> bodies;
+    QList<QPointer<velomira::network::ThirdPartyActivityUploadReply>> replies;
+
+private:
+    velomira::model::UploadTarget m_target;
+};
+
+// One fake client per outside service.
+struct FakeUploadClients
+{
+    FakeUploadClient strava{velomira::model::UploadTarget::Strava};
+    FakeUploadClient trainingPeaks{velomira::model::UploadTarget::TrainingPeaks};
+    FakeUploadClient intervalsIcu{velomira::model::UploadTarget::IntervalsIcu};
+
+    QList<FakeUploadClient*> all() { return {&strava, &trainingPeaks, &intervalsIcu}; }
+};
+
+// An activity database of its own in a temporary folder.
+class ActivityStore
+{
+public:
+    ActivityStore()
+        : m_manager(std::make_unique<velomira::util::DatabaseManager>(m_dir.filePath("velomira.db")))
+        , m_db(std::make_unique<velomira::ride::ActivityDatabase>(*m_manager, m_dir.path()))
+    {
+    }
+
+    ~ActivityStore()
+    {
+        m_db.reset();
+        m_manager.reset();
+        velomira::util::DatabaseManager::globalShutdownDatabase();
+    }
+
+    velomira::ride::ActivityDatabase& db() { return *m_db; }
+    velomira::util::DatabaseManager& manager() { return *m_manager; }
+
+    // A stored activity of the rider on a web ride, with the given number of one-second samples.
+    velomira::model::ActivitySummary save(int riderId, const QString& rideName, int seconds = 30, int startOffset = 0)
+    {
+        velomira::model::ActivityFile activity(rideName, "Full", startTime().addSecs(startOffset), true);
+        for (int i = 0; i < seconds; ++i)
+            activity.addSample(rideSample(i));
+        return m_db->saveActivity(webRide(1, rideName), velomira::model::Course(), activity, QString(),
+                                  velomira::model::ActivityMetaData(), riderId, QStringLiteral("Anna"), 70);
+    }
+
+    int attempts(int activityId, velomira::model::UploadTarget target)
+    {
+        QSqlQuery query(m_manager->db());
+        query.prepare("SELECT attempts FROM activity_upload WHERE activity_id = ? AND target = ?");
+        query.addBindValue(activityId);
+        query.addBindValue(velomira::model::uploadTargetName(target));
+        return query.exec() && query.next() ? query.value(0).toInt() : -1;
+    }
+
+    bool hasRow(int activityId, velomira::model::UploadTarget target) { return attempts(activityId, target) >= 0; }
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<velomira::util::DatabaseManager> m_manager;
+    std::unique_ptr<velomira::ride::ActivityDatabase> m_db;
+};
+
+} // namespace velomira::test

@@ -1,0 +1,384 @@
+#include "util/upload/ridesaver.h"
+
+#include "config/velomirasettings.h"
+#include "network/upload/thirdpartyuploader.h"
+#include "network/upload/vmrauploader.h"
+#include "network/velomiraaccounthandler.h"
+#include "ride/storage/activitydatabase.h"
+#include "ride/storage/fitfilewriter.h"
+#include "ride/storage/ridefilewriter.h"
+#include "util/logging.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QtConcurrent>
+
+namespace velomira::util {
+
+using velomira::model::ActivityFile;
+using velomira::model::ActivityMetaData;
+using velomira::model::ActivitySummary;
+using velomira::model::RideStartModel;
+using velomira::network::ThirdPartyUploader;
+using velomira::network::VmraUploader;
+
+RideSaver::RideSaver(velomira::network::VelomiraAccountHandler& accountHandler,
+                     velomira::ride::ActivityDatabase& activityDatabase, VmraUploader& vmraUploader,
+                     ThirdPartyUploader& stravaUploader, ThirdPartyUploader& trainingPeaksUploader,
+                     ThirdPartyUploader& intervalsIcuUploader,
+                     const velomira::config::UserSimulationSettings& simulationSettings, bool keepWarmUpAndCoolDown,
+                     QObject* parent)
+    : RideSaverInterface(parent)
+    , m_accountHandler(accountHandler)
+    , m_activityDatabase(activityDatabase)
+    , m_vmraUploader(vmraUploader)
+    , m_stravaUploader(stravaUploader)
+    , m_trainingPeaksUploader(trainingPeaksUploader)
+    , m_intervalsIcuUploader(intervalsIcuUploader)
+    , m_simulationSettings(simulationSettings)
+    , m_keepWarmUpAndCoolDown(keepWarmUpAndCoolDown)
+{
+    connect(&m_vmraUploader, &VmraUploader::metaDataUploadFinished, this,
+            &RideSaver::onVelomiraApiMetaDataUploadFinished);
+    connect(&m_vmraUploader, &VmraUploader::metaDataUploadFailed, this, &RideSaver::onVelomiraApiMetaDataUploadFailed);
+    connect(&m_vmraUploader, &VmraUploader::activityUploadFinished, this, &RideSaver::onVelomiraApiUploadFinished);
+    connect(&m_vmraUploader, &VmraUploader::activityUploadFailed, this, &RideSaver::onVelomiraApiUploadFailed);
+    connect(&m_vmraUploader, &VmraUploader::uploadProgress, this, &RideSaver::velomiraUploadProgress);
+
+    connect(&m_stravaUploader, &ThirdPartyUploader::activityUploadFinished, this, &RideSaver::onStravaUploadReady);
+    connect(&m_stravaUploader, &ThirdPartyUploader::activityUploadFailed, this, &RideSaver::onStravaUploadFailed);
+    connect(&m_stravaUploader, &ThirdPartyUploader::uploadProgress, this, &RideSaver::stravaUploadProgress);
+    connect(&m_trainingPeaksUploader, &ThirdPartyUploader::activityUploadFinished, this,
+            &RideSaver::onTrainingPeaksUploadReady);
+    connect(&m_trainingPeaksUploader, &ThirdPartyUploader::activityUploadFailed, this,
+            &RideSaver::onTrainingPeaksUploadFailed);
+    connect(&m_trainingPeaksUploader, &ThirdPartyUploader::uploadProgress, this,
+            &RideSaver::trainingPeaksUploadProgress);
+    connect(&m_intervalsIcuUploader, &ThirdPartyUploader::activityUploadFinished, this,
+            &RideSaver::onIntervalsIcuUploadReady);
+    connect(&m_intervalsIcuUploader, &ThirdPartyUploader::activityUploadFailed, this,
+            &RideSaver::onIntervalsIcuUploadFailed);
+    connect(&m_intervalsIcuUploader, &ThirdPartyUploader::uploadProgress, this, &RideSaver::intervalsIcuUploadProgress);
+}
+
+bool RideSaver::activityHasNoData() const
+{
+    return m_savedActivity.samples().begin() == m_savedActivity.samples().end();
+}
+
+void RideSaver::saveRide(const ActivityFile& activityFile, const RideStartModel& rideStartModel,
+                         const ActivityMetaData& activityMetaData)
+{
+    m_rideStartModel = rideStartModel;
+    m_metaData = activityMetaData;
+    m_savedActivity = m_keepWarmUpAndCoolDown ? activityFile : activityFile.onlyForRidePart();
+    m_summary = saveToLocalDatabase(m_savedActivity);
+
+    if (m_rideStartModel.course().type() == velomira::model::Course::COMPLETE_DISTANCE
+        && m_summary.completionType() == ActivitySummary::FULL_RIDE)
+        emit rideCompleted(m_rideStartModel.rlv().id());
+
+    saveTcxToBytesAsynchronously(m_savedActivity, [this](const QByteArray& bytes) {
+        m_tcxBytes = bytes;
+        m_tcxDone = true;
+        if (m_metaDataDone || m_vmraDone)
+            startOrDeferThirdPartyUploads();
+        saveLocalFile(m_summary);
+    });
+
+    // The own service cuts the ride part itself.
+    m_vmraUploader.uploadActivity(m_metaData, m_summary, activityFile);
+}
+
+ActivitySummary RideSaver::saveToLocalDatabase(const ActivityFile& activityFile)
+{
+    const velomira::config::FullUserProfile& profile = m_accountHandler.userProfile();
+    return m_activityDatabase.saveActivity(m_rideStartModel.rlv(), m_rideStartModel.course(), activityFile,
+                                           m_rideStartModel.workout().name(), m_metaData, profile.id(),
+                                           profile.name(), m_simulationSettings.userWeight());
+}
+
+void RideSaver::saveTcxToBytesAsynchronously(const ActivityFile& activityFile,
+                                             std::function<void(const QByteArray&)> callback)
+{
+    auto* watcher = new QFutureWatcher<QByteArray>(this);
+    connect(watcher, &QFutureWatcher<QByteArray>::finished, this, [watcher, callback] {
+        watcher->deleteLater();
+        callback(watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run([activityFile] { return saveTcxToBytes(activityFile); }));
+}
+
+QByteArray RideSaver::saveTcxToBytes(const ActivityFile& activityFile)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    const velomira::ride::RideFileWriter writer;
+    if (!writer.writeTcx(activityFile, &buffer)) {
+        qCDebug(lcUtil) << "Error converting activity to tcx";
+        return {};
+    }
+    return buffer.data();
+}
+
+QByteArray RideSaver::saveFitToBytes(const ActivityFile& activityFile)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    if (!velomira::ride::FitFileWriter::writeFit(activityFile, &buffer)) {
+        qCDebug(lcUtil) << "Error converting activity to fit";
+        return {};
+    }
+    return buffer.data();
+}
+
+bool RideSaver::saveFitToFile(const QString& filePath, const QByteArray& bytes)
+{
+    const QDir folder = QFileInfo(filePath).absoluteDir();
+    if (!folder.exists() && !folder.mkpath(QStringLiteral("."))) {
+        qCCritical(lcUtil) << "Unable to create rides folder. FIT cannot be saved";
+        return false;
+    }
+    QFile file(filePath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        qCCritical(lcUtil, "Unable to open file %s for writing. FIT not saved", filePath.toLocal8Bit().constData());
+        return false;
+    }
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        qCCritical(lcUtil, "Error writing fit to file %s. FIT not saved", filePath.toLocal8Bit().constData());
+        return false;
+    }
+    qCDebug(lcUtil) << "Saved FIT to" << filePath;
+    return true;
+}
+
+bool RideSaver::saveTcxToFile(const QString& filePath, const QByteArray& bytes)
+{
+    const QDir folder = QFileInfo(filePath).absoluteDir();
+    if (!folder.exists()) {
+        qCDebug(lcUtil) << "Rides folder does not exist. Creating it";
+        if (!folder.mkpath(QStringLiteral("."))) {
+            qCCritical(lcUtil) << "Unable to create rides folder. TCX cannot be saved";
+            return false;
+        }
+    }
+    QFile file(filePath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        qCCritical(lcUtil, "Unable to open file %s for writing. TCX not saved", filePath.toLocal8Bit().constData());
+        return false;
+    }
+    if (file.write(bytes) <= 0) {
+        qCCritical(lcUtil, "Error writing tcx to file %s. TCX not saved", filePath.toLocal8Bit().constData());
+        return false;
+    }
+    return true;
+}
+
+void RideSaver::saveLocalFile(const ActivitySummary& summary)
+{
+    const QFileInfo tcxFile(summary.rideFilePath());
+    const QString tcxPath = tcxFile.filePath();
+    const QString fitPath = tcxFile.dir().filePath(tcxFile.completeBaseName() + QStringLiteral(".fit"));
+    const bool withTcx = velomira::config::VelomiraSettings().saveTcxAlongsideFit();
+    qCDebug(lcUtil) << "Saving ride file locally:" << fitPath << (withTcx ? "(+TCX)" : "(FIT only)");
+
+    auto* watcher = new QFutureWatcher<bool>(this);
+    const bool stored = summary.id() > 0;
+    connect(watcher, &QFutureWatcher<bool>::finished, this, [this, watcher, stored] {
+        watcher->deleteLater();
+        m_localSaveDone = true;
+        if (watcher->result()) {
+            qCDebug(lcUtil) << "Local FIT successfully saved";
+            emit localSaveFinished();
+            // The database row and the file both exist: the auto-save copy may go.
+            if (stored)
+                emit localFileCommitted();
+        } else {
+            qCWarning(lcUtil) << "Local save of FIT file failed";
+            emit localSaveFailed();
+        }
+        checkIfFinished();
+    });
+    const ActivityFile activity = m_savedActivity;
+    watcher->setFuture(QtConcurrent::run([fitPath, activity] {
+        const QByteArray bytes = saveFitToBytes(activity);
+        return !bytes.isEmpty() && saveFitToFile(fitPath, bytes);
+    }));
+
+    if (withTcx) {
+        const QByteArray tcxBytes = m_tcxBytes;
+        QThreadPool::globalInstance()->start([tcxPath, tcxBytes] { saveTcxToFile(tcxPath, tcxBytes); });
+    }
+}
+
+void RideSaver::startOrDeferThirdPartyUploads()
+{
+    if (m_deferred) {
+        deferThirdPartyUploads();
+        return;
+    }
+    uploadToStrava();
+    uploadToTrainingPeaks();
+    uploadToIntervalsIcu();
+}
+
+void RideSaver::deferThirdPartyUploads()
+{
+    if (m_stravaDone && m_trainingPeaksDone && m_intervalsIcuDone)
+        return;
+    m_stravaUploader.markUploadDeferred(m_summary);
+    m_trainingPeaksUploader.markUploadDeferred(m_summary);
+    m_intervalsIcuUploader.markUploadDeferred(m_summary);
+    emit thirdPartyUploadsDeferred(m_summary, m_rideStartModel.rlv().description(), m_savedActivity);
+    m_stravaDone = true;
+    m_trainingPeaksDone = true;
+    m_intervalsIcuDone = true;
+    qCInfo(lcUtil) << "Third-party uploads deferred into the merged queue activity for" << m_rideStartModel.rlv().name();
+    checkIfFinished();
+}
+
+void RideSaver::uploadToStrava()
+{
+    if (std::exchange(m_stravaStarted, true))
+        return;
+    m_stravaUploader.upload(m_summary, m_rideStartModel.rlv().description(), m_savedActivity);
+}
+
+void RideSaver::uploadToTrainingPeaks()
+{
+    if (std::exchange(m_trainingPeaksStarted, true))
+        return;
+    m_trainingPeaksUploader.upload(m_summary, m_rideStartModel.rlv().description(), m_savedActivity);
+}
+
+void RideSaver::uploadToIntervalsIcu()
+{
+    if (std::exchange(m_intervalsIcuStarted, true))
+        return;
+    m_intervalsIcuUploader.upload(m_summary, m_rideStartModel.rlv().description(), m_savedActivity);
+}
+
+void RideSaver::onVelomiraApiMetaDataUploadFinished(const ActivitySummary& summary)
+{
+    if (!isOwn(summary))
+        return;
+    m_metaDataDone = true;
+    m_summary = m_summary.withVmraId(summary.vmraId()).withShareStats(summary.shareStats());
+    if (m_tcxDone)
+        startOrDeferThirdPartyUploads();
+}
+
+void RideSaver::onVelomiraApiMetaDataUploadFailed(const ActivitySummary& summary)
+{
+    if (!isOwn(summary))
+        return;
+    m_metaDataDone = true;
+    m_vmraDone = true;
+    emit velomiraUploadProgress(100);
+    m_vmraOk = false;
+    checkIfFinished();
+    if (m_tcxDone)
+        startOrDeferThirdPartyUploads();
+}
+
+void RideSaver::onVelomiraApiUploadFinished(const ActivitySummary& summary)
+{
+    if (!isOwn(summary))
+        return;
+    m_vmraDone = true;
+    m_vmraOk = true;
+    emit velomiraUploadProgress(100);
+    emit velomiraUploadFinished();
+    checkIfFinished();
+}
+
+void RideSaver::onVelomiraApiUploadFailed(const ActivitySummary& summary)
+{
+    if (!isOwn(summary))
+        return;
+    m_vmraDone = true;
+    emit velomiraUploadProgress(100);
+    m_vmraOk = false;
+    checkIfFinished();
+}
+
+void RideSaver::onStravaUploadReady(const ActivitySummary& summary, bool uploadPerformed)
+{
+    if (!isOwn(summary) || !m_stravaStarted)
+        return;
+    m_stravaDone = true;
+    m_stravaOk = true;
+    emit stravaUploadProgress(100);
+    emit stravaUploadFinished(uploadPerformed);
+    checkIfFinished();
+}
+
+void RideSaver::onStravaUploadFailed(const ActivitySummary& summary)
+{
+    if (!isOwn(summary) || !m_stravaStarted)
+        return;
+    qCWarning(lcUtil) << "Strava upload failed";
+    m_stravaDone = true;
+    m_stravaOk = false;
+    emit stravaUploadProgress(100);
+    checkIfFinished();
+}
+
+void RideSaver::onTrainingPeaksUploadReady(const ActivitySummary& summary, bool uploadPerformed)
+{
+    if (!isOwn(summary) || !m_trainingPeaksStarted)
+        return;
+    m_trainingPeaksDone = true;
+    m_trainingPeaksOk = true;
+    emit trainingPeaksUploadProgress(100);
+    emit trainingPeaksUploadFinished(uploadPerformed);
+    checkIfFinished();
+}
+
+void RideSaver::onTrainingPeaksUploadFailed(const ActivitySummary& summary)
+{
+    if (!isOwn(summary) || !m_trainingPeaksStarted)
+        return;
+    qCWarning(lcUtil) << "TrainingPeaks upload failed";
+    m_trainingPeaksDone = true;
+    m_trainingPeaksOk = false;
+    emit trainingPeaksUploadProgress(100);
+    checkIfFinished();
+}
+
+void RideSaver::onIntervalsIcuUploadReady(const ActivitySummary& summary, bool uploadPerformed)
+{
+    if (!isOwn(summary) || !m_intervalsIcuStarted)
+        return;
+    m_intervalsIcuDone = true;
+    m_intervalsIcuOk = true;
+    emit intervalsIcuUploadProgress(100);
+    emit intervalsIcuUploadFinished(uploadPerformed);
+    checkIfFinished();
+}
+
+void RideSaver::onIntervalsIcuUploadFailed(const ActivitySummary& summary)
+{
+    if (!isOwn(summary) || !m_intervalsIcuStarted)
+        return;
+    qCWarning(lcUtil) << "Intervals.icu upload failed";
+    m_intervalsIcuDone = true;
+    m_intervalsIcuOk = false;
+    emit intervalsIcuUploadProgress(100);
+    checkIfFinished();
+}
+
+void RideSaver::checkIfFinished()
+{
+    if (m_finishedEmitted || !m_localSaveDone || !m_stravaDone || !m_vmraDone || !m_trainingPeaksDone
+        || !m_intervalsIcuDone)
+        return;
+    m_finishedEmitted = true;
+    qCDebug(lcUtil) << "File saving & uploading finished";
+    emit finished();
+}
+
+} // namespace velomira::util

@@ -1,0 +1,141 @@
+#pragma once
+
+#include "config/usersimulationsettings.h"
+#include "model/activityfile.h"
+#include "model/activitymetadata.h"
+#include "model/activitysummary.h"
+#include "model/ridestartmodel.h"
+#include "ride/session/ridesessionservices.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+namespace velomira::network {
+class ThirdPartyUploader;
+class VelomiraAccountHandler;
+class VmraUploader;
+}
+
+namespace velomira::ride {
+class ActivityDatabase;
+}
+
+namespace velomira::util {
+
+// Saves one finished ride and reports on it: the activity in the database,
+// the FIT file (and the TCX file if the rider wants it) in the rides folder,
+// the upload to the product's own service and then to the three outside
+// services, or those three handed to the ride-queue merger instead. Used
+// once. The uploaders are shared by every saver alive, so each result is
+// taken only when it carries this saver's activity id. localFileCommitted()
+// tells that the database row and the FIT file both exist, so the ride's
+// auto-save copy may go; finished() follows the last of the five branches.
+class RideSaver : public velomira::ride::RideSaverInterface
+{
+    Q_OBJECT
+
+public:
+    RideSaver(velomira::network::VelomiraAccountHandler& accountHandler,
+              velomira::ride::ActivityDatabase& activityDatabase, velomira::network::VmraUploader& vmraUploader,
+              velomira::network::ThirdPartyUploader& stravaUploader,
+              velomira::network::ThirdPartyUploader& trainingPeaksUploader,
+              velomira::network::ThirdPartyUploader& intervalsIcuUploader,
+              const velomira::config::UserSimulationSettings& simulationSettings, bool keepWarmUpAndCoolDown,
+              QObject* parent = nullptr);
+
+    void saveRide(const velomira::model::ActivityFile& activityFile,
+                  const velomira::model::RideStartModel& rideStartModel,
+                  const velomira::model::ActivityMetaData& activityMetaData) override;
+
+    // Takes effect only before saveRide().
+    void setThirdPartyUploadsDeferred(bool deferred) { m_deferred = deferred; }
+    bool thirdPartyUploadsAreDeferred() const { return m_deferred; }
+
+    bool vmraUploadSuccessful() const { return m_vmraOk; }
+    bool stravaUploadSuccessful() const { return m_stravaOk; }
+    bool trainingPeaksUploadSuccessful() const { return m_trainingPeaksOk; }
+    bool intervalsIcuUploadSuccessful() const { return m_intervalsIcuOk; }
+    bool activityHasNoData() const;
+
+    // Run on the thread pool; no member is touched.
+    static QByteArray saveTcxToBytes(const velomira::model::ActivityFile& activityFile);
+    static QByteArray saveFitToBytes(const velomira::model::ActivityFile& activityFile);
+    static bool saveTcxToFile(const QString& filePath, const QByteArray& bytes);
+    static bool saveFitToFile(const QString& filePath, const QByteArray& bytes);
+
+signals:
+    void stravaUploadProgress(int percent);
+    void stravaUploadFinished(bool uploadPerformed);
+    void trainingPeaksUploadProgress(int percent);
+    void trainingPeaksUploadFinished(bool uploadPerformed);
+    void intervalsIcuUploadProgress(int percent);
+    void intervalsIcuUploadFinished(bool uploadPerformed);
+    void velomiraUploadProgress(int percent);
+    void velomiraUploadFinished();
+    void localSaveFinished();
+    void localSaveFailed();
+    void thirdPartyUploadsDeferred(velomira::model::ActivitySummary summary, QString rlvDescription,
+                                   velomira::model::ActivityFile activityFile);
+    void rideCompleted(int rideId);
+
+private slots:
+    void onVelomiraApiMetaDataUploadFinished(const velomira::model::ActivitySummary& summary);
+    void onVelomiraApiMetaDataUploadFailed(const velomira::model::ActivitySummary& summary);
+    void onVelomiraApiUploadFinished(const velomira::model::ActivitySummary& summary);
+    void onVelomiraApiUploadFailed(const velomira::model::ActivitySummary& summary);
+    void onStravaUploadReady(const velomira::model::ActivitySummary& summary, bool uploadPerformed);
+    void onStravaUploadFailed(const velomira::model::ActivitySummary& summary);
+    void onTrainingPeaksUploadReady(const velomira::model::ActivitySummary& summary, bool uploadPerformed);
+    void onTrainingPeaksUploadFailed(const velomira::model::ActivitySummary& summary);
+    void onIntervalsIcuUploadReady(const velomira::model::ActivitySummary& summary, bool uploadPerformed);
+    void onIntervalsIcuUploadFailed(const velomira::model::ActivitySummary& summary);
+
+private:
+    velomira::model::ActivitySummary saveToLocalDatabase(const velomira::model::ActivityFile& activityFile);
+    void saveTcxToBytesAsynchronously(const velomira::model::ActivityFile& activityFile,
+                                      std::function<void(const QByteArray&)> callback);
+    void startOrDeferThirdPartyUploads();
+    void deferThirdPartyUploads();
+    void checkIfFinished();
+    void uploadToStrava();
+    void uploadToTrainingPeaks();
+    void uploadToIntervalsIcu();
+    void saveLocalFile(const velomira::model::ActivitySummary& summary);
+    bool isOwn(const velomira::model::ActivitySummary& summary) const { return summary.id() == m_summary.id(); }
+
+    velomira::network::VelomiraAccountHandler& m_accountHandler;
+    velomira::ride::ActivityDatabase& m_activityDatabase;
+    velomira::network::VmraUploader& m_vmraUploader;
+    velomira::network::ThirdPartyUploader& m_stravaUploader;
+    velomira::network::ThirdPartyUploader& m_trainingPeaksUploader;
+    velomira::network::ThirdPartyUploader& m_intervalsIcuUploader;
+    const velomira::config::UserSimulationSettings m_simulationSettings;
+    bool m_keepWarmUpAndCoolDown;
+    velomira::model::ActivityFile m_savedActivity;
+    velomira::model::RideStartModel m_rideStartModel;
+    velomira::model::ActivitySummary m_summary;
+    velomira::model::ActivityMetaData m_metaData;
+    QByteArray m_tcxBytes;
+
+    bool m_stravaStarted = false;
+    bool m_deferred = false;
+    bool m_stravaDone = false;
+    bool m_trainingPeaksStarted = false;
+    bool m_trainingPeaksDone = false;
+    bool m_intervalsIcuStarted = false;
+    bool m_intervalsIcuDone = false;
+    bool m_metaDataDone = false;
+    bool m_vmraDone = false;
+    bool m_localSaveDone = false;
+    bool m_vmraOk = false;
+    bool m_stravaOk = false;
+    bool m_trainingPeaksOk = false;
+    bool m_intervalsIcuOk = false;
+    // Beyond the fourteen flags: the TCX step ended, and finished() went out.
+    bool m_tcxDone = false;
+    bool m_finishedEmitted = false;
+};
+
+} // namespace velomira::util
