@@ -329,7 +329,7 @@ void ThirdPartyUploadClient::finishUploadAnswer(ServiceUploadReply* reply, QNetw
                           status);
         return;
     }
-    const QByteArray body = networkReply->readAll().left(200);
+    const QByteArray body = networkReply->isOpen() ? networkReply->readAll().left(200) : QByteArray();
     qCWarning(lcUpload).noquote() << QStringLiteral("Error reply from %1, status code").arg(QLatin1String(serviceName))
                                   << status << "Message (truncated)" << body;
     const auto outcome = ServiceUploadReply::failureOutcome(networkReply->error(), status, body);
