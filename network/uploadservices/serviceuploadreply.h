@@ -24,7 +24,8 @@ public:
         Duplicate,
         // The service refused the request or the file.
         Refused,
-        // The service did not accept the access token; the next upload renews it.
+        // The service did not accept the credential sent: an access token is
+        // renewed by the next upload; an API key has to be corrected.
         TokenRejected,
         // The service refused the stored grant (revoked or expired): the rider
         // has to connect the service again; the ride waits for that.

@@ -10,7 +10,6 @@
 #include <QJsonValue>
 #include <QLocale>
 #include <QNetworkReply>
-#include <QPointer>
 
 #include <cmath>
 
@@ -170,13 +169,7 @@ void StravaApiClient::performUpload(ServiceUploadReply* reply, const ActivitySum
     applyAuthorizationHeader(request);
     QNetworkReply* networkReply = networkAccessManager().postMultiPart(request, multiPart, 0);
     multiPart->setParent(networkReply);
-    connect(networkReply, &QNetworkReply::finished, networkReply, &QObject::deleteLater);
-    connect(networkReply, &QNetworkReply::uploadProgress, reply, &ThirdPartyActivityUploadReply::setUploadProgress);
-    QPointer<ServiceUploadReply> guarded(reply);
-    connect(networkReply, &QNetworkReply::finished, this, [this, guarded, networkReply] {
-        if (guarded)
-            finishUploadAnswer(guarded, networkReply, "Strava");
-    });
+    watchUpload(reply, networkReply, "Strava");
 }
 
 QString StravaApiClient::getRefreshToken(const SavedUserProfile& profile) const

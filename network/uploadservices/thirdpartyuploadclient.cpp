@@ -315,6 +315,18 @@ void ThirdPartyUploadClient::applyAuthorizationHeader(QNetworkRequest& request) 
     request.setRawHeader("Authorization", "Bearer " + m_accessToken.toUtf8());
 }
 
+void ThirdPartyUploadClient::watchUpload(ServiceUploadReply* reply, QNetworkReply* networkReply,
+                                         const char* serviceName)
+{
+    connect(networkReply, &QNetworkReply::uploadProgress, reply, &ThirdPartyActivityUploadReply::setUploadProgress);
+    connect(networkReply, &QNetworkReply::finished, networkReply, &QObject::deleteLater);
+    QPointer<ServiceUploadReply> guarded(reply);
+    connect(networkReply, &QNetworkReply::finished, this, [this, guarded, networkReply, serviceName] {
+        if (guarded)
+            finishUploadAnswer(guarded, networkReply, serviceName);
+    });
+}
+
 void ThirdPartyUploadClient::finishUploadAnswer(ServiceUploadReply* reply, QNetworkReply* networkReply,
                                                 const char* serviceName)
 {

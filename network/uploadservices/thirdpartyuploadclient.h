@@ -128,10 +128,12 @@ protected:
     // The signed-in rider's stored refresh token.
     QString refreshToken() const;
     QDateTime now() const { return m_nowUtc(); }
-    // Ends an upload from the service's answer: 2xx and 304 are accepted.
-    void finishUploadAnswer(ServiceUploadReply* reply, QNetworkReply* networkReply, const char* serviceName);
+    // Follows a sent upload: its progress goes to the reply, and its answer
+    // ends the reply (2xx and 304 are accepted) while the reply exists.
+    void watchUpload(ServiceUploadReply* reply, QNetworkReply* networkReply, const char* serviceName);
 
 private:
+    void finishUploadAnswer(ServiceUploadReply* reply, QNetworkReply* networkReply, const char* serviceName);
     bool accessTokenUsable() const;
     QString currentRider() const;
     void onUserLoginCompleted();

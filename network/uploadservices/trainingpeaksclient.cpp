@@ -6,7 +6,6 @@
 
 #include <QJsonDocument>
 #include <QNetworkReply>
-#include <QPointer>
 
 namespace velomira::network {
 
@@ -74,13 +73,7 @@ void TrainingPeaksClient::performUpload(ServiceUploadReply* reply, const Activit
     applyAuthorizationHeader(request);
     QNetworkReply* networkReply = networkAccessManager().postJson(
         request, QJsonDocument(uploadDocument(activitySummary, uploadName, bytes)), m_uploadTimeoutMs);
-    connect(networkReply, &QNetworkReply::uploadProgress, reply, &ThirdPartyActivityUploadReply::setUploadProgress);
-    connect(networkReply, &QNetworkReply::finished, networkReply, &QObject::deleteLater);
-    QPointer<ServiceUploadReply> guarded(reply);
-    connect(networkReply, &QNetworkReply::finished, this, [this, guarded, networkReply] {
-        if (guarded)
-            finishUploadAnswer(guarded, networkReply, "TrainingPeaks");
-    });
+    watchUpload(reply, networkReply, "TrainingPeaks");
 }
 
 QString TrainingPeaksClient::getRefreshToken(const SavedUserProfile& profile) const
