@@ -232,6 +232,16 @@ QString ProfileSettings::credential(const QString& email, const QString& name) c
     return plain;
 }
 
+bool ProfileSettings::isCredentialKnown(const QString& email, const QString& name) const
+{
+    if (!plainCredential(email, name).isEmpty())
+        return true;
+    const Credential& entry = m_credentials[cacheKey(email, name)];
+    if (entry.state == Credential::Unknown)
+        startRead(email, name);
+    return entry.state == Credential::Known;
+}
+
 void ProfileSettings::initialize()
 {
     QSettings settings;

@@ -38,6 +38,10 @@ public:
     SavedUserProfile readUserProfile(const QString& email) const;
     std::vector<SavedUserProfile> allUserProfiles() const;
     void migrateSettingsFromSingleProfile();
+    // False while the credential store has not answered for this credential
+    // (still reading, locked or refused): an empty credential then means
+    // "not known yet", not "none".
+    bool isCredentialKnown(const QString& email, const QString& name) const;
 
 public slots:
     void initialize();

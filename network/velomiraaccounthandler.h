@@ -82,6 +82,7 @@ public:
 
     bool isAccountVerified() const;
     const FullUserProfile& userProfile() const { return m_userProfile; }
+    ProfileSettings& profileSettings() const { return m_profileSettings; }
     std::vector<SavedUserProfile> allUserProfiles() const;
     SavedUserProfile userProfileForGoogleAccount(const QString& email, const QString& subject) const;
 

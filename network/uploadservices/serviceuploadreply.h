@@ -1,0 +1,65 @@
+#pragma once
+
+#include "network/upload/thirdpartyactivityuploadreply.h"
+
+#include <QByteArray>
+#include <QNetworkReply>
+
+namespace velomira::network {
+
+// The reply of an upload to Strava, TrainingPeaks or intervals.icu: besides
+// the status code it tells why an upload ended as it did, so that a refused
+// file, a duplicate, a token the service no longer accepts, a credential store
+// that did not answer and a time-out are told apart. Callers that know only
+// the base class still get the status code.
+class ServiceUploadReply : public ThirdPartyActivityUploadReply
+{
+    Q_OBJECT
+
+public:
+    enum class Outcome {
+        None,
+        Uploaded,
+        // The service already holds this ride.
+        Duplicate,
+        // The service refused the request or the file.
+        Refused,
+        // The service did not accept the credential sent: an access token is
+        // renewed by the next upload; an API key has to be corrected.
+        TokenRejected,
+        // The service refused the stored grant (revoked or expired): the rider
+        // has to connect the service again; the ride waits for that.
+        NeedsReconnection,
+        // Nothing is stored for this service: it is not connected.
+        NotConnected,
+        // The credential store has not answered (locked, refused or still
+        // reading): nothing is known about the credential yet.
+        CredentialsUnavailable,
+        TimedOut,
+        NetworkError,
+    };
+    Q_ENUM(Outcome)
+
+    using ThirdPartyActivityUploadReply::ThirdPartyActivityUploadReply;
+
+    Outcome outcome() const { return m_outcome; }
+    // True when this attempt says nothing about the ride itself, so it must
+    // not count against the ride: it is tried again once the rider
+    // reconnected or the credential store answers.
+    bool keepsRidePending() const
+    {
+        return m_outcome == Outcome::NeedsReconnection || m_outcome == Outcome::CredentialsUnavailable;
+    }
+
+    // Ends the upload: with an accepted status code (setStatusCode) when it is
+    // above 0, else as failed.
+    void finishWith(Outcome outcome, int acceptedStatus = 0);
+
+    // Why an answer that the client did not accept failed.
+    static Outcome failureOutcome(QNetworkReply::NetworkError error, int httpStatus, const QByteArray& body);
+
+private:
+    Outcome m_outcome = Outcome::None;
+};
+
+} // namespace velomira::network

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "network/uploadservices/thirdpartyuploadclient.h"
+
+#include <QUrl>
+
+namespace velomira::network {
+
+// Strava: rides go up as a gzip-compressed FIT file in a multipart form with
+// a name and a description that tells the rider's rings and level and links
+// the activity and the ride on the product website.
+class StravaApiClient : public ThirdPartyUploadClient
+{
+    Q_OBJECT
+
+public:
+    StravaApiClient(NetworkAccessManager& networkAccessManager, VelomiraAccountHandler& accountHandler,
+                    QObject* parent = nullptr);
+
+    // The description for a ride: the statistics, the activity and the ride.
+    static QString description(const velomira::model::ActivitySummary& activitySummary, const QUrl& websiteUrl);
+
+    TokenResponse parseToken(const QJsonObject& json) const override;
+
+protected:
+    void performUpload(ServiceUploadReply* reply, const velomira::model::ActivitySummary& activitySummary,
+                       const QString& uploadName, const QString& rlvDescription, const QByteArray& bytes) override;
+    QString getRefreshToken(const velomira::config::SavedUserProfile& profile) const override;
+    velomira::config::SavedUserProfile withNewRefreshToken(const velomira::config::SavedUserProfile& profile,
+                                                           const QString& token) const override;
+    velomira::config::SavedUserProfile withTokensRemoved(
+        const velomira::config::SavedUserProfile& profile) const override;
+    QString credentialName() const override { return QStringLiteral("stravaRefreshToken"); }
+    oauth::OAuthForm revocationForm() const override;
+
+private:
+    QUrl m_uploadUrl;
+    QUrl m_websiteUrl;
+};
+
+} // namespace velomira::network
