@@ -131,7 +131,7 @@ QList<State> states()
     list << State{"controls", "buttons", "Buttons.qml", {}, true, false, {}};
     list << State{"controls", "inputs", "Inputs.qml", {}, true, false, {}};
     list << State{"controls", "settings-card", "SettingsCard.qml", {}, true, false, {}};
-    list << State{"controls", "settings-card-narrow-stacked", "SettingsCard.qml", {{"cardWidth", 420}}, true,
+    list << State{"controls", "settings-card-narrow-stacked", "SettingsCard.qml", {{"cardWidth", 460}}, true,
                   false, {}};
     list << State{"controls", "icons", "Icons.qml", {}, true, false, {}};
     list << State{"controls", "dropdown-open-and-tooltip", "Menus.qml", {}, true, false, {}};
