@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+namespace velomira::ridudegui {
+
+// Opens links found in texts the application shows. Texts may carry words
+// from outside (server messages, ride names), so only web pages over https,
+// mail addresses and the application's own scheme are handed to the desktop.
+class ExternalLinks : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    ExternalLinks() = default;
+
+    static bool isAllowed(const QUrl& url);
+    // True when the link was handed to the desktop's URL handling.
+    static bool openUrl(const QUrl& url);
+
+    Q_INVOKABLE bool open(const QString& link) const { return openUrl(QUrl(link)); }
+    Q_INVOKABLE bool allowed(const QString& link) const { return isAllowed(QUrl(link)); }
+};
+
+} // namespace velomira::ridudegui
