@@ -1,19 +1,9 @@
 #include "maingui/ridehost.h"
 
-#include "config/velomirasettings.h"
-#include "fakerideservices.h"
-#include "network/livesessionmanager.h"
-#include "network/vmraliveclient.h"
-#include "ride/session/ridecontext.h"
-#include "ride/session/ridescreen.h"
-#include "ride/storage/activityautosavemanager.h"
-#include "ridesessiontesthelpers.h"
-#include "tests/support/testenvironment.h"
+#include "ridehostfixture.h"
 
-#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
-#include <QUrl>
 
 using velomira::maingui::QueueRideToRate;
 using velomira::maingui::QueueTotals;
@@ -21,120 +11,7 @@ using velomira::maingui::RideHost;
 using velomira::model::RideStartModel;
 using velomira::ride::QueueSegment;
 using velomira::ride::RideContext;
-
-namespace {
-
-class FakeLiveClient : public velomira::network::VmraLiveClient
-{
-public:
-    bool sendTextMessage(QJsonObject) override { return true; }
-};
-
-// The parts of the shell's ride screen the host talks to.
-class FakeShellRideScreen : public velomira::ride::RideScreen
-{
-    Q_OBJECT
-
-public:
-    void setSimulation(velomira::model::Simulation&) override {}
-    void setPositionForCompetitor(velomira::model::Competitor, velomira::model::RacePosition,
-                                  velomira::model::RacePosition) override
-    {
-    }
-    void setCompetitorRemoved(velomira::model::Competitor) override {}
-    void setRanking(velomira::model::Ranking) override {}
-    void setRoadSurface(velomira::model::RoadSurface) override {}
-    void showPacerActivated(int) override {}
-    void showPacerDeactivated() override {}
-    void showPacerPowerChanged(int) override {}
-    void displayPointOfInterest(velomira::model::PointOfInterest) override {}
-    void showSensorNotResponding(QString) override {}
-    void showTrainerNotSetUp(QString) override {}
-    void showQueueBoundary(QString, QString, QString, int, bool) override {}
-    void setQueueBoundaryCountdown(int) override {}
-    void hideQueueBoundary() override {}
-    void pauseVideo() override {}
-    void restoreSceneKeyboardFocus() override {}
-    void checkSaveRideViewSettings() override {}
-
-    Q_INVOKABLE QUrl rideSceneUrl() const { return QUrl(QStringLiteral("qrc:/scene/RideGuiMain.qml")); }
-    Q_INVOKABLE void setQueueBadgeText(const QString& text) { badge = text; }
-    Q_INVOKABLE void setQueueProgress(int position, int count) { progress = QStringLiteral("%1/%2").arg(position).arg(count); }
-    Q_INVOKABLE void setQueueTotalsShown(bool shown) { totalsShown = shown; }
-
-    QString badge;
-    QString progress;
-    bool totalsShown = false;
-
-signals:
-    void toggleFullscreen();
-    void queueTotalsShownChanged(bool shown);
-};
-
-struct Fixture
-{
-    explicit Fixture(bool storeGroup = true) : autoSave(QFileInfo(env.path())), liveSessions(liveClient)
-    {
-        settings.setWarmingUpEnabled(false);
-        settings.setPoiEnabled(false);
-        if (storeGroup)
-            velomira::test::storedGroup(velomira::config::MEASURED_POWER);
-        ride = velomira::test::writeAndReadGpxRide(env.path());
-        services.settings = &settings;
-        services.autoSaveManager = &autoSave;
-        services.userProfile = [] { return velomira::config::FullUserProfile(); };
-        services.dialogs = &dialogs;
-        services.saverFactory = &savers;
-        services.createRideScreen = [this](const velomira::ride::RideScreenArguments&) {
-            screen = new FakeShellRideScreen;
-            return screen.data();
-        };
-        host.setShellRoot(&shell);
-        host.setRideModeListener([this](bool active) { rideModes << active; });
-        shell.setProperty("normalPage", 1);
-        shell.setProperty("originPage", 0);
-    }
-
-    RideStartModel model() const
-    {
-        return RideStartModel::forSimModeRide(ride, ride.courses().front(), {}, false, 0, false);
-    }
-
-    QList<QueueSegment> segments(int count) const
-    {
-        QList<QueueSegment> list;
-        for (int i = 0; i < count; ++i)
-            list.append(QueueSegment{ride, ride.courses().front()});
-        return list;
-    }
-
-    // The ride ends as it would after the rider's stop; the teardown is posted.
-    void stopRide()
-    {
-        emit host.rideContext()->rideStopped();
-    }
-
-    void turnEventLoop() { QCoreApplication::processEvents(); }
-
-    velomira::test::TestEnvironment env;
-    velomira::config::VelomiraSettings settings;
-    velomira::ride::ActivityAutoSaveManager autoSave;
-    FakeLiveClient liveClient;
-    velomira::network::LiveSessionManager liveSessions;
-    velomira::test::FakeRideDialogs dialogs;
-    velomira::test::FakeSaverFactory savers;
-    velomira::ride::RideServices services;
-    velomira::model::RealLifeVideo ride;
-    QPointer<FakeShellRideScreen> screen;
-    QObject shell;
-    QList<bool> rideModes;
-    RideHost host{[this](const RideStartModel& m, QObject* parent) {
-        return new RideContext(m, nullptr, nullptr, velomira::ride::TrainerLinks{}, liveSessions, services,
-                               velomira::config::FullUserProfile(), parent, true);
-    }};
-};
-
-} // namespace
+using velomira::test::RideHostFixture;
 
 class TestRideHost : public QObject
 {
@@ -165,7 +42,7 @@ void TestRideHost::singleRideReturnsToItsSection_data()
 void TestRideHost::singleRideReturnsToItsSection()
 {
     QFETCH(int, origin);
-    Fixture f;
+    RideHostFixture f;
     f.shell.setProperty("originPage", origin);
     f.shell.setProperty("rideFullScreen", false);
     QVERIFY(f.host.startSingleRide(f.model()));
@@ -193,7 +70,7 @@ void TestRideHost::singleRideReturnsToItsSection()
 
 void TestRideHost::secondStartIsIgnored()
 {
-    Fixture f;
+    RideHostFixture f;
     QVERIFY(f.host.startSingleRide(f.model()));
     RideContext* first = f.host.rideContext();
     QVERIFY(!f.host.startSingleRide(f.model()));
@@ -203,7 +80,7 @@ void TestRideHost::secondStartIsIgnored()
 
 void TestRideHost::noShellNoRide()
 {
-    Fixture f;
+    RideHostFixture f;
     f.host.setShellRoot(nullptr);
     QVERIFY(!f.host.startSingleRide(f.model()));
     QVERIFY(!f.host.rideMounted());
@@ -215,7 +92,7 @@ void TestRideHost::noShellNoRide()
 
 void TestRideHost::refusedRideLeavesTheWindowAlone()
 {
-    Fixture f(false);
+    RideHostFixture f(false);
     QSignalSpy reloads(&f.host, &RideHost::sensorReloadDue);
     QVERIFY(!f.host.startSingleRide(f.model()));
     QVERIFY(!f.host.rideMounted());
@@ -235,7 +112,7 @@ void TestRideHost::refusedRideLeavesTheWindowAlone()
 
 void TestRideHost::sensorReloadWaitsForTheRideEnd()
 {
-    Fixture f;
+    RideHostFixture f;
     QSignalSpy reloads(&f.host, &RideHost::sensorReloadDue);
     f.host.requestSensorReload();
     QCOMPARE(reloads.count(), 1);
@@ -251,7 +128,7 @@ void TestRideHost::sensorReloadWaitsForTheRideEnd()
 
 void TestRideHost::fullScreenToggle()
 {
-    Fixture f;
+    RideHostFixture f;
     QVERIFY(f.host.startQueue(f.segments(3), false));
     emit f.screen->toggleFullscreen();
     QCOMPARE(f.shell.property("rideFullScreen").toBool(), false);
@@ -269,7 +146,7 @@ void TestRideHost::fullScreenToggle()
 
 void TestRideHost::queueRidesSegmentsInTurn()
 {
-    Fixture f;
+    RideHostFixture f;
     f.shell.setProperty("originPage", 3);
     QSignalSpy completed(&f.host, &RideHost::queueCompleted);
     QVERIFY(f.host.startQueue(f.segments(2), false));
@@ -309,7 +186,7 @@ void TestRideHost::queueSkipAndEnd()
     QFETCH(int, count);
     QFETCH(bool, end);
     QFETCH(int, segmentsMounted);
-    Fixture f;
+    RideHostFixture f;
     QSignalSpy completed(&f.host, &RideHost::queueCompleted);
     QVERIFY(f.host.startQueue(f.segments(count), false));
     int mounted = 1;
@@ -333,7 +210,7 @@ void TestRideHost::queueSkipAndEnd()
 
 void TestRideHost::queueTotalsAndRidesToRate()
 {
-    Fixture f;
+    RideHostFixture f;
     QSignalSpy completed(&f.host, &RideHost::queueCompleted);
     QVERIFY(f.host.startQueue(f.segments(3), false));
     for (int segment = 0; segment < 3; ++segment) {
