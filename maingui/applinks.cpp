@@ -23,16 +23,6 @@ std::optional<QString> settingsPaneForLink(const QUrl& url)
     return parts.size() > 1 ? parts.at(1) : QStringLiteral("general");
 }
 
-bool isOpenableLink(const QUrl& url)
-{
-    if (!url.isValid())
-        return false;
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("https"))
-        return !url.host().isEmpty();
-    return scheme == QLatin1String("mailto") || scheme == QLatin1String(kAppScheme);
-}
-
 QString cloudSyncProviderForPath(const QString& path)
 {
     static const std::array<std::pair<const char*, const char*>, 6> kProviders{{

@@ -18,11 +18,6 @@ QString settingsPaneAnchor(const QString& paneKey, const QString& text);
 // General, "velomira:settings/<key>[/...]" that key. Anything else: none.
 std::optional<QString> settingsPaneForLink(const QUrl& url);
 
-// Links in message texts may open only secure web pages, mail and the
-// application's own links; everything else (files, scripts, plain http,
-// other programs' schemes) stays closed.
-bool isOpenableLink(const QUrl& url);
-
 // The cloud service that synchronises a folder, or empty: judged by the
 // folder's canonical path, or that of its nearest existing parent, and
 // otherwise by the path as given.

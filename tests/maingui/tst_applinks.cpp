@@ -14,8 +14,6 @@ class TestAppLinks : public QObject
 private slots:
     void settingsPaneOfLink_data();
     void settingsPaneOfLink();
-    void onlySafeLinksOpen_data();
-    void onlySafeLinksOpen();
     void anchorRoundTrips();
     void cloudProviderOfPath_data();
     void cloudProviderOfPath();
@@ -43,28 +41,6 @@ void TestAppLinks::settingsPaneOfLink()
     QCOMPARE(key.has_value(), !pane.isEmpty());
     if (key)
         QCOMPARE(*key, pane);
-}
-
-void TestAppLinks::onlySafeLinksOpen_data()
-{
-    QTest::addColumn<QString>("link");
-    QTest::addColumn<bool>("opens");
-    QTest::newRow("https") << "https://example.org/help" << true;
-    QTest::newRow("mailto") << "mailto:support@example.org" << true;
-    QTest::newRow("own scheme") << "velomira:settings/sensors" << true;
-    QTest::newRow("plain http") << "http://example.org" << false;
-    QTest::newRow("local file") << "file:///home/rider/.bashrc" << false;
-    QTest::newRow("script") << "javascript:alert(1)" << false;
-    QTest::newRow("other program") << "ssh://host" << false;
-    QTest::newRow("https without host") << "https:relative" << false;
-    QTest::newRow("empty") << "" << false;
-}
-
-void TestAppLinks::onlySafeLinksOpen()
-{
-    QFETCH(QString, link);
-    QFETCH(bool, opens);
-    QCOMPARE(isOpenableLink(QUrl(link)), opens);
 }
 
 void TestAppLinks::anchorRoundTrips()
