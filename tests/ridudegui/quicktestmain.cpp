@@ -20,6 +20,6 @@ public slots:
     void qmlEngineAvailable(QQmlEngine* engine) { velomira::ridudegui::prepareQmlEngine(*engine); }
 };
 
-QUICK_TEST_MAIN_WITH_SETUP(VELOMIRA_QUICK_TEST_NAME, Setup)
+QUICK_TEST_MAIN_WITH_SETUP(velomira_qml, Setup)
 
 #include "quicktestmain.moc"

@@ -1,0 +1,172 @@
+import QtQuick
+import QtQuick.Controls
+import velomira
+
+Rectangle {
+    id: root
+
+    property var m: typeof msgbox !== "undefined" ? msgbox : null
+    readonly property int pad: 24
+    readonly property int iconSize: 40
+    readonly property int gap: 16
+    readonly property int dlgWidth: 460
+    readonly property bool discShown: m !== null && m.iconType > 0
+    readonly property int textWidth: dlgWidth - pad - (discShown ? iconSize + gap : 0) - pad
+    readonly property bool inShell: parent !== null && parent.objectName === "overlayContent"
+    readonly property bool headingShown: inShell && m !== null && m.title.length > 0
+    readonly property int topOffset: headingShown ? Math.floor(titleText.height + 14) : 0
+    readonly property color mutedText: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.65)
+    readonly property color severityColor: m === null ? pal.highlight
+                                         : m.iconType === 2 ? "#E0A33B"
+                                         : m.iconType === 3 ? "#D64541"
+                                         : pal.highlight
+    property Item defaultButton: null
+
+    SystemPalette { id: pal; colorGroup: SystemPalette.Active }
+
+    focus: true
+    color: pal.window
+    radius: inShell ? 22 : 0
+    border.width: inShell ? 1 : 0
+    border.color: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.09)
+    palette.window: pal.window
+    palette.windowText: pal.windowText
+    palette.base: pal.base
+    palette.alternateBase: pal.alternateBase
+    palette.text: pal.text
+    palette.button: pal.button
+    palette.buttonText: pal.buttonText
+    palette.highlight: pal.highlight
+    palette.highlightedText: pal.highlightedText
+    palette.mid: pal.mid
+
+    implicitWidth: Math.max(dlgWidth, buttonRow.implicitWidth + 2 * pad)
+    implicitHeight: buttonRow.y + buttonRow.height + pad
+
+    onActiveFocusChanged: {
+        if (activeFocus && defaultButton)
+            defaultButton.forceActiveFocus()
+    }
+
+    Keys.onEscapePressed: (event) => {
+        if (m) {
+            m.clicked(-1)
+        } else if (inShell) {
+            // The card is not the window: the overlay host closes it.
+            event.accepted = false
+        } else if (Window.window) {
+            Window.window.close()
+        }
+    }
+
+    function activateLink(link) {
+        if (link.startsWith("velomira:") && m)
+            m.clicked(-1)
+        ExternalLinks.open(link)
+    }
+
+    Pane {
+        anchors.fill: parent
+        padding: 0
+        background: Item {}
+        font.family: "Inter"
+
+        Label {
+            id: titleText
+            visible: root.headingShown
+            x: root.pad
+            y: root.pad
+            width: root.implicitWidth - 2 * root.pad
+            wrapMode: Text.Wrap
+            textFormat: Text.PlainText
+            text: root.m ? root.m.title : ""
+            color: pal.windowText
+            font.weight: Font.DemiBold
+            font.pointSize: Qt.application.font.pointSize + 3
+        }
+
+        Rectangle {
+            id: iconDisc
+            visible: root.discShown
+            x: root.pad
+            y: root.pad + root.topOffset
+            width: root.iconSize
+            height: root.iconSize
+            radius: width * 0.5
+            color: Qt.rgba(root.severityColor.r, root.severityColor.g, root.severityColor.b, 0.16)
+
+            Label {
+                anchors.centerIn: parent
+                readonly property int type: root.m ? root.m.iconType : 0
+                text: type === 2 ? "!" : type === 3 ? "\u00d7" : type === 4 ? "?" : "i"
+                color: root.severityColor
+                font.weight: Font.Bold
+                font.pointSize: type === 3 ? 20 : 16
+            }
+        }
+
+        Column {
+            id: textCol
+            x: root.pad + (root.discShown ? root.iconSize + root.gap : 0)
+            y: root.pad + root.topOffset
+            width: root.textWidth
+            spacing: 8
+
+            Label {
+                id: mainText
+                width: parent.width
+                color: pal.windowText
+                wrapMode: Text.Wrap
+                lineHeight: 1.1
+                textFormat: root.m && root.m.richText ? Text.RichText : Text.PlainText
+                text: !root.m ? "" : root.m.richText ? ThemeColors.links(root.m.text, ThemeColors.link) : root.m.text
+                onLinkActivated: (link) => root.activateLink(link)
+
+                HoverHandler {
+                    cursorShape: mainText.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.ArrowCursor
+                }
+            }
+
+            Label {
+                id: infoText
+                width: parent.width
+                visible: text !== ""
+                color: root.mutedText
+                wrapMode: Text.Wrap
+                textFormat: root.m && root.m.richText ? Text.RichText : Text.PlainText
+                text: !root.m ? "" : root.m.richText ? ThemeColors.links(root.m.informativeText, ThemeColors.link)
+                                                     : root.m.informativeText
+            }
+        }
+
+        Row {
+            id: buttonRow
+            spacing: 8
+            x: root.width - root.pad - width
+            y: root.pad + root.topOffset + Math.max(root.discShown ? root.iconSize : 0, textCol.height) + 24
+
+            Repeater {
+                model: root.m ? root.m.buttons : []
+
+                SettingsButton {
+                    required property var modelData
+                    text: modelData.text
+                    implicitHeight: 38
+                    leftPadding: 18
+                    rightPadding: 18
+                    accent: activeFocus
+                    onClicked: {
+                        if (root.m)
+                            root.m.clicked(modelData.value)
+                    }
+                    Component.onCompleted: {
+                        if (modelData.isDefault === true) {
+                            root.defaultButton = this
+                            forceActiveFocus()
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

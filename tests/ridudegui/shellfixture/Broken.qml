@@ -1,0 +1,3 @@
+import QtQuick
+
+Item { this is not QML }
