@@ -64,14 +64,13 @@ void TestSettingsHost::folderTestLeavesRiderFilesAlone()
 void TestSettingsHost::unwritableFolderIsAskedAgain()
 {
     QTemporaryDir writable;
-    QTemporaryDir locked;
-    QVERIFY(QFile::setPermissions(locked.path(), QFile::ReadOwner | QFile::ExeOwner));
-    if (PreferencesQmlWindow::isWritableFolder(locked.path()))
-        QSKIP("permissions are not enforced for this user");
+    // No one, not even an administrator, can make a file here.
+    const QString locked = QStringLiteral("/proc");
+    QVERIFY(!PreferencesQmlWindow::isWritableFolder(locked));
 
     velomira::config::VelomiraSettings settings;
     PreferencesQmlWindow host(settings);
-    QStringList answers{locked.path(), writable.path()};
+    QStringList answers{locked, writable.path()};
     QStringList starts;
     host.setFolderPicker([&](const QString&, const QString& start) {
         starts << start;
@@ -84,13 +83,12 @@ void TestSettingsHost::unwritableFolderIsAskedAgain()
     });
     QCOMPARE(host.chooseWritableFolder("Choose Ride File Directory", "/start"), writable.path());
     QCOMPARE(warnings.size(), 1);
-    QVERIFY(warnings.first().contains(QDir::toNativeSeparators(locked.path())));
+    QVERIFY(warnings.first().contains(QDir::toNativeSeparators(locked)));
     QCOMPARE(starts, (QStringList{"/start", "/start"}));
 
     // Cancelling ends the question without a folder.
     answers = QStringList{QString()};
     QCOMPARE(host.chooseWritableFolder("Choose Ride File Directory", "/start"), QString());
-    QFile::setPermissions(locked.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 void TestSettingsHost::startFolderFallsBackToHome()
