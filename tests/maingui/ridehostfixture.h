@@ -61,7 +61,13 @@ public:
     void restoreSceneKeyboardFocus() override {}
     void checkSaveRideViewSettings() override {}
 
-    Q_INVOKABLE QUrl rideSceneUrl() const { return QUrl(QStringLiteral("qrc:/scene/RideGuiMain.qml")); }
+    Q_INVOKABLE QUrl rideSceneUrl() const { return sceneUrl(); }
+    // Where the scene is; a test that loads it points this at a file of its own.
+    static QUrl& sceneUrl()
+    {
+        static QUrl url(QStringLiteral("qrc:/scene/RideGuiMain.qml"));
+        return url;
+    }
     Q_INVOKABLE void setQueueBadgeText(const QString& text) { badge = text; }
     Q_INVOKABLE void setQueueProgress(int position, int count) { progress = QStringLiteral("%1/%2").arg(position).arg(count); }
     Q_INVOKABLE void setQueueTotalsShown(bool shown) { totalsShown = shown; }
@@ -132,10 +138,15 @@ struct RideHostFixture
     QPointer<FakeShellRideScreen> screen;
     QObject shell;
     QList<bool> rideModes;
-    RideHost host{[this](const RideStartModel& m, QObject* parent) {
-        return new RideContext(m, nullptr, nullptr, velomira::ride::TrainerLinks{}, liveSessions, services,
-                               velomira::config::FullUserProfile(), parent, true);
-    }};
+    RideHost::RideFactory rideFactory()
+    {
+        return [this](const RideStartModel& m, QObject* parent) {
+            return new RideContext(m, nullptr, nullptr, velomira::ride::TrainerLinks{}, liveSessions, services,
+                                   velomira::config::FullUserProfile(), parent, true);
+        };
+    }
+
+    RideHost host{rideFactory()};
 };
 
 
