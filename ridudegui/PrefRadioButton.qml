@@ -1,0 +1,38 @@
+import QtQuick
+import QtQuick.Controls
+
+RadioButton {
+    id: control
+
+    SystemPalette { id: pal; colorGroup: SystemPalette.Active }
+
+    opacity: enabled ? 1.0 : 0.45
+
+    background: Rectangle {
+        color: "transparent"
+        radius: 4
+        border.width: 2
+        border.color: control.visualFocus ? pal.highlight : "transparent"
+    }
+
+    indicator: Rectangle {
+        implicitWidth: 20
+        implicitHeight: 20
+        x: control.text === "" ? control.leftPadding + (control.availableWidth - width) / 2
+         : control.mirrored ? control.width - width - control.rightPadding : control.leftPadding
+        y: control.topPadding + (control.availableHeight - height) / 2
+        radius: width / 2
+        color: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.07)
+        border.width: control.checked ? 2 : 1.5
+        border.color: control.checked ? pal.highlight : Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.35)
+
+        Rectangle {
+            anchors.centerIn: parent
+            visible: control.checked
+            width: 10
+            height: 10
+            radius: 5
+            color: pal.highlight
+        }
+    }
+}

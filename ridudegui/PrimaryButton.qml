@@ -1,0 +1,36 @@
+import QtQuick
+import QtQuick.Controls
+
+Button {
+    id: control
+
+    property bool big: false
+
+    SystemPalette { id: pal; colorGroup: SystemPalette.Active }
+
+    implicitHeight: big ? 64 : 34
+    leftPadding: 16
+    rightPadding: 16
+    font.bold: true
+    font.pointSize: big ? 21 : Qt.application.font.pointSize
+
+    readonly property int _state: !enabled ? 1 : pressed ? 2 : (hovered || visualFocus) ? 3 : 4
+
+    background: Rectangle {
+        radius: 6
+        border.width: 2
+        color: control._state === 1 ? pal.button : control._state === 2 ? pal.dark : pal.highlight
+        border.color: control._state === 1 ? pal.button : control._state === 2 ? pal.dark
+                    : control._state === 3 ? pal.highlightedText : pal.highlight
+    }
+
+    contentItem: Label {
+        text: control.text
+        textFormat: Text.PlainText
+        font: control.font
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
+        color: control._state === 1 ? pal.buttonText : pal.highlightedText
+    }
+}

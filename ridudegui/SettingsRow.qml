@@ -1,0 +1,70 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+Item {
+    id: row
+
+    property string label: ""
+    property string description: ""
+    property string tip: ""
+    property bool last: false
+    default property alias control: slot.data
+    readonly property bool stacked: width > 0 && slot.implicitWidth > width - 180
+
+    SystemPalette { id: pal; colorGroup: SystemPalette.Active }
+
+    Layout.fillWidth: true
+    implicitHeight: stacked ? textCol.implicitHeight + 10 + slot.implicitHeight + 24
+                            : Math.max(52, textCol.implicitHeight + 24, slot.implicitHeight + 20)
+
+    ColumnLayout {
+        id: textCol
+        spacing: 2
+        x: 0
+        width: row.stacked ? row.width : Math.max(0, slot.x - 20)
+        y: row.stacked ? 12 : (row.height - height) / 2
+        height: implicitHeight
+
+        Label {
+            Layout.fillWidth: true
+            text: row.label
+            textFormat: Text.PlainText
+            color: pal.windowText
+            wrapMode: Text.WordWrap
+        }
+        Label {
+            Layout.fillWidth: true
+            visible: row.description !== ""
+            text: row.description
+            textFormat: Text.PlainText
+            font.pointSize: Qt.application.font.pointSize - 1
+            color: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.6)
+            wrapMode: Text.WordWrap
+        }
+    }
+
+    RowLayout {
+        id: slot
+        spacing: 8
+        x: row.width - width
+        width: implicitWidth
+        height: implicitHeight
+        y: row.stacked ? row.height - 12 - height : (row.height - height) / 2
+    }
+
+    HoverHandler { id: rowHover }
+
+    Rectangle {
+        visible: !row.last
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: 1
+        color: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.09)
+    }
+
+    ToolTip.visible: tip !== "" && rowHover.hovered
+    ToolTip.text: tip
+    ToolTip.delay: 500
+}

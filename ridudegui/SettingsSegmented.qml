@@ -1,0 +1,97 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+Item {
+    id: control
+
+    property var options: []
+    property int currentIndex: 0
+    property int controlWidth: 300
+    readonly property bool dark: pal.window.hslLightness < 0.5
+    readonly property int count: options ? options.length : 0
+    readonly property real segmentWidth: (controlWidth - 6) / Math.max(1, count)
+    readonly property bool fits: {
+        if (count < 2)
+            return false
+        metrics.font = probe.font
+        metrics.font.weight = Font.DemiBold
+        for (let i = 0; i < count; ++i) {
+            if (measure(String(options[i])) + 20 > segmentWidth)
+                return false
+        }
+        return true
+    }
+
+    signal activated(int index)
+
+    function measure(text) {
+        metrics.text = text
+        return metrics.advanceWidth
+    }
+
+    SystemPalette { id: pal; colorGroup: SystemPalette.Active }
+    Label { id: probe; visible: false }
+    TextMetrics { id: metrics }
+
+    implicitWidth: controlWidth
+    implicitHeight: 36
+    Layout.preferredWidth: controlWidth
+    opacity: enabled ? 1 : 0.45
+
+    Rectangle {
+        anchors.fill: parent
+        visible: control.fits
+        radius: 10
+        color: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, control.dark ? 0.06 : 0.08)
+
+        Row {
+            anchors.fill: parent
+            anchors.margins: 3
+            Repeater {
+                model: control.fits ? control.count : 0
+                Button {
+                    id: segment
+                    required property int index
+                    readonly property bool chosen: index === control.currentIndex
+                    width: control.segmentWidth
+                    height: parent.height
+                    hoverEnabled: true
+                    Accessible.role: Accessible.RadioButton
+                    Accessible.name: String(control.options[index])
+                    Accessible.checked: chosen
+                    onClicked: {
+                        if (!chosen)
+                            control.activated(index)
+                    }
+                    background: Rectangle {
+                        radius: 8
+                        color: segment.chosen ? pal.highlight
+                             : segment.hovered ? Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.06)
+                             : "transparent"
+                        border.width: segment.visualFocus ? 2 : 0
+                        border.color: segment.chosen ? pal.highlightedText : pal.highlight
+                    }
+                    contentItem: Label {
+                        text: String(control.options[segment.index])
+                        textFormat: Text.PlainText
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                        elide: Text.ElideRight
+                        font.weight: segment.chosen ? Font.DemiBold : Font.Normal
+                        color: segment.chosen ? pal.highlightedText
+                                              : Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.62)
+                    }
+                }
+            }
+        }
+    }
+
+    PrefComboBox {
+        anchors.fill: parent
+        visible: !control.fits
+        model: control.options
+        currentIndex: control.currentIndex
+        onActivated: (index) => control.activated(index)
+    }
+}

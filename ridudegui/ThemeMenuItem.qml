@@ -1,0 +1,65 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+MenuItem {
+    id: item
+
+    property string themeId: ""
+    property string displayName: ""
+    property color swatchColor: "transparent"
+    property string currentId: ""
+    readonly property bool isCurrent: themeId === currentId
+
+    signal pickTheme(string themeId)
+
+    SystemPalette { id: pal; colorGroup: SystemPalette.Active }
+
+    text: displayName
+    checkable: false
+    implicitHeight: 34
+    onTriggered: pickTheme(themeId)
+
+    background: Rectangle {
+        radius: 8
+        color: item.isCurrent ? Qt.rgba(pal.highlight.r, pal.highlight.g, pal.highlight.b, 0.16)
+             : item.highlighted ? Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.08)
+             : "transparent"
+    }
+
+    indicator: Item {}
+
+    contentItem: RowLayout {
+        spacing: 8
+
+        Label {
+            Layout.preferredWidth: 16
+            Layout.alignment: Qt.AlignVCenter
+            text: item.isCurrent ? "\u2713" : ""
+            color: pal.highlight
+            font.bold: true
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+        }
+
+        Rectangle {
+            Layout.alignment: Qt.AlignVCenter
+            implicitWidth: 14
+            implicitHeight: 14
+            radius: 7
+            color: item.swatchColor
+            border.width: 1
+            border.color: Qt.rgba(0, 0, 0, 0.25)
+        }
+
+        Label {
+            Layout.fillWidth: true
+            Layout.alignment: Qt.AlignVCenter
+            text: item.displayName
+            textFormat: Text.PlainText
+            color: pal.windowText
+            font.weight: item.isCurrent ? Font.DemiBold : Font.Normal
+            elide: Text.ElideRight
+        }
+    }
+}
