@@ -435,4 +435,6 @@ ApplicationWindow {
             anchors.fill: parent
         }
     }
+
+    CalmToolTips {}
 }
