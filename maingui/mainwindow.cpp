@@ -2,6 +2,8 @@
 
 #include "ant/continuousscanningantcentraldispatch.h"
 #include "ble/blelivesensorhub.h"
+#include "config/sensorconfiguration.h"
+#include "config/settingsgroups.h"
 #include "config/velomirasettings.h"
 #include "maingui/applinks.h"
 #include "maingui/notices.h"
@@ -16,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QNetworkInformation>
 #include <QQmlApplicationEngine>
@@ -83,6 +86,7 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent, bool startW
                     velomira::ui::information(this, title, message, velomira::ui::Ok);
             });
     QTimer::singleShot(0, this, &MainWindow::maybeWarnAboutCloudSyncedDataFolder);
+    QTimer::singleShot(0, this, &MainWindow::maybeOfferToRemoveStaleSensors);
     launchShell();
 }
 
@@ -199,6 +203,92 @@ void MainWindow::maybeWarnAboutCloudSyncedDataFolder()
                             << shownPath;
     velomira::ui::information(this, tr("Your Velomira folder is cloud-synced"),
                               cloudSyncedFolderText(provider, shownPath), velomira::ui::Ok);
+}
+
+bool MainWindow::startQueue(const QList<velomira::ride::QueueSegment>& segments)
+{
+    if (!shellRoot() || _rides->rideMounted() || _rides->queueRunning() || segments.size() < 2)
+        return false;
+    const auto runs = velomira::ride::contiguousRuns(segments, 50.0);
+    int groups = 0;
+    int joined = 0;
+    for (const auto& run : runs) {
+        if (run.size() >= 2) {
+            ++groups;
+            joined += int(run.size());
+        }
+    }
+    bool consent = false;
+    if (groups > 0) {
+        const QString first =
+            groups == 1 ? tr("%n of your rides join end to end, so you will ride them as one continuous route.", "",
+                             joined)
+                        : tr("%n of your rides join end to end in several groups, so you will ride each group as one "
+                             "continuous route.",
+                             "", joined);
+        const QString text = first + QStringLiteral("\n\n")
+                             + tr("Save each group to Strava, TrainingPeaks and intervals.icu as a SINGLE activity?")
+                             + QStringLiteral("\n\n")
+                             + tr("Either way, every ride is saved to Velomira on its own, so your results and "
+                                  "leaderboard places are unchanged.");
+        consent = velomira::ui::question(this, tr("Rides that join up"), text, velomira::ui::Yes | velomira::ui::No,
+                                         velomira::ui::No)
+                  == velomira::ui::Yes;
+    }
+    qCInfo(lcRide).noquote() << "Queue:" << groups << "contiguous run(s) covering" << joined << "segment(s)";
+    return _rides->startQueue(segments, consent);
+}
+
+void MainWindow::maybeOfferToRemoveStaleSensors()
+{
+    const std::vector<velomira::config::StaleSensor> stale = velomira::config::staleSensorsInSelectedGroup();
+    if (stale.empty())
+        return;
+    // One at a time; the others wait for later starts.
+    const velomira::config::StaleSensor& sensor = stale.front();
+    const QString key = sensor.bleAddress;
+    const int answer = velomira::ui::showMessageCustom(
+        velomira::ui::Question, this, tr("A sensor is not connecting"),
+        tr("<b>%1</b> has not connected for the last %2 rides, while your other sensors have.<br><br>That usually "
+           "means it has a flat battery, is out of range or switched off, or is a sensor you no longer use.")
+            .arg(sensor.displayName.toHtmlEscaped())
+            .arg(sensor.failedSessions),
+        {{tr("Remove it"), 1}, {tr("Not now"), 2}, {tr("Never remind me"), 3}}, 2, 2,
+        tr("%1<br><br>Velomira keeps looking for it every time you ride. If you no longer use it, removing it from "
+           "your sensor configuration will stop that.")
+            .arg(staleSensorLabel(sensor.bleName, key)));
+    if (answer == 1) {
+        if (!velomira::config::removeSensorFromSelectedGroup(sensor.sensorType))
+            return;
+        reloadSensorsForProfile();
+        velomira::ui::information(this, tr("Sensor removed"), sensorRemovedText(sensor.displayName), velomira::ui::Ok);
+    } else if (answer == 3) {
+        velomira::config::SensorHealthSettings().setRemindSuppressed(key, true);
+    }
+}
+
+void MainWindow::onAutoSaveFileSavedToTcx(QString tcxPath)
+{
+    const int answer = velomira::ui::question(this, tr("Interrupted ride recovered"), recoveredRideText(tcxPath),
+                                              velomira::ui::Yes | velomira::ui::No, velomira::ui::Yes);
+    if (answer == velomira::ui::Yes)
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(tcxPath).absolutePath()));
+}
+
+void MainWindow::onRetriedUploadsFinished(QList<UploadedRide> rides)
+{
+    if (rides.isEmpty())
+        return;
+    velomira::ui::showMessage(velomira::ui::Information, this, tr("Uploads completed"),
+                              tr("Activities that failed to upload have now been uploaded"), velomira::ui::Ok,
+                              velomira::ui::NoButton, retriedUploadsInformative(rides));
+}
+
+void MainWindow::onUploadsGivenUp(QStringList descriptions, bool anyThirdParty, bool anyHasFile, bool anyVelomira)
+{
+    velomira::ui::information(this, tr("Upload stopped"),
+                              uploadsGivenUpText(descriptions, anyThirdParty, anyHasFile, anyVelomira),
+                              velomira::ui::Ok);
 }
 
 void MainWindow::handleShellCloseRequest() { _quitGuard->handleShellCloseRequest(); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "maingui/notices.h"
 #include "maingui/quitguard.h"
 #include "maingui/ridehost.h"
 #include "maingui/shellstatusbackend.h"
@@ -65,9 +66,19 @@ public:
 
     void reloadSensorsForProfile();
 
+    // Asks whether joined rides go to the outside services as one activity,
+    // then starts the queue; false when it cannot start now.
+    bool startQueue(const QList<velomira::ride::QueueSegment>& segments);
+
+public slots:
+    void maybeWarnAboutCloudSyncedDataFolder();
+    void maybeOfferToRemoveStaleSensors();
+    void onAutoSaveFileSavedToTcx(QString tcxPath);
+    void onRetriedUploadsFinished(QList<velomira::maingui::UploadedRide> rides);
+    void onUploadsGivenUp(QStringList descriptions, bool anyThirdParty, bool anyHasFile, bool anyVelomira);
+
 private slots:
     void initialize();
-    void maybeWarnAboutCloudSyncedDataFolder();
     void handleShellCloseRequest();
     void handleAppLink(QUrl url);
 

@@ -1,5 +1,8 @@
 #include "maingui/mainwindow.h"
 
+#include "config/sensorconfiguration.h"
+#include "config/settingsgroups.h"
+
 #include "maingui/preferencesqmlwindow.h"
 #include "sensor/isensorhub.h"
 #include "ridehostfixture.h"
@@ -36,7 +39,8 @@ struct ShellFixture
         velomira::test::FakeShellRideScreen::sceneUrl() = QUrl::fromLocalFile(scene.fileName());
         velomira::ui::setMessageBoxAutoAnswer([this](const velomira::ui::MessageBoxRequest& request) {
             boxes << request.title;
-            return int(velomira::ui::No);
+            requests << request;
+            return answers.isEmpty() ? int(velomira::ui::No) : answers.takeFirst();
         });
         MainWindowServices services;
         services.settings = &rides.settings;
@@ -61,6 +65,8 @@ struct ShellFixture
     FakeHub antHub;
     FakeHub bleHub;
     QStringList boxes;
+    QList<velomira::ui::MessageBoxRequest> requests;
+    QList<int> answers;
     std::unique_ptr<MainWindow> window;
     QObject* root = nullptr;
 };
@@ -80,6 +86,10 @@ private slots:
     void rideMountsAndLeavesTheWindowAsItWas();
     void closingDuringARideAsksTheRide();
     void settingsLinkDuringARideWaitsForItsEnd();
+    void staleSensorOffer_data();
+    void staleSensorOffer();
+    void queueOfSeparateRidesAsksNothing();
+    void uploadNotices();
 };
 
 void TestMainWindow::opensTheShell()
@@ -184,6 +194,73 @@ void TestMainWindow::settingsLinkDuringARideWaitsForItsEnd()
     emit f.window->rides().rideContext()->rideStopped();
     QTRY_COMPARE(f.currentPage(), 6);
     QCOMPARE(f.item("page:Settings")->property("currentKey").toString(), QStringLiteral("integrations"));
+}
+
+void TestMainWindow::staleSensorOffer_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("stillConfigured");
+    QTest::addColumn<bool>("offeredAgain");
+    QTest::newRow("remove it") << 1 << false << false;
+    QTest::newRow("not now") << 2 << true << true;
+    QTest::newRow("never remind me") << 3 << true << false;
+}
+
+void TestMainWindow::staleSensorOffer()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, stillConfigured);
+    QFETCH(bool, offeredAgain);
+    ShellFixture f;
+    QCoreApplication::processEvents();
+    using velomira::ant::AntSensorType;
+    velomira::config::SensorMap sensors;
+    sensors[AntSensorType::HEART_RATE] = velomira::config::SensorConfiguration(
+        AntSensorType::HEART_RATE, QStringLiteral("AA:BB"), QStringLiteral("<i>Strap</i>"), velomira::config::FTMS);
+    const velomira::config::NamedSensorConfigurationGroup group("bike", sensors, velomira::config::MEASURED_POWER);
+    velomira::config::NamedSensorConfigurationGroup::addNamedSensorConfigurationGroup(group);
+    velomira::config::NamedSensorConfigurationGroup::saveSelectedConfigurationGroup("bike");
+    velomira::config::SensorHealthSettings().setFailedSessions("AA:BB", 12);
+
+    f.requests.clear();
+    f.answers = {answer, int(velomira::ui::Ok)};
+    f.window->maybeOfferToRemoveStaleSensors();
+    QCOMPARE(f.requests.first().title, QStringLiteral("A sensor is not connecting"));
+    QVERIFY(f.requests.first().text.contains("12 rides"));
+    // The device's own name is shown as written, never as markup.
+    QVERIFY(f.requests.first().informativeText.contains("&lt;i&gt;Strap&lt;/i&gt; (AA:BB)"));
+    QCOMPARE(f.requests.size(), answer == 1 ? 2 : 1);
+    const auto now = velomira::config::NamedSensorConfigurationGroup::selectedConfigurationGroup(true);
+    QCOMPARE(now.sensorConfigurationForSensorType(AntSensorType::HEART_RATE).isValid(), stillConfigured);
+    QCOMPARE(!velomira::config::staleSensorsInSelectedGroup().empty(), offeredAgain);
+}
+
+void TestMainWindow::queueOfSeparateRidesAsksNothing()
+{
+    ShellFixture f;
+    QCoreApplication::processEvents();
+    f.requests.clear();
+    // The test ride ends 150 m from where it starts, so its copies do not join.
+    QVERIFY(f.window->startQueue(f.rides.segments(3)));
+    QVERIFY(f.requests.isEmpty());
+    QVERIFY(f.window->rides().queueRunning());
+    QVERIFY(!f.window->startQueue(f.rides.segments(2)));
+}
+
+void TestMainWindow::uploadNotices()
+{
+    ShellFixture f;
+    QCoreApplication::processEvents();
+    f.requests.clear();
+    f.window->onRetriedUploadsFinished({});
+    QVERIFY(f.requests.isEmpty());
+    f.window->onRetriedUploadsFinished({{QStringLiteral("Col <b>du</b> Test"), QDate(2024, 5, 1)}});
+    QCOMPARE(f.requests.size(), 1);
+    QCOMPARE(f.requests.last().title, QStringLiteral("Uploads completed"));
+    QVERIFY(f.requests.last().informativeText.contains("Col &lt;b&gt;du&lt;/b&gt; Test"));
+    f.window->onUploadsGivenUp({"Ride A to Strava"}, false, false, false);
+    QCOMPARE(f.requests.last().title, QStringLiteral("Upload stopped"));
+    QVERIFY(f.requests.last().text.endsWith("  • Ride A to Strava\n\n"));
 }
 
 QTEST_MAIN(TestMainWindow)
