@@ -90,6 +90,7 @@ private slots:
     void staleSensorOffer();
     void queueOfSeparateRidesAsksNothing();
     void uploadNotices();
+    void workoutTitleShowsLiterally();
 };
 
 void TestMainWindow::opensTheShell()
@@ -261,6 +262,15 @@ void TestMainWindow::uploadNotices()
     f.window->onUploadsGivenUp({"Ride A to Strava"}, false, false, false);
     QCOMPARE(f.requests.last().title, QStringLiteral("Upload stopped"));
     QVERIFY(f.requests.last().text.endsWith("  • Ride A to Strava\n\n"));
+}
+
+void TestMainWindow::workoutTitleShowsLiterally()
+{
+    ShellFixture f;
+    QVariant escaped;
+    QVERIFY(QMetaObject::invokeMethod(f.root, "escapedText", Q_RETURN_ARG(QVariant, escaped),
+                                      Q_ARG(QVariant, QVariant("<b>Tempo</b> & more"))));
+    QCOMPARE(escaped.toString(), QStringLiteral("&lt;b&gt;Tempo&lt;/b&gt; &amp; more"));
 }
 
 QTEST_MAIN(TestMainWindow)
