@@ -14,6 +14,7 @@ Rectangle {
     color: trackColor
 
     Rectangle {
+        objectName: "fill"
         x: 0
         y: 0
         // A progress that is not a number shows an empty fill.

@@ -20,6 +20,7 @@ Item {
 
     ColumnLayout {
         id: textCol
+        objectName: "textCol"
         spacing: 2
         x: 0
         width: row.stacked ? row.width : Math.max(0, slot.x - 20)

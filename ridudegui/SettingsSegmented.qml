@@ -14,10 +14,8 @@ Item {
     readonly property bool fits: {
         if (count < 2)
             return false
-        metrics.font = probe.font
-        metrics.font.weight = Font.DemiBold
         for (let i = 0; i < count; ++i) {
-            if (measure(String(options[i])) + 20 > segmentWidth)
+            if (metrics.advanceWidth(String(options[i])) + 20 > segmentWidth)
                 return false
         }
         return true
@@ -25,14 +23,14 @@ Item {
 
     signal activated(int index)
 
-    function measure(text) {
-        metrics.text = text
-        return metrics.advanceWidth
-    }
-
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
     Label { id: probe; visible: false }
-    TextMetrics { id: metrics }
+    FontMetrics {
+        id: metrics
+        font.family: probe.font.family
+        font.pointSize: probe.font.pointSize
+        font.weight: Font.DemiBold
+    }
 
     implicitWidth: controlWidth
     implicitHeight: 36

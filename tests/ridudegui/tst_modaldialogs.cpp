@@ -1,5 +1,6 @@
 #include "shellfixture.h"
 
+#include "ridudegui/qmlmodule.h"
 #include "ridudegui/shelloverlayhost.h"
 
 #include <QApplication>
@@ -136,15 +137,24 @@ private slots:
         QCOMPARE(seen.value(1), QRectF(24, 24, 452, 352));
     }
 
+    void escapeClosesTheCardNotTheShell_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::newRow("card without key handling") << kPlainCard;
+        QTest::newRow("message dialog without a model") << qmlFileUrl("MessageDialog.qml");
+    }
+
     void escapeClosesTheCardNotTheShell()
     {
+        QFETCH(QString, url);
         ShellFixture shell;
         ShellOverlayHost::instance().setMountedHook([&](QQuickItem* root, const ShellOverlayHost::CloseFunction&) {
             QVERIFY(root->hasActiveFocus());
             QTimer::singleShot(0, shell.view.get(), [&] { QTest::keyClick(shell.view.get(), Qt::Key_Escape); });
         });
-        QVERIFY(runModalInShell(kPlainCard, OverlaySizing::Implicit, noSetup, noWire));
+        QVERIFY(runModalInShell(url, OverlaySizing::Implicit, noSetup, noWire));
         QVERIFY(!shell.shortcutFired());
+        QVERIFY(shell.view->isVisible());
         // Focus is back where it was, and Escape belongs to the shell again.
         QVERIFY(shell.editor->hasActiveFocus());
         QTest::keyClick(shell.view.get(), Qt::Key_Escape);

@@ -1,0 +1,223 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QtTest
+import velomira
+
+Item {
+    id: top
+    width: 800
+    height: 600
+
+    Component { id: settingsButton; SettingsButton {} }
+    Component { id: progressStrip; ProgressStrip {} }
+    Component { id: flagButton; RideFlagButton {} }
+    Component { id: themeItem; ThemeMenuItem {} }
+    Component { id: segmented; SettingsSegmented {} }
+    Component { id: spinBox; CalmSpinBox {} }
+    Component { id: navIcon; NavRailIcon {} }
+    Component { id: primaryButton; PrimaryButton {} }
+    Component {
+        id: rowWithSlot
+        SettingsRow {
+            property alias slotItem: slotItem
+            label: "Name"
+            Item { id: slotItem; implicitWidth: 100; implicitHeight: 36 }
+        }
+    }
+    Component {
+        id: tipScene
+        Item {
+            width: 600
+            height: 400
+            CalmToolTips {}
+            Button { id: anchorButton; objectName: "anchorButton"; x: 100; y: 300; text: "x" }
+        }
+    }
+
+    TestCase {
+        name: "Controls"
+        when: windowShown
+
+        function test_settingsButtonWidth_data() {
+            return [
+                { tag: "short label", text: "OK", padding: 16, width: 96 },
+                { tag: "short label, dialog paddings", text: "OK", padding: 18, width: 96 },
+            ]
+        }
+
+        function test_settingsButtonWidth(data) {
+            const button = createTemporaryObject(settingsButton, top, { text: data.text,
+                                                                      leftPadding: data.padding,
+                                                                      rightPadding: data.padding })
+            compare(button.implicitWidth, data.width)
+            const wide = createTemporaryObject(settingsButton, top, { text: "A much longer label for an action button",
+                                                                    leftPadding: data.padding, rightPadding: data.padding })
+            compare(wide.implicitWidth, wide.implicitContentWidth + 2 * data.padding)
+            verify(wide.implicitWidth > 96)
+        }
+
+        function test_rowStacking_data() {
+            return [
+                { tag: "not laid out", rowWidth: 0, stacked: false },
+                { tag: "exactly fits", rowWidth: 280, stacked: false },
+                { tag: "one pixel short", rowWidth: 279, stacked: true },
+            ]
+        }
+
+        function test_rowStacking(data) {
+            const row = createTemporaryObject(rowWithSlot, top, { width: data.rowWidth })
+            compare(row.stacked, data.stacked)
+            if (data.stacked)
+                compare(row.implicitHeight, findChild(row, "textCol").implicitHeight + 10 + 36 + 24)
+            else
+                compare(row.implicitHeight, 56)
+        }
+
+        SignalSpy { id: activatedSpy; signalName: "activated" }
+
+        function test_segmentedFitsOrDropdown_data() {
+            return [
+                { tag: "two short", options: ["Metric", "Imperial"], width: 300, fits: true },
+                { tag: "one too long", options: ["A very very long first choice here", "Short"], width: 300, fits: false },
+                { tag: "single option", options: ["Only"], width: 300, fits: false },
+                { tag: "narrowed", options: ["Metric", "Imperial"], width: 80, fits: false },
+                { tag: "no options", options: undefined, width: 300, fits: false },
+            ]
+        }
+
+        function test_segmentedFitsOrDropdown(data) {
+            const props = { controlWidth: data.width }
+            if (data.options !== undefined)
+                props.options = data.options
+            const control = createTemporaryObject(segmented, top, props)
+            compare(control.fits, data.fits)
+            compare(control.implicitWidth, data.width)
+        }
+
+        function test_segmentClicks() {
+            const control = createTemporaryObject(segmented, top, { options: ["One", "Two", "Three"], currentIndex: 1 })
+            activatedSpy.target = control
+            activatedSpy.clear()
+            waitForRendering(control)
+            const w = control.segmentWidth
+            mouseClick(control, 3 + w * 1.5, 18)
+            compare(activatedSpy.count, 0)
+            mouseClick(control, 3 + w * 2.5, 18)
+            compare(activatedSpy.count, 1)
+            compare(activatedSpy.signalArguments[0][0], 2)
+            // The caller owns the index: the control does not move it itself.
+            compare(control.currentIndex, 1)
+        }
+
+        function test_spinBoxTilesAtTheirEnds_data() {
+            return [
+                { tag: "middle", from: 0, to: 10, value: 5, upEnd: false, downEnd: false },
+                { tag: "top", from: 0, to: 10, value: 10, upEnd: true, downEnd: false },
+                { tag: "bottom", from: 0, to: 10, value: 0, upEnd: false, downEnd: true },
+                { tag: "single value", from: 3, to: 3, value: 3, upEnd: true, downEnd: true },
+            ]
+        }
+
+        function test_spinBoxTilesAtTheirEnds(data) {
+            const box = createTemporaryObject(spinBox, top, { from: data.from, to: data.to, value: data.value })
+            compare(box.up.indicator.atEnd, data.upEnd)
+            compare(box.down.indicator.atEnd, data.downEnd)
+            compare(box.up.indicator.x, box.width - box.up.indicator.width - 3)
+            compare(box.down.indicator.x, 3)
+        }
+
+        function test_progressFill_data() {
+            return [
+                { tag: "quarter", progress: 0.25, fill: 50 },
+                { tag: "below zero", progress: -0.5, fill: 0 },
+                { tag: "above one", progress: 1.7, fill: 200 },
+                { tag: "not a number", progress: NaN, fill: 0 },
+            ]
+        }
+
+        function test_progressFill(data) {
+            const strip = createTemporaryObject(progressStrip, top, { width: 200, progress: data.progress })
+            compare(findChild(strip, "fill").width, data.fill)
+            strip.height = 6
+            compare(strip.radius, 3)
+        }
+
+        function test_flagTooltips_data() {
+            return [
+                { tag: "favourite off", kind: "favorite", on: false, tip: "Add to favorites" },
+                { tag: "favourite on", kind: "favorite", on: true, tip: "Remove from favorites" },
+                { tag: "scheduled off", kind: "scheduled", on: false, tip: "Add to scheduled rides" },
+                { tag: "scheduled on", kind: "scheduled", on: true, tip: "Remove from scheduled rides" },
+                { tag: "website on", kind: "website", on: true, tip: "On the website" },
+                { tag: "unknown kind", kind: "other", on: true, tip: "Remove from favorites" },
+            ]
+        }
+
+        function test_flagTooltips(data) {
+            const button = createTemporaryObject(flagButton, top, { kind: data.kind, on: data.on })
+            compare(button.tipText, data.tip)
+            compare(button.implicitWidth, 30)
+        }
+
+        SignalSpy { id: pickSpy; signalName: "pickTheme" }
+
+        function test_themeRowCurrent_data() {
+            return [
+                { tag: "both empty", id: "", current: "", isCurrent: true },
+                { tag: "same", id: "dark_slate", current: "dark_slate", isCurrent: true },
+                { tag: "case differs", id: "Dark_Slate", current: "dark_slate", isCurrent: false },
+            ]
+        }
+
+        function test_themeRowCurrent(data) {
+            const row = createTemporaryObject(themeItem, top, { themeId: data.id, currentId: data.current })
+            compare(row.isCurrent, data.isCurrent)
+            pickSpy.target = row
+            pickSpy.clear()
+            row.triggered()
+            compare(pickSpy.count, 1)
+            compare(pickSpy.signalArguments[0][0], data.id)
+        }
+
+        function test_primaryButtonSizes() {
+            compare(createTemporaryObject(primaryButton, top, { text: "Go" }).implicitHeight, 34)
+            const big = createTemporaryObject(primaryButton, top, { text: "Go", big: true })
+            compare(big.implicitHeight, 64)
+            compare(big.font.pointSize, 21)
+            verify(big.font.bold)
+        }
+
+        function paintedPixels(item) {
+            const image = grabImage(item)
+            let count = 0
+            for (let x = 0; x < image.width; ++x)
+                for (let y = 0; y < image.height; ++y)
+                    if (Qt.colorEqual(image.pixel(x, y), "#0000ff"))
+                        ++count
+            return count
+        }
+
+        function test_navIconDrawsKnownKindsOnly() {
+            const icon = createTemporaryObject(navIcon, top, { kind: "nothing", color: "#0000ff" })
+            waitForRendering(icon)
+            compare(paintedPixels(icon), 0)
+            icon.kind = "home"
+            tryVerify(() => paintedPixels(icon) > 20)
+        }
+
+        // Tooltip texts may carry outside words: they are never read as HTML.
+        function test_calmTooltipIsPlainAndCapped() {
+            const scene = createTemporaryObject(tipScene, top)
+            const button = findChild(scene, "anchorButton")
+            const tip = button.ToolTip.toolTip
+            button.ToolTip.show("Signed in as <b>Anna</b> — Account")
+            tryCompare(tip, "opened", true)
+            compare(tip.contentItem.textFormat, Text.PlainText)
+            compare(tip.width, tip.contentItem.implicitWidth + 20)
+            button.ToolTip.show("A very long explanation ".repeat(20))
+            tryCompare(tip, "width", 420)
+            button.ToolTip.hide()
+        }
+    }
+}

@@ -1,0 +1,25 @@
+import QtQuick
+import QtQuick.Controls
+import velomira
+
+// The message dialog as a card in a stand-in of the shell's overlay.
+CataloguePage {
+    pad: 0
+    width: 640
+    height: Math.max(360, card.height + 80)
+
+    Item {
+        objectName: "overlayContent"
+        anchors.fill: parent
+
+        Rectangle { anchors.fill: parent; color: "#000000"; opacity: 0.35 }
+
+        MessageDialog {
+            id: card
+            width: implicitWidth
+            height: implicitHeight
+            x: (parent.width - width) / 2
+            y: (parent.height - height) / 2
+        }
+    }
+}
