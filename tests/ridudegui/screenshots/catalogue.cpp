@@ -2,6 +2,7 @@
 // their named states and each colour theme, one PNG per state, for people to
 // look at. Usage: velomira_screenshots OUTDIR [--gl] | --index OUTDIR
 #include "config/themes.h"
+#include "shellstates.h"
 #include "ridudegui/qmlmodule.h"
 #include "util/desktop/displayhelpers.h"
 
@@ -260,6 +261,8 @@ int main(int argc, char** argv)
             }
         }
     }
+    if (!glPass)
+        failures += drawShellStates(app, outDir);
     return failures == 0 ? 0 : 1;
 }
 

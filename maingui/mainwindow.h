@@ -1,0 +1,101 @@
+#pragma once
+
+#include "maingui/notices.h"
+#include "maingui/quitguard.h"
+#include "maingui/ridehost.h"
+#include "maingui/shellstatusbackend.h"
+
+#include <QPointer>
+#include <QUrl>
+#include <QWidget>
+
+#include <memory>
+
+class QQmlApplicationEngine;
+class PreferencesQmlWindow;
+
+namespace velomira::config {
+class VelomiraSettings;
+}
+namespace velomira::sensor {
+class ISensorHub;
+}
+namespace velomira::ride {
+class PendingRideSaves;
+}
+
+namespace velomira::maingui {
+
+// The services of the application that the main window works with. Only
+// the settings are required; without the others their parts stay quiet.
+struct MainWindowServices
+{
+    velomira::config::VelomiraSettings* settings = nullptr;
+    velomira::network::VelomiraAccountHandler* accountHandler = nullptr;
+    velomira::network::LiveSessionManager* liveSessions = nullptr;
+    // The sensor hubs; when both are null the window makes and owns its own.
+    velomira::sensor::ISensorHub* antHub = nullptr;
+    velomira::sensor::ISensorHub* bleHub = nullptr;
+    RideHost::RideFactory createRide;
+    velomira::ride::PendingRideSaves* pendingSaves = nullptr;
+    velomira::ridudegui::UploadRecoveryAccess uploads;
+    // The pre-download parts of the quit guard (the rest is the window's own).
+    QuitGuardServices preDownloads;
+    QString websiteUrl;
+};
+
+// The native object behind the application window. It is never shown
+// itself: it loads the QML shell on its own engine, sets the context
+// properties the shell and its pages read, mounts the rides and decides
+// when the application may quit.
+class MainWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    MainWindow(MainWindowServices services, QWidget* parent = nullptr, bool startWindowed = false);
+    ~MainWindow() override;
+
+    // The shell window's root object, or null when the shell did not load.
+    QObject* shellRoot() const;
+    QQmlApplicationEngine* engine() const { return _engine.get(); }
+    RideHost& rides() { return *_rides; }
+    QuitGuard& quitGuard() { return *_quitGuard; }
+    PreferencesQmlWindow* settingsHost() const { return _settingsHost.get(); }
+    velomira::ridudegui::ShellStatusBackend* shellStatus() const { return _shellStatus; }
+
+    void reloadSensorsForProfile();
+
+    // Asks whether joined rides go to the outside services as one activity,
+    // then starts the queue; false when it cannot start now.
+    bool startQueue(const QList<velomira::ride::QueueSegment>& segments);
+
+public slots:
+    void maybeWarnAboutCloudSyncedDataFolder();
+    void maybeOfferToRemoveStaleSensors();
+    void onAutoSaveFileSavedToTcx(QString tcxPath);
+    void onRetriedUploadsFinished(QList<velomira::maingui::UploadedRide> rides);
+    void onUploadsGivenUp(QStringList descriptions, bool anyThirdParty, bool anyHasFile, bool anyVelomira);
+
+private slots:
+    void initialize();
+    void handleShellCloseRequest();
+    void handleAppLink(QUrl url);
+
+private:
+    void launchShell();
+    void updateOffline();
+
+    MainWindowServices _services;
+    velomira::sensor::ISensorHub* _antHub = nullptr;
+    velomira::sensor::ISensorHub* _bleHub = nullptr;
+    bool _initialized = false;
+    velomira::ridudegui::ShellStatusBackend* _shellStatus = nullptr;
+    std::unique_ptr<QQmlApplicationEngine> _engine;
+    std::unique_ptr<PreferencesQmlWindow> _settingsHost;
+    std::unique_ptr<RideHost> _rides;
+    std::unique_ptr<QuitGuard> _quitGuard;
+    bool _startWindowed = false;
+};
+
+} // namespace velomira::maingui

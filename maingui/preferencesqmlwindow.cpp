@@ -1,0 +1,76 @@
+#include "maingui/preferencesqmlwindow.h"
+
+#include "config/velomirasettings.h"
+#include "ridudegui/messagebox.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QQmlContext>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+
+
+PreferencesQmlWindow::PreferencesQmlWindow(velomira::config::VelomiraSettings& settings, QObject* parent)
+    : QObject(parent)
+    , m_settings(settings)
+    , m_pickFolder([](const QString& title, const QString& start) {
+        return QFileDialog::getExistingDirectory(nullptr, title, start, QFileDialog::ShowDirsOnly);
+    })
+{
+}
+
+void PreferencesQmlWindow::bindToShellContext(QQmlContext* context)
+{
+    if (context)
+        context->setContextProperty(QStringLiteral("settingsHost"), this);
+}
+
+void PreferencesQmlWindow::refreshPanes() {}
+
+void PreferencesQmlWindow::checkForUpdates()
+{
+    if (m_checkForUpdates)
+        m_checkForUpdates();
+}
+
+void PreferencesQmlWindow::flushSettings() { m_settings.sync(); }
+
+bool PreferencesQmlWindow::isWritableFolder(const QString& folder)
+{
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return false;
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral("velomira-write-test-XXXXXX")));
+    return probe.open();
+}
+
+QString PreferencesQmlWindow::startFolderFor(const QString& folder)
+{
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+        return folder;
+    const QStringList homes = QStandardPaths::standardLocations(QStandardPaths::HomeLocation);
+    return homes.isEmpty() ? QString() : homes.first();
+}
+
+QString PreferencesQmlWindow::chooseWritableFolder(const QString& title, const QString& startFolder)
+{
+    for (;;) {
+        const QString folder = m_pickFolder ? m_pickFolder(title, startFolder) : QString();
+        if (folder.isEmpty() || isWritableFolder(folder))
+            return folder;
+        velomira::ui::warning(nullptr, tr("Unable to write in folder"),
+                              tr("Unable to write in folder %1, please choose another folder or adjust permissions.")
+                                  .arg(QDir::toNativeSeparators(folder).toHtmlEscaped()),
+                              velomira::ui::Ok);
+    }
+}
+
+void PreferencesQmlWindow::disarmAuthorization(QObject* client)
+{
+    const auto found = m_authorizationWatches.find(client);
+    if (found == m_authorizationWatches.end())
+        return;
+    for (const QMetaObject::Connection& connection : found.value())
+        QObject::disconnect(connection);
+    m_authorizationWatches.erase(found);
+}

@@ -1,0 +1,106 @@
+#include "maingui/quitguard.h"
+
+#include "maingui/ridehost.h"
+#include "ride/session/ridecontext.h"
+#include "ride/session/ridesessionservices.h"
+#include "util/logging.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QTimer>
+
+namespace velomira::maingui {
+
+QuitGuard::QuitGuard(RideHost& rides, velomira::ride::PendingRideSaves* pendingSaves, QuitGuardServices services,
+                     QObject* parent)
+    : QObject(parent), m_rides(rides), m_pendingSaves(pendingSaves), m_services(std::move(services))
+{
+    if (m_pendingSaves) {
+        connect(m_pendingSaves, &velomira::ride::PendingRideSaves::drained, this, [this] {
+            if (!m_quitWhenSaved)
+                return;
+            m_quitWhenSaved = false;
+            qCInfo(lcGui) << "MainWindow: the ride is saved -- quitting as the rider asked";
+            handleShellCloseRequest();
+        });
+    }
+}
+
+bool QuitGuard::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::Quit)
+        return QObject::eventFilter(watched, event);
+    if (m_services.closeTopModal && m_services.closeTopModal()) {
+        qCInfo(lcGui) << "MainWindow: quit closed the open in-window dialog first";
+        return true;
+    }
+    if (m_quitGuardActive)
+        return true;
+    m_quitGuardActive = true;
+    const bool canQuit = canQuitNow();
+    m_quitGuardActive = false;
+    if (canQuit)
+        return false;
+    qCInfo(lcGui) << "MainWindow: app-level quit guard cancelled the quit";
+    return true;
+}
+
+void QuitGuard::handleShellCloseRequest()
+{
+    if (m_services.closeTopModal && m_services.closeTopModal())
+        return;
+    if (!canQuitNow())
+        return;
+    if (m_services.closeAnt)
+        m_services.closeAnt();
+    QTimer::singleShot(0, this, [] { QCoreApplication::quit(); });
+}
+
+bool QuitGuard::canQuitNow()
+{
+    const bool downloads = m_services.anyCurrentDownloads && m_services.anyCurrentDownloads();
+    qCInfo(lcGui).nospace() << "MainWindow: quit guard -- rideActive=" << m_rides.rideMounted()
+                            << " anyCurrentDownloads=" << downloads;
+    if (m_rides.rideMounted()) {
+        // The rider decides in the ride's own stop dialog; quitting comes after.
+        m_rides.rideContext()->onStopRequested();
+        return false;
+    }
+    if (m_pendingSaves && !m_pendingSaves->isEmpty())
+        return waitForPendingSaves();
+    if (!downloads)
+        return true;
+    return quitAndPausePreDownload();
+}
+
+// A save cut short would lose the ride or its uploads, so the quit waits.
+bool QuitGuard::waitForPendingSaves()
+{
+    if (m_quitWhenSaved)
+        return false;
+    const bool quitLater =
+        m_services.ask
+        && m_services.ask(tr("Your ride is still being saved"),
+                          tr("Velomira is still saving and uploading your ride.<p>Quit as soon as it is saved?</p>"));
+    m_quitWhenSaved = quitLater;
+    return false;
+}
+
+bool QuitGuard::quitAndPausePreDownload()
+{
+    const QString names = m_services.currentDownloadNamesHtml ? m_services.currentDownloadNamesHtml() : QString();
+    qCInfo(lcGui).noquote() << "MainWindow: showing quit-while-downloading confirmation for:" << names;
+    const bool yes = m_services.ask
+                     && m_services.ask(tr("Exit while pre-download is busy"),
+                                       tr("You are currently downloading video(s) for:<b>%1</b><p>Do you really want "
+                                          "to quit?</p>")
+                                           .arg(names));
+    qCInfo(lcGui).noquote() << "MainWindow: quit-while-downloading dialog returned" << (yes ? "Yes" : "No");
+    if (!yes)
+        return false;
+    if (m_services.abortAllDownloads)
+        m_services.abortAllDownloads();
+    return true;
+}
+
+} // namespace velomira::maingui

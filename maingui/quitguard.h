@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+namespace velomira::ride {
+class PendingRideSaves;
+}
+
+namespace velomira::maingui {
+
+class RideHost;
+
+// What the guard asks of the services around it; every part may be empty.
+struct QuitGuardServices
+{
+    std::function<bool()> anyCurrentDownloads;
+    // The names of the rides being downloaded, as an HTML list.
+    std::function<QString()> currentDownloadNamesHtml;
+    std::function<void()> abortAllDownloads;
+    // A Yes/No question; true for Yes.
+    std::function<bool(const QString& title, const QString& text)> ask;
+    // Closes an in-shell dialog when one is open; true when it did.
+    std::function<bool()> closeTopModal;
+    // Closes the ANT stick for good before the process ends.
+    std::function<void()> closeAnt;
+};
+
+// Decides whether the application may quit: a ride on screen is stopped
+// first through its own stop dialog, a ride still being saved is waited for,
+// and running pre-downloads need the rider's consent.
+class QuitGuard : public QObject
+{
+    Q_OBJECT
+
+public:
+    QuitGuard(RideHost& rides, velomira::ride::PendingRideSaves* pendingSaves, QuitGuardServices services,
+              QObject* parent = nullptr);
+
+    bool canQuitNow();
+    bool quitAndPausePreDownload();
+
+    // Installed on the application object: filters its quit event.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+public slots:
+    // The rider closed the shell window.
+    void handleShellCloseRequest();
+
+private:
+    bool waitForPendingSaves();
+
+    RideHost& m_rides;
+    QPointer<velomira::ride::PendingRideSaves> m_pendingSaves;
+    QuitGuardServices m_services;
+    bool m_quitGuardActive = false;
+    bool m_quitWhenSaved = false;
+};
+
+} // namespace velomira::maingui

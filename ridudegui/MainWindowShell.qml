@@ -1,0 +1,440 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import velomira
+
+// The application's one window: the offline banner, the navigation rail, the
+// pages of the sections and the overlay into which dialogs are mounted. The
+// native host drives the ride through the root properties and decides on
+// closing; the back-ends come in as context properties, each optional.
+ApplicationWindow {
+    id: root
+
+    signal closeRequested()
+
+    readonly property int toolTipMaxWidth: 440
+    property bool offline: false
+
+    readonly property int pageRides: 0
+    readonly property int pageRideStart: 1
+    readonly property int pageHome: 3
+    readonly property int pageChallenges: 4
+    readonly property int pageTraining: 5
+    readonly property int pageSettings: 6
+
+    property int normalPage: startPageFor(typeof shellStartScreen === "undefined" ? "" : shellStartScreen)
+    property int originPage: pageRides
+    property bool trainingPick: false
+    property int trainingPickOrigin: pageTraining
+    property bool rideActive: false
+    property string rideSceneSource: ""
+    property bool rideFullScreen: true
+    property bool queueAdvancing: false
+    readonly property bool startWindowed: typeof shellStartWindowed === "undefined" ? false : !!shellStartWindowed
+    property bool userFullScreen: false
+    property string pendingSettingsPane: ""
+    readonly property bool textInputHasActiveFocus: activeFocusItem !== null
+                                                    && activeFocusItem.cursorPosition !== undefined
+                                                    && activeFocusItem.selectedText !== undefined
+
+    readonly property QtObject catalogDetails: typeof detailsBackend === "undefined" ? null : detailsBackend
+    readonly property QtObject rideStart: typeof backend === "undefined" ? null : backend
+    readonly property QtObject home: typeof homeBackend === "undefined" ? null : homeBackend
+    readonly property QtObject challenges: typeof challengesBackend === "undefined" ? null : challengesBackend
+    readonly property QtObject training: typeof trainingBackend === "undefined" ? null : trainingBackend
+    readonly property QtObject statusModel: typeof shellStatus === "undefined" ? null : shellStatus
+    readonly property QtObject accountModel: typeof account === "undefined" ? null : account
+    readonly property QtObject generalModel: typeof general === "undefined" ? null : general
+    readonly property QtObject settingsHostModel: typeof settingsHost === "undefined" ? null : settingsHost
+    readonly property QtObject webCatalog: typeof webBackend === "undefined" ? null : webBackend
+
+    function startPageFor(screen) {
+        switch (screen) {
+        case "home": return pageHome
+        case "challenges": return pageChallenges
+        case "training": return pageTraining
+        default: return pageRides
+        }
+    }
+
+    function cancelTrainingPick(backToOrigin) {
+        trainingPick = false
+        if (training)
+            training.cancelPendingRide()
+        if (backToOrigin)
+            normalPage = trainingPickOrigin
+    }
+
+    function openSettings(key) {
+        if (rideActive) {
+            pendingSettingsPane = key ? key : "general"
+            return
+        }
+        if (trainingPick)
+            cancelTrainingPick(false)
+        settingsPage.openPane(key)
+        normalPage = pageSettings
+    }
+
+    function showChallenges(challengeId) {
+        normalPage = pageChallenges
+        if (challengeId > 0 && challenges)
+            challenges.openChallenge(challengeId)
+    }
+
+    function selectPage(page) {
+        if (trainingPick && page !== pageRides)
+            cancelTrainingPick(false)
+        if (page === pageTraining && normalPage === pageTraining && training && training.planOpen)
+            training.closePlan()
+        if (page === pageHome && home && home.articleOpen)
+            home.closeArticle()
+        if (page === pageChallenges && normalPage === pageChallenges && challenges && challenges.detailOpen)
+            challenges.closeChallenge()
+        if (page === pageSettings && settingsPage.currentKey === "account")
+            settingsPage.openPane("general")
+        normalPage = page
+    }
+
+    function escapedText(text) {
+        return String(text).replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
+    }
+
+    width: 1280
+    height: 800
+    minimumWidth: 1024
+    minimumHeight: 700
+    visible: true
+
+    title: {
+        var text = "Velomira " + Qt.application.version
+        if (accountModel && accountModel.isLoggedIn) {
+            var name = String(accountModel.userName || "").trim()
+            if (name.length > 0)
+                text += " · " + name
+        }
+        if ((normalPage === pageRideStart || rideActive) && rideStart && rideStart.rideName)
+            text += " - " + rideStart.rideName
+        return text
+    }
+
+    visibility: {
+        if (Qt.platform.os === "android" || Qt.platform.os === "ios")
+            return Window.FullScreen
+        if (rideActive || queueAdvancing)
+            return rideFullScreen ? Window.FullScreen : Window.Windowed
+        if (userFullScreen)
+            return Window.FullScreen
+        return startWindowed ? Window.Windowed : Window.Maximized
+    }
+
+    onClosing: function (close) {
+        close.accepted = false
+        root.closeRequested()
+    }
+
+    onRideActiveChanged: {
+        if (!rideActive && !queueAdvancing && pendingSettingsPane !== "") {
+            var key = pendingSettingsPane
+            pendingSettingsPane = ""
+            Qt.callLater(function () { root.openSettings(key) })
+        }
+    }
+
+    SystemPalette {
+        id: livePalette
+        colorGroup: SystemPalette.Active
+    }
+    palette.window: livePalette.window
+    palette.windowText: livePalette.windowText
+    palette.base: livePalette.base
+    palette.alternateBase: livePalette.alternateBase
+    palette.text: livePalette.text
+    palette.button: livePalette.button
+    palette.buttonText: livePalette.buttonText
+    palette.highlight: livePalette.highlight
+    palette.highlightedText: livePalette.highlightedText
+    palette.mid: livePalette.mid
+
+    background: Rectangle { color: root.palette.window }
+
+    Shortcut {
+        sequence: "F"
+        enabled: !root.rideActive && !root.textInputHasActiveFocus
+        onActivated: root.userFullScreen = !root.userFullScreen
+    }
+
+    Connections {
+        target: root.catalogDetails
+        ignoreUnknownSignals: true
+        function onPlayRequested() {
+            root.originPage = root.trainingPick ? root.trainingPickOrigin : root.pageRides
+            root.trainingPick = false
+            root.normalPage = root.pageRideStart
+        }
+    }
+    Connections {
+        target: root.training
+        ignoreUnknownSignals: true
+        function onRideWorkoutRequested() {
+            root.trainingPickOrigin = root.normalPage === root.pageHome ? root.pageHome : root.pageTraining
+            root.trainingPick = true
+            root.normalPage = root.pageRides
+        }
+    }
+    Connections {
+        target: root.home
+        ignoreUnknownSignals: true
+        function onOpenRideRequested() {
+            root.originPage = root.pageHome
+            root.normalPage = root.pageRideStart
+        }
+        function onOpenRideInRidesRequested() {
+            if (root.trainingPick)
+                root.cancelTrainingPick(false)
+            catalogPage.showWebTab()
+            if (catalogPage.compact)
+                catalogPage.showingDetails = true
+            root.normalPage = root.pageRides
+        }
+    }
+    Connections {
+        target: root.challenges
+        ignoreUnknownSignals: true
+        function onOpenRideRequested() {
+            root.originPage = root.pageChallenges
+            root.normalPage = root.pageRideStart
+        }
+    }
+    Connections {
+        target: root.rideStart
+        ignoreUnknownSignals: true
+        function onBackRequested() { root.normalPage = root.originPage }
+    }
+
+    // A section whose screen is not built yet: its title on an empty page.
+    component EmptyPage: Item {
+        property string title
+        property bool active: false
+        objectName: "page:" + title
+
+        Label {
+            anchors.left: parent.left
+            anchors.top: parent.top
+            anchors.margins: 32
+            text: parent.title
+            font.pixelSize: 28
+            font.bold: true
+            color: root.palette.windowText
+        }
+    }
+
+    ColumnLayout {
+        id: column
+        anchors.fill: parent
+        spacing: 0
+
+        Rectangle {
+            id: offlineBanner
+            objectName: "offlineBanner"
+            Layout.fillWidth: true
+            readonly property bool shown: root.offline && !root.rideActive
+            visible: shown
+            Layout.preferredHeight: shown ? offlineLabel.implicitHeight + 16 : 0
+            color: "#F5A623"
+
+            Label {
+                id: offlineLabel
+                anchors.centerIn: parent
+                width: parent.width - 32
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
+                font.bold: true
+                color: "#1A1A1A"
+                text: qsTr("⚠  You are offline. Cached rides are shown; uploads and live-session features are paused until your connection returns.")
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            spacing: 0
+
+            NavRail {
+                id: rail
+                objectName: "navRail"
+                Layout.fillHeight: true
+                Layout.preferredWidth: implicitWidth
+                visible: !root.rideActive
+                items: [
+                    { page: root.pageHome, label: qsTr("Home"), kind: "home",
+                      badge: root.statusModel ? root.statusModel.retryUploadsVisible : false },
+                    { page: root.pageRides, label: qsTr("Rides"), kind: "rides" },
+                    { page: root.pageChallenges, label: qsTr("Challenges"), kind: "challenges" },
+                    { page: root.pageTraining, label: qsTr("Training"), kind: "training" }
+                ]
+                bottomItems: {
+                    var entries = [{ page: -3, label: qsTr("Theme"), kind: "theme", menu: "theme" }]
+                    if (root.settingsHostModel && root.settingsHostModel.canCheckForUpdates)
+                        entries.push({ page: -4, label: qsTr("Updates"), kind: "updates", action: "updates" })
+                    entries.push({ page: -2, label: qsTr("Feedback"), kind: "feedback", menu: "feedback" })
+                    entries.push({ page: root.pageSettings, label: qsTr("Settings"), kind: "settings" })
+                    return entries
+                }
+                themes: root.generalModel ? root.generalModel.availableThemes : []
+                currentThemeId: root.generalModel ? root.generalModel.currentThemeId : ""
+                sensorLights: root.statusModel ? [root.statusModel.powerSensor, root.statusModel.hrSensor,
+                                                  root.statusModel.cadenceSensor, root.statusModel.speedSensor,
+                                                  root.statusModel.trainerSensor] : []
+                userSignedIn: root.accountModel ? !!root.accountModel.isLoggedIn : false
+                userName: root.accountModel ? (root.accountModel.userName || "") : ""
+                userPicture: root.accountModel ? (root.accountModel.userPictureDataUrl || "") : ""
+                settingsPageIndex: root.pageSettings
+                accountShown: root.normalPage === root.pageSettings && settingsPage.currentKey === "account"
+                currentPage: root.normalPage === root.pageRideStart ? root.originPage
+                             : root.trainingPick ? root.trainingPickOrigin : root.normalPage
+
+                onPageSelected: function (page) { root.selectPage(page) }
+                onSensorsRequested: root.openSettings("sensors")
+                onAccountRequested: root.openSettings("account")
+                onThemeSelected: function (themeId) {
+                    if (root.generalModel)
+                        root.generalModel.currentThemeId = themeId
+                }
+                onActionTriggered: function (action) {
+                    if (action === "updates" && root.settingsHostModel)
+                        root.settingsHostModel.checkForUpdates()
+                }
+                onFeedbackRequested: function (which) {
+                    if (root.statusModel)
+                        ExternalLinks.open(which === "issue" ? root.statusModel.issueUrl : root.statusModel.feedbackUrl)
+                }
+            }
+
+            ColumnLayout {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                spacing: 0
+
+                Rectangle {
+                    id: pickBanner
+                    objectName: "roadPickingBanner"
+                    Layout.fillWidth: true
+                    readonly property bool shown: root.trainingPick && root.normalPage === root.pageRides
+                                                  && !root.rideActive
+                    visible: shown
+                    Layout.preferredHeight: shown ? pickRow.implicitHeight + 16 : 0
+                    color: root.palette.highlight
+
+                    RowLayout {
+                        id: pickRow
+                        anchors.fill: parent
+                        anchors.leftMargin: 16
+                        anchors.rightMargin: 12
+                        spacing: 12
+
+                        Label {
+                            Layout.fillWidth: true
+                            wrapMode: Text.WordWrap
+                            textFormat: Text.StyledText
+                            color: root.palette.highlightedText
+                            text: qsTr("Choose a Ride for <b>%1</b>, then Select Ride.")
+                                  .arg(root.escapedText(root.training ? (root.training.pendingTitle || "") : ""))
+                        }
+                        SettingsButton {
+                            text: qsTr("Cancel")
+                            onClicked: root.cancelTrainingPick(true)
+                        }
+                    }
+                }
+
+                StackLayout {
+                    id: pages
+                    objectName: "pageStack"
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    currentIndex: root.rideActive ? 2 : root.normalPage
+
+                    EmptyPage {
+                        id: catalogPage
+                        title: qsTr("Rides")
+                        property bool compact: root.height > 0 && root.height < 520
+                        property bool showingDetails: false
+                        function showWebTab() {}
+                    }
+                    EmptyPage {
+                        id: rideStartPage
+                        title: root.rideStart && root.rideStart.rideName ? root.rideStart.rideName : qsTr("Ride start")
+                        property string backText: root.originPage === root.pageHome ? qsTr("Back to Home")
+                                                  : root.originPage === root.pageChallenges ? qsTr("Back to Challenges")
+                                                  : root.originPage === root.pageTraining ? qsTr("Back to Training")
+                                                  : qsTr("Back to Rides")
+                    }
+                    Loader {
+                        id: rideLoader
+                        objectName: "rideLoader"
+                        active: root.rideActive
+                        source: root.rideActive ? root.rideSceneSource : ""
+                        onLoaded: {
+                            root.requestActivate()
+                            item.forceActiveFocus()
+                        }
+                    }
+                    EmptyPage {
+                        title: qsTr("Home")
+                        active: pages.currentIndex === root.pageHome
+                    }
+                    EmptyPage {
+                        title: qsTr("Challenges")
+                        active: pages.currentIndex === root.pageChallenges
+                    }
+                    EmptyPage {
+                        title: qsTr("Training")
+                        active: pages.currentIndex === root.pageTraining
+                    }
+                    EmptyPage {
+                        id: settingsPage
+                        title: qsTr("Settings")
+                        active: pages.currentIndex === root.pageSettings
+                        property string currentKey: "general"
+                        function openPane(key) { currentKey = key ? key : "general" }
+                        onActiveChanged: {
+                            if (!root.settingsHostModel)
+                                return
+                            if (active)
+                                root.settingsHostModel.refreshPanes()
+                            else
+                                root.settingsHostModel.flushSettings()
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    Item {
+        id: overlayLayer
+        anchors.fill: parent
+        z: 1000
+
+        Rectangle {
+            anchors.fill: parent
+            color: "#A6000000"
+            visible: overlayContent.children.length > 0
+
+            MouseArea {
+                anchors.fill: parent
+                hoverEnabled: true
+                preventStealing: true
+            }
+        }
+
+        Item {
+            id: overlayContent
+            objectName: "overlayContent"
+            anchors.fill: parent
+        }
+    }
+
+    CalmToolTips {}
+}

@@ -1,0 +1,277 @@
+#include "maingui/mainwindow.h"
+
+#include "config/sensorconfiguration.h"
+#include "config/settingsgroups.h"
+
+#include "maingui/preferencesqmlwindow.h"
+#include "sensor/isensorhub.h"
+#include "ridehostfixture.h"
+#include "ridudegui/messagebox.h"
+#include "ridudegui/shelloverlayhost.h"
+
+#include <QDesktopServices>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+
+using velomira::maingui::MainWindow;
+using velomira::maingui::MainWindowServices;
+using velomira::test::RideHostFixture;
+
+namespace {
+
+class FakeHub : public velomira::sensor::ISensorHub
+{
+public:
+    using ISensorHub::ISensorHub;
+};
+
+struct ShellFixture
+{
+    ShellFixture()
+    {
+        QFile scene(rides.env.filePath("RideScene.qml"));
+        scene.open(QIODevice::WriteOnly);
+        scene.write("import QtQuick\nItem { objectName: \"rideScene\"; property real cutoutLeft; property real cutoutTop }\n");
+        scene.close();
+        velomira::test::FakeShellRideScreen::sceneUrl() = QUrl::fromLocalFile(scene.fileName());
+        velomira::ui::setMessageBoxAutoAnswer([this](const velomira::ui::MessageBoxRequest& request) {
+            boxes << request.title;
+            requests << request;
+            return answers.isEmpty() ? int(velomira::ui::No) : answers.takeFirst();
+        });
+        MainWindowServices services;
+        services.settings = &rides.settings;
+        services.antHub = &antHub;
+        services.bleHub = &bleHub;
+        services.createRide = rides.rideFactory();
+        services.websiteUrl = QStringLiteral("https://example.org");
+        window = std::make_unique<MainWindow>(services, nullptr, true);
+        root = window->shellRoot();
+    }
+
+    ~ShellFixture()
+    {
+        window.reset();
+        velomira::ui::setMessageBoxAutoAnswer({});
+    }
+
+    QQuickItem* item(const QString& name) const { return root->findChild<QQuickItem*>(name); }
+    int currentPage() const { return item("pageStack")->property("currentIndex").toInt(); }
+
+    RideHostFixture rides;
+    FakeHub antHub;
+    FakeHub bleHub;
+    QStringList boxes;
+    QList<velomira::ui::MessageBoxRequest> requests;
+    QList<int> answers;
+    std::unique_ptr<MainWindow> window;
+    QObject* root = nullptr;
+};
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void opensTheShell();
+    void railSwitchesPages_data();
+    void railSwitchesPages();
+    void settingsOpenAtTheirPane();
+    void appLinksOfOwnSchemeOnly();
+    void rideMountsAndLeavesTheWindowAsItWas();
+    void closingDuringARideAsksTheRide();
+    void settingsLinkDuringARideWaitsForItsEnd();
+    void staleSensorOffer_data();
+    void staleSensorOffer();
+    void queueOfSeparateRidesAsksNothing();
+    void uploadNotices();
+    void workoutTitleShowsLiterally();
+};
+
+void TestMainWindow::opensTheShell()
+{
+    ShellFixture f;
+    QVERIFY(f.root);
+    auto* window = qobject_cast<QQuickWindow*>(f.root);
+    QVERIFY(window);
+    QVERIFY(window->title().startsWith("Velomira "));
+    QCOMPARE(window->visibility(), QWindow::Windowed);
+    QVERIFY(f.item("navRail")->isVisible());
+    QCOMPARE(velomira::ridudegui::ShellOverlayHost::instance().overlay(), f.item("overlayContent"));
+    QCOMPARE(f.window->settingsHost()->dialogAnchor(), window);
+}
+
+void TestMainWindow::railSwitchesPages_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::newRow("Home") << 3;
+    QTest::newRow("Rides") << 0;
+    QTest::newRow("Challenges") << 4;
+    QTest::newRow("Training") << 5;
+    QTest::newRow("Settings") << 6;
+}
+
+void TestMainWindow::railSwitchesPages()
+{
+    QFETCH(int, page);
+    ShellFixture f;
+    QQuickItem* rail = f.item("navRail");
+    QVERIFY(QMetaObject::invokeMethod(rail, "pageSelected", Q_ARG(int, page)));
+    QCOMPARE(f.currentPage(), page);
+    QCOMPARE(rail->property("currentPage").toInt(), page);
+    QQuickItem* shown = f.item("pageStack")->childItems().at(page);
+    QVERIFY(shown->isVisible());
+}
+
+void TestMainWindow::settingsOpenAtTheirPane()
+{
+    ShellFixture f;
+    QVERIFY(QMetaObject::invokeMethod(f.root, "openSettings", Q_ARG(QVariant, QVariant("sensors"))));
+    QCOMPARE(f.currentPage(), 6);
+    QCOMPARE(f.item("page:Settings")->property("currentKey").toString(), QStringLiteral("sensors"));
+    // The gear leaves a remembered pane; after Account it opens General.
+    QVERIFY(QMetaObject::invokeMethod(f.item("navRail"), "accountRequested"));
+    QVERIFY(f.item("navRail")->property("accountShown").toBool());
+    QVERIFY(QMetaObject::invokeMethod(f.item("navRail"), "pageSelected", Q_ARG(int, 6)));
+    QCOMPARE(f.item("page:Settings")->property("currentKey").toString(), QStringLiteral("general"));
+}
+
+void TestMainWindow::appLinksOfOwnSchemeOnly()
+{
+    ShellFixture f;
+    QVERIFY(QDesktopServices::openUrl(QUrl("velomira:settings/sensors/extra")));
+    QCOMPARE(f.currentPage(), 6);
+    QCOMPARE(f.item("page:Settings")->property("currentKey").toString(), QStringLiteral("sensors"));
+    QVERIFY(QMetaObject::invokeMethod(f.item("navRail"), "pageSelected", Q_ARG(int, 3)));
+    QTest::ignoreMessage(QtWarningMsg, "unhandled in-app link velomira:other");
+    QDesktopServices::openUrl(QUrl("velomira:other"));
+    QCOMPARE(f.currentPage(), 3);
+}
+
+void TestMainWindow::rideMountsAndLeavesTheWindowAsItWas()
+{
+    ShellFixture f;
+    auto* window = qobject_cast<QQuickWindow*>(f.root);
+    QVERIFY(QMetaObject::invokeMethod(f.item("navRail"), "pageSelected", Q_ARG(int, 3)));
+    f.root->setProperty("originPage", 3);
+    const QString title = window->title();
+
+    QVERIFY(f.window->rides().startSingleRide(f.rides.model()));
+    QCOMPARE(f.currentPage(), 2);
+    QVERIFY(!f.item("navRail")->isVisible());
+    QCOMPARE(window->visibility(), QWindow::FullScreen);
+    QTRY_VERIFY(f.root->findChild<QQuickItem*>("rideScene"));
+
+    emit f.window->rides().rideContext()->rideStopped();
+    QTRY_VERIFY(!f.window->rides().rideMounted());
+    QVERIFY(!f.root->findChild<QQuickItem*>("rideScene"));
+    QCOMPARE(f.currentPage(), 3);
+    QVERIFY(f.item("navRail")->isVisible());
+    QCOMPARE(window->visibility(), QWindow::Windowed);
+    QCOMPARE(window->title(), title);
+}
+
+void TestMainWindow::closingDuringARideAsksTheRide()
+{
+    ShellFixture f;
+    QVERIFY(f.window->rides().startQueue(f.rides.segments(2), false));
+    QVERIFY(QMetaObject::invokeMethod(f.root, "closeRequested"));
+    QCOMPARE(f.rides.dialogs.questions.size(), 1);
+    QVERIFY(f.window->rides().rideMounted());
+    QVERIFY(qobject_cast<QQuickWindow*>(f.root)->isVisible());
+}
+
+void TestMainWindow::settingsLinkDuringARideWaitsForItsEnd()
+{
+    ShellFixture f;
+    QVERIFY(f.window->rides().startSingleRide(f.rides.model()));
+    QDesktopServices::openUrl(QUrl("velomira:settings/integrations"));
+    QCOMPARE(f.currentPage(), 2);
+    emit f.window->rides().rideContext()->rideStopped();
+    QTRY_COMPARE(f.currentPage(), 6);
+    QCOMPARE(f.item("page:Settings")->property("currentKey").toString(), QStringLiteral("integrations"));
+}
+
+void TestMainWindow::staleSensorOffer_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("stillConfigured");
+    QTest::addColumn<bool>("offeredAgain");
+    QTest::newRow("remove it") << 1 << false << false;
+    QTest::newRow("not now") << 2 << true << true;
+    QTest::newRow("never remind me") << 3 << true << false;
+}
+
+void TestMainWindow::staleSensorOffer()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, stillConfigured);
+    QFETCH(bool, offeredAgain);
+    ShellFixture f;
+    QCoreApplication::processEvents();
+    using velomira::ant::AntSensorType;
+    velomira::config::SensorMap sensors;
+    sensors[AntSensorType::HEART_RATE] = velomira::config::SensorConfiguration(
+        AntSensorType::HEART_RATE, QStringLiteral("AA:BB"), QStringLiteral("<i>Strap</i>"), velomira::config::FTMS);
+    const velomira::config::NamedSensorConfigurationGroup group("bike", sensors, velomira::config::MEASURED_POWER);
+    velomira::config::NamedSensorConfigurationGroup::addNamedSensorConfigurationGroup(group);
+    velomira::config::NamedSensorConfigurationGroup::saveSelectedConfigurationGroup("bike");
+    velomira::config::SensorHealthSettings().setFailedSessions("AA:BB", 12);
+
+    f.requests.clear();
+    f.answers = {answer, int(velomira::ui::Ok)};
+    f.window->maybeOfferToRemoveStaleSensors();
+    QCOMPARE(f.requests.first().title, QStringLiteral("A sensor is not connecting"));
+    QVERIFY(f.requests.first().text.contains("12 rides"));
+    // The device's own name is shown as written, never as markup.
+    QVERIFY(f.requests.first().informativeText.contains("&lt;i&gt;Strap&lt;/i&gt; (AA:BB)"));
+    QCOMPARE(f.requests.size(), answer == 1 ? 2 : 1);
+    const auto now = velomira::config::NamedSensorConfigurationGroup::selectedConfigurationGroup(true);
+    QCOMPARE(now.sensorConfigurationForSensorType(AntSensorType::HEART_RATE).isValid(), stillConfigured);
+    QCOMPARE(!velomira::config::staleSensorsInSelectedGroup().empty(), offeredAgain);
+}
+
+void TestMainWindow::queueOfSeparateRidesAsksNothing()
+{
+    ShellFixture f;
+    QCoreApplication::processEvents();
+    f.requests.clear();
+    // The test ride ends 150 m from where it starts, so its copies do not join.
+    QVERIFY(f.window->startQueue(f.rides.segments(3)));
+    QVERIFY(f.requests.isEmpty());
+    QVERIFY(f.window->rides().queueRunning());
+    QVERIFY(!f.window->startQueue(f.rides.segments(2)));
+}
+
+void TestMainWindow::uploadNotices()
+{
+    ShellFixture f;
+    QCoreApplication::processEvents();
+    f.requests.clear();
+    f.window->onRetriedUploadsFinished({});
+    QVERIFY(f.requests.isEmpty());
+    f.window->onRetriedUploadsFinished({{QStringLiteral("Col <b>du</b> Test"), QDate(2024, 5, 1)}});
+    QCOMPARE(f.requests.size(), 1);
+    QCOMPARE(f.requests.last().title, QStringLiteral("Uploads completed"));
+    QVERIFY(f.requests.last().informativeText.contains("Col &lt;b&gt;du&lt;/b&gt; Test"));
+    f.window->onUploadsGivenUp({"Ride A to Strava"}, false, false, false);
+    QCOMPARE(f.requests.last().title, QStringLiteral("Upload stopped"));
+    QVERIFY(f.requests.last().text.endsWith("  • Ride A to Strava\n\n"));
+}
+
+void TestMainWindow::workoutTitleShowsLiterally()
+{
+    ShellFixture f;
+    QVariant escaped;
+    QVERIFY(QMetaObject::invokeMethod(f.root, "escapedText", Q_RETURN_ARG(QVariant, escaped),
+                                      Q_ARG(QVariant, QVariant("<b>Tempo</b> & more"))));
+    QCOMPARE(escaped.toString(), QStringLiteral("&lt;b&gt;Tempo&lt;/b&gt; &amp; more"));
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

@@ -1,0 +1,156 @@
+#include "maingui/quitguard.h"
+
+#include "ridehostfixture.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QSignalSpy>
+#include <QTest>
+
+using velomira::maingui::QuitGuard;
+using velomira::maingui::QuitGuardServices;
+using velomira::test::RideHostFixture;
+
+namespace {
+
+struct Services
+{
+    bool downloads = false;
+    bool answer = false;
+    bool modalOpen = false;
+    QStringList asked;
+    int aborted = 0;
+    int antClosed = 0;
+
+    QuitGuardServices make()
+    {
+        QuitGuardServices s;
+        s.anyCurrentDownloads = [this] { return downloads; };
+        s.currentDownloadNamesHtml = [] { return QStringLiteral("<ul><li>Col</li></ul>"); };
+        s.abortAllDownloads = [this] {
+            ++aborted;
+            downloads = false;
+        };
+        s.ask = [this](const QString& title, const QString&) {
+            asked << title;
+            return answer;
+        };
+        s.closeTopModal = [this] {
+            const bool was = modalOpen;
+            modalOpen = false;
+            return was;
+        };
+        s.closeAnt = [this] { ++antClosed; };
+        return s;
+    }
+};
+
+bool quitPasses(QuitGuard& guard)
+{
+    QEvent quit(QEvent::Quit);
+    return !guard.eventFilter(qApp, &quit);
+}
+
+} // namespace
+
+class TestQuitGuard : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void downloadsNeedConsent_data();
+    void downloadsNeedConsent();
+    void rideOnScreenIsStoppedNotQuit();
+    void saveInProgressIsWaitedFor();
+    void openDialogIsClosedFirst();
+    void otherEventsPass();
+};
+
+void TestQuitGuard::downloadsNeedConsent_data()
+{
+    QTest::addColumn<bool>("downloads");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<bool>("quits");
+    QTest::addColumn<int>("questions");
+    QTest::newRow("nothing running") << false << false << true << 0;
+    QTest::newRow("downloads, Yes") << true << true << true << 1;
+    QTest::newRow("downloads, No") << true << false << false << 1;
+}
+
+void TestQuitGuard::downloadsNeedConsent()
+{
+    QFETCH(bool, downloads);
+    QFETCH(bool, answer);
+    QFETCH(bool, quits);
+    QFETCH(int, questions);
+    RideHostFixture f;
+    Services services;
+    services.downloads = downloads;
+    services.answer = answer;
+    QuitGuard guard(f.host, nullptr, services.make());
+    QCOMPARE(quitPasses(guard), quits);
+    QCOMPARE(services.asked.size(), questions);
+    // Only agreement stops the downloads; they are offered again at the next start.
+    QCOMPARE(services.aborted, downloads && answer ? 1 : 0);
+}
+
+void TestQuitGuard::rideOnScreenIsStoppedNotQuit()
+{
+    RideHostFixture f;
+    Services services;
+    QuitGuard guard(f.host, nullptr, services.make());
+    QVERIFY(f.host.startQueue(f.segments(2), false));
+    QVERIFY(!quitPasses(guard));
+    guard.handleShellCloseRequest();
+    QCoreApplication::processEvents();
+    // The ride asks the rider in its own stop dialog, once, and stays on screen.
+    QVERIFY(f.host.rideMounted());
+    QCOMPARE(f.dialogs.questions.size(), 1);
+    QCOMPARE(services.antClosed, 0);
+    QVERIFY(services.asked.isEmpty());
+}
+
+void TestQuitGuard::saveInProgressIsWaitedFor()
+{
+    RideHostFixture f;
+    Services services;
+    services.answer = true;
+    velomira::ride::PendingRideSaves saves;
+    auto* saver = new velomira::test::FakeSaver;
+    saves.track(saver);
+    QuitGuard guard(f.host, &saves, services.make());
+    QVERIFY(!quitPasses(guard));
+    QCOMPARE(services.asked.size(), 1);
+    // Asking again while waiting asks nothing more.
+    QVERIFY(!quitPasses(guard));
+    QCOMPARE(services.asked.size(), 1);
+    QCOMPARE(services.antClosed, 0);
+    // Once the saver is done, the application quits by itself.
+    emit saver->finished();
+    QCOMPARE(services.antClosed, 1);
+    delete saver;
+}
+
+void TestQuitGuard::openDialogIsClosedFirst()
+{
+    RideHostFixture f;
+    Services services;
+    services.modalOpen = true;
+    QuitGuard guard(f.host, nullptr, services.make());
+    QVERIFY(!quitPasses(guard));
+    QVERIFY(quitPasses(guard));
+}
+
+void TestQuitGuard::otherEventsPass()
+{
+    RideHostFixture f;
+    Services services;
+    services.modalOpen = true;
+    QuitGuard guard(f.host, nullptr, services.make());
+    QEvent other(QEvent::User);
+    QVERIFY(!guard.eventFilter(qApp, &other));
+    QVERIFY(services.modalOpen);
+}
+
+QTEST_MAIN(TestQuitGuard)
+#include "tst_quitguard.moc"

@@ -1,0 +1,135 @@
+#include "maingui/preferencesqmlwindow.h"
+
+#include "config/velomirasettings.h"
+#include "ridudegui/messagebox.h"
+#include "tests/support/testenvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// Stands in for an upload service client and its authorization signals.
+class FakeServiceClient : public QObject
+{
+    Q_OBJECT
+
+signals:
+    void authorizationFailed(QString errorMessage);
+    void authorizationSucceeded();
+};
+
+} // namespace
+
+class TestSettingsHost : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void folderTestLeavesRiderFilesAlone();
+    void unwritableFolderIsAskedAgain();
+    void startFolderFallsBackToHome();
+    void authorizationIsReportedOnce();
+    void bindsItselfToTheShell();
+
+private:
+    velomira::test::TestEnvironment m_env;
+};
+
+void TestSettingsHost::cleanup() { velomira::ui::setMessageBoxAutoAnswer({}); }
+
+void TestSettingsHost::folderTestLeavesRiderFilesAlone()
+{
+    QTemporaryDir folder;
+    // A rider's own file under the name a write test might pick.
+    QFile own(folder.filePath("testfile"));
+    QVERIFY(own.open(QIODevice::WriteOnly));
+    own.write("keep me");
+    own.close();
+
+    QVERIFY(PreferencesQmlWindow::isWritableFolder(folder.path()));
+    QVERIFY(own.open(QIODevice::ReadOnly));
+    QCOMPARE(own.readAll(), QByteArray("keep me"));
+    own.close();
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"testfile"});
+    QVERIFY(!PreferencesQmlWindow::isWritableFolder(folder.filePath("missing")));
+    QVERIFY(!PreferencesQmlWindow::isWritableFolder(QString()));
+}
+
+void TestSettingsHost::unwritableFolderIsAskedAgain()
+{
+    QTemporaryDir writable;
+    // No one, not even an administrator, can make a file here.
+    const QString locked = QStringLiteral("/proc");
+    QVERIFY(!PreferencesQmlWindow::isWritableFolder(locked));
+
+    velomira::config::VelomiraSettings settings;
+    PreferencesQmlWindow host(settings);
+    QStringList answers{locked, writable.path()};
+    QStringList starts;
+    host.setFolderPicker([&](const QString&, const QString& start) {
+        starts << start;
+        return answers.takeFirst();
+    });
+    QStringList warnings;
+    velomira::ui::setMessageBoxAutoAnswer([&](const velomira::ui::MessageBoxRequest& request) {
+        warnings << request.text;
+        return int(velomira::ui::Ok);
+    });
+    QCOMPARE(host.chooseWritableFolder("Choose Ride File Directory", "/start"), writable.path());
+    QCOMPARE(warnings.size(), 1);
+    QVERIFY(warnings.first().contains(QDir::toNativeSeparators(locked)));
+    QCOMPARE(starts, (QStringList{"/start", "/start"}));
+
+    // Cancelling ends the question without a folder.
+    answers = QStringList{QString()};
+    QCOMPARE(host.chooseWritableFolder("Choose Ride File Directory", "/start"), QString());
+}
+
+void TestSettingsHost::startFolderFallsBackToHome()
+{
+    QTemporaryDir folder;
+    QCOMPARE(PreferencesQmlWindow::startFolderFor(folder.path()), folder.path());
+    QCOMPARE(PreferencesQmlWindow::startFolderFor(folder.filePath("gone")), QDir::homePath());
+    QCOMPARE(PreferencesQmlWindow::startFolderFor(QString()), QDir::homePath());
+}
+
+void TestSettingsHost::authorizationIsReportedOnce()
+{
+    velomira::config::VelomiraSettings settings;
+    PreferencesQmlWindow host(settings);
+    FakeServiceClient client;
+    QStringList reports;
+    auto failed = [&](const QString& error) { reports << "failed " + error; };
+    auto succeeded = [&] { reports << "connected"; };
+
+    host.reportAuthorizationOnce(&client, failed, succeeded);
+    emit client.authorizationFailed("denied");
+    host.reportAuthorizationOnce(&client, failed, succeeded);
+    // A second request replaces the first, so one success is one box.
+    host.reportAuthorizationOnce(&client, failed, succeeded);
+    emit client.authorizationSucceeded();
+    // Token renewals later emit the same signals and show nothing.
+    emit client.authorizationSucceeded();
+    emit client.authorizationFailed("expired");
+    QCOMPARE(reports, (QStringList{"failed denied", "connected"}));
+}
+
+void TestSettingsHost::bindsItselfToTheShell()
+{
+    velomira::config::VelomiraSettings settings;
+    PreferencesQmlWindow host(settings);
+    QQmlEngine engine;
+    host.bindToShellContext(engine.rootContext());
+    host.bindToShellContext(engine.rootContext());
+    QCOMPARE(engine.rootContext()->contextProperty("settingsHost").value<QObject*>(), &host);
+    QVERIFY(host.canCheckForUpdates());
+}
+
+QTEST_MAIN(TestSettingsHost)
+#include "tst_settingshost.moc"

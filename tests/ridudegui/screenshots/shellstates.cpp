@@ -1,0 +1,115 @@
+#include "shellstates.h"
+
+#include "config/themes.h"
+#include "ridudegui/qmlmodule.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QImage>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickWindow>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+// The back-ends the shell's banners and title read.
+class FakeTraining : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString pendingTitle MEMBER pendingTitle CONSTANT)
+    Q_PROPERTY(bool planOpen MEMBER planOpen CONSTANT)
+
+public:
+    QString pendingTitle = QStringLiteral("Sweet spot <3 x 12 min> & cool-down");
+    bool planOpen = false;
+    Q_INVOKABLE void cancelPendingRide() {}
+    Q_INVOKABLE void closePlan() {}
+};
+
+class FakeAccount : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool isLoggedIn MEMBER isLoggedIn CONSTANT)
+    Q_PROPERTY(QString userName MEMBER userName CONSTANT)
+    Q_PROPERTY(QString userPictureDataUrl MEMBER userPictureDataUrl CONSTANT)
+
+public:
+    bool isLoggedIn = true;
+    QString userName = QStringLiteral("Sam Rider");
+    QString userPictureDataUrl;
+};
+
+struct ShellState
+{
+    QString state;
+    QVariantMap properties;
+    bool themed = false;
+    bool signedIn = true;
+};
+
+void wait(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+} // namespace
+
+int drawShellStates(QApplication& app, const QString& outDir)
+{
+    const QList<ShellState> states{
+        {"rides-empty-page", {{"normalPage", 0}}, true},
+        {"home-empty-page", {{"normalPage", 3}}, false},
+        {"challenges-empty-page", {{"normalPage", 4}}, false},
+        {"training-empty-page", {{"normalPage", 5}}, false},
+        {"settings-empty-page", {{"normalPage", 6}}, false},
+        {"ride-start-from-home", {{"normalPage", 1}, {"originPage", 3}}, false},
+        {"offline-and-picking-a-road", {{"normalPage", 0}, {"offline", true}, {"trainingPick", true}}, false},
+        {"signed-out", {{"normalPage", 3}}, false, false},
+    };
+    int failures = 0;
+    const auto& themes = velomira::config::availableThemes();
+    for (const ShellState& state : states) {
+        const int themeCount = state.themed ? int(themes.size()) : 1;
+        for (int t = 0; t < themeCount; ++t) {
+            const QByteArray themeId = state.themed ? themes.at(t).id : velomira::config::defaultThemeId();
+            velomira::config::applyTheme(app, themeId);
+            FakeTraining training;
+            FakeAccount account;
+            account.isLoggedIn = state.signedIn;
+            QQmlApplicationEngine engine;
+            velomira::ridudegui::prepareQmlEngine(engine);
+            engine.rootContext()->setContextProperty(QStringLiteral("trainingBackend"), &training);
+            engine.rootContext()->setContextProperty(QStringLiteral("account"), &account);
+            engine.rootContext()->setContextProperty(QStringLiteral("shellStartWindowed"), true);
+            engine.setInitialProperties(state.properties);
+            engine.load(QUrl(velomira::ridudegui::qmlFileUrl(QStringLiteral("MainWindowShell.qml"))));
+            auto* window = engine.rootObjects().isEmpty() ? nullptr
+                                                          : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+            if (!window) {
+                std::fprintf(stderr, "shell: %s did not load\n", qPrintable(state.state));
+                ++failures;
+                continue;
+            }
+            wait(400);
+            const QImage image = window->grabWindow();
+            QString name = QStringLiteral("shell--") + state.state;
+            if (state.themed)
+                name += "--" + QString::fromLatin1(themeId);
+            const QString path = QDir(outDir).filePath(name + ".png");
+            if (image.isNull() || !image.save(path)) {
+                std::fprintf(stderr, "could not write %s\n", qPrintable(path));
+                ++failures;
+            }
+            window->close();
+        }
+    }
+    return failures;
+}
+
+#include "shellstates.moc"
