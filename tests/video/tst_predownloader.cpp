@@ -265,6 +265,17 @@ private slots:
         QCOMPARE(onDisk(5), f.video->content);
     }
 
+    void downloadPausedBeforeItStartedStartsWhenResumed()
+    {
+        auto d = downloader();
+        QSignalSpy finished(d.get(), &PreDownloader::downloadFinished);
+        d->pause();
+        QVERIFY(d->isPaused());
+        d->startDownload();
+        QCOMPARE(finish(*d, finished), std::optional<bool>(true));
+        QCOMPARE(onDisk(5), f.video->content);
+    }
+
     // Whatever comes after an abort, the owner hears of the end once.
     void abortEndsTheDownloadOnce_data()
     {
