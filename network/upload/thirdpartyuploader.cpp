@@ -187,6 +187,9 @@ void ThirdPartyUploader::markUploadDeferred(const ActivitySummary& activitySumma
         return;
     qCDebug(lcUpload).noquote() << m_targetName << "upload deferred into a merged queue activity; row kept pending";
     m_activityDatabase.saveActivityUploadStatus(activitySummary.id(), m_target, ActivityDatabase::INITIAL);
+    // Held for the merged upload: a recovery run meanwhile must not send it alone as well.
+    if (m_uploadsInFlight && activitySummary.id() > 0)
+        m_uploadsInFlight->begin(activitySummary.id(), m_target);
 }
 
 void ThirdPartyUploader::markUploadMerged(const ActivitySummary& activitySummary)
@@ -195,6 +198,7 @@ void ThirdPartyUploader::markUploadMerged(const ActivitySummary& activitySummary
         return;
     qCDebug(lcUpload).noquote() << m_targetName << "activity uploaded as part of a merged queue activity";
     m_activityDatabase.saveActivityUploadStatus(activitySummary.id(), m_target, ActivityDatabase::MERGED);
+    endSession(activitySummary);
 }
 
 } // namespace velomira::network

@@ -204,11 +204,17 @@ private slots:
     void queueStatesAreWrittenOnlyForConnectedTargets()
     {
         QFETCH(bool, connected);
+        velomira::network::UploadsInFlight held;
+        m_uploader->setUploadsInFlight(&held);
         const ActivitySummary deferred = m_store->save(7, "Alpe");
         const ActivitySummary merged = m_store->save(7, "Stelvio", 30, 60);
         m_client->connected = connected;
         m_uploader->markUploadDeferred(deferred);
+        m_uploader->markUploadDeferred(merged);
         m_uploader->markUploadMerged(merged);
+        // A segment held for a merged upload is not for the recovery to send alone.
+        QCOMPARE(held.contains(deferred.id(), UploadTarget::Strava), connected);
+        QVERIFY(!held.contains(merged.id(), UploadTarget::Strava));
         QCOMPARE(m_store->hasRow(deferred.id(), UploadTarget::Strava), connected);
         QCOMPARE(m_store->hasRow(merged.id(), UploadTarget::Strava), connected);
         if (connected) {
