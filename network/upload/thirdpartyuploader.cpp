@@ -123,6 +123,8 @@ void ThirdPartyUploader::performUpload(const ActivitySummary& activitySummary, c
         reply->deleteLater();
         if (reply->statusOk())
             onUploadReady(activitySummary, true);
+        else if (reply->keepsRidePending())
+            keepPending(activitySummary);
         else
             failedAttempt();
     });
@@ -173,6 +175,15 @@ void ThirdPartyUploader::giveUpOrRetryLater(const ActivitySummary& activitySumma
     emit uploadProgress(100);
     emit activityUploadFailed(activitySummary);
     emit activityUploadGivenUp(activitySummary, m_targetName, !noFitData);
+}
+
+void ThirdPartyUploader::keepPending(const ActivitySummary& activitySummary)
+{
+    qCWarning(lcUpload).noquote() << m_targetName
+                                  << "Uploader, service not usable now -- ride kept pending, attempt not counted";
+    endSession(activitySummary);
+    emit uploadProgress(100);
+    emit activityUploadFailed(activitySummary);
 }
 
 void ThirdPartyUploader::endSession(const ActivitySummary& activitySummary)

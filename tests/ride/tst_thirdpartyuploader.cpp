@@ -97,6 +97,9 @@ private slots:
         QTest::newRow("third failed session gives up")
             << QList<Answer>{Answer::Refused, Answer::Refused, Answer::Abandoned} << 2 << 3 << false
             << int(ActivityDatabase::FAIL) << 3 << true;
+        QTest::newRow("service to be reconnected: pending, not counted, not retried")
+            << QList<Answer>{Answer::NeedsReconnection} << 2 << 1 << false << int(ActivityDatabase::INITIAL) << 2
+            << false;
         QTest::newRow("stalled: failed by the watchdog, not retried")
             << QList<Answer>{Answer::Stalled} << 0 << 1 << false << int(ActivityDatabase::INITIAL) << 1 << false;
     }
