@@ -37,6 +37,7 @@ Item {
         readonly property real guiScale: Math.max(0.2, root.width / 2800)
     }
 
+    VmraConstants { id: vmra }
     RideGuiControl { id: placeholderControl }
     Ride { id: placeholderRide }
     HelpMessage { id: helpText; workoutActive: root.workoutPlayer !== null }
@@ -59,6 +60,7 @@ Item {
     }
     function toggleMap() { guiControl.mapModeVal = guiControl.mapModeVal === "off" ? "street" : "off" }
     function showHelp() { helpPanel.shown = true; helpTimer.restart() }
+    function openContextMenu(x, y) { contextMenu.popup(x, y) }
 
     function handleKey(event) {
         switch (event.key) {
@@ -137,7 +139,8 @@ Item {
             anchors.top: parent.top
             anchors.topMargin: videoRect.letterboxMargin + 15
             text: shown ? helpText.text : ""
-            fontSize: 22
+            fontSize: 16
+            fadeIn: false
             maxWidth: videoRect.width * 0.5
         }
         Timer {
@@ -162,7 +165,9 @@ Item {
             id: centreMessage
             objectName: "centreMessage"
             z: 2
-            anchors.centerIn: parent
+            anchors.horizontalCenter: parent.horizontalCenter
+            // Centred, but never under the top message.
+            y: Math.max((parent.height - height) / 2, topMessage.visible ? topMessage.y + topMessage.height + 10 : 0)
             width: centrePanel.width
             height: centrePanel.height + (bufferBar.visible ? bufferBar.height + 10 : 0)
             opacity: root.guiControl.messageOpacity
@@ -213,8 +218,8 @@ Item {
                 anchors.centerIn: parent
                 text: root.guiControl.queueBadgeText
                 textFormat: Text.PlainText
-                color: VmraConstants.smokeWhite
-                font.family: VmraConstants.fontFamilyAlt
+                color: vmra.smokeWhite
+                font.family: vmra.fontFamilyAlt
                 font.pixelSize: Math.max(12, Math.floor(28 * _guiState.guiScale))
             }
         }
@@ -303,6 +308,7 @@ Item {
         property int fontSize: 24
         property real maxWidth: 0
         property bool fadeWithText: true
+        property bool fadeIn: true
         readonly property real padding: Math.round(0.35 * fontSize * _guiState.guiScale * 2)
         radius: 15
         color: root.guiControl.metricsBackgroundColorVal
@@ -310,7 +316,10 @@ Item {
         height: label.height + 2 * padding
         opacity: !fadeWithText || text !== "" ? 1 : 0
         visible: opacity > 0
-        Behavior on opacity { NumberAnimation { duration: 500 } }
+        Behavior on opacity {
+            enabled: panel.fadeIn || panel.text === ""
+            NumberAnimation { duration: 500 }
+        }
         Text {
             id: label
             x: panel.padding
@@ -320,9 +329,9 @@ Item {
             textFormat: Text.RichText
             wrapMode: Text.WordWrap
             horizontalAlignment: Text.AlignHCenter
-            color: VmraConstants.smokeWhite
-            font.family: VmraConstants.fontFamilyAlt
-            font.styleName: VmraConstants.fontStyleAlt
+            color: vmra.smokeWhite
+            font.family: vmra.fontFamilyAlt
+            font.styleName: vmra.fontStyleAlt
             font.pixelSize: Math.max(10, Math.floor(panel.fontSize * _guiState.guiScale * 2))
         }
     }
