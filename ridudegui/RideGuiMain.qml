@@ -317,7 +317,7 @@ Item {
         opacity: !fadeWithText || text !== "" ? 1 : 0
         visible: opacity > 0
         Behavior on opacity {
-            enabled: panel.fadeIn || panel.text === ""
+            enabled: panel.fadeIn
             NumberAnimation { duration: 500 }
         }
         Text {
