@@ -752,4 +752,15 @@ void QuickVideoWidget::setCompetitorRemoved(velomira::model::Competitor) {}
 
 void QuickVideoWidget::setRanking(velomira::model::Ranking) {}
 
+std::function<velomira::ride::RideScreen*(const velomira::ride::RideScreenArguments&)>
+rideScreenFactory(RideSceneServices services)
+{
+    return [services](const velomira::ride::RideScreenArguments& arguments) -> velomira::ride::RideScreen* {
+        if (!services.settings || !arguments.actuators || !arguments.metrics)
+            return nullptr;
+        return new QuickVideoWidget(services, *arguments.actuators, *arguments.metrics, arguments.startModel,
+                                    arguments.profile, arguments.workoutPlayer);
+    };
+}
+
 } // namespace velomira::ridudegui

@@ -8,6 +8,7 @@
 #include "model/videoinformation.h"
 #include "ride/session/actuators.h"
 #include "ride/session/ridescreen.h"
+#include "ride/session/ridesessionservices.h"
 #include "ridudegui/ridescene/ridehudcontrol.h"
 #include "ridudegui/ridescene/sceneobjects.h"
 #include "video/playbackhealthmonitor.h"
@@ -189,5 +190,9 @@ private:
     velomira::util::ScreenSaverBlocker* m_screenSaverBlocker = nullptr;
     QString m_finishPositionText;
 };
+
+// The ride session's maker of ride screens: a scene host per ride over these services.
+std::function<velomira::ride::RideScreen*(const velomira::ride::RideScreenArguments&)>
+rideScreenFactory(RideSceneServices services);
 
 } // namespace velomira::ridudegui
