@@ -232,7 +232,7 @@ Item {
         visible: root.metricsShown
         anchors.left: parent.left
         anchors.right: parent.right
-        y: root.controlsBelow ? videoRect.height : root.height - height - (root.profileShown && !root.overlay ? 0 : 0)
+        y: root.controlsBelow ? videoRect.height : root.height - height
         height: root.metricsRowHeight
         color: root.controlsBelow ? "#202224" : root.guiControl.metricsBackgroundColorVal
         radius: root.controlsBelow ? 0 : root.guiControl.hudTheme.metricsPanelRadius

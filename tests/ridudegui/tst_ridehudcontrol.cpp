@@ -11,6 +11,18 @@ using velomira::ridudegui::RideGuiControl;
 using velomira::ridudegui::RideHudTheme;
 using namespace std::chrono_literals;
 
+namespace {
+
+// A controller over settings of the test's own.
+struct Controller
+{
+    velomira::test::TestEnvironment env;
+    VelomiraSettings settings;
+    RideGuiControl control{settings};
+};
+
+} // namespace
+
 class TestRideHudControl : public QObject
 {
     Q_OBJECT
@@ -56,9 +68,8 @@ private slots:
     {
         QFETCH(bool, workout);
         QFETCH(QString, given);
-        velomira::test::TestEnvironment env;
-        VelomiraSettings settings;
-        RideGuiControl control(settings);
+        Controller c;
+        RideGuiControl& control = c.control;
         control.setWorkoutPlayerPresent(workout);
         const auto plainBefore = control.profileMode();
         QSignalSpy changed(&control, &RideGuiControl::profileModeAsStringChanged);
@@ -71,9 +82,8 @@ private slots:
 
     void unknownViewAndMapTextsFallBack()
     {
-        velomira::test::TestEnvironment env;
-        VelomiraSettings settings;
-        RideGuiControl control(settings);
+        Controller c;
+        RideGuiControl& control = c.control;
         QSignalSpy view(&control, &RideGuiControl::mainViewModeAsStringChanged);
         control.setMainViewModeAsString(QStringLiteral("Everything"));
         QCOMPARE(control.mainViewModeAsString(), QStringLiteral("all"));
@@ -102,9 +112,8 @@ private slots:
 
     void centreMessageFadesByItsOwnTimers()
     {
-        velomira::test::TestEnvironment env;
-        VelomiraSettings settings;
-        RideGuiControl control(settings);
+        Controller c;
+        RideGuiControl& control = c.control;
         QSignalSpy opacity(&control, &RideGuiControl::messageOpacityChanged);
 
         control.displayMessage(QStringLiteral("A"), 0ms, 50ms);
@@ -131,9 +140,8 @@ private slots:
 
     void bufferingFlagGoesWithTheBufferingMessage()
     {
-        velomira::test::TestEnvironment env;
-        VelomiraSettings settings;
-        RideGuiControl control(settings);
+        Controller c;
+        RideGuiControl& control = c.control;
         QSignalSpy flag(&control, &RideGuiControl::showVideoBufferPercentageChanged);
         control.displayBufferingMessage(QStringLiteral("Buffering Video"));
         QVERIFY(control.showVideoBufferPercentage());
@@ -144,9 +152,8 @@ private slots:
 
     void topMessageTimerClearsOnlyItsOwnText()
     {
-        velomira::test::TestEnvironment env;
-        VelomiraSettings settings;
-        RideGuiControl control(settings);
+        Controller c;
+        RideGuiControl& control = c.control;
         control.displayTopMessageWithTimeout(QStringLiteral("A"), 40ms);
         control.displayTopMessageWithTimeout(QStringLiteral("B"), 150ms);
         QTest::qWait(80);
@@ -156,9 +163,8 @@ private slots:
 
     void clearingOwnTopMessageLeavesAnotherOne()
     {
-        velomira::test::TestEnvironment env;
-        VelomiraSettings settings;
-        RideGuiControl control(settings);
+        Controller c;
+        RideGuiControl& control = c.control;
         QSignalSpy changed(&control, &RideGuiControl::topMessageTextChanged);
         control.displayTopMessage(QStringLiteral("Download buffer is low"));
         control.displayTopMessageWithTimeout(QStringLiteral("Sensor isn't responding"), 10s);
@@ -173,9 +179,8 @@ private slots:
 
     void queueStateEmitsOnChangesOnly()
     {
-        velomira::test::TestEnvironment env;
-        VelomiraSettings settings;
-        RideGuiControl control(settings);
+        Controller c;
+        RideGuiControl& control = c.control;
         QSignalSpy badge(&control, &RideGuiControl::queueBadgeTextChanged);
         QSignalSpy boundary(&control, &RideGuiControl::queueBoundaryChanged);
         control.setQueueProgress(2, 3);
