@@ -11,6 +11,7 @@
 #include "network/velomiraaccounthandler.h"
 #include "ridudegui/messagebox.h"
 #include "ridudegui/qmlmodule.h"
+#include "ridudegui/ridescene/sceneobjects.h"
 #include "ridudegui/shelloverlayhost.h"
 #include "util/errorreport.h"
 #include "util/logging.h"
@@ -111,6 +112,8 @@ QObject* MainWindow::shellRoot() const
 void MainWindow::launchShell()
 {
     qInfo() << "[shell] Launching the QML ApplicationWindow shell as the app window";
+    // The ride scene's elements join the module before any engine has loaded it.
+    velomira::ridudegui::registerQmlClasses();
     _engine = std::make_unique<QQmlApplicationEngine>();
     velomira::ridudegui::prepareQmlEngine(*_engine);
     QQmlContext* context = _engine->rootContext();

@@ -4,6 +4,8 @@
 #include "config/themes.h"
 #include "shellstates.h"
 #include "ridudegui/qmlmodule.h"
+#include "ridudegui/ridescene/ridehudcontrol.h"
+#include "ridudegui/ridescene/sceneobjects.h"
 #include "util/desktop/displayhelpers.h"
 
 #include <QApplication>
@@ -21,8 +23,13 @@
 #include <QTextDocument>
 #include <QTextStream>
 #include <QTimer>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QVideoFrame>
+#include <QVideoSink>
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -123,6 +130,85 @@ QString pictureDataUrl()
     return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
 }
 
+// Stands in for the ride's video bridge: shows one still picture as the
+// video's frame once the scene hands over its video output.
+class StillVideoBridge : public QObject
+{
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE void setVideoOutput(QObject* output)
+    {
+        auto* sink = output ? output->property("videoSink").value<QVideoSink*>() : nullptr;
+        const QImage image = QImage(QStringLiteral(":/res/splash-screen.jpg")).convertToFormat(QImage::Format_ARGB32);
+        if (!sink || image.isNull())
+            return;
+        QVideoFrame frame(QVideoFrameFormat(image.size(), QVideoFrameFormat::Format_BGRA8888));
+        if (!frame.map(QVideoFrame::WriteOnly))
+            return;
+        for (int y = 0; y < image.height(); ++y)
+            std::memcpy(frame.bits(0) + y * frame.bytesPerLine(0), image.constScanLine(y), size_t(image.width()) * 4);
+        frame.unmap();
+        sink->setVideoFrame(frame);
+    }
+};
+
+// The ride scene at a moment of a ride: the controller in a given state,
+// read from settings of the catalogue's own.
+std::function<void(QQmlContext*, QObject*)> rideScene(bool controlsBelow,
+                                                      std::function<void(velomira::ridudegui::RideGuiControl&)> state)
+{
+    return [=](QQmlContext* context, QObject* owner) {
+        static QTemporaryDir settingsDir;
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
+        velomira::config::VelomiraSettings settings;
+        settings.setRideControlsPlacement(controlsBelow ? velomira::config::VelomiraSettings::BELOW_VIDEO : 0);
+        auto* control = new velomira::ridudegui::RideGuiControl(settings, owner);
+        state(*control);
+        auto* bridge = new StillVideoBridge;
+        bridge->setParent(owner);
+        context->setContextProperty(QStringLiteral("rideGuiControl"), control);
+        context->setContextProperty(QStringLiteral("videoPlayer"), bridge);
+        context->setContextProperty(QStringLiteral("workoutPlayerProperty"), nullptr);
+    };
+}
+
+QList<State> rideSceneStates()
+{
+    using velomira::ridudegui::RideGuiControl;
+    using namespace std::chrono_literals;
+    QList<State> list;
+    list << State{"ride-scene", "warm-up-with-top-message", "RideScene.qml", {}, false, true,
+                  rideScene(false, [](RideGuiControl& control) {
+                      control.displayMessage(QStringLiteral("Warming up<br><br>To end warming up, stop cycling<br>or "
+                                                            "press SPACE BAR<br>12"));
+                      control.displayTopMessageWithTimeout(QStringLiteral("Coach activated at 200W"), 1h);
+                      control.setQueueBadgeText(QStringLiteral("Segment 2 of 3"));
+                  })};
+    list << State{"ride-scene", "buffering", "RideScene.qml", {}, false, true,
+                  rideScene(false, [](RideGuiControl& control) {
+                      control.displayBufferingMessage(QStringLiteral("Buffering Video"));
+                      control.setInitialBufferingPercentage(45);
+                  })};
+    list << State{"ride-scene", "controls-below-finish-and-warning", "RideScene.qml", {}, false, true,
+                  rideScene(true, [](RideGuiControl& control) {
+                      control.displayMessage(QStringLiteral(
+                          "Ride Finished in 00:42:17 <br>Your position in the overall leaderboard: 4 of 27<br><br>"
+                          "Continue cycling to perform cooling down.<br>Press ESC or stop cycling to end ride.<br>"));
+                      control.displayTopMessage(QStringLiteral(
+                          "Download buffer is low or empty.<br>Please continue cycling while Velomira tries to "
+                          "download the video.<br>If this problem persists, consider downloading the ride or "
+                          "disabling<br>1080P video in Settings \u2192 Videos."));
+                  })};
+    list << State{"ride-scene", "only-video-help", "RideScene.qml", {{"helpShown", true}}, false, true,
+                  rideScene(false, [](RideGuiControl& control) {
+                      control.setMainViewModeAsString(QStringLiteral("onlyVideo"));
+                  })};
+    list << State{"ride-scene", "context-menu", "RideScene.qml", {{"menuOpen", true}}, false, true,
+                  rideScene(false, [](RideGuiControl&) {})};
+    return list;
+}
+
 QList<State> states()
 {
     const QString longText = QStringLiteral(
@@ -168,6 +254,7 @@ QList<State> states()
     list << State{"splash", "long-message-elided", "Splash.qml", {}, false, false,
                   splash("Importing the ride catalogue and downloading control files for every ride")};
     list << State{"splash", "without-host", "Splash.qml", {}, false, false, splash({}, false)};
+    list << rideSceneStates();
     return list;
 }
 
@@ -210,6 +297,7 @@ int main(int argc, char** argv)
 {
     QQuickStyle::setStyle(QStringLiteral("Fusion"));
     QApplication app(argc, argv);
+    velomira::ridudegui::registerQmlClasses();
     const QStringList args = app.arguments();
     if (args.size() >= 3 && args.at(1) == QLatin1String("--index"))
         return writeIndex(args.at(2));

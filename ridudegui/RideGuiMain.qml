@@ -1,0 +1,340 @@
+import QtQuick
+import QtQuick.Controls
+import QtMultimedia
+import velomira
+
+// The in-ride scene: the video with its panels and messages, the places of
+// the metrics bar and the profile row, the shortcut keys and the menu.
+Item {
+    id: root
+    objectName: "rideScene"
+
+    property real cutoutLeft: 0
+    property real cutoutTop: 0
+
+    // Context objects of the ride; the scene also loads without them (catalogue).
+    readonly property var guiControl: typeof rideGuiControl !== "undefined" && rideGuiControl ? rideGuiControl
+                                                                                               : placeholderControl
+    readonly property var activityMetrics: typeof metrics !== "undefined" ? metrics : null
+    readonly property var competitors: typeof raceCompetitors !== "undefined" ? raceCompetitors : null
+    readonly property var ride: typeof rideWrapper !== "undefined" && rideWrapper ? rideWrapper : placeholderRide
+    readonly property var workoutPlayer: typeof workoutPlayerProperty !== "undefined" ? workoutPlayerProperty : null
+    readonly property var videoBridge: typeof videoPlayer !== "undefined" ? videoPlayer : null
+
+    readonly property bool controlsBelow: guiControl.rideControlsBelowVideo
+    readonly property bool overlay: guiControl.showTransparentProfile
+    readonly property string view: guiControl.mainViewModeVal
+    readonly property bool metricsShown: view === "all" || view === "allProfileOnTop" || view === "dialsAndVideo"
+    readonly property bool profileShown: view === "all" || view === "allProfileOnTop" || view === "profileAndVideo"
+    readonly property bool touchPlatform: Qt.platform.os === "android" || Qt.platform.os === "ios"
+
+    // Heights of the docked rows from the seven-cell reference of the bar.
+    readonly property real metricsRowHeight: Math.round(97.5 * (width - 30) / (7 * 281.25))
+    readonly property real profileRowHeight: Math.round(height * 0.18)
+
+    QtObject {
+        id: _guiState
+        readonly property real guiScale: Math.max(0.2, root.width / 2800)
+    }
+
+    VmraConstants { id: vmra }
+    RideGuiControl { id: placeholderControl }
+    Ride { id: placeholderRide }
+    HelpMessage { id: helpText; workoutActive: root.workoutPlayer !== null }
+
+    focus: true
+    Keys.onPressed: function(event) { root.handleKey(event) }
+
+    function toggleView() {
+        const order = ["all", "allProfileOnTop", "profileAndVideo", "dialsAndVideo", "onlyVideo"]
+        guiControl.mainViewModeVal = order[(order.indexOf(view) + 1) % order.length]
+    }
+    function toggleProfile() {
+        const order = root.workoutPlayer ? ["workout", "workoutAndCompleteProfile", "onlyComplete"]
+                                         : ["default", "onlyComplete", "onlyZoomed"]
+        guiControl.profileModeVal = order[(order.indexOf(guiControl.profileModeVal) + 1) % order.length]
+    }
+    function toggleOverlay() {
+        if (!controlsBelow)
+            guiControl.setShowTransparentProfile(!overlay)
+    }
+    function toggleMap() { guiControl.mapModeVal = guiControl.mapModeVal === "off" ? "street" : "off" }
+    function showHelp() { helpPanel.shown = true; helpTimer.restart() }
+    function openContextMenu(x, y) { contextMenu.popup(x, y) }
+
+    function handleKey(event) {
+        switch (event.key) {
+        case Qt.Key_Escape: guiControl.onEscapePressed(); break
+        case Qt.Key_Space: guiControl.onSpacePressed(); break
+        case Qt.Key_F: guiControl.onToggleFullscreen(); break
+        case Qt.Key_V: toggleView(); break
+        case Qt.Key_P: toggleProfile(); break
+        case Qt.Key_O: toggleOverlay(); break
+        case Qt.Key_M: toggleMap(); break
+        case Qt.Key_Z: guiControl.cycleMapSize(); break
+        case Qt.Key_H: if (helpPanel.shown) helpPanel.shown = false; else showHelp(); break
+        case Qt.Key_T: guiControl.queueTotalsShown = !guiControl.queueTotalsShown; break
+        case Qt.Key_Plus: case Qt.Key_Equal: case Qt.Key_Q: case Qt.Key_Minus: case Qt.Key_A:
+        case Qt.Key_C: case Qt.Key_E: case Qt.Key_Up: case Qt.Key_Down:
+            guiControl.onKeyPressed(event.key); break
+        default: return
+        }
+        event.accepted = true
+    }
+
+    Timer {
+        id: refocusTimer
+        interval: 250
+        onTriggered: root.forceActiveFocus()
+    }
+    Connections {
+        target: root.guiControl
+        function onRefocusRequested() { refocusTimer.restart() }
+    }
+
+    Rectangle {
+        id: videoRect
+        objectName: "videoRect"
+        color: "black"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        // Below the video the docked rows take their own space; over it the video fills the scene.
+        height: root.controlsBelow ? root.height - (root.metricsShown ? root.metricsRowHeight : 0)
+                                     - (root.profileShown ? root.profileRowHeight : 0)
+                                   : root.height
+        clip: true
+
+        readonly property real filmedAspect: 1288 / 624
+        readonly property real letterboxMargin: Math.max(0, (height - width / filmedAspect) / 2)
+
+        VideoOutput {
+            id: videoOutput
+            objectName: "videoOutput"
+            anchors.fill: parent
+            fillMode: root.guiControl.aspectRatioMode === Qt.KeepAspectRatioByExpanding ? VideoOutput.PreserveAspectCrop
+                                                                                      : VideoOutput.PreserveAspectFit
+            Component.onCompleted: if (root.videoBridge) root.videoBridge.setVideoOutput(videoOutput)
+        }
+
+        // Places of the race ranking, the workout cue sheet and the live map,
+        // which come with the panels' own screens.
+        Item {
+            id: rightColumn
+            objectName: "panelColumn"
+            anchors.right: parent.right
+            anchors.rightMargin: 15
+            anchors.top: parent.top
+            anchors.topMargin: videoRect.letterboxMargin + 15
+            width: 0
+            height: 0
+        }
+
+        MessagePanel {
+            id: helpPanel
+            objectName: "helpMessage"
+            property bool shown: false
+            anchors.right: rightColumn.left
+            anchors.rightMargin: 15
+            anchors.top: parent.top
+            anchors.topMargin: videoRect.letterboxMargin + 15
+            text: shown ? helpText.text : ""
+            fontSize: 16
+            fadeIn: false
+            maxWidth: videoRect.width * 0.5
+        }
+        Timer {
+            id: helpTimer
+            interval: 5000
+            onTriggered: helpPanel.shown = false
+        }
+
+        MessagePanel {
+            id: topMessage
+            objectName: "topMessage"
+            z: 2
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.top: parent.top
+            anchors.topMargin: videoRect.letterboxMargin + 15
+            text: root.guiControl.topMessageText
+            fontSize: 28
+            maxWidth: videoRect.width * 0.7
+        }
+
+        Item {
+            id: centreMessage
+            objectName: "centreMessage"
+            z: 2
+            anchors.horizontalCenter: parent.horizontalCenter
+            // Centred, but never under the top message.
+            y: Math.max((parent.height - height) / 2, topMessage.visible ? topMessage.y + topMessage.height + 10 : 0)
+            width: centrePanel.width
+            height: centrePanel.height + (bufferBar.visible ? bufferBar.height + 10 : 0)
+            opacity: root.guiControl.messageOpacity
+            Behavior on opacity { NumberAnimation { duration: 500 } }
+
+            MessagePanel {
+                id: centrePanel
+                text: root.guiControl.messageText
+                fontSize: 36
+                maxWidth: videoRect.width * 0.6
+                fadeWithText: false
+            }
+            Rectangle {
+                id: bufferBar
+                objectName: "bufferBar"
+                visible: root.guiControl.showVideoBufferPercentage
+                anchors.top: centrePanel.bottom
+                anchors.topMargin: 10
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: Math.max(centrePanel.width, 200)
+                height: Math.max(8, Math.round(24 * _guiState.guiScale))
+                radius: height / 2
+                color: root.guiControl.metricsBackgroundColorVal
+                Rectangle {
+                    width: parent.width * Math.min(100, Math.max(0, root.guiControl.initialBufferingPercentage)) / 100
+                    height: parent.height
+                    radius: parent.radius
+                    color: "#8BC34A"
+                }
+            }
+        }
+
+        // Queue badge: the segment's place in the ride queue.
+        Rectangle {
+            objectName: "queueBadge"
+            z: 100
+            visible: root.guiControl.queueBadgeText !== ""
+            anchors.left: parent.left
+            anchors.top: parent.top
+            anchors.margins: 15
+            anchors.topMargin: videoRect.letterboxMargin + 15
+            radius: 15
+            color: root.guiControl.metricsBackgroundColorVal
+            width: badgeText.implicitWidth + 30
+            height: badgeText.implicitHeight + 16
+            Text {
+                id: badgeText
+                anchors.centerIn: parent
+                text: root.guiControl.queueBadgeText
+                textFormat: Text.PlainText
+                color: vmra.smokeWhite
+                font.family: vmra.fontFamilyAlt
+                font.pixelSize: Math.max(12, Math.floor(28 * _guiState.guiScale))
+            }
+        }
+    }
+
+    // Place of the metrics bar: docked under the video, or over its foot.
+    Rectangle {
+        id: metricsPlace
+        objectName: "metricsBarPlace"
+        visible: root.metricsShown
+        anchors.left: parent.left
+        anchors.right: parent.right
+        y: root.controlsBelow ? videoRect.height : root.height - height
+        height: root.metricsRowHeight
+        color: root.controlsBelow ? "#202224" : root.guiControl.metricsBackgroundColorVal
+        radius: root.controlsBelow ? 0 : root.guiControl.hudTheme.metricsPanelRadius
+    }
+
+    // Place of the profile row: under the bar when docked, or over the video.
+    Rectangle {
+        id: profilePlace
+        objectName: "profileRowPlace"
+        visible: root.profileShown
+        anchors.left: parent.left
+        anchors.right: parent.right
+        y: root.controlsBelow ? videoRect.height + (root.metricsShown ? root.metricsRowHeight : 0)
+           : (root.view === "allProfileOnTop" ? 15 + root.cutoutTop
+                                                : root.height - height - (root.metricsShown ? root.metricsRowHeight + 10 : 0))
+        height: root.profileRowHeight
+        color: root.controlsBelow ? root.guiControl.hudTheme.profileGroundColor : "#40000000"
+    }
+
+    MouseArea {
+        id: pointer
+        anchors.fill: parent
+        acceptedButtons: Qt.LeftButton | Qt.RightButton
+        hoverEnabled: true
+        onClicked: function(mouse) {
+            root.forceActiveFocus()
+            if (mouse.button === Qt.RightButton)
+                contextMenu.popup()
+        }
+        onPressAndHold: if (root.touchPlatform) contextMenu.popup()
+    }
+
+    Menu {
+        id: contextMenu
+        objectName: "rideContextMenu"
+        onClosed: refocusTimer.restart()
+        background: Rectangle {
+            implicitWidth: 280
+            color: "#E6202224"
+            radius: 8
+        }
+        DarkMenuItem { text: qsTr("All views"); onTriggered: root.guiControl.mainViewModeVal = "all" }
+        DarkMenuItem { text: qsTr("Profile on top"); onTriggered: root.guiControl.mainViewModeVal = "allProfileOnTop" }
+        DarkMenuItem { text: qsTr("Profile and video"); onTriggered: root.guiControl.mainViewModeVal = "profileAndVideo" }
+        DarkMenuItem { text: qsTr("Dials and video"); onTriggered: root.guiControl.mainViewModeVal = "dialsAndVideo" }
+        DarkMenuItem { text: qsTr("Only video"); onTriggered: root.guiControl.mainViewModeVal = "onlyVideo" }
+        MenuSeparator {}
+        DarkMenuItem { text: qsTr("Next profile view"); onTriggered: root.toggleProfile() }
+        DarkMenuItem {
+            text: root.overlay ? qsTr("Dock profile") : qsTr("Profile as overlay")
+            enabled: !root.controlsBelow
+            onTriggered: root.toggleOverlay()
+        }
+        DarkMenuItem {
+            text: root.guiControl.mapModeVal === "off" ? qsTr("Show map") : qsTr("Hide map")
+            onTriggered: root.toggleMap()
+        }
+        DarkMenuItem { text: qsTr("Map size: %1").arg(root.guiControl.mapSizeVal); onTriggered: root.guiControl.cycleMapSize() }
+        DarkMenuItem { text: qsTr("Shortcut keys"); onTriggered: root.showHelp() }
+        DarkMenuItem {
+            text: qsTr("Toggle full screen")
+            visible: !root.touchPlatform
+            height: visible ? implicitHeight : 0
+            onTriggered: root.guiControl.onToggleFullscreen()
+        }
+        MenuSeparator {}
+        DarkMenuItem { text: qsTr("End ride"); onTriggered: root.guiControl.onEscapePressed() }
+    }
+
+    component MessagePanel: Rectangle {
+        id: panel
+        property string text: ""
+        property int fontSize: 24
+        property real maxWidth: 0
+        property bool fadeWithText: true
+        property bool fadeIn: true
+        readonly property real padding: Math.round(0.35 * fontSize * _guiState.guiScale * 2)
+        radius: 15
+        color: root.guiControl.metricsBackgroundColorVal
+        width: label.width + 2 * padding
+        height: label.height + 2 * padding
+        opacity: !fadeWithText || text !== "" ? 1 : 0
+        visible: opacity > 0
+        Behavior on opacity {
+            enabled: panel.fadeIn
+            NumberAnimation { duration: 500 }
+        }
+        Text {
+            id: label
+            x: panel.padding
+            y: panel.padding
+            width: Math.min(implicitWidth, Math.max(0, panel.maxWidth - 2 * panel.padding))
+            text: panel.text
+            textFormat: Text.RichText
+            wrapMode: Text.WordWrap
+            horizontalAlignment: Text.AlignHCenter
+            color: vmra.smokeWhite
+            font.family: vmra.fontFamilyAlt
+            font.styleName: vmra.fontStyleAlt
+            font.pixelSize: Math.max(10, Math.floor(panel.fontSize * _guiState.guiScale * 2))
+        }
+    }
+
+    Component.onCompleted: guiControl.guiSetupCompleted()
+}

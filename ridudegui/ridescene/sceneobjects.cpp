@@ -1,0 +1,214 @@
+#include "ridudegui/ridescene/sceneobjects.h"
+
+#include "model/quantities.h"
+#include "ride/session/workoutintervallistmodel.h"
+#include "ridudegui/ridescene/ridehudcontrol.h"
+#include "ridudegui/ridescene/ridehudtheme.h"
+#include "video/videoplayer.h"
+
+#include <QQmlEngine>
+
+#include <mutex>
+#include <utility>
+
+using velomira::video::VideoPlayer;
+
+namespace velomira::ridudegui {
+
+RideWrapper::RideWrapper(QObject* parent)
+    : QObject(parent)
+    , m_workout(velomira::model::Workout::createEmptyWorkout())
+    , m_workoutIntervalModel(new velomira::ride::WorkoutIntervalListModel(this))
+{
+}
+
+void RideWrapper::setRlv(velomira::model::RealLifeVideo rlv)
+{
+    m_rlv = rlv;
+    emit rlvChanged(m_rlv);
+    emit isWebRideChanged(m_rlv.isWebRide());
+    m_riderPosition = m_rlv.positionForDistance(0).coordinate();
+    emit riderPositionChanged(m_riderPosition);
+    // A ride without courses keeps the default course rather than reading past an empty list.
+    const auto& courses = m_rlv.courses();
+    m_course = courses.empty() ? velomira::model::Course() : courses.front();
+    emit courseChanged(m_course);
+    m_trackAvailable = !m_rlv.positions().empty();
+    emit trackAvailableChanged(m_trackAvailable);
+}
+
+void RideWrapper::setCourse(velomira::model::Course course)
+{
+    m_course = course;
+    emit courseChanged(m_course);
+}
+
+void RideWrapper::setLoopRide(bool loopRide)
+{
+    m_loopRide = loopRide;
+    emit loopRideChanged(loopRide);
+}
+
+void RideWrapper::setDistance(double distance)
+{
+    if (!(distance > m_lastDistance + 1.0))
+        return;
+    m_lastDistance = distance;
+    const auto position = m_rlv.positionForDistance(distance);
+    m_riderPosition = position.coordinate();
+    emit riderPositionChanged(m_riderPosition);
+    if (!qFuzzyCompare(position.bearing(), m_riderBearing)) {
+        m_riderBearing = position.bearing();
+        emit riderBearingChanged(m_riderBearing);
+    }
+}
+
+void RideWrapper::setWorkout(velomira::model::Workout workout)
+{
+    m_workout = std::move(workout);
+    m_workoutIntervalModel->deleteLater();
+    m_workoutIntervalModel = new velomira::ride::WorkoutIntervalListModel(this);
+    m_workoutIntervalModel->setWorkout(m_workout);
+    emit workoutAvailableChanged();
+    emit workoutIntervalModelChanged();
+}
+
+QVariantList RideWrapper::getCoordinates() const
+{
+    QVariantList coordinates;
+    for (const auto& position : m_rlv.positions())
+        coordinates.append(QVariant::fromValue(position.coordinate()));
+    return coordinates;
+}
+
+UserWrapper::UserWrapper(QObject* parent) : QObject(parent) {}
+
+UserWrapper::UserWrapper(const velomira::config::FullUserProfile& profile, QObject* parent)
+    : QObject(parent), m_profile(profile)
+{
+}
+
+VideoPlayerWrapper::VideoPlayerWrapper(QObject* parent) : QObject(parent) {}
+
+VideoPlayer* VideoPlayerWrapper::videoPlayer() const { return m_player.data(); }
+
+void VideoPlayerWrapper::setVideoPlayer(VideoPlayer* videoPlayer)
+{
+    m_player = videoPlayer;
+    if (m_player && m_output)
+        m_player->setVideoOutput(m_output.data());
+    emit videoPlayerChanged();
+}
+
+void VideoPlayerWrapper::setVideoOutput(QObject* videoOutput)
+{
+    m_output = videoOutput;
+    if (m_player)
+        m_player->setVideoOutput(videoOutput);
+}
+
+void VideoPlayerWrapper::setCurrentFrame(qlonglong frameNumber)
+{
+    m_currentFrame = frameNumber;
+    if (m_player)
+        m_player->stepToFrame(frameNumber);
+}
+
+namespace {
+
+QString helpText(const QList<std::pair<const char*, const char*>>& rows, int indent)
+{
+    const QString pad(indent, QLatin1Char(' '));
+    QString text = QStringLiteral("\n");
+    text += pad + QStringLiteral("<h3 style=\"margin:0 0 6px 0;\">Shortcut keys</h3>\n");
+    text += pad + QStringLiteral("<table cellpadding=\"6\" cellspacing=\"0\">\n");
+    for (const auto& [key, action] : rows)
+        text += pad + QStringLiteral("<tr><td><b>%1</b></td><td>&nbsp;</td><td>%2</td></tr>\n")
+                          .arg(QLatin1String(key), QLatin1String(action));
+    text += pad + QStringLiteral("</table>\n");
+    text += pad;
+    return text;
+}
+
+} // namespace
+
+QString HelpMessage::text() const
+{
+    static const QString withWorkout = helpText(
+        {{"UP", "Increase Target power"}, {"DOWN", "Decrease Target power"}, {"F", "Toggle Fullscreen"},
+         {"V", "Toggle Views"}, {"P", "Toggle Profile views"}, {"O", "Toggle Profile as Overlay"},
+         {"R", "Toggle Workout cues"}, {"M", "Toggle Map display"}, {"Z", "Change Map size"}, {"SPACE", "Mark lap"},
+         {"TAB", "Skip to next interval"}, {"L", "Toggle Lap display"}, {"S", "Take Screenshot"},
+         {"H", "Toggle Shortcut Keys"}},
+        36);
+    static const QString withoutWorkout = helpText(
+        {{"E", "Toggle ERG mode"}, {"UP", "Increase Target power"}, {"DOWN", "Decrease Target power"},
+         {"C", "Turn on Coach"}, {"Q/=", "Increase Coach Power"}, {"A/-", "Decrease Coach Power"},
+         {"F", "Toggle Fullscreen"}, {"V", "Toggle Views"}, {"P", "Toggle Profile views"},
+         {"O", "Toggle Profile as Overlay"}, {"R", "Toggle Ranking view"}, {"M", "Toggle Map display"},
+         {"Z", "Change Map size"}, {"SPACE", "Mark lap"}, {"L", "Toggle Lap display"},
+         {"T", "Toggle Queue totals (ride queue)"}, {"S", "Take Screenshot"}, {"H", "Toggle Shortcut Keys"}},
+        28);
+    return m_workoutActive ? withWorkout : withoutWorkout;
+}
+
+void HelpMessage::setWorkoutActive(bool workoutActive)
+{
+    if (workoutActive == m_workoutActive)
+        return;
+    m_workoutActive = workoutActive;
+    emit workoutActiveChanged(workoutActive);
+}
+
+void DebugItemObject::setCodec(QString codec)
+{
+    m_codec = codec;
+    emit codecChanged();
+}
+
+void DebugItemObject::setServerName(QString serverName)
+{
+    m_serverName = serverName;
+    emit serverNameChanged();
+}
+
+void DebugItemObject::setSaturation(double saturation)
+{
+    m_saturation = saturation;
+    emit saturationChanged(saturation);
+}
+
+#define VELOMIRA_CHANGED_SETTER(Setter, member, signal, Type)                                                          \
+    void DebugItemObject::Setter(Type value)                                                                           \
+    {                                                                                                                  \
+        if (value == member)                                                                                           \
+            return;                                                                                                    \
+        member = value;                                                                                                \
+        emit signal(value);                                                                                            \
+    }
+VELOMIRA_CHANGED_SETTER(setDownloadBuffer, m_downloadBuffer, downloadBufferChanged, int)
+VELOMIRA_CHANGED_SETTER(setFrameBuffer, m_frameBuffer, frameBufferChanged, int)
+VELOMIRA_CHANGED_SETTER(setFrameRate, m_frameRate, frameRateChanged, int)
+VELOMIRA_CHANGED_SETTER(setPlayingKbps, m_playingKbps, playingKbpsChanged, int)
+VELOMIRA_CHANGED_SETTER(setDownloadKbps, m_downloadKbps, downloadKbpsChanged, int)
+VELOMIRA_CHANGED_SETTER(setRoadSurface, m_roadSurface, roadSurfaceChanged, QString)
+#undef VELOMIRA_CHANGED_SETTER
+
+void registerQmlClasses()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        qmlRegisterUncreatableMetaObject(velomira::model::quantities::staticMetaObject, "velomira", 1, 0, "Quantities",
+                                         QStringLiteral("Error: Only contains enums, cannot be instantiated"));
+        qRegisterMetaType<velomira::model::quantities::Quantity>("Quantity");
+        qmlRegisterType<RideWrapper>("velomira", 1, 0, "Ride");
+        qmlRegisterType<UserWrapper>("velomira", 1, 0, "User");
+        qmlRegisterType<HelpMessage>("velomira", 1, 0, "HelpMessage");
+        qmlRegisterType<DebugItemObject>("velomira", 1, 0, "DebugItemObject");
+        qmlRegisterType<RideGuiControl>("velomira", 1, 0, "RideGuiControl");
+        qmlRegisterUncreatableType<RideHudTheme>("velomira", 1, 0, "RideHudTheme",
+                                                 QStringLiteral("RideHudTheme is created by RideGuiControl"));
+    });
+}
+
+} // namespace velomira::ridudegui

@@ -1,0 +1,217 @@
+#pragma once
+
+#include "config/saveduserprofile.h"
+#include "model/course.h"
+#include "model/reallifevideo.h"
+#include "model/workout.h"
+#include "ride/session/workoutintervallistmodel.h"
+#include "video/videoplayer.h"
+
+#include <QGeoCoordinate>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariantList>
+
+namespace velomira::video {
+class VideoPlayer;
+}
+
+
+namespace velomira::ride {
+class WorkoutIntervalListModel;
+}
+
+namespace velomira::ridudegui {
+
+// The ride the scene shows: its video, the ridden course and where the
+// rider is on the track.
+class RideWrapper : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(velomira::model::RealLifeVideo rlv READ rlv NOTIFY rlvChanged)
+    Q_PROPERTY(bool isWebRide READ isWebRide NOTIFY isWebRideChanged)
+    Q_PROPERTY(velomira::model::Course course READ course NOTIFY courseChanged)
+    Q_PROPERTY(bool loopRide READ loopRide NOTIFY loopRideChanged)
+    Q_PROPERTY(bool trackAvailable READ trackAvailable NOTIFY trackAvailableChanged)
+    Q_PROPERTY(bool workoutAvailable READ workoutAvailable NOTIFY workoutAvailableChanged)
+    Q_PROPERTY(QGeoCoordinate riderPosition READ riderPosition NOTIFY riderPositionChanged)
+    Q_PROPERTY(double riderBearing READ riderBearing NOTIFY riderBearingChanged)
+    Q_PROPERTY(velomira::ride::WorkoutIntervalListModel* workoutIntervalModel READ workoutIntervalModel NOTIFY workoutIntervalModelChanged)
+
+public:
+    explicit RideWrapper(QObject* parent = nullptr);
+
+    velomira::model::RealLifeVideo rlv() const { return m_rlv; }
+    bool isWebRide() const { return m_rlv.isWebRide(); }
+    velomira::model::Course course() const { return m_course; }
+    bool loopRide() const { return m_loopRide; }
+    bool trackAvailable() const { return m_trackAvailable; }
+    bool workoutAvailable() const { return !m_workout.isEmpty(); }
+    QGeoCoordinate riderPosition() const { return m_riderPosition; }
+    double riderBearing() const { return m_riderBearing; }
+    velomira::ride::WorkoutIntervalListModel* workoutIntervalModel() const { return m_workoutIntervalModel; }
+
+    Q_INVOKABLE QVariantList getCoordinates() const;
+
+signals:
+    void rlvChanged(velomira::model::RealLifeVideo rlv);
+    void isWebRideChanged(bool isWebRide);
+    void courseChanged(velomira::model::Course course);
+    void loopRideChanged(bool loopRide);
+    void trackAvailableChanged(bool trackAvailable);
+    void riderPositionChanged(QGeoCoordinate coordinate);
+    void riderBearingChanged(double bearing);
+    void workoutAvailableChanged();
+    void workoutIntervalModelChanged();
+
+public slots:
+    void setRlv(velomira::model::RealLifeVideo rlv);
+    void setCourse(velomira::model::Course course);
+    void setLoopRide(bool loopRide);
+    void setDistance(double distance);
+    void setWorkout(velomira::model::Workout workout);
+
+private:
+    velomira::model::RealLifeVideo m_rlv;
+    velomira::model::Course m_course;
+    bool m_loopRide = false;
+    bool m_trackAvailable = false;
+    QGeoCoordinate m_riderPosition;
+    double m_riderBearing = 0.0;
+    double m_lastDistance = -1.0;
+    velomira::model::Workout m_workout;
+    velomira::ride::WorkoutIntervalListModel* m_workoutIntervalModel;
+};
+
+// The rider, as far as the scene needs to know.
+class UserWrapper : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(int ftp READ ftp CONSTANT)
+
+public:
+    explicit UserWrapper(QObject* parent = nullptr);
+    UserWrapper(const velomira::config::FullUserProfile& profile, QObject* parent);
+
+    int ftp() const { return m_profile.ftp(); }
+
+private:
+    velomira::config::FullUserProfile m_profile;
+};
+
+// Joins the scene's video output to the host's current player, whichever of
+// the two arrives first, and again after a loop ride swaps players.
+class VideoPlayerWrapper : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(velomira::video::VideoPlayer* videoPlayer READ videoPlayer NOTIFY videoPlayerChanged)
+
+public:
+    explicit VideoPlayerWrapper(QObject* parent = nullptr);
+
+    velomira::video::VideoPlayer* videoPlayer() const;
+    qint64 currentFrame() const { return m_currentFrame; }
+
+    Q_INVOKABLE void setVideoOutput(QObject* videoOutput);
+
+signals:
+    void videoPlayerChanged();
+
+public slots:
+    void setVideoPlayer(velomira::video::VideoPlayer* videoPlayer);
+    void setCurrentFrame(qlonglong frameNumber);
+
+private:
+    QPointer<velomira::video::VideoPlayer> m_player;
+    QPointer<QObject> m_output;
+    qint64 m_currentFrame = 0;
+};
+
+// The table of shortcut keys, with or without the workout keys.
+class HelpMessage : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString text READ text NOTIFY workoutActiveChanged)
+    Q_PROPERTY(bool workoutActive READ workoutActive WRITE setWorkoutActive NOTIFY workoutActiveChanged)
+
+public:
+    using QObject::QObject;
+
+    QString text() const;
+    bool workoutActive() const { return m_workoutActive; }
+    void setWorkoutActive(bool workoutActive);
+
+signals:
+    void workoutActiveChanged(bool workoutActive);
+
+private:
+    bool m_workoutActive = false;
+};
+
+// The video's health figures for the debug overlay.
+class DebugItemObject : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString codec READ codec WRITE setCodec NOTIFY codecChanged)
+    Q_PROPERTY(QString serverName READ serverName WRITE setServerName NOTIFY serverNameChanged)
+    Q_PROPERTY(int downloadBuffer READ downloadBuffer WRITE setDownloadBuffer NOTIFY downloadBufferChanged)
+    Q_PROPERTY(int frameBuffer READ frameBuffer WRITE setFrameBuffer NOTIFY frameBufferChanged)
+    Q_PROPERTY(int downloadKbps READ downloadKbps WRITE setDownloadKbps NOTIFY downloadKbpsChanged)
+    Q_PROPERTY(int playingKbps READ playingKbps WRITE setPlayingKbps NOTIFY playingKbpsChanged)
+    Q_PROPERTY(int frameRate READ frameRate WRITE setFrameRate NOTIFY frameRateChanged)
+    Q_PROPERTY(double saturation READ saturation WRITE setSaturation NOTIFY saturationChanged)
+    Q_PROPERTY(QString roadSurface READ roadSurface WRITE setRoadSurface NOTIFY roadSurfaceChanged)
+
+public:
+    using QObject::QObject;
+
+    QString codec() const { return m_codec; }
+    QString serverName() const { return m_serverName; }
+    int downloadBuffer() const { return m_downloadBuffer; }
+    int frameBuffer() const { return m_frameBuffer; }
+    int downloadKbps() const { return m_downloadKbps; }
+    int playingKbps() const { return m_playingKbps; }
+    int frameRate() const { return m_frameRate; }
+    double saturation() const { return m_saturation; }
+    QString roadSurface() const { return m_roadSurface; }
+
+signals:
+    void codecChanged();
+    void serverNameChanged();
+    void downloadBufferChanged(int downloadBuffer);
+    void frameBufferChanged(int frameBuffer);
+    void frameRateChanged(int frameRate);
+    void playingKbpsChanged(int playingKbps);
+    void downloadKbpsChanged(int downloadKbps);
+    void saturationChanged(double saturation);
+    void roadSurfaceChanged(QString roadSurface);
+
+public slots:
+    void setCodec(QString codec);
+    void setServerName(QString serverName);
+    void setDownloadBuffer(int downloadBuffer);
+    void setFrameBuffer(int frameBuffer);
+    void setFrameRate(int frameRate);
+    void setPlayingKbps(int playingKbps);
+    void setDownloadKbps(int downloadKbps);
+    void setSaturation(double saturation);
+    void setRoadSurface(QString roadSurface);
+
+private:
+    QString m_codec = QStringLiteral("unknown 1920x1080");
+    QString m_serverName = QStringLiteral("Velomira_XX_Y");
+    int m_downloadBuffer = 0;
+    int m_frameBuffer = 0;
+    int m_downloadKbps = 0;
+    int m_playingKbps = 0;
+    int m_frameRate = 0;
+    double m_saturation = 1.0;
+    QString m_roadSurface = QStringLiteral("UNKNOWN");
+};
+
+// Registers the scene's elements and the quantity enumeration for QML, once
+// per process.
+void registerQmlClasses();
+
+} // namespace velomira::ridudegui

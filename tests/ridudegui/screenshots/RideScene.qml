@@ -1,0 +1,20 @@
+import QtQuick
+import velomira
+
+RideGuiMain {
+    id: scene
+    width: 1280
+    height: 720
+    property bool helpShown: false
+    property bool menuOpen: false
+    Timer {
+        interval: 1
+        running: true
+        onTriggered: {
+            if (scene.helpShown)
+                scene.showHelp()
+            if (scene.menuOpen)
+                scene.openContextMenu(scene.width / 2 - 140, 40)
+        }
+    }
+}

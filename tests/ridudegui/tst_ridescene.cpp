@@ -1,0 +1,137 @@
+#include "config/activitymetrics.h"
+#include "config/velomirasettings.h"
+#include "ride/session/actuators.h"
+#include "ridudegui/qmlmodule.h"
+#include "ridudegui/ridescene/quickvideowidget.h"
+#include "tests/support/testenvironment.h"
+#include "video/videoplayer.h"
+
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QSignalSpy>
+#include <QTest>
+
+using velomira::config::VelomiraSettings;
+using velomira::ridudegui::QuickVideoWidget;
+
+// The scene as the shell loads it: the host's objects in the context, the
+// scene file the host names.
+class TestRideScene : public QObject
+{
+    Q_OBJECT
+
+    struct Scene
+    {
+        Scene()
+            : actuators({}, {}, {}, 200, velomira::model::RideType::ROAD)
+        {
+            services.settings = &settings;
+            services.blockScreenSaver = false;
+            services.retrieveVideoInformation = [this](const velomira::model::RealLifeVideo&) {
+                ++videoRequests;
+                return nullptr;
+            };
+            host = std::make_unique<QuickVideoWidget>(services, actuators, metrics, model,
+                                                      velomira::config::FullUserProfile(), nullptr);
+            velomira::ridudegui::prepareQmlEngine(*view.engine());
+            host->populateRideContext(view.rootContext());
+            view.setResizeMode(QQuickView::SizeRootObjectToView);
+            view.resize(1280, 720);
+            view.setSource(host->rideSceneUrl());
+        }
+
+        QQuickItem* find(const char* name) { return view.rootObject()->findChild<QQuickItem*>(name); }
+
+        velomira::test::TestEnvironment env;
+        VelomiraSettings settings;
+        velomira::ridudegui::RideSceneServices services;
+        velomira::ride::Actuators actuators;
+        velomira::config::ActivityMetrics metrics;
+        velomira::model::RideStartModel model;
+        std::unique_ptr<QuickVideoWidget> host;
+        QQuickView view;
+        int videoRequests = 0;
+    };
+
+private slots:
+    void initTestCase() { velomira::ridudegui::registerQmlClasses(); }
+
+    void loadingTheSceneAsksForTheVideoAndJoinsItsOutput()
+    {
+        Scene s;
+        QCOMPARE(s.view.status(), QQuickView::Ready);
+        QCOMPARE(s.videoRequests, 1);
+        QCOMPARE(s.host->guiControl().messageText(), QStringLiteral("Getting Video Information"));
+        QQuickItem* output = s.find("videoOutput");
+        QVERIFY(output);
+        QVERIFY(output->property("videoSink").value<QObject*>());
+    }
+
+    void messagesOfTheControllerAppearOnTheVideo()
+    {
+        Scene s;
+        s.host->guiControl().displayTopMessage(QStringLiteral("Coach activated at 200W"));
+        QCOMPARE(s.find("topMessage")->property("text").toString(), QStringLiteral("Coach activated at 200W"));
+        s.host->guiControl().displayBufferingMessage(QStringLiteral("Buffering Video"));
+        QVERIFY(s.find("bufferBar")->isVisible());
+    }
+
+    void keysReachTheRide_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QByteArray>("signal");
+        QTest::newRow("Esc stops") << int(Qt::Key_Escape) << QByteArray(SIGNAL(activityStopRequested()));
+        QTest::newRow("F full screen") << int(Qt::Key_F) << QByteArray(SIGNAL(toggleFullscreen()));
+        QTest::newRow("C coach") << int(Qt::Key_C) << QByteArray(SIGNAL(coachToggled()));
+        QTest::newRow("Q coach power") << int(Qt::Key_Q) << QByteArray(SIGNAL(increasePacerPower()));
+    }
+
+    void keysReachTheRide()
+    {
+        QFETCH(int, key);
+        QFETCH(QByteArray, signal);
+        Scene s;
+        s.view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&s.view));
+        s.view.rootObject()->forceActiveFocus();
+        QSignalSpy spy(s.host.get(), signal.constData());
+        QTest::keyClick(&s.view, Qt::Key(key));
+        QCOMPARE(spy.count(), 1);
+    }
+
+    void viewKeyCyclesTheViewsAndHidesThePlaces()
+    {
+        Scene s;
+        s.view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&s.view));
+        s.view.rootObject()->forceActiveFocus();
+        s.host->guiControl().setMainViewModeAsString(QStringLiteral("dialsAndVideo"));
+        QVERIFY(s.find("metricsBarPlace")->isVisible());
+        QVERIFY(!s.find("profileRowPlace")->isVisible());
+        QTest::keyClick(&s.view, Qt::Key_V);
+        QCOMPARE(s.host->guiControl().mainViewModeAsString(), QStringLiteral("onlyVideo"));
+        QVERIFY(!s.find("metricsBarPlace")->isVisible());
+    }
+
+    void menuEndsTheRide()
+    {
+        Scene s;
+        QSignalSpy stop(s.host.get(), SIGNAL(activityStopRequested()));
+        QObject* menu = s.view.rootObject()->findChild<QObject*>("rideContextMenu");
+        QVERIFY(menu);
+        QMetaObject::invokeMethod(s.view.rootObject(), "openContextMenu", Q_ARG(QVariant, 100), Q_ARG(QVariant, 100));
+        QObject* endRide = nullptr;
+        for (QObject* item : menu->findChildren<QObject*>())
+            if (item->property("text").toString() == QLatin1String("End ride")
+                && item->metaObject()->indexOfSignal("triggered()") >= 0)
+                endRide = item;
+        QVERIFY(endRide);
+        QVERIFY(QMetaObject::invokeMethod(endRide, "triggered"));
+        QCOMPARE(stop.count(), 1);
+    }
+};
+
+QTEST_MAIN(TestRideScene)
+#include "tst_ridescene.moc"

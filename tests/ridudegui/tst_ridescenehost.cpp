@@ -1,0 +1,255 @@
+#include "config/activitymetrics.h"
+#include "config/velomirasettings.h"
+#include "ride/session/actuators.h"
+#include "ridudegui/ridescene/quickvideowidget.h"
+#include "tests/ride/ridetesthelpers.h"
+#include "tests/support/testenvironment.h"
+#include "video/videoplayer.h"
+#include "video/videourlchooser.h"
+
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTest>
+
+using velomira::config::ApiUserProfile;
+using velomira::config::FullUserProfile;
+using velomira::config::SavedUserProfile;
+using velomira::config::VelomiraSettings;
+using velomira::model::ActivitySummary;
+using velomira::model::RealLifeVideo;
+using velomira::model::RideStartModel;
+using velomira::ridudegui::QuickVideoWidget;
+using velomira::ridudegui::RideSceneServices;
+using velomira::video::PlaybackHealthMonitor;
+using velomira::video::VideoPlayer;
+using namespace std::chrono_literals;
+
+namespace {
+
+FullUserProfile sharingProfile()
+{
+    const QJsonObject user{{"userID", 7}, {"userName", "Rider"}, {"jwt_token", "x"}, {"accessLevel", 2},
+                           {"activity_sharing", 1}};
+    return FullUserProfile(ApiUserProfile::fromJson(user), SavedUserProfile("r@example.org", "sub", "", QImage(), {}));
+}
+
+// A two-kilometre web ride whose video runs at ten frames per metre.
+RealLifeVideo webRideWithVideo()
+{
+    const RealLifeVideo bare = velomira::test::webRide(12, "Alpe");
+    return RealLifeVideo(bare.details(), {velomira::model::VideoInformation()}, {},
+                         {velomira::model::DistanceMappingEntry(0.0, 0, 0.1)},
+                         velomira::model::Profile(velomira::model::ProfileType::SLOPE, {{0.0, 2.0, 100.0}, {2000.0, 0.0, 140.0}}),
+                         {}, {}, {});
+}
+
+ActivitySummary finishedIn(std::chrono::seconds duration)
+{
+    return ActivitySummary::builder().rideDuration(duration).build();
+}
+
+struct Fixture
+{
+    explicit Fixture(const RealLifeVideo& ride = webRideWithVideo(), bool loop = false)
+        : actuators({}, {}, {}, 200, velomira::model::RideType::ROAD)
+    {
+        settings.setHdVideoEnabled(true);
+        services.settings = &settings;
+        services.blockScreenSaver = false;
+        services.logLine = [this](const QString& text, int, int) { logLines << text; };
+        services.retrieveActivitiesForRide = [this](const RealLifeVideo& rlv, const velomira::model::Course&, int,
+                                                    RideSceneServices::ActivitiesAnswer answer) {
+            answerActivities = [rlv, answer](bool ok, std::vector<ActivitySummary> summaries) {
+                answer(ok, rlv, std::move(summaries));
+            };
+        };
+        const auto& courses = ride.courses();
+        model = RideStartModel::forSimModeRide(ride, courses.empty() ? velomira::model::Course() : courses.front(), {},
+                                               false, 0, loop);
+        rebuild();
+    }
+
+    void rebuild()
+    {
+        host.reset();
+        host = std::make_unique<QuickVideoWidget>(services, actuators, metrics, model, sharingProfile(), nullptr);
+    }
+
+    QString top() { return host->guiControl().topMessageText(); }
+    QString centre() { return host->guiControl().messageText(); }
+
+    velomira::test::TestEnvironment env;
+    VelomiraSettings settings;
+    RideSceneServices services;
+    velomira::ride::Actuators actuators;
+    velomira::config::ActivityMetrics metrics;
+    RideStartModel model;
+    std::unique_ptr<QuickVideoWidget> host;
+    QStringList logLines;
+    std::function<void(bool, std::vector<ActivitySummary>)> answerActivities;
+};
+
+} // namespace
+
+class TestRideSceneHost : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void finishShowsThePlaceOnlyWhenTheOthersAreKnown_data()
+    {
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QList<int>>("otherSeconds");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QString>("absent");
+        QTest::newRow("request failed") << false << QList<int>{} << "Ride Finished in 00:00:00." << "fastest";
+        QTest::newRow("nobody else") << true << QList<int>{} << "This is the fastest time!" << "leaderboard";
+        QTest::newRow("one faster") << true << QList<int>{0} << "This is the second fastest time!" << "leaderboard";
+        QTest::newRow("three faster") << true << QList<int>{0, 0, 0} << "leaderboard: 4 of 4" << "fastest";
+    }
+
+    void finishShowsThePlaceOnlyWhenTheOthersAreKnown()
+    {
+        QFETCH(bool, ok);
+        QFETCH(QList<int>, otherSeconds);
+        Fixture f;
+        QVERIFY(QMetaObject::invokeMethod(f.host.get(), "showFinishedRide", Q_ARG(bool, true)));
+        QVERIFY(f.answerActivities);
+        std::vector<ActivitySummary> others;
+        for (int seconds : otherSeconds)
+            others.push_back(finishedIn(std::chrono::seconds(seconds)));
+        f.answerActivities(ok, others);
+        QFETCH(QString, expected);
+        QVERIFY2(f.centre().contains(expected), qPrintable(f.centre()));
+        QFETCH(QString, absent);
+        QVERIFY2(!f.centre().contains(absent), qPrintable(f.centre()));
+    }
+
+    void messagesCarryRealArrows()
+    {
+        Fixture f;
+        emit f.host->currentPlayer()->downloadBufferIsLow();
+        const QString buffer = f.top();
+        f.host->showTrainerNotSetUp(QStringLiteral("Kickr <Core>"));
+        const QString trainer = f.top();
+        emit f.host->currentPlayer()->downloadBufferIsOk();
+        emit f.host->currentPlayer()->playbackHealthStateChanged(PlaybackHealthMonitor::DecodeLag, 2500);
+        const QString playback = f.top();
+        for (const QString& text : {buffer, trainer, playback}) {
+            QVERIFY2(text.contains(QStringLiteral("Settings → ")), qPrintable(text));
+            QVERIFY2(!text.contains(QStringLiteral("&rarr;")), qPrintable(text));
+        }
+        QVERIFY(trainer.contains(QStringLiteral("Kickr &lt;Core&gt;")));
+    }
+
+    void bufferRecoveryClearsOnlyItsOwnMessage()
+    {
+        Fixture f;
+        emit f.host->currentPlayer()->downloadBufferIsLow();
+        f.host->showSensorNotResponding(QStringLiteral("HRM"));
+        const QString sensor = f.top();
+        emit f.host->currentPlayer()->downloadBufferIsOk();
+        QCOMPARE(f.top(), sensor);
+
+        emit f.host->currentPlayer()->downloadBufferIsLow();
+        QVERIFY(f.top().startsWith(QStringLiteral("Download buffer is low")));
+        emit f.host->currentPlayer()->downloadBufferIsOk();
+        QCOMPARE(f.top(), QString());
+    }
+
+    void loopSwapLeavesNoStaleBufferState()
+    {
+        Fixture f(webRideWithVideo(), true);
+        f.host->setDistanceOnTrack(1700.0);
+        QVERIFY(!f.host->preparedPlayer());
+        f.host->setDistanceOnTrack(1800.0);
+        VideoPlayer* first = f.host->currentPlayer();
+        QVERIFY(f.host->preparedPlayer());
+        emit first->downloadBufferIsLow();
+
+        f.host->setDistanceOnTrack(20.0);
+        VideoPlayer* second = f.host->currentPlayer();
+        QVERIFY(second != first);
+        QCOMPARE(f.host->videoBridge()->videoPlayer(), second);
+        QCOMPARE(f.top(), QString());
+
+        // The new player's lagging playback is reported even though the old
+        // player never said its download buffer was fine again.
+        emit second->playbackHealthStateChanged(PlaybackHealthMonitor::DecodeLag, 2500);
+        QVERIFY2(f.top().startsWith(QStringLiteral("Video playback buffer is low")), qPrintable(f.top()));
+        QTest::qWait(3200);
+        QVERIFY2(!f.logLines.join('|').contains(QStringLiteral("Download buffer low")), qPrintable(f.logLines.join('|')));
+    }
+
+    void theVideoFollowsTheRidersDistance()
+    {
+        Fixture f;
+        f.metrics.setDistanceOnTrack(100.0);
+        QCOMPARE(f.host->videoBridge()->currentFrame(), qint64(1000));
+        QVERIFY(!f.host->preparedPlayer());
+    }
+
+    void aRideWithoutCoursesKeepsTheDefaultCourse()
+    {
+        Fixture f(velomira::test::localRide(QStringLiteral("Garden loop")));
+        QCOMPARE(f.host->rideWrapper().course().id(), velomira::model::Course().id());
+        QVERIFY(!f.host->rideWrapper().trackAvailable());
+        f.host->setDistanceOnTrack(10.0);
+    }
+
+    void keysAndSceneRequestsReachTheSession_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QByteArray>("signal");
+        QTest::newRow("Q") << int(Qt::Key_Q) << QByteArray(SIGNAL(increasePacerPower()));
+        QTest::newRow("=") << int(Qt::Key_Equal) << QByteArray(SIGNAL(increasePacerPower()));
+        QTest::newRow("-") << int(Qt::Key_Minus) << QByteArray(SIGNAL(decreasePacerPower()));
+        QTest::newRow("C") << int(Qt::Key_C) << QByteArray(SIGNAL(coachToggled()));
+    }
+
+    void keysAndSceneRequestsReachTheSession()
+    {
+        QFETCH(int, key);
+        QFETCH(QByteArray, signal);
+        Fixture f;
+        QSignalSpy spy(f.host.get(), signal.constData());
+        f.host->guiControl().onKeyPressed(Qt::Key(key));
+        QCOMPARE(spy.count(), 1);
+    }
+
+    void arrowKeysStepTheTargetPowerAndEscapeStops()
+    {
+        Fixture f;
+        f.host->guiControl().onKeyPressed(Qt::Key_E);
+        QCOMPARE(f.actuators.mode(), velomira::ride::ActuatorMode::ERG);
+        QVERIFY(f.top().startsWith(QStringLiteral("Changed to ERG MODE with target power 200W")));
+        f.host->guiControl().onKeyPressed(Qt::Key_Up);
+        QCOMPARE(f.actuators.targetPower(), 205);
+        QCOMPARE(f.top(), QStringLiteral("Changed target power to 205W"));
+        f.host->guiControl().onKeyPressed(Qt::Key_Down);
+        f.host->guiControl().onKeyPressed(Qt::Key_Down);
+        QCOMPARE(f.actuators.targetPower(), 195);
+        QSignalSpy stop(f.host.get(), &velomira::ride::RideScreen::activityStopRequested);
+        QSignalSpy fullscreen(f.host.get(), &QuickVideoWidget::toggleFullscreen);
+        f.host->guiControl().onEscapePressed();
+        f.host->guiControl().onToggleFullscreen();
+        QCOMPARE(stop.count(), 1);
+        QCOMPARE(fullscreen.count(), 1);
+    }
+
+    void videoInformationErrorTellsTheRider()
+    {
+        Fixture f;
+        auto* reply = new velomira::network::VideoUrlChooserReply(f.model.rlv());
+        reply->setErrorMessage(QStringLiteral("no server"));
+        f.services.retrieveVideoInformation = [reply](const RealLifeVideo&) { return reply; };
+        f.rebuild();
+        f.host->guiControl().guiSetupCompleted();
+        QCOMPARE(f.centre(), QStringLiteral("Getting Video Information"));
+        emit reply->finished();
+        QVERIFY2(f.centre().startsWith(QStringLiteral("The video is taking longer")), qPrintable(f.centre()));
+    }
+};
+
+QTEST_MAIN(TestRideSceneHost)
+#include "tst_ridescenehost.moc"
