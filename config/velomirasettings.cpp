@@ -396,6 +396,17 @@ QString VelomiraSettings::googleClientSecret() const
         .toString();
 }
 
+QString VelomiraSettings::googleAuthorizationUrl() const
+{
+    return read(kWebApi, QStringLiteral("googleAuthorizationUrl"), QStringLiteral(VELOMIRA_GOOGLE_AUTHORIZATION_URL))
+        .toString();
+}
+
+QString VelomiraSettings::googleTokenUrl() const
+{
+    return read(kWebApi, QStringLiteral("googleTokenUrl"), QStringLiteral(VELOMIRA_GOOGLE_TOKEN_URL)).toString();
+}
+
 bool VelomiraSettings::rideViewDoRestore() const
 {
     return read(kDisplay, QStringLiteral("restoreRideView"), true).toBool();

@@ -154,6 +154,9 @@ public:
     QString webApiStagingUrl() const;
     QString googleClientId() const;
     QString googleClientSecret() const;
+    // Google's OAuth 2 endpoints, settings so that a test or a deployment can point elsewhere.
+    QString googleAuthorizationUrl() const;
+    QString googleTokenUrl() const;
 
     // Ride-view layout, all in the group "display".
     bool rideViewDoRestore() const;

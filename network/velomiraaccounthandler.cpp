@@ -1,6 +1,8 @@
 #include "network/velomiraaccounthandler.h"
 
 #include "config/velomirasettings.h"
+#include "network/applesigninhandler.h"
+#include "network/googleoauthhandler.h"
 #include "network/userreply.h"
 #include "network/velomiraapiclient.h"
 #include "util/errorreport.h"
@@ -19,6 +21,7 @@ using velomira::config::VelomiraSettings;
 namespace {
 
 const QString kLoginFailed = QStringLiteral("Unable to get user profile from API");
+const QString kAppleEmailKey = QStringLiteral("appleSignIn/email/");
 
 } // namespace
 
@@ -234,6 +237,110 @@ void VelomiraAccountHandler::logout()
 void VelomiraAccountHandler::notifyUserProfileAntChange()
 {
     emit userAntProfileChanged(m_userProfile);
+}
+
+void VelomiraAccountHandler::setGoogleBrowserOpener(oauth::LoopbackOAuthFlow::BrowserOpener opener)
+{
+    m_googleBrowserOpener = std::move(opener);
+}
+
+void VelomiraAccountHandler::signInWithGoogle()
+{
+    if (m_googleHandler) {
+        qCDebug(lcNet) << "VelomiraAccountHandler::signInWithGoogle: a sign-in is already in progress, ignoring";
+        return;
+    }
+    oauth::OAuthProvider provider = GoogleOAuthHandler::provider(m_settings);
+    provider.timeout = m_googleSignInTimeout;
+    auto* handler = new GoogleOAuthHandler(provider, this);
+    handler->setClock(m_nowUtc);
+    if (m_googleBrowserOpener)
+        handler->flow().setBrowserOpener(m_googleBrowserOpener);
+    m_googleHandler = handler;
+
+    // Only the attempt that is current may sign the rider in or report.
+    connect(handler, &GoogleOAuthHandler::loggedIn, this, [this, handler](const GoogleUserProfile& identity) {
+        if (handler != m_googleHandler)
+            return;
+        m_googleHandler = nullptr;
+        handler->deleteLater();
+        emit googleSignInOAuthSucceeded(identity);
+        UserLoginResult* result = verifyGoogleUserProfile(identity);
+        connect(result, &UserLoginResult::finished, result, &QObject::deleteLater);
+    });
+    connect(handler, &GoogleOAuthHandler::error, this, [this, handler](const QString& reason) {
+        if (handler != m_googleHandler)
+            return;
+        m_googleHandler = nullptr;
+        handler->deleteLater();
+        qCWarning(lcNet).noquote() << "VelomiraAccountHandler: Google sign-in failed:" << reason;
+        emit googleSignInError(reason);
+    });
+    handler->performAuthorization();
+}
+
+void VelomiraAccountHandler::cancelGoogleSignIn()
+{
+    if (m_googleHandler)
+        m_googleHandler->cancel();
+}
+
+void VelomiraAccountHandler::signInWithApple()
+{
+    if (m_appleHandler) {
+        qCDebug(lcNet) << "VelomiraAccountHandler::signInWithApple: a sign-in is already in progress, ignoring";
+        return;
+    }
+    auto* handler = new AppleSignInHandler(this);
+    m_appleHandler = handler;
+    connect(handler, &AppleSignInHandler::error, this, [this, handler](const QString& reason) {
+        if (handler != m_appleHandler)
+            return;
+        endAppleSignIn(handler);
+        qCWarning(lcNet).noquote() << "VelomiraAccountHandler: Apple sign-in failed:" << reason;
+        emit appleSignInError(reason);
+    });
+    connect(handler, &AppleSignInHandler::loggedIn, this,
+            [this, handler](const QString& email, const QString& subject, const QString&) {
+                if (handler == m_appleHandler)
+                    onAppleSignedIn(handler, email, subject);
+            });
+    handler->performSignIn();
+}
+
+void VelomiraAccountHandler::endAppleSignIn(AppleSignInHandler* handler)
+{
+    m_appleHandler = nullptr;
+    handler->deleteLater();
+}
+
+void VelomiraAccountHandler::onAppleSignedIn(AppleSignInHandler* handler, const QString& email,
+                                             const QString& subject)
+{
+    endAppleSignIn(handler);
+    // Apple shares the address only at the first sign-in: remember it per subject.
+    QString address = email;
+    if (!address.isEmpty() && !subject.isEmpty())
+        m_settings.setValue(kAppleEmailKey + subject, address);
+    if (address.isEmpty()) {
+        for (const SavedUserProfile& profile : m_profileSettings.allUserProfiles()) {
+            if (profile.subject() == subject) {
+                address = profile.email();
+                break;
+            }
+        }
+    }
+    if (address.isEmpty())
+        address = m_settings.value(kAppleEmailKey + subject).toString();
+    if (address.isEmpty()) {
+        qCWarning(lcNet) << "VelomiraAccountHandler: Apple returned no email and none was cached for the subject";
+        emit appleSignInError(QStringLiteral(
+            "Apple did not share your email. In iOS Settings open your name -> Sign in with Apple -> Velomira, stop "
+            "using Apple ID, then sign in again and choose Share My Email -- or use the Google sign-in button."));
+        return;
+    }
+    UserLoginResult* result = verifyUserProfile(address, subject);
+    connect(result, &UserLoginResult::finished, result, &QObject::deleteLater);
 }
 
 } // namespace velomira::network

@@ -2,11 +2,14 @@
 
 #include "config/profilesettings.h"
 #include "config/saveduserprofile.h"
+#include "network/oauth/loopbackoauthflow.h"
 
 #include <QDateTime>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 
+#include <chrono>
 #include <functional>
 #include <vector>
 
@@ -24,6 +27,8 @@ using velomira::config::ProfileSettings;
 using velomira::config::SavedUserProfile;
 using velomira::config::VelomiraSettings;
 
+class AppleSignInHandler;
+class GoogleOAuthHandler;
 class UserReply;
 class VelomiraApiClient;
 
@@ -88,6 +93,12 @@ public:
     // The UTC clock the token check reads; tests replace it.
     void setClock(std::function<QDateTime()> nowUtc) { m_nowUtc = std::move(nowUtc); }
 
+    // How a Google sign-in reaches the rider's browser and how long it waits
+    // for the rider; tests answer the browser themselves.
+    void setGoogleBrowserOpener(oauth::LoopbackOAuthFlow::BrowserOpener opener);
+    void setGoogleSignInTimeout(std::chrono::milliseconds timeout) { m_googleSignInTimeout = timeout; }
+    bool isGoogleSignInRunning() const { return !m_googleHandler.isNull(); }
+
 public slots:
     UserLoginResult* login(const SavedUserProfile& savedUserProfile);
     UserLoginResult* loginForCurrentProfile();
@@ -101,6 +112,12 @@ public slots:
     void notifyUserProfileAntChange();
     // Runs on every tick of the token-check timer.
     void checkTokenExpired();
+    // One attempt per provider at a time; the outcome arrives as the login
+    // signals, or as googleSignInError / appleSignInError.
+    void signInWithGoogle();
+    void signInWithApple();
+    // Ends a running Google attempt (the rider closed the sign-in dialog).
+    void cancelGoogleSignIn();
 
 signals:
     // A rider signed in; not emitted when the same rider only renewed the token.
@@ -110,6 +127,9 @@ signals:
     void loginFromBadIpAddress(const SavedUserProfile& userProfile);
     void error(const QString& errorString);
     void userAntProfileChanged(const FullUserProfile& userProfile);
+    void googleSignInOAuthSucceeded(const velomira::config::GoogleUserProfile& googleUserProfile);
+    void googleSignInError(const QString& reason);
+    void appleSignInError(const QString& reason);
 
 private:
     void handleApiLoginReply(const SavedUserProfile& saved, UserReply* reply, UserLoginResult* result);
@@ -117,6 +137,8 @@ private:
     void startSilentLogin();
     void saveRegionSetting(const ApiUserProfile& apiUserProfile);
     void setCurrentProfile(const FullUserProfile& userProfile);
+    void onAppleSignedIn(AppleSignInHandler* handler, const QString& email, const QString& subject);
+    void endAppleSignIn(AppleSignInHandler* handler);
 
     VelomiraApiClient& m_apiClient;
     ProfileSettings& m_profileSettings;
@@ -127,6 +149,10 @@ private:
     // When this computer received the current token.
     QDateTime m_tokenReceivedAt;
     std::function<QDateTime()> m_nowUtc;
+    QPointer<GoogleOAuthHandler> m_googleHandler;
+    QPointer<AppleSignInHandler> m_appleHandler;
+    oauth::LoopbackOAuthFlow::BrowserOpener m_googleBrowserOpener;
+    std::chrono::milliseconds m_googleSignInTimeout{std::chrono::minutes(5)};
 };
 
 } // namespace velomira::network

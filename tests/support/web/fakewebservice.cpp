@@ -1,5 +1,6 @@
 #include "tests/support/web/fakewebservice.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 
@@ -53,6 +54,13 @@ const QList<FakeWebEndpoint>& FakeWebService::endpoints()
         {"deleteCustomCourse", "POST", exactly("/api/customcourse/-?\\d+/delete"), "deletecustomcourse.json"},
         {"requestResumableRide", "GET", exactly("/api/user/checkride/-?\\d+/-?\\d+"), "checkride.json"},
         {"requestPoisForRide", "GET", exactly("/api/ride/-?\\d+/poi"), "poi.json"},
+        {"oauthAuthorize", "GET", exactly("/o/oauth2/v2/auth"), QString()},
+        {"oauthToken", "POST", exactly("/token"), "oauthtoken.json"},
+        {"requestWorkoutsForUser", "GET", exactly("/api/workout/-?\\d+"), "workouts.json"},
+        {"requestWorkout", "GET", exactly("/api/workout/-?\\d+/data"), "workoutdata.json"},
+        {"requestTrainingLibrary", "GET", exactly("/api/training/workouts"), "traininglibrary.json"},
+        {"requestHome", "GET", exactly("/api/user/home"), "home.json"},
+        {"requestPost", "GET", exactly("/api/user/posts/[^/]+"), "post.json"},
     };
     return table;
 }
@@ -108,6 +116,8 @@ FakeHttpResponse FakeWebService::answer(const FakeHttpRequest& request) const
     const auto chosen = m_overrides.constFind(endpoint->name);
     if (chosen != m_overrides.cend())
         return *chosen;
+    if (endpoint->name.startsWith(QStringLiteral("oauth")))
+        return oauthAnswer(endpoint->name, request);
     return FakeHttpResponse::json(answerBody(endpoint->name));
 }
 
@@ -147,6 +157,57 @@ void FakeWebService::setStall(const QString& endpoint)
 void FakeWebService::setReset(const QString& endpoint)
 {
     overrideFor(endpoint).drop = true;
+}
+
+FakeHttpResponse FakeWebService::oauthAnswer(const QString& endpoint, const FakeHttpRequest& request) const
+{
+    if (endpoint == QStringLiteral("oauthAuthorize")) {
+        const QUrl redirect(request.query.queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded));
+        if (!redirect.isValid() || redirect.host() != QStringLiteral("127.0.0.1"))
+            return FakeHttpResponse::withStatus(400, "redirect_uri must be a loopback address");
+        const QString code = QStringLiteral("fake-code-%1").arg(++m_oauthCodes);
+        const QString challenge = request.query.queryItemValue(QStringLiteral("code_challenge"), QUrl::FullyDecoded);
+        if (!challenge.isEmpty()
+            && request.query.queryItemValue(QStringLiteral("code_challenge_method")) != QStringLiteral("S256"))
+            return FakeHttpResponse::withStatus(400, "only S256 code challenges");
+        m_oauthGrants.insert(code, {request.query.queryItemValue(QStringLiteral("client_id"), QUrl::FullyDecoded),
+                                    redirect.toString(), challenge});
+        QUrlQuery back;
+        back.addQueryItem(QStringLiteral("code"), code);
+        back.addQueryItem(QStringLiteral("state"),
+                          request.query.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded));
+        QUrl location = redirect;
+        location.setQuery(back);
+        FakeHttpResponse response = FakeHttpResponse::withStatus(302);
+        response.headers.append({"Location", location.toEncoded()});
+        return response;
+    }
+
+    const QUrlQuery form(QString::fromUtf8(request.body));
+    const auto field = [&form](const char* name) {
+        return form.queryItemValue(QString::fromLatin1(name), QUrl::FullyDecoded);
+    };
+    const auto refuse = [](const QByteArray& description) {
+        return FakeHttpResponse::json("{\"error\":\"invalid_grant\",\"error_description\":\"" + description + "\"}",
+                                      400);
+    };
+    if (field("grant_type") != QStringLiteral("authorization_code"))
+        return FakeHttpResponse::json("{\"error\":\"unsupported_grant_type\"}", 400);
+    // A code is good for one exchange, whatever its outcome.
+    const std::optional<OAuthGrant> grant = m_oauthGrants.contains(field("code"))
+                                                ? std::optional(m_oauthGrants.take(field("code")))
+                                                : std::nullopt;
+    if (!grant)
+        return refuse("unknown or used code");
+    if (grant->clientId != field("client_id") || grant->redirectUri != field("redirect_uri"))
+        return refuse("client or redirect_uri differ");
+    if (!grant->codeChallenge.isEmpty()) {
+        const QByteArray digest = QCryptographicHash::hash(field("code_verifier").toLatin1(), QCryptographicHash::Sha256)
+                                      .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+        if (QString::fromLatin1(digest) != grant->codeChallenge)
+            return refuse("code_verifier does not match");
+    }
+    return FakeHttpResponse::json(answerBody(endpoint));
 }
 
 QList<FakeHttpRequest> FakeWebService::requests(const QString& endpointName) const

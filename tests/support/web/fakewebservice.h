@@ -57,7 +57,25 @@ public:
     QList<FakeHttpRequest> allRequests() const { return m_server.requests(); }
     void clearRequests() { m_server.clearRequests(); }
 
+    // The OAuth provider's side: the authorization endpoint redirects the
+    // browser to its redirect_uri with a fresh code and the state it got; the
+    // token endpoint grants the canned tokens for a code it issued, once, when
+    // the redirect_uri and the PKCE verifier match, and refuses with 400
+    // invalid_grant otherwise.
+    static QString oauthAuthorizePath() { return QStringLiteral("/o/oauth2/v2/auth"); }
+    static QString oauthTokenPath() { return QStringLiteral("/token"); }
+
 private:
+    struct OAuthGrant
+    {
+        QString clientId;
+        QString redirectUri;
+        QString codeChallenge;
+    };
+    FakeHttpResponse oauthAnswer(const QString& endpoint, const FakeHttpRequest& request) const;
+    mutable QHash<QString, OAuthGrant> m_oauthGrants;
+    mutable int m_oauthCodes = 0;
+
     FakeHttpResponse answer(const FakeHttpRequest& request) const;
     const FakeWebEndpoint* endpointFor(const FakeHttpRequest& request) const;
     FakeHttpResponse& overrideFor(const QString& endpoint);
