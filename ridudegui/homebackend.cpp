@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <unordered_set>
 
 Q_LOGGING_CATEGORY(lcHomeNet, "velomira.network")
@@ -241,10 +242,9 @@ QString safeArticleHtml(const QString& body, bool isMarkdown, const QStringList&
 HomeBackend::HomeBackend(HomeServices services, QObject* parent)
     : QObject(parent), m_services(std::move(services))
 {
-    QElapsedTimer* clock = new QElapsedTimer;
+    auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
     m_elapsedMs = [clock] { return clock->elapsed(); };
-    connect(this, &QObject::destroyed, [clock] { delete clock; });
     if (!m_services.openUrl)
         m_services.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     if (m_services.account)
@@ -272,19 +272,31 @@ RealLifeVideo HomeBackend::rideForId(int rideId) const
     return RealLifeVideo();
 }
 
-QString HomeBackend::distanceText(double km) const
+QString unitDistanceText(double km, bool imperial)
 {
-    const double value = m_services.imperial ? km / 1.609344 : km;
-    return QStringLiteral("%1 %2").arg(QString::number(value, 'f', 2),
-                                       m_services.imperial ? QStringLiteral("mi") : QStringLiteral("km"));
+    const double value = imperial ? km / 1.609344 : km;
+    return QStringLiteral("%1 %2").arg(QString::number(value, 'f', 2), imperial ? QStringLiteral("mi") : QStringLiteral("km"));
 }
 
-QString HomeBackend::elevationText(double metres) const
+QString unitElevationText(double metres, bool imperial)
 {
-    const double value = m_services.imperial ? metres / 0.3048 : metres;
-    return QStringLiteral("%1 %2").arg(QString::number(qRound64(value)),
-                                       m_services.imperial ? QStringLiteral("ft") : QStringLiteral("m"));
+    const double value = imperial ? metres / 0.3048 : metres;
+    return QStringLiteral("%1 %2").arg(QString::number(qRound64(value)), imperial ? QStringLiteral("ft") : QStringLiteral("m"));
 }
+
+bool isWebsiteLink(const QUrl& link, const QString& domain)
+{
+    const QString host = link.host().toLower();
+    const QString site = domain.toLower();
+    return link.scheme() == QLatin1String("https") && !site.isEmpty()
+           && (host == site || host.endsWith(QLatin1Char('.') + site));
+}
+
+int wholeNumberOf(const QJsonValue& value) { return intOf(value); }
+QString stringOf(const QJsonValue& value) { return textOf(value); }
+
+QString HomeBackend::distanceText(double km) const { return unitDistanceText(km, m_services.imperial); }
+QString HomeBackend::elevationText(double metres) const { return unitElevationText(metres, m_services.imperial); }
 
 void HomeBackend::setActive(bool active)
 {
@@ -737,12 +749,8 @@ bool HomeBackend::rideAgain(int rideId)
 void HomeBackend::openUrl(const QString& url)
 {
     const QUrl link = QUrl(url, QUrl::TolerantMode);
-    const QString host = link.host().toLower();
-    const QString domain = m_services.websiteDomain.toLower();
-    if (link.scheme() != QLatin1String("https") || domain.isEmpty()
-        || !(host == domain || host.endsWith(QLatin1Char('.') + domain)))
-        return;
-    m_services.openUrl(link);
+    if (isWebsiteLink(link, m_services.websiteDomain))
+        m_services.openUrl(link);
 }
 
 } // namespace velomira::ridudegui

@@ -3,6 +3,7 @@
 #include "model/reallifevideo.h"
 
 #include <QElapsedTimer>
+#include <QJsonValue>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -41,7 +42,13 @@ struct HomeServices
     std::function<void(const QUrl&)> openUrl;
 };
 
-// Shared text helpers of Home and Challenges.
+// Shared helpers of Home and Challenges.
+QString unitDistanceText(double km, bool imperial);
+QString unitElevationText(double metres, bool imperial);
+// An https link to the website domain or one of its subdomains.
+bool isWebsiteLink(const QUrl& link, const QString& domain);
+int wholeNumberOf(const QJsonValue& value);
+QString stringOf(const QJsonValue& value);
 QString longDateText(const QDate& date);
 QString postLabel(const QString& type);
 QString postLabelColor(const QString& type);

@@ -61,6 +61,8 @@ const QList<FakeWebEndpoint>& FakeWebService::endpoints()
         {"requestTrainingLibrary", "GET", exactly("/api/training/workouts"), "traininglibrary.json"},
         {"requestHome", "GET", exactly("/api/user/home"), "home.json"},
         {"requestPost", "GET", exactly("/api/user/posts/[^/]+"), "post.json"},
+        {"requestChallenges", "GET", exactly("/api/user/challenges"), "challenges.json"},
+        {"requestChallenge", "GET", exactly("/api/user/challenges/-?\\d+"), "challenge.json"},
     };
     return table;
 }
