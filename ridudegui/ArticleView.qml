@@ -11,6 +11,15 @@ Item {
     readonly property var article: backend && backend.article ? backend.article : ({})
 
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
+    palette.window: pal.window
+    palette.windowText: pal.windowText
+    palette.base: pal.base
+    palette.text: pal.text
+    palette.button: pal.button
+    palette.buttonText: pal.buttonText
+    palette.highlight: pal.highlight
+    palette.highlightedText: pal.highlightedText
+    palette.mid: pal.mid
 
     Rectangle {
         anchors.fill: parent

@@ -21,6 +21,15 @@ Item {
     readonly property var rideRows: backend && backend.rides ? backend.rides : []
 
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
+    palette.window: pal.window
+    palette.windowText: pal.windowText
+    palette.base: pal.base
+    palette.text: pal.text
+    palette.button: pal.button
+    palette.buttonText: pal.buttonText
+    palette.highlight: pal.highlight
+    palette.highlightedText: pal.highlightedText
+    palette.mid: pal.mid
 
     Rectangle {
         anchors.fill: parent

@@ -15,6 +15,15 @@ Item {
     Component.onCompleted: if (backend) backend.setActive(active)
 
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
+    palette.window: pal.window
+    palette.windowText: pal.windowText
+    palette.base: pal.base
+    palette.text: pal.text
+    palette.button: pal.button
+    palette.buttonText: pal.buttonText
+    palette.highlight: pal.highlight
+    palette.highlightedText: pal.highlightedText
+    palette.mid: pal.mid
 
     Rectangle {
         anchors.fill: parent
