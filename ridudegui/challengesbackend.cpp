@@ -130,8 +130,12 @@ QVariantMap ChallengesBackend::leaderboardRow(const QJsonObject& entry) const
 QVariantMap ChallengesBackend::leaderboard(const QJsonObject& board) const
 {
     QVariantList entries;
-    for (const QJsonValue& entry : board.value("entries").toArray())
-        entries.append(leaderboardRow(entry.toObject()));
+    for (const QJsonValue& entry : board.value("entries").toArray()) {
+        // Ties share a rank and names repeat, so the place in the board keeps rows apart.
+        QVariantMap row = leaderboardRow(entry.toObject());
+        row[QStringLiteral("key")] = QStringLiteral("e:%1").arg(entries.size());
+        entries.append(row);
+    }
     QVariantMap map;
     map[QStringLiteral("riders")] = std::max(0, wholeNumberOf(board.value("riders")));
     map[QStringLiteral("entries")] = entries;
@@ -200,7 +204,11 @@ void ChallengesBackend::onListFinished()
     auto rows = [&](const char* name) {
         QVariantList list;
         for (const QJsonValue& value : lists.value(QLatin1String(name)).toArray())
-            list.append(challengeRow(value.toObject(), QLatin1String(name)));
+        {
+            QVariantMap row = challengeRow(value.toObject(), QLatin1String(name));
+            row[QStringLiteral("key")] = QStringLiteral("%1:%2:%3").arg(QLatin1String(name)).arg(row.value("challengeID").toInt()).arg(list.size());
+            list.append(row);
+        }
         return list;
     };
     m_live = rows("live");
@@ -344,6 +352,7 @@ void ChallengesBackend::onDetailFinished()
         row[QStringLiteral("completed")] = ride.value("completed").toBool(false);
         row[QStringLiteral("inCatalogue")] = inCatalogue;
         row[QStringLiteral("imageUrl")] = inCatalogue ? known.imageUrl().toString() : QString();
+        row[QStringLiteral("key")] = QStringLiteral("r:%1:%2").arg(rideId).arg(rides.size());
         rides.append(row);
         km += rideKm;
         metres += rideMetres;

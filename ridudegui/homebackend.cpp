@@ -401,6 +401,7 @@ QVariantList HomeBackend::parseRecentRides(const QJsonArray& rides) const
         row[QStringLiteral("avgHR")] = intOf(o.value("avgHR"));
         row[QStringLiteral("imageUrl")] = textOf(o.value("imageUrl"));
         row[QStringLiteral("activityUrl")] = textOf(o.value("activityUrl"));
+        row[QStringLiteral("key")] = QStringLiteral("a:%1:%2").arg(intOf(o.value("recordID"))).arg(rows.size());
         if (o.contains(QLatin1String("rings"))) {
             const int rings = intOf(o.value("rings"));
             row[QStringLiteral("ringsText")] = tr("%n Ring(s)", nullptr, rings).replace(QString::number(rings),
@@ -450,6 +451,7 @@ QVariantList HomeBackend::parsePosts(const QJsonArray& news, int* rideAnnounceme
         row[QStringLiteral("rideID")] = intOf(o.value("rideID"));
         row[QStringLiteral("slug")] = textOf(o.value("slug"));
         row[QStringLiteral("url")] = textOf(o.value("url"));
+        row[QStringLiteral("key")] = QStringLiteral("p:%1:%2").arg(textOf(o.value("slug"))).arg(rows.size());
         rows.append(row);
     }
     return rows;
@@ -487,6 +489,7 @@ void HomeBackend::onReplyFinished()
         row[QStringLiteral("totalRides")] = intOf(o.value("totalRides"));
         row[QStringLiteral("doneRides")] = intOf(o.value("doneRides"));
         row[QStringLiteral("hasBadge")] = o.value("hasBadge").toBool(false);
+        row[QStringLiteral("key")] = QStringLiteral("c:%1:%2").arg(intOf(o.value("challengeID"))).arg(challenges.size());
         challenges.append(row);
     }
     m_challenges = challenges;

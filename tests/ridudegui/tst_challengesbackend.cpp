@@ -4,6 +4,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -139,6 +140,11 @@ private slots:
         QCOMPARE(fastest.at(2).toMap()["timeText"].toString(), QString("1:02:05"));
         QVERIFY(!backend->fastest()["you"].isValid());
         QCOMPARE(backend->distance()["you"].toMap()["rank"].toInt(), 17);
+        QSet<QString> keys;
+        for (const QVariant& row : backend->rides() + fastest)
+            keys.insert(row.toMap()["key"].toString());
+        QCOMPARE(keys.size(), backend->rides().size() + fastest.size());
+        QVERIFY(!keys.contains(QString()));
         QVERIFY(backend->openRide(101));
         QVERIFY(!backend->openRide(102));
         backend->closeChallenge();

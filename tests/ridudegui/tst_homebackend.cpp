@@ -198,6 +198,8 @@ private slots:
 
         QCOMPARE(backend->challenges().at(0).toMap()["daysLeft"].toInt(), 3);
         QCOMPARE(backend->challenges().at(1).toMap()["daysLeft"].toInt(), -1);
+        QVERIFY(first["key"] != second["key"]);
+        QVERIFY(backend->challenges().at(0).toMap()["key"] != backend->challenges().at(1).toMap()["key"]);
 
         const QVariantMap ride = backend->posts().at(0).toMap();
         QCOMPARE(ride["subtitle"].toString(), QString::fromUtf8("Costa Rica  \u00b7  42.50 km"));
