@@ -1,4 +1,5 @@
 #include "ridudegui/challengesbackend.h"
+#include "sectionfixture.h"
 #include "tests/support/testenvironment.h"
 #include "tests/support/web/webclientfixture.h"
 
@@ -48,11 +49,7 @@ private slots:
         m_web.service().restoreAnswers();
         m_web.service().clearRequests();
         m_web.makeClient();
-        const QJsonObject user = QJsonDocument::fromJson(m_web.service().answerBody("login"))
-                                     .object().value("user").toArray().first().toObject();
-        m_web.profile = FullUserProfile(ApiUserProfile::fromJson(user),
-                                        SavedUserProfile("rider@example.com", "sub-1", QString(), QImage(),
-                                                         velomira::config::UserSimulationSettings()));
+        m_web.profile = velomira::test::signedInRider(m_web.service());
         m_rides = {velomira::test::flatWebRide(101, 24300)};
         m_now = 0;
     }

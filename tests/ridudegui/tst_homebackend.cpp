@@ -1,4 +1,5 @@
 #include "ridudegui/homebackend.h"
+#include "sectionfixture.h"
 #include "tests/support/testenvironment.h"
 #include "tests/support/web/webclientfixture.h"
 
@@ -70,16 +71,7 @@ class TestHomeBackend : public QObject
         return backend;
     }
 
-    void signIn(int id, const QString& name)
-    {
-        QJsonObject user = QJsonDocument::fromJson(m_web.service().answerBody("login"))
-                               .object().value("user").toArray().first().toObject();
-        user["userID"] = id;
-        user["userName"] = name;
-        m_web.profile = FullUserProfile(ApiUserProfile::fromJson(user),
-                                        SavedUserProfile("rider@example.com", "sub-1", QString(), QImage(),
-                                                         velomira::config::UserSimulationSettings()));
-    }
+    void signIn(int id, const QString& name) { m_web.profile = velomira::test::signedInRider(m_web.service(), id, name); }
 
     static bool settle(HomeBackend& backend)
     {
