@@ -118,6 +118,14 @@ void MainWindow::launchShell()
     velomira::ridudegui::prepareQmlEngine(*_engine);
     QQmlContext* context = _engine->rootContext();
     context->setContextProperty(QStringLiteral("shellStatus"), _shellStatus);
+    if (_services.sections.api && !_home) {
+        _home = new velomira::ridudegui::HomeBackend(_services.sections, this);
+        _challenges = new velomira::ridudegui::ChallengesBackend(_services.sections, this);
+    }
+    if (_home) {
+        context->setContextProperty(QStringLiteral("homeBackend"), _home);
+        context->setContextProperty(QStringLiteral("challengesBackend"), _challenges);
+    }
     if (!_settingsHost)
         _settingsHost = std::make_unique<PreferencesQmlWindow>(*_services.settings);
     _settingsHost->bindToShellContext(context);

@@ -4,6 +4,7 @@
 #include "maingui/quitguard.h"
 #include "maingui/ridehost.h"
 #include "maingui/shellstatusbackend.h"
+#include "ridudegui/challengesbackend.h"
 
 #include <QPointer>
 #include <QUrl>
@@ -44,6 +45,8 @@ struct MainWindowServices
     // The pre-download manager's ride mode: one segment at a time while riding.
     std::function<void(bool)> preDownloadRideMode;
     QString websiteUrl;
+    // The Home and Challenges sections; without an API client they stay empty pages of data.
+    velomira::ridudegui::HomeServices sections;
 };
 
 // The native object behind the application window. It is never shown
@@ -65,6 +68,8 @@ public:
     QuitGuard& quitGuard() { return *_quitGuard; }
     PreferencesQmlWindow* settingsHost() const { return _settingsHost.get(); }
     velomira::ridudegui::ShellStatusBackend* shellStatus() const { return _shellStatus; }
+    velomira::ridudegui::HomeBackend* homeBackend() const { return _home; }
+    velomira::ridudegui::ChallengesBackend* challengesBackend() const { return _challenges; }
 
     void reloadSensorsForProfile();
 
@@ -93,6 +98,8 @@ private:
     velomira::sensor::ISensorHub* _bleHub = nullptr;
     bool _initialized = false;
     velomira::ridudegui::ShellStatusBackend* _shellStatus = nullptr;
+    velomira::ridudegui::HomeBackend* _home = nullptr;
+    velomira::ridudegui::ChallengesBackend* _challenges = nullptr;
     std::unique_ptr<QQmlApplicationEngine> _engine;
     std::unique_ptr<PreferencesQmlWindow> _settingsHost;
     std::unique_ptr<RideHost> _rides;

@@ -380,14 +380,8 @@ ApplicationWindow {
                             item.forceActiveFocus()
                         }
                     }
-                    EmptyPage {
-                        title: qsTr("Home")
-                        active: pages.currentIndex === root.pageHome
-                    }
-                    EmptyPage {
-                        title: qsTr("Challenges")
-                        active: pages.currentIndex === root.pageChallenges
-                    }
+                    HomePage { backend: root.home; active: pages.currentIndex === root.pageHome; onChallengeRequested: function (id) { root.showChallenges(id) } }
+                    ChallengesPage { backend: root.challenges; active: pages.currentIndex === root.pageChallenges }
                     EmptyPage {
                         title: qsTr("Training")
                         active: pages.currentIndex === root.pageTraining

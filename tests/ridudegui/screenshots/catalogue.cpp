@@ -255,6 +255,16 @@ QList<State> states()
                   splash("Importing the ride catalogue and downloading control files for every ride")};
     list << State{"splash", "without-host", "Splash.qml", {}, false, false, splash({}, false)};
     list << rideSceneStates();
+
+    list << State{"home", "feed", "HomeScreen.qml", {}, true, false, {}};
+    list << State{"home", "empty-feed", "HomeScreen.qml", {{"empty", true}}, false, false, {}};
+    list << State{"home", "failed", "HomeScreen.qml", {{"empty", true}, {"failed", true}}, false, false, {}};
+    list << State{"home", "article", "HomeScreen.qml", {{"article", true}}, true, false, {}};
+    list << State{"challenges", "list", "ChallengesScreen.qml", {}, true, false, {}};
+    list << State{"challenges", "empty", "ChallengesScreen.qml", {{"empty", true}}, false, false, {}};
+    list << State{"challenges", "detail-fastest", "ChallengesScreen.qml", {{"open", true}}, true, false, {}};
+    list << State{"challenges", "detail-distance-with-you", "ChallengesScreen.qml", {{"open", true}, {"tab", 1}}, false,
+                  false, {}};
     return list;
 }
 

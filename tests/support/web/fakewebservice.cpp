@@ -67,6 +67,8 @@ const QList<FakeWebEndpoint>& FakeWebService::endpoints()
         {"rideDescriptionsArchive", "GET", exactly("/static/desc_data\\.zip"), ""},
         // Rides saved after a ride queue: the rider's ratings.
         {"saveRating", "POST", exactly("/api/user/rating/save"), "rating.json"},
+        {"requestChallenges", "GET", exactly("/api/user/challenges"), "challenges.json"},
+        {"requestChallenge", "GET", exactly("/api/user/challenges/-?\\d+"), "challenge.json"},
     };
     return table;
 }

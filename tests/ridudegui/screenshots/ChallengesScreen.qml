@@ -1,0 +1,63 @@
+import QtQuick
+import velomira
+
+// The Challenges page over a stand-in back-end: the list, or one challenge open.
+Item {
+    id: scene
+    property bool open: false
+    property bool empty: false
+    property int tab: 0
+    width: 1280
+    height: 1300
+
+    QtObject {
+        id: fake
+        property bool loading: false
+        property bool loaded: true
+        property bool failed: false
+        property var live: scene.empty ? [] : [
+            { challengeID: 31, name: "Alpine Week", description: "Five climbs in seven days, each one higher than the last.", status: "live", dateRangeText: "10 Dec \u2013 23 Dec 2026", progress: 0.4, totalRides: 5, doneRides: 2, daysLeft: 7 },
+            { challengeID: 33, name: "Winter <Base> & Miles", description: "Ride 500 km before spring.", status: "live", dateRangeText: "1 Dec 2026 \u2013 28 Feb 2027", progress: 0.1, totalRides: 10, doneRides: 1, daysLeft: -1 }]
+        property var upcoming: scene.empty ? [] : [
+            { challengeID: 32, name: "New Year Hundred", description: "100 km in the first week of the year.", status: "upcoming", dateRangeText: "1 Jan \u2013 7 Jan 2027", startText: "1 Jan 2027", totalRides: 3, doneRides: 0 }]
+        property var past: scene.empty ? [] : [
+            { challengeID: 30, name: "Autumn Coast", description: "Three rides by the sea.", status: "past", dateRangeText: "1 Oct \u2013 31 Oct 2026", progress: 1, totalRides: 3, doneRides: 3, hasBadge: true }]
+        property bool detailOpen: scene.open
+        property bool detailLoading: false
+        property bool detailFailed: false
+        property var challenge: ({ challengeID: 31, name: "Alpine Week", description: "Five climbs in seven days, each one higher than the last.",
+                                   status: "live", dateRangeText: "10 Dec \u2013 23 Dec 2026", elapsed: 0.5, daysLeft: 7,
+                                   totalRides: 3, doneRides: 1, progress: 0.33, totalDistanceText: "73.50 km",
+                                   totalElevationText: "3010 m", totalDifficulty: 2770, totalDifficultyText: "2,770",
+                                   websiteUrl: "https://velomira.example/challenges/31" })
+        property var rides: [
+            { rideID: 101, sortOrder: 1, rideName: "Col du Lac", distanceText: "24.30 km", elevationText: "1120 m", difficultyText: "850 (Hard)", difficultyColor: "#f76707", completed: true, inCatalogue: true, imageUrl: "" },
+            { rideID: 102, sortOrder: 2, rideName: "Valley Loop", distanceText: "31.00 km", elevationText: "410 m", difficultyText: "420 (Moderate)", difficultyColor: "#f6ad00", completed: false, inCatalogue: false, imageUrl: "" },
+            { rideID: 103, sortOrder: 3, rideName: "High Pass", distanceText: "18.20 km", elevationText: "1480 m", difficultyText: "1500 (Extreme)", difficultyColor: "#7c3aed", completed: false, inCatalogue: true, imageUrl: "" }]
+        property var fastest: ({ riders: 42, entries: [
+            { rank: 1, name: "Ana", rides: 3, timeText: "2:32:05", distanceText: "73.50 km", percent: 100 },
+            { rank: 2, name: "Ben <script>", rides: 3, timeText: "2:36:50", distanceText: "73.50 km", percent: 100 },
+            { rank: 3, name: "Sam Rider", rides: 1, timeText: "1:02:05", distanceText: "24.30 km", percent: 33, isYou: true }] })
+        property var distance: ({ riders: 42, entries: [
+            { rank: 1, name: "Cleo", rides: 5, timeText: "4:10:00", distanceText: "140.00 km", percent: 100 }],
+            you: { rank: 17, name: "Sam Rider", rides: 1, timeText: "1:02:05", distanceText: "24.30 km", percent: 33, isYou: true } })
+        function setActive(a) {}
+        function refresh() {}
+        function openChallenge(id) {}
+        function closeChallenge() {}
+        function openRide(id) { return true }
+        function openUrl(u) {}
+    }
+
+    ChallengesPage {
+        id: page
+        anchors.fill: parent
+        backend: fake
+        active: true
+    }
+    Component.onCompleted: {
+        var view = page.children[page.children.length - 1]
+        if (view && view.boardTab !== undefined)
+            view.boardTab = scene.tab
+    }
+}
