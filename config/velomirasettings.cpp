@@ -385,6 +385,11 @@ QString VelomiraSettings::webApiStagingUrl() const
     return read(kWebApi, QStringLiteral("stagingUrl"), QStringLiteral(VELOMIRA_WEB_API_STAGING_URL)).toString();
 }
 
+QString VelomiraSettings::staticFileHostUrl() const
+{
+    return read(kWebApi, QStringLiteral("staticFileHostUrl"), QStringLiteral("https://static.velomira.com")).toString();
+}
+
 QString VelomiraSettings::googleClientId() const
 {
     return read(kWebApi, QStringLiteral("googleClientId"), QStringLiteral(VELOMIRA_GOOGLE_CLIENT_ID)).toString();

@@ -152,6 +152,8 @@ public:
     QString webApiKey() const;
     QString webApiProductionUrl() const;
     QString webApiStagingUrl() const;
+    // The product's static file host (ride descriptions archive).
+    QString staticFileHostUrl() const;
     QString googleClientId() const;
     QString googleClientSecret() const;
 

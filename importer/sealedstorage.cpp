@@ -5,6 +5,8 @@
 
 #include <QSettings>
 
+#include <cstring>
+
 #include <sodium.h>
 
 static_assert(velomira::importer::detail::kKeyBytes == crypto_secretbox_KEYBYTES);
@@ -109,6 +111,18 @@ SealedStorage::SealedStorage(const ControlFileKeyPieces& pieces)
     detail::mix_key_part_a(m_key, pieces.partA);
     detail::mix_key_part_b(m_key, pieces.partB);
     detail::mix_key_part_c(m_key, pieces.partC);
+    m_ready = true;
+}
+
+SealedStorage::SealedStorage(const QByteArray& key)
+{
+    if (sodium_init() < 0) {
+        qCWarning(lcImport, "SealedStorage: sodium_init() failed");
+        return;
+    }
+    if (key.size() != detail::kKeyBytes)
+        return;
+    std::memcpy(m_key.data(), key.constData(), m_key.size());
     m_ready = true;
 }
 

@@ -59,6 +59,9 @@ public:
     static constexpr int kMinimumContainerBytes = kNonceBytes + kTagBytes;
 
     explicit SealedStorage(const ControlFileKeyPieces& pieces);
+    // A whole key of its own (exactly kKeyBytes), for data that must not
+    // share the control-file key; another length leaves the storage not ready.
+    explicit SealedStorage(const QByteArray& key);
     ~SealedStorage();
 
     SealedStorage(const SealedStorage&) = delete;

@@ -53,6 +53,10 @@ const QList<FakeWebEndpoint>& FakeWebService::endpoints()
         {"deleteCustomCourse", "POST", exactly("/api/customcourse/-?\\d+/delete"), "deletecustomcourse.json"},
         {"requestResumableRide", "GET", exactly("/api/user/checkride/-?\\d+/-?\\d+"), "checkride.json"},
         {"requestPoisForRide", "GET", exactly("/api/ride/-?\\d+/poi"), "poi.json"},
+        // The ride catalogue's files (FakeRideCatalogue answers them).
+        {"controlFile", "GET", exactly("/controlfiles/[^/]+\\.vmrt"), ""},
+        {"controlFilesArchive", "GET", exactly("/controlfiles/all_controlfiles_vmrt\\.zip"), ""},
+        {"rideDescriptionsArchive", "GET", exactly("/static/desc_data\\.zip"), ""},
     };
     return table;
 }

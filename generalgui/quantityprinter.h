@@ -1,0 +1,56 @@
+#pragma once
+
+#include "model/quantities.h"
+#include "model/unitconverter.h"
+
+#include <QObject>
+#include <QString>
+
+namespace velomira::generalgui {
+
+// Value and unit texts of displayed quantities in the rider's unit system
+// (read at every call), and the dial labels. Values come in base units:
+// metres, metres per second, kilograms, watts, beats and revolutions per
+// minute, percent. Each owner keeps its own instance.
+class QuantityPrinter : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Quantity = velomira::model::quantities::Quantity;
+
+    enum Precision : int {
+        LowPrecision = 0,      // kilometres or miles
+        AdaptivePrecision = 1, // metres or yards below one kilometre or mile
+        HighPrecision = 2,     // metres or yards
+    };
+    Q_ENUM(Precision)
+
+    explicit QuantityPrinter(QObject* parent = nullptr);
+
+    QString unitString(Quantity quantity, Precision precision = LowPrecision, double value = 0.0) const;
+    QString unitForDistance(Precision precision, double metres) const;
+    QString unitForAltitude() const;
+    QString unitForWeight() const;
+
+    // A positive field width pads on the left, a negative one on the right.
+    QString print(double value, Quantity quantity, Precision precision = LowPrecision, int fieldWidth = 0) const;
+    QString printAltitude(double metres) const;
+    QString printDistance(double metres, Precision precision, int fieldWidth) const;
+    QString printSpeed(double metresPerSecond, int fieldWidth) const;
+    QString printWeight(double kilograms) const;
+    // Only altitudes come in pairs; other quantities give an empty text.
+    QString printPair(double first, double second, Quantity quantity, Precision precision = LowPrecision,
+                      int fieldWidth = 0) const;
+    QString printAltitudePair(double first, double second) const;
+
+    Q_INVOKABLE QString nameString(velomira::model::quantities::Quantity quantity) const;
+    Q_INVOKABLE QString abbreviationString(velomira::model::quantities::Quantity quantity) const;
+
+private:
+    bool imperial() const;
+
+    velomira::model::UnitConverter m_converter;
+};
+
+} // namespace velomira::generalgui

@@ -1,0 +1,164 @@
+#include "generalgui/quantityprinter.h"
+
+#include "tests/support/testenvironment.h"
+
+#include <QSettings>
+#include <QTest>
+
+#include <memory>
+
+using velomira::generalgui::QuantityPrinter;
+using velomira::model::UnitConverter;
+namespace q = velomira::model::quantities;
+
+Q_DECLARE_METATYPE(QuantityPrinter::Precision)
+Q_DECLARE_METATYPE(q::Quantity)
+
+namespace {
+const QString hair(QChar(0x200A));
+}
+
+class TestQuantityPrinter : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<velomira::test::TestEnvironment> m_env;
+
+    void useUnits(bool imperial)
+    {
+        QSettings settings;
+        settings.setValue("units", imperial ? "Imperial" : "Metric");
+        UnitConverter::invalidateSystemCache();
+    }
+
+private slots:
+    void initTestCase() { m_env = std::make_unique<velomira::test::TestEnvironment>(); }
+
+    void distances_data()
+    {
+        QTest::addColumn<bool>("imperial");
+        QTest::addColumn<double>("metres");
+        QTest::addColumn<QuantityPrinter::Precision>("precision");
+        QTest::addColumn<int>("fieldWidth");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("unit");
+        QTest::newRow("adaptive below a kilometre") << false << 999.4 << QuantityPrinter::AdaptivePrecision << 0
+                                                   << "999" << "m";
+        QTest::newRow("adaptive at a kilometre") << false << 1000.0 << QuantityPrinter::AdaptivePrecision << 0
+                                                << "1.00" << "km";
+        QTest::newRow("adaptive negative") << false << -500.0 << QuantityPrinter::AdaptivePrecision << 0 << "-500"
+                                          << "m";
+        QTest::newRow("adaptive yards below a mile") << true << 1609.0 << QuantityPrinter::AdaptivePrecision << 0
+                                                    << "1760" << "y";
+        QTest::newRow("adaptive at a mile") << true << 1609.344 << QuantityPrinter::AdaptivePrecision << 0
+                                           << "1.00" << "mi";
+        QTest::newRow("low precision short") << false << 50.0 << QuantityPrinter::LowPrecision << 0 << "0.05"
+                                            << "km";
+        QTest::newRow("low precision padded") << false << 12346.0 << QuantityPrinter::LowPrecision << 8
+                                             << "   12.35" << "km";
+        QTest::newRow("low precision padded right") << false << 12346.0 << QuantityPrinter::LowPrecision << -8
+                                                   << "12.35   " << "km";
+        QTest::newRow("high precision long") << true << 5000.0 << QuantityPrinter::HighPrecision << 0 << "5468"
+                                            << "y";
+    }
+
+    void distances()
+    {
+        QFETCH(bool, imperial);
+        QFETCH(double, metres);
+        QFETCH(QuantityPrinter::Precision, precision);
+        QFETCH(int, fieldWidth);
+        useUnits(imperial);
+        QuantityPrinter printer;
+        QTEST(printer.print(metres, q::Distance, precision, fieldWidth), "text");
+        QTEST(printer.unitString(q::Distance, precision, metres), "unit");
+        QTEST(printer.unitForDistance(precision, metres), "unit");
+    }
+
+    void values_data()
+    {
+        QTest::addColumn<bool>("imperial");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<q::Quantity>("quantity");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("unit");
+        QTest::newRow("speed metric") << false << 10.0 << q::Speed << "36.0" << "km/h";
+        QTest::newRow("speed imperial") << true << 10.0 << q::Speed << "22.4" << "mph";
+        QTest::newRow("weight metric") << false << 75.0 << q::Weight << "75.0" << "#";
+        QTest::newRow("weight imperial") << true << 75.0 << q::Weight << "165.3" << "#";
+        QTest::newRow("light weight padded") << false << 7.5 << q::Weight << " 7.5" << "#";
+        QTest::newRow("altitude imperial") << true << 100.0 << q::Altitude << "328" << "ft";
+        QTest::newRow("altitude half away from zero") << false << -2.5 << q::Altitude << "-3" << "m";
+        QTest::newRow("grade") << false << 4.27 << q::Grade << "4.3" << "%";
+        QTest::newRow("power half up") << false << 249.5 << q::Power << "250" << "W";
+        QTest::newRow("heart rate") << true << 141.2 << q::HeartRate << "141" << "bpm";
+        QTest::newRow("cadence") << false << 89.6 << q::Cadence << "90" << "rpm";
+        QTest::newRow("frames per second") << false << 29.97 << q::FramesPerSecond << "30" << "FPS";
+        QTest::newRow("float shortest") << false << 0.1 << q::Float << "0.1" << "#";
+        QTest::newRow("none") << false << 12.0 << q::None << QString() << "#";
+    }
+
+    void values()
+    {
+        QFETCH(bool, imperial);
+        QFETCH(double, value);
+        QFETCH(q::Quantity, quantity);
+        useUnits(imperial);
+        QuantityPrinter printer;
+        QTEST(printer.print(value, quantity), "text");
+        QTEST(printer.unitString(quantity), "unit");
+    }
+
+    void noneGivesNullText()
+    {
+        QuantityPrinter printer;
+        QVERIFY(printer.print(3.0, q::None).isNull());
+    }
+
+    void altitudePairs()
+    {
+        useUnits(false);
+        QuantityPrinter printer;
+        QCOMPARE(printer.printPair(100, 250, q::Altitude), "100" + hair + "/" + hair + "250");
+        QCOMPARE(printer.printPair(100, 250, q::Speed), QString());
+        useUnits(true);
+        QCOMPARE(printer.printAltitudePair(100, 0), "328" + hair + "/" + hair + "0");
+    }
+
+    void unitsOfWeightAndAltitude()
+    {
+        useUnits(true);
+        QuantityPrinter printer;
+        QCOMPARE(printer.unitForWeight(), "lbs");
+        QCOMPARE(printer.unitForAltitude(), "ft");
+        useUnits(false);
+        QCOMPARE(printer.unitForWeight(), "kg");
+    }
+
+    void labels_data()
+    {
+        QTest::addColumn<q::Quantity>("quantity");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("abbreviation");
+        QTest::newRow("altitude") << q::Altitude << "Altitude" << "ALT";
+        QTest::newRow("distance") << q::Distance << "Distance" << "DST";
+        QTest::newRow("speed") << q::Speed << "Speed" << "SPD";
+        QTest::newRow("power") << q::Power << "Power" << "PWR";
+        QTest::newRow("heart rate") << q::HeartRate << "Heart rate" << "HR";
+        QTest::newRow("cadence") << q::Cadence << "Cadence" << "CAD";
+        QTest::newRow("grade") << q::Grade << "Slope" << "SLP";
+        QTest::newRow("weight") << q::Weight << "" << "";
+        QTest::newRow("fps") << q::FramesPerSecond << "" << "";
+    }
+
+    void labels()
+    {
+        QFETCH(q::Quantity, quantity);
+        QuantityPrinter printer;
+        QTEST(printer.nameString(quantity), "name");
+        QTEST(printer.abbreviationString(quantity), "abbreviation");
+    }
+};
+
+QTEST_GUILESS_MAIN(TestQuantityPrinter)
+#include "tst_quantityprinter.moc"

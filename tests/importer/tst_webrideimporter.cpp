@@ -1,0 +1,295 @@
+#include "importer/webrideimporter.h"
+
+#include "webimportfixtures.h"
+
+#include "config/credentialstore.h"
+#include "importer/cataloguecachekey.h"
+#include "importer/ridedescriptionimporter.h"
+#include "network/networkaccessmanager.h"
+#include "tests/support/testenvironment.h"
+#include "tests/support/web/fakeridecatalogue.h"
+#include "tests/support/web/webclientfixture.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QtTest>
+
+using velomira::importer::WebRideImporter;
+using velomira::model::RealLifeVideo;
+using velomira::test::FakeCatalogueRide;
+using velomira::test::FakeRideCatalogue;
+
+namespace {
+
+QList<FakeCatalogueRide> catalogue(const QList<int>& ids)
+{
+    QList<FakeCatalogueRide> rides;
+    for (int id : ids)
+        rides.append({id, QStringLiteral("Ride %1").arg(id), fixtures::sealedControlFile(),
+                      QStringLiteral("About ride <%1>").arg(id)});
+    return rides;
+}
+
+QList<int> idsOf(const std::vector<RealLifeVideo>& rides)
+{
+    QList<int> ids;
+    for (const RealLifeVideo& rlv : rides)
+        ids.append(rlv.id());
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+std::vector<RealLifeVideo> listOf(const QSignalSpy& spy, int index)
+{
+    return spy.at(index).at(0).value<std::vector<RealLifeVideo>>();
+}
+
+} // namespace
+
+class TestWebRideImporter : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<velomira::test::TestEnvironment> m_env;
+    velomira::test::WebClientFixture m_web;
+    std::unique_ptr<FakeRideCatalogue> m_catalogue;
+    std::unique_ptr<velomira::network::NetworkAccessManager> m_network;
+    std::unique_ptr<velomira::config::MemoryCredentialStore> m_store;
+    QString m_cacheFolder;
+    WebRideImporter::Rider m_rider{true, 77};
+
+    std::unique_ptr<WebRideImporter> makeImporter()
+    {
+        auto importer = std::make_unique<WebRideImporter>(m_web.client(), *m_network, m_web.settings(), *m_store,
+                                                          [this] { return m_rider; }, m_cacheFolder);
+        return importer;
+    }
+
+    // Waits for one list of an import.
+    static std::vector<RealLifeVideo> importOnce(WebRideImporter& importer)
+    {
+        QSignalSpy lists(&importer, &WebRideImporter::allRlvsImported);
+        importer.startImport();
+        if (!lists.wait(20000))
+            return {};
+        return listOf(lists, 0);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_env = std::make_unique<velomira::test::TestEnvironment>();
+        qRegisterMetaType<std::vector<RealLifeVideo>>();
+        QVERIFY(m_web.startService());
+        m_web.makeClient();
+        m_catalogue = std::make_unique<FakeRideCatalogue>(m_web.service());
+        QSettings().setValue("webApi/staticFileHostUrl", m_catalogue->staticFileHostUrl());
+        fixtures::configureControlFileKey();
+        m_network = std::make_unique<velomira::network::NetworkAccessManager>();
+    }
+
+    void init()
+    {
+        m_cacheFolder = m_env->filePath(QStringLiteral("cache-%1").arg(QTest::currentTestFunction()));
+        QDir(m_cacheFolder).removeRecursively();
+        m_store = std::make_unique<velomira::config::MemoryCredentialStore>();
+        m_rider = {true, 77};
+        m_web.service().restoreAnswers();
+        m_web.service().clearRequests();
+        QSettings().remove("RideDescriptionImporter/lastValidatedUtc");
+        m_catalogue->setRides(catalogue({1, 2, 3}));
+    }
+
+    void coldStartDownloadsOpensCachesAndDescribes()
+    {
+        auto importer = makeImporter();
+        QSignalSpy built(importer.get(), &WebRideImporter::rlvDownloaded);
+        const std::vector<RealLifeVideo> rides = importOnce(*importer);
+
+        QCOMPARE(idsOf(rides), QList<int>({1, 2, 3}));
+        QCOMPARE(built.size(), 3);
+        for (const RealLifeVideo& rlv : rides) {
+            QVERIFY(rlv.isValid());
+            QVERIFY(!rlv.positions().empty());
+            QCOMPARE(rlv.description(), QStringLiteral("About ride <%1>").arg(rlv.id()));
+        }
+        // One archive filled the control-file folder, so no single file was fetched.
+        QCOMPARE(m_catalogue->bulkArchiveRequests(), 1);
+        QCOMPARE(m_catalogue->controlFileRequests(), 0);
+        QVERIFY(QFile::exists(m_cacheFolder + "/controlfiles/ride-2.vmrt"));
+        QVERIFY(QFile::exists(m_cacheFolder + "/rides_search_response_77.vmj"));
+        // The access grant of the container reaches the server but not the folder names.
+        QCOMPARE(m_web.service().requests("controlFilesArchive").first().query.toString(),
+                 QString::fromLatin1(FakeRideCatalogue::accessGrant()));
+    }
+
+    void singleFilesWhenTheArchiveFails()
+    {
+        m_catalogue->setBulkArchiveStatus(500);
+        auto importer = makeImporter();
+        const std::vector<RealLifeVideo> rides = importOnce(*importer);
+        m_catalogue->setBulkArchiveStatus(200);
+        QCOMPARE(idsOf(rides), QList<int>({1, 2, 3}));
+        QCOMPARE(m_catalogue->bulkArchiveRequests(), 3);
+        QCOMPARE(m_catalogue->controlFileRequests(), 3);
+    }
+
+    void secondStartShowsTheCacheThenRevalidates()
+    {
+        {
+            auto first = makeImporter();
+            QCOMPARE(importOnce(*first).size(), size_t(3));
+        }
+        // The live catalogue moves on: ride 1 became a favourite, 3 left, 4 is new.
+        QList<FakeCatalogueRide> live = catalogue({1, 2, 4});
+        live[0].favorite = true;
+        m_catalogue->setRides(live);
+        m_web.service().setStall("requestWebRides");
+        m_web.service().clearRequests();
+
+        auto second = makeImporter();
+        QSignalSpy lists(second.get(), &WebRideImporter::allRlvsImported);
+        QSignalSpy updated(second.get(), &WebRideImporter::rlvUpdated);
+        QSignalSpy removed(second.get(), &WebRideImporter::rlvRemoved);
+        QSignalSpy revalidated(second.get(), &WebRideImporter::webRidesRevalidated);
+        second->startImport();
+        QVERIFY(lists.wait(10000));
+        // The list came from the sealed cache and the disk alone.
+        QCOMPARE(idsOf(listOf(lists, 0)), QList<int>({1, 2, 3}));
+        QCOMPARE(m_catalogue->controlFileRequests() + m_catalogue->bulkArchiveRequests(), 0);
+        QVERIFY(revalidated.isEmpty());
+
+        // Then the live answer arrives and the list follows it.
+        m_web.service().restoreAnswers();
+        m_catalogue->setRides(live);
+        second->startImport();
+        QVERIFY(lists.wait(10000));
+        QVERIFY(revalidated.wait(20000));
+        QCOMPARE(idsOf(listOf(revalidated, 0)), QList<int>({1, 2, 4}));
+        QCOMPARE(updated.size(), 1);
+        QCOMPARE(updated.at(0).at(0).value<RealLifeVideo>().id(), 1);
+        QVERIFY(updated.at(0).at(0).value<RealLifeVideo>().isFavorite());
+        QCOMPARE(removed.size(), 1);
+        QCOMPARE(removed.at(0).at(0).toInt(), 3);
+        QVERIFY(!QFile::exists(m_cacheFolder + "/controlfiles/ride-3.vmrt"));
+        // One list per import, never a second one from the revalidation's downloads.
+        QCOMPARE(lists.size(), 2);
+        QCOMPARE(revalidated.size(), 1);
+    }
+
+    void aRenamedRideIsRebuiltAndAnEmptyDiskDemotesTheCache()
+    {
+        {
+            auto first = makeImporter();
+            QCOMPARE(importOnce(*first).size(), size_t(3));
+        }
+        QList<FakeCatalogueRide> live = catalogue({1, 2, 3});
+        live[1].name = QStringLiteral("Ride 2, new name");
+        m_catalogue->setRides(live);
+
+        auto second = makeImporter();
+        QSignalSpy removed(second.get(), &WebRideImporter::rlvRemoved);
+        QSignalSpy built(second.get(), &WebRideImporter::rlvDownloaded);
+        QSignalSpy revalidated(second.get(), &WebRideImporter::webRidesRevalidated);
+        second->startImport();
+        QVERIFY(revalidated.wait(20000));
+        QCOMPARE(removed.size(), 1);
+        QCOMPARE(removed.at(0).at(0).toInt(), 2);
+        // Three from the cache, then the renamed one rebuilt from its control file.
+        QCOMPARE(built.size(), 4);
+        QCOMPARE(built.last().at(0).value<RealLifeVideo>().name(), QStringLiteral("Ride 2, new name"));
+        QCOMPARE(idsOf(listOf(revalidated, 0)), QList<int>({1, 2, 3}));
+
+        // Without the rides' files the cached answer yields nothing: the live answer is built instead.
+        QDir(m_cacheFolder + "/rlv").removeRecursively();
+        auto third = makeImporter();
+        QSignalSpy abandoned(third.get(), &WebRideImporter::liveRevalidationAbandoned);
+        QSignalSpy lists(third.get(), &WebRideImporter::allRlvsImported);
+        QSignalSpy thirdRevalidated(third.get(), &WebRideImporter::webRidesRevalidated);
+        third->startImport();
+        QVERIFY(lists.wait(20000));
+        QCOMPARE(abandoned.size(), 1);
+        QCOMPARE(idsOf(listOf(lists, 0)), QList<int>({1, 2, 3}));
+        QVERIFY(thirdRevalidated.isEmpty());
+    }
+
+    void anUnreadableCachedControlFileIsFetchedOnceMore()
+    {
+        QDir().mkpath(m_cacheFolder + "/controlfiles");
+        QVERIFY(fixtures::writeFile(m_cacheFolder + "/controlfiles/ride-1.vmrt", QByteArray(64, 'x')));
+        auto importer = makeImporter();
+        const std::vector<RealLifeVideo> rides = importOnce(*importer);
+        QCOMPARE(idsOf(rides), QList<int>({1, 2, 3}));
+        QCOMPARE(m_catalogue->bulkArchiveRequests(), 0);
+        QCOMPARE(m_web.service().requests("controlFile").size(), 3);
+        int refetched = 0;
+        for (const auto& request : m_web.service().requests("controlFile"))
+            refetched += request.path == QStringLiteral("/controlfiles/ride-1.vmrt") ? 1 : 0;
+        QCOMPARE(refetched, 1);
+    }
+
+    void aSignedOutRiderIsToldOnce()
+    {
+        m_rider = {false, 0};
+        auto importer = makeImporter();
+        QSignalSpy errors(importer.get(), &WebRideImporter::error);
+        importer->startImport();
+        QCOMPARE(errors.size(), 1);
+        QCOMPARE(errors.at(0).at(0).value<WebRideImporter::Error>(), WebRideImporter::NoVerifiedAccount);
+        QCOMPARE(m_web.service().requests("requestWebRides").size(), 0);
+    }
+
+    void anUnavailableListIsReportedOnceAfterOneRetry()
+    {
+        m_web.service().setStatus("requestWebRides", 500);
+        auto importer = makeImporter();
+        QSignalSpy errors(importer.get(), &WebRideImporter::error);
+        importer->startImport();
+        QVERIFY(errors.wait(15000));
+        QCOMPARE(errors.at(0).at(0).value<WebRideImporter::Error>(), WebRideImporter::RidesListUnavailable);
+        QCOMPARE(m_web.service().requests("requestWebRides").size(), 2);
+        QTest::qWait(100);
+        QCOMPARE(errors.size(), 1);
+    }
+
+    void failuresOfAnEarlierImportStayInIt()
+    {
+        // The first import's search fails late, while a second import is running.
+        m_web.service().setStatus("requestWebRides", 500);
+        m_web.service().setDelay("requestWebRides", 300);
+        auto importer = makeImporter();
+        QSignalSpy errors(importer.get(), &WebRideImporter::error);
+        QSignalSpy lists(importer.get(), &WebRideImporter::allRlvsImported);
+        importer->startImport();
+        QTRY_COMPARE_WITH_TIMEOUT(m_web.service().requests("requestWebRides").size(), 1, 5000);
+        m_web.service().restoreAnswers();
+        m_catalogue->setRides(catalogue({1, 2, 3}));
+        importer->startImport();
+        QVERIFY(lists.wait(20000));
+        QCOMPARE(idsOf(listOf(lists, 0)), QList<int>({1, 2, 3}));
+        QTest::qWait(2500); // past the retry delay of the first import
+        QCOMPARE(errors.size(), 0);
+        QCOMPARE(lists.size(), 1);
+        QCOMPARE(m_web.service().requests("requestWebRides").size(), 2);
+    }
+
+    void theListHoldsOneRidePerId()
+    {
+        QList<FakeCatalogueRide> doubled = catalogue({5, 6});
+        doubled.append(doubled.first());
+        m_catalogue->setRides(doubled);
+        auto importer = makeImporter();
+        QCOMPARE(idsOf(importOnce(*importer)), QList<int>({5, 6}));
+    }
+
+    void withoutACredentialStoreNothingIsCached()
+    {
+        m_store->setAvailable(false);
+        auto importer = makeImporter();
+        QCOMPARE(importOnce(*importer).size(), size_t(3));
+        QVERIFY(!QFile::exists(m_cacheFolder + "/rides_search_response_77.vmj"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWebRideImporter)
+#include "tst_webrideimporter.moc"
