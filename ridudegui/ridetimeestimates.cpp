@@ -29,6 +29,14 @@ constexpr double kPowerWithoutFtp = 220.0;
 
 using Results = std::vector<std::pair<QString, int>>;
 
+// Saves run one after the other, so the last one wins.
+QThreadPool& writer()
+{
+    static QThreadPool pool;
+    pool.setMaxThreadCount(1);
+    return pool;
+}
+
 } // namespace
 
 RideTimeEstimates::RideTimeEstimates(InputsForRide inputs, QString cacheFile, QObject* parent)
@@ -165,7 +173,7 @@ void RideTimeEstimates::waitForIdle()
         QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
-    QThreadPool::globalInstance()->waitForDone();
+    writer().waitForDone();
 }
 
 void RideTimeEstimates::load()
@@ -198,10 +206,7 @@ void RideTimeEstimates::save()
         entries.insert(it.key(), it.value());
     const QByteArray bytes = QJsonDocument(entries).toJson(QJsonDocument::Compact);
     const QString path = m_cacheFile;
-    // Written off the GUI thread, one save after the other, so the last wins.
-    static QThreadPool writer;
-    writer.setMaxThreadCount(1);
-    (void)QtConcurrent::run(&writer, [bytes, path] {
+    (void)QtConcurrent::run(&writer(), [bytes, path] {
         QDir().mkpath(QFileInfo(path).absolutePath());
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
