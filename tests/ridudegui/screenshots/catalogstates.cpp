@@ -8,10 +8,14 @@
 #include "ridudegui/catalogimageproviders.h"
 #include "ridudegui/qmlmodule.h"
 #include "ridudegui/ridetimeestimates.h"
+#include "ridudegui/tilesource.h"
+#include "tests/support/fakehttpserver.h"
 #include "tests/support/testenvironment.h"
 #include "video/predownloadlookup.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QSettings>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPainter>
@@ -121,6 +125,55 @@ struct CatalogState
     std::function<void(velomira::ridudegui::CatalogBackends&, QQuickItem* page)> act;
 };
 
+// Tiles of a made-up country, each its own shade with a road grid, served
+// from 127.0.0.1 as the tile service would.
+QByteArray demoTile(const QString& path)
+{
+    const uint seed = qHash(path);
+    QImage image(256, 256, QImage::Format_RGB32);
+    image.fill(QColor::fromHsv(90 + int(seed % 40), 60, 200 + int(seed % 30)));
+    QPainter painter(&image);
+    painter.setPen(QPen(QColor(250, 250, 245), 6));
+    painter.drawLine(0, 128, 256, 100);
+    painter.drawLine(90, 0, 140, 256);
+    painter.setPen(QPen(QColor(120, 170, 220), 10));
+    painter.drawLine(0, 30 + int(seed % 60), 256, 200);
+    painter.end();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+int drawLiveMap(const QString& outDir)
+{
+    velomira::test::FakeHttpServer tiles;
+    if (!tiles.listen())
+        return 1;
+    tiles.setFallback([](const velomira::test::FakeHttpRequest& request) {
+        return velomira::test::FakeHttpResponse{200, demoTile(request.path), {}};
+    });
+    velomira::ridudegui::TileSource::setLoopbackHttpAllowedForTests(true);
+    QSettings settings;
+    settings.setValue(QLatin1String(velomira::ridudegui::ApiKeys::kTileHostSetting), tiles.url(QString()).toString());
+    settings.setValue(QLatin1String(velomira::ridudegui::ApiKeys::kTileKeySetting), QStringLiteral("Ab3De5Gh7Jk9Mn1Pq3St"));
+    settings.sync();
+    QQuickView view;
+    velomira::ridudegui::prepareQmlEngine(*view.engine());
+    view.setResizeMode(QQuickView::SizeViewToRootObject);
+    view.setSource(QUrl(QStringLiteral("qrc:/catalogue/LiveMapShot.qml")));
+    if (view.status() != QQuickView::Ready) {
+        for (const QQmlError& error : view.errors())
+            std::fprintf(stderr, "%s\n", qPrintable(error.toString()));
+        return 1;
+    }
+    view.show();
+    pause(1500);
+    const QString path = QDir(outDir).filePath(QStringLiteral("ride-panels--live-map.png"));
+    return view.grabWindow().save(path) ? 0 : 1;
+}
+
 } // namespace
 
 int drawCatalogStates(QApplication& app, const QString& outDir)
@@ -191,5 +244,5 @@ int drawCatalogStates(QApplication& app, const QString& outDir)
             }
         }
     }
-    return failures;
+    return failures + drawLiveMap(outDir);
 }
