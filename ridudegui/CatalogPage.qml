@@ -128,7 +128,8 @@ Item {
 
                 Rectangle {
                     Layout.fillWidth: true
-                    Layout.preferredHeight: width * 9 / 16
+                    // A short window still leaves room for the name and figures.
+                    Layout.preferredHeight: Math.min(width * 9 / 16, details.height * 0.45)
                     radius: 12
                     clip: true
                     visible: details.hasRide && page.selectedRide.isWebRide && ("" + page.selectedRide.imageUrl) !== ""

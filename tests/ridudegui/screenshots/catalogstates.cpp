@@ -11,7 +11,7 @@
 #include "ridudegui/tilesource.h"
 #include "tests/support/fakehttpserver.h"
 #include "tests/support/testenvironment.h"
-#include "video/predownloadlookup.h"
+#include "tests/ridudegui/catalogfixtures.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -36,14 +36,6 @@ public:
     void startImport() override {}
     void markRideCompletedInCache(int) const override {}
     void setRideFlagInCache(int, const QString&, bool) const override {}
-};
-
-class NoPreDownloads : public velomira::video::PreDownloadLookup
-{
-public:
-    velomira::model::PreDownload findPreDownloadForRlvOnThisComputer(const RealLifeVideo&) const override { return {}; }
-    bool isPreDownloadPresentOnThisComputer(const RealLifeVideo&) const override { return false; }
-    bool isDownloadComplete(const RealLifeVideo&) const override { return false; }
 };
 
 QUrl demoPicture(const QString& folder, int id)
@@ -181,7 +173,7 @@ int drawCatalogStates(QApplication& app, const QString& outDir)
     velomira::test::TestEnvironment environment;
     velomira::config::VelomiraSettings settings;
     DemoWebRides web;
-    NoPreDownloads preDownloads;
+    catalogfixtures::PreDownloads preDownloads;
     velomira::util::RideManager rides(environment.filePath(QStringLiteral("cache")), web, settings,
                                       [](const QUrl&) { return velomira::model::VideoInformation(); });
     emit web.allRlvsImported(demoCatalogue(environment.path(), true));
