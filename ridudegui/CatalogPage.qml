@@ -73,14 +73,14 @@ Item {
             CatalogFilterBar {
                 id: webBar
                 Layout.fillWidth: true
-                visible: tabs.currentIndex === 0
+                visible: tabs.currentIndex === 0 && !!page.webModel
                 m: page.webModel
                 compact: page.compact
             }
             CatalogFilterBar {
                 id: localBar
                 Layout.fillWidth: true
-                visible: tabs.currentIndex === 1
+                visible: tabs.currentIndex === 1 && !!page.localModel
                 m: page.localModel
                 compact: page.compact
             }
