@@ -355,13 +355,7 @@ ApplicationWindow {
                     Layout.fillHeight: true
                     currentIndex: root.rideActive ? 2 : root.normalPage
 
-                    EmptyPage {
-                        id: catalogPage
-                        title: qsTr("Rides")
-                        property bool compact: root.height > 0 && root.height < 520
-                        property bool showingDetails: false
-                        function showWebTab() {}
-                    }
+                    CatalogPage { id: catalogPage }
                     EmptyPage {
                         id: rideStartPage
                         title: root.rideStart && root.rideStart.rideName ? root.rideStart.rideName : qsTr("Ride start")

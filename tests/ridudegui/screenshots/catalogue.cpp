@@ -1,6 +1,7 @@
 // Draws every shared control, the message dialog, the rail and the splash in
 // their named states and each colour theme, one PNG per state, for people to
 // look at. Usage: velomira_screenshots OUTDIR [--gl] | --index OUTDIR
+#include "catalogstates.h"
 #include "config/themes.h"
 #include "shellstates.h"
 #include "ridudegui/qmlmodule.h"
@@ -360,7 +361,7 @@ int main(int argc, char** argv)
         }
     }
     if (!glPass)
-        failures += drawShellStates(app, outDir);
+        failures += drawShellStates(app, outDir) + drawCatalogStates(app, outDir);
     return failures == 0 ? 0 : 1;
 }
 

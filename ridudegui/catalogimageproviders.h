@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QImage>
+#include <QMutex>
+#include <QObject>
+#include <QPixmap>
+#include <QQuickAsyncImageProvider>
+#include <QQuickImageProvider>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+
+class QQmlEngine;
+
+namespace velomira::ridudegui {
+
+// Ride pictures ("image://rides/" + the encoded address) and flags
+// ("image://flags/" + country) come from caches that live on the GUI thread.
+// The engine asks from its loader thread, which must never wait for the GUI
+// thread: the GUI thread may itself be waiting for the loader (closing the
+// window), so the question is posted and the answer arrives later.
+class CacheImageQmlProvider : public QQuickAsyncImageProvider
+{
+public:
+    // Runs on the cache's thread; a null image when the cache has nothing.
+    using Lookup = std::function<QImage(const QString& id)>;
+
+    CacheImageQmlProvider(QObject* cacheOwner, Lookup lookup);
+    QQuickImageResponse* requestImageResponse(const QString& id, const QSize& requestedSize) override;
+
+private:
+    QObject* m_cacheOwner;
+    Lookup m_lookup;
+};
+
+class RideImageQmlProvider : public CacheImageQmlProvider
+{
+public:
+    RideImageQmlProvider();
+    // Pictures come over https only; local files and resources are ours.
+    static bool isAllowedPictureUrl(const QUrl& url);
+};
+
+class FlagQmlProvider : public CacheImageQmlProvider
+{
+public:
+    FlagQmlProvider();
+};
+
+// Teardrop pins of the catalogue map: "image://mappin/" + six hex digits,
+// "/sel" appended for the selected pin. Any thread.
+class MapPinQmlProvider : public QQuickImageProvider
+{
+public:
+    MapPinQmlProvider();
+    QImage requestImage(const QString& id, QSize* size, const QSize& requestedSize) override;
+};
+
+// The one large picture of the details pane, whatever the id.
+class HeroImageQmlProvider : public QQuickImageProvider
+{
+public:
+    HeroImageQmlProvider();
+    QPixmap requestPixmap(const QString& id, QSize* size, const QSize& requestedSize) override;
+    void setPixmap(const QPixmap& pixmap);
+
+private:
+    QMutex m_mutex;
+    QPixmap m_pixmap;
+};
+
+// Null, unchanged, or fitted into the requested size keeping its shape.
+QImage fittedImage(const QImage& image, const QSize& requestedSize);
+
+void registerCatalogImageProviders(QQmlEngine* engine);
+HeroImageQmlProvider* registerHeroImageProvider(QQmlEngine* engine);
+
+// The map-tile service of the maps: its address and key are settings, never
+// part of the program.
+class ApiKeys : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString maptilerApiKey READ maptilerApiKey CONSTANT)
+    Q_PROPERTY(QString tileHost READ tileHost CONSTANT)
+
+public:
+    explicit ApiKeys(QObject* parent = nullptr) : QObject(parent) {}
+
+    static constexpr auto kTileKeySetting = "maps/tileKey";
+    static constexpr auto kTileHostSetting = "maps/tileHost";
+
+    QString maptilerApiKey() const;
+    QString tileHost() const;
+};
+
+} // namespace velomira::ridudegui
