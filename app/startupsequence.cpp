@@ -7,6 +7,7 @@
 #include "network/velomiraaccounthandler.h"
 #include "ridudegui/logindialogbackend.h"
 #include "ridudegui/messagebox.h"
+#include "ridudegui/qmlmodule.h"
 #include "ridudegui/termsandconditionsdialogbackend.h"
 #include "ridudegui/themecolors.h"
 #include "util/logging.h"
@@ -90,6 +91,7 @@ void StartupSequence::runDialogWindow(const StartupDialog& dialog)
     });
     if (dialog.backend->metaObject()->indexOfSignal("bringToFront()") >= 0)
         QObject::connect(dialog.backend, SIGNAL(bringToFront()), &view, SLOT(requestActivate()));
+    velomira::ridudegui::prepareQmlEngine(*view.engine());
     view.setSource(dialog.source);
     if (view.status() == QQuickView::Error) {
         qCWarning(lcUtil) << "Start-up dialog failed to load:" << view.errors();

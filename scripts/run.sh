@@ -60,7 +60,15 @@ port="$(head -n1 "$port_file")"
 export VELOMIRA_API_URL="http://127.0.0.1:$port"
 echo "run.sh: demo web service on $VELOMIRA_API_URL (set VELOMIRA_API_URL to use another service)"
 echo "run.sh: demo settings, data and cache in $demo"
+"$build_dir/app/velomira" "$@" &
+app_pid=$!
+trap 'kill "$app_pid" 2>/dev/null || true' INT TERM
 set +e
-"$build_dir/app/velomira" "$@"
+wait "$app_pid"
 status=$?
+# A signal ends the first wait early; the application's own exit status follows.
+if kill -0 "$app_pid" 2>/dev/null; then
+  wait "$app_pid"
+  status=$?
+fi
 exit "$status"
