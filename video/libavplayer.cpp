@@ -395,11 +395,9 @@ struct LibavSession
         lastPtsUs = us - frameUs;
     }
 
-    // The media time of the clock now; the lock is held.
+    // The media time of the clock now, while playing; the lock is held.
     qint64 clockUs(Clock::time_point now) const
     {
-        if (!playing)
-            return positionUs;
         return anchorUs + qint64(double(std::chrono::duration_cast<Micros>(now - anchorWall).count()) * rate);
     }
 

@@ -160,14 +160,16 @@ void PreDownloader::startDownloadFromSegment(int startSegment)
 
 void PreDownloader::startDownload()
 {
-    if (_state == State::Paused) {
+    // A download paused before it ever started still has everything to ask for.
+    if (_state == State::Paused && _started) {
         qCDebug(lcVideo) << "Resuming pre-download for" << _rlv.name();
         _state = State::Busy;
         fillDownloadSlots();
         return;
     }
-    if (_state != State::Queued)
+    if (_state != State::Queued && _state != State::Paused)
         return;
+    _started = true;
     qCDebug(lcVideo) << "Starting pre-download for" << _rlv.name();
     VideoUrlChooserReply* reply = _chooser->retrieveDefinitiveVideoInformation(_rlv, 1, false, false);
     connect(reply, &VideoUrlChooserReply::finished, this, [this, reply] {

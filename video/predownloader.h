@@ -162,6 +162,7 @@ private:
     std::vector<qint64> _waitTimes;
     std::vector<qint64> _transferTimes;
     bool _finishSignalled = false;
+    bool _started = false;
     FreeSpaceProvider _freeSpace;
 
     velomira::network::VelomiraApiClient& _apiClient;

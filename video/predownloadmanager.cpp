@@ -205,34 +205,32 @@ bool PreDownloadManager::isDownloadComplete(const RealLifeVideo& rlv) const
     return isDownloadCompleteInt(rlv, findPreDownloadForRlvOnThisComputer(rlv));
 }
 
-int PreDownloadManager::countNrOfSegmentsDownloaded(const RealLifeVideo& rlv) const
+std::optional<std::pair<PreDownload, VideoInformation>>
+PreDownloadManager::downloadOnThisComputer(const RealLifeVideo& rlv) const
 {
     const PreDownload record = findPreDownloadForRlvOnThisComputer(rlv);
     if (!record.isValid()) {
         qCWarning(lcUtil, "No predownload is present for %s", qPrintable(rlv.name()));
-        return -1;
+        return std::nullopt;
     }
     const VideoInformation video = rlv.videoInformationWithId(record.videoFileId());
     if (!video.isValid()) {
         qCWarning(lcUtil, "No video information is present for pre-download for %s", qPrintable(rlv.name()));
-        return -1;
+        return std::nullopt;
     }
-    return countNrOfSegmentsDownloadedInt(rlv, record, video);
+    return std::make_pair(record, video);
+}
+
+int PreDownloadManager::countNrOfSegmentsDownloaded(const RealLifeVideo& rlv) const
+{
+    const auto download = downloadOnThisComputer(rlv);
+    return download ? countNrOfSegmentsDownloadedInt(rlv, download->first, download->second) : -1;
 }
 
 int PreDownloadManager::totalNumberOfSegmentsForDownload(const RealLifeVideo& rlv) const
 {
-    const PreDownload record = findPreDownloadForRlvOnThisComputer(rlv);
-    if (!record.isValid()) {
-        qCWarning(lcUtil, "No predownload is present for %s", qPrintable(rlv.name()));
-        return -1;
-    }
-    const VideoInformation video = rlv.videoInformationWithId(record.videoFileId());
-    if (!video.isValid()) {
-        qCWarning(lcUtil, "No video information is present for pre-download for %s", qPrintable(rlv.name()));
-        return -1;
-    }
-    return numberOfSegments(video);
+    const auto download = downloadOnThisComputer(rlv);
+    return download ? numberOfSegments(download->second) : -1;
 }
 
 PreDownloadManager::DownloadList PreDownloadManager::getUnfinishedDownloadsForAppStart() const

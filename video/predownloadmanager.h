@@ -12,6 +12,8 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace velomira::config {
@@ -152,6 +154,9 @@ signals:
 private:
     QString downloadFolder() const;
     int accountId() const;
+    // This computer's record of the ride with its video file; none (and a warning) when either is missing.
+    std::optional<std::pair<velomira::model::PreDownload, velomira::model::VideoInformation>>
+    downloadOnThisComputer(const velomira::model::RealLifeVideo& rlv) const;
     bool belongsToThisComputer(const velomira::model::PreDownload& record) const;
     void startNextWaitingDownload();
     void onDownloadListReply(bool ok, const DownloadList& list);

@@ -18,6 +18,10 @@ public:
     // Meaningless before finished(); 0 for a failed upload.
     int statusCode() const { return m_statusCode; }
     bool statusOk() const { return m_statusCode >= 200 && m_statusCode <= 299; }
+    // A failure that says nothing about the ride (the service must be
+    // connected again, or the credential store has not answered): the ride
+    // stays pending and the attempt is not counted against it.
+    virtual bool keepsRidePending() const { return false; }
 
 public slots:
     void setFailed();

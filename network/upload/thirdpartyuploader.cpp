@@ -123,6 +123,8 @@ void ThirdPartyUploader::performUpload(const ActivitySummary& activitySummary, c
         reply->deleteLater();
         if (reply->statusOk())
             onUploadReady(activitySummary, true);
+        else if (reply->keepsRidePending())
+            keepPending(activitySummary);
         else
             failedAttempt();
     });
@@ -175,6 +177,15 @@ void ThirdPartyUploader::giveUpOrRetryLater(const ActivitySummary& activitySumma
     emit activityUploadGivenUp(activitySummary, m_targetName, !noFitData);
 }
 
+void ThirdPartyUploader::keepPending(const ActivitySummary& activitySummary)
+{
+    qCWarning(lcUpload).noquote() << m_targetName
+                                  << "Uploader, service not usable now -- ride kept pending, attempt not counted";
+    endSession(activitySummary);
+    emit uploadProgress(100);
+    emit activityUploadFailed(activitySummary);
+}
+
 void ThirdPartyUploader::endSession(const ActivitySummary& activitySummary)
 {
     if (m_uploadsInFlight)
@@ -187,6 +198,9 @@ void ThirdPartyUploader::markUploadDeferred(const ActivitySummary& activitySumma
         return;
     qCDebug(lcUpload).noquote() << m_targetName << "upload deferred into a merged queue activity; row kept pending";
     m_activityDatabase.saveActivityUploadStatus(activitySummary.id(), m_target, ActivityDatabase::INITIAL);
+    // Held for the merged upload: a recovery run meanwhile must not send it alone as well.
+    if (m_uploadsInFlight && activitySummary.id() > 0)
+        m_uploadsInFlight->begin(activitySummary.id(), m_target);
 }
 
 void ThirdPartyUploader::markUploadMerged(const ActivitySummary& activitySummary)
@@ -195,6 +209,7 @@ void ThirdPartyUploader::markUploadMerged(const ActivitySummary& activitySummary
         return;
     qCDebug(lcUpload).noquote() << m_targetName << "activity uploaded as part of a merged queue activity";
     m_activityDatabase.saveActivityUploadStatus(activitySummary.id(), m_target, ActivityDatabase::MERGED);
+    endSession(activitySummary);
 }
 
 } // namespace velomira::network

@@ -60,6 +60,7 @@ private:
                        const QByteArray& bytes, int attempt);
     void onUploadReady(const velomira::model::ActivitySummary& activitySummary, bool uploadPerformed);
     void giveUpOrRetryLater(const velomira::model::ActivitySummary& activitySummary, bool noFitData);
+    void keepPending(const velomira::model::ActivitySummary& activitySummary);
     void endSession(const velomira::model::ActivitySummary& activitySummary);
 
     UploadClient& m_client;

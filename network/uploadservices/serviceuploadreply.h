@@ -46,7 +46,7 @@ public:
     // True when this attempt says nothing about the ride itself, so it must
     // not count against the ride: it is tried again once the rider
     // reconnected or the credential store answers.
-    bool keepsRidePending() const
+    bool keepsRidePending() const override
     {
         return m_outcome == Outcome::NeedsReconnection || m_outcome == Outcome::CredentialsUnavailable;
     }

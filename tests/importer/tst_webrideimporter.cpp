@@ -228,6 +228,27 @@ private slots:
         QCOMPARE(refetched, 1);
     }
 
+    void aFailingSearchLeavesTheCachedListInPlace()
+    {
+        {
+            auto first = makeImporter();
+            QCOMPARE(importOnce(*first).size(), size_t(3));
+        }
+        m_web.service().setStatus("requestWebRides", 503);
+        m_web.service().clearRequests();
+        auto second = makeImporter();
+        QSignalSpy errors(second.get(), &WebRideImporter::error);
+        QSignalSpy started(second.get(), &WebRideImporter::liveRevalidationStarted);
+        QSignalSpy revalidated(second.get(), &WebRideImporter::webRidesRevalidated);
+        QCOMPARE(importOnce(*second).size(), size_t(3));
+        QTRY_COMPARE_WITH_TIMEOUT(m_web.service().requests("requestWebRides").size(), 2, 10000);
+        QTest::qWait(200);
+        QCOMPARE(started.size(), 2);
+        QCOMPARE(errors.size(), 0);
+        QCOMPARE(revalidated.size(), 0);
+        QVERIFY(QFile::exists(m_cacheFolder + "/rides_search_response_77.vmj"));
+    }
+
     void aSignedOutRiderIsToldOnce()
     {
         m_rider = {false, 0};

@@ -97,6 +97,9 @@ private slots:
         QTest::newRow("third failed session gives up")
             << QList<Answer>{Answer::Refused, Answer::Refused, Answer::Abandoned} << 2 << 3 << false
             << int(ActivityDatabase::FAIL) << 3 << true;
+        QTest::newRow("service to be reconnected: pending, not counted, not retried")
+            << QList<Answer>{Answer::NeedsReconnection} << 2 << 1 << false << int(ActivityDatabase::INITIAL) << 2
+            << false;
         QTest::newRow("stalled: failed by the watchdog, not retried")
             << QList<Answer>{Answer::Stalled} << 0 << 1 << false << int(ActivityDatabase::INITIAL) << 1 << false;
     }
@@ -204,11 +207,17 @@ private slots:
     void queueStatesAreWrittenOnlyForConnectedTargets()
     {
         QFETCH(bool, connected);
+        velomira::network::UploadsInFlight held;
+        m_uploader->setUploadsInFlight(&held);
         const ActivitySummary deferred = m_store->save(7, "Alpe");
         const ActivitySummary merged = m_store->save(7, "Stelvio", 30, 60);
         m_client->connected = connected;
         m_uploader->markUploadDeferred(deferred);
+        m_uploader->markUploadDeferred(merged);
         m_uploader->markUploadMerged(merged);
+        // A segment held for a merged upload is not for the recovery to send alone.
+        QCOMPARE(held.contains(deferred.id(), UploadTarget::Strava), connected);
+        QVERIFY(!held.contains(merged.id(), UploadTarget::Strava));
         QCOMPARE(m_store->hasRow(deferred.id(), UploadTarget::Strava), connected);
         QCOMPARE(m_store->hasRow(merged.id(), UploadTarget::Strava), connected);
         if (connected) {

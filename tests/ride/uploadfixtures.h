@@ -20,12 +20,20 @@
 
 namespace velomira::test {
 
+// A failure that leaves the ride pending, as a service that must be
+// connected again answers.
+class PendingReply : public velomira::network::ThirdPartyActivityUploadReply
+{
+public:
+    bool keepsRidePending() const override { return true; }
+};
+
 // An outside service's upload client whose answers are scripted per call;
 // calls beyond the script are accepted with 201.
 class FakeUploadClient : public velomira::network::UploadClient
 {
 public:
-    enum class Answer { Accepted, Refused, NotModified, Failed, Stalled, Abandoned };
+    enum class Answer { Accepted, Refused, NotModified, Failed, Stalled, Abandoned, NeedsReconnection };
 
     explicit FakeUploadClient(velomira::model::UploadTarget target, QObject* parent = nullptr)
         : UploadClient(parent)
@@ -43,9 +51,10 @@ public:
         summaries << summary;
         descriptions << rlvDescription;
         bodies << bytes;
-        auto* reply = new velomira::network::ThirdPartyActivityUploadReply(nullptr);
+        const Answer answer = script.isEmpty() ? Answer::Accepted : script.takeFirst();
+        auto* reply = answer == Answer::NeedsReconnection ? new PendingReply : new velomira::network::ThirdPartyActivityUploadReply;
         replies << reply;
-        switch (script.isEmpty() ? Answer::Accepted : script.takeFirst()) {
+        switch (answer) {
         case Answer::Accepted:
             reply->setStatusCode(201);
             break;
@@ -62,6 +71,9 @@ public:
             break;
         case Answer::Abandoned:
             QTimer::singleShot(0, reply, [reply] { delete reply; });
+            break;
+        case Answer::NeedsReconnection:
+            reply->setFailed();
             break;
         }
         return reply;

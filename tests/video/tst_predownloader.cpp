@@ -11,6 +11,7 @@
 using velomira::model::PreDownload;
 using velomira::model::RealLifeVideo;
 using velomira::test::FakeHttpResponse;
+using velomira::test::NoPreDownloads;
 using velomira::test::PreDownloadFixture;
 using velomira::video::PreDownloader;
 using velomira::video::PreDownloadIODevice;
@@ -18,14 +19,6 @@ using velomira::video::PreDownloadIODevice;
 namespace {
 
 constexpr qint64 kSeg = 1048576;
-
-class NoPreDownloads : public velomira::video::PreDownloadLookup
-{
-public:
-    PreDownload findPreDownloadForRlvOnThisComputer(const RealLifeVideo&) const override { return {}; }
-    bool isPreDownloadPresentOnThisComputer(const RealLifeVideo&) const override { return false; }
-    bool isDownloadComplete(const RealLifeVideo&) const override { return false; }
-};
 
 } // namespace
 
@@ -262,6 +255,17 @@ private slots:
         QVERIFY(d->isBusy());
         QCOMPARE(finish(*d, finished), std::optional<bool>(true));
         QCOMPARE(f.video->segmentRequests.value(1), 2);
+        QCOMPARE(onDisk(5), f.video->content);
+    }
+
+    void downloadPausedBeforeItStartedStartsWhenResumed()
+    {
+        auto d = downloader();
+        QSignalSpy finished(d.get(), &PreDownloader::downloadFinished);
+        d->pause();
+        QVERIFY(d->isPaused());
+        d->startDownload();
+        QCOMPARE(finish(*d, finished), std::optional<bool>(true));
         QCOMPARE(onDisk(5), f.video->content);
     }
 

@@ -14,21 +14,10 @@ using velomira::model::Course;
 using velomira::model::PreDownload;
 using velomira::model::RealLifeVideo;
 using velomira::model::VideoInformation;
+using velomira::test::NoPreDownloads;
 using velomira::test::PreDownloadFixture;
 using velomira::video::PreDownloader;
 using velomira::video::VideoPlayer;
-
-namespace {
-
-class NoPreDownloads : public velomira::video::PreDownloadLookup
-{
-public:
-    PreDownload findPreDownloadForRlvOnThisComputer(const RealLifeVideo&) const override { return {}; }
-    bool isPreDownloadPresentOnThisComputer(const RealLifeVideo&) const override { return false; }
-    bool isDownloadComplete(const RealLifeVideo&) const override { return false; }
-};
-
-} // namespace
 
 // A ride downloaded whole from the fake service plays from its download
 // folder through the player's own source choice after the service is gone.

@@ -5,6 +5,7 @@
 #include "tests/support/testenvironment.h"
 #include "tests/support/video/fakevideoservice.h"
 #include "tests/support/web/webclientfixture.h"
+#include "video/predownloadlookup.h"
 
 #include <QTemporaryDir>
 
@@ -52,6 +53,18 @@ private:
     std::unique_ptr<QTemporaryDir> m_tlsFolder;
     std::optional<FakeTlsIdentity> m_tls;
     std::unique_ptr<QTemporaryDir> m_folder;
+};
+
+// No pre-downloads at all: every video file is chosen by the settings.
+class NoPreDownloads : public velomira::video::PreDownloadLookup
+{
+public:
+    velomira::model::PreDownload findPreDownloadForRlvOnThisComputer(const velomira::model::RealLifeVideo&) const override
+    {
+        return {};
+    }
+    bool isPreDownloadPresentOnThisComputer(const velomira::model::RealLifeVideo&) const override { return false; }
+    bool isDownloadComplete(const velomira::model::RealLifeVideo&) const override { return false; }
 };
 
 // Bytes of a recognisable pattern, different for each seed.
