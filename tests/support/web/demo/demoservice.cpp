@@ -118,7 +118,6 @@ int main(int argc, char** argv)
                                                ride.value(QStringLiteral("climbCm")).toInt(3000));
         entry.videoResolution = 1280;
         rides.append(entry);
-        const QString videoName = entry.name + QStringLiteral(".mp4");
         const QString videoPath = videos.filePath(QStringLiteral("ride-%1.mp4").arg(entry.rideId));
         service.server().route("GET", QStringLiteral("/videos/") + QString::number(entry.rideId) + QStringLiteral(".mp4"),
                                [videoPath](const FakeHttpRequest&) {
@@ -127,19 +126,22 @@ int main(int argc, char** argv)
                                               ? FakeHttpResponse::ok(file.readAll(), "video/mp4")
                                               : FakeHttpResponse::withStatus(404);
                                });
-        Q_UNUSED(videoName)
     }
     velomira::test::FakeRideCatalogue catalogue(service);
     catalogue.setRides(rides);
     if (!rides.isEmpty()) {
         const QString root = service.rootUrl();
-        const QJsonObject file{{"fileName", root + QStringLiteral("/videos/%1.mp4").arg(rides.first().rideId)},
-                               {"HashFileURL", QString()},
-                               {"resolution", 1280},
-                               {"serverID", 1},
-                               {"LocationName", "Demo"}};
-        service.setBody("retrieveVideoFilesForVideo",
-                        QJsonDocument(QJsonObject{{"videoFile", QJsonArray{file}}}).toJson(QJsonDocument::Compact));
+        // The catalogue numbers each ride's video file as ten times the ride's id.
+        service.setHandler(QStringLiteral("retrieveVideoFilesForVideo"), [root](const FakeHttpRequest& request) {
+            const int fileId = QJsonDocument::fromJson(request.body).object().value(QStringLiteral("videofileID")).toInt();
+            const QJsonObject file{{"fileName", root + QStringLiteral("/videos/%1.mp4").arg(fileId / 10)},
+                                   {"HashFileURL", QString()},
+                                   {"resolution", 1280},
+                                   {"serverID", 1},
+                                   {"LocationName", "Demo"}};
+            return FakeHttpResponse::json(
+                QJsonDocument(QJsonObject{{"videoFile", QJsonArray{file}}}).toJson(QJsonDocument::Compact));
+        });
         service.setBody("retrieveDownloadServers",
                         QJsonDocument(QJsonObject{{"servers", QJsonArray{QJsonObject{
                                                                   {"RegionID", 1},
