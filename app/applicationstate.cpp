@@ -77,14 +77,18 @@ template <typename T, typename... Args>
 T* ApplicationState::create(const char* name, Args&&... args)
 {
     auto* service = new T(std::forward<Args>(args)...);
-    const QString serviceName = QString::fromLatin1(name);
-    m_creationOrder.append(serviceName);
-    m_teardown.push_back([this, service, serviceName] {
-        if (m_teardownObserver)
-            m_teardownObserver(serviceName);
-        delete service;
-    });
+    remember(QString::fromLatin1(name), [service] { delete service; });
     return service;
+}
+
+void ApplicationState::remember(const QString& name, std::function<void()> destroy)
+{
+    m_creationOrder.append(name);
+    m_teardown.push_back([this, name, destroy = std::move(destroy)] {
+        if (m_teardownObserver)
+            m_teardownObserver(name);
+        destroy();
+    });
 }
 
 ApplicationState::ApplicationState(bool staging, QObject* parent)
@@ -103,12 +107,7 @@ ApplicationState::ApplicationState(bool staging, Folders folders, std::unique_pt
 
     m_profileSettings = create<ProfileSettings>("profile settings", *m_credentials);
     m_settings = std::make_shared<VelomiraSettings>();
-    m_creationOrder.append(QStringLiteral("settings"));
-    m_teardown.push_back([this] {
-        if (m_teardownObserver)
-            m_teardownObserver(QStringLiteral("settings"));
-        m_settings.reset();
-    });
+    remember(QStringLiteral("settings"), [this] { m_settings.reset(); });
     m_network = create<NetworkAccessManager>("network access manager");
     m_liveClient = create<VmraLiveClientImpl>("live client", LiveServerConfiguration::fromSettings(),
                                               m_settings->clientId());
@@ -121,12 +120,7 @@ ApplicationState::ApplicationState(bool staging, Folders folders, std::unique_pt
         return m_accountHandler->userProfile().apiUserProfile().accessLevel() < 2;
     });
     m_autoUpdater = updater.release();
-    m_creationOrder.append(QStringLiteral("update checker"));
-    m_teardown.push_back([this] {
-        if (m_teardownObserver)
-            m_teardownObserver(QStringLiteral("update checker"));
-        delete m_autoUpdater;
-    });
+    remember(QStringLiteral("update checker"), [this] { delete m_autoUpdater; });
 
     m_customCourseRequests = std::make_unique<ApiCustomCourseRequests>(*m_apiClient);
     m_customCourseManager =

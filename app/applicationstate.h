@@ -124,6 +124,7 @@ signals:
 private:
     template <typename T, typename... Args>
     T* create(const char* name, Args&&... args);
+    void remember(const QString& name, std::function<void()> destroy);
     void onRiderSignedIn(const velomira::config::FullUserProfile& profile);
 
     Folders m_folders;
