@@ -1,4 +1,8 @@
-#include "app/versionmanager.h"
+#include "app/applicationstate.h"
+#include "app/startupsequence.h"
+#include "maingui/mainwindow.h"
+#include "maingui/splashscreen.h"
+#include "ridudegui/themecolors.h"
 #include "config/version.h"
 #include "ride/storage/databasemanager.h"
 #include "util/errorreport.h"
@@ -7,7 +11,11 @@
 #include "util/logging.h"
 #include "util/systeminfo.h"
 
+#include <QApplication>
+#include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QQuickStyle>
+#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -28,6 +36,7 @@ QString dataFolder()
 void startLogging()
 {
     const QString folder = dataFolder();
+    QDir().mkpath(folder);
     velomira::util::LogFileRotater rotater;
     rotater.rotateLogFile(QStringLiteral("velomira"), QStringLiteral(".log"));
     rotater.rotateLogFile(QStringLiteral("sensor"), QStringLiteral(".log"));
@@ -44,13 +53,74 @@ void startLogging()
 
 } // namespace
 
-// Start-up grows with the services that exist; until the windowed start-up
-// lands the process only brings up what is built and reports it.
+namespace {
+
+// Builds the main window over the composition root's services.
+void showMainWindow(QApplication& app, velomira::app::ApplicationState& state, SplashScreen* splash,
+                    bool windowed)
+{
+    velomira::maingui::MainWindowServices services;
+    services.settings = state.settings();
+    services.accountHandler = state.accountHandler();
+    services.liveSessions = state.liveSessionManager();
+    services.websiteUrl = velomira::ridudegui::VelomiraWebsite().url();
+    auto* window = new velomira::maingui::MainWindow(services, nullptr, windowed);
+    QObject::connect(&state, &velomira::app::ApplicationState::autoSaveFileSavedToTcx, window,
+                     &velomira::maingui::MainWindow::onAutoSaveFileSavedToTcx);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, window, [window] { delete window; });
+    splash->close();
+}
+
+void doStartup(QApplication& app, velomira::app::ApplicationState& state, SplashScreen* splash,
+               bool windowed)
+{
+    splash->show();
+    auto* sequence = new velomira::app::StartupSequence(state, nullptr);
+    QObject::connect(sequence, &velomira::app::StartupSequence::startupReady, sequence, &QObject::deleteLater);
+    QObject::connect(sequence, &velomira::app::StartupSequence::startupReady, &state,
+                     &velomira::app::ApplicationState::onStartupReady);
+    QObject::connect(sequence, &velomira::app::StartupSequence::startupReady, splash,
+                     [&app, &state, splash, windowed] { showMainWindow(app, state, splash, windowed); });
+    QObject::connect(sequence, &velomira::app::StartupSequence::startupAborted, splash, [] { QCoreApplication::quit(); });
+    QObject::connect(sequence, &velomira::app::StartupSequence::messageChanged, splash,
+                     [splash](const QString& message) { splash->showMessage(message); });
+    sequence->start();
+}
+
+int doRun(QApplication& app)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Velomira Virtual Riding"));
+    parser.addVersionOption();
+    const QCommandLineOption staging(QStringLiteral("staging"), QCoreApplication::translate("main", "Use staging server"));
+    const QCommandLineOption windowedOption({QStringLiteral("w"), QStringLiteral("windowed")},
+                                           QCoreApplication::translate("main", "Start windowed"));
+    parser.addOption(staging);
+    parser.addOption(windowedOption);
+    parser.process(app);
+    if (parser.isSet(staging))
+        qCDebug(lcUtil) << "Using staging API";
+    const bool windowed = parser.isSet(windowedOption);
+
+    auto state = std::make_unique<velomira::app::ApplicationState>(parser.isSet(staging));
+    SplashScreen splash;
+    splash.setWindowTitle(QStringLiteral("Velomira"));
+    QTimer::singleShot(0, &app, [&app, &state, &splash, windowed] { doStartup(app, *state, &splash, windowed); });
+    const int result = app.exec();
+    state.reset();
+    return result;
+}
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
     qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
+    QQuickStyle::setStyle(QStringLiteral("Fusion"));
+    QApplication app(argc, argv);
     startLogging();
-    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationDomain(QStringLiteral("com.velomira"));
     QCoreApplication::setOrganizationName(QStringLiteral("Velomira Virtual Technologies"));
     QCoreApplication::setApplicationName(QStringLiteral("Velomira"));
     QCoreApplication::setApplicationVersion(velomira::config::applicationVersionText());
@@ -60,18 +130,9 @@ int main(int argc, char* argv[])
 
     qCInfo(lcUtil).noquote() << "Velomira" << QCoreApplication::applicationVersion() << "on"
                              << QSysInfo::prettyProductName() << "|" << velomira::util::machineName() << "|"
-                             << velomira::util::processorName();
+                             << velomira::util::processorName() << "|" << pendingReports << "pending error report(s)";
 
-    {
-        velomira::util::DatabaseManager database;
-        velomira::util::VersionManager versionManager(database, nullptr);
-        velomira::util::UpdateActionManager().performUpdateActions(
-            versionManager, velomira::config::currentApplicationVersion(),
-            QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
-    }
-
-    qCInfo(lcUtil).noquote() << "initialised: log rotation and log file, message handler," << pendingReports
-                             << "pending error report(s), database version row; no window yet";
+    doRun(app);
     velomira::util::DatabaseManager::globalShutdownDatabase();
     return 0;
 }

@@ -1,8 +1,74 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the application and starts it.
+# Unless VELOMIRA_API_URL names a web service, a local demo service is started
+# on 127.0.0.1 with a demo rider and a small ride catalogue, and the
+# application runs with settings, data and cache of its own in the demo
+# folder (VELOMIRA_DEMO_DIR, default build-app/demo), so a rider's real
+# profile is never touched.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build_dir="${BUILD_DIR:-$root/build-app}"
 bash "$root/scripts/install-deps.sh"
-CMAKE_ARGS="${CMAKE_ARGS:-} -DVELOMIRA_BUILD_TESTS=OFF -DVELOMIRA_BUILD_BENCH=OFF" \
-  BUILD_DIR="${BUILD_DIR:-$root/build-app}" bash "$root/scripts/build.sh" velomira
-exec "${BUILD_DIR:-$root/build-app}/app/velomira" "$@"
+# The demo service is built from the test tree.
+if [ -f "$build_dir/CMakeCache.txt" ] && grep -q '^VELOMIRA_BUILD_TESTS:BOOL=OFF' "$build_dir/CMakeCache.txt"; then
+  cmake -DVELOMIRA_BUILD_TESTS=ON "$build_dir" >/dev/null
+fi
+CMAKE_ARGS="${CMAKE_ARGS:-} -DVELOMIRA_BUILD_TESTS=ON -DVELOMIRA_BUILD_BENCH=OFF" \
+  BUILD_DIR="$build_dir" bash "$root/scripts/build.sh" velomira velomira_demoservice
+
+if [ -n "${VELOMIRA_API_URL:-}" ]; then
+  echo "run.sh: using the web service at $VELOMIRA_API_URL (VELOMIRA_API_URL is set); no demo service"
+  exec "$build_dir/app/velomira" "$@"
+fi
+
+demo="${VELOMIRA_DEMO_DIR:-$build_dir/demo}"
+mkdir -p "$demo/config" "$demo/data" "$demo/cache" "$demo/home" "$demo/videos"
+export XDG_CONFIG_HOME="$demo/config" XDG_DATA_HOME="$demo/data" XDG_CACHE_HOME="$demo/cache"
+# The data folder lives under the documents folder, which the desktop names here.
+mkdir -p "$demo/home/Documents"
+echo "XDG_DOCUMENTS_DIR=\"$demo/home/Documents\"" >"$XDG_CONFIG_HOME/user-dirs.dirs"
+
+# Demo videos, made once: a moving test picture with the frame number on it.
+font=/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
+for ride in 9101:180 9102:240 9103:150; do
+  id="${ride%%:*}"; seconds="${ride##*:}"
+  video="$demo/videos/ride-$id.mp4"
+  if [ ! -s "$video" ]; then
+    echo "run.sh: making demo video $id ($seconds s)"
+    ffmpeg -loglevel error -y -f lavfi -i "testsrc2=size=960x540:rate=30:duration=$seconds" \
+      -vf "drawtext=fontfile=$font:text='ride $id  frame %{frame_num}':x=40:y=40:fontsize=48:fontcolor=white:box=1:boxcolor=black@0.6" \
+      -c:v libx264 -preset ultrafast -pix_fmt yuv420p -g 30 "$video.part.mp4"
+    mv "$video.part.mp4" "$video"
+  fi
+done
+
+port_file="$demo/service.port"
+rm -f "$port_file"
+"$build_dir/tests/support/web/velomira_demoservice" "$root/tests/support/web/demo/answers" "$demo/videos" \
+  >"$port_file" 2>"$demo/service.log" &
+service_pid=$!
+trap 'kill "$service_pid" 2>/dev/null || true' EXIT
+for _ in $(seq 1 100); do
+  [ -s "$port_file" ] && break
+  sleep 0.1
+done
+if [ ! -s "$port_file" ]; then
+  echo "run.sh: the demo service did not start; see $demo/service.log" >&2
+  exit 1
+fi
+port="$(head -n1 "$port_file")"
+export VELOMIRA_API_URL="http://127.0.0.1:$port"
+echo "run.sh: demo web service on $VELOMIRA_API_URL (set VELOMIRA_API_URL to use another service)"
+echo "run.sh: demo settings, data and cache in $demo"
+"$build_dir/app/velomira" "$@" &
+app_pid=$!
+trap 'kill "$app_pid" 2>/dev/null || true' INT TERM
+set +e
+wait "$app_pid"
+status=$?
+# A signal ends the first wait early; the application's own exit status follows.
+if kill -0 "$app_pid" 2>/dev/null; then
+  wait "$app_pid"
+  status=$?
+fi
+exit "$status"

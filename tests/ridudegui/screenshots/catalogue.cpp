@@ -20,6 +20,8 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
+#include "ridudegui/termsandconditionsdialogbackend.h"
+
 #include <QQuickView>
 #include <QTextDocument>
 #include <QTextStream>
@@ -65,6 +67,23 @@ class FakeSplash : public QObject
 public:
     QString message;
     QString version = QStringLiteral("1.2.3.4");
+};
+
+// Stands in for the sign-in dialog's back-end: same properties, no sign-in.
+class FakeLoginDialog : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString statusText MEMBER statusText CONSTANT)
+    Q_PROPERTY(bool signInButtonEnabled MEMBER signInButtonEnabled CONSTANT)
+    Q_PROPERTY(bool okButtonEnabled MEMBER okButtonEnabled CONSTANT)
+
+public:
+    QString statusText;
+    bool signInButtonEnabled = true;
+    bool okButtonEnabled = true;
+    Q_INVOKABLE void signInWithGoogle() {}
+    Q_INVOKABLE void signInWithApple() {}
+    Q_INVOKABLE void requestClose() {}
 };
 
 struct State
@@ -210,6 +229,26 @@ QList<State> rideSceneStates()
     return list;
 }
 
+std::function<void(QQmlContext*, QObject*)> terms(bool agreed)
+{
+    return [=](QQmlContext* context, QObject* owner) {
+        auto* backend = new velomira::ridudegui::TermsAndConditionsDialogBackend(owner);
+        backend->setAgreed(agreed);
+        context->setContextProperty(QStringLiteral("tac"), backend);
+    };
+}
+
+std::function<void(QQmlContext*, QObject*)> signIn(const QString& status, bool signInEnabled)
+{
+    return [=](QQmlContext* context, QObject* owner) {
+        auto* backend = new FakeLoginDialog;
+        backend->setParent(owner);
+        backend->statusText = status;
+        backend->signInButtonEnabled = signInEnabled;
+        context->setContextProperty(QStringLiteral("loginDialog"), backend);
+    };
+}
+
 QList<State> states()
 {
     const QString longText = QStringLiteral(
@@ -266,6 +305,18 @@ QList<State> states()
     list << State{"challenges", "detail-fastest", "ChallengesScreen.qml", {{"open", true}}, true, false, {}};
     list << State{"challenges", "detail-distance-with-you", "ChallengesScreen.qml", {{"open", true}, {"tab", 1}}, false,
                   false, {}};
+
+    list << State{"terms", "not-agreed", "TermsDialog.qml", {}, true, false, terms(false)};
+    list << State{"terms", "agreed", "TermsDialog.qml", {}, true, false, terms(true)};
+    list << State{"sign-in", "idle", "SignInDialog.qml", {}, true, false, signIn({}, true)};
+    list << State{"sign-in", "signing-in", "SignInDialog.qml", {}, true, false,
+                  signIn(QStringLiteral("Performing sign in a web browser window."), false)};
+    list << State{"sign-in", "timed-out", "SignInDialog.qml", {}, true, false,
+                  signIn(QStringLiteral("Sign-in didn't complete. You can try again, or close this window and sign "
+                                        "in later."),
+                         true)};
+    list << State{"sign-in", "done", "SignInDialog.qml", {}, true, false,
+                  signIn(QStringLiteral("Signing in complete, this dialog will close automatically."), false)};
     return list;
 }
 

@@ -1,0 +1,285 @@
+#include "app/applicationstate.h"
+
+#include "app/versionmanager.h"
+#include "config/keychaincredentialstore.h"
+#include "config/profilesettings.h"
+#include "config/usersimulationsettings.h"
+#include "config/velomirasettings.h"
+#include "config/version.h"
+#include "importer/customcoursemanager.h"
+#include "importer/rideetaestimator.h"
+#include "importer/ridemanager.h"
+#include "importer/webrideimporter.h"
+#include "importer/workoutmanager.h"
+#include "network/livesessionmanager.h"
+#include "network/liveserverconfiguration.h"
+#include "network/networkaccessmanager.h"
+#include "network/rideservicereplies.h"
+#include "network/servicehooks.h"
+#include "network/upload/thirdpartyuploader.h"
+#include "network/upload/vmrauploader.h"
+#include "network/uploadservices/intervalsicuclient.h"
+#include "network/uploadservices/stravaapiclient.h"
+#include "network/uploadservices/trainingpeaksclient.h"
+#include "network/velomiraaccounthandler.h"
+#include "network/velomiraapiclient.h"
+#include "network/vmraliveclientimpl.h"
+#include "network/webworkoutrequests.h"
+#include "network/workoutapi.h"
+#include "ride/storage/activityautosavemanager.h"
+#include "ride/storage/activitydatabase.h"
+#include "ride/storage/autosaverecoverer.h"
+#include "ride/storage/databasemanager.h"
+#include "util/errorreport.h"
+#include "util/logging.h"
+#include "util/net/autoupdater.h"
+#include "util/upload/activityuploadservices.h"
+#include "util/upload/ridesaver.h"
+#include "util/upload/uploadmanager.h"
+#include "video/predownloadmanager.h"
+#include "video/thumbnailer.h"
+#include "video/videoinforeader.h"
+#include "video/videourlchooser.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QNetworkAccessManager>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QTimer>
+
+namespace velomira::app {
+
+using namespace velomira::config;
+using namespace velomira::network;
+using velomira::util::DatabaseManager;
+
+namespace {
+
+ApplicationState::Folders platformFolders()
+{
+    return {QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/Velomira/"),
+            QStandardPaths::writableLocation(QStandardPaths::CacheLocation)};
+}
+
+} // namespace
+
+QFileInfo ApplicationState::dataFolder(const QString& folder)
+{
+    if (!QDir().mkpath(folder)) {
+        qCWarning(lcUtil) << "Unable to create Velomira directory";
+        return {};
+    }
+    return QFileInfo(folder);
+}
+
+template <typename T, typename... Args>
+T* ApplicationState::create(const char* name, Args&&... args)
+{
+    auto* service = new T(std::forward<Args>(args)...);
+    remember(QString::fromLatin1(name), [service] { delete service; });
+    return service;
+}
+
+void ApplicationState::remember(const QString& name, std::function<void()> destroy)
+{
+    m_creationOrder.append(name);
+    m_teardown.push_back([this, name, destroy = std::move(destroy)] {
+        if (m_teardownObserver)
+            m_teardownObserver(name);
+        destroy();
+    });
+}
+
+ApplicationState::ApplicationState(bool staging, QObject* parent)
+    : ApplicationState(staging, platformFolders(),
+                       std::make_unique<KeychainCredentialStore>(QStringLiteral("Velomira")), parent)
+{
+}
+
+ApplicationState::ApplicationState(bool staging, Folders folders, std::unique_ptr<CredentialStore> credentials,
+                                   QObject* parent)
+    : QObject(parent)
+    , m_folders(std::move(folders))
+    , m_credentials(std::move(credentials))
+{
+    auto profile = [this]() -> const FullUserProfile& { return fullUserProfile(); };
+
+    m_profileSettings = create<ProfileSettings>("profile settings", *m_credentials);
+    m_settings = std::make_shared<VelomiraSettings>();
+    remember(QStringLiteral("settings"), [this] { m_settings.reset(); });
+    m_network = create<NetworkAccessManager>("network access manager");
+    m_liveClient = create<VmraLiveClientImpl>("live client", LiveServerConfiguration::fromSettings(),
+                                              m_settings->clientId());
+    m_liveSessionManager = create<LiveSessionManager>("live-session manager", *m_liveClient);
+    m_apiClient = create<VelomiraApiClient>("API client", staging, *m_settings, profile);
+    m_accountHandler = create<VelomiraAccountHandler>("account handler", *m_apiClient, *m_profileSettings, *m_settings);
+    m_autoSaveManager = create<velomira::ride::ActivityAutoSaveManager>("auto-save manager", dataFolder(m_folders.data));
+
+    auto updater = velomira::util::createAutoUpdater(velomira::util::defaultUpdateFeedUrl(), [this] {
+        return m_accountHandler->userProfile().apiUserProfile().accessLevel() < 2;
+    });
+    m_autoUpdater = updater.release();
+    remember(QStringLiteral("update checker"), [this] { delete m_autoUpdater; });
+
+    m_customCourseRequests = std::make_unique<ApiCustomCourseRequests>(*m_apiClient);
+    m_customCourseManager =
+        create<velomira::util::CustomCourseManager>("custom course manager", *m_settings, *m_customCourseRequests);
+    m_databaseManager = create<DatabaseManager>("database manager");
+    m_rideEtaEstimator = create<velomira::util::RideEtaEstimator>(
+        "ride-time estimator", velomira::util::RideEtaEstimator::UserProfileProvider([this] { return fullUserProfile(); }));
+    m_workoutManager = create<velomira::util::WorkoutManager>(
+        "workout manager", dataFolder(m_folders.data), m_folders.cache,
+        std::make_unique<WebWorkoutRequests>(std::make_unique<WorkoutApiImpl>(*m_network, *m_apiClient)));
+    m_activityDatabase = create<velomira::ride::ActivityDatabase>("activity database", *m_databaseManager);
+    m_stravaClient = create<StravaApiClient>("Strava client", *m_network, *m_accountHandler);
+    m_trainingPeaksClient = create<TrainingPeaksClient>("TrainingPeaks client", *m_network, *m_accountHandler);
+    m_intervalsIcuClient = create<IntervalsIcuClient>("intervals.icu client", *m_network, *m_accountHandler);
+    m_uploads = create<velomira::util::ActivityUploadServices>("uploaders and upload manager", *m_activityDatabase,
+                                                              *m_apiClient, *m_accountHandler, *m_stravaClient,
+                                                              *m_trainingPeaksClient, *m_intervalsIcuClient);
+    m_webRideImporter = create<velomira::importer::WebRideImporter>(
+        "web ride importer", *m_apiClient, *m_network, *m_settings, *m_credentials,
+        velomira::importer::WebRideImporter::RiderProvider([this] {
+            return velomira::importer::WebRideImporter::Rider{m_accountHandler->isAccountVerified(),
+                                                               fullUserProfile().id()};
+        }),
+        m_folders.cache);
+    m_rideManager = create<velomira::util::RideManager>("ride manager", m_folders.cache, *m_webRideImporter, *m_settings,
+                                                       velomira::importer::VideoInformationProvider(
+                                                           &velomira::video::VideoInfoReader::lookup));
+    m_uploads->setRideCompletedHandler([this](int rideId) { m_rideManager->markRideAsCompleted(rideId); });
+    m_preDownloadManager = create<velomira::util::PreDownloadManager>(
+        "pre-download manager", *m_apiClient, velomira::util::PreDownloadManager::ProfileProvider(profile),
+        *m_rideManager, *m_settings, *m_network);
+    m_videoUrlChooser = create<VideoUrlChooser>("video server chooser", *m_apiClient, *m_preDownloadManager, *m_settings);
+    m_thumbnailNetwork = create<QNetworkAccessManager>("thumbnail network access");
+    m_thumbnailer = create<velomira::video::Thumbnailer>("thumbnailer", m_thumbnailNetwork, m_videoUrlChooser,
+                                                         m_folders.cache);
+
+    velomira::util::registerLogger(velomira::util::LogLevel(0),
+                                   [client = QPointer<VelomiraApiClient>(m_apiClient)](const QJsonObject& line) {
+                                       if (client)
+                                           client->logEvent(line);
+                                   });
+    velomira::util::registerErrorReporter([client = QPointer<VelomiraApiClient>(m_apiClient)](const QJsonObject& report) {
+        if (client)
+            client->logError(report);
+    });
+
+    connect(m_autoUpdater, &velomira::util::AutoUpdater::shutdownRequested, this,
+            &ApplicationState::onShutdownRequested);
+    connect(m_accountHandler, &VelomiraAccountHandler::userLoginCompleted, m_liveSessionManager,
+            &LiveSessionManager::onUserProfileChanged);
+    connect(m_accountHandler, &VelomiraAccountHandler::userLoginCompleted, m_uploads,
+            [this](const FullUserProfile& rider) { m_uploads->uploadManager().onUserAccountChanged(rider); });
+    QMetaObject::invokeMethod(m_liveClient, &VmraLiveClientImpl::connectToHost, Qt::QueuedConnection);
+    connect(m_accountHandler, &VelomiraAccountHandler::userLoginCompleted, m_preDownloadManager,
+            &velomira::util::PreDownloadManager::onUserLoggedIn);
+    connect(m_accountHandler, &VelomiraAccountHandler::userLoginCompleted, m_rideEtaEstimator,
+            &velomira::util::RideEtaEstimator::onUserLoginCompleted);
+    connect(m_accountHandler, &VelomiraAccountHandler::userLoginCompleted, this, &ApplicationState::onRiderSignedIn);
+
+    velomira::util::VersionManager versionManager(*m_databaseManager, nullptr);
+    velomira::util::UpdateActionManager().performUpdateActions(
+        versionManager, velomira::config::currentApplicationVersion(), m_folders.cache);
+}
+
+ApplicationState::~ApplicationState()
+{
+    // The sinks outlive this object; they see a gone client through their guards.
+    m_downloadServers.clear();
+    for (auto step = m_teardown.rbegin(); step != m_teardown.rend(); ++step)
+        (*step)();
+}
+
+velomira::util::UploadManager* ApplicationState::uploadManager() const
+{
+    return &m_uploads->uploadManager();
+}
+
+const FullUserProfile& ApplicationState::fullUserProfile() const
+{
+    return m_accountHandler->userProfile();
+}
+
+UserSimulationSettings ApplicationState::userSimulationSettings() const
+{
+    return fullUserProfile().savedUserProfile().simulationSettings();
+}
+
+DownloadServer ApplicationState::downloadServer() const
+{
+    return downloadServerForRegion(velomira::model::DownloadRegion(m_settings->downloadRegion()));
+}
+
+DownloadServer ApplicationState::downloadServerForRegion(velomira::model::DownloadRegion region) const
+{
+    for (const auto& server : m_downloadServers)
+        if (server.region() == region)
+            return server;
+    return m_downloadServers.empty() ? DownloadServer() : m_downloadServers.front();
+}
+
+void ApplicationState::ensureDownloadServersLoaded(QObject* context, std::function<void(bool)> done)
+{
+    if (!m_downloadServers.empty()) {
+        QMetaObject::invokeMethod(context, [done] { done(true); }, Qt::QueuedConnection);
+        return;
+    }
+    auto* reply = m_apiClient->retrieveDownloadServers();
+    connect(reply, &DownloadsServerReply::finished, context, [this, reply, done] {
+        reply->deleteLater();
+        const auto servers = reply->downloadServers();
+        if (!servers.empty())
+            m_downloadServers = servers;
+        done(!servers.empty());
+    });
+}
+
+std::unique_ptr<velomira::util::RideSaver> ApplicationState::createActivitySaver()
+{
+    auto saver = m_uploads->createRideSaver();
+    QPointer<velomira::util::RideSaver> guarded(saver.get());
+    connect(saver.get(), &velomira::util::RideSaver::finished, this, [this, guarded] {
+        if (!guarded)
+            return;
+        if (!guarded->vmraUploadSuccessful()
+            || (!guarded->stravaUploadSuccessful() && !guarded->thirdPartyUploadsAreDeferred()))
+            m_uploads->uploadManager().setUploadFailed();
+    });
+    return saver;
+}
+
+void ApplicationState::onStartupReady()
+{
+    QTimer::singleShot(0, this, [this] {
+        qCDebug(lcUtil) << "Checking for updates";
+        m_autoUpdater->checkForUpdatesInBackground();
+    });
+    QTimer::singleShot(0, this, [this] {
+        qCDebug(lcUtil) << "Checking for auto saves";
+        auto* recoverer = new velomira::util::AutoSaveRecoverer(*m_autoSaveManager, this);
+        connect(recoverer, &velomira::util::AutoSaveRecoverer::autoSaveFileSavedToTcx, this,
+                &ApplicationState::autoSaveFileSavedToTcx);
+        recoverer->checkAutoSave();
+    });
+    QTimer::singleShot(0, this, [this] { m_workoutManager->fetchWorkouts(); });
+}
+
+void ApplicationState::onShutdownRequested()
+{
+    QCoreApplication::quit();
+}
+
+void ApplicationState::onRiderSignedIn(const FullUserProfile& profile)
+{
+    const int riderId = profile.id();
+    if (m_lastRiderId != 0 && m_lastRiderId != riderId) {
+        qCInfo(lcUtil) << "ApplicationState: a different rider signed in -- reloading the ride catalogue";
+        m_rideManager->importWebRides();
+    }
+    m_lastRiderId = riderId;
+}
+
+} // namespace velomira::app

@@ -1,0 +1,225 @@
+// The whole start-up against the fake web service: composition root, the
+// start-up sequence with its dialogs and boxes answered here, the account's
+// verification, the catalogue and the teardown.
+#include "app/applicationstate.h"
+#include "app/startupsequence.h"
+#include "config/credentialstore.h"
+#include "config/profilesettings.h"
+#include "config/usersimulationsettings.h"
+#include "config/velomirasettings.h"
+#include "importer/ridemanager.h"
+#include "network/velomiraaccounthandler.h"
+#include "ridudegui/messagebox.h"
+#include "ridudegui/termsandconditionsdialogbackend.h"
+#include "tests/importer/webimportfixtures.h"
+#include "tests/support/testenvironment.h"
+#include "tests/support/web/fakeridecatalogue.h"
+#include "tests/support/web/fakewebservice.h"
+
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+
+using velomira::app::ApplicationState;
+using velomira::app::StartupDialog;
+using velomira::app::StartupSequence;
+using velomira::test::FakeCatalogueRide;
+using velomira::test::FakeWebService;
+
+namespace {
+
+const QString kRiderEmail = QStringLiteral("rider@velomira.test");
+
+// What the rider does in the terms dialog.
+enum class TermsAnswer { Accept, Disagree, ReconsiderThenAccept };
+
+} // namespace
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<velomira::test::TestEnvironment> m_environment;
+    std::unique_ptr<FakeWebService> m_service;
+    std::unique_ptr<velomira::test::FakeRideCatalogue> m_catalogue;
+    QStringList m_dialogs;
+    QStringList m_boxes;
+    QList<int> m_boxAnswers;
+
+    std::unique_ptr<ApplicationState> makeState(bool riderSaved)
+    {
+        auto credentials = std::make_unique<velomira::config::MemoryCredentialStore>();
+        if (riderSaved) {
+            velomira::config::ProfileSettings profiles(*credentials);
+            profiles.saveUserProfile(velomira::config::SavedUserProfile(
+                kRiderEmail, QStringLiteral("subject-1"), QString(), QImage(), velomira::config::UserSimulationSettings()));
+        }
+        const QString root = m_environment->path();
+        return std::make_unique<ApplicationState>(
+            false, ApplicationState::Folders{root + QStringLiteral("/data/"), root + QStringLiteral("/cache")},
+            std::move(credentials));
+    }
+
+    void runSequence(ApplicationState& state, StartupSequence& sequence, TermsAnswer terms)
+    {
+        sequence.setDialogRunner([this, terms](const StartupDialog& dialog) {
+            m_dialogs.append(dialog.title);
+            auto* tac = qobject_cast<velomira::ridudegui::TermsAndConditionsDialogBackend*>(dialog.backend);
+            if (!tac)
+                return; // a sign-in dialog closed without signing in
+            if (terms == TermsAnswer::Disagree) {
+                tac->requestReject();
+                return;
+            }
+            if (terms == TermsAnswer::ReconsiderThenAccept)
+                tac->requestReject();
+            tac->setAgreed(true);
+            tac->accept();
+        });
+        Q_UNUSED(state)
+        sequence.start();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_environment = std::make_unique<velomira::test::TestEnvironment>();
+        m_service = std::make_unique<FakeWebService>();
+        QVERIFY(m_service->listen());
+        qputenv("VELOMIRA_API_URL", m_service->rootUrl().toUtf8());
+        m_catalogue = std::make_unique<velomira::test::FakeRideCatalogue>(*m_service);
+        velomira::ui::setMessageBoxAutoAnswer([this](const velomira::ui::MessageBoxRequest& box) {
+            m_boxes.append(box.title);
+            return m_boxAnswers.isEmpty() ? -1 : m_boxAnswers.takeFirst();
+        });
+    }
+
+    void cleanupTestCase() { velomira::ui::setMessageBoxAutoAnswer({}); }
+
+    void init()
+    {
+        velomira::config::VelomiraSettings().clear();
+        fixtures::configureControlFileKey();
+        QSettings().setValue(QStringLiteral("webApi/staticFileHostUrl"), m_catalogue->staticFileHostUrl());
+        // Nothing may leave this machine: the live server is a closed local port.
+        QSettings().setValue(QStringLiteral("live/serverUrl"), QStringLiteral("ws://127.0.0.1:9/live"));
+        m_service->restoreAnswers();
+        m_service->clearRequests();
+        m_catalogue->setRides({{9101, QStringLiteral("Lake"), fixtures::sealedControlFile(), QStringLiteral("flat")},
+                               {9102, QStringLiteral("Hill"), fixtures::sealedControlFile(), QStringLiteral("steep")}});
+        m_dialogs.clear();
+        m_boxes.clear();
+        m_boxAnswers.clear();
+    }
+
+    void signedInRiderReachesTheMainWindowWithTheCatalogue()
+    {
+        auto state = makeState(true);
+        StartupSequence sequence(*state);
+        QSignalSpy messages(&sequence, &StartupSequence::messageChanged);
+        QSignalSpy ready(&sequence, &StartupSequence::startupReady);
+        QSignalSpy aborted(&sequence, &StartupSequence::startupAborted);
+        runSequence(*state, sequence, TermsAnswer::Accept);
+        QVERIFY(ready.wait(15000));
+        QCOMPARE(aborted.count(), 0);
+
+        QStringList sent;
+        for (const auto& message : messages)
+            sent.append(message.at(0).toString());
+        QCOMPARE(sent, (QStringList{QStringLiteral("Checking Terms & Conditions"), QStringLiteral("Signing in…"),
+                                    QStringLiteral("Verifying your account…"), QStringLiteral("Loading ride catalog…"),
+                                    QStringLiteral("Ready"), QStringLiteral("Startup OK")}));
+        QCOMPARE(m_dialogs, QStringList{QStringLiteral("Terms & Conditions")});
+        QVERIFY(m_boxes.isEmpty());
+        QVERIFY(velomira::config::VelomiraSettings().termsAndConditionsAcceptedDateTime().isValid());
+        QVERIFY(state->accountHandler()->isAccountVerified());
+        QTRY_COMPARE_WITH_TIMEOUT(state->rideManager()->webRides().size(), std::size_t(2), 10000);
+
+        // A second start does not ask for the terms again.
+        StartupSequence again(*state);
+        QSignalSpy readyAgain(&again, &StartupSequence::startupReady);
+        m_dialogs.clear();
+        runSequence(*state, again, TermsAnswer::Disagree);
+        QVERIFY(readyAgain.wait(15000));
+        QVERIFY(m_dialogs.isEmpty());
+    }
+
+    void termsDialogOutcomes_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QList<int>>("boxAnswers");
+        QTest::addColumn<bool>("reachesReady");
+        QTest::newRow("disagree confirmed") << int(TermsAnswer::Disagree) << QList<int>{1} << false;
+        QTest::newRow("disagree box closed keeps the dialog; closing it aborts") << int(TermsAnswer::Disagree)
+                                                                               << QList<int>{-1} << false;
+        QTest::newRow("reconsider, then accept") << int(TermsAnswer::ReconsiderThenAccept) << QList<int>{0} << true;
+    }
+
+    void termsDialogOutcomes()
+    {
+        QFETCH(int, answer);
+        QFETCH(QList<int>, boxAnswers);
+        QFETCH(bool, reachesReady);
+        m_boxAnswers = boxAnswers;
+        auto state = makeState(true);
+        StartupSequence sequence(*state);
+        QSignalSpy ready(&sequence, &StartupSequence::startupReady);
+        QSignalSpy aborted(&sequence, &StartupSequence::startupAborted);
+        runSequence(*state, sequence, TermsAnswer(answer));
+        QVERIFY(reachesReady ? ready.wait(15000) : aborted.wait(15000));
+        QCOMPARE(m_boxes, QStringList{QStringLiteral("Really disagree?")});
+        QCOMPARE(velomira::config::VelomiraSettings().termsAndConditionsAcceptedDateTime().isValid(), reachesReady);
+    }
+
+    void noSavedRiderAsksToTryAgainAndAbortsOnNo()
+    {
+        m_boxAnswers = {velomira::ui::Yes, velomira::ui::No};
+        auto state = makeState(false);
+        StartupSequence sequence(*state);
+        QSignalSpy aborted(&sequence, &StartupSequence::startupAborted);
+        runSequence(*state, sequence, TermsAnswer::Accept);
+        QVERIFY(aborted.wait(15000));
+        QCOMPARE(m_dialogs, (QStringList{QStringLiteral("Terms & Conditions"), QStringLiteral("Log in"),
+                                         QStringLiteral("Log in")}));
+        QCOMPARE(m_boxes, (QStringList{QStringLiteral("Authentication aborted"), QStringLiteral("Authentication aborted")}));
+    }
+
+    // The service cannot be reached: the rider may check again, or ride
+    // offline with the rides on this computer; nothing is imported from the web.
+    void unreachableServiceOffersRetryOrOffline()
+    {
+        m_service->setBody(QStringLiteral("login"), QByteArray("{}"), 503);
+        m_boxAnswers = {velomira::ui::Ok, velomira::ui::Cancel};
+        auto state = makeState(true);
+        StartupSequence sequence(*state);
+        QSignalSpy messages(&sequence, &StartupSequence::messageChanged);
+        QSignalSpy ready(&sequence, &StartupSequence::startupReady);
+        QSignalSpy localRides(state->rideManager(), &velomira::util::RideManager::localRidesChanged);
+        runSequence(*state, sequence, TermsAnswer::Accept);
+        QVERIFY(ready.wait(15000));
+        QCOMPARE(m_boxes, (QStringList{QStringLiteral("Connection Error"), QStringLiteral("Connection Error")}));
+        QCOMPARE(m_service->requests(QStringLiteral("login")).size(), 2);
+        QCOMPARE(m_service->requests(QStringLiteral("requestWebRides")).size(), 0);
+        for (const auto& message : messages)
+            QVERIFY(message.at(0).toString() != QStringLiteral("Loading ride catalog…"));
+        QVERIFY(localRides.count() > 0 || localRides.wait(5000));
+    }
+
+    void servicesAreTornDownInReverseOrderOfCreation()
+    {
+        auto state = makeState(true);
+        const QStringList created = state->creationOrder();
+        QVERIFY(created.size() > 20);
+        QVERIFY(created.indexOf(QStringLiteral("settings")) < created.indexOf(QStringLiteral("account handler")));
+        QVERIFY(created.indexOf(QStringLiteral("web ride importer")) < created.indexOf(QStringLiteral("ride manager")));
+        auto destroyed = std::make_shared<QStringList>();
+        state->setTeardownObserver([destroyed](const QString& name) { destroyed->append(name); });
+        state.reset();
+        QStringList expected = created;
+        std::reverse(expected.begin(), expected.end());
+        QCOMPARE(*destroyed, expected);
+    }
+};
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"
