@@ -6,7 +6,7 @@ import velomira
 Rectangle {
     id: root
 
-    readonly property QtObject m: (typeof addSensorConfig !== "undefined" && addSensorConfig !== null)
+    readonly property var m: (typeof addSensorConfig !== "undefined" && addSensorConfig !== null)
                                   ? addSensorConfig : __fallback
     readonly property string title: typeof addSensorConfigTitle !== "undefined"
                                     ? addSensorConfigTitle : "Sensor Configuration"
