@@ -1,6 +1,5 @@
 #include "ble/gattdecoders.h"
 
-#include <cmath>
 #include <QCoreApplication>
 
 #include <cmath>
