@@ -212,6 +212,37 @@ QList<State> states()
                                 {"saveBlockedReason", "Choose a power meter, smart trainer or speed sensor: fixed "
                                                       "power is not available for your account"}})};
 
+    // Bluetooth test bench: a plain map stands in for its back-end.
+    const auto bleScan = [](const QVariantMap& changes) {
+        return [=](QQmlContext* context, QObject*) {
+            QVariantList devices;
+            for (const char* text : {"Garage <b>Trainer</b>  —  C0:FF:EE:00:00:02", "Strap  —  C0:FF:EE:00:00:01",
+                                     "(unnamed)  —  C0:FF:EE:00:00:03"})
+                devices << QVariantMap{{"displayText", QString::fromUtf8(text)}, {"address", ""}};
+            QVariantMap m{{"modeOptions", QVariantList{"Fitness Sensors", "Heart Rate", "Power", "Speed & Cadence",
+                                                       "Smart Trainer (FTMS)"}},
+                          {"currentMode", 0}, {"showAll", false},
+                          {"statusText", "Connected — subscribed to FTMS characteristics."},
+                          {"scanButtonEnabled", true}, {"connectButtonEnabled", false},
+                          {"disconnectButtonEnabled", true}, {"devices", devices}, {"currentDeviceIndex", 0},
+                          {"bpmValue", "128"}, {"powerValue", "212"}, {"cadenceValue", "88"}, {"speedValue", "31.4"},
+                          {"wheelRpmValue", "—"}, {"distanceValue", "12650"}, {"elapsedValue", "1534"},
+                          {"ftmsControlVisible", true}, {"ftmsControlEnabled", true}};
+            for (auto it = changes.cbegin(); it != changes.cend(); ++it)
+                m.insert(it.key(), it.value());
+            context->setContextProperty(QStringLiteral("bleScan"), m);
+        };
+    };
+    list << State{"ble-test", "without-back-end", "BleScanDialog.qml", {}, false, false, {}};
+    list << State{"ble-test", "trainer-connected", "BleScanDialog.qml", {}, true, false, bleScan({})};
+    list << State{"ble-test", "refused-long-status", "BleScanDialog.qml", {}, false, false,
+                  bleScan({{"disconnectButtonEnabled", false}, {"connectButtonEnabled", true},
+                           {"ftmsControlVisible", false}, {"currentDeviceIndex", 1},
+                           {"statusText", "“Strap” is already connected through your active Sensor "
+                                          "Configuration, and Bluetooth LE allows only one connection per device. "
+                                          "To test it here, switch to a configuration without it in Settings → "
+                                          "Sensors, then reopen this dialog."}})};
+
     list << State{"splash", "starting", "Splash.qml", {}, false, false, splash("Signing in")};
     list << State{"splash", "long-message-elided", "Splash.qml", {}, false, false,
                   splash("Importing the ride catalogue and downloading control files for every ride")};
