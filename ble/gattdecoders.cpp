@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+#include <cmath>
+
 namespace velomira::ble::decode {
 
 namespace {
@@ -192,7 +194,8 @@ QByteArray targetPowerCommand(int watts)
 
 QByteArray simulationCommand(double gradePercent)
 {
-    const auto grade = quint16(qint16(int(gradePercent * 100)));
+    // Rounded: 0.29 % times 100 is 28.999… in binary floating point.
+    const auto grade = quint16(qint16(std::lround(gradePercent * 100)));
     const char bytes[] = {char(SET_SIMULATION), 0x00, 0x00, char(grade & 0xFF), char(grade >> 8), 0x32, 0x33};
     return QByteArray(bytes, sizeof bytes);
 }

@@ -206,6 +206,11 @@ void NamedSensorConfigurationGroup::addNamedSensorConfigurationGroup(const Named
     QSettings settings;
     settings.beginGroup(sensorConfigurationGroup());
     settings.beginGroup(kConfigurations);
+    // A group written over an older one must not keep the older one's extra
+    // sensors or the values of another simulation setting.
+    const QString stored = storedGroupName(settings, group.name());
+    if (settings.childGroups().contains(stored))
+        settings.remove(stored);
     settings.beginGroup(escapeKeyComponent(group.name()));
     settings.beginWriteArray(kSensors, int(group.m_sensors.size()));
     int index = 0;

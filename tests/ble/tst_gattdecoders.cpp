@@ -244,7 +244,9 @@ private slots:
         QTest::newRow("1000 W") << ftms::targetPowerCommand(1000) << hex("05e803");
         QTest::newRow("5 %") << ftms::simulationCommand(5.0) << hex("110000f4013233");
         QTest::newRow("-2.5 %") << ftms::simulationCommand(-2.5) << hex("11000006ff3233");
-        QTest::newRow("1.239 % truncated") << ftms::simulationCommand(1.239) << hex("1100007b003233");
+        QTest::newRow("1.239 % rounded") << ftms::simulationCommand(1.239) << hex("1100007c003233");
+        QTest::newRow("0.29 % not 0.28") << ftms::simulationCommand(0.29) << hex("1100001d003233");
+        QTest::newRow("-1.239 % rounded") << ftms::simulationCommand(-1.239) << hex("11000084ff3233");
         QTest::newRow("stop") << ftms::stopCommand() << hex("0801");
     }
 

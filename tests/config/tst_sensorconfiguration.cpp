@@ -129,7 +129,7 @@ private slots:
         NamedSensorConfigurationGroup::saveSelectedConfigurationGroup("Home");
     }
 
-    void oldSettingKeysStayButAreNotRead()
+    void rewritingAGroupClearsItsOldKeys()
     {
         NamedSensorConfigurationGroup virtualGroup("Trainer", {}, VIRTUAL_POWER);
         virtualGroup.setTrainer(velomira::model::VirtualPowerTrainer(100));
@@ -137,7 +137,7 @@ private slots:
         addGroup(virtualGroup);
         QCOMPARE(NamedSensorConfigurationGroup::readFromSettings(false).at("Trainer").wheelCircumferenceInMM(), 2096);
         addGroup(NamedSensorConfigurationGroup("Trainer", {}, MEASURED_POWER));
-        QCOMPARE(QSettings().value("Sensor_Configuration/configurations/Trainer/wheelCircumference").toInt(), 2096);
+        QVERIFY(!QSettings().contains("Sensor_Configuration/configurations/Trainer/wheelCircumference"));
         const auto read = NamedSensorConfigurationGroup::readFromSettings(false).at("Trainer");
         QCOMPARE(int(read.trainer()), 0);
         QCOMPARE(read.wheelCircumferenceInMM(), 0);

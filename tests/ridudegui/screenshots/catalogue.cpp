@@ -290,6 +290,85 @@ QList<State> states()
     list << State{"message-dialog", "window-question", "WindowDialog.qml", {}, true, false,
                   messageBox(4, "Quit", "Do you want to stop the ride?", "", buttons({{"Yes", true}, {"No", false}}))};
 
+    // Sensor configuration dialog: a plain map stands in for its back-end.
+    const auto sensorConfig = [](const QVariantMap& changes) {
+        return [=](QQmlContext* context, QObject*) {
+            QVariantMap m{{"configurationName", "Garage"}, {"saveButtonEnabled", true},
+                          {"antUsbStickVisible", true}, {"antUsbStickStatusText", "Found"},
+                          {"smartTrainerOptions", QStringList{"Don't use", "[BLE] Garage <i>Trainer</i>  -  C0:FF:EE:00:00:02",
+                                                              "[BLE] Garage <i>Trainer</i>  -  C0:FF:EE:00:00:02  (Tacx road feel)"}},
+                          {"powerMeterOptions", QStringList{"Don't use", "[BLE] Garage <i>Trainer</i>  -  C0:FF:EE:00:00:02",
+                                                            "Wahoo Fitness - ANT+ Id: 4242 (Smart Trainer)"}},
+                          {"cadenceOptions", QStringList{"Don't use", "[ANT+] 31"}},
+                          {"speedOptions", QStringList{"Searching…"}},
+                          {"heartRateOptions", QStringList{"Don't use", "[BLE] Chest <b>Strap</b>  -  C0:FF:EE:00:00:01"}},
+                          {"smartTrainerIndex", 0}, {"powerMeterIndex", 1}, {"cadenceIndex", 1}, {"speedIndex", 0},
+                          {"heartRateIndex", 1}, {"trainerSuggestionName", "Garage <i>Trainer</i>"},
+                          {"fixedPowerVisible", true}, {"simulationMode", "direct"}, {"directPowerEnabled", true},
+                          {"virtualPowerEnabled", false},
+                          {"virtualPowerTooltip", "No virtual power needed, because a power sensor is paired."},
+                          {"fixedPower", 100}, {"virtualPowerOptions", QStringList{"Generic Fluid Trainer"}},
+                          {"virtualPowerIndex", 0}, {"wheelOverride", false},
+                          {"wheelCircumferenceOptions", QStringList{"20-622 (700x20C) 2086 mm"}},
+                          {"wheelCircumferenceIndex", 0}, {"customWheelSize", 2096}, {"wheelControlsVisible", false},
+                          {"wheelOverrideEnabled", false}, {"overwriteName", ""}, {"saveBlockedReason", ""}};
+            for (auto it = changes.cbegin(); it != changes.cend(); ++it)
+                m.insert(it.key(), it.value());
+            context->setContextProperty(QStringLiteral("addSensorConfig"), m);
+            context->setContextProperty(QStringLiteral("addSensorConfigTitle"),
+                                        QStringLiteral("Create New Sensor Configuration"));
+        };
+    };
+    list << State{"sensor-config", "without-back-end", "SensorConfigDialog.qml", {}, true, false, {}};
+    list << State{"sensor-config", "paired-with-suggestion", "SensorConfigDialog.qml", {}, true, false,
+                  sensorConfig({})};
+    list << State{"sensor-config", "virtual-wheel-override", "SensorConfigDialog.qml", {}, false, false,
+                  sensorConfig({{"powerMeterIndex", 0}, {"trainerSuggestionName", ""}, {"simulationMode", "virtual"},
+                                {"directPowerEnabled", false}, {"virtualPowerEnabled", true}, {"virtualPowerTooltip", ""},
+                                {"speedOptions", QStringList{"Don't use", "[ANT+] 8"}}, {"speedIndex", 1},
+                                {"wheelControlsVisible", true}, {"wheelOverrideEnabled", true}, {"wheelOverride", true},
+                                {"customWheelSize", 2105}})};
+    list << State{"sensor-config", "asks-before-replacing", "SensorConfigDialog.qml", {}, false, false,
+                  sensorConfig({{"overwriteName", "Garage"}})};
+    list << State{"sensor-config", "no-fixed-power-right-short-window", "SensorConfigDialog.qml",
+                  {{"overlayHeight", 560}}, false, false,
+                  sensorConfig({{"powerMeterIndex", 0}, {"trainerSuggestionName", ""}, {"simulationMode", "fixed"},
+                                {"directPowerEnabled", false}, {"fixedPowerVisible", false},
+                                {"saveButtonEnabled", false},
+                                {"saveBlockedReason", "Choose a power meter, smart trainer or speed sensor: fixed "
+                                                      "power is not available for your account"}})};
+
+    // Bluetooth test bench: a plain map stands in for its back-end.
+    const auto bleScan = [](const QVariantMap& changes) {
+        return [=](QQmlContext* context, QObject*) {
+            QVariantList devices;
+            for (const char* text : {"Garage <b>Trainer</b>  —  C0:FF:EE:00:00:02", "Strap  —  C0:FF:EE:00:00:01",
+                                     "(unnamed)  —  C0:FF:EE:00:00:03"})
+                devices << QVariantMap{{"displayText", QString::fromUtf8(text)}, {"address", ""}};
+            QVariantMap m{{"modeOptions", QVariantList{"Fitness Sensors", "Heart Rate", "Power", "Speed & Cadence",
+                                                       "Smart Trainer (FTMS)"}},
+                          {"currentMode", 0}, {"showAll", false},
+                          {"statusText", "Connected — subscribed to FTMS characteristics."},
+                          {"scanButtonEnabled", true}, {"connectButtonEnabled", false},
+                          {"disconnectButtonEnabled", true}, {"devices", devices}, {"currentDeviceIndex", 0},
+                          {"bpmValue", "128"}, {"powerValue", "212"}, {"cadenceValue", "88"}, {"speedValue", "31.4"},
+                          {"wheelRpmValue", "—"}, {"distanceValue", "12650"}, {"elapsedValue", "1534"},
+                          {"ftmsControlVisible", true}, {"ftmsControlEnabled", true}};
+            for (auto it = changes.cbegin(); it != changes.cend(); ++it)
+                m.insert(it.key(), it.value());
+            context->setContextProperty(QStringLiteral("bleScan"), m);
+        };
+    };
+    list << State{"ble-test", "without-back-end", "BleScanDialog.qml", {}, false, false, {}};
+    list << State{"ble-test", "trainer-connected", "BleScanDialog.qml", {}, true, false, bleScan({})};
+    list << State{"ble-test", "refused-long-status", "BleScanDialog.qml", {}, false, false,
+                  bleScan({{"disconnectButtonEnabled", false}, {"connectButtonEnabled", true},
+                           {"ftmsControlVisible", false}, {"currentDeviceIndex", 1},
+                           {"statusText", "“Strap” is already connected through your active Sensor "
+                                          "Configuration, and Bluetooth LE allows only one connection per device. "
+                                          "To test it here, switch to a configuration without it in Settings → "
+                                          "Sensors, then reopen this dialog."}})};
+
     list << State{"splash", "starting", "Splash.qml", {}, false, false, splash("Signing in")};
     list << State{"splash", "long-message-elided", "Splash.qml", {}, false, false,
                   splash("Importing the ride catalogue and downloading control files for every ride")};

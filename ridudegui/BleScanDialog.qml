@@ -1,0 +1,384 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import velomira
+
+Rectangle {
+    id: root
+
+    readonly property var m: (typeof bleScan !== "undefined" && bleScan !== null) ? bleScan : __fallback
+    readonly property bool inShell: parent !== null && parent.objectName === "overlayContent"
+                                    && width < parent.width - 1
+    readonly property color surface: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.045)
+    readonly property color mutedText: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.65)
+
+    QtObject {
+        id: __fallback
+        property var modeOptions: ["Fitness Sensors", "Heart Rate", "Power", "Speed & Cadence", "Smart Trainer (FTMS)"]
+        property int currentMode: 0
+        property bool showAll: false
+        property string statusText: "Idle."
+        property bool scanButtonEnabled: true
+        property bool connectButtonEnabled: false
+        property bool disconnectButtonEnabled: false
+        property var devices: []
+        property int currentDeviceIndex: -1
+        property string bpmValue: "\u2014"
+        property string powerValue: "\u2014"
+        property string cadenceValue: "\u2014"
+        property string speedValue: "\u2014"
+        property string wheelRpmValue: "\u2014"
+        property string distanceValue: "\u2014"
+        property string elapsedValue: "\u2014"
+        property bool ftmsControlVisible: false
+        property bool ftmsControlEnabled: false
+        function startScan() {}
+        function connectToCurrent() {}
+        function disconnectFromCurrent() {}
+        function saveToConfiguration() {}
+        function cancelDialog() {}
+        function requestControl() {}
+        function setTargetPower(w) {}
+        function setGrade(g) {}
+        function stopTrainer() {}
+    }
+
+    SystemPalette { id: pal; colorGroup: SystemPalette.Active }
+
+    focus: true
+    color: pal.window
+    radius: inShell ? 22 : 0
+    border.width: inShell ? 1 : 0
+    border.color: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.09)
+    palette.window: pal.window
+    palette.windowText: pal.windowText
+    palette.base: pal.base
+    palette.alternateBase: pal.alternateBase
+    palette.text: pal.text
+    palette.button: pal.button
+    palette.buttonText: pal.buttonText
+    palette.brightText: pal.brightText
+    palette.light: pal.light
+    palette.midlight: pal.midlight
+    palette.mid: pal.mid
+    palette.dark: pal.dark
+    palette.shadow: pal.shadow
+    palette.highlight: pal.highlight
+    palette.highlightedText: pal.highlightedText
+    palette.link: pal.link
+    palette.linkVisited: pal.linkVisited
+
+    implicitWidth: 620
+    implicitHeight: 720
+
+    Keys.onEscapePressed: m.cancelDialog()
+
+    component LiveTile: Rectangle {
+        property string caption: ""
+        property string value: ""
+        Layout.fillWidth: true
+        Layout.preferredWidth: 100
+        implicitHeight: tileText.implicitHeight + 20
+        radius: 12
+        color: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.06)
+        ColumnLayout {
+            id: tileText
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.margins: 12
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 2
+            Label {
+                Layout.fillWidth: true
+                text: parent.parent.caption
+                elide: Text.ElideRight
+                color: root.mutedText
+                font.pointSize: Qt.application.font.pointSize - 1
+            }
+            Label {
+                Layout.fillWidth: true
+                text: parent.parent.value
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                color: pal.windowText
+                font.weight: Font.Light
+                font.pointSize: Qt.application.font.pointSize + 5
+            }
+        }
+    }
+
+    Pane {
+        anchors.fill: parent
+        anchors.margins: root.border.width
+        padding: 0
+        background: Item {}
+        font.family: "Inter"
+
+        ScrollView {
+            id: scroll
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.margins: 22
+            anchors.bottom: footer.top
+            anchors.bottomMargin: 16
+            clip: true
+            contentWidth: availableWidth
+            ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
+
+            ColumnLayout {
+                width: scroll.availableWidth
+                spacing: 14
+
+                Label {
+                    Layout.fillWidth: true
+                    text: qsTr("BLE Sensor Diagnostic")
+                    elide: Text.ElideRight
+                    color: pal.windowText
+                    font.weight: Font.DemiBold
+                    font.pointSize: Qt.application.font.pointSize + 6
+                }
+
+                Rectangle {
+                    Layout.fillWidth: true
+                    implicitHeight: warning.implicitHeight + 24
+                    radius: 12
+                    color: Qt.rgba(0.96, 0.70, 0.0, 0.14)
+                    Label {
+                        id: warning
+                        anchors.fill: parent
+                        anchors.margins: 12
+                        wrapMode: Text.Wrap
+                        textFormat: Text.StyledText
+                        color: pal.windowText
+                        text: qsTr("⚠ <b>Diagnostic tool.</b> It tests one BLE sensor at a time and <b>doesn't save it</b> for your rides.")
+                              + "<br>"
+                              + qsTr("To pair sensors for riding, use <b>Save to Sensor Configuration…</b> below, or close this and go to <b>Settings → Sensors → Create New Configuration (ANT+ / BLE)…</b>")
+                    }
+                }
+
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 8
+                    Label { text: qsTr("Type:"); color: root.mutedText }
+                    PrefComboBox {
+                        Layout.preferredWidth: 200
+                        model: m.modeOptions
+                        currentIndex: m.currentMode
+                        enabled: !m.disconnectButtonEnabled
+                        onActivated: m.currentMode = currentIndex
+                    }
+                    SettingsButton {
+                        text: qsTr("Scan")
+                        enabled: m.scanButtonEnabled
+                        accent: enabled
+                        onClicked: m.startScan()
+                    }
+                    SettingsSwitch {
+                        text: qsTr("Show all devices")
+                        checked: m.showAll
+                        onToggled: m.showAll = checked
+                        ToolTip.visible: hovered
+                        ToolTip.delay: 500
+                        ToolTip.text: qsTr("Off: shows only devices offering the selected Type, so TVs and phones stay hidden. On: shows every BLE device (for debugging).")
+                    }
+                    Item { Layout.fillWidth: true }
+                }
+
+                Rectangle {
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 180
+                    radius: 14
+                    color: root.surface
+                    border.width: deviceList.activeFocus ? 2 : 0
+                    border.color: pal.highlight
+                    ListView {
+                        id: deviceList
+                        anchors.fill: parent
+                        anchors.margins: 6
+                        clip: true
+                        spacing: 2
+                        model: m.devices
+                        currentIndex: m.currentDeviceIndex
+                        ScrollBar.vertical: ScrollBar {}
+                        delegate: Rectangle {
+                            required property var modelData
+                            required property int index
+                            readonly property bool current: index === m.currentDeviceIndex
+                            width: deviceList.width
+                            implicitHeight: 36
+                            radius: 9
+                            color: current ? Qt.rgba(pal.highlight.r, pal.highlight.g, pal.highlight.b, 0.16)
+                                 : rowHover.hovered ? Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.06)
+                                 : "transparent"
+                            HoverHandler { id: rowHover }
+                            TapHandler { onTapped: m.currentDeviceIndex = index }
+                            Label {
+                                anchors.fill: parent
+                                anchors.leftMargin: 10
+                                anchors.rightMargin: 10
+                                verticalAlignment: Text.AlignVCenter
+                                // Advertised names come from any nearby device.
+                                textFormat: Text.PlainText
+                                text: modelData.displayText
+                                elide: Text.ElideRight
+                                color: pal.windowText
+                                font.weight: parent.current ? Font.DemiBold : Font.Normal
+                            }
+                        }
+                    }
+                }
+
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 8
+                    SettingsButton {
+                        text: qsTr("Test Connection")
+                        enabled: m.connectButtonEnabled
+                        onClicked: m.connectToCurrent()
+                    }
+                    SettingsButton {
+                        text: qsTr("End Test")
+                        enabled: m.disconnectButtonEnabled
+                        onClicked: m.disconnectFromCurrent()
+                    }
+                    Item { Layout.fillWidth: true }
+                    SettingsButton {
+                        text: qsTr("Save to Sensor Configuration…")
+                        onClicked: m.saveToConfiguration()
+                        ToolTip.visible: hovered
+                        ToolTip.delay: 500
+                        ToolTip.text: qsTr("Closes this test and opens the sensor pairing dialog, which saves sensors for your rides.")
+                    }
+                }
+
+                SettingsGroupBox {
+                    Layout.fillWidth: true
+                    title: qsTr("Live data")
+                    content: GridLayout {
+                        columns: 3
+                        columnSpacing: 8
+                        rowSpacing: 8
+                        LiveTile { caption: qsTr("Heart rate"); value: m.bpmValue }
+                        LiveTile { caption: qsTr("Power (W)"); value: m.powerValue }
+                        LiveTile { caption: qsTr("Cadence"); value: m.cadenceValue }
+                        LiveTile { caption: qsTr("Speed (km/h)"); value: m.speedValue }
+                        LiveTile { caption: qsTr("Wheel (rpm)"); value: m.wheelRpmValue }
+                        LiveTile { caption: qsTr("Distance (m)"); value: m.distanceValue }
+                        LiveTile { caption: qsTr("Elapsed (s)"); value: m.elapsedValue }
+                    }
+                }
+
+                SettingsGroupBox {
+                    Layout.fillWidth: true
+                    visible: m.ftmsControlVisible
+                    title: qsTr("Trainer control (FTMS)")
+                    content: ColumnLayout {
+                        spacing: 8
+                        enabled: m.ftmsControlEnabled
+                        SettingsButton {
+                            Layout.fillWidth: true
+                            text: qsTr("Request Control")
+                            onClicked: m.requestControl()
+                        }
+                        GridLayout {
+                            Layout.fillWidth: true
+                            columns: 2
+                            columnSpacing: 12
+                            rowSpacing: 6
+                            Label {
+                                Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
+                                text: qsTr("ERG mode:")
+                                color: root.mutedText
+                            }
+                            RowLayout {
+                                Layout.fillWidth: true
+                                spacing: 6
+                                CalmSpinBox {
+                                    id: targetPower
+                                    Layout.preferredWidth: 150
+                                    from: 0
+                                    to: 1500
+                                    value: 150
+                                    editable: true
+                                    textFromValue: (v) => v + " W"
+                                    valueFromText: (t) => { const n = parseInt(t, 10); return isNaN(n) ? 0 : n }
+                                }
+                                SettingsButton {
+                                    Layout.fillWidth: true
+                                    text: qsTr("Set Target Power (ERG)")
+                                    onClicked: m.setTargetPower(targetPower.value)
+                                }
+                            }
+                            Label {
+                                Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
+                                text: qsTr("SIM mode:")
+                                color: root.mutedText
+                            }
+                            RowLayout {
+                                Layout.fillWidth: true
+                                spacing: 6
+                                CalmSpinBox {
+                                    id: grade
+                                    Layout.preferredWidth: 150
+                                    from: -200
+                                    to: 250
+                                    value: 0
+                                    editable: true
+                                    inputMethodHints: Qt.ImhFormattedNumbersOnly
+                                    textFromValue: (v) => (v / 10).toFixed(1) + " %"
+                                    valueFromText: (t) => { const n = parseFloat(t); return isNaN(n) ? 0 : Math.round(n * 10) }
+                                }
+                                SettingsButton {
+                                    Layout.fillWidth: true
+                                    text: qsTr("Set Grade (SIM)")
+                                    onClicked: m.setGrade(grade.value / 10.0)
+                                }
+                            }
+                        }
+                        SettingsButton {
+                            Layout.fillWidth: true
+                            text: qsTr("Stop")
+                            onClicked: m.stopTrainer()
+                        }
+                    }
+                }
+
+                Rectangle {
+                    Layout.fillWidth: true
+                    Layout.topMargin: 4
+                    implicitHeight: status.implicitHeight + 16
+                    radius: 10
+                    color: root.surface
+                    Label {
+                        id: status
+                        anchors.fill: parent
+                        anchors.leftMargin: 12
+                        anchors.rightMargin: 12
+                        anchors.topMargin: 8
+                        anchors.bottomMargin: 8
+                        verticalAlignment: Text.AlignVCenter
+                        wrapMode: Text.Wrap
+                        textFormat: Text.PlainText
+                        text: m.statusText
+                        color: root.mutedText
+                    }
+                }
+            }
+        }
+
+        RowLayout {
+            id: footer
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.margins: 22
+            spacing: 8
+            Item { Layout.fillWidth: true }
+            SettingsButton {
+                text: qsTr("Close")
+                onClicked: m.cancelDialog()
+            }
+        }
+    }
+}
