@@ -23,6 +23,9 @@ class ISensorHub;
 namespace velomira::ride {
 class PendingRideSaves;
 }
+namespace velomira::ridudegui {
+class RideDetailsBackend;
+}
 
 namespace velomira::maingui {
 
@@ -63,6 +66,7 @@ public:
     QuitGuard& quitGuard() { return *_quitGuard; }
     PreferencesQmlWindow* settingsHost() const { return _settingsHost.get(); }
     velomira::ridudegui::ShellStatusBackend* shellStatus() const { return _shellStatus; }
+    velomira::ridudegui::RideDetailsBackend* rideDetails() const { return _rideDetails; }
 
     void reloadSensorsForProfile();
 
@@ -91,6 +95,7 @@ private:
     velomira::sensor::ISensorHub* _bleHub = nullptr;
     bool _initialized = false;
     velomira::ridudegui::ShellStatusBackend* _shellStatus = nullptr;
+    velomira::ridudegui::RideDetailsBackend* _rideDetails = nullptr;
     std::unique_ptr<QQmlApplicationEngine> _engine;
     std::unique_ptr<PreferencesQmlWindow> _settingsHost;
     std::unique_ptr<RideHost> _rides;
