@@ -29,6 +29,11 @@ Item {
             flat: true
             text: "‹  " + page.backText
             font.family: "Inter"
+            contentItem: Label {
+                text: parent.text
+                font: parent.font
+                color: page.mutedText
+            }
             onClicked: if (page.m) page.m.requestBack()
         }
 
@@ -143,6 +148,11 @@ Item {
                 visible: page.m ? page.m.hasWorkout : false
                 text: qsTr("Remove workout")
                 font.family: "Inter"
+                contentItem: Label {
+                    text: parent.text
+                    font: parent.font
+                    color: pal.buttonText
+                }
                 onClicked: if (page.m) page.m.clearWorkout()
             }
         }

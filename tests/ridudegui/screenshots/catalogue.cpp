@@ -2,6 +2,7 @@
 // their named states and each colour theme, one PNG per state, for people to
 // look at. Usage: velomira_screenshots OUTDIR [--gl] | --index OUTDIR
 #include "config/themes.h"
+#include "ridestates.h"
 #include "shellstates.h"
 #include "ridudegui/qmlmodule.h"
 #include "util/desktop/displayhelpers.h"
@@ -163,6 +164,16 @@ QList<State> states()
                   messageBox(0, "", "Plain text keeps <tags> & line breaks\nas typed.", "", okCancel)};
     list << State{"message-dialog", "window-question", "WindowDialog.qml", {}, true, false,
                   messageBox(4, "Quit", "Do you want to stop the ride?", "", buttons({{"Yes", true}, {"No", false}}))};
+
+    list << State{"ride-start", "loop-with-coach", "RideStart.qml", {}, true, false, rideStartPage(true, false, false)};
+    list << State{"ride-start", "workout", "RideStart.qml", {}, true, false, rideStartPage(false, true, false)};
+    list << State{"ride-start", "download-in-progress", "RideStart.qml", {}, false, false,
+                  rideStartPage(false, false, true)};
+    list << State{"save-ride", "saving", "SaveRide.qml", {}, true, false, saveRideWindow("FIT file saved", 62)};
+    list << State{"save-ride", "saved", "SaveRide.qml", {}, true, false,
+                  saveRideWindow("Ride has been saved successfully", 100)};
+    list << State{"save-ride", "local-save-failed", "SaveRide.qml", {}, false, false,
+                  saveRideWindow("Error saving activity", 75)};
 
     list << State{"splash", "starting", "Splash.qml", {}, false, false, splash("Signing in")};
     list << State{"splash", "long-message-elided", "Splash.qml", {}, false, false,
