@@ -25,8 +25,11 @@ void runTopLevelDialog(const TopLevelDialog& dialog, QWidget* parent, const std:
         wire(view.get());
 
     auto loop = std::make_unique<QEventLoop>();
-    if (dialog.backend)
+    if (dialog.backend) {
         QObject::connect(dialog.backend, SIGNAL(shouldClose()), view.get(), SLOT(close()));
+        // A hidden window (the end-of-ride dialog during its save) gets no close event.
+        QObject::connect(dialog.backend, SIGNAL(shouldClose()), loop.get(), SLOT(quit()));
+    }
     // The close event's type is private to Qt Quick, so the signal is named.
     QObject::connect(view.get(), SIGNAL(closing(QQuickCloseEvent*)), loop.get(), SLOT(quit()));
 
