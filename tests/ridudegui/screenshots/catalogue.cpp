@@ -169,6 +169,7 @@ QList<State> states()
     list << State{"ride-start", "workout", "RideStart.qml", {}, true, false, rideStartPage(false, true, false)};
     list << State{"ride-start", "download-in-progress", "RideStart.qml", {}, false, false,
                   rideStartPage(false, false, true)};
+    list << State{"end-run", "riding", "EndRun.qml", {}, true, false, endRunWindow()};
     list << State{"save-ride", "saving", "SaveRide.qml", {}, true, false, saveRideWindow("FIT file saved", 62)};
     list << State{"save-ride", "saved", "SaveRide.qml", {}, true, false,
                   saveRideWindow("Ride has been saved successfully", 100)};

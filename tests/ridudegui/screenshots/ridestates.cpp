@@ -2,6 +2,7 @@
 
 #include "model/reallifevideo.h"
 #include "model/workout.h"
+#include "ridudegui/endrundialog.h"
 #include "ridudegui/ridedetailsbackend.h"
 #include "video/predownloadlookup.h"
 
@@ -77,6 +78,20 @@ std::function<void(QQmlContext*, QObject*)> saveRideWindow(const QString& messag
         model->message = message;
         model->progress = progress;
         context->setContextProperty(QStringLiteral("srd"), model);
+    };
+}
+
+std::function<void(QQmlContext*, QObject*)> endRunWindow()
+{
+    return [](QQmlContext* context, QObject* owner) {
+        // The back-end keeps a reference to its arguments, so they outlive every state.
+        static velomira::ride::EndRunDialogArguments arguments;
+        arguments.startModel = velomira::model::RideStartModel::forSimModeRide(
+            catalogueRide(false), velomira::model::Course::createCompleteDistanceCourse("Full ride", 23400), {}, false,
+            0, false);
+        arguments.phase = velomira::model::ActivityPhase::RIDE;
+        context->setContextProperty(QStringLiteral("ert"),
+                                    new velomira::ridudegui::EndRunDialogBackend(arguments, owner));
     };
 }
 

@@ -10,3 +10,4 @@
 // catalogue's states.
 std::function<void(QQmlContext*, QObject*)> rideStartPage(bool loop, bool withWorkout, bool downloading);
 std::function<void(QQmlContext*, QObject*)> saveRideWindow(const QString& message, int progress);
+std::function<void(QQmlContext*, QObject*)> endRunWindow();
