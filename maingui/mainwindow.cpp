@@ -12,6 +12,7 @@
 #include "ridudegui/messagebox.h"
 #include "ridudegui/qmlmodule.h"
 #include "ridudegui/ridescene/sceneobjects.h"
+#include "ridudegui/ridedetailsbackend.h"
 #include "ridudegui/shelloverlayhost.h"
 #include "util/errorreport.h"
 #include "util/logging.h"
@@ -46,6 +47,10 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent, bool startW
     _shellStatus = new velomira::ridudegui::ShellStatusBackend(_services.accountHandler, _services.liveSessions,
                                                                _services.uploads, _antHub, _bleHub,
                                                                _services.websiteUrl, this);
+    _rideDetails = new velomira::ridudegui::RideDetailsBackend({_services.settings, _services.accountHandler, nullptr},
+                                                               this);
+    connect(_rideDetails, &velomira::ridudegui::RideDetailsBackend::startRequested, this,
+            [this] { _rides->startSingleRide(_rideDetails->rideStartModel()); });
     if (auto* dispatch = qobject_cast<velomira::ant::ContinuousScanningAntCentralDispatch*>(_antHub)) {
         QPointer<velomira::ant::ContinuousScanningAntCentralDispatch> guarded(dispatch);
         _shellStatus->setAntAdapterPresence([guarded] { return guarded && guarded->antAdapterPresent(); });
@@ -126,6 +131,7 @@ void MainWindow::launchShell()
         context->setContextProperty(QStringLiteral("homeBackend"), _home);
         context->setContextProperty(QStringLiteral("challengesBackend"), _challenges);
     }
+    context->setContextProperty(QStringLiteral("backend"), _rideDetails);
     if (!_settingsHost)
         _settingsHost = std::make_unique<PreferencesQmlWindow>(*_services.settings);
     _settingsHost->bindToShellContext(context);

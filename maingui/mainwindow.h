@@ -24,6 +24,9 @@ class ISensorHub;
 namespace velomira::ride {
 class PendingRideSaves;
 }
+namespace velomira::ridudegui {
+class RideDetailsBackend;
+}
 
 namespace velomira::maingui {
 
@@ -70,6 +73,7 @@ public:
     velomira::ridudegui::ShellStatusBackend* shellStatus() const { return _shellStatus; }
     velomira::ridudegui::HomeBackend* homeBackend() const { return _home; }
     velomira::ridudegui::ChallengesBackend* challengesBackend() const { return _challenges; }
+    velomira::ridudegui::RideDetailsBackend* rideDetails() const { return _rideDetails; }
 
     void reloadSensorsForProfile();
 
@@ -100,6 +104,7 @@ private:
     velomira::ridudegui::ShellStatusBackend* _shellStatus = nullptr;
     velomira::ridudegui::HomeBackend* _home = nullptr;
     velomira::ridudegui::ChallengesBackend* _challenges = nullptr;
+    velomira::ridudegui::RideDetailsBackend* _rideDetails = nullptr;
     std::unique_ptr<QQmlApplicationEngine> _engine;
     std::unique_ptr<PreferencesQmlWindow> _settingsHost;
     std::unique_ptr<RideHost> _rides;

@@ -356,10 +356,9 @@ ApplicationWindow {
                     currentIndex: root.rideActive ? 2 : root.normalPage
 
                     CatalogPage { id: catalogPage }
-                    EmptyPage {
+                    RideDetails {
                         id: rideStartPage
-                        title: root.rideStart && root.rideStart.rideName ? root.rideStart.rideName : qsTr("Ride start")
-                        property string backText: root.originPage === root.pageHome ? qsTr("Back to Home")
+                        backText: root.originPage === root.pageHome ? qsTr("Back to Home")
                                                   : root.originPage === root.pageChallenges ? qsTr("Back to Challenges")
                                                   : root.originPage === root.pageTraining ? qsTr("Back to Training")
                                                   : qsTr("Back to Rides")

@@ -3,6 +3,7 @@
 // look at. Usage: velomira_screenshots OUTDIR [--gl] | --index OUTDIR
 #include "catalogstates.h"
 #include "config/themes.h"
+#include "ridestates.h"
 #include "shellstates.h"
 #include "ridudegui/qmlmodule.h"
 #include "ridudegui/ridescene/ridehudcontrol.h"
@@ -368,6 +369,16 @@ QList<State> states()
                                           "Configuration, and Bluetooth LE allows only one connection per device. "
                                           "To test it here, switch to a configuration without it in Settings → "
                                           "Sensors, then reopen this dialog."}})};
+    list << State{"ride-start", "loop-with-coach", "RideStart.qml", {}, true, false, rideStartPage(true, false, false)};
+    list << State{"ride-start", "workout", "RideStart.qml", {}, true, false, rideStartPage(false, true, false)};
+    list << State{"ride-start", "download-in-progress", "RideStart.qml", {}, false, false,
+                  rideStartPage(false, false, true)};
+    list << State{"end-run", "riding", "EndRun.qml", {}, true, false, endRunWindow()};
+    list << State{"save-ride", "saving", "SaveRide.qml", {}, true, false, saveRideWindow("FIT file saved", 62)};
+    list << State{"save-ride", "saved", "SaveRide.qml", {}, true, false,
+                  saveRideWindow("Ride has been saved successfully", 100)};
+    list << State{"save-ride", "local-save-failed", "SaveRide.qml", {}, false, false,
+                  saveRideWindow("Error saving activity", 75)};
 
     list << State{"splash", "starting", "Splash.qml", {}, false, false, splash("Signing in")};
     list << State{"splash", "long-message-elided", "Splash.qml", {}, false, false,

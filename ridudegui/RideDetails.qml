@@ -1,0 +1,174 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// The ride-start page: the prepared ride with its figures, laps, the coach or
+// the workout, and the start button.
+Item {
+    id: page
+
+    property QtObject m: typeof backend === "undefined" ? null : backend
+    property string backText: qsTr("Back to Rides")
+    property bool active: false
+
+    readonly property color mutedText: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.65)
+    readonly property color surface: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.045)
+    readonly property color hairline: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.09)
+
+    objectName: "page:rideStart"
+
+    SystemPalette { id: pal; colorGroup: SystemPalette.Active }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 32
+        spacing: 18
+
+        Button {
+            objectName: "rideStartBack"
+            flat: true
+            text: "‹  " + page.backText
+            font.family: "Inter"
+            contentItem: Label {
+                text: parent.text
+                font: parent.font
+                color: page.mutedText
+            }
+            onClicked: if (page.m) page.m.requestBack()
+        }
+
+        Label {
+            Layout.fillWidth: true
+            text: page.m ? page.m.rideName : ""
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            color: pal.windowText
+            font.family: "Inter"
+            font.pixelSize: 28
+            font.bold: true
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.preferredHeight: figures.implicitHeight + 28
+            radius: 8
+            color: page.surface
+            border.color: page.hairline
+
+            RowLayout {
+                id: figures
+                anchors.fill: parent
+                anchors.margins: 14
+                spacing: 32
+
+                Repeater {
+                    model: [
+                        { label: qsTr("Course"), value: page.m ? page.m.courseName : "" },
+                        { label: qsTr("Distance"), value: page.m ? page.m.courseDistanceText.trim() : "" },
+                        { label: qsTr("Elevation gain"), value: page.m ? page.m.courseElevationText.trim() : "" }
+                    ]
+                    delegate: ColumnLayout {
+                        spacing: 2
+                        Label {
+                            text: modelData.label
+                            color: page.mutedText
+                            font.family: "Inter"
+                        }
+                        Label {
+                            text: modelData.value || "–"
+                            textFormat: Text.PlainText
+                            color: pal.windowText
+                            font.family: "Inter"
+                            font.pixelSize: 18
+                            font.weight: Font.DemiBold
+                        }
+                    }
+                }
+                Item { Layout.fillWidth: true }
+            }
+        }
+
+        SettingsSwitch {
+            objectName: "lapsSwitch"
+            visible: page.m ? page.m.multipleLapsVisible : false
+            enabled: page.m ? page.m.multipleLapsEnabled : false
+            text: qsTr("Ride multiple laps")
+            checked: page.m ? page.m.multipleLapsChecked : false
+            onToggled: if (page.m) page.m.multipleLapsChecked = checked
+            ToolTip.visible: hovered
+            ToolTip.text: page.m ? page.m.multipleLapsTooltip : ""
+        }
+
+        RowLayout {
+            spacing: 16
+            SettingsSwitch {
+                objectName: "coachSwitch"
+                text: qsTr("Ride with a coach")
+                enabled: page.m ? page.m.coachEnabled : false
+                checked: page.m ? page.m.usePacer : false
+                onToggled: if (page.m) page.m.usePacer = checked
+            }
+            CalmSpinBox {
+                objectName: "coachPower"
+                from: 1
+                to: 700
+                enabled: page.m ? (page.m.coachEnabled && page.m.usePacer) : false
+                value: page.m ? page.m.pacerPower : 0
+                onValueModified: if (page.m) page.m.pacerPower = value
+            }
+            Label {
+                text: {
+                    if (!page.m || page.m.pacerUserWeightKg <= 0)
+                        return qsTr("W")
+                    return qsTr("W  (%1 W/kg)").arg((page.m.pacerPower / page.m.pacerUserWeightKg).toFixed(1))
+                }
+                color: page.mutedText
+                font.family: "Inter"
+            }
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 4
+            Label {
+                text: page.m ? page.m.workoutName : ""
+                textFormat: Text.PlainText
+                color: pal.windowText
+                font.family: "Inter"
+                font.weight: Font.DemiBold
+            }
+            Label {
+                visible: text !== ""
+                text: page.m ? page.m.workoutAuthorLine : ""
+                textFormat: Text.PlainText
+                color: page.mutedText
+                font.family: "Inter"
+            }
+            Button {
+                visible: page.m ? page.m.hasWorkout : false
+                text: qsTr("Remove workout")
+                font.family: "Inter"
+                contentItem: Label {
+                    text: parent.text
+                    font: parent.font
+                    color: pal.buttonText
+                }
+                onClicked: if (page.m) page.m.clearWorkout()
+            }
+        }
+
+        Item { Layout.fillHeight: true }
+
+        PrimaryButton {
+            objectName: "startRideButton"
+            Layout.alignment: Qt.AlignRight
+            big: true
+            font.family: "Inter"
+            text: page.m ? page.m.startButtonText : ""
+            enabled: page.m ? page.m.startButtonEnabled : false
+            ToolTip.visible: hovered && ToolTip.text !== ""
+            ToolTip.text: page.m ? page.m.startButtonTooltip : ""
+            onClicked: if (page.m) page.m.requestStart()
+        }
+    }
+}

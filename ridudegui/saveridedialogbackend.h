@@ -1,0 +1,84 @@
+#pragma once
+
+#include "model/activityfile.h"
+#include "model/activitymetadata.h"
+#include "model/ridestartmodel.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace velomira::util {
+class RideSaver;
+}
+
+namespace velomira::ridudegui {
+
+// Follows one ride saver for the "Saving Activity" window: one bar for the
+// local ride file and three uploads, one status line, and the final word.
+// The saver's work outlives the window: when the back-end goes before the
+// saver has finished, the saver is left to finish on its own and then deletes
+// itself, and the ride's auto-save copy is let go only once the saver has
+// stored the ride, never because the window closed.
+class SaveRideDialogBackend : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString message READ message NOTIFY messageChanged)
+    Q_PROPERTY(int progress READ progress NOTIFY progressChanged)
+
+public:
+    // onSaveCommitted runs once the database row and the ride file both
+    // exist, whether or not this back-end is still there.
+    SaveRideDialogBackend(std::unique_ptr<velomira::util::RideSaver> saver,
+                          const velomira::model::RideStartModel& rideStartModel,
+                          const velomira::model::ActivityMetaData& activityMetaData,
+                          const velomira::model::ActivityFile& activityFile, std::function<void()> onSaveCommitted,
+                          QObject* parent = nullptr);
+    ~SaveRideDialogBackend() override;
+
+    QString message() const { return m_message; }
+    int progress() const;
+    bool isFinished() const { return m_finished; }
+
+    Q_INVOKABLE void start();
+
+signals:
+    void messageChanged();
+    void progressChanged();
+    void warning(const QString& text);
+    void shouldClose();
+
+private:
+    void hookupSignals();
+    void setMessage(const QString& message);
+    void setShare(int& share, int percent);
+    void onSavingFinished();
+
+    QPointer<velomira::util::RideSaver> m_rideSaver;
+    const velomira::model::RideStartModel& m_rideStartModel;
+    velomira::model::ActivityMetaData m_activityMetaData;
+    velomira::model::ActivityFile m_activityFile;
+    bool m_started = false;
+    bool m_finished = false;
+    bool m_localSaveFailed = false;
+    QString m_message;
+    int m_localSaveProgress = 0;
+    int m_stravaProgress = 0;
+    int m_trainingPeaksProgress = 0;
+    int m_ownServiceProgress = 0;
+};
+
+// The "Saving Activity" window over parent; returns once it has closed. The
+// rider may close it early: the save goes on without it.
+void runSaveRideDialogQml(std::unique_ptr<velomira::util::RideSaver> saver,
+                          const velomira::model::RideStartModel& rideStartModel,
+                          const velomira::model::ActivityMetaData& activityMetaData,
+                          const velomira::model::ActivityFile& activityFile, std::function<void()> onSaveCommitted,
+                          QWidget* parent);
+
+} // namespace velomira::ridudegui

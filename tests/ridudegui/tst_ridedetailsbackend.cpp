@@ -1,0 +1,205 @@
+#include "ridudegui/ridedetailsbackend.h"
+
+#include "config/velomirasettings.h"
+#include "tests/support/testenvironment.h"
+#include "video/predownloadlookup.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using velomira::model::Course;
+using velomira::model::RealLifeVideo;
+using velomira::model::Workout;
+using velomira::ridudegui::RideDetailsBackend;
+using velomira::ridudegui::RideDetailsServices;
+
+namespace {
+
+// A ride with one video and a 1 km rise of 50 m along its first course.
+RealLifeVideo ride(const QString& name, bool loop)
+{
+    using namespace velomira::model;
+    const RealLifeVideoDetails details(7, "c.vmrt", name, "", "", QDate(), QUrl(), 0, 0, false, 0, 0.0f, false, false,
+                                       RealLifeVideoFileType::WEB, QUrl(), loop, RideType::ROAD, 25.0);
+    const std::vector<VideoInformation> video = {VideoInformation(QUrl("https://videos.test/a.mp4"), QUrl(), 0,
+                                                                  QString(), 30, "h264", 9, 1000, 0, 0, 100,
+                                                                  QByteArray(), false, 1920)};
+    const Profile profile(ProfileType::SLOPE, {ProfileEntry(0, 0, 100), ProfileEntry(500, 0, 130),
+                                               ProfileEntry(800, 0, 120), ProfileEntry(1000, 0, 140)});
+    return RealLifeVideo(details, video, {Course::createCompleteDistanceCourse("Full", 1000)},
+                         {DistanceMappingEntry(0, 0, 0.5)}, profile, {}, {}, {});
+}
+
+Workout steadyWorkout(int seconds, double watts = 200)
+{
+    using velomira::model::Interval;
+    return Workout::createLocalWorkout("Tempo", "Steady", "Coach Ann", {" Tempo ", "tempo", "Base"},
+                                       {Interval::createSteadyStateInterval(std::chrono::seconds(seconds), watts,
+                                                                            Interval::ABSOLUTE, 0, {})},
+                                       {});
+}
+
+class FakePreDownloads : public velomira::video::PreDownloadLookup
+{
+public:
+    velomira::model::PreDownload findPreDownloadForRlvOnThisComputer(const RealLifeVideo&) const override { return {}; }
+    bool isPreDownloadPresentOnThisComputer(const RealLifeVideo& rlv) const override { return present.contains(rlv.name()); }
+    bool isDownloadComplete(const RealLifeVideo& rlv) const override { return complete.contains(rlv.name()); }
+    QStringList present;
+    QStringList complete;
+};
+
+} // namespace
+
+class TestRideDetailsBackend : public QObject
+{
+    Q_OBJECT
+
+    velomira::test::TestEnvironment m_environment;
+    velomira::config::VelomiraSettings m_settings;
+    FakePreDownloads m_preDownloads;
+
+    RideDetailsServices services() { return {&m_settings, nullptr, &m_preDownloads}; }
+
+private slots:
+    void init() { m_preDownloads = FakePreDownloads(); }
+
+    void lapsFollowTheRideAndTheSetting_data()
+    {
+        QTest::addColumn<bool>("loop");
+        QTest::addColumn<bool>("setting");
+        QTest::addColumn<bool>("checked");
+        QTest::addColumn<QString>("tooltip");
+        QTest::newRow("loop, laps wanted") << true << true << true << "Select to ride multiple laps of the course";
+        QTest::newRow("loop, laps not wanted") << true << false << false << "Select to ride multiple laps of the course";
+        QTest::newRow("not a loop") << false << true << false << "Ride is not a loop";
+    }
+
+    void lapsFollowTheRideAndTheSetting()
+    {
+        QFETCH(bool, loop);
+        QFETCH(bool, setting);
+        QFETCH(bool, checked);
+        QFETCH(QString, tooltip);
+        m_settings.setRideLapsOnLoopRides(setting);
+        RideDetailsBackend backend(services());
+        backend.setRlv(ride("Loop", loop));
+        QCOMPARE(backend.multipleLapsChecked(), checked);
+        QCOMPARE(backend.multipleLapsVisible(), loop);
+        QCOMPARE(backend.multipleLapsTooltip(), tooltip);
+        QCOMPARE(m_settings.rideLapsOnLoopRides(), setting);
+        QCOMPARE(backend.rideStartModel().loopRide(), checked);
+    }
+
+    void checkingLapsIsRememberedForTheNextLoopRide()
+    {
+        m_settings.setRideLapsOnLoopRides(false);
+        RideDetailsBackend backend(services());
+        backend.setRlv(ride("Loop", true));
+        backend.setMultipleLapsChecked(true);
+        QVERIFY(m_settings.rideLapsOnLoopRides());
+        backend.setRlv(ride("Other loop", true));
+        QVERIFY(backend.multipleLapsChecked());
+    }
+
+    void courseTextsShowLengthAndRise()
+    {
+        RideDetailsBackend backend(services());
+        QCOMPARE(backend.courseDistanceText(), QString());
+        backend.setRlv(ride("Climb", false));
+        QCOMPARE(backend.courseName(), QString("Full"));
+        QVERIFY2(backend.courseDistanceText().contains("1.00"), qPrintable(backend.courseDistanceText()));
+        QCOMPARE(backend.courseElevationText().simplified(), QString("50 m"));
+        backend.setCourse(Course());
+        QCOMPARE(backend.courseDistanceText(), QString());
+    }
+
+    void workoutSessionIdIsKeptOnlyForARealWorkout_data()
+    {
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<int>("sessionId");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("plan workout") << 60 << 12 << 12;
+        QTest::newRow("negative id") << 60 << -3 << 0;
+        QTest::newRow("empty workout") << 0 << 12 << 0;
+    }
+
+    void workoutSessionIdIsKeptOnlyForARealWorkout()
+    {
+        QFETCH(int, seconds);
+        QFETCH(int, sessionId);
+        QFETCH(int, stored);
+        RideDetailsBackend backend(services());
+        backend.setRlv(ride("Climb", false));
+        QSignalSpy coach(&backend, &RideDetailsBackend::coachEnabledChanged);
+        backend.setWorkout(seconds > 0 ? steadyWorkout(seconds) : Workout::createEmptyWorkout(), sessionId);
+        QCOMPARE(backend.trainingSessionId(), stored);
+        QCOMPARE(backend.coachEnabled(), seconds == 0);
+        QCOMPARE(coach.count(), seconds > 0 ? 1 : 0);
+        QCOMPARE(backend.rideStartModel().trainingSessionId, stored);
+    }
+
+    void powerSeriesHasOneSampleASecond()
+    {
+        RideDetailsBackend backend(services());
+        backend.setWorkout(steadyWorkout(60, 210));
+        QCOMPARE(backend.workoutPowerSamples().size(), 61);
+        QCOMPARE(backend.workoutPowerSamples().last().toMap().value("t").toInt(), 60);
+        QCOMPARE(backend.workoutMaxPowerWatts(), 210);
+        QCOMPARE(backend.workoutInfo().value("tags").toStringList(), QStringList({"tempo", "base"}));
+        QCOMPARE(backend.workoutAuthorLine(), QString("Created by Coach Ann"));
+
+        backend.setWorkout(steadyWorkout(30, 1));
+        QCOMPARE(backend.workoutMaxPowerWatts(), 1);
+        backend.clearWorkout();
+        QVERIFY(backend.workoutPowerSamples().isEmpty());
+        QCOMPARE(backend.workoutName(), QString("No workout selected"));
+        QVERIFY(backend.workoutInfo().isEmpty());
+    }
+
+    // A new ride starts without the coach or the workout of the one before.
+    void preparingARideDropsCoachAndWorkout()
+    {
+        RideDetailsBackend backend(services());
+        backend.setRlv(ride("Climb", false));
+        backend.setUsePacer(true);
+        backend.setPacerPower(250);
+        QVERIFY(backend.rideStartModel().hasPacerAtStart());
+        QCOMPARE(backend.rideStartModel().pacerPower(), 250);
+        backend.setWorkout(steadyWorkout(60), 5);
+        QVERIFY(!backend.rideStartModel().hasPacerAtStart());
+        QVERIFY(!backend.rideStartModel().workout().isEmpty());
+
+        backend.setRlv(ride("Climb", false));
+        QVERIFY(!backend.usePacer());
+        QVERIFY(!backend.hasWorkout());
+        QCOMPARE(backend.trainingSessionId(), 0);
+        QVERIFY(backend.rideStartModel().workout().isEmpty());
+    }
+
+    void startButtonWaitsForAPreDownload()
+    {
+        m_preDownloads.present = {"Climb"};
+        RideDetailsBackend backend(services());
+        QVERIFY(backend.startButtonEnabled());
+        backend.setRlv(ride("Climb", false));
+        QVERIFY(!backend.startButtonEnabled());
+        QVERIFY(backend.startButtonText().endsWith("Download in progress"));
+        QVERIFY(backend.startButtonTooltip().startsWith("Climb is still downloading"));
+
+        QSignalSpy changed(&backend, &RideDetailsBackend::startButtonStateChanged);
+        QSignalSpy starts(&backend, &RideDetailsBackend::startRequested);
+        backend.requestStart();
+        QCOMPARE(starts.count(), 1);
+        m_preDownloads.complete = {"Climb"};
+        backend.onPreDownloadFinished(ride("Other", false), true);
+        QCOMPARE(changed.count(), 0);
+        backend.onPreDownloadFinished(ride("Climb", false), true);
+        QCOMPARE(changed.count(), 1);
+        QVERIFY(backend.startButtonEnabled());
+        QCOMPARE(backend.startButtonText(), QString::fromUtf8("\u25B6  Start Ride"));
+    }
+};
+
+QTEST_MAIN(TestRideDetailsBackend)
+#include "tst_ridedetailsbackend.moc"
