@@ -2,11 +2,14 @@
 
 #include "config/saveduserprofile.h"
 #include "network/jsonreplies.h"
+#include "importer/trainingworkoutconverter.h"
 #include "network/velomiraapiclient.h"
 #include "ridudegui/messagebox.h"
+#include "ridudegui/themecolors.h"
 #include "util/logging.h"
 
 #include <QDate>
+#include <QDesktopServices>
 #include <QJsonDocument>
 #include <QLocale>
 #include <QMap>
@@ -259,7 +262,7 @@ QVariantMap TrainingBackend::workoutRow(const QJsonObject& entry)
     const int id = entry.value(QStringLiteral("workoutID")).toInt();
     const int seconds = entry.value(QStringLiteral("durationSec")).toInt();
     const double tss = entry.value(QStringLiteral("tss")).toDouble();
-    return {{QStringLiteral("key"), QStringLiteral("velomira:%1").arg(id)},
+    return {{QStringLiteral("key"), QStringLiteral("w:%1").arg(id)},
             {QStringLiteral("source"), QStringLiteral("velomira")},
             {QStringLiteral("name"), entry.value(QStringLiteral("name")).toString()},
             {QStringLiteral("typeName"), entry.value(QStringLiteral("typeName")).toString()},
@@ -269,6 +272,16 @@ QVariantMap TrainingBackend::workoutRow(const QJsonObject& entry)
             {QStringLiteral("durationText"), durationText(seconds)},
             {QStringLiteral("tss"), tss},
             {QStringLiteral("tssText"), QString::number(qRound(tss))}};
+}
+
+void TrainingBackend::indexWorkouts(const QJsonArray& entries, QHash<int, QVariantMap>* rows)
+{
+    for (const QJsonValue& value : entries) {
+        const QJsonObject entry = value.toObject();
+        const int id = entry.value(QStringLiteral("workoutID")).toInt();
+        m_workoutIndex.insert(id, util::TrainingWorkoutConverter::workoutFromJson(entry, nullptr));
+        rows->insert(id, workoutRow(entry));
+    }
 }
 
 QVariantMap TrainingBackend::sessionMap(const QJsonObject& s, const QHash<int, QVariantMap>& rows,
@@ -326,8 +339,7 @@ void TrainingBackend::onMineFinished(network::JsonReply* reply)
         return;
     }
     QHash<int, QVariantMap> rows;
-    for (const QJsonValue& entry : answer.value(QStringLiteral("workouts")).toArray())
-        rows.insert(entry.toObject().value(QStringLiteral("workoutID")).toInt(), workoutRow(entry.toObject()));
+    indexWorkouts(answer.value(QStringLiteral("workouts")).toArray(), &rows);
 
     m_planSessions = QJsonArray();
     const QJsonObject training = answer.value(QStringLiteral("training")).toObject();
@@ -554,8 +566,7 @@ void TrainingBackend::onPlanFinished(network::JsonReply* reply)
         return;
     }
     QHash<int, QVariantMap> rows;
-    for (const QJsonValue& entry : answer.value(QStringLiteral("workouts")).toArray())
-        rows.insert(entry.toObject().value(QStringLiteral("workoutID")).toInt(), workoutRow(entry.toObject()));
+    indexWorkouts(answer.value(QStringLiteral("workouts")).toArray(), &rows);
     QVariantList weeks;
     int sessions = 0;
     qint64 totalSeconds = 0;
@@ -752,6 +763,82 @@ void TrainingBackend::clearActionError()
         return;
     m_actionError.clear();
     emit stateChanged();
+}
+
+void TrainingBackend::setPending(const model::Workout& workout, int userSessionId)
+{
+    m_pendingWorkout = workout;
+    m_pendingSessionId = userSessionId;
+    m_pendingTitle = workout.name();
+    emit pendingChanged();
+    emit rideWorkoutRequested();
+}
+
+bool TrainingBackend::rideSession(int userSessionId)
+{
+    for (const QJsonValue& value : std::as_const(m_planSessions)) {
+        const QJsonObject session = value.toObject();
+        if (session.value(QStringLiteral("userSessionID")).toInt() != userSessionId)
+            continue;
+        if (session.value(QStringLiteral("status")).toString() != QLatin1String("planned"))
+            return false;
+        const auto found = m_workoutIndex.constFind(session.value(QStringLiteral("workoutID")).toInt());
+        if (found == m_workoutIndex.cend() || found->isEmpty())
+            return false;
+        qCInfo(lcGui).noquote() << "Training: Ride it -- session" << userSessionId << found->name();
+        setPending(*found, userSessionId);
+        return true;
+    }
+    return false;
+}
+
+bool TrainingBackend::rideWorkout(const QString& key)
+{
+    if (!key.startsWith(QLatin1String("w:")))
+        return false;
+    const auto found = m_workoutIndex.constFind(key.mid(2).toInt());
+    if (found == m_workoutIndex.cend() || found->isEmpty())
+        return false;
+    qCInfo(lcGui).noquote() << "Training: Ride it -- workout" << key << found->name();
+    setPending(*found, 0);
+    return true;
+}
+
+bool TrainingBackend::takePendingRide(model::Workout* workout, int* userSessionId)
+{
+    if (m_pendingWorkout.isEmpty())
+        return false;
+    if (workout)
+        *workout = m_pendingWorkout;
+    if (userSessionId)
+        *userSessionId = m_pendingSessionId;
+    cancelPendingRide();
+    return true;
+}
+
+void TrainingBackend::cancelPendingRide()
+{
+    if (m_pendingTitle.isEmpty() && m_pendingWorkout.isEmpty())
+        return;
+    m_pendingWorkout = model::Workout::createEmptyWorkout();
+    m_pendingSessionId = 0;
+    m_pendingTitle.clear();
+    emit pendingChanged();
+}
+
+bool TrainingBackend::isSiteLink(const QUrl& url)
+{
+    const QString domain = QUrl(VelomiraWebsite().url()).host().remove(QRegularExpression(QStringLiteral("^www\\.")));
+    const QString host = url.host(QUrl::FullyDecoded);
+    return url.scheme() == QLatin1String("https")
+           && (host == domain || host.endsWith(QLatin1Char('.') + domain));
+}
+
+void TrainingBackend::openUrl(const QString& url)
+{
+    const QUrl parsed(url, QUrl::TolerantMode);
+    if (isSiteLink(parsed))
+        QDesktopServices::openUrl(parsed);
 }
 
 QStringList TrainingBackend::dayNames() const

@@ -1,13 +1,16 @@
 #pragma once
 
+#include "model/workout.h"
 #include "network/jsonreplies.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QMap>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -45,6 +48,7 @@ class TrainingBackend : public QObject
     Q_PROPERTY(bool busy READ busy NOTIFY stateChanged)
     Q_PROPERTY(QString actionError READ actionError NOTIFY stateChanged)
     Q_PROPERTY(int ftp READ ftp NOTIFY stateChanged)
+    Q_PROPERTY(QString pendingTitle READ pendingTitle NOTIFY pendingChanged)
 
 public:
     using ProfileSource = std::function<const config::FullUserProfile&()>;
@@ -69,6 +73,7 @@ public:
     bool busy() const { return m_actionReply != nullptr; }
     QString actionError() const { return m_actionError; }
     int ftp() const;
+    QString pendingTitle() const { return m_pendingTitle; }
 
     Q_INVOKABLE void setActive(bool active);
     Q_INVOKABLE void setHomeActive(bool active);
@@ -82,6 +87,10 @@ public:
     Q_INVOKABLE void saveSettings(const QString& policy, const QVariantList& days);
     Q_INVOKABLE void stopPlan();
     Q_INVOKABLE void clearActionError();
+    Q_INVOKABLE bool rideSession(int userSessionId);
+    Q_INVOKABLE bool rideWorkout(const QString& key);
+    Q_INVOKABLE void cancelPendingRide();
+    Q_INVOKABLE void openUrl(const QString& url);
     Q_INVOKABLE QStringList dayNames() const;
     Q_INVOKABLE QString dateLabel(int offsetDays) const;
     Q_INVOKABLE QString isoDate(int offsetDays) const;
@@ -92,6 +101,10 @@ public:
     static QString durationText(int seconds);
     // The rider-facing message of a refused or failed action.
     static QString actionMessage(int statusCode);
+    // Hands the workout waiting for a road to the ride; false when none waits.
+    bool takePendingRide(model::Workout* workout, int* userSessionId);
+    // Whether a link may be opened: https on the web site's domain or a subdomain of it.
+    static bool isSiteLink(const QUrl& url);
     // The freshness windows, changeable so that tests need not wait.
     void setWindows(qint64 myPlanMs, qint64 catalogueMs);
 
@@ -103,6 +116,8 @@ signals:
     void catalogueChanged();
     void planChanged();
     void stateChanged();
+    void pendingChanged();
+    void rideWorkoutRequested();
     void planStarted();
 
 private:
@@ -123,6 +138,8 @@ private:
     QVariantMap sessionMap(const QJsonObject& session, const QHash<int, QVariantMap>& rows,
                            const QDate& today) const;
     static QVariantMap workoutRow(const QJsonObject& entry);
+    void indexWorkouts(const QJsonArray& entries, QHash<int, QVariantMap>* rows);
+    void setPending(const model::Workout& workout, int userSessionId);
 
     network::VelomiraApiClient& m_api;
     ProfileSource m_profile;
@@ -156,6 +173,10 @@ private:
     bool m_planLoading = false;
     bool m_planFailed = false;
     QString m_actionError;
+    QMap<int, model::Workout> m_workoutIndex;
+    model::Workout m_pendingWorkout = model::Workout::createEmptyWorkout();
+    int m_pendingSessionId = 0;
+    QString m_pendingTitle;
 };
 
 } // namespace velomira::ridudegui

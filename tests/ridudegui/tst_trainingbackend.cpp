@@ -135,7 +135,7 @@ private slots:
         QCOMPARE(plan.value("categoryName").toString(), "All-round fitness"); // from the catalogue
 
         QCOMPARE(m_backend->nextSession().value("userSessionID").toInt(), 503);
-        QCOMPARE(m_backend->nextSession().value("key").toString(), "velomira:1");
+        QCOMPARE(m_backend->nextSession().value("key").toString(), "w:1");
         const QVariantList schedule = m_backend->schedule();
         QCOMPARE(schedule.size(), 2);
         QCOMPARE(schedule.at(1).toMap().value("sessions").toList().size(), 3);
@@ -435,6 +435,71 @@ private slots:
         QVERIFY(waitIdle());
         QCOMPARE(asked, QStringList{shown});
         QCOMPARE(count("outdoorsTrainingSession"), answer == 1 ? 1 : 0);
+    }
+
+    void rideItParksAWorkout_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("title"); // empty: nothing parked
+        QTest::addColumn<int>("sessionId");
+        QTest::newRow("planned session") << "session" << "503" << "Tempo" << 503;
+        QTest::newRow("completed session") << "session" << "501" << QString() << 0;
+        QTest::newRow("skipped session") << "session" << "502" << QString() << 0;
+        QTest::newRow("session without workout") << "session" << "505" << QString() << 0;
+        QTest::newRow("unknown session") << "session" << "999" << QString() << 0;
+        QTest::newRow("library workout") << "workout" << "w:2" << "Spin-ups" << 0;
+        QTest::newRow("unknown workout") << "workout" << "w:77" << QString() << 0;
+        QTest::newRow("other prefix") << "workout" << "x:1" << QString() << 0;
+    }
+
+    void rideItParksAWorkout()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, what);
+        QFETCH(QString, title);
+        QFETCH(int, sessionId);
+        const QString answer = QString::fromUtf8(m_web.service().answerBody("requestMyTraining"))
+                                   .replace("\"workoutID\": 2, \"name\": \"Spin-ups\", \"durationSec\": 900,",
+                                            "\"workoutID\": 2, \"name\": \"Spin-ups\", \"durationSec\": 900, "
+                                            "\"steps\": [{\"type\": \"steady\", \"durationSec\": 900, \"power\": 0.55}],")
+                                   .replace("\"workoutID\": 1, \"name\": \"Tempo\", \"durationSec\": 1800,",
+                                            "\"workoutID\": 1, \"name\": \"Tempo\", \"durationSec\": 1800, "
+                                            "\"steps\": [{\"type\": \"steady\", \"durationSec\": 1800, \"power\": 0.8}],");
+        m_web.service().setBody("requestMyTraining", answer.toUtf8());
+        QVERIFY(showPage());
+        QSignalSpy requested(m_backend.get(), &TrainingBackend::rideWorkoutRequested);
+        const bool parked = how == "session" ? m_backend->rideSession(what.toInt()) : m_backend->rideWorkout(what);
+        QCOMPARE(parked, !title.isEmpty());
+        QCOMPARE(requested.size(), parked ? 1 : 0);
+        QCOMPARE(m_backend->pendingTitle(), title);
+
+        velomira::model::Workout workout = velomira::model::Workout::createEmptyWorkout();
+        int taken = -1;
+        QCOMPARE(m_backend->takePendingRide(&workout, &taken), parked);
+        QCOMPARE(workout.name(), parked ? title : QString());
+        QCOMPARE(taken, parked ? sessionId : -1);
+        QVERIFY(m_backend->pendingTitle().isEmpty());
+        QVERIFY(!m_backend->takePendingRide(nullptr, nullptr));
+    }
+
+    void onlySiteLinksOpen_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("site") << "https://velomira.com/plans/x" << true;
+        QTest::newRow("subdomain") << "https://www.velomira.com/plans" << true;
+        QTest::newRow("plain http") << "http://velomira.com/plans" << false;
+        QTest::newRow("other host") << "https://example.org/velomira.com" << false;
+        QTest::newRow("same letters") << "https://evilvelomira.com/" << false;
+        QTest::newRow("domain as user") << "https://velomira.com@example.org/" << false;
+    }
+
+    void onlySiteLinksOpen()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, allowed);
+        QCOMPARE(TrainingBackend::isSiteLink(QUrl(url, QUrl::TolerantMode)), allowed);
     }
 
     void helpers()
