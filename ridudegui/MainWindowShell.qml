@@ -388,8 +388,8 @@ ApplicationWindow {
                         title: qsTr("Challenges")
                         active: pages.currentIndex === root.pageChallenges
                     }
-                    EmptyPage {
-                        title: qsTr("Training")
+                    TrainingPage {
+                        t: root.training
                         active: pages.currentIndex === root.pageTraining
                     }
                     EmptyPage {
