@@ -26,6 +26,7 @@ Item {
     }
     Connections {
         target: page.t
+        ignoreUnknownSignals: true
         function onPlanStarted() { page.section = 0 }
     }
 
@@ -57,23 +58,32 @@ Item {
             Label { text: s.roleText || ""; color: page.quiet; Layout.preferredWidth: 70 }
             Label { text: s.durationText || ""; color: page.quiet; Layout.preferredWidth: 80 }
             Label { text: s.statusText || ""; Layout.preferredWidth: 110 }
-            QuietButton {
-                text: qsTr("Ride it")
-                visible: !!s.canRide && !!s.key
-                enabled: !page.t.busy
-                onClicked: page.t.rideSession(s.userSessionID)
-            }
-            QuietButton {
-                text: qsTr("Skip")
-                visible: !!s.canSkip
-                enabled: !page.t.busy
-                onClicked: page.t.skipSession(s.userSessionID)
-            }
-            QuietButton {
-                text: qsTr("Undo skip")
-                visible: !!s.canUnskip
-                enabled: !page.t.busy
-                onClicked: page.t.unskipSession(s.userSessionID)
+            // A fixed-width action cell keeps the columns lined up across rows.
+            Item {
+                Layout.preferredWidth: 200
+                Layout.fillHeight: true
+                Row {
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    QuietButton {
+                        text: qsTr("Ride it")
+                        visible: !!s.canRide && !!s.key
+                        enabled: !page.t.busy
+                        onClicked: page.t.rideSession(s.userSessionID)
+                    }
+                    QuietButton {
+                        text: qsTr("Skip")
+                        visible: !!s.canSkip
+                        enabled: !page.t.busy
+                        onClicked: page.t.skipSession(s.userSessionID)
+                    }
+                    QuietButton {
+                        text: qsTr("Undo skip")
+                        visible: !!s.canUnskip
+                        enabled: !page.t.busy
+                        onClicked: page.t.unskipSession(s.userSessionID)
+                    }
+                }
             }
         }
     }
