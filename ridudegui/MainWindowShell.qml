@@ -375,8 +375,8 @@ ApplicationWindow {
                     }
                     HomePage { backend: root.home; active: pages.currentIndex === root.pageHome; onChallengeRequested: function (id) { root.showChallenges(id) } }
                     ChallengesPage { backend: root.challenges; active: pages.currentIndex === root.pageChallenges }
-                    EmptyPage {
-                        title: qsTr("Training")
+                    TrainingPage {
+                        t: root.training
                         active: pages.currentIndex === root.pageTraining
                     }
                     EmptyPage {

@@ -1,4 +1,5 @@
 #include "shellstates.h"
+#include "trainingdemo.h"
 
 #include "config/themes.h"
 #include "ridudegui/qmlmodule.h"
@@ -23,11 +24,53 @@ class FakeTraining : public QObject
     Q_PROPERTY(QString pendingTitle MEMBER pendingTitle CONSTANT)
     Q_PROPERTY(bool planOpen MEMBER planOpen CONSTANT)
 
+    // What the Training page reads.
+    Q_PROPERTY(QVariantMap myPlan MEMBER myPlan CONSTANT)
+    Q_PROPERTY(QVariantMap nextSession MEMBER nextSession CONSTANT)
+    Q_PROPERTY(QVariantList schedule MEMBER schedule CONSTANT)
+    Q_PROPERTY(QVariantList categories MEMBER categories CONSTANT)
+    Q_PROPERTY(QVariantMap plan MEMBER plan CONSTANT)
+    Q_PROPERTY(QVariantList planWeeks MEMBER planWeeks CONSTANT)
+    Q_PROPERTY(bool planLoading MEMBER planLoading CONSTANT)
+    Q_PROPERTY(bool planFailed MEMBER planFailed CONSTANT)
+    Q_PROPERTY(bool failed MEMBER failed CONSTANT)
+    Q_PROPERTY(bool busy MEMBER busy CONSTANT)
+    Q_PROPERTY(QString actionError MEMBER actionError CONSTANT)
+    Q_PROPERTY(int ftp MEMBER ftp CONSTANT)
+
 public:
     QString pendingTitle = QStringLiteral("Sweet spot <3 x 12 min> & cool-down");
     bool planOpen = false;
+    QVariantMap myPlan;
+    QVariantMap nextSession;
+    QVariantList schedule;
+    QVariantList categories;
+    QVariantMap plan;
+    QVariantList planWeeks;
+    bool planLoading = false;
+    bool planFailed = false;
+    bool failed = false;
+    bool busy = false;
+    QString actionError;
+    int ftp = 245;
     Q_INVOKABLE void cancelPendingRide() {}
     Q_INVOKABLE void closePlan() {}
+    Q_INVOKABLE void setActive(bool) {}
+    Q_INVOKABLE QString isoDate(int) const { return QStringLiteral("2026-12-16"); }
+
+    // The demo rider's plan, the catalogue and an open plan, as the back-end shapes them.
+    void fillTraining(const QString& state)
+    {
+        const TrainingDemo demo = trainingDemo(state);
+        categories = demo.categories;
+        myPlan = demo.myPlan;
+        nextSession = demo.nextSession;
+        schedule = demo.schedule;
+        plan = demo.plan;
+        planWeeks = demo.planWeeks;
+        planOpen = !plan.isEmpty();
+        actionError = demo.actionError;
+    }
 };
 
 class FakeAccount : public QObject
@@ -66,7 +109,10 @@ int drawShellStates(QApplication& app, const QString& outDir)
         {"rides-empty-page", {{"normalPage", 0}}, true},
         {"home-empty-page", {{"normalPage", 3}}, false},
         {"challenges-empty-page", {{"normalPage", 4}}, false},
-        {"training-empty-page", {{"normalPage", 5}}, false},
+        {"training-my-plan", {{"normalPage", 5}}, true},
+        {"training-my-plan-action-error", {{"normalPage", 5}}, false},
+        {"training-plans", {{"normalPage", 5}}, false},
+        {"training-plan-open", {{"normalPage", 5}}, false},
         {"settings-empty-page", {{"normalPage", 6}}, false},
         {"ride-start-from-home", {{"normalPage", 1}, {"originPage", 3}}, false},
         {"offline-and-picking-a-road", {{"normalPage", 0}, {"offline", true}, {"trainingPick", true}}, false},
@@ -80,6 +126,8 @@ int drawShellStates(QApplication& app, const QString& outDir)
             const QByteArray themeId = state.themed ? themes.at(t).id : velomira::config::defaultThemeId();
             velomira::config::applyTheme(app, themeId);
             FakeTraining training;
+            if (state.state.startsWith(QLatin1String("training")))
+                training.fillTraining(state.state);
             FakeAccount account;
             account.isLoggedIn = state.signedIn;
             QQmlApplicationEngine engine;

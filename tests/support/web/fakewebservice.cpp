@@ -69,6 +69,17 @@ const QList<FakeWebEndpoint>& FakeWebService::endpoints()
         {"saveRating", "POST", exactly("/api/user/rating/save"), "rating.json"},
         {"requestChallenges", "GET", exactly("/api/user/challenges"), "challenges.json"},
         {"requestChallenge", "GET", exactly("/api/user/challenges/-?\\d+"), "challenge.json"},
+        // The Training section: the rider's plan, the plans catalogue, one plan and the plan actions.
+        {"requestMyTraining", "GET", exactly("/api/user/training"), "mytraining.json"},
+        {"requestTrainingPlans", "GET", exactly("/api/training/plans"), "trainingplans.json"},
+        {"requestTrainingPlan", "GET", exactly("/api/training/plans/[^/]+"), "trainingplan.json"},
+        {"startTrainingPlan", "POST", exactly("/api/user/training/start"), "trainingaction.json"},
+        {"skipTrainingSession", "POST", exactly("/api/user/training/sessions/-?\\d+/skip"), "trainingaction.json"},
+        {"outdoorsTrainingSession", "POST", exactly("/api/user/training/sessions/-?\\d+/outdoors"),
+         "trainingaction.json"},
+        {"unskipTrainingSession", "POST", exactly("/api/user/training/sessions/-?\\d+/unskip"), "trainingaction.json"},
+        {"saveTrainingSettings", "PUT", exactly("/api/user/training/settings"), "trainingaction.json"},
+        {"stopTrainingPlan", "POST", exactly("/api/user/training/stop"), "trainingaction.json"},
     };
     return table;
 }
