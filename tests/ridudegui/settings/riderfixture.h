@@ -41,9 +41,14 @@ public:
         api.reset();
         profiles.reset();
         credentials.reset();
-        settings->clear();
         settings.reset();
-        QSettings().remove(QStringLiteral("userProfiles"));
+        // Only what the panes write goes; the fake services' addresses stay.
+        QSettings store;
+        for (const char* group : {"userProfiles", "vazeZuzidu", "ride"})
+            store.remove(QString::fromLatin1(group));
+        for (const char* key : {"units", "tcxSaveFolder", "downloadRegion", "hdVideoEnabled", "4kVideoEnabled",
+                                "videoFolders"})
+            store.remove(QString::fromLatin1(key));
     }
 
     // Makes the rider current, with the service's record when ftp > 0.
