@@ -51,6 +51,7 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent, bool startW
     }
 
     _rides = std::make_unique<RideHost>(_services.createRide, this);
+    _rides->setRideModeListener(_services.preDownloadRideMode);
     connect(_rides.get(), &RideHost::sensorReloadDue, this, [this] {
         if (auto* dispatch = qobject_cast<velomira::ant::ContinuousScanningAntCentralDispatch*>(_antHub))
             dispatch->searchForSensors();

@@ -41,6 +41,8 @@ struct MainWindowServices
     velomira::ridudegui::UploadRecoveryAccess uploads;
     // The pre-download parts of the quit guard (the rest is the window's own).
     QuitGuardServices preDownloads;
+    // The pre-download manager's ride mode: one segment at a time while riding.
+    std::function<void(bool)> preDownloadRideMode;
     QString websiteUrl;
 };
 

@@ -178,6 +178,8 @@ bool runModalInShell(const QString& url, OverlaySizing sizing, const std::functi
         closed = true;
         loop.quit();
     };
+    // A shell torn down under an open dialog must not leave its caller waiting.
+    QObject::connect(overlay, &QObject::destroyed, &loop, close);
     wire(context, close);
     const std::size_t depth = host.m_modalStack.size();
     host.m_modalStack.push_back(close);

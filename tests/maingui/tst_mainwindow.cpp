@@ -48,6 +48,7 @@ struct ShellFixture
         services.bleHub = &bleHub;
         services.createRide = rides.rideFactory();
         services.websiteUrl = QStringLiteral("https://example.org");
+        services.preDownloadRideMode = [this](bool riding) { rideModes << riding; };
         window = std::make_unique<MainWindow>(services, nullptr, true);
         root = window->shellRoot();
     }
@@ -67,6 +68,7 @@ struct ShellFixture
     QStringList boxes;
     QList<velomira::ui::MessageBoxRequest> requests;
     QList<int> answers;
+    QList<bool> rideModes;
     std::unique_ptr<MainWindow> window;
     QObject* root = nullptr;
 };
@@ -174,6 +176,7 @@ void TestMainWindow::rideMountsAndLeavesTheWindowAsItWas()
     QVERIFY(f.item("navRail")->isVisible());
     QCOMPARE(window->visibility(), QWindow::Windowed);
     QCOMPARE(window->title(), title);
+    QCOMPARE(f.rideModes, (QList<bool>{true, false}));
 }
 
 void TestMainWindow::closingDuringARideAsksTheRide()

@@ -29,6 +29,8 @@ private slots:
     void queueSkipAndEnd_data();
     void queueSkipAndEnd();
     void queueTotalsAndRidesToRate();
+    void saversHeldBackOnlyWithConsent_data();
+    void saversHeldBackOnlyWithConsent();
 };
 
 void TestRideHost::singleRideReturnsToItsSection_data()
@@ -235,6 +237,34 @@ void TestRideHost::queueTotalsAndRidesToRate()
     QVERIFY(f.host.startQueue(f.segments(2), false));
     QCOMPARE(f.host.queueTotals().segmentsRidden, 0);
     QVERIFY(f.host.ridesToRate().isEmpty());
+}
+
+void TestRideHost::saversHeldBackOnlyWithConsent_data()
+{
+    QTest::addColumn<bool>("consented");
+    QTest::newRow("merge agreed") << true;
+    QTest::newRow("each on its own") << false;
+}
+
+void TestRideHost::saversHeldBackOnlyWithConsent()
+{
+    QFETCH(bool, consented);
+    RideHostFixture f;
+    qRegisterMetaType<velomira::ride::RideSaverInterface*>();
+    QSignalSpy held(&f.host, &RideHost::queueSegmentSaverCreated);
+    QVERIFY(f.host.startQueue(f.segments(2), consented));
+    velomira::test::FakeSaver first;
+    emit f.host.rideContext()->activitySaverCreated(&first);
+    f.stopRide();
+    f.turnEventLoop();
+    velomira::test::FakeSaver second;
+    emit f.host.rideContext()->activitySaverCreated(&second);
+    QCOMPARE(held.count(), consented ? 2 : 0);
+    if (consented) {
+        QCOMPARE(held.at(0).at(0).toInt(), 0);
+        QCOMPARE(held.at(1).at(0).toInt(), 1);
+        QCOMPARE(held.at(1).at(1).value<velomira::ride::RideSaverInterface*>(), &second);
+    }
 }
 
 QTEST_MAIN(TestRideHost)

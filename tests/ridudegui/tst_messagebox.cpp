@@ -1,3 +1,4 @@
+#include "quickitems.h"
 #include "shellfixture.h"
 
 #include "ridudegui/messagebox.h"
@@ -44,16 +45,6 @@ QString describe(const QVariantList& buttons)
         parts << map.value("text").toString() + (map.value("isDefault").toBool() ? "*" : "");
     }
     return parts.join(' ');
-}
-
-QQuickItem* labelWithText(QQuickItem* root, const QString& text)
-{
-    const QList<QQuickItem*> items = root->findChildren<QQuickItem*>();
-    for (QQuickItem* item : items) {
-        if (item->inherits("QQuickText") && item->property("text").toString() == text)
-            return item;
-    }
-    return nullptr;
 }
 
 // Answers the next box through the dialog itself: runs act on the mounted
@@ -204,7 +195,7 @@ private slots:
         whenMounted([&](QQuickItem* root) {
             QCOMPARE(root->width(), 460.0);
             QCOMPARE(root->x(), (800 - 460) * 0.5);
-            QQuickItem* text = labelWithText(root, "Message");
+            QQuickItem* text = textItemShowing(root, "Message");
             QVERIFY(text);
             QCOMPARE(text->parentItem()->x(), textX);
             QCOMPARE(text->width(), textWidth);
@@ -248,7 +239,7 @@ private slots:
         ShellFixture shell;
         const QString name = "Ride <img src=\"http://127.0.0.1:1/x.png\"> & co";
         whenMounted([&](QQuickItem* root) {
-            QQuickItem* title = labelWithText(root, name);
+            QQuickItem* title = textItemShowing(root, name);
             QVERIFY(title);
             QCOMPARE(title->property("textFormat").toInt(), 0 /* Text.PlainText */);
             QTest::keyClick(shell.view.get(), Qt::Key_Escape);
@@ -269,6 +260,7 @@ private slots:
         QTest::newRow("http refused") << "http://example.org" << false << false;
         QTest::newRow("file refused") << "file:///etc/passwd" << false << false;
         QTest::newRow("script refused") << "javascript:alert(1)" << false << false;
+        QTest::newRow("https without host refused") << "https:///etc/passwd" << false << false;
     }
 
     void links()

@@ -186,6 +186,17 @@ private slots:
         QVERIFY(!ShellOverlayHost::instance().closeTopModal());
     }
 
+    void shellDestroyedWhileOpenEndsTheWait()
+    {
+        ShellFixture shell;
+        ShellOverlayHost::instance().setMountedHook([&](QQuickItem*, const ShellOverlayHost::CloseFunction&) {
+            QTimer::singleShot(0, [&] { shell.view.reset(); });
+        });
+        QVERIFY(runModalInShell(kPlainCard, OverlaySizing::Implicit, noSetup, noWire));
+        QCOMPARE(ShellOverlayHost::instance().openDialogCount(), 0);
+        QVERIFY(!runModalInShell(kPlainCard, OverlaySizing::Implicit, noSetup, noWire));
+    }
+
     void focusNotRestoredToDestroyedItem()
     {
         ShellFixture shell;

@@ -1,3 +1,5 @@
+#include "quickitems.h"
+
 #include "ridudegui/qmlmodule.h"
 
 #include <QGuiApplication>
@@ -24,16 +26,6 @@ public:
 signals:
     void messageChanged();
 };
-
-QQuickItem* textWith(QQuickItem* root, const QString& text)
-{
-    const QList<QQuickItem*> items = root->findChildren<QQuickItem*>();
-    for (QQuickItem* item : items) {
-        if (item->inherits("QQuickText") && item->property("text").toString() == text)
-            return item;
-    }
-    return nullptr;
-}
 
 } // namespace
 
@@ -86,7 +78,7 @@ private slots:
         host.message = "Signing in";
         auto root = load(&host);
         QVERIFY(root);
-        QQuickItem* status = textWith(root.get(), "Signing in");
+        QQuickItem* status = textItemShowing(root.get(), "Signing in");
         QVERIFY(status);
         QCOMPARE(status->y() + status->height(), 396.0);
         host.message = "Importing the ride catalogue and downloading every control file of every ride";

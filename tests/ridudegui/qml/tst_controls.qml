@@ -17,6 +17,7 @@ Item {
     Component { id: spinBox; CalmSpinBox {} }
     Component { id: navIcon; NavRailIcon {} }
     Component { id: primaryButton; PrimaryButton {} }
+    Component { id: comboBox; PrefComboBox {} }
     Component {
         id: rowWithSlot
         SettingsRow {
@@ -178,6 +179,25 @@ Item {
             row.triggered()
             compare(pickSpy.count, 1)
             compare(pickSpy.signalArguments[0][0], data.id)
+        }
+
+        function test_dropdownPopup_data() {
+            return [
+                { tag: "narrow box", width: 120, popupWidth: 200 },
+                { tag: "wide box", width: 260, popupWidth: 260 },
+            ]
+        }
+
+        function test_dropdownPopup(data) {
+            const box = createTemporaryObject(comboBox, top, { width: data.width, model: ["A", "B", "C"], currentIndex: 1 })
+            box.popup.open()
+            tryCompare(box.popup, "opened", true)
+            compare(box.popup.width, data.popupWidth)
+            compare(box.popup.x, 0)
+            compare(box.popup.y, box.height + 4)
+            box.popup.close()
+            box.enabled = false
+            compare(box.opacity, 0.45)
         }
 
         function test_primaryButtonSizes() {
