@@ -55,8 +55,6 @@ IntegrationsPaneBackend::IntegrationsPaneBackend(VelomiraAccountHandler& account
             emit stateChanged();
         });
     }
-    if (intervalsIcu)
-        connect(intervalsIcu, &IntervalsIcuClient::disconnected, this, &IntegrationsPaneBackend::stateChanged);
 }
 
 bool IntegrationsPaneBackend::stravaConnected() const

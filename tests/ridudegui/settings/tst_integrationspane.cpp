@@ -212,7 +212,9 @@ private slots:
 
         QSignalSpy field(m_pane.get(), &IntegrationsPaneBackend::intervalsIcuApiKeyChanged);
         QSignalSpy status(m_pane.get(), &IntegrationsPaneBackend::intervalsIcuStatusHtmlChanged);
+        QSignalSpy state(m_pane.get(), &IntegrationsPaneBackend::stateChanged);
         m_pane->confirmIntervalsIcuDisconnect();
+        QCOMPARE(state.size(), 1);
         QVERIFY(!m_pane->intervalsIcuConnected());
         QVERIFY(m_pane->intervalsIcuApiKey().isEmpty());
         QVERIFY(m_pane->intervalsIcuStatusHtml().isEmpty());
