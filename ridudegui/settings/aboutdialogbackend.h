@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+// The About pane: the application's version.
+class AboutDialogBackend : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString appVersion READ appVersion CONSTANT)
+
+public:
+    explicit AboutDialogBackend(QObject* parent = nullptr)
+        : QObject(parent)
+    {
+    }
+
+    QString appVersion() const { return QStringLiteral("1.2.3.45"); }
+};

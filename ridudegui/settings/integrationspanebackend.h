@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include <chrono>
+
+namespace velomira::network {
+class IntervalsIcuClient;
+class ThirdPartyUploadClient;
+class VelomiraAccountHandler;
+} // namespace velomira::network
+
+// The Integrations pane: whether rides go to Strava, TrainingPeaks and
+// intervals.icu, their disconnection, and the intervals.icu key.
+//
+// The key is write-only from the pane: the field holds only what the rider
+// types, and a stored key is shown as "saved", never as its text.
+class IntegrationsPaneBackend : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool stravaConnected READ stravaConnected NOTIFY stateChanged)
+    Q_PROPERTY(QString stravaStatusHtml READ stravaStatusHtml NOTIFY stateChanged)
+    Q_PROPERTY(bool trainingPeaksConnected READ trainingPeaksConnected NOTIFY stateChanged)
+    Q_PROPERTY(QString trainingPeaksStatusHtml READ trainingPeaksStatusHtml NOTIFY stateChanged)
+    Q_PROPERTY(QString intervalsIcuApiKey READ intervalsIcuApiKey WRITE setIntervalsIcuApiKey NOTIFY
+                   intervalsIcuApiKeyChanged)
+    Q_PROPERTY(bool intervalsIcuConnected READ intervalsIcuConnected NOTIFY stateChanged)
+    Q_PROPERTY(QString intervalsIcuStatusHtml READ intervalsIcuStatusHtml NOTIFY intervalsIcuStatusHtmlChanged)
+    Q_PROPERTY(bool intervalsIcuTestInFlight READ intervalsIcuTestInFlight NOTIFY intervalsIcuTestInFlightChanged)
+
+public:
+    static constexpr std::chrono::milliseconds kDefaultTestTimeout{20000};
+
+    IntegrationsPaneBackend(velomira::network::VelomiraAccountHandler& accountHandler,
+                            velomira::network::ThirdPartyUploadClient* strava,
+                            velomira::network::ThirdPartyUploadClient* trainingPeaks,
+                            velomira::network::IntervalsIcuClient* intervalsIcu, QObject* parent = nullptr);
+
+    // How long a key test may wait for intervals.icu before it counts as failed.
+    void setTestTimeout(std::chrono::milliseconds timeout) { m_testTimer.setInterval(timeout); }
+
+    bool stravaConnected() const;
+    QString stravaStatusHtml() const;
+    bool trainingPeaksConnected() const;
+    QString trainingPeaksStatusHtml() const;
+    QString intervalsIcuApiKey() const { return m_typedKey; }
+    bool intervalsIcuConnected() const;
+    QString intervalsIcuStatusHtml() const { return m_statusHtml; }
+    bool intervalsIcuTestInFlight() const { return m_testInFlight; }
+
+    Q_INVOKABLE void connectStrava();
+    Q_INVOKABLE void connectTrainingPeaks();
+    Q_INVOKABLE void disconnectStrava();
+    Q_INVOKABLE void disconnectTrainingPeaks();
+    Q_INVOKABLE void disconnectIntervalsIcu();
+    Q_INVOKABLE void saveIntervalsIcuApiKey();
+    Q_INVOKABLE void testIntervalsIcuConnection();
+
+    static QString keySavedHtml();
+    static QString testPassedHtml();
+    static QString emptyKeyHtml();
+    static QString testFailedHtml(const QString& failure);
+
+public slots:
+    void refreshStateAfterAuth();
+    void confirmStravaDisconnect();
+    void confirmTrainingPeaksDisconnect();
+    void confirmIntervalsIcuDisconnect();
+    void setIntervalsIcuApiKey(const QString& key);
+    void refreshAll();
+
+signals:
+    void stateChanged();
+    void intervalsIcuApiKeyChanged();
+    void intervalsIcuStatusHtmlChanged();
+    void intervalsIcuTestInFlightChanged();
+    void requestStravaConnect();
+    void requestTrainingPeaksConnect();
+    void requestStravaDisconnectConfirm();
+    void requestTrainingPeaksDisconnectConfirm();
+    void requestIntervalsIcuDisconnectConfirm();
+    // A service refused to withdraw its grant; the text is plain, for a message box.
+    void disconnectFailed(const QString& serviceName, const QString& message);
+
+private:
+    void setStatus(const QString& html);
+    void clearTypedKey();
+    void endTest(const QString& statusHtml);
+    void disconnectClient(velomira::network::ThirdPartyUploadClient* client, const QString& serviceName);
+
+    velomira::network::VelomiraAccountHandler& m_accountHandler;
+    QPointer<velomira::network::ThirdPartyUploadClient> m_strava;
+    QPointer<velomira::network::ThirdPartyUploadClient> m_trainingPeaks;
+    QPointer<velomira::network::IntervalsIcuClient> m_intervalsIcu;
+    QString m_typedKey;
+    QString m_statusHtml;
+    bool m_testInFlight = false;
+    QTimer m_testTimer;
+    QMetaObject::Connection m_testSucceeded;
+    QMetaObject::Connection m_testFailed;
+};

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+namespace velomira::generalgui {
+class QuantityPrinter;
+}
+namespace velomira::model {
+class UnitConverter;
+}
+namespace velomira::config {
+class UserSimulationSettings;
+}
+namespace velomira::network {
+class VelomiraAccountHandler;
+}
+namespace velomira::util {
+class RideEtaEstimator;
+}
+
+// The Rider Profile pane: the rider's weights in the display unit, the FTP that
+// ride-time estimates use, and how the pacer follows the slope.
+class RiderProfilePaneBackend : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(double userWeight READ userWeight WRITE setUserWeight NOTIFY userWeightChanged)
+    Q_PROPERTY(double roadBikeWeight READ roadBikeWeight WRITE setRoadBikeWeight NOTIFY roadBikeWeightChanged)
+    Q_PROPERTY(double gravelBikeWeight READ gravelBikeWeight WRITE setGravelBikeWeight NOTIFY gravelBikeWeightChanged)
+    Q_PROPERTY(double mountainBikeWeight READ mountainBikeWeight WRITE setMountainBikeWeight NOTIFY
+                   mountainBikeWeightChanged)
+    Q_PROPERTY(double userWeightMin READ userWeightMin NOTIFY unitChanged)
+    Q_PROPERTY(double roadBikeWeightMin READ roadBikeWeightMin NOTIFY unitChanged)
+    Q_PROPERTY(double gravelBikeWeightMin READ gravelBikeWeightMin NOTIFY unitChanged)
+    Q_PROPERTY(double mountainBikeWeightMin READ mountainBikeWeightMin NOTIFY unitChanged)
+    Q_PROPERTY(QString weightUnitSuffix READ weightUnitSuffix NOTIFY unitChanged)
+    Q_PROPERTY(bool mountainBikeWeightVisible READ mountainBikeWeightVisible CONSTANT)
+    Q_PROPERTY(int derivedFtp READ derivedFtp NOTIFY derivedFtpChanged)
+    Q_PROPERTY(bool derivedFtpValid READ derivedFtpValid NOTIFY derivedFtpChanged)
+    Q_PROPERTY(bool useUserSuppliedFtp READ useUserSuppliedFtp WRITE setUseUserSuppliedFtp NOTIFY
+                   useUserSuppliedFtpChanged)
+    Q_PROPERTY(int userSuppliedFtp READ userSuppliedFtp WRITE setUserSuppliedFtp NOTIFY userSuppliedFtpChanged)
+    Q_PROPERTY(int pacerSlopeSliderValue READ pacerSlopeSliderValue WRITE setPacerSlopeSliderValue NOTIFY
+                   pacerSlopeSliderValueChanged)
+    Q_PROPERTY(QString pacerSlopeLabel READ pacerSlopeLabel NOTIFY pacerSlopeSliderValueChanged)
+
+public:
+    RiderProfilePaneBackend(velomira::network::VelomiraAccountHandler& accountHandler,
+                            velomira::util::RideEtaEstimator& rideEtaEstimator, const velomira::model::UnitConverter& unitConverter,
+                            const velomira::generalgui::QuantityPrinter& quantityPrinter, QObject* parent = nullptr);
+
+    double userWeight() const;
+    double roadBikeWeight() const;
+    double gravelBikeWeight() const;
+    double mountainBikeWeight() const;
+    double userWeightMin() const;
+    double roadBikeWeightMin() const;
+    double gravelBikeWeightMin() const;
+    double mountainBikeWeightMin() const;
+    QString weightUnitSuffix() const;
+    bool mountainBikeWeightVisible() const { return false; }
+    int derivedFtp() const;
+    bool derivedFtpValid() const;
+    bool useUserSuppliedFtp() const;
+    int userSuppliedFtp() const;
+    int pacerSlopeSliderValue() const;
+    QString pacerSlopeLabel() const;
+
+    // Whether two stored doubles count as the same value.
+    static bool sameValue(double stored, double changed);
+
+public slots:
+    void setUserWeight(double weight);
+    void setRoadBikeWeight(double weight);
+    void setGravelBikeWeight(double weight);
+    void setMountainBikeWeight(double weight);
+    void setUseUserSuppliedFtp(bool use);
+    void setUserSuppliedFtp(int ftp);
+    void setPacerSlopeSliderValue(int sliderValue);
+    void refreshUnitDependent();
+    void refreshAll();
+
+signals:
+    void userWeightChanged();
+    void roadBikeWeightChanged();
+    void gravelBikeWeightChanged();
+    void mountainBikeWeightChanged();
+    void derivedFtpChanged();
+    void useUserSuppliedFtpChanged();
+    void userSuppliedFtpChanged();
+    void pacerSlopeSliderValueChanged();
+    void unitChanged();
+
+private:
+    using Field = double (velomira::config::UserSimulationSettings::*)() const;
+    using Replace = velomira::config::UserSimulationSettings (velomira::config::UserSimulationSettings::*)(double)
+        const;
+
+    velomira::config::UserSimulationSettings simulation() const;
+    void store(const velomira::config::UserSimulationSettings& changed);
+    bool setWeight(double displayed, Field field, Replace replace);
+
+    velomira::network::VelomiraAccountHandler& m_accountHandler;
+    velomira::util::RideEtaEstimator& m_rideEtaEstimator;
+    const velomira::model::UnitConverter& m_unitConverter;
+    const velomira::generalgui::QuantityPrinter& m_quantityPrinter;
+};

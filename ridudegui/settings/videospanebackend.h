@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+namespace velomira::config {
+class VelomiraSettings;
+}
+namespace velomira::network {
+class VelomiraAccountHandler;
+}
+namespace velomira::util {
+class PreDownloadManager;
+class RideManager;
+} // namespace velomira::util
+
+// The Videos pane: download region, video quality, the pre-download folder and
+// its move, and the local video folders.
+class VideosPaneBackend : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QVariantList availableRegions READ availableRegions)
+    Q_PROPERTY(int currentDownloadRegion READ currentDownloadRegion WRITE setCurrentDownloadRegion NOTIFY
+                   currentDownloadRegionChanged)
+    Q_PROPERTY(QString videoQuality READ videoQuality WRITE setVideoQuality NOTIFY videoQualityChanged)
+    Q_PROPERTY(bool fourKAvailable READ fourKAvailable CONSTANT)
+    Q_PROPERTY(QString downloadLocationPath READ downloadLocationPath NOTIFY downloadLocationPathChanged)
+    Q_PROPERTY(QStringList localVideoFolders READ localVideoFolders NOTIFY localVideoFoldersChanged)
+    Q_PROPERTY(bool downloadMoveBusy READ downloadMoveBusy NOTIFY downloadMoveChanged)
+    Q_PROPERTY(QString downloadMoveMessage READ downloadMoveMessage NOTIFY downloadMoveChanged)
+    Q_PROPERTY(bool downloadMoveFailed READ downloadMoveFailed NOTIFY downloadMoveChanged)
+
+public:
+    VideosPaneBackend(velomira::config::VelomiraSettings& settings,
+                      velomira::network::VelomiraAccountHandler& accountHandler,
+                      velomira::util::RideManager* rideManager, velomira::util::PreDownloadManager* preDownloadManager,
+                      QObject* parent = nullptr);
+
+    QVariantList availableRegions() const;
+    int currentDownloadRegion() const;
+    QString videoQuality() const;
+    bool fourKAvailable() const { return true; }
+    QString downloadLocationPath() const;
+    QStringList localVideoFolders() const;
+    bool downloadMoveBusy() const { return m_moveBusy; }
+    QString downloadMoveMessage() const { return m_moveMessage; }
+    bool downloadMoveFailed() const { return m_moveFailed; }
+
+    // Whether two folder paths name the same folder, in the file system's own
+    // letter case rules.
+    static bool sameFolder(const QString& a, const QString& b);
+
+    Q_INVOKABLE void addVideoFolder();
+    Q_INVOKABLE void removeVideoFolderAt(int index);
+    Q_INVOKABLE void pickDownloadLocation();
+    Q_INVOKABLE void runDownloadTest();
+
+public slots:
+    void setCurrentDownloadRegion(int regionAsInt);
+    void setVideoQuality(const QString& quality);
+    void tryAddVideoFolder(const QString& absolutePath);
+    void setDownloadLocation(const QString& absolutePath);
+    void refreshAfterDownloadTest();
+    void refreshAll();
+
+signals:
+    void currentDownloadRegionChanged();
+    void videoQualityChanged();
+    void downloadLocationPathChanged();
+    void localVideoFoldersChanged();
+    void downloadMoveChanged();
+    void requestAddVideoFolder();
+    void requestPickDownloadLocation();
+    void requestDownloadTest();
+    void videoFolderAlreadyExists();
+
+private:
+    void setMoveState(bool busy, bool failed, const QString& message);
+    void onMoveFinished(bool ok, int movedCount, const QString& error);
+    void importLocalRides();
+
+    velomira::config::VelomiraSettings& m_settings;
+    QPointer<velomira::util::RideManager> m_rideManager;
+    QPointer<velomira::util::PreDownloadManager> m_preDownloadManager;
+    QString m_moveTarget;
+    bool m_moveBusy = false;
+    QString m_moveMessage;
+    bool m_moveFailed = false;
+};

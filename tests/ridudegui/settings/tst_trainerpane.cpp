@@ -1,0 +1,179 @@
+#include "importer/rideetaestimator.h"
+#include "ridudegui/settings/trainerpanebackend.h"
+#include "tests/ridudegui/settings/riderfixture.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using velomira::config::UserSimulationSettings;
+using velomira::test::RiderFixture;
+
+class TestTrainerPane : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<RiderFixture> m_rider;
+    std::unique_ptr<velomira::util::RideEtaEstimator> m_estimator;
+    std::unique_ptr<TrainerPaneBackend> m_pane;
+
+    void makePane(int ftp = 0, bool fixedPower = false, const UserSimulationSettings& simulation = {})
+    {
+        m_rider->signIn(ftp, fixedPower, simulation);
+        m_pane = std::make_unique<TrainerPaneBackend>(*m_rider->handler, *m_rider->settings, m_estimator.get());
+    }
+
+    int emitted(const char* property, const std::function<void()>& action)
+    {
+        const QMetaProperty meta = m_pane->metaObject()->property(m_pane->metaObject()->indexOfProperty(property));
+        QSignalSpy spy(m_pane.get(), meta.notifySignal());
+        action();
+        return int(spy.size());
+    }
+
+private slots:
+    void init()
+    {
+        m_rider = std::make_unique<RiderFixture>();
+        m_estimator = std::make_unique<velomira::util::RideEtaEstimator>(
+            [this] { return m_rider->handler->userProfile(); });
+    }
+
+    void cleanup()
+    {
+        m_pane.reset();
+        m_estimator.reset();
+        m_rider.reset();
+    }
+
+    void settersWriteThroughToTheRidersProfile_data()
+    {
+        QTest::addColumn<QByteArray>("property");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QVariant>("reads");
+        QTest::newRow("uphill") << QByteArray("maxUphill") << QVariant(13) << QVariant(13);
+        QTest::newRow("downhill") << QByteArray("maxDownhill") << QVariant(-10) << QVariant(-10);
+        QTest::newRow("difficulty") << QByteArray("difficultySetting") << QVariant(80) << QVariant(80);
+        QTest::newRow("difficulty above the top") << QByteArray("difficultySetting") << QVariant(200) << QVariant(150);
+        QTest::newRow("own target on") << QByteArray("useUserSuppliedTargetPower") << QVariant(true) << QVariant(true);
+        QTest::newRow("own target") << QByteArray("userSuppliedTargetPower") << QVariant(250) << QVariant(250);
+        QTest::newRow("road feel off") << QByteArray("tacxNeoRoadFeelEnabled") << QVariant(false) << QVariant(false);
+        QTest::newRow("correction") << QByteArray("powerForElevationCorrection") << QVariant(5) << QVariant(5);
+        QTest::newRow("wattbike") << QByteArray("wattbikeAirbrakeIndicator") << QVariant(true) << QVariant(true);
+    }
+
+    void settersWriteThroughToTheRidersProfile()
+    {
+        QFETCH(QByteArray, property);
+        QFETCH(QVariant, value);
+        QFETCH(QVariant, reads);
+        makePane();
+        QCOMPARE(emitted(property, [&] { m_pane->setProperty(property, value); }), 1);
+        QCOMPARE(m_pane->property(property), reads);
+
+        // A new pane over the stored profile reads the same.
+        m_rider->handler->replaceSavedUserProfile(m_rider->storedProfile());
+        TrainerPaneBackend fresh(*m_rider->handler, *m_rider->settings, nullptr);
+        QCOMPARE(fresh.property(property), reads);
+
+        QCOMPARE(emitted(property, [&] { m_pane->setProperty(property, reads); }), 0);
+    }
+
+    void slopeLimitsReadTruncated()
+    {
+        makePane(0, false, UserSimulationSettings().withMaximumUphillForSmartTrainer(12.7)
+                                .withMaximumDownhillForSmartTrainer(-12.7));
+        QCOMPARE(m_pane->maxUphill(), 12);
+        QCOMPARE(m_pane->maxDownhill(), -12);
+        QCOMPARE(emitted("maxUphill", [&] { m_pane->setMaxUphill(12); }), 0);
+        QCOMPARE(m_rider->handler->userProfile().savedUserProfile().simulationSettings().maximumUphillForSmartTrainer(),
+                 12.7);
+    }
+
+    void onlyTheElevationCorrectionClearsRideTimes()
+    {
+        makePane();
+        QSignalSpy cleared(m_estimator.get(), &velomira::util::RideEtaEstimator::cleared);
+        m_pane->setMaxUphill(10);
+        m_pane->setDifficultySetting(90);
+        QCOMPARE(cleared.size(), 0);
+        QTest::qWait(0);
+        QCOMPARE(cleared.size(), 0);
+        m_pane->setPowerForElevationCorrection(5);
+        QVERIFY(cleared.wait(1000));
+        m_pane->setPowerForElevationCorrection(5);
+        QTest::qWait(0);
+        QCOMPARE(cleared.size(), 1);
+    }
+
+    void derivedTargetFollowsTheEffectiveFtp_data()
+    {
+        QTest::addColumn<int>("serviceFtp");
+        QTest::addColumn<int>("ownFtp");
+        QTest::addColumn<int>("derived");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("nobody at the service") << 0 << 0 << 0 << false;
+        QTest::newRow("service 220") << 220 << 0 << 175 << true;
+        QTest::newRow("service 254") << 254 << 0 << 205 << true;
+        QTest::newRow("own 300") << 220 << 300 << 240 << true;
+    }
+
+    void derivedTargetFollowsTheEffectiveFtp()
+    {
+        QFETCH(int, serviceFtp);
+        QFETCH(int, ownFtp);
+        QFETCH(int, derived);
+        QFETCH(bool, valid);
+        UserSimulationSettings simulation;
+        if (ownFtp > 0)
+            simulation = simulation.withUserSuppliedFtp(ownFtp).withUseUserSuppliedFtp(true);
+        makePane(serviceFtp, false, simulation);
+        QCOMPARE(m_pane->derivedErgTargetPower(), derived);
+        QCOMPARE(m_pane->derivedErgTargetPowerValid(), valid);
+        // The own target leaves the derived one alone.
+        QCOMPARE(emitted("derivedErgTargetPower", [&] { m_pane->setUseUserSuppliedTargetPower(true); }), 0);
+        QCOMPARE(m_pane->derivedErgTargetPower(), derived);
+    }
+
+    void wattbikeFlagIsStoredWithoutThePermission()
+    {
+        makePane(220, false);
+        QVERIFY(!m_pane->vazeZuziduVisible());
+        QCOMPARE(emitted("wattbikeAirbrakeIndicator", [&] { m_pane->setWattbikeAirbrakeIndicator(true); }), 1);
+        QVERIFY(m_rider->settings->vazeZuziduSettings().showWattbikeIndicator());
+        makePane(220, true);
+        QVERIFY(m_pane->vazeZuziduVisible());
+    }
+
+    void refreshAndSignInReannounceEverything()
+    {
+        makePane();
+        QStringList order;
+        const QMetaObject* meta = m_pane->metaObject();
+        for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
+            const QMetaMethod method = meta->method(i);
+            if (method.methodType() == QMetaMethod::Signal)
+                connect(m_pane.get(), method, this, metaObject()->method(metaObject()->indexOfSlot("note()")));
+        }
+        m_notes.clear();
+        m_pane->refreshAll();
+        QCOMPARE(m_notes.size(), 10);
+        QCOMPARE(m_notes.first(), QByteArray("maxUphillChanged"));
+        QCOMPARE(m_notes.last(), QByteArray("powerForElevationCorrectionChanged"));
+        m_notes.clear();
+        emit m_rider->handler->userLoginCompleted(m_rider->handler->userProfile());
+        QCOMPARE(m_notes.size(), 10);
+    }
+
+public slots:
+    void note()
+    {
+        const QObject* from = sender();
+        m_notes.append(from->metaObject()->method(senderSignalIndex()).name());
+    }
+
+private:
+    QList<QByteArray> m_notes;
+};
+
+QTEST_MAIN(TestTrainerPane)
+#include "tst_trainerpane.moc"
