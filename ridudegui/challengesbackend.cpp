@@ -4,6 +4,7 @@
 #include "network/jsonreplies.h"
 #include "network/velomiraaccounthandler.h"
 #include "network/velomiraapiclient.h"
+#include "ridudegui/externallinks.h"
 
 #include <QDesktopServices>
 #include <QElapsedTimer>
@@ -397,7 +398,7 @@ bool ChallengesBackend::openRide(int rideId)
 void ChallengesBackend::openUrl(const QString& url)
 {
     const QUrl link(url, QUrl::TolerantMode);
-    if (isWebsiteLink(link, m_services.websiteDomain))
+    if (ExternalLinks::isSiteLink(link, m_services.websiteDomain))
         m_services.openUrl(link);
 }
 

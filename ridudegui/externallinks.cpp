@@ -17,6 +17,14 @@ bool ExternalLinks::isAllowed(const QUrl& url)
     return scheme == QLatin1String("mailto") || scheme == QLatin1String("velomira");
 }
 
+bool ExternalLinks::isSiteLink(const QUrl& url, const QString& domain)
+{
+    const QString host = url.host().toLower();
+    const QString site = domain.toLower();
+    return url.scheme() == QLatin1String("https") && !site.isEmpty()
+           && (host == site || host.endsWith(QLatin1Char('.') + site));
+}
+
 bool ExternalLinks::openUrl(const QUrl& url)
 {
     if (!isAllowed(url)) {

@@ -20,6 +20,9 @@ public:
     ExternalLinks() = default;
 
     static bool isAllowed(const QUrl& url);
+    // Whether the link is a page of the given web site (https, the domain itself
+    // or one of its subdomains); an empty domain allows nothing.
+    static bool isSiteLink(const QUrl& url, const QString& domain);
     // True when the link was handed to the desktop's URL handling.
     static bool openUrl(const QUrl& url);
 

@@ -5,6 +5,7 @@
 #include "network/rideservicereplies.h"
 #include "network/velomiraaccounthandler.h"
 #include "network/velomiraapiclient.h"
+#include "ridudegui/externallinks.h"
 #include "util/logging.h"
 
 #include <QDesktopServices>
@@ -282,14 +283,6 @@ QString unitElevationText(double metres, bool imperial)
 {
     const double value = imperial ? metres / 0.3048 : metres;
     return QStringLiteral("%1 %2").arg(QString::number(qRound64(value)), imperial ? QStringLiteral("ft") : QStringLiteral("m"));
-}
-
-bool isWebsiteLink(const QUrl& link, const QString& domain)
-{
-    const QString host = link.host().toLower();
-    const QString site = domain.toLower();
-    return link.scheme() == QLatin1String("https") && !site.isEmpty()
-           && (host == site || host.endsWith(QLatin1Char('.') + site));
 }
 
 int wholeNumberOf(const QJsonValue& value) { return intOf(value); }
@@ -752,7 +745,7 @@ bool HomeBackend::rideAgain(int rideId)
 void HomeBackend::openUrl(const QString& url)
 {
     const QUrl link = QUrl(url, QUrl::TolerantMode);
-    if (isWebsiteLink(link, m_services.websiteDomain))
+    if (ExternalLinks::isSiteLink(link, m_services.websiteDomain))
         m_services.openUrl(link);
 }
 

@@ -46,7 +46,6 @@ struct HomeServices
 QString unitDistanceText(double km, bool imperial);
 QString unitElevationText(double metres, bool imperial);
 // An https link to the website domain or one of its subdomains.
-bool isWebsiteLink(const QUrl& link, const QString& domain);
 int wholeNumberOf(const QJsonValue& value);
 QString stringOf(const QJsonValue& value);
 QString longDateText(const QDate& date);

@@ -4,6 +4,7 @@
 #include "network/jsonreplies.h"
 #include "importer/trainingworkoutconverter.h"
 #include "network/velomiraapiclient.h"
+#include "ridudegui/externallinks.h"
 #include "ridudegui/messagebox.h"
 #include "ridudegui/themecolors.h"
 #include "util/logging.h"
@@ -829,9 +830,7 @@ void TrainingBackend::cancelPendingRide()
 bool TrainingBackend::isSiteLink(const QUrl& url)
 {
     const QString domain = QUrl(VelomiraWebsite().url()).host().remove(QRegularExpression(QStringLiteral("^www\\.")));
-    const QString host = url.host(QUrl::FullyDecoded);
-    return url.scheme() == QLatin1String("https")
-           && (host == domain || host.endsWith(QLatin1Char('.') + domain));
+    return ExternalLinks::isSiteLink(url, domain);
 }
 
 void TrainingBackend::openUrl(const QString& url)
