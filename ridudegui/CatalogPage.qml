@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Qt.labs.settings
 import velomira
 
 // The ride catalogue: the web catalogue and the rides on this computer, each
@@ -15,6 +16,12 @@ Item {
     readonly property var current: tabs.currentIndex === 0 ? webModel : localModel
     readonly property bool compact: Window.window ? (Window.window.height > 0 && Window.window.height < 520) : false
     property bool showingDetails: false
+    property var details: typeof detailsBackend !== "undefined" ? detailsBackend : null
+    property var queue: typeof queueBuilderBackend !== "undefined" ? queueBuilderBackend : null
+    property bool buildQueueMode: false
+    property bool mapMode: false
+    // The ride of the last selection accepted from the active tab: what a tap adds to the queue.
+    property var pendingRlv: null
     // Re-read whenever the selection or the rows change.
     readonly property var selectedRide: current && current.currentRow >= 0
                                         ? (current.modelRevision, current.rlvAt(current.currentRow)) : null
@@ -37,8 +44,73 @@ Item {
 
     function showWebTab() { tabs.currentIndex = 0 }
 
+    // The active tab's selection again, so that the pane shows that tab's ride.
+    function reselectActive() {
+        const m = current
+        if (m)
+            m.selectRow(m.currentRow >= 0 ? m.currentRow : 0)
+    }
+
+    // A tab's map is active exactly while it is on screen.
+    function mapActive(tabIndex) {
+        return page.visible && tabs.currentIndex === tabIndex && (!compact || !showingDetails)
+    }
+
+    function addPendingToQueue() {
+        if (queue && pendingRlv)
+            queue.addRide(pendingRlv, 0)
+    }
+
+    function acceptSelection(tabIndex, rlv) {
+        if (tabs.currentIndex !== tabIndex)
+            return
+        pendingRlv = rlv
+        if (!buildQueueMode && details)
+            details.setRlv(rlv)
+    }
+
+    function onRideTapped() {
+        if (buildQueueMode)
+            addPendingToQueue()
+        else if (compact)
+            showingDetails = true
+    }
+
+    function onRideActivated() {
+        if (buildQueueMode)
+            addPendingToQueue()
+        else if (details && details.selectRideEnabled)
+            details.selectRide()
+    }
+
+    onCompactChanged: if (!compact) showingDetails = false
+    Component.onCompleted: reselectActive()
+
+    Settings {
+        category: "catalog"
+        property alias mapMode: page.mapMode
+    }
+    Connections {
+        target: page.webModel
+        ignoreUnknownSignals: true
+        function onRowSelected(rlv, courseNr) { page.acceptSelection(0, rlv) }
+        function onPresetApplied(completedOption, sortField) {
+            page.showWebTab()
+            page.showingDetails = false
+        }
+    }
+    Connections {
+        target: page.localModel
+        ignoreUnknownSignals: true
+        function onRowSelected(rlv, courseNr) { page.acceptSelection(1, rlv) }
+    }
+
     readonly property color mutedText: Qt.alpha(palette.windowText, 0.65)
     readonly property color hairline: Qt.alpha(palette.windowText, 0.09)
+    readonly property color surface: Qt.alpha(palette.windowText, 0.045)
+    readonly property color surface2: Qt.alpha(palette.windowText, 0.08)
+    readonly property color surface3: Qt.alpha(palette.windowText, 0.13)
+    readonly property color accentSoft: Qt.alpha(palette.highlight, 0.16)
 
     RowLayout {
         anchors.fill: parent
@@ -50,6 +122,18 @@ Item {
             Layout.fillHeight: true
             visible: !(page.compact && page.showingDetails)
             spacing: 10
+
+            SettingsButton {
+                objectName: "reviewQueueButton"
+                Layout.fillWidth: true
+                Layout.bottomMargin: 4
+                visible: page.compact && page.buildQueueMode
+                readonly property int count: page.queue ? page.queue.count : 0
+                text: count > 0 ? qsTr("Review queue (%1)  ▸").arg(count) : qsTr("Queue is empty — tap rides to add")
+                enabled: count > 0
+                accent: count > 0
+                onClicked: page.showingDetails = true
+            }
 
             RowLayout {
                 Layout.fillWidth: true
@@ -64,10 +148,66 @@ Item {
                 TabBar {
                     id: tabs
                     objectName: "catalogTabs"
+                    onCurrentIndexChanged: page.reselectActive()
                     TabButton { text: qsTr("Web rides"); width: implicitWidth + 24 }
                     TabButton { text: qsTr("My rides"); width: implicitWidth + 24 }
                 }
-                Item { Layout.fillWidth: true }
+                Label {
+                    objectName: "buildQueueHint"
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignRight
+                    elide: Text.ElideRight
+                    color: page.mutedText
+                    font.pointSize: Qt.application.font.pointSize - 1
+                    text: qsTr("Click rides to add them; they'll play back-to-back.")
+                    opacity: page.buildQueueMode ? 1 : 0
+                }
+                Rectangle {
+                    id: viewSwitch
+                    objectName: "viewSwitch"
+                    radius: 10
+                    color: page.surface
+                    implicitHeight: buildQueueSwitch.implicitHeight + 10
+                    implicitWidth: viewRow.implicitWidth + 6
+                    Row {
+                        id: viewRow
+                        anchors.centerIn: parent
+                        spacing: 2
+                        ViewChoice {
+                            objectName: "listChoice"
+                            height: viewSwitch.implicitHeight - 6
+                            label: qsTr("List")
+                            chosen: !page.mapMode
+                            onPicked: page.mapMode = false
+                        }
+                        ViewChoice {
+                            objectName: "mapChoice"
+                            height: viewSwitch.implicitHeight - 6
+                            label: qsTr("Map")
+                            chosen: page.mapMode
+                            onPicked: page.mapMode = true
+                        }
+                    }
+                }
+                Rectangle {
+                    id: queueTile
+                    objectName: "queueTile"
+                    radius: 10
+                    color: page.buildQueueMode ? page.accentSoft : page.surface
+                    border.width: page.buildQueueMode ? 1 : 0
+                    border.color: Qt.alpha(page.palette.highlight, 0.6)
+                    implicitHeight: buildQueueSwitch.implicitHeight + 10
+                    implicitWidth: buildQueueSwitch.implicitWidth + 20
+                    SettingsSwitch {
+                        id: buildQueueSwitch
+                        objectName: "buildQueueSwitch"
+                        anchors.centerIn: parent
+                        text: qsTr("Build a Queue")
+                        font.weight: Font.DemiBold
+                        checked: page.buildQueueMode
+                        onToggled: page.buildQueueMode = checked
+                    }
+                }
             }
 
             CatalogFilterBar {
@@ -93,8 +233,17 @@ Item {
                     CatalogView {
                         anchors.fill: parent
                         m: page.webModel
-                        visible: !!page.webModel && page.webModel.ridesFound > 0
-                        onRideTapped: if (page.compact) page.showingDetails = true
+                        visible: !page.mapMode && !!page.webModel && page.webModel.ridesFound > 0
+                        onRideTapped: page.onRideTapped()
+                        onRideActivated: page.onRideActivated()
+                    }
+                    CatalogMap {
+                        objectName: "webMap"
+                        anchors.fill: parent
+                        m: page.webModel
+                        visible: page.mapMode && !!page.webModel && page.webModel.ridesFound > 0
+                        active: visible && page.mapActive(0)
+                        onRideTapped: page.onRideTapped()
                     }
                     EmptyState { visible: !page.webModel || page.webModel.ridesFound === 0; m: page.webModel }
                 }
@@ -102,99 +251,197 @@ Item {
                     CatalogView {
                         anchors.fill: parent
                         m: page.localModel
-                        visible: !!page.localModel && page.localModel.ridesFound > 0
-                        onRideTapped: if (page.compact) page.showingDetails = true
+                        visible: !page.mapMode && !!page.localModel && page.localModel.ridesFound > 0
+                        onRideTapped: page.onRideTapped()
+                        onRideActivated: page.onRideActivated()
+                    }
+                    CatalogMap {
+                        objectName: "localMap"
+                        anchors.fill: parent
+                        m: page.localModel
+                        visible: page.mapMode && !!page.localModel && page.localModel.ridesFound > 0
+                        active: visible && page.mapActive(1)
+                        onRideTapped: page.onRideTapped()
                     }
                     EmptyState { visible: !page.localModel || page.localModel.ridesFound === 0; m: page.localModel }
                 }
             }
         }
 
-        Rectangle {
-            id: details
-            objectName: "catalogDetails"
+        ColumnLayout {
+            id: rightColumn
+            objectName: "catalogRightColumn"
             Layout.preferredWidth: page.compact ? -1 : Math.min(420, page.width * 0.34)
             Layout.fillWidth: page.compact
             Layout.fillHeight: true
             visible: !page.compact || page.showingDetails
-            radius: 16
-            color: Qt.alpha(page.palette.windowText, 0.045)
-            readonly property bool hasRide: !!page.selectedRide && page.selectedRide.valid
+            spacing: 4
+            // The details pane and the queue builder are made when the module has them.
+            property var videoDetails: null
+            property var queueBuilder: null
+            function tryCreate(typeName, host) {
+                try {
+                    return Qt.createQmlObject("import velomira\n" + typeName + " { anchors.fill: parent }", host, typeName)
+                } catch (error) {
+                    return null
+                }
+            }
+            Component.onCompleted: {
+                videoDetails = tryCreate("VideoDetails", detailsHost)
+                if (videoDetails) {
+                    videoDetails.b = Qt.binding(function () { return page.details })
+                    videoDetails.backRequested.connect(function () { page.showingDetails = false })
+                }
+                queueBuilder = tryCreate("QueueBuilder", queueHost)
+            }
 
-            ColumnLayout {
-                anchors.fill: parent
-                anchors.margins: 16
-                spacing: 10
+            SettingsButton {
+                objectName: "addMoreRidesButton"
+                Layout.fillWidth: true
+                visible: page.compact && page.buildQueueMode
+                text: "◀  " + qsTr("Add more rides")
+                onClicked: page.showingDetails = false
+            }
+            Item {
+                id: detailsHost
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                visible: !page.buildQueueMode
 
-                Rectangle {
-                    Layout.fillWidth: true
-                    // A short window still leaves room for the name and figures.
-                    Layout.preferredHeight: Math.min(width * 9 / 16, details.height * 0.45)
-                    radius: 12
-                    clip: true
-                    visible: details.hasRide && page.selectedRide.isWebRide && ("" + page.selectedRide.imageUrl) !== ""
-                    color: Qt.alpha(page.palette.windowText, 0.08)
-                    Image {
-                        id: hero
-                        anchors.fill: parent
-                        fillMode: Image.PreserveAspectCrop
-                        asynchronous: true
-                        readonly property string address: parent.visible ? "" + page.selectedRide.imageUrl : ""
-                        source: address ? "image://rides/" + encodeURIComponent(address) : ""
-                        Connections {
-                            target: page.current
-                            ignoreUnknownSignals: true
-                            function onImageReady(url) {
-                                if (("" + url) === hero.address) {
-                                    hero.source = ""
-                                    hero.source = "image://rides/" + encodeURIComponent(hero.address)
+            Rectangle {
+                id: detailsCard
+                objectName: "catalogDetails"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                visible: !page.buildQueueMode && !rightColumn.videoDetails
+                radius: 16
+                color: Qt.alpha(page.palette.windowText, 0.045)
+                readonly property bool hasRide: !!page.selectedRide && page.selectedRide.valid
+
+                ColumnLayout {
+                    anchors.fill: parent
+                    anchors.margins: 16
+                    spacing: 10
+
+                    Rectangle {
+                        Layout.fillWidth: true
+                        // A short window still leaves room for the name and figures.
+                        Layout.preferredHeight: Math.min(width * 9 / 16, detailsCard.height * 0.45)
+                        radius: 12
+                        clip: true
+                        visible: detailsCard.hasRide && page.selectedRide.isWebRide && ("" + page.selectedRide.imageUrl) !== ""
+                        color: Qt.alpha(page.palette.windowText, 0.08)
+                        Image {
+                            id: hero
+                            anchors.fill: parent
+                            fillMode: Image.PreserveAspectCrop
+                            asynchronous: true
+                            readonly property string address: parent.visible ? "" + page.selectedRide.imageUrl : ""
+                            source: address ? "image://rides/" + encodeURIComponent(address) : ""
+                            Connections {
+                                target: page.current
+                                ignoreUnknownSignals: true
+                                function onImageReady(url) {
+                                    if (("" + url) === hero.address) {
+                                        hero.source = ""
+                                        hero.source = "image://rides/" + encodeURIComponent(hero.address)
+                                    }
                                 }
                             }
                         }
                     }
-                }
-                Label {
-                    Layout.fillWidth: true
-                    text: details.hasRide ? page.selectedRide.name : qsTr("No ride chosen")
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    font.family: "Inter"
-                    font.pixelSize: 22
-                    font.bold: true
-                    color: page.palette.windowText
-                }
-                Label {
-                    Layout.fillWidth: true
-                    visible: details.hasRide && !!page.current
-                    text: visible ? [page.current.distanceTextFor(page.selectedRide).trim(),
-                                     "↗ " + page.current.elevationTextFor(page.selectedRide),
-                                     page.current.etaTextFor(page.selectedRide),
-                                     page.current.difficultyPillText(page.selectedRide)].join("   ") : ""
-                    color: page.mutedText
-                    font.family: "Inter"
-                }
-                Label {
-                    Layout.fillWidth: true
-                    visible: details.hasRide && page.selectedRide.description !== ""
-                    text: details.hasRide ? page.selectedRide.description : ""
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    maximumLineCount: 8
-                    elide: Text.ElideRight
-                    color: page.mutedText
-                    font.family: "Inter"
-                }
-                Item { Layout.fillHeight: true }
-                RowLayout {
-                    Layout.fillWidth: true
-                    visible: page.compact
-                    Button {
+                    Label {
                         Layout.fillWidth: true
-                        text: "◀  " + qsTr("Back to list")
-                        onClicked: page.showingDetails = false
+                        text: detailsCard.hasRide ? page.selectedRide.name : qsTr("No ride chosen")
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        font.family: "Inter"
+                        font.pixelSize: 22
+                        font.bold: true
+                        color: page.palette.windowText
+                    }
+                    Label {
+                        Layout.fillWidth: true
+                        visible: detailsCard.hasRide && !!page.current
+                        text: visible ? [page.current.distanceTextFor(page.selectedRide).trim(),
+                                         "↗ " + page.current.elevationTextFor(page.selectedRide),
+                                         page.current.etaTextFor(page.selectedRide),
+                                         page.current.difficultyPillText(page.selectedRide)].join("   ") : ""
+                        color: page.mutedText
+                        font.family: "Inter"
+                    }
+                    Label {
+                        Layout.fillWidth: true
+                        visible: detailsCard.hasRide && page.selectedRide.description !== ""
+                        text: detailsCard.hasRide ? page.selectedRide.description : ""
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 8
+                        elide: Text.ElideRight
+                        color: page.mutedText
+                        font.family: "Inter"
+                    }
+                    Item { Layout.fillHeight: true }
+                    RowLayout {
+                        Layout.fillWidth: true
+                        visible: page.compact
+                        Button {
+                            Layout.fillWidth: true
+                            text: "◀  " + qsTr("Back to list")
+                            onClicked: page.showingDetails = false
+                        }
                     }
                 }
             }
+            }
+            Item {
+                id: queueHost
+                objectName: "queueHost"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                visible: page.buildQueueMode
+                Label {
+                    anchors.centerIn: parent
+                    width: parent.width - 32
+                    visible: !rightColumn.queueBuilder
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    color: page.mutedText
+                    text: page.queue && page.queue.count > 0 ? qsTr("Review queue (%1)  ▸").arg(page.queue.count)
+                                                             : qsTr("Queue is empty — tap rides to add")
+                }
+            }
+        }
+    }
+
+    // One half of the List | Map switch.
+    component ViewChoice: Rectangle {
+        id: choice
+        property string label
+        property bool chosen: false
+        signal picked()
+        radius: 8
+        implicitWidth: choiceLabel.implicitWidth + 28
+        implicitHeight: choiceLabel.implicitHeight + 10
+        width: implicitWidth
+        color: chosen ? page.surface3 : choiceMouse.containsMouse ? page.surface2 : "transparent"
+        Accessible.role: Accessible.RadioButton
+        Accessible.name: label
+        Accessible.checked: chosen
+        Label {
+            id: choiceLabel
+            anchors.centerIn: parent
+            text: choice.label
+            font.family: "Inter"
+            font.weight: choice.chosen ? Font.DemiBold : Font.Normal
+            color: choice.chosen ? page.palette.windowText : page.mutedText
+        }
+        MouseArea {
+            id: choiceMouse
+            anchors.fill: parent
+            hoverEnabled: true
+            cursorShape: Qt.PointingHandCursor
+            onClicked: choice.picked()
         }
     }
 

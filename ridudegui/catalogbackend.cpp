@@ -21,6 +21,12 @@ namespace velomira::ridudegui {
 
 namespace {
 
+// A position at 0°, 0° is a track without a fix, not a ride in the Gulf of Guinea.
+bool isNullIsland(const QGeoCoordinate& coordinate)
+{
+    return std::abs(coordinate.latitude()) <= 1e-6 && std::abs(coordinate.longitude()) <= 1e-6;
+}
+
 QVariantMap option(const QString& text, int value)
 {
     return {{QStringLiteral("text"), text}, {QStringLiteral("value"), value}};
@@ -230,8 +236,7 @@ QVariantList CatalogBackend::mapPins() const
         const std::size_t looked = std::min<std::size_t>(50, positions.size());
         for (std::size_t i = 0; i < looked; ++i) {
             const QGeoCoordinate coordinate = positions[i].coordinate();
-            if (!coordinate.isValid()
-                || (std::abs(coordinate.latitude()) <= 1e-6 && std::abs(coordinate.longitude()) <= 1e-6))
+            if (!coordinate.isValid() || isNullIsland(coordinate))
                 continue;
             const QColor color = categoryColor(rlv.difficultyCategory());
             pins.append(QVariantMap{{QStringLiteral("row"), row},
@@ -244,6 +249,21 @@ QVariantList CatalogBackend::mapPins() const
         }
     }
     return pins;
+}
+
+QVariantList CatalogBackend::routeAt(int proxyRow) const
+{
+    QVariantList route;
+    if (!m_proxy || proxyRow < 0 || proxyRow >= m_proxy->rowCount())
+        return route;
+    const RealLifeVideo rlv = rlvForProxyRow(proxyRow);
+    route.reserve(qsizetype(rlv.positions().size()));
+    for (const auto& position : rlv.positions()) {
+        const QGeoCoordinate coordinate = position.coordinate();
+        if (coordinate.isValid() && !isNullIsland(coordinate))
+            route.append(QVariant::fromValue(coordinate));
+    }
+    return route;
 }
 
 QString CatalogBackend::distanceTextFor(const RealLifeVideo& rlv) const

@@ -98,6 +98,8 @@ public slots:
     void toggleFavoriteAt(int proxyRow);
     void toggleScheduledAt(int proxyRow);
     QVariantList mapPins() const;
+    // The track of the ride at a row, for the map; empty without one.
+    QVariantList routeAt(int proxyRow) const;
 
     QString distanceTextFor(const velomira::model::RealLifeVideo& rlv) const;
     QString elevationTextFor(const velomira::model::RealLifeVideo& rlv) const;

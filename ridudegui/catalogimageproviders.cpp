@@ -118,6 +118,11 @@ QImage MapPinQmlProvider::requestImage(const QString& id, QSize* size, const QSi
     const QSize imageSize = requestedSize.width() > 0 && requestedSize.height() > 0 ? requestedSize : QSize(44, 68);
     if (size)
         *size = imageSize;
+    return pinImage(color, selected, imageSize);
+}
+
+QImage MapPinQmlProvider::pinImage(const QColor& color, bool selected, const QSize& imageSize)
+{
     QImage image(imageSize, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
 

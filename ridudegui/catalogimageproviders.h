@@ -54,6 +54,8 @@ class MapPinQmlProvider : public QQuickImageProvider
 public:
     MapPinQmlProvider();
     QImage requestImage(const QString& id, QSize* size, const QSize& requestedSize) override;
+    // The teardrop at a size, also for the pin layer of the map item.
+    static QImage pinImage(const QColor& color, bool selected, const QSize& size);
 };
 
 // The one large picture of the details pane, whatever the id.
