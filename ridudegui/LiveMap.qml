@@ -105,6 +105,8 @@ Item {
         id: mapWrapper
         objectName: "liveMapCard"
         anchors.fill: parent
+        // Pins near the edge are cut by the card like the tiles.
+        clip: true
 
         TileMapItem {
             id: map

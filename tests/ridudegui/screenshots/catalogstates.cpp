@@ -6,6 +6,7 @@
 #include "ridudegui/catalogbackend.h"
 #include "ridudegui/catalogbackends.h"
 #include "ridudegui/catalogimageproviders.h"
+#include "ridudegui/panels/racecompetitors.h"
 #include "ridudegui/qmlmodule.h"
 #include "ridudegui/ridetimeestimates.h"
 #include "ridudegui/tilesource.h"
@@ -23,6 +24,7 @@
 #include <QQuickItem>
 #include <QQuickView>
 
+#include <cmath>
 #include <cstdio>
 #include <functional>
 
@@ -55,8 +57,22 @@ QUrl demoPicture(const QString& folder, int id)
     return QUrl::fromLocalFile(path);
 }
 
+// A winding track of some kilometres from a start point; none without one.
+std::vector<velomira::model::GeoPosition> demoTrack(double lat, double lon, double length)
+{
+    std::vector<velomira::model::GeoPosition> track;
+    if (lat == 0 && lon == 0)
+        return track;
+    for (int i = 0; i <= 60; ++i) {
+        const double f = i / 60.0;
+        track.emplace_back(f * length, -1,
+                           QGeoCoordinate(lat + 0.05 * f + 0.01 * std::sin(f * 9), lon + 0.06 * f + 0.012 * std::cos(f * 7)));
+    }
+    return track;
+}
+
 RealLifeVideo demoRide(int id, const QString& name, const QString& country, int difficulty, double gain, double length,
-                       bool web, const QUrl& picture, bool favorite = false)
+                       bool web, const QUrl& picture, bool favorite = false, double lat = 0, double lon = 0)
 {
     using namespace velomira::model;
     const RealLifeVideoDetails details(id, name + QStringLiteral(".vmrt"), name,
@@ -69,7 +85,8 @@ RealLifeVideo demoRide(int id, const QString& name, const QString& country, int 
     std::vector<ProfileEntry> entries{{0.0, 100.0 * gain / half, 0.0}, {half, 0.0, gain}, {length, 0.0, gain}};
     return RealLifeVideo(details,
                          {VideoInformation::createForLocalVideo(QUrl(QStringLiteral("file:///v.mp4")), 30.0, 0)}, {},
-                         {DistanceMappingEntry(0, 0, 0.3)}, Profile(ProfileType::SLOPE, entries), {}, {}, {});
+                         {DistanceMappingEntry(0, 0, 0.3)}, Profile(ProfileType::SLOPE, entries), {},
+                         demoTrack(lat, lon, length), {});
 }
 
 std::vector<RealLifeVideo> demoCatalogue(const QString& folder, bool web)
@@ -81,13 +98,20 @@ std::vector<RealLifeVideo> demoCatalogue(const QString& folder, bool web)
         int difficulty;
         double gain;
         double length;
+        double lat = 0;
+        double lon = 0;
     };
     const Row rows[] = {
-        {"Col du Télégraphe", "France", 980, 850, 11800},    {"Passo dello Stelvio", "Italy", 1460, 1530, 24300},
-        {"Zürich: Üetliberg", "Switzerland", 420, 390, 6100}, {"Lakeside Loop", "Austria", 150, 60, 18200},
-        {"Ötztal Glacier Road", "Austria", 1210, 1180, 13400}, {"Coastal Sprint", "Spain", 90, 25, 9800},
-        {"Alpe d'Huez", "France", 1120, 1070, 13900},        {"Hill Country Gravel", "United States", 610, 480, 32000},
-        {"Dolomites <b>Ring</b>", "Italy", 870, 910, 41000},   {"Tulip Fields", "Netherlands", 40, 10, 25500},
+        {"Col du Télégraphe", "France", 980, 850, 11800, 45.20, 6.44},
+        {"Passo dello Stelvio", "Italy", 1460, 1530, 24300, 46.53, 10.45},
+        {"Zürich: Üetliberg", "Switzerland", 420, 390, 6100, 47.35, 8.49},
+        {"Lakeside Loop", "Austria", 150, 60, 18200, 47.80, 13.05},
+        {"Ötztal Glacier Road", "Austria", 1210, 1180, 13400, 46.87, 10.92},
+        {"Coastal Sprint", "Spain", 90, 25, 9800, 41.38, 2.18},
+        {"Alpe d'Huez", "France", 1120, 1070, 13900, 45.09, 6.07},
+        {"Hill Country Gravel", "United States", 610, 480, 32000},
+        {"Dolomites <b>Ring</b>", "Italy", 870, 910, 41000, 46.55, 11.85},
+        {"Tulip Fields", "Netherlands", 40, 10, 25500, 52.27, 4.55},
     };
     std::vector<RealLifeVideo> rides;
     int id = web ? 100 : 500;
@@ -96,7 +120,8 @@ std::vector<RealLifeVideo> demoCatalogue(const QString& folder, bool web)
         if (!web && id % 3 != 0)
             continue;
         rides.push_back(demoRide(id, QString::fromUtf8(row.name), QString::fromUtf8(row.country), row.difficulty,
-                                 row.gain, row.length, web, web ? demoPicture(folder, id) : QUrl(), id % 3 == 1));
+                                 row.gain, row.length, web, web ? demoPicture(folder, id) : QUrl(), id % 3 == 1, row.lat,
+                                 row.lon));
     }
     return rides;
 }
@@ -138,11 +163,11 @@ QByteArray demoTile(const QString& path)
     return png;
 }
 
-int drawLiveMap(const QString& outDir)
+// Serves the demo tiles and points the maps' settings at them.
+bool serveDemoTiles(velomira::test::FakeHttpServer& tiles)
 {
-    velomira::test::FakeHttpServer tiles;
     if (!tiles.listen())
-        return 1;
+        return false;
     tiles.setFallback([](const velomira::test::FakeHttpRequest& request) {
         return velomira::test::FakeHttpResponse{200, demoTile(request.path), {}};
     });
@@ -151,6 +176,11 @@ int drawLiveMap(const QString& outDir)
     settings.setValue(QLatin1String(velomira::ridudegui::ApiKeys::kTileHostSetting), tiles.url(QString()).toString());
     settings.setValue(QLatin1String(velomira::ridudegui::ApiKeys::kTileKeySetting), QStringLiteral("Ab3De5Gh7Jk9Mn1Pq3St"));
     settings.sync();
+    return true;
+}
+
+int drawLiveMap(const QString& outDir)
+{
     QQuickView view;
     velomira::ridudegui::prepareQmlEngine(*view.engine());
     view.setResizeMode(QQuickView::SizeViewToRootObject);
@@ -166,11 +196,75 @@ int drawLiveMap(const QString& outDir)
     return view.grabWindow().save(path) ? 0 : 1;
 }
 
+// A race of a few riders around the rider, and a finished one of twelve.
+void feedRace(velomira::ridudegui::RaceCompetitors& race, int riders, bool finished)
+{
+    using namespace velomira::model;
+    using velomira::util::time::TimestampType;
+    const TimestampType start(std::chrono::seconds(1'700'000'000));
+    const Competitor me(1, QStringLiteral("Anna Maria Berg"), 61, QDate(2025, 3, 2), Qt::black, Competitor::THIS_RIDER);
+    const QStringList names{QStringLiteral("Jan van Dijk"),   QStringLiteral("Marco Rossi"),
+                            QStringLiteral("Anna Maria Berg"), QStringLiteral("Lena"),
+                            QStringLiteral("Tom O'Neill"),     QStringLiteral("Sofia Lindqvist-Andersson"),
+                            QStringLiteral("Kai"),             QStringLiteral("Yuki Tanaka"),
+                            QStringLiteral("Pierre Dupont"),   QStringLiteral("Ana Souza"),
+                            QStringLiteral("Mia Weber")};
+    std::vector<RankingLine> lines;
+    const int riderIndex = finished ? 9 : riders / 2;
+    for (int i = 0, other = 0; i < riders; ++i) {
+        const double gap = (i - riderIndex) * 17.3;
+        if (i == riderIndex) {
+            lines.push_back(RankingLine::createWithTimeDifferenceAndRankingNr(i + 1, me, {}, 0, 8200, 8.9, 214));
+            continue;
+        }
+        const auto type = other == 2 ? Competitor::RECORDED : other == 3 ? Competitor::PACER : Competitor::LIVE;
+        Competitor c(10 + other, names.value(other), other == 4 ? 0.5 : 58 + other * 3, QDate(2024, 9, 1 + other),
+                     colorForCompetitor(other), type);
+        c.setPacerDynamicWatts(220);
+        lines.push_back(RankingLine::createWithTimeDifferenceAndRankingNr(
+            i + 1, c, std::chrono::microseconds(qint64(gap * 1e6)), gap * 9, 8200 - gap * 9, 8.1 + other * 0.2, 200));
+        const double north = -gap * 0.00004;
+        race.setPositionForCompetitor(
+            c, RacePosition(start, 8200 - gap * 9, 900, 200, 8, GeoPosition(0, -1, QGeoCoordinate(46.5005 + north, 7.5005 + north * 0.6))),
+            RacePosition());
+        ++other;
+    }
+    race.setRanking(Ranking(me, lines));
+    race.setCurrentRaceTime(start);
+    race.setRaceFinished(finished);
+}
+
+int drawRidePanels(const QString& outDir)
+{
+    velomira::ridudegui::RaceCompetitors live;
+    velomira::ridudegui::RaceCompetitors finished;
+    feedRace(live, 5, false);
+    feedRace(finished, 12, true);
+    QQuickView view;
+    velomira::ridudegui::prepareQmlEngine(*view.engine());
+    view.rootContext()->setContextProperty(QStringLiteral("raceCompetitors"), &live);
+    view.rootContext()->setContextProperty(QStringLiteral("finishedCompetitors"), &finished);
+    view.setResizeMode(QQuickView::SizeViewToRootObject);
+    view.setSource(QUrl(QStringLiteral("qrc:/catalogue/RidePanelsShot.qml")));
+    if (view.status() != QQuickView::Ready) {
+        for (const QQmlError& error : view.errors())
+            std::fprintf(stderr, "%s\n", qPrintable(error.toString()));
+        return 1;
+    }
+    view.show();
+    pause(1500);
+    const QString path = QDir(outDir).filePath(QStringLiteral("ride-panels--ranking-cue-sheet-map.png"));
+    return view.grabWindow().save(path) ? 0 : 1;
+}
+
 } // namespace
 
 int drawCatalogStates(QApplication& app, const QString& outDir)
 {
     velomira::test::TestEnvironment environment;
+    velomira::test::FakeHttpServer tiles;
+    if (!serveDemoTiles(tiles))
+        return 1;
     velomira::config::VelomiraSettings settings;
     DemoWebRides web;
     catalogfixtures::PreDownloads preDownloads;
@@ -194,6 +288,17 @@ int drawCatalogStates(QApplication& app, const QString& outDir)
         {"compact-list", {900, 480}, false, {}},
         {"compact-details", {900, 480}, false,
          [](auto&, QQuickItem* page) { page->setProperty("showingDetails", true); }},
+        {"build-queue", {1280, 800}, false,
+         [](auto&, QQuickItem* page) { page->setProperty("buildQueueMode", true); }},
+        // The List | Map choice is remembered, so the map states come last.
+        {"web-rides-map", {1280, 800}, true,
+         [](auto&, QQuickItem* page) { page->setProperty("mapMode", true); }},
+        {"web-rides-map-selected", {1280, 800}, false,
+         [](velomira::ridudegui::CatalogBackends& b, QQuickItem* page) {
+             page->setProperty("mapMode", true);
+             b.webBackend()->selectRow(1);
+         }},
+        {"compact-map", {900, 480}, false, [](auto&, QQuickItem* page) { page->setProperty("mapMode", true); }},
     };
     int failures = 0;
     const auto& themes = velomira::config::availableThemes();
@@ -236,5 +341,5 @@ int drawCatalogStates(QApplication& app, const QString& outDir)
             }
         }
     }
-    return failures + drawLiveMap(outDir);
+    return failures + drawLiveMap(outDir) + drawRidePanels(outDir);
 }
