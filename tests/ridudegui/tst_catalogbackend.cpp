@@ -203,6 +203,24 @@ private slots:
         QCOMPARE(pin.value("colorHex").toString(), QStringLiteral("2fb344"));
         QCOMPARE(pin.value("lat").toDouble(), 46.1);
     }
+
+    // The selected ride's route on the map: its track without unplaced points.
+    void routesAreTheTracksOfTheRows()
+    {
+        Tab tab({make({.id = 1, .name = "placed", .start = QGeoCoordinate(46.1, 7.2)}),
+                 make({.id = 2, .name = "origin", .start = QGeoCoordinate(0.0, 0.0)}),
+                 make({.id = 3, .name = "nowhere"})},
+                true, *m_settings);
+        QHash<QString, int> points;
+        for (int row = 0; row < tab.backend->ridesFound(); ++row)
+            points.insert(tab.backend->rlvAt(row).name(), int(tab.backend->routeAt(row).size()));
+        QCOMPARE(points.value("placed"), 2);
+        QCOMPARE(points.value("origin"), 1);
+        QCOMPARE(points.value("nowhere"), 0);
+        QVERIFY(tab.backend->routeAt(-1).isEmpty());
+        QVERIFY(tab.backend->routeAt(3).isEmpty());
+        QCOMPARE(tab.backend->routeAt(0).first().value<QGeoCoordinate>().isValid(), true);
+    }
 };
 
 QTEST_MAIN(TestCatalogBackend)

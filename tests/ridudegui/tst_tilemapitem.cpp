@@ -84,6 +84,96 @@ private slots:
         QCOMPARE(request.query.queryItemValue(QStringLiteral("key")), QStringLiteral("Ab3De5Gh7Jk9Mn1Pq3St"));
         QCOMPARE(item.pointFor(QGeoCoordinate(46.5, 7.5)), QPointF(60, 45));
     }
+
+    // A tilted map keeps the centre in the middle, draws the ground behind
+    // larger than the ground ahead, and places nothing beyond the horizon.
+    void tiltFoldsTheGroundAwayFromTheViewer()
+    {
+        TileMapItem item;
+        item.setSize(QSizeF(260, 200));
+        item.setZoomLevel(16);
+        item.setCenter(QGeoCoordinate(46.5, 7.5));
+        const QGeoCoordinate ahead(46.501, 7.5);
+        const QGeoCoordinate behind(46.499, 7.5);
+        const double flatAhead = 100 - item.pointFor(ahead).y();
+        QVERIFY(std::abs(flatAhead - (item.pointFor(behind).y() - 100)) < 0.05);
+        item.setTilt(60);
+        QCOMPARE(item.pointFor(QGeoCoordinate(46.5, 7.5)), QPointF(130, 100));
+        const double tiltedAhead = 100 - item.pointFor(ahead).y();
+        const double tiltedBehind = item.pointFor(behind).y() - 100;
+        QVERIFY2(tiltedAhead < flatAhead && tiltedBehind > tiltedAhead,
+                 qPrintable(QStringLiteral("%1 %2 %3").arg(flatAhead).arg(tiltedAhead).arg(tiltedBehind)));
+        QCOMPARE(item.pointFor(QGeoCoordinate(46.6, 7.5)), QPointF(-10000, -10000));
+        // Heading east: the ground to the east is now ahead.
+        item.setBearing(90);
+        QVERIFY(item.pointFor(QGeoCoordinate(46.5, 7.501)).y() < 100);
+    }
+
+    // A drag moves the ground under the pointer; the zoom may be fractional
+    // but stays within the limits.
+    void dragAndZoomMoveTheView()
+    {
+        TileMapItem item;
+        item.setSize(QSizeF(200, 200));
+        item.setMinimumZoomLevel(2);
+        item.setMaximumZoomLevel(12);
+        item.setZoomLevel(20);
+        QCOMPARE(item.zoomLevel(), 12.0);
+        item.setZoomLevel(7.25);
+        QCOMPARE(item.zoomLevel(), 7.25);
+        item.setCenter(QGeoCoordinate(46.5, 7.5));
+        const QGeoCoordinate under = QGeoCoordinate(46.52, 7.53);
+        const QPointF before = item.pointFor(under);
+        item.panBy(-15, 20);
+        const QPointF after = item.pointFor(under);
+        QVERIFY(std::abs(after.x() - (before.x() - 15)) < 0.01 && std::abs(after.y() - (before.y() + 20)) < 0.01);
+    }
+
+    // Pins: the topmost one under a point wins; the selected pin lies over all others.
+    void pinsAreFoundWhereTheyAreDrawn()
+    {
+        TileMapItem item;
+        item.setSize(QSizeF(400, 300));
+        item.setZoomLevel(10);
+        item.setCenter(QGeoCoordinate(46.5, 7.5));
+        const auto pin = [](int row, double lat, double lon) {
+            return QVariantMap{{"row", row}, {"lat", lat}, {"lon", lon}, {"colorHex", "2fb344"}, {"name", "Ride"}};
+        };
+        item.setPins({pin(0, 46.5, 7.5), pin(4, 46.5, 7.5), pin(7, 46.3, 7.2)});
+        const QPointF tip = item.pointFor(QGeoCoordinate(46.5, 7.5));
+        QCOMPARE(item.pinAt(tip.x(), tip.y() - 10), 1);
+        item.setSelectedRow(0);
+        QCOMPARE(item.pinAt(tip.x(), tip.y() - 10), 0);
+        QCOMPARE(item.pinAt(tip.x(), tip.y() + 10), -1);
+        const QPointF far = item.pointFor(QGeoCoordinate(46.3, 7.2));
+        QCOMPARE(item.pinAt(far.x(), far.y() - 5), 2);
+        item.setPins({});
+        QCOMPARE(item.pinAt(tip.x(), tip.y() - 10), -1);
+    }
+
+    // Tiles come over https only: another address is a fault of the map,
+    // told without the key, and nothing is fetched.
+    void aTileHostWithoutHttpsIsAFault_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<bool>("fault");
+        QTest::newRow("https") << "https://tiles.example" << false;
+        QTest::newRow("plain http") << "http://tiles.example" << true;
+        QTest::newRow("file") << "file:///tmp/tiles" << true;
+        QTest::newRow("none yet") << "" << false;
+    }
+    void aTileHostWithoutHttpsIsAFault()
+    {
+        QFETCH(QString, host);
+        QFETCH(bool, fault);
+        TileMapItem item;
+        QSignalSpy errors(&item, &TileMapItem::errorChanged);
+        item.setApiKey(QStringLiteral("Secret9Key8Secret7Ke"));
+        item.setTileHost(host);
+        QCOMPARE(!item.error().isEmpty(), fault);
+        QCOMPARE(errors.count(), fault ? 1 : 0);
+        QVERIFY(!item.error().contains(QStringLiteral("Secret9Key8Secret7Ke")));
+    }
 };
 
 QTEST_MAIN(TestTileMapItem)
