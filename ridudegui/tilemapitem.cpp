@@ -276,21 +276,31 @@ QTransform TileMapItem::groundToItem() const
     return turn * perspective * QTransform::fromTranslate(width() / 2, height() / 2);
 }
 
+TileMapItem::Projection TileMapItem::projection() const
+{
+    Projection p;
+    p.toItem = groundToItem();
+    p.centre = worldPixel(m_center, m_zoom);
+    p.turn.rotate(-m_bearing);
+    // Beyond the horizon a point has no place on the card.
+    const double t = m_tilt * M_PI / 180.0;
+    p.horizon = m_tilt > 0 ? 0.98 * kCameraDistance * height() / std::sin(t) : -1;
+    return p;
+}
+
+QPointF TileMapItem::Projection::map(const QGeoCoordinate& coordinate, double zoom) const
+{
+    const QPointF ground = worldPixel(coordinate, zoom) - centre;
+    if (horizon > 0 && -turn.map(ground).y() >= horizon)
+        return {-10000, -10000};
+    return toItem.map(ground);
+}
+
 QPointF TileMapItem::pointFor(const QGeoCoordinate& coordinate) const
 {
     if (!m_center.isValid() || !coordinate.isValid())
         return {-10000, -10000};
-    const QPointF ground = worldPixel(coordinate, m_zoom) - worldPixel(m_center, m_zoom);
-    if (m_tilt > 0) {
-        // Beyond the horizon a point has no place on the card.
-        QTransform turn;
-        turn.rotate(-m_bearing);
-        const double ahead = -turn.map(ground).y();
-        const double t = m_tilt * M_PI / 180.0;
-        if (ahead * std::sin(t) >= 0.98 * kCameraDistance * height())
-            return {-10000, -10000};
-    }
-    return groundToItem().map(ground);
+    return projection().map(coordinate, m_zoom);
 }
 
 void TileMapItem::panBy(double dx, double dy)
@@ -305,16 +315,18 @@ void TileMapItem::panBy(double dx, double dy)
     setCenter(coordinateOfWorldPixel(worldPixel(m_center, m_zoom) + ground, m_zoom));
 }
 
-QImage TileMapItem::pinImage(const QColor& color, bool selected, double scale)
+QImage TileMapItem::pinImage(const QColor& color, bool selected, double scale, double dpr)
 {
     const QSize size(qRound(m_pinSize.width() * scale), qRound(m_pinSize.height() * scale));
-    const QString key = QStringLiteral("%1/%2/%3x%4").arg(color.name()).arg(selected).arg(size.width()).arg(size.height());
+    const QSize pixels(qRound(size.width() * dpr), qRound(size.height() * dpr));
+    const quint64 key = (quint64(color.rgba()) << 32) | (quint64(selected) << 31) | (quint64(pixels.width() & 0x7fff) << 16)
+                        | quint64(pixels.height() & 0xffff);
     auto found = m_pinImages.constFind(key);
     if (found != m_pinImages.constEnd())
         return *found;
-    // Drawn at twice the size for crisp edges on dense screens.
-    QImage image = MapPinQmlProvider::pinImage(color, selected, size * 2);
-    image.setDevicePixelRatio(2);
+    // Drawn at the screen's own density, so that painting copies it unscaled.
+    QImage image = MapPinQmlProvider::pinImage(color, selected, pixels);
+    image.setDevicePixelRatio(dpr);
     m_pinImages.insert(key, image);
     return image;
 }
@@ -324,15 +336,17 @@ double TileMapItem::pinScale(int index) const
     return scaleOf(index, m_hoveredPin, m_pins[std::size_t(index)].row == m_selectedRow && m_selectedRow >= 0);
 }
 
-QRectF TileMapItem::pinRect(const Pin& pin, double scale) const
+QRectF TileMapItem::pinRect(const QPointF& tip, double scale) const
 {
-    const QPointF tip = pointFor(pin.coordinate);
     const QSizeF size(qRound(m_pinSize.width() * scale), qRound(m_pinSize.height() * scale));
     return QRectF(tip.x() - size.width() / 2, tip.y() - size.height(), size.width(), size.height());
 }
 
 int TileMapItem::pinAt(double x, double y) const
 {
+    if (!m_center.isValid())
+        return -1;
+    const Projection projected = projection();
     int hit = -1;
     int hitRank = -1;
     for (int i = 0; i < int(m_pins.size()); ++i) {
@@ -340,7 +354,7 @@ int TileMapItem::pinAt(double x, double y) const
         const bool selected = m_selectedRow >= 0 && pin.row == m_selectedRow;
         const int rank = selected ? 2 : i == m_hoveredPin ? 1 : 0;
         // Later pins of the same rank are drawn over earlier ones.
-        if (rank >= hitRank && pinRect(pin, pinScale(i)).contains(x, y)) {
+        if (rank >= hitRank && pinRect(projected.map(pin.coordinate, m_zoom), pinScale(i)).contains(x, y)) {
             hit = i;
             hitRank = rank;
         }
@@ -434,7 +448,9 @@ void TileMapItem::paint(QPainter* painter)
     }
 
     if (!m_pins.empty()) {
+        const Projection projected = projection();
         const QRectF card = boundingRect();
+        const double dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
         int selected = -1;
         for (int i = 0; i < int(m_pins.size()); ++i) {
             const Pin& pin = m_pins[std::size_t(i)];
@@ -444,17 +460,17 @@ void TileMapItem::paint(QPainter* painter)
             }
             if (i == m_hoveredPin)
                 continue;
-            const QRectF rect = pinRect(pin, 1.0);
+            const QRectF rect = pinRect(projected.map(pin.coordinate, m_zoom), 1.0);
             if (rect.intersects(card))
-                painter->drawImage(rect, pinImage(pin.color, false, 1.0));
+                painter->drawImage(rect.topLeft(), pinImage(pin.color, false, 1.0, dpr));
         }
         if (m_hoveredPin >= 0 && m_hoveredPin < int(m_pins.size()) && m_hoveredPin != selected) {
             const Pin& pin = m_pins[std::size_t(m_hoveredPin)];
-            painter->drawImage(pinRect(pin, 1.15), pinImage(pin.color, false, 1.15));
+            painter->drawImage(pinRect(projected.map(pin.coordinate, m_zoom), 1.15).topLeft(), pinImage(pin.color, false, 1.15, dpr));
         }
         if (selected >= 0) {
             const Pin& pin = m_pins[std::size_t(selected)];
-            painter->drawImage(pinRect(pin, 1.4), pinImage(pin.color, true, 1.4));
+            painter->drawImage(pinRect(projected.map(pin.coordinate, m_zoom), 1.4).topLeft(), pinImage(pin.color, true, 1.4, dpr));
         }
     }
     painter->restore();

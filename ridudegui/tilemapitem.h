@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QImage>
 #include <QQuickPaintedItem>
+#include <QTransform>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -124,10 +125,20 @@ private:
         int row = -1;
     };
 
-    // Flat map offsets from the centre (heading up) to the item and back.
+    // Flat map offsets from the centre (heading up) to the item.
     QTransform groundToItem() const;
-    QImage pinImage(const QColor& color, bool selected, double scale);
-    QRectF pinRect(const Pin& pin, double scale) const;
+    // Everything a coordinate's place on the item needs, worked out once per paint.
+    struct Projection
+    {
+        QTransform toItem;
+        QTransform turn;
+        QPointF centre;
+        double horizon = -1;
+        QPointF map(const QGeoCoordinate& coordinate, double zoom) const;
+    };
+    Projection projection() const;
+    QImage pinImage(const QColor& color, bool selected, double scale, double dpr);
+    QRectF pinRect(const QPointF& tip, double scale) const;
     double pinScale(int index) const;
 
     TileSource* m_tiles = nullptr;
@@ -152,7 +163,7 @@ private:
     int m_selectedRow = -1;
     int m_hoveredPin = -1;
     QSizeF m_pinSize{22, 34};
-    QHash<QString, QImage> m_pinImages;
+    QHash<quint64, QImage> m_pinImages;
     double m_cornerRadius = 0;
     QString m_error;
 
