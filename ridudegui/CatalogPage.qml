@@ -69,14 +69,14 @@ Item {
             details.setRlv(rlv)
     }
 
-    function onRideTapped() {
+    function handleRideTapped() {
         if (buildQueueMode)
             addPendingToQueue()
         else if (compact)
             showingDetails = true
     }
 
-    function onRideActivated() {
+    function handleRideActivated() {
         if (buildQueueMode)
             addPendingToQueue()
         else if (details && details.selectRideEnabled)
@@ -234,8 +234,8 @@ Item {
                         anchors.fill: parent
                         m: page.webModel
                         visible: !page.mapMode && !!page.webModel && page.webModel.ridesFound > 0
-                        onRideTapped: page.onRideTapped()
-                        onRideActivated: page.onRideActivated()
+                        onRideTapped: page.handleRideTapped()
+                        onRideActivated: page.handleRideActivated()
                     }
                     CatalogMap {
                         objectName: "webMap"
@@ -243,7 +243,7 @@ Item {
                         m: page.webModel
                         visible: page.mapMode && !!page.webModel && page.webModel.ridesFound > 0
                         active: visible && page.mapActive(0)
-                        onRideTapped: page.onRideTapped()
+                        onRideTapped: page.handleRideTapped()
                     }
                     EmptyState { visible: !page.webModel || page.webModel.ridesFound === 0; m: page.webModel }
                 }
@@ -252,8 +252,8 @@ Item {
                         anchors.fill: parent
                         m: page.localModel
                         visible: !page.mapMode && !!page.localModel && page.localModel.ridesFound > 0
-                        onRideTapped: page.onRideTapped()
-                        onRideActivated: page.onRideActivated()
+                        onRideTapped: page.handleRideTapped()
+                        onRideActivated: page.handleRideActivated()
                     }
                     CatalogMap {
                         objectName: "localMap"
@@ -261,7 +261,7 @@ Item {
                         m: page.localModel
                         visible: page.mapMode && !!page.localModel && page.localModel.ridesFound > 0
                         active: visible && page.mapActive(1)
-                        onRideTapped: page.onRideTapped()
+                        onRideTapped: page.handleRideTapped()
                     }
                     EmptyState { visible: !page.localModel || page.localModel.ridesFound === 0; m: page.localModel }
                 }

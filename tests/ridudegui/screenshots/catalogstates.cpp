@@ -179,12 +179,17 @@ bool serveDemoTiles(velomira::test::FakeHttpServer& tiles)
     return true;
 }
 
-int drawLiveMap(const QString& outDir)
+// Draws one scene of the ride panels, with the given context objects, once
+// its tiles have come.
+int drawPanelScene(const QString& outDir, const QString& scene, const QString& picture,
+                   const QList<QPair<QString, QObject*>>& context = {})
 {
     QQuickView view;
     velomira::ridudegui::prepareQmlEngine(*view.engine());
+    for (const auto& [name, object] : context)
+        view.rootContext()->setContextProperty(name, object);
     view.setResizeMode(QQuickView::SizeViewToRootObject);
-    view.setSource(QUrl(QStringLiteral("qrc:/catalogue/LiveMapShot.qml")));
+    view.setSource(QUrl(QStringLiteral("qrc:/catalogue/") + scene));
     if (view.status() != QQuickView::Ready) {
         for (const QQmlError& error : view.errors())
             std::fprintf(stderr, "%s\n", qPrintable(error.toString()));
@@ -192,8 +197,7 @@ int drawLiveMap(const QString& outDir)
     }
     view.show();
     pause(1500);
-    const QString path = QDir(outDir).filePath(QStringLiteral("ride-panels--live-map.png"));
-    return view.grabWindow().save(path) ? 0 : 1;
+    return view.grabWindow().save(QDir(outDir).filePath(picture)) ? 0 : 1;
 }
 
 // A race of a few riders around the rider, and a finished one of twelve.
@@ -240,21 +244,10 @@ int drawRidePanels(const QString& outDir)
     velomira::ridudegui::RaceCompetitors finished;
     feedRace(live, 5, false);
     feedRace(finished, 12, true);
-    QQuickView view;
-    velomira::ridudegui::prepareQmlEngine(*view.engine());
-    view.rootContext()->setContextProperty(QStringLiteral("raceCompetitors"), &live);
-    view.rootContext()->setContextProperty(QStringLiteral("finishedCompetitors"), &finished);
-    view.setResizeMode(QQuickView::SizeViewToRootObject);
-    view.setSource(QUrl(QStringLiteral("qrc:/catalogue/RidePanelsShot.qml")));
-    if (view.status() != QQuickView::Ready) {
-        for (const QQmlError& error : view.errors())
-            std::fprintf(stderr, "%s\n", qPrintable(error.toString()));
-        return 1;
-    }
-    view.show();
-    pause(1500);
-    const QString path = QDir(outDir).filePath(QStringLiteral("ride-panels--ranking-cue-sheet-map.png"));
-    return view.grabWindow().save(path) ? 0 : 1;
+    return drawPanelScene(outDir, QStringLiteral("LiveMapShot.qml"), QStringLiteral("ride-panels--live-map.png"))
+           + drawPanelScene(outDir, QStringLiteral("RidePanelsShot.qml"),
+                            QStringLiteral("ride-panels--ranking-cue-sheet-map.png"),
+                            {{QStringLiteral("raceCompetitors"), &live}, {QStringLiteral("finishedCompetitors"), &finished}});
 }
 
 } // namespace
@@ -341,5 +334,5 @@ int drawCatalogStates(QApplication& app, const QString& outDir)
             }
         }
     }
-    return failures + drawLiveMap(outDir) + drawRidePanels(outDir);
+    return failures + drawRidePanels(outDir);
 }
