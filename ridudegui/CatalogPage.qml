@@ -46,7 +46,8 @@ Item {
 
     // The active tab's selection again, so that the pane shows that tab's ride.
     function reselectActive() {
-        const m = current
+        // Read from the tab bar itself: the page's own binding may not have followed yet.
+        const m = tabs.currentIndex === 0 ? webModel : localModel
         if (m)
             m.selectRow(m.currentRow >= 0 ? m.currentRow : 0)
     }

@@ -79,7 +79,7 @@ Item {
             p.web.selectRow(1)
             p.page.handleRideTapped()
             compare(p.queue.added, ["web1@0"])
-            compare(p.details.shown, null)
+            compare(p.details.shown, "web0")
             p.page.handleRideActivated()
             compare(p.queue.count, 2)
             p.page.buildQueueMode = false
