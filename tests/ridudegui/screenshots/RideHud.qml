@@ -1,0 +1,52 @@
+import QtQuick
+import velomira
+
+// The dial bar at the foot of a still of the ride's video, or docked under it.
+Rectangle {
+    id: scene
+    width: 1400
+    height: 300
+    color: "black"
+    property string message: ""
+
+    readonly property bool docked: !hudControl.showTransparentProfile
+    readonly property bool vertical: !hudControl.metricsHorizontally
+
+    Image {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        height: scene.docked ? parent.height - 60 : parent.height
+        source: "qrc:/res/splash-screen.jpg"
+        fillMode: Image.PreserveAspectCrop
+    }
+    Rectangle {
+        visible: scene.docked
+        anchors.bottom: parent.bottom
+        width: parent.width
+        height: 60
+        color: "#202224"
+    }
+    RideDialBar {
+        id: bar
+        anchors.left: parent.left
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: scene.docked ? 0 : 10
+        width: scene.width
+        fillWidth: scene.docked
+        maxHeight: 60
+        activityMetrics: hudMetrics
+        guiControl: hudControl
+        workoutPlayer: hudWorkoutPlayer
+    }
+    MessageItem {
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.top: parent.top
+        anchors.topMargin: 10
+        messageText: scene.message
+        maxWidth: scene.width * 0.6
+        fontSize: 36
+        guiScale: bar.scaleFactor * 2
+        guiControl: hudControl
+    }
+}
