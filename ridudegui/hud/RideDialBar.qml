@@ -12,11 +12,11 @@ Item {
     width: 0
     height: _rowHeight * _rowScale
 
-    property QtObject activityMetrics: ActivityMetrics {}
-    property QtObject guiControl: RideGuiControl {}
+    property QtObject activityMetrics: ActivityMetrics { id: ownMetrics }
+    property QtObject guiControl: RideGuiControl { id: ownControl }
     property var workoutPlayer: null
     property bool showLap: false
-    readonly property bool showQueue: guiControl.queueTotalsShown && activityMetrics.queueActive
+    readonly property bool showQueue: _c.queueTotalsShown && _m.queueActive
     property bool fillWidth: false
     property real maxHeight: 0
     property real scaleFactor: _baseGuiScale
@@ -33,30 +33,34 @@ Item {
 
     function slot(cellId) { return activeCells.indexOf(cellId) }
 
+    // The host's objects may go before the bar does: the bar's own stand in.
+    readonly property QtObject _m: activityMetrics ? activityMetrics : ownMetrics
+    readonly property QtObject _c: guiControl ? guiControl : ownControl
+
     readonly property real _designCellWidth: 281.25
     readonly property real _designCellHeight: 97.5
     readonly property var _canonSim: ["speed", "power", "balance", "cadence", "hr", "slope", "distance", "time"]
     readonly property var _canonWorkout: ["speedToGo", "power", "workoutTargets", "cadence", "hr", "workoutOverview",
                                           "time"]
-    readonly property bool _hrPresent: activityMetrics.heartRateMeasure.currentValue > -1
-    readonly property bool _cadPresent: activityMetrics.cadenceMeasure.currentValue > -1
-    readonly property bool _balPresent: activityMetrics.balanceMeasure.currentValue > -1
+    readonly property bool _hrPresent: _m.heartRateMeasure.currentValue > -1
+    readonly property bool _cadPresent: _m.cadenceMeasure.currentValue > -1
+    readonly property bool _balPresent: _m.balanceMeasure.currentValue > -1
     readonly property var _presetCells: workoutPlayer ? _canonWorkout : _canonSim.filter(function(id) {
-        return MetricsPresets.has(guiControl.metricsPresetVal, id)
+        return MetricsPresets.has(_c.metricsPresetVal, id)
     })
     readonly property int _presetCount: _presetCells.length
     readonly property int _zoomCount: _presetCount - (_presetCells.indexOf("balance") >= 0 && !_balPresent ? 1 : 0)
     readonly property real _dialZoom: fillWidth ? 1.0 : Math.min(1.5, Math.max(1.0, 7 / Math.max(1, _zoomCount)))
-    readonly property bool _horizontal: guiControl.metricsHorizontally
+    readonly property bool _horizontal: _c.metricsHorizontally
     readonly property real _rowHeight: _horizontal ? _designCellHeight : _designCellHeight * activeCount
     readonly property real _baseGuiScale: width / 2800
     readonly property real _fillRowScale: (width - 30) / Math.max(1, _designCellWidth * Math.max(1, activeCount))
     readonly property real _rowScale: !fillWidth ? width / 2800
                                       : maxHeight > 0 ? Math.min(_fillRowScale, maxHeight / _rowHeight) : _fillRowScale
     readonly property real _scale: _rowScale * _dialZoom
-    readonly property var _theme: guiControl.hudTheme
-    readonly property bool _docked: !guiControl.showTransparentProfile
-    property color _panelOpacityColor: guiControl.metricsBackgroundColorVal
+    readonly property var _theme: _c.hudTheme
+    readonly property bool _docked: !_c.showTransparentProfile
+    property color _panelOpacityColor: _c.metricsBackgroundColorVal
     readonly property color _panelColor: _theme ? Qt.rgba(_theme.metricsPanelTintColor.r, _theme.metricsPanelTintColor.g,
                                                           _theme.metricsPanelTintColor.b,
                                                           _theme.metricsPanelOpaqueWhenDocked && _docked
@@ -129,15 +133,15 @@ Item {
                 visible: root.slot("speedToGo") >= 0
                 x: root._cellX("speedToGo"); y: root._cellY("speedToGo"); width: root.cellWidth
                 hudTheme: root._theme
-                overVideo: root.guiControl.showTransparentProfile
+                overVideo: root._c.showTransparentProfile
                 dialBackend: DialBackend {
                     primaryName: qsTr("SPD")
                     primaryQuantity: Quantities.Speed
                     // Never negative: the measure holds -1 until its first reading.
-                    primaryValue: Math.max(0, root.activityMetrics.speedMeasure.currentValue)
+                    primaryValue: Math.max(0, root._m.speedMeasure.currentValue)
                     secondaryName: qsTr("TO GO")
                     secondaryQuantity: Quantities.Distance
-                    secondaryValue: Math.max(0, root.activityMetrics.distanceToGo)
+                    secondaryValue: Math.max(0, root._m.distanceToGo)
                 }
             }
             MeasureDialItem {
@@ -146,11 +150,11 @@ Item {
                 visible: root.slot("speed") >= 0
                 x: root._cellX("speed"); y: root._cellY("speed"); width: root.cellWidth
                 hudTheme: root._theme
-                overVideo: root.guiControl.showTransparentProfile
-                measure: root.activityMetrics.speedMeasure
+                overVideo: root._c.showTransparentProfile
+                measure: root._m.speedMeasure
                 showLap: root.showLap
                 showQueue: root.showQueue
-                queueAverage: root.showQueue ? root.activityMetrics.queueAverageSpeed : 0
+                queueAverage: root.showQueue ? root._m.queueAverageSpeed : 0
             }
             MeasureDialItem {
                 id: powerItem
@@ -158,11 +162,11 @@ Item {
                 visible: root.slot("power") >= 0
                 x: root._cellX("power"); y: root._cellY("power"); width: root.cellWidth
                 hudTheme: root._theme
-                overVideo: root.guiControl.showTransparentProfile
-                measure: root.activityMetrics.powerMeasure
+                overVideo: root._c.showTransparentProfile
+                measure: root._m.powerMeasure
                 showLap: root.showLap
                 showQueue: root.showQueue
-                queueAverage: root.showQueue ? root.activityMetrics.queueAveragePower : 0
+                queueAverage: root.showQueue ? root._m.queueAveragePower : 0
 
                 // The power-zone bar: the lower zones' colours up to the rider's own.
                 Rectangle {
@@ -173,7 +177,7 @@ Item {
                     anchors.bottom: parent.bottom
                     anchors.bottomMargin: 3
                     width: powerItem.width / 10
-                    height: Math.min(2, Math.max(0, root.activityMetrics.relativePowerValue)) / 2 * baseHeight
+                    height: Math.min(2, Math.max(0, root._m.relativePowerValue)) / 2 * baseHeight
                     color: "transparent"
                     clip: true
                     Rectangle {
@@ -200,11 +204,11 @@ Item {
                 visible: root.slot("balance") >= 0
                 x: root._cellX("balance"); y: root._cellY("balance"); width: root.cellWidth
                 hudTheme: root._theme
-                overVideo: root.guiControl.showTransparentProfile
-                measure: root.activityMetrics.balanceMeasure
+                overVideo: root._c.showTransparentProfile
+                measure: root._m.balanceMeasure
                 showLap: root.showLap
                 showQueue: root.showQueue
-                queueAverage: root.showQueue ? root.activityMetrics.queueAverageBalance : 0
+                queueAverage: root.showQueue ? root._m.queueAverageBalance : 0
             }
             MeasureDialItem {
                 id: cadenceItem
@@ -212,13 +216,13 @@ Item {
                 visible: root.slot("cadence") >= 0
                 x: root._cellX("cadence"); y: root._cellY("cadence"); width: root.cellWidth
                 hudTheme: root._theme
-                overVideo: root.guiControl.showTransparentProfile
-                measure: root.activityMetrics.cadenceMeasure
+                overVideo: root._c.showTransparentProfile
+                measure: root._m.cadenceMeasure
                 targetValue: root.workoutPlayer ? workoutTargetsDialItem.targetCadence : 0
                 targetWarning: workoutTargetsDialItem.cadenceWarning
                 showLap: root.showLap
                 showQueue: root.showQueue
-                queueAverage: root.showQueue ? root.activityMetrics.queueAverageCadence : 0
+                queueAverage: root.showQueue ? root._m.queueAverageCadence : 0
             }
             MeasureDialItem {
                 id: heartRateItem
@@ -226,11 +230,11 @@ Item {
                 visible: root.slot("hr") >= 0
                 x: root._cellX("hr"); y: root._cellY("hr"); width: root.cellWidth
                 hudTheme: root._theme
-                overVideo: root.guiControl.showTransparentProfile
-                measure: root.activityMetrics.heartRateMeasure
+                overVideo: root._c.showTransparentProfile
+                measure: root._m.heartRateMeasure
                 showLap: root.showLap
                 showQueue: root.showQueue
-                queueAverage: root.showQueue ? root.activityMetrics.queueAverageHeartRate : 0
+                queueAverage: root.showQueue ? root._m.queueAverageHeartRate : 0
             }
             WorkoutTargetsDialItem {
                 id: workoutTargetsDialItem
@@ -238,16 +242,16 @@ Item {
                 visible: root.slot("workoutTargets") >= 0
                 x: root._cellX("workoutTargets"); y: root._cellY("workoutTargets"); width: root.cellWidth
                 hudTheme: root._theme
-                overVideo: root.guiControl.showTransparentProfile
+                overVideo: root._c.showTransparentProfile
                 workoutPlayer: root.workoutPlayer
-                activityMetrics: root.activityMetrics
+                activityMetrics: root._m
 
                 // Push or ease off: drawn as a path, since not every HUD face has the triangles.
                 Shape {
                     id: powerTargetArrow
                     objectName: "powerTargetArrow"
                     readonly property real target: root.workoutPlayer ? workoutTargetsDialItem.targetWatts : 0
-                    readonly property real power: root.activityMetrics.powerMeasure.currentValue
+                    readonly property real power: root._m.powerMeasure.currentValue
                     readonly property int direction: target <= 0 || power <= 0 ? 0
                                                      : power < 0.95 * target ? 1 : power > 1.05 * target ? -1 : 0
                     readonly property int level: direction === 0 ? 0 : Math.abs(power - target) > 0.10 * target ? 2 : 1
@@ -273,20 +277,20 @@ Item {
                 visible: root.slot("slope") >= 0
                 x: root._cellX("slope"); y: root._cellY("slope"); width: root.cellWidth
                 hudTheme: root._theme
-                overVideo: root.guiControl.showTransparentProfile
-                primaryAttention: root.guiControl.usingVirtualSpeed
+                overVideo: root._c.showTransparentProfile
+                primaryAttention: root._c.usingVirtualSpeed
                 dialBackend: DialBackend {
-                    readonly property bool gain: root.activityMetrics.showElevationGain
+                    readonly property bool gain: root._m.showElevationGain
                     primaryName: qsTr("SLP")
                     primaryQuantity: Quantities.Grade
-                    primaryValue: root.activityMetrics.slope
+                    primaryValue: root._m.slope
                     secondaryQuantity: Quantities.Altitude
                     secondaryName: !gain ? qsTr("ALT") : root.showQueue ? qsTr("Q GAIN") : qsTr("GAIN")
-                    tertiaryValue: !gain ? -1.0 : root.showQueue ? root.activityMetrics.queueElevationToGo
-                                                                 : root.activityMetrics.elevationToGo
-                    secondaryValue: !gain ? root.activityMetrics.elevation
-                                    : root.showQueue ? root.activityMetrics.queueElevationGain
-                                                     : root.activityMetrics.elevationGain
+                    tertiaryValue: !gain ? -1.0 : root.showQueue ? root._m.queueElevationToGo
+                                                                 : root._m.elevationToGo
+                    secondaryValue: !gain ? root._m.elevation
+                                    : root.showQueue ? root._m.queueElevationGain
+                                                     : root._m.elevationGain
                 }
             }
             WorkoutOverviewDialItem {
@@ -295,7 +299,7 @@ Item {
                 visible: root.slot("workoutOverview") >= 0
                 x: root._cellX("workoutOverview"); y: root._cellY("workoutOverview"); width: root.cellWidth
                 hudTheme: root._theme
-                overVideo: root.guiControl.showTransparentProfile
+                overVideo: root._c.showTransparentProfile
                 workoutPlayer: root.workoutPlayer
             }
             DialItem {
@@ -304,17 +308,17 @@ Item {
                 visible: root.slot("distance") >= 0
                 x: root._cellX("distance"); y: root._cellY("distance"); width: root.cellWidth
                 hudTheme: root._theme
-                overVideo: root.guiControl.showTransparentProfile
+                overVideo: root._c.showTransparentProfile
                 dialBackend: DialBackend {
                     primaryName: qsTr("DST")
                     primaryQuantity: Quantities.Distance
-                    primaryValue: root.showQueue ? root.activityMetrics.queueDistanceTravelled
-                                                 : root.activityMetrics.distanceTravelled
+                    primaryValue: root.showQueue ? root._m.queueDistanceTravelled
+                                                 : root._m.distanceTravelled
                     secondaryQuantity: Quantities.Distance
                     secondaryName: root.showLap ? qsTr("LAP") : qsTr("TO GO")
-                    secondaryValue: Math.max(0, root.showLap ? root.activityMetrics.lapDistanceTravelled
-                                                : root.showQueue ? root.activityMetrics.queueDistanceToGo
-                                                                 : root.activityMetrics.distanceToGo)
+                    secondaryValue: Math.max(0, root.showLap ? root._m.lapDistanceTravelled
+                                                : root.showQueue ? root._m.queueDistanceToGo
+                                                                 : root._m.distanceToGo)
                 }
             }
             TimeDialItem {
@@ -323,11 +327,11 @@ Item {
                 visible: root.slot("time") >= 0
                 x: root._cellX("time"); y: root._cellY("time"); width: root.cellWidth
                 hudTheme: root._theme
-                overVideo: root.guiControl.showTransparentProfile
-                activityMetrics: root.activityMetrics
+                overVideo: root._c.showTransparentProfile
+                activityMetrics: root._m
                 showLap: root.showLap
                 showQueue: root.showQueue
-                queueTag: root.guiControl.queueShortText
+                queueTag: root._c.queueShortText
                 workoutLeft: root.workoutPlayer ? workoutOverviewDialItem.totalTimeToGo : ""
             }
         }

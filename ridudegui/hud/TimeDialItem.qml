@@ -6,7 +6,8 @@ import velomira
 AbstractDialItem {
     id: root
 
-    property QtObject activityMetrics: ActivityMetrics {}
+    property QtObject activityMetrics: ActivityMetrics { id: ownMetrics }
+    readonly property QtObject _m: activityMetrics ? activityMetrics : ownMetrics
     property bool showLap: false
     property bool showQueue: false
     property string queueTag: ""
@@ -21,7 +22,7 @@ AbstractDialItem {
     // A 12-hour clock is drawn as a number with a small day-period suffix.
     readonly property QtObject secondaryParts: QtObject {
         readonly property string source: root.showLeft ? root.workoutLeft
-                                         : root.showLap ? root.activityMetrics.lapDurationString
+                                         : root.showLap ? root._m.lapDurationString
                                                         : Qt.formatTime(internal.timeOfDay)
         readonly property var _match: /^([0-9:.]+)\s*([^0-9:.\s].*)$/.exec(source)
         readonly property string value: _match ? _match[1] : source
@@ -46,7 +47,10 @@ AbstractDialItem {
         width: root.width
         height: root.height / 2
         horizontalAlignment: Text.AlignHCenter
-        text: root.showQueue ? root.activityMetrics.queueRideDurationString : root.activityMetrics.rideDurationString
+        // Only a face wider than the HUD's own digits shrinks: the time stays in its cell.
+        fontSizeMode: Text.HorizontalFit
+        minimumPixelSize: Math.floor(root._valueSize * 0.6)
+        text: root.showQueue ? root._m.queueRideDurationString : root._m.rideDurationString
         textFormat: Text.PlainText
         color: root.fontColor
         style: root.textStyle

@@ -42,6 +42,8 @@ AbstractDialItem {
         height: primaryName.height - y
         verticalAlignment: Text.AlignTop
         horizontalAlignment: Text.AlignRight
+        fontSizeMode: Text.HorizontalFit
+        minimumPixelSize: Math.floor(root._valueSize * 0.6)
         text: _backend.intervalTimeToGo
         textFormat: Text.PlainText
         color: root.fontColor

@@ -16,25 +16,26 @@ Rectangle {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
-        height: scene.docked ? parent.height - 60 : parent.height
+        height: scene.docked ? parent.height - dockedStrip.height : parent.height
         source: "qrc:/res/splash-screen.jpg"
         fillMode: Image.PreserveAspectCrop
     }
     Rectangle {
+        id: dockedStrip
         visible: scene.docked
         anchors.bottom: parent.bottom
         width: parent.width
-        height: 60
+        height: bar.sevenCellHeight + 12
         color: "#202224"
     }
     RideDialBar {
         id: bar
         anchors.left: parent.left
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: scene.docked ? 0 : 10
+        anchors.bottomMargin: scene.docked ? 6 : 10
         width: scene.width
         fillWidth: scene.docked
-        maxHeight: 60
+        maxHeight: bar.sevenCellHeight
         activityMetrics: hudMetrics
         guiControl: hudControl
         workoutPlayer: hudWorkoutPlayer

@@ -387,7 +387,7 @@ QList<State> states()
     list << State{"splash", "without-host", "Splash.qml", {}, false, false, splash({}, false)};
     list << rideSceneStates();
     // The ride HUD: every preset with and without a workout, docked, in a column and with a message.
-    for (const QString preset : {QStringLiteral("full"), QStringLiteral("essentials"), QStringLiteral("training"),
+    for (const QString& preset : {QStringLiteral("full"), QStringLiteral("essentials"), QStringLiteral("training"),
                                  QStringLiteral("route")}) {
         list << State{"ride-hud", preset + "-free-ride", "RideHud.qml", {}, false, false, rideHud(preset, false, false)};
         list << State{"ride-hud", preset + "-workout", "RideHud.qml", {}, false, false, rideHud(preset, true, false)};

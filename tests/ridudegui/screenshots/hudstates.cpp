@@ -30,7 +30,7 @@ std::function<void(QQmlContext*, QObject*)> rideHud(const QString& preset, bool 
 
         auto* metrics = new velomira::config::ActivityMetrics(owner);
         metrics->speedMeasure()->setCurrentValue(9.2);
-        metrics->powerMeasure()->setCurrentValue(workout ? 236 : 214);
+        metrics->powerMeasure()->setCurrentValue(workout ? 190 : 214);
         metrics->cadenceMeasure()->setCurrentValue(workout ? 79 : 88);
         metrics->heartRateMeasure()->setCurrentValue(142);
         metrics->balanceMeasure()->setCurrentValue(48);

@@ -11,25 +11,7 @@ Item {
     Component { id: metricsComponent; ActivityMetrics {} }
     Component {
         id: barComponent
-        RideDialBar {
-            property string preset: "full"
-            guiControl: RideGuiControl {}
-        }
-    }
-
-    function makeBar(properties) {
-        const metrics = createTemporaryObject(metricsComponent, top)
-        const bar = createTemporaryObject(barComponent, top, Object.assign({ width: 2000, activityMetrics: metrics },
-                                                                            properties || {}))
-        verify(bar)
-        return bar
-    }
-    function feed(bar, measures) {
-        for (const name of measures)
-            bar.activityMetrics[name].setCurrentValue(50)
-    }
-    function cell(bar, id) {
-        return findChild(bar, id)
+        RideDialBar {}
     }
 
     TestCase {
@@ -58,6 +40,23 @@ Item {
     TestCase {
         name: "RideDialBar"
         when: windowShown
+
+        // The ride's objects are made as the bar's children so that they go with it.
+        function makeBar(preset) {
+            const bar = createTemporaryObject(barComponent, top, { width: 2000 })
+            verify(bar)
+            bar.activityMetrics = metricsComponent.createObject(bar)
+            testSettings.setMetricsPreset(preset)
+            bar.guiControl = controlComponent.createObject(bar)
+            return bar
+        }
+        function feed(bar, measures) {
+            for (const name of measures)
+                bar.activityMetrics[name].setCurrentValue(50)
+        }
+        function cell(bar, id) {
+            return findChild(bar, id)
+        }
 
         function test_rows_data() {
             return [
@@ -90,8 +89,7 @@ Item {
         }
 
         function makeBarWithPreset(preset) {
-            testSettings.setMetricsPreset(preset)
-            return makeBar({ guiControl: createTemporaryObject(controlComponent, top) })
+            return makeBar(preset)
         }
 
         function test_heartRateEntersAtItsSlot() {
