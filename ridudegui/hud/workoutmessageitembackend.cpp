@@ -1,6 +1,6 @@
 #include "ridudegui/hud/workoutmessageitembackend.h"
 
-#include "ride/session/workoutplayer.h"
+#include "ridudegui/hud/followedplayer.h"
 
 #include <QTimer>
 
@@ -65,11 +65,8 @@ void WorkoutMessageItemBackend::onIntervalTimeToGoChanged()
 
 void WorkoutMessageItemBackend::setWorkoutPlayer(velomira::ride::WorkoutPlayer* workoutPlayer)
 {
-    if (workoutPlayer == m_workoutPlayer)
+    if (!followPlayer(m_workoutPlayer, workoutPlayer, this))
         return;
-    if (m_workoutPlayer)
-        disconnect(m_workoutPlayer, nullptr, this, nullptr);
-    m_workoutPlayer = workoutPlayer;
     if (m_workoutPlayer) {
         connect(m_workoutPlayer, &velomira::ride::WorkoutPlayer::totalTimeToGoChanged, this,
                 &WorkoutMessageItemBackend::onIntervalTimeToGoChanged);

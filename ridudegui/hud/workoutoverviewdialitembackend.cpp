@@ -1,6 +1,6 @@
 #include "ridudegui/hud/workoutoverviewdialitembackend.h"
 
-#include "ride/session/workoutplayer.h"
+#include "ridudegui/hud/followedplayer.h"
 #include "util/texthelpers.h"
 
 #include <algorithm>
@@ -49,11 +49,8 @@ QString WorkoutOverviewDialItemBackend::totalTimeToGo() const
 
 void WorkoutOverviewDialItemBackend::setWorkoutPlayer(velomira::ride::WorkoutPlayer* workoutPlayer)
 {
-    if (workoutPlayer == m_workoutPlayer)
+    if (!followPlayer(m_workoutPlayer, workoutPlayer, this))
         return;
-    if (m_workoutPlayer)
-        disconnect(m_workoutPlayer, nullptr, this, nullptr);
-    m_workoutPlayer = workoutPlayer;
     if (m_workoutPlayer) {
         connect(m_workoutPlayer, &velomira::ride::WorkoutPlayer::currentIntervalNrChanged, this,
                 [this](int) { emit intervalNrChanged(intervalNr()); });

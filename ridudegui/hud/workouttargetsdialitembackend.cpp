@@ -1,6 +1,6 @@
 #include "ridudegui/hud/workouttargetsdialitembackend.h"
 
-#include "ride/session/workoutplayer.h"
+#include "ridudegui/hud/followedplayer.h"
 
 #include <cmath>
 
@@ -13,11 +13,8 @@ WorkoutTargetsDialItemBackend::WorkoutTargetsDialItemBackend(QObject* parent) : 
 
 void WorkoutTargetsDialItemBackend::setWorkoutPlayer(velomira::ride::WorkoutPlayer* workoutPlayer)
 {
-    if (workoutPlayer == m_workoutPlayer)
+    if (!followPlayer(m_workoutPlayer, workoutPlayer, this))
         return;
-    if (m_workoutPlayer)
-        disconnect(m_workoutPlayer, nullptr, this, nullptr);
-    m_workoutPlayer = workoutPlayer;
     if (m_workoutPlayer) {
         connect(m_workoutPlayer, &velomira::ride::WorkoutPlayer::targetEffortChanged, this,
                 &WorkoutTargetsDialItemBackend::updateCurrentEffort);

@@ -27,6 +27,19 @@ Workout workout(const std::vector<Interval>& intervals)
     return Workout::createLocalWorkout("Test", "", "", {}, intervals, {});
 }
 
+// Notes each raised cue with the countdown it was raised at.
+void recordCues(WorkoutMessageItemBackend& backend, QStringList& cues)
+{
+    QObject::connect(&backend, &WorkoutMessageItemBackend::playLowBeepChanged, &backend, [&] {
+        if (backend.playLowBeep())
+            cues << "low " + backend.intervalTimeToGo();
+    });
+    QObject::connect(&backend, &WorkoutMessageItemBackend::playHighBeepChanged, &backend, [&] {
+        if (backend.playHighBeep())
+            cues << "high " + backend.intervalTimeToGo();
+    });
+}
+
 // Whole-second updates of the player from `from` up to and including `to`.
 void run(WorkoutPlayer& player, int from, int to)
 {
@@ -245,14 +258,7 @@ private slots:
         QStringList cues;
         connect(&backend, &WorkoutMessageItemBackend::intervalTimeToGoChanged, this,
                 [&](const QString& text) { texts << text; });
-        connect(&backend, &WorkoutMessageItemBackend::playLowBeepChanged, this, [&] {
-            if (backend.playLowBeep())
-                cues << "low " + backend.intervalTimeToGo();
-        });
-        connect(&backend, &WorkoutMessageItemBackend::playHighBeepChanged, this, [&] {
-            if (backend.playHighBeep())
-                cues << "high " + backend.intervalTimeToGo();
-        });
+        recordCues(backend, cues);
         run(player, 0, 11);
         QCOMPARE(texts, QStringList({"5", "4", "3", "2", "1", "60", ""}));
         QCOMPARE(cues, QStringList({"low 3", "low 2", "low 1", "high 60"}));
@@ -277,14 +283,7 @@ private slots:
         WorkoutMessageItemBackend backend;
         backend.setWorkoutPlayer(&player);
         QStringList cues;
-        connect(&backend, &WorkoutMessageItemBackend::playLowBeepChanged, this, [&] {
-            if (backend.playLowBeep())
-                cues << "low " + backend.intervalTimeToGo();
-        });
-        connect(&backend, &WorkoutMessageItemBackend::playHighBeepChanged, this, [&] {
-            if (backend.playHighBeep())
-                cues << "high " + backend.intervalTimeToGo();
-        });
+        recordCues(backend, cues);
         run(player, 0, 10);
         QCOMPARE(cues.mid(3), QStringList({"high 3"}));
         QTRY_VERIFY_WITH_TIMEOUT(!backend.playHighBeep(), 2000);
