@@ -32,7 +32,7 @@ Rectangle {
         id: bar
         anchors.left: parent.left
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: scene.docked ? 6 : 10
+        anchors.bottomMargin: scene.docked ? 6 : (scene.vertical ? 25 : 10)
         width: scene.width
         fillWidth: scene.docked
         maxHeight: bar.sevenCellHeight

@@ -399,7 +399,7 @@ QList<State> states()
                   rideHud("route", false, true, false, "daylight")};
     list << State{"ride-hud", "vertical-with-message", "RideHud.qml",
                   {{"message", "Coach activated at <b>200 W</b>"}, {"height", 720}}, false, false,
-                  rideHud("essentials", false, false, true)};
+                  rideHud("essentials", false, false, true, "classic")};
 
     list << State{"home", "feed", "HomeScreen.qml", {}, true, false, {}};
     list << State{"home", "empty-feed", "HomeScreen.qml", {{"empty", true}}, false, false, {}};
