@@ -234,8 +234,25 @@ Item {
         anchors.right: parent.right
         y: root.controlsBelow ? videoRect.height : root.height - height
         height: root.metricsRowHeight
-        color: root.controlsBelow ? "#202224" : root.guiControl.metricsBackgroundColorVal
+        // Over the video the dial bar paints its own panel.
+        color: root.controlsBelow ? "#202224" : "transparent"
         radius: root.controlsBelow ? 0 : root.guiControl.hudTheme.metricsPanelRadius
+    }
+    RideDialBar {
+        id: dialBar
+        objectName: "rideDialBar"
+        visible: root.metricsShown
+        anchors.left: parent.left
+        anchors.bottom: metricsPlace.bottom
+        width: root.width
+        fillWidth: !root.overlay
+        maxHeight: root.metricsRowHeight
+        guiControl: root.guiControl
+        workoutPlayer: root.workoutPlayer
+        Binding on activityMetrics {
+            when: root.activityMetrics !== null
+            value: root.activityMetrics
+        }
     }
 
     // Place of the profile row: under the bar when docked, or over the video.

@@ -1,6 +1,9 @@
 #include "ride/session/workoutintervallistmodel.h"
 
-#include <cmath>
+#include "util/logging.h"
+#include "util/texthelpers.h"
+
+#include <QDebug>
 
 namespace velomira::ride {
 
@@ -10,34 +13,17 @@ WorkoutIntervalListModel::WorkoutIntervalListModel(QObject* parent) : QAbstractL
 
 int WorkoutIntervalListModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(m_intervals.size());
-}
-
-int WorkoutIntervalListModel::powerInWatts(const Interval& interval, double power) const
-{
-    const double watts = interval.powerType() == Interval::RELATIVE ? power * m_referenceFtp : power;
-    return int(std::lround(watts));
+    return parent.isValid() ? 0 : intervalCount();
 }
 
 QVariant WorkoutIntervalListModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() < 0 || index.row() >= rowCount())
+    if (!index.isValid() || index.row() < 0 || index.row() >= intervalCount())
         return {};
-    const Interval& interval = m_intervals[std::size_t(index.row())];
     switch (role) {
-    case DurationSecondsRole:
-        return qlonglong(interval.duration().count());
-    case TypeRole:
-        return int(interval.type());
-    case StartPowerRole:
-        return powerInWatts(interval, interval.startPower());
-    case EndPowerRole:
-        return powerInWatts(interval, interval.endPower());
-    case SlopeRole:
-        return interval.slope();
-    case TargetCadenceRole:
-        return interval.targetCadence();
-    case CurrentRole:
+    case SummaryRole:
+        return summaryForInterval(m_workout.intervals()[std::size_t(index.row())]);
+    case CurrentIntervalRole:
         return index.row() == m_currentInterval;
     default:
         return {};
@@ -46,39 +32,77 @@ QVariant WorkoutIntervalListModel::data(const QModelIndex& index, int role) cons
 
 QHash<int, QByteArray> WorkoutIntervalListModel::roleNames() const
 {
-    return {
-        {DurationSecondsRole, "durationSeconds"},
-        {TypeRole, "intervalType"},
-        {StartPowerRole, "startPower"},
-        {EndPowerRole, "endPower"},
-        {SlopeRole, "slope"},
-        {TargetCadenceRole, "targetCadence"},
-        {CurrentRole, "current"},
+    return {{SummaryRole, "summary"}, {CurrentIntervalRole, "currentInterval"}};
+}
+
+QString WorkoutIntervalListModel::summaryForInterval(const Interval& interval) const
+{
+    const auto wattsAt = [&](std::chrono::microseconds at) {
+        return int(interval.effortAtDuration(at, m_referenceFtp).value);
     };
+    QString power;
+    switch (interval.type()) {
+    case Interval::STEADY_STATE:
+        power = QStringLiteral("%1 W").arg(wattsAt(std::chrono::microseconds(0)));
+        break;
+    case Interval::RAMP:
+        power = QStringLiteral("%1 - %2 W").arg(wattsAt(std::chrono::microseconds(0))).arg(wattsAt(interval.duration()));
+        break;
+    default:
+        power = QStringLiteral("Free ride");
+        break;
+    }
+    const QString cadence =
+        interval.hasTargetCadence() ? QStringLiteral(" %1 RPM").arg(interval.targetCadence()) : QString();
+    const QString duration = velomira::util::time::durationToString(interval.duration());
+    return QStringLiteral("%1 %2%3").arg(duration, power, cadence).trimmed();
+}
+
+QString WorkoutIntervalListModel::maximumSummaryString() const
+{
+    QString longest;
+    for (const Interval& interval : m_workout.intervals()) {
+        const QString summary = summaryForInterval(interval);
+        if (summary.size() > longest.size())
+            longest = summary;
+    }
+    qCDebug(lcQml) << "Max string =" << longest;
+    return longest;
 }
 
 void WorkoutIntervalListModel::setWorkout(const velomira::model::Workout& workout)
 {
-    beginResetModel();
-    m_intervals = workout.intervals();
-    endResetModel();
-}
-
-void WorkoutIntervalListModel::setReferenceFtp(int watts)
-{
-    m_referenceFtp = watts;
-    if (!m_intervals.empty())
-        emit dataChanged(index(0), index(rowCount() - 1), {StartPowerRole, EndPowerRole});
-}
-
-void WorkoutIntervalListModel::setCurrentInterval(int row)
-{
-    const int previous = m_currentInterval;
-    m_currentInterval = row;
-    for (int changed : {previous, row}) {
-        if (changed >= 0 && changed < rowCount())
-            emit dataChanged(index(changed), index(changed), {CurrentRole});
+    // Announced as a removal and an insertion so that the cue sheet keeps its view state.
+    if (const int removed = intervalCount(); removed > 0) {
+        beginRemoveRows({}, 0, removed - 1);
+        m_workout = velomira::model::Workout::createEmptyWorkout();
+        endRemoveRows();
     }
+    if (const int inserted = int(workout.intervals().size()); inserted > 0) {
+        beginInsertRows({}, 0, inserted - 1);
+        m_workout = workout;
+        endInsertRows();
+    } else {
+        m_workout = workout;
+    }
+    emit maxSummaryStringChanged();
+}
+
+void WorkoutIntervalListModel::setReferenceFtp(int referenceFtp)
+{
+    m_referenceFtp = referenceFtp;
+    if (intervalCount() > 0)
+        emit dataChanged(index(0), index(intervalCount() - 1), {SummaryRole});
+    emit maxSummaryStringChanged();
+}
+
+void WorkoutIntervalListModel::setCurrentInterval(int nr)
+{
+    const QModelIndex previous = index(m_currentInterval);
+    const QModelIndex next = index(nr);
+    m_currentInterval = nr;
+    emit dataChanged(previous, previous, {CurrentIntervalRole});
+    emit dataChanged(next, next, {CurrentIntervalRole});
 }
 
 } // namespace velomira::ride

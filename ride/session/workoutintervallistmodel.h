@@ -3,25 +3,22 @@
 #include "model/workout.h"
 
 #include <QAbstractListModel>
+#include <QString>
 
 namespace velomira::ride {
 
-// One summary row per interval of the playing workout, for the workout HUD:
-// its length, its target powers in watts at the reference FTP, and whether
-// it is the interval now running.
+// The intervals of one workout for the cue sheet: one summary line per
+// interval (length, power target, target cadence), the flag of the interval
+// being ridden, and the longest line, by which the sheet sizes its column.
 class WorkoutIntervalListModel : public QAbstractListModel
 {
     Q_OBJECT
+    Q_PROPERTY(QString maximumSummaryString READ maximumSummaryString NOTIFY maxSummaryStringChanged)
 
 public:
     enum Role {
-        DurationSecondsRole = Qt::UserRole + 1,
-        TypeRole,
-        StartPowerRole,
-        EndPowerRole,
-        SlopeRole,
-        TargetCadenceRole,
-        CurrentRole,
+        SummaryRole = Qt::UserRole + 1,
+        CurrentIntervalRole,
     };
 
     explicit WorkoutIntervalListModel(QObject* parent = nullptr);
@@ -30,19 +27,25 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    void setWorkout(const velomira::model::Workout& workout);
-    void setReferenceFtp(int watts);
-    void setCurrentInterval(int index);
-
+    QString maximumSummaryString() const;
     int referenceFtp() const { return m_referenceFtp; }
     int currentInterval() const { return m_currentInterval; }
 
-private:
-    int powerInWatts(const velomira::model::Interval& interval, double power) const;
+public slots:
+    void setWorkout(const velomira::model::Workout& workout);
+    void setReferenceFtp(int referenceFtp);
+    void setCurrentInterval(int nr);
 
-    std::vector<velomira::model::Interval> m_intervals;
-    int m_referenceFtp = 0;
-    int m_currentInterval = -1;
+signals:
+    void maxSummaryStringChanged();
+
+private:
+    QString summaryForInterval(const velomira::model::Interval& interval) const;
+    int intervalCount() const { return int(m_workout.intervals().size()); }
+
+    velomira::model::Workout m_workout = velomira::model::Workout::createEmptyWorkout();
+    int m_referenceFtp = -1;
+    int m_currentInterval = 0;
 };
 
 } // namespace velomira::ride

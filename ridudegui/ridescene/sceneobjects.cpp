@@ -4,6 +4,7 @@
 #include "ride/session/workoutintervallistmodel.h"
 #include "ridudegui/ridescene/ridehudcontrol.h"
 #include "ridudegui/ridescene/ridehudtheme.h"
+#include "ridudegui/hud/hudqmltypes.h"
 #include "video/videoplayer.h"
 
 #include <QQmlEngine>
@@ -208,6 +209,7 @@ void registerQmlClasses()
         qmlRegisterType<RideGuiControl>("velomira", 1, 0, "RideGuiControl");
         qmlRegisterUncreatableType<RideHudTheme>("velomira", 1, 0, "RideHudTheme",
                                                  QStringLiteral("RideHudTheme is created by RideGuiControl"));
+        registerHudQmlTypes();
     });
 }
 

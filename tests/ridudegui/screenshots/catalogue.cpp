@@ -4,6 +4,7 @@
 #include "catalogstates.h"
 #include "config/themes.h"
 #include "ridestates.h"
+#include "hudstates.h"
 #include "shellstates.h"
 #include "ridudegui/qmlmodule.h"
 #include "ridudegui/ridescene/ridehudcontrol.h"
@@ -385,6 +386,20 @@ QList<State> states()
                   splash("Importing the ride catalogue and downloading control files for every ride")};
     list << State{"splash", "without-host", "Splash.qml", {}, false, false, splash({}, false)};
     list << rideSceneStates();
+    // The ride HUD: every preset with and without a workout, docked, in a column and with a message.
+    for (const QString& preset : {QStringLiteral("full"), QStringLiteral("essentials"), QStringLiteral("training"),
+                                 QStringLiteral("route")}) {
+        list << State{"ride-hud", preset + "-free-ride", "RideHud.qml", {}, false, false, rideHud(preset, false, false)};
+        list << State{"ride-hud", preset + "-workout", "RideHud.qml", {}, false, false, rideHud(preset, true, false)};
+    }
+    list << State{"ride-hud", "full-docked", "RideHud.qml", {}, false, false, rideHud("full", false, true)};
+    list << State{"ride-hud", "workout-docked-classic", "RideHud.qml", {}, false, false,
+                  rideHud("full", true, true, false, "classic")};
+    list << State{"ride-hud", "route-daylight-docked", "RideHud.qml", {}, false, false,
+                  rideHud("route", false, true, false, "daylight")};
+    list << State{"ride-hud", "vertical-with-message", "RideHud.qml",
+                  {{"message", "Coach activated at <b>200 W</b>"}, {"height", 720}}, false, false,
+                  rideHud("essentials", false, false, true, "classic")};
 
     list << State{"home", "feed", "HomeScreen.qml", {}, true, false, {}};
     list << State{"home", "empty-feed", "HomeScreen.qml", {{"empty", true}}, false, false, {}};

@@ -1,0 +1,34 @@
+import QtQuick
+import velomira
+
+// The common frame of the time and workout cells: the design size and the
+// HUD paint, resolved once and offered to the cell's own texts.
+Rectangle {
+    id: root
+    width: 281.25
+    height: 97.5
+    color: "transparent"
+    border.width: 0
+
+    property var hudTheme: null
+    property bool overVideo: false
+
+    readonly property string fontFamilyDisplay: _paint.fontFamilyDisplay
+    readonly property string fontFamilyLabel: _paint.fontFamilyLabel
+    readonly property color fontColor: _paint.fontColor
+    readonly property color styleColor: _paint.styleColor
+    readonly property int textStyle: _paint.textStyle
+    readonly property int labelInset: _paint.labelInset
+    readonly property real fontScale: _paint.fontScale
+
+    // Digits in the digit face; a text with anything else in the label face.
+    function faceFor(text) {
+        return /[^0-9:.]/.test(text) ? fontFamilyLabel : fontFamilyDisplay
+    }
+
+    DialPaint {
+        id: _paint
+        hudTheme: root.hudTheme
+        overVideo: root.overVideo
+    }
+}

@@ -1,0 +1,139 @@
+import QtQuick
+import velomira
+
+// The left/right split of the rider's power: the live pair on top, a
+// two-tone band whose seam is the live split with a tick at dead centre, and
+// the ride, lap or ride-queue average on the band.
+Item {
+    id: root
+    width: 281.25
+    height: 97.5
+
+    property QtObject measure: Measure {}
+    property bool showLap: false
+    property bool showQueue: false
+    property real queueAverage: 0
+    property var hudTheme: null
+    property bool overVideo: false
+
+    function _share(value) {
+        return isNaN(value) ? 0 : Math.floor(Math.max(0, value) + 0.5)
+    }
+    readonly property int leftNow: _share(measure ? measure.currentValue : -1)
+    readonly property int rightNow: 100 - leftNow
+    readonly property real avgRaw: showQueue ? queueAverage
+                                   : !measure ? 0 : showLap ? measure.lapAverageValue : measure.averageValue
+    readonly property int leftAvg: _share(avgRaw)
+    readonly property int rightAvg: 100 - leftAvg
+
+    function _px(n) { return Math.floor(n * constants.fontScale + 0.5) }
+
+    DialPaint {
+        id: constants
+        hudTheme: root.hudTheme
+        overVideo: root.overVideo
+        readonly property color leftColor: "#8C328BFF"
+        readonly property color rightColor: "#8CFF6738"
+    }
+
+    Item {
+        anchors.fill: parent
+
+        Text {
+            id: primaryName
+            x: constants.labelInset
+            y: 0
+            width: (root.width - root.width * constants.valueColumnRatio) / 2
+            height: root.height / 1.618
+            //: Room for about three characters.
+            text: qsTr("L/R")
+            textFormat: Text.PlainText
+            verticalAlignment: Text.AlignTop
+            color: constants.fontColor
+            style: constants.textStyle
+            styleColor: constants.styleColor
+            font.family: constants.fontFamilyLabel
+            font.pixelSize: root._px(24)
+        }
+        Text {
+            id: primaryValue
+            x: primaryName.x + primaryName.width
+            y: -9
+            width: root.width - constants.labelInset - x
+            height: primaryName.height - y
+            text: root.leftNow + "/" + root.rightNow
+            textFormat: Text.PlainText
+            horizontalAlignment: Text.AlignRight
+            verticalAlignment: Text.AlignVCenter
+            fontSizeMode: Text.HorizontalFit
+            minimumPixelSize: root._px(32)
+            color: constants.fontColor
+            style: constants.textStyle
+            styleColor: constants.styleColor
+            font.family: constants.fontFamilyDisplay
+            font.bold: true
+            font.pixelSize: root._px(52)
+        }
+        Item {
+            id: band
+            x: constants.labelInset
+            y: primaryName.height
+            width: root.width - 2 * constants.labelInset
+            height: root.height - 4 - y
+
+            Rectangle {
+                id: leftBar
+                width: band.width * root.leftNow / 100
+                height: band.height
+                radius: 3
+                color: constants.leftColor
+            }
+            Rectangle {
+                x: leftBar.width
+                width: band.width - leftBar.width
+                height: band.height
+                radius: 3
+                color: constants.rightColor
+            }
+            Rectangle {
+                x: band.width / 2 - 1
+                width: 2
+                height: band.height
+                color: "#C0FFFFFF"
+            }
+        }
+        Text {
+            id: secondaryName
+            x: band.x + 4
+            y: band.y
+            height: band.height
+            verticalAlignment: Text.AlignVCenter
+            text: root.showQueue ? qsTr("Q AVG") : root.showLap ? qsTr("LAP") : qsTr("AVG")
+            textFormat: Text.PlainText
+            color: constants.fontColor
+            style: constants.textStyle
+            styleColor: constants.styleColor
+            font.family: constants.fontFamilyLabel
+            font.pixelSize: root._px(24)
+        }
+        Text {
+            id: secondaryValue
+            x: secondaryName.x + secondaryName.width + 6
+            y: band.y
+            width: band.x + band.width - 4 - x
+            height: band.height
+            text: root.leftAvg + "/" + root.rightAvg
+            textFormat: Text.PlainText
+            horizontalAlignment: Text.AlignRight
+            verticalAlignment: Text.AlignVCenter
+            fontSizeMode: Text.HorizontalFit
+            minimumPixelSize: root._px(20)
+            color: constants.fontColor
+            style: constants.textStyle
+            styleColor: constants.styleColor
+            font.family: constants.fontFamilyDisplay
+            font.bold: true
+            font.pixelSize: root._px(32)
+        }
+    }
+}

@@ -1,0 +1,161 @@
+import QtQuick
+import velomira
+
+// The generic dial face over a DialBackend: label, value and unit on the
+// first line, a smaller label, value and unit on the second.
+Item {
+    id: root
+    width: 281.25
+    height: 97.5
+
+    property QtObject dialBackend: DialBackend { primaryName: qsTr("PWR") }
+    property bool primaryAttention: false
+    property int secondaryWarning: 0
+    property var hudTheme: null
+    property bool overVideo: false
+
+    readonly property color _secondaryColor: secondaryWarning === 2 ? "orangered"
+                                             : secondaryWarning === 1 ? "yellow" : constants.fontColor
+
+    readonly property int _labelSize: Math.floor(24 * constants.fontScale + 0.5)
+    readonly property int _valueSize: Math.floor(72 * constants.fontScale + 0.5)
+    readonly property int _secondarySize: Math.floor(_valueSize / 1.618)
+    readonly property int _secondarySmallest: Math.ceil(_valueSize / 1.618 * 0.6)
+    readonly property int _secondaryUnitSize: Math.floor(_labelSize / 1.168)
+
+    DialPaint {
+        id: constants
+        hudTheme: root.hudTheme
+        overVideo: root.overVideo
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: "transparent"
+        border.width: 0
+
+        Text {
+            id: primaryName
+            x: constants.labelInset
+            y: 0
+            width: (root.width - root.width * constants.valueColumnRatio) / 2
+            height: root.height / 1.618
+            text: root.dialBackend ? root.dialBackend.primaryName : ""
+            textFormat: Text.PlainText
+            verticalAlignment: Text.AlignTop
+            horizontalAlignment: Text.AlignLeft
+            color: constants.fontColor
+            style: constants.textStyle
+            styleColor: constants.styleColor
+            font.family: constants.fontFamilyLabel
+            font.pixelSize: root._labelSize
+        }
+        Text {
+            id: primaryValue
+            x: primaryName.x + primaryName.width
+            y: -9
+            width: root.width * constants.valueColumnRatio
+            height: primaryName.y + primaryName.height - y
+            text: root.dialBackend ? root.dialBackend.primaryValueString : ""
+            textFormat: Text.PlainText
+            verticalAlignment: Text.AlignTop
+            horizontalAlignment: Text.AlignRight
+            color: root.primaryAttention ? "orangered" : constants.fontColor
+            style: constants.textStyle
+            styleColor: constants.styleColor
+            font.family: constants.fontFamilyDisplay
+            font.bold: true
+            font.pixelSize: root._valueSize
+        }
+        Text {
+            id: primaryUnit
+            x: primaryValue.x + primaryValue.width
+            width: root.width - x
+            anchors.baseline: primaryValue.baseline
+            text: root.dialBackend ? root.dialBackend.primaryUnit : ""
+            textFormat: Text.PlainText
+            verticalAlignment: Text.AlignBottom
+            color: constants.fontColor
+            style: constants.textStyle
+            styleColor: constants.styleColor
+            font.family: constants.fontFamilyLabel
+            font.pixelSize: root._labelSize
+        }
+        Text {
+            id: secondaryName
+            x: constants.labelInset
+            y: primaryName.y + primaryName.height
+            width: primaryName.x + primaryName.width - x
+            height: root.height - y
+            visible: !fit.valueNeedsRoom
+            text: root.dialBackend ? root.dialBackend.secondaryName : ""
+            textFormat: Text.PlainText
+            verticalAlignment: Text.AlignBottom
+            color: root._secondaryColor
+            style: constants.textStyle
+            styleColor: constants.styleColor
+            font.family: constants.fontFamilyLabel
+            font.pixelSize: root._labelSize
+        }
+        TextMetrics {
+            id: secondaryValueMetrics
+            text: root.dialBackend ? root.dialBackend.secondaryValueString : ""
+            font.family: constants.fontFamilyDisplay
+            font.bold: true
+            font.pixelSize: root._secondarySize
+        }
+        TextMetrics {
+            id: secondaryNameMetrics
+            text: root.dialBackend ? root.dialBackend.secondaryName : ""
+            font.family: constants.fontFamilyLabel
+            font.pixelSize: root._labelSize
+        }
+        // Whether the second value needs the label's room; read from the
+        // measures only, so the label's visibility never feeds back.
+        QtObject {
+            id: fit
+            readonly property real advance: secondaryValueMetrics.advanceWidth
+            readonly property real valueRight: primaryValue.x + primaryValue.width
+            readonly property bool isGainPair: secondaryValueMetrics.text.indexOf("/") >= 0
+            readonly property bool fitsRightHalf: advance <= primaryValue.width - 2
+            readonly property real labelTextRight: constants.labelInset + secondaryNameMetrics.advanceWidth
+            readonly property real roomBesideLabel: valueRight - labelTextRight - 8
+            readonly property bool valueNeedsRoom: isGainPair ? advance > roomBesideLabel
+                                                              : advance > primaryValue.width - 2
+            readonly property real left: valueNeedsRoom ? constants.labelInset
+                                         : (isGainPair && !fitsRightHalf ? labelTextRight + 8 : primaryValue.x)
+        }
+        Text {
+            id: secondaryValue
+            x: fit.left
+            width: fit.valueRight - fit.left
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: -3
+            text: secondaryValueMetrics.text
+            textFormat: Text.PlainText
+            horizontalAlignment: Text.AlignRight
+            fontSizeMode: Text.HorizontalFit
+            minimumPixelSize: root._secondarySmallest
+            color: root._secondaryColor
+            style: constants.textStyle
+            styleColor: constants.styleColor
+            font.family: constants.fontFamilyDisplay
+            font.bold: true
+            font.pixelSize: root._secondarySize
+        }
+        Text {
+            id: secondaryUnit
+            x: primaryUnit.x
+            width: root.width - x
+            anchors.baseline: secondaryValue.baseline
+            text: root.dialBackend ? root.dialBackend.secondaryUnit : ""
+            textFormat: Text.PlainText
+            verticalAlignment: Text.AlignBottom
+            color: root._secondaryColor
+            style: constants.textStyle
+            styleColor: constants.styleColor
+            font.family: constants.fontFamilyLabel
+            font.pixelSize: root._secondaryUnitSize
+        }
+    }
+}

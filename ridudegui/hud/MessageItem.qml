@@ -1,0 +1,67 @@
+import QtQuick
+import velomira
+
+// A short notice over the video: a rounded, half-transparent panel with a
+// soft shadow and one centred, word-wrapped text; it fades in with a text
+// and out when the text is cleared.
+Item {
+    id: root
+
+    property string messageText: ""
+    property real maxWidth: 0
+    property int fontSize: 24
+    property alias guiScale: _guiState.guiScale
+    property QtObject guiControl: RideGuiControl {}
+
+    width: messageRectangle.width
+    height: messageRectangle.height
+
+    QtObject {
+        id: _guiState
+        property real guiScale: 0.5
+        readonly property real fontSize: root.fontSize * guiScale
+        readonly property real panelPadding: Math.floor(fontSize * 0.35 + 0.5)
+    }
+
+    Rectangle {
+        id: messageRectangle
+        objectName: "messagePanel"
+        opacity: root.messageText !== "" ? 0.5 : 0
+        Behavior on opacity { NumberAnimation { duration: 500 } }
+        width: messageTextItem.width + 2 * _guiState.panelPadding
+        height: messageTextItem.height + 2 * _guiState.panelPadding
+        color: root.guiControl.metricsBackgroundColorVal
+        radius: 15
+        border.width: 0
+
+        Text {
+            id: messageTextItem
+            x: _guiState.panelPadding
+            y: _guiState.panelPadding
+            width: Math.min(implicitWidth, Math.max(0, root.maxWidth - 2 * _guiState.panelPadding))
+            text: root.messageText
+            textFormat: Text.RichText
+            wrapMode: Text.WordWrap
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            color: "#f5f5f5"
+            font.family: "Roboto"
+            font.styleName: "Medium"
+            font.pixelSize: Math.floor(_guiState.fontSize)
+        }
+    }
+
+    // The soft shadow, under the panel: Qt Quick of this Qt has no shadow
+    // effect that also draws with the software renderer.
+    Rectangle {
+        z: -1
+        x: 3
+        y: 3
+        width: messageRectangle.width
+        height: messageRectangle.height
+        radius: messageRectangle.radius
+        color: "#80000000"
+        opacity: messageRectangle.opacity
+        Behavior on opacity { NumberAnimation { duration: 500 } }
+    }
+}

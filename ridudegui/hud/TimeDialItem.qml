@@ -1,0 +1,123 @@
+import QtQuick
+import velomira
+
+// The time cell: the ride (or ride-queue) time on top; the clock, the lap
+// time or a workout's time left below, with a short label saying which.
+AbstractDialItem {
+    id: root
+
+    property QtObject activityMetrics: ActivityMetrics { id: ownMetrics }
+    readonly property QtObject _m: activityMetrics ? activityMetrics : ownMetrics
+    property bool showLap: false
+    property bool showQueue: false
+    property string queueTag: ""
+    property string workoutLeft: ""
+    readonly property bool showLeft: workoutLeft !== "" && !showQueue
+
+    QtObject {
+        id: internal
+        property date timeOfDay: new Date()
+    }
+
+    // A 12-hour clock is drawn as a number with a small day-period suffix.
+    readonly property QtObject secondaryParts: QtObject {
+        readonly property string source: root.showLeft ? root.workoutLeft
+                                         : root.showLap ? root._m.lapDurationString
+                                                        : Qt.formatTime(internal.timeOfDay)
+        readonly property var _match: /^([0-9:.]+)\s*([^0-9:.\s].*)$/.exec(source)
+        readonly property string value: _match ? _match[1] : source
+        readonly property string suffix: _match ? _match[2] : ""
+    }
+
+    readonly property int _valueSize: Math.floor(72 * fontScale + 0.5)
+    readonly property int _labelSize: Math.floor(24 * fontScale + 0.5)
+
+    Timer {
+        id: clock
+        interval: 1000
+        repeat: true
+        onTriggered: internal.timeOfDay = new Date()
+    }
+    Component.onCompleted: clock.start()
+
+    Text {
+        id: primaryValue
+        anchors.top: parent.top
+        anchors.topMargin: -9
+        width: root.width
+        height: root.height / 2
+        horizontalAlignment: Text.AlignHCenter
+        // Only a face wider than the HUD's own digits shrinks: the time stays in its cell.
+        fontSizeMode: Text.HorizontalFit
+        minimumPixelSize: Math.floor(root._valueSize * 0.6)
+        text: root.showQueue ? root._m.queueRideDurationString : root._m.rideDurationString
+        textFormat: Text.PlainText
+        color: root.fontColor
+        style: root.textStyle
+        styleColor: root.styleColor
+        font.family: root.fontFamilyDisplay
+        font.bold: true
+        font.pixelSize: root._valueSize
+    }
+    Text {
+        id: secondaryName
+        visible: root.showLap || root.showQueue || root.showLeft
+        anchors.bottom: parent.bottom
+        anchors.left: parent.left
+        anchors.leftMargin: root.labelInset
+        verticalAlignment: Text.AlignBottom
+        //: Room for about three characters; "Q" says the time above is the whole ride queue's.
+        text: root.showQueue ? qsTr("Q") : root.showLeft ? qsTr("LEFT") : qsTr("LAP")
+        textFormat: Text.PlainText
+        color: root.fontColor
+        style: root.textStyle
+        styleColor: root.styleColor
+        font.family: root.fontFamilyLabel
+        font.pixelSize: root._labelSize
+    }
+    Text {
+        id: secondaryValue
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: -3
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.horizontalCenterOffset: -Math.floor(secondarySuffix.width / 2 + 0.5)
+        text: root.secondaryParts.value
+        textFormat: Text.PlainText
+        color: root.fontColor
+        style: root.textStyle
+        styleColor: root.styleColor
+        font.family: root.faceFor(text)
+        font.bold: true
+        font.pixelSize: Math.floor(root._valueSize / 1.618)
+    }
+    Text {
+        id: queueTagLabel
+        visible: root.queueTag !== ""
+        anchors.bottom: parent.bottom
+        anchors.right: parent.right
+        anchors.rightMargin: root.labelInset
+        verticalAlignment: Text.AlignBottom
+        text: root.queueTag
+        textFormat: Text.PlainText
+        color: root.fontColor
+        style: root.textStyle
+        styleColor: root.styleColor
+        font.family: root.fontFamilyLabel
+        font.pixelSize: root._labelSize
+    }
+    Text {
+        id: secondarySuffix
+        anchors.left: secondaryValue.right
+        anchors.leftMargin: text === "" ? 0 : Math.floor(4 * root.fontScale + 0.5)
+        anchors.baseline: secondaryValue.baseline
+        verticalAlignment: Text.AlignBottom
+        width: text === "" ? 0 : implicitWidth
+        text: root.secondaryParts.suffix
+        textFormat: Text.PlainText
+        color: root.fontColor
+        style: root.textStyle
+        styleColor: root.styleColor
+        font.family: root.fontFamilyLabel
+        font.pixelSize: Math.floor(24 * root.fontScale / 1.168 + 0.5)
+    }
+}

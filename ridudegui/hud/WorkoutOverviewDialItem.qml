@@ -1,0 +1,89 @@
+import QtQuick
+import velomira
+
+// Which interval of the workout is running and how long it still runs; the
+// workout's own time left goes to the time cell.
+AbstractDialItem {
+    id: root
+
+    property var workoutPlayer: null
+    readonly property int intervalCount: _backend.intervalCount
+    readonly property string totalTimeToGo: _backend.totalTimeToGo
+
+    readonly property int _labelSize: Math.floor(24 * fontScale + 0.5)
+    readonly property int _valueSize: Math.floor(72 * fontScale + 0.5)
+
+    WorkoutOverviewDialItemBackend {
+        id: _backend
+        workoutPlayer: root.workoutPlayer
+    }
+
+    Text {
+        id: primaryName
+        x: root.labelInset
+        y: 0
+        width: (root.width - root.width / 1.618) / 2
+        height: root.height / 1.618
+        verticalAlignment: Text.AlignTop
+        //: The time remaining until the next interval.
+        text: qsTr("NEXT INT")
+        textFormat: Text.PlainText
+        color: root.fontColor
+        style: root.textStyle
+        styleColor: root.styleColor
+        font.family: root.fontFamilyLabel
+        font.pixelSize: root._labelSize
+    }
+    Text {
+        id: primaryValue
+        x: primaryName.x + primaryName.width
+        y: -9
+        width: root.width - 9 - x
+        height: primaryName.height - y
+        verticalAlignment: Text.AlignTop
+        horizontalAlignment: Text.AlignRight
+        fontSizeMode: Text.HorizontalFit
+        minimumPixelSize: Math.floor(root._valueSize * 0.6)
+        text: _backend.intervalTimeToGo
+        textFormat: Text.PlainText
+        color: root.fontColor
+        style: root.textStyle
+        styleColor: root.styleColor
+        font.family: root.fontFamilyDisplay
+        font.bold: true
+        font.pixelSize: root._valueSize
+    }
+    Text {
+        id: secondaryName
+        x: root.labelInset
+        y: primaryName.height
+        width: primaryName.x + primaryName.width - x
+        height: root.height - y
+        verticalAlignment: Text.AlignBottom
+        //: Which interval of the workout this is; room for about three characters.
+        text: qsTr("INT")
+        textFormat: Text.PlainText
+        color: root.fontColor
+        style: root.textStyle
+        styleColor: root.styleColor
+        font.family: root.fontFamilyLabel
+        font.pixelSize: root._labelSize
+    }
+    Text {
+        id: secondaryValue
+        x: primaryValue.x
+        width: primaryValue.width
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: -3
+        horizontalAlignment: Text.AlignRight
+        //: The interval row, as in "3 OF 5".
+        text: root.intervalCount > 0 ? qsTr("%1 OF %2").arg(_backend.intervalNr).arg(root.intervalCount) : ""
+        textFormat: Text.PlainText
+        color: root.fontColor
+        style: root.textStyle
+        styleColor: root.styleColor
+        font.family: root.faceFor(text)
+        font.bold: true
+        font.pixelSize: Math.floor(root._valueSize / 1.618)
+    }
+}

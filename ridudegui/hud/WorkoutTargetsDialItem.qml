@@ -1,0 +1,119 @@
+import QtQuick
+import velomira
+
+// What the workout asks of the rider now: the target power with its share of
+// the FTP, or the slope of a free-ride interval.
+AbstractDialItem {
+    id: root
+
+    property var workoutPlayer: null
+    property var activityMetrics: null
+    readonly property real targetWatts: _backend.targetWatts
+    readonly property int targetCadence: _backend.targetCadence
+    readonly property int cadenceWarning: _backend.cadenceWarning
+    readonly property string ftpPercentText: _backend.targetWatts > 0 && workoutPlayer && workoutPlayer.ftp > 0
+                                             ? String(Math.round(100 * _backend.targetWatts / workoutPlayer.ftp)) : ""
+
+    readonly property int _labelSize: Math.floor(24 * fontScale + 0.5)
+    readonly property int _valueSize: Math.floor(72 * fontScale + 0.5)
+
+    WorkoutTargetsDialItemBackend {
+        id: _backend
+        workoutPlayer: root.workoutPlayer
+        readonly property var cadenceMeasure: root.activityMetrics ? root.activityMetrics.cadenceMeasure : null
+        cadence: cadenceMeasure ? cadenceMeasure.currentValue : 0
+    }
+
+    Text {
+        id: primaryName
+        x: root.labelInset
+        y: 0
+        width: (root.width - root.width / 1.618) / 2
+        height: root.height / 1.618
+        verticalAlignment: Text.AlignTop
+        text: _backend.primaryName
+        textFormat: Text.PlainText
+        color: root.fontColor
+        style: root.textStyle
+        styleColor: root.styleColor
+        font.family: root.fontFamilyLabel
+        font.pixelSize: root._labelSize
+    }
+    Text {
+        id: primaryValue
+        x: primaryName.x + primaryName.width
+        y: -9
+        width: root.width / 1.618
+        height: primaryName.height - y
+        verticalAlignment: Text.AlignTop
+        horizontalAlignment: Text.AlignRight
+        text: _backend.primaryValueString
+        textFormat: Text.PlainText
+        color: root.fontColor
+        style: root.textStyle
+        styleColor: root.styleColor
+        font.family: root.fontFamilyDisplay
+        font.bold: true
+        font.pixelSize: root._valueSize
+    }
+    Text {
+        id: primaryUnit
+        x: primaryValue.x + primaryValue.width
+        width: root.width - x
+        anchors.baseline: primaryValue.baseline
+        verticalAlignment: Text.AlignBottom
+        text: _backend.primaryUnit
+        textFormat: Text.PlainText
+        color: root.fontColor
+        style: root.textStyle
+        styleColor: root.styleColor
+        font.family: root.fontFamilyLabel
+        font.pixelSize: root._labelSize
+    }
+    Text {
+        id: secondaryName
+        x: root.labelInset
+        y: primaryName.height
+        width: primaryName.x + primaryName.width - x
+        height: root.height - y
+        verticalAlignment: Text.AlignBottom
+        //: The target as a share of the rider's FTP; room for about three characters.
+        text: root.ftpPercentText !== "" ? qsTr("FTP") : ""
+        textFormat: Text.PlainText
+        color: root.fontColor
+        style: root.textStyle
+        styleColor: root.styleColor
+        font.family: root.fontFamilyLabel
+        font.pixelSize: root._labelSize
+    }
+    Text {
+        id: secondaryValue
+        x: primaryValue.x
+        width: primaryValue.width
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: -3
+        horizontalAlignment: Text.AlignRight
+        text: root.ftpPercentText
+        textFormat: Text.PlainText
+        color: root.fontColor
+        style: root.textStyle
+        styleColor: root.styleColor
+        font.family: root.faceFor(text)
+        font.bold: true
+        font.pixelSize: Math.floor(root._valueSize / 1.618)
+    }
+    Text {
+        id: secondaryUnit
+        x: primaryUnit.x
+        width: root.width - x
+        anchors.baseline: secondaryValue.baseline
+        verticalAlignment: Text.AlignBottom
+        text: root.ftpPercentText !== "" ? "%" : ""
+        textFormat: Text.PlainText
+        color: root.fontColor
+        style: root.textStyle
+        styleColor: root.styleColor
+        font.family: root.fontFamilyLabel
+        font.pixelSize: Math.floor(root._labelSize / 1.168)
+    }
+}

@@ -1,0 +1,99 @@
+import QtQuick
+import QtTest
+import velomira
+
+Item {
+    id: top
+    width: 800
+    height: 400
+
+    Component { id: timeCell; TimeDialItem {} }
+    Component { id: balanceCell; BalanceDialItem {} }
+    Component { id: measureCell; MeasureDialItem {} }
+    Component { id: measureComponent; Measure {} }
+    Component { id: messageComponent; MessageItem {} }
+
+    TestCase {
+        name: "DialCells"
+        when: windowShown
+
+        function test_secondRowSplit_data() {
+            return [
+                { tag: "24-hour clock", text: "20:28", value: "20:28", suffix: "" },
+                { tag: "12-hour clock", text: "8:28 PM", value: "8:28", suffix: "PM" },
+                { tag: "no-break space", text: "8:28\u00a0PM", value: "8:28", suffix: "PM" },
+                { tag: "narrow no-break space", text: "8:28\u202fPM", value: "8:28", suffix: "PM" },
+                { tag: "no space", text: "8:28PM", value: "8:28", suffix: "PM" },
+                { tag: "full stop separator", text: "8.28 pm", value: "8.28", suffix: "pm" },
+                { tag: "designator first", text: "PM 8:28", value: "PM 8:28", suffix: "" },
+                { tag: "time left under ten minutes", text: " 9:05", value: " 9:05", suffix: "" },
+            ]
+        }
+        function test_secondRowSplit(data) {
+            const cell = createTemporaryObject(timeCell, top, { workoutLeft: data.text })
+            compare(cell.secondaryParts.value, data.value)
+            compare(cell.secondaryParts.suffix, data.suffix)
+        }
+
+        function test_timeLabels() {
+            const cell = createTemporaryObject(timeCell, top)
+            compare(cell.showLeft, false)
+            cell.workoutLeft = "00:00"
+            compare(cell.showLeft, true)
+            cell.showQueue = true
+            compare(cell.showLeft, false)
+        }
+
+        function test_balanceShares_data() {
+            return [
+                { tag: "no reading", reading: -1, left: 0 },
+                { tag: "even", reading: 50, left: 50 },
+                { tag: "half up", reading: 49.5, left: 50 },
+                { tag: "half up past even", reading: 50.5, left: 51 },
+                { tag: "almost nothing", reading: 0.4, left: 0 },
+                { tag: "all left", reading: 99.5, left: 100 },
+            ]
+        }
+        function test_balanceShares(data) {
+            const measure = createTemporaryObject(measureComponent, top)
+            measure.setCurrentValue(data.reading)
+            const cell = createTemporaryObject(balanceCell, top, { measure: measure })
+            compare(cell.leftNow, data.left)
+            compare(cell.rightNow, 100 - data.left)
+        }
+
+        function test_balanceQueueAverageWins() {
+            const cell = createTemporaryObject(balanceCell, top, { showQueue: true, showLap: true, queueAverage: 47.2 })
+            compare(cell.leftAvg, 47)
+            compare(cell.rightAvg, 53)
+        }
+
+        function test_measureCellBeforeFirstReadingShowsZero() {
+            const cell = createTemporaryObject(measureCell, top)
+            const dial = cell.children[0]
+            compare(dial.dialBackend.primaryValue, 0)
+            cell.targetValue = 90
+            cell.targetWarning = 2
+            compare(dial.dialBackend.secondaryName, "TGT")
+            compare(dial.secondaryWarning, 2)
+            cell.targetValue = 0
+            compare(dial.secondaryWarning, 0)
+            compare(dial.dialBackend.secondaryName, "AVG")
+            cell.showLap = true
+            cell.showQueue = true
+            compare(dial.dialBackend.secondaryName, "Q AVG")
+        }
+
+        function test_messageSizes() {
+            const item = createTemporaryObject(messageComponent, top, { fontSize: 36, guiScale: 0.5, maxWidth: 300 })
+            item.messageText = "Short"
+            const panel = findChild(item, "messagePanel")
+            compare(item.width, panel.width)
+            compare(panel.width, panel.children[0].width + 12)
+            item.messageText = "A much longer message that has to wrap over more than one line of the panel"
+            compare(item.width, 300)
+            item.maxWidth = 0
+            compare(panel.children[0].width, 0)
+        }
+    }
+}

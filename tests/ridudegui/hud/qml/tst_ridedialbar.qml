@@ -1,0 +1,179 @@
+import QtQuick
+import QtTest
+import velomira
+import "qrc:/qt/qml/velomira/ridudegui/hud/MetricsPresets.js" as MetricsPresets
+
+Item {
+    id: top
+    width: 2000
+    height: 600
+
+    Component { id: metricsComponent; ActivityMetrics {} }
+    Component {
+        id: barComponent
+        RideDialBar {}
+    }
+
+    TestCase {
+        name: "MetricsPresets"
+
+        function test_sets_data() {
+            return [
+                { tag: "route has no hr", id: "route", cell: "hr", has: false },
+                { tag: "training has balance", id: "training", cell: "balance", has: true },
+                { tag: "full has no balance", id: "full", cell: "balance", has: false },
+                { tag: "no workout cell", id: "full", cell: "workoutTargets", has: false },
+                { tag: "unknown id is full", id: "nonsense", cell: "slope", has: true },
+                { tag: "empty id is full", id: "", cell: "distance", has: true },
+                { tag: "letter case counts", id: "ROUTE", cell: "hr", has: true },
+            ]
+        }
+        function test_sets(data) {
+            compare(MetricsPresets.has(data.id, data.cell), data.has)
+        }
+        function test_essentialsListing() {
+            compare(MetricsPresets.setFor("essentials"), ["time", "hr", "power", "speed"])
+            compare(MetricsPresets.setFor("constructor"), MetricsPresets.setFor("full"))
+        }
+    }
+
+    TestCase {
+        name: "RideDialBar"
+        when: windowShown
+
+        // The ride's objects are made as the bar's children so that they go with it.
+        function makeBar(preset) {
+            const bar = createTemporaryObject(barComponent, top, { width: 2000 })
+            verify(bar)
+            bar.activityMetrics = metricsComponent.createObject(bar)
+            testSettings.setMetricsPreset(preset)
+            bar.guiControl = controlComponent.createObject(bar)
+            return bar
+        }
+        function feed(bar, measures) {
+            for (const name of measures)
+                bar.activityMetrics[name].setCurrentValue(50)
+        }
+        function cell(bar, id) {
+            return findChild(bar, id)
+        }
+
+        function test_rows_data() {
+            return [
+                { tag: "full, all sensors", preset: "full", feed: ["heartRateMeasure", "cadenceMeasure"],
+                  cells: ["speed", "power", "cadence", "hr", "slope", "distance", "time"], zoom: 1.0 },
+                { tag: "full, no strap", preset: "full", feed: ["cadenceMeasure"],
+                  cells: ["speed", "power", "cadence", "slope", "distance", "time"], zoom: 1.0 },
+                { tag: "essentials", preset: "essentials", feed: ["heartRateMeasure"],
+                  cells: ["speed", "power", "hr", "time"], zoom: 1.5 },
+                { tag: "training, one-sided meter", preset: "training", feed: ["heartRateMeasure", "cadenceMeasure"],
+                  cells: ["power", "cadence", "hr", "time"], zoom: 1.5 },
+                { tag: "training, two-sided meter", preset: "training",
+                  feed: ["heartRateMeasure", "cadenceMeasure", "balanceMeasure"],
+                  cells: ["power", "balance", "cadence", "hr", "time"], zoom: 1.4 },
+                { tag: "route", preset: "route", feed: [], cells: ["speed", "power", "slope", "distance", "time"],
+                  zoom: 1.4 },
+                { tag: "no preset of that name", preset: "bogus", feed: ["heartRateMeasure", "cadenceMeasure"],
+                  cells: ["speed", "power", "cadence", "hr", "slope", "distance", "time"], zoom: 1.0 },
+            ]
+        }
+        function test_rows(data) {
+            const bar = makeBarWithPreset(data.preset)
+            feed(bar, data.feed)
+            compare(bar.activeCells, data.cells)
+            compare(bar.activeCount, data.cells.length)
+            compare(bar.renderedHeight / bar.height, data.zoom)
+            for (const id of data.cells)
+                verify(cell(bar, id).visible, id)
+            verify(!cell(bar, "workoutOverview").visible)
+        }
+
+        function makeBarWithPreset(preset) {
+            return makeBar(preset)
+        }
+
+        function test_heartRateEntersAtItsSlot() {
+            const bar = makeBarWithPreset("full")
+            feed(bar, ["cadenceMeasure"])
+            compare(bar.slot("slope"), 3)
+            feed(bar, ["heartRateMeasure"])
+            compare(bar.slot("hr"), 3)
+            compare(bar.slot("slope"), 4)
+            compare(bar.slot("time"), 6)
+        }
+
+        function test_scalesOverTheVideo() {
+            const bar = makeBarWithPreset("essentials")
+            fuzzyCompare(bar.scaleFactor, 0.7143, 0.0001)
+            fuzzyCompare(bar.height, 69.64, 0.01)
+            fuzzyCompare(bar.renderedHeight, 104.46, 0.01)
+            bar.width = 0
+            compare(bar.scaleFactor, 0)
+            compare(bar.height, 0)
+        }
+
+        function test_scalesDocked() {
+            const full = makeBarWithPreset("full")
+            feed(full, ["heartRateMeasure", "cadenceMeasure"])
+            full.fillWidth = true
+            fuzzyCompare(full.height, 97.56, 0.01)
+            fuzzyCompare(full.sevenCellHeight, 97.56, 0.01)
+            fuzzyCompare(full.scaleFactor, 0.7143, 0.0001)
+            const essentials = makeBarWithPreset("essentials")
+            feed(essentials, ["heartRateMeasure"])
+            essentials.fillWidth = true
+            fuzzyCompare(essentials.height, 170.73, 0.01)
+            essentials.maxHeight = 120
+            fuzzyCompare(essentials.cellWidth, 400.16, 0.01)
+            fuzzyCompare(essentials.height, 120, 0.001)
+        }
+
+        function test_workoutLayout() {
+            const bar = makeBarWithPreset("essentials")
+            bar.workoutPlayer = testWorkoutPlayer
+            feed(bar, ["heartRateMeasure", "cadenceMeasure"])
+            compare(bar.activeCells, ["speedToGo", "power", "workoutTargets", "cadence", "hr", "workoutOverview", "time"])
+            verify(bar.showLap)
+            compare(bar.renderedHeight, bar.height)
+            compare(cell(bar, "workoutTargets").targetWatts, 250)
+            compare(cell(bar, "workoutTargets").ftpPercentText, "100")
+            compare(cell(bar, "time").workoutLeft, " 6:00")
+            bar.workoutPlayer = null
+            verify(!bar.showLap)
+        }
+
+        function test_powerTargetArrow_data() {
+            return [
+                { tag: "far under", power: 200, visible: true, direction: 1, level: 2 },
+                { tag: "within 5%", power: 240, visible: false, direction: 0, level: 0 },
+                { tag: "8% over", power: 270, visible: true, direction: -1, level: 1 },
+            ]
+        }
+        function test_powerTargetArrow(data) {
+            const bar = makeBarWithPreset("full")
+            bar.workoutPlayer = testWorkoutPlayer
+            bar.activityMetrics.powerMeasure.setCurrentValue(data.power)
+            const arrow = findChild(bar, "powerTargetArrow")
+            compare(arrow.direction, data.direction)
+            compare(arrow.level, data.level)
+            compare(arrow.visible, data.visible)
+        }
+
+        function test_speedAndDistanceToGoNeverNegative() {
+            const bar = makeBarWithPreset("full")
+            bar.workoutPlayer = testWorkoutPlayer
+            const speed = findChild(bar, "speedToGo")
+            verify(speed.dialBackend.primaryValueString.indexOf("-") < 0, speed.dialBackend.primaryValueString)
+            verify(speed.dialBackend.secondaryValueString.indexOf("-") < 0, speed.dialBackend.secondaryValueString)
+        }
+
+        function test_noPowerZoneBarBeforeTheFirstReading() {
+            const bar = makeBarWithPreset("full")
+            compare(findChild(bar, "powerZoneBar").height, 0)
+            const power = findChild(bar, "power")
+            verify(power.visible)
+        }
+    }
+
+    Component { id: controlComponent; RideGuiControl {} }
+}

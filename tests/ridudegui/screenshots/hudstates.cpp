@@ -1,0 +1,61 @@
+#include "hudstates.h"
+
+#include "config/activitymetrics.h"
+#include "config/measure.h"
+#include "config/velomirasettings.h"
+#include "model/workout.h"
+#include "ride/session/workoutplayer.h"
+#include "ridudegui/ridescene/ridehudcontrol.h"
+
+#include <QSettings>
+#include <QTemporaryDir>
+
+std::function<void(QQmlContext*, QObject*)> rideHud(const QString& preset, bool workout, bool docked, bool vertical,
+                                                    const QString& theme)
+{
+    return [=](QQmlContext* context, QObject* owner) {
+        using namespace std::chrono_literals;
+        using velomira::config::VelomiraSettings;
+        using velomira::model::Interval;
+        static QTemporaryDir settingsDir;
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
+        VelomiraSettings settings;
+        settings.setMetricsPreset(preset);
+        settings.setRideControlsPlacement(docked ? VelomiraSettings::BELOW_VIDEO : 0);
+        settings.setOrientationMetricsBar(vertical ? VelomiraSettings::VERTICAL_LEFT
+                                                   : VelomiraSettings::HORIZONTAL_BOTTOM);
+        settings.setRideHudTheme(theme.isEmpty() ? QStringLiteral("modern") : theme);
+        auto* control = new velomira::ridudegui::RideGuiControl(settings, owner);
+        control->setShowTransparentProfile(!docked);
+
+        auto* metrics = new velomira::config::ActivityMetrics(owner);
+        metrics->speedMeasure()->setCurrentValue(9.2);
+        metrics->powerMeasure()->setCurrentValue(workout ? 190 : 214);
+        metrics->cadenceMeasure()->setCurrentValue(workout ? 79 : 88);
+        metrics->heartRateMeasure()->setCurrentValue(142);
+        metrics->balanceMeasure()->setCurrentValue(48);
+        metrics->setDistanceTravelled(12346);
+        metrics->setSlope(4.3);
+        metrics->setElevation(612);
+        metrics->setRideDurationString(QStringLiteral("00:42:17"));
+        metrics->setLapDurationString(QStringLiteral("00:12:05"));
+        context->setContextProperty(QStringLiteral("hudMetrics"), metrics);
+        context->setContextProperty(QStringLiteral("hudControl"), control);
+
+        velomira::ride::WorkoutPlayer* player = nullptr;
+        if (workout) {
+            const auto steady = [](std::chrono::seconds duration, double power, int cadence) {
+                return Interval::createSteadyStateInterval(duration, power, Interval::RELATIVE, cadence, {});
+            };
+            player = new velomira::ride::WorkoutPlayer(
+                velomira::model::Workout::createLocalWorkout(
+                    "Sweet spot", "", "", {},
+                    {steady(600s, 0.55, 0), steady(480s, 0.9, 90), steady(120s, 0.5, 0), steady(480s, 0.9, 90),
+                     Interval::createRampInterval(300s, 0.6, 0.4, Interval::RELATIVE, 0, {})},
+                    {}),
+                250, owner);
+            player->setActivityDuration(std::chrono::microseconds(742'500'000));
+        }
+        context->setContextProperty(QStringLiteral("hudWorkoutPlayer"), player);
+    };
+}
