@@ -19,6 +19,51 @@ Item {
 
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
 
+    // A word with an accent underline when it is the current tab.
+    component PageTab: AbstractButton {
+        id: tab
+        property int index: 0
+        readonly property bool current: competitorTabs.currentIndex === index
+        hoverEnabled: true
+        padding: 0
+        implicitWidth: tabLabel.implicitWidth
+        implicitHeight: tabLabel.implicitHeight + 12
+        font.family: "Inter"
+        font.pointSize: Qt.application.font.pointSize + 1.5
+        font.weight: Font.Medium
+        onClicked: competitorTabs.currentIndex = index
+        contentItem: Label {
+            id: tabLabel
+            text: tab.text
+            font: tab.font
+            verticalAlignment: Text.AlignTop
+            color: !tab.enabled ? Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.28)
+                 : tab.current || tab.hovered ? pal.windowText
+                 : Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.45)
+        }
+        background: Item {
+            Rectangle {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                height: 2
+                radius: 1
+                color: pal.highlight
+                visible: tab.current
+            }
+            Rectangle {
+                anchors.fill: parent
+                anchors.margins: -4
+                radius: 6
+                color: "transparent"
+                border.width: tab.visualFocus ? 1 : 0
+                border.color: pal.highlight
+            }
+        }
+        Accessible.role: Accessible.PageTab
+        Accessible.name: text
+    }
+
     Connections {
         target: page.m
         ignoreUnknownSignals: true
@@ -243,23 +288,35 @@ Item {
                     Layout.minimumHeight: 240
                     spacing: 8
 
-                    TabBar {
-                        id: competitorTabs
-                        objectName: "competitorTabs"
-                        Layout.fillWidth: true
-                        font.family: "Inter"
-                        background: Item {}
-                        TabButton { text: qsTr("Recorded Competitors"); width: implicitWidth }
-                        TabButton {
+                    Item {
+                    id: competitorTabs
+                    objectName: "competitorTabs"
+                    property int currentIndex: 0
+                    Layout.fillWidth: true
+                    implicitHeight: tabRow.implicitHeight
+                    Rectangle {
+                        anchors.left: parent.left
+                        anchors.right: parent.right
+                        anchors.bottom: parent.bottom
+                        height: 1
+                        color: page.hairline
+                    }
+                    Row {
+                        id: tabRow
+                        leftPadding: 5
+                        spacing: 24
+                        PageTab { index: 0; text: qsTr("Recorded Competitors") }
+                        PageTab {
                             objectName: "liveTab"
+                            index: 1
                             text: qsTr("Live Competitors")
-                            width: implicitWidth
                             enabled: page.m ? page.m.hasLiveCompetitors : false
                             onEnabledChanged: if (!enabled && competitorTabs.currentIndex === 1) competitorTabs.currentIndex = 0
                         }
                     }
+                }
 
-                    Rectangle {
+                Rectangle {
                         Layout.fillWidth: true
                         Layout.fillHeight: true
                         radius: 16

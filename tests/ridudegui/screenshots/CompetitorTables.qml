@@ -8,7 +8,7 @@ Rectangle {
     id: root
     property bool compact: false
     width: compact ? 520 : 900
-    height: compact ? 760 : 620
+    height: compact ? 760 : 640
     color: pal.window
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
 
@@ -18,7 +18,7 @@ Rectangle {
         spacing: 12
         RecordedCompetitorsTable {
             Layout.fillWidth: true
-            Layout.fillHeight: true
+            Layout.preferredHeight: root.compact ? 400 : 300
             competitorsModel: typeof recordedModel === "undefined" ? null : recordedModel
             selectionBackend: typeof selection === "undefined" ? null : selection
             filterEnabled: true
@@ -27,12 +27,12 @@ Rectangle {
         }
         LiveCompetitorsTable {
             Layout.fillWidth: true
-            Layout.preferredHeight: 190
+            Layout.preferredHeight: 170
             competitorsModel: typeof liveModel === "undefined" ? null : liveModel
         }
         RowLayout {
             Layout.fillWidth: true
-            Layout.preferredHeight: 110
+            Layout.fillHeight: true
             spacing: 12
             WorkoutPowerGraph {
                 Layout.fillWidth: true
