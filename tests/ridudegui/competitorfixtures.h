@@ -1,12 +1,21 @@
 #pragma once
 
 #include "model/activitysummary.h"
+#include "model/unitconverter.h"
 
 #include <QDateTime>
+#include <QSettings>
 
 #include <chrono>
 
 namespace velomira::test {
+
+// "Metric" or "Imperial" for every printer from now on.
+inline void setUnits(const QString& units)
+{
+    QSettings().setValue("units", units);
+    velomira::model::UnitConverter::invalidateSystemCache();
+}
 
 // An earlier activity on the ride: rider, start day, finish time in seconds,
 // average power and distance ridden (the rider weighs 80 kg).

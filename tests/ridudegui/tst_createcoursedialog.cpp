@@ -1,15 +1,15 @@
 #include "ridudegui/ridestart/createcoursedialog.h"
 
-#include "model/unitconverter.h"
+#include "competitorfixtures.h"
 #include "tests/support/testenvironment.h"
 #include "video/thumbnailer.h"
 
-#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 
 using velomira::model::RealLifeVideo;
 using velomira::ridudegui::CreateNewCourseDialogBackend;
+using velomira::test::setUnits;
 
 namespace {
 
@@ -37,12 +37,6 @@ RealLifeVideo flatRide()
 {
     using velomira::model::ProfileEntry;
     return rideOf({ProfileEntry(0, 0, 80), ProfileEntry(2560, 0, 80)}, "Flat");
-}
-
-void setUnits(const QString& units)
-{
-    QSettings().setValue("units", units);
-    velomira::model::UnitConverter::invalidateSystemCache();
 }
 
 QPixmap picture(Qt::GlobalColor colour)

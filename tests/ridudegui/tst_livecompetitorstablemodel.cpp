@@ -2,15 +2,14 @@
 
 #include "competitorfixtures.h"
 #include "generalgui/quantityprinter.h"
-#include "model/unitconverter.h"
 #include "tests/support/testenvironment.h"
 
-#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 
 using velomira::maingui::LiveCompetitorsTableModel;
 using velomira::test::liveRider;
+using velomira::test::setUnits;
 using Model = LiveCompetitorsTableModel;
 
 namespace {
@@ -31,12 +30,6 @@ class TestLiveCompetitorsTableModel : public QObject
 
     velomira::test::TestEnvironment m_environment;
     velomira::generalgui::QuantityPrinter m_printer;
-
-    void setUnits(const QString& units)
-    {
-        QSettings().setValue("units", units);
-        velomira::model::UnitConverter::invalidateSystemCache();
-    }
 
 private slots:
     void namesSortByCodeUnits()

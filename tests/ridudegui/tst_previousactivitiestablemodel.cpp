@@ -1,27 +1,20 @@
 #include "ridudegui/ridestart/previousactivitiestablemodel.h"
 
 #include "competitorfixtures.h"
-#include "model/unitconverter.h"
 #include "tests/support/testenvironment.h"
 
 #include <QFont>
 #include <QLocale>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 
 using velomira::model::ActivitySummary;
 using velomira::ridudegui::PreviousActivitiesTableModel;
 using velomira::test::earlierRide;
+using velomira::test::setUnits;
 using Model = PreviousActivitiesTableModel;
 
 namespace {
-
-void setUnits(const QString& units)
-{
-    QSettings().setValue("units", units);
-    velomira::model::UnitConverter::invalidateSystemCache();
-}
 
 const QDate kDay(2021, 12, 30);
 
