@@ -2,6 +2,7 @@
 
 #include "generalgui/settingspanelink.h"
 #include "ridudegui/messagebox.h"
+#include "ridudegui/ridestart/postridesummary.h"
 #include "ridudegui/saveridedialogbackend.h"
 #include "ridudegui/topleveldialog.h"
 #include "util/upload/ridesaver.h"
@@ -18,7 +19,26 @@ namespace velomira::ridudegui {
 EndRunDialogBackend::EndRunDialogBackend(const EndRunDialogArguments& arguments, QObject* parent)
     : QObject(parent)
     , m_arguments(arguments)
+    , m_summary(new PostRideSummary(arguments.activityFile.onlyForRidePart(), arguments.ftp, arguments.riderWeightKg,
+                                    this))
 {
+}
+
+QObject* EndRunDialogBackend::summaryObject() const
+{
+    return m_summary;
+}
+
+QString EndRunDialogBackend::title() const
+{
+    return m_arguments.phase == velomira::model::ActivityPhase::COOL_DOWN
+        ? QCoreApplication::translate("QObject", "Save ride?")
+        : QCoreApplication::translate("QObject", "End and save ride?");
+}
+
+bool EndRunDialogBackend::showCancel() const
+{
+    return m_arguments.phase != velomira::model::ActivityPhase::COOL_DOWN;
 }
 
 QString EndRunDialogBackend::rideName() const
@@ -80,8 +100,8 @@ int runEndRunDialogQml(const EndRunDialogArguments& arguments,
     dialog.contextName = QStringLiteral("ert");
     dialog.source = QStringLiteral("qrc:/qt/qml/velomira/ridudegui/EndRunDialog.qml");
     dialog.title = QStringLiteral("Ride finished");
-    dialog.minimumSize = QSize(420, 260);
-    dialog.openingSize = QSize(520, 300);
+    dialog.minimumSize = QSize(640, 480);
+    dialog.openingSize = QSize(900, 640);
     runTopLevelDialog(dialog, parent, [&](QQuickView* view) {
         QObject::connect(backend.get(), &EndRunDialogBackend::saveRequested, view, [&, view] {
             view->hide();

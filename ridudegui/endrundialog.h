@@ -16,6 +16,8 @@ class RideSaver;
 
 namespace velomira::ridudegui {
 
+class PostRideSummary;
+
 // The end-of-ride dialog's back-end: the ride's headline figures and the
 // rider's answer. Closing the window answers continue.
 class EndRunDialogBackend : public QObject
@@ -25,6 +27,9 @@ class EndRunDialogBackend : public QObject
     Q_PROPERTY(QString distanceText READ distanceText CONSTANT)
     Q_PROPERTY(QString durationText READ durationText CONSTANT)
     Q_PROPERTY(bool canSkipToCoolDown READ canSkipToCoolDown CONSTANT)
+    Q_PROPERTY(QString title READ title CONSTANT)
+    Q_PROPERTY(bool showCancel READ showCancel CONSTANT)
+    Q_PROPERTY(QObject* summary READ summaryObject CONSTANT)
 
 public:
     using Result = velomira::ride::EndRunResult;
@@ -35,6 +40,10 @@ public:
     QString distanceText() const;
     QString durationText() const;
     bool canSkipToCoolDown() const;
+    QString title() const;
+    bool showCancel() const;
+    PostRideSummary* summary() const { return m_summary; }
+    QObject* summaryObject() const;
     Result result() const { return m_result; }
 
     Q_INVOKABLE void save();
@@ -51,6 +60,7 @@ private:
     void finish(Result result);
 
     const velomira::ride::EndRunDialogArguments& m_arguments;
+    PostRideSummary* m_summary = nullptr;
     Result m_result = Result::CONTINUE;
 };
 

@@ -5,10 +5,23 @@
 #include "model/ridestartmodel.h"
 #include "model/workout.h"
 
+#include "model/activitysummary.h"
+
 #include <QObject>
+#include <QPixmap>
+#include <QPointer>
+#include <QSet>
 #include <QString>
+
+#include <vector>
+
+#include <QAbstractItemModel>
+class QSortFilterProxyModel;
+class QTimer;
 #include <QVariantList>
 #include <QVariantMap>
+
+#include <functional>
 
 namespace velomira::generalgui {
 class QuantityPrinter;
@@ -18,10 +31,22 @@ namespace velomira::config {
 class VelomiraSettings;
 }
 namespace velomira::network {
+class LiveSessionManager;
 class VelomiraAccountHandler;
+class VelomiraApiClient;
 }
 namespace velomira::video {
 class PreDownloadLookup;
+class Thumbnailer;
+}
+namespace velomira::util {
+class RideEtaEstimator;
+}
+namespace velomira::ride {
+class ActivityDatabase;
+}
+namespace velomira::maingui {
+class LiveCompetitorsTableModel;
 }
 
 namespace velomira::ridudegui {
@@ -32,7 +57,16 @@ struct RideDetailsServices
     velomira::config::VelomiraSettings* settings = nullptr;
     velomira::network::VelomiraAccountHandler* accountHandler = nullptr;
     const velomira::video::PreDownloadLookup* preDownloads = nullptr;
+    // Each may be null: its part of the page then stays empty.
+    velomira::video::Thumbnailer* thumbnailer = nullptr;
+    velomira::util::RideEtaEstimator* etaEstimator = nullptr;
+    velomira::ride::ActivityDatabase* activityDatabase = nullptr;
+    velomira::network::VelomiraApiClient* apiClient = nullptr;
+    velomira::network::LiveSessionManager* liveSessionManager = nullptr;
 };
+
+class HeroImageQmlProvider;
+class PreviousActivitiesTableModel;
 
 // The ride-start page's back-end: the prepared ride and course, laps, the
 // coach (a pacer at a steady power) or a workout, and the start button. A
@@ -66,6 +100,23 @@ class RideDetailsBackend : public QObject
     Q_PROPERTY(QString startButtonText READ startButtonText NOTIFY startButtonStateChanged)
     Q_PROPERTY(bool startButtonEnabled READ startButtonEnabled NOTIFY startButtonStateChanged)
     Q_PROPERTY(QString startButtonTooltip READ startButtonTooltip NOTIFY startButtonStateChanged)
+    Q_PROPERTY(QString heroImageSource READ heroImageSource NOTIFY heroImageSourceChanged)
+    Q_PROPERTY(QString estimatedRideTimeText READ estimatedRideTimeText NOTIFY estimatedRideTimeChanged)
+    Q_PROPERTY(QString pacerEstimatedRideTimeText READ pacerEstimatedRideTimeText NOTIFY
+                   pacerEstimatedRideTimeChanged)
+    Q_PROPERTY(QAbstractItemModel* recordedCompetitorsModel READ recordedCompetitorsModel CONSTANT)
+    Q_PROPERTY(bool showOnlyMyActivities READ showOnlyMyActivities WRITE setShowOnlyMyActivities NOTIFY
+                   showOnlyMyActivitiesChanged)
+    Q_PROPERTY(bool showOnlyMyActivitiesEnabled READ showOnlyMyActivitiesEnabled NOTIFY
+                   showOnlyMyActivitiesEnabledChanged)
+    Q_PROPERTY(int recordedSortColumn READ recordedSortColumn NOTIFY recordedSortChanged)
+    Q_PROPERTY(bool recordedSortAscending READ recordedSortAscending NOTIFY recordedSortChanged)
+    Q_PROPERTY(int selectedCompetitorCount READ selectedCompetitorCount NOTIFY competitorSelectionChanged)
+    Q_PROPERTY(int maxSelectedCompetitors READ maxSelectedCompetitors CONSTANT)
+    Q_PROPERTY(int selectionRevision READ selectionRevision NOTIFY competitorSelectionChanged)
+    Q_PROPERTY(QAbstractItemModel* liveCompetitorsModel READ liveCompetitorsModel CONSTANT)
+    Q_PROPERTY(bool hasLiveCompetitors READ hasLiveCompetitors NOTIFY liveCompetitorsChanged)
+    Q_PROPERTY(bool tcxButtonVisible READ tcxButtonVisible NOTIFY rlvChanged)
 
 public:
     explicit RideDetailsBackend(RideDetailsServices services, QObject* parent = nullptr);
@@ -99,6 +150,34 @@ public:
     velomira::model::Course course() const { return m_course; }
     velomira::model::RideStartModel rideStartModel() const;
 
+    static constexpr int kMaxSelectedCompetitors = 15;
+    QString heroImageSource() const { return m_heroImageSource; }
+    QString estimatedRideTimeText() const { return m_estimatedRideTimeText; }
+    QString pacerEstimatedRideTimeText() const { return m_pacerEstimatedRideTimeText; }
+    QAbstractItemModel* recordedCompetitorsModel() const;
+    bool showOnlyMyActivities() const { return m_showOnlyMyActivities; }
+    bool showOnlyMyActivitiesEnabled() const { return m_showOnlyMyActivitiesEnabled; }
+    int recordedSortColumn() const { return m_recordedSortColumn; }
+    bool recordedSortAscending() const { return m_recordedSortAscending; }
+    int selectedCompetitorCount() const { return int(m_selection.size()); }
+    int maxSelectedCompetitors() const { return kMaxSelectedCompetitors; }
+    int selectionRevision() const { return m_selectionRevision; }
+    QAbstractItemModel* liveCompetitorsModel() const;
+    bool hasLiveCompetitors() const { return m_hasLiveCompetitors; }
+    bool tcxButtonVisible() const { return m_rlv.isValid() && !m_rlv.isWebRide(); }
+
+    // The provider registered on the shell's engine; the picture is handed to it.
+    void setHeroImageProvider(HeroImageQmlProvider* provider);
+    std::vector<velomira::model::ActivitySummary> selectedCompetitors() const;
+    // Replaces the load-competitor window (which needs the activity database).
+    void setLoadCompetitorRunner(std::function<void()> runner) { m_loadCompetitorRunner = std::move(runner); }
+
+    Q_INVOKABLE void toggleCompetitorSelection(int proxyRow);
+    Q_INVOKABLE bool isCompetitorSelectedAtProxyRow(int proxyRow) const;
+    Q_INVOKABLE void clearCompetitorSelection();
+    Q_INVOKABLE void toggleRecordedSort(int column);
+    Q_INVOKABLE void requestLoadCompetitorFromTcx();
+
 public slots:
     void setRlv(const velomira::model::RealLifeVideo& rlv);
     void setCourse(const velomira::model::Course& course);
@@ -111,6 +190,9 @@ public slots:
     // The pre-download manager's report on a ride.
     void onPreDownloadFinished(const velomira::model::RealLifeVideo& rlv, bool downloadCompleted);
     void updateStartButton();
+    void setShowOnlyMyActivities(bool on);
+    void reloadRecordedCompetitors();
+    void setScreenActive(bool active);
 
 public:
     Q_INVOKABLE void requestStart();
@@ -129,10 +211,34 @@ signals:
     void startButtonStateChanged();
     void startRequested();
     void backRequested();
+    void estimatedRideTimeChanged();
+    void heroImageSourceChanged();
+    void pacerEstimatedRideTimeChanged();
+    void showOnlyMyActivitiesChanged();
+    void showOnlyMyActivitiesEnabledChanged();
+    void competitorSelectionChanged();
+    void recordedSortChanged();
+    void liveCompetitorsChanged();
+    void liveCompetitorsTabRequested();
+
+private slots:
+    void onThumbnailerPreviewReady(velomira::model::RealLifeVideo rlv, double distance, QPixmap pixmap);
+    void onThumbnailerTitleImageReady(velomira::model::RealLifeVideo rlv, QPixmap pixmap);
+    void requestLiveCompetitors();
+    void fillLiveCompetitors();
 
 private:
     bool hasCourse() const;
     void rebuildPowerSeries();
+    void refreshHeroImageSource();
+    void requestEstimatedRideTime();
+    void requestPacerEstimatedRideTime();
+    void populateRecordedCompetitors();
+    void updateShowOnlyMyActivitiesEnabled();
+    void changeSelectionRevision();
+    void setText(QString& text, const QString& value, void (RideDetailsBackend::*changed)());
+    void prepareLiveCompetitors();
+    QString currentRiderName() const;
 
     RideDetailsServices m_services;
     velomira::model::RealLifeVideo m_rlv;
@@ -149,6 +255,25 @@ private:
     QString m_startButtonText;
     bool m_startButtonEnabled = false;
     QString m_startButtonTooltip;
+
+    QString m_estimatedRideTimeText;
+    QString m_heroImageSource;
+    QString m_pacerEstimatedRideTimeText;
+    PreviousActivitiesTableModel* m_recordedModel = nullptr;
+    QSortFilterProxyModel* m_recordedProxy = nullptr;
+    bool m_showOnlyMyActivities = false;
+    bool m_showOnlyMyActivitiesEnabled = false;
+    int m_recordedGeneration = 0;
+    int m_recordedSortColumn = 0;
+    bool m_recordedSortAscending = true;
+    QSet<int> m_selection;
+    int m_selectionRevision = 0;
+    velomira::maingui::LiveCompetitorsTableModel* m_liveModel = nullptr;
+    QTimer* m_liveTimer = nullptr;
+    bool m_hasLiveCompetitors = false;
+    bool m_screenActive = true;
+    QPointer<HeroImageQmlProvider> m_heroImageProvider;
+    std::function<void()> m_loadCompetitorRunner;
 };
 
 } // namespace velomira::ridudegui

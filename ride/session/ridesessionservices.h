@@ -64,6 +64,9 @@ struct EndRunDialogArguments
     // Called by the dialog once the save it made is stored.
     std::function<void()> onSaveCommitted;
     int workoutSecondsDone = 0;
+    // The rider's, for the ride's summary.
+    int ftp = 0;
+    double riderWeightKg = 0.0;
 };
 
 // A button of a message box with custom buttons: its text and its value.

@@ -163,9 +163,10 @@ Run::~Run()
     qCInfo(lcRide) << "RIDE TEARDOWN: ~Run -- flushing auto-save activity file";
     QElapsedTimer elapsed;
     elapsed.start();
-    if (m_savePending && !m_saveCommitted) {
-        // The rider saved, but the stored copy is not confirmed: keep the
-        // recording for the recovery at the next start.
+    if ((m_savePending || m_endRunDialogOpen) && !m_saveCommitted) {
+        // The rider saved, or may be saving from the dialog, but the stored
+        // copy is not confirmed: keep the recording for the recovery at the
+        // next start.
         const QString kept = m_autoSave.keep();
         qCWarning(lcRide) << "Saved ride not confirmed stored -- auto save file kept as" << kept;
     } else {
@@ -222,6 +223,8 @@ velomira::ride::EndRunDialogArguments Run::dialogArguments(std::function<void()>
     arguments.group = m_group;
     arguments.onSaveCommitted = std::move(onSaveCommitted);
     arguments.workoutSecondsDone = secondsDone;
+    arguments.ftp = m_profile.ftp();
+    arguments.riderWeightKg = m_profile.savedUserProfile().simulationSettings().userWeight();
     return arguments;
 }
 
@@ -242,8 +245,10 @@ void Run::handleStopRun(std::function<void()> onSaveCommitted)
     auto* request = new velomira::ride::DialogRequest(this);
     connect(request, &velomira::ride::DialogRequest::answered, this, [this, request](int answer) {
         request->deleteLater();
+        m_endRunDialogOpen = false;
         onEndRunAnswer(EndRunResult(answer));
     });
+    m_endRunDialogOpen = true;
     m_services.dialogs->openEndRunDialog(dialogArguments(std::move(committed), workoutSecondsDone()), request);
 }
 

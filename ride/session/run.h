@@ -93,6 +93,8 @@ private:
     // A save the rider chose whose local copy is not yet confirmed: the
     // auto-save file is kept for it.
     bool m_savePending = false;
+    // The end-of-ride dialog may be saving the ride while it is up.
+    bool m_endRunDialogOpen = false;
     bool m_saveCommitted = false;
 };
 

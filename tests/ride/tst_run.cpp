@@ -279,6 +279,29 @@ private slots:
         QVERIFY(f.autoSave.savedActivityFile(pending.first()).samples().size() >= 2);
     }
 
+    // Quitting while the end-of-ride dialog is up (its save may be running).
+    void quitDuringTheDialogKeepsTheRecordingUntilStored_data()
+    {
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("save not finished") << false;
+        QTest::newRow("save stored") << true;
+    }
+
+    void quitDuringTheDialogKeepsTheRecordingUntilStored()
+    {
+        QFETCH(bool, stored);
+        Fixture f;
+        auto run = f.makeRun(f.startModel());
+        run->simulation()->setVideoReady();
+        f.ride_(*run, 3s, 200);
+        run->handleStopRun();
+        QCOMPARE(f.dialogs.openCount(), 1);
+        if (stored)
+            f.dialogs.endRunDialogs.last().onSaveCommitted();
+        run.reset();
+        QCOMPARE(f.autoSave.pendingAutoSaveFiles().size(), stored ? 0 : 1);
+    }
+
     void warmUpSkipping_data()
     {
         QTest::addColumn<bool>("warmingUp");

@@ -1,5 +1,7 @@
 #include "ridudegui/endrundialog.h"
 
+#include "ridudegui/ridestart/postridesummary.h"
+
 #include <QSignalSpy>
 #include <QTest>
 
@@ -18,6 +20,56 @@ private slots:
         const EndRunDialogArguments arguments;
         EndRunDialogBackend backend(arguments);
         QCOMPARE(backend.result(), EndRunResult::CONTINUE);
+    }
+
+    void titleAndButtonsFollowThePhase_data()
+    {
+        QTest::addColumn<int>("phase");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<bool>("coolDown");
+        QTest::newRow("warm-up") << int(ActivityPhase::WARM_UP) << "End and save ride?" << true << false;
+        QTest::newRow("ride") << int(ActivityPhase::RIDE) << "End and save ride?" << true << true;
+        QTest::newRow("cool-down") << int(ActivityPhase::COOL_DOWN) << "Save ride?" << false << false;
+    }
+
+    void titleAndButtonsFollowThePhase()
+    {
+        QFETCH(int, phase);
+        QFETCH(QString, title);
+        QFETCH(bool, cancel);
+        QFETCH(bool, coolDown);
+        EndRunDialogArguments arguments;
+        arguments.phase = ActivityPhase(phase);
+        EndRunDialogBackend backend(arguments);
+        QCOMPARE(backend.title(), title);
+        QCOMPARE(backend.showCancel(), cancel);
+        QCOMPARE(backend.canSkipToCoolDown(), coolDown);
+    }
+
+    // The summary covers the ride part only, with the rider's FTP.
+    void summaryLeavesOutWarmUpAndCoolDown()
+    {
+        using velomira::model::ActivitySample;
+        EndRunDialogArguments arguments;
+        arguments.ftp = 250;
+        arguments.riderWeightKg = 80;
+        arguments.activityFile = velomira::model::ActivityFile("Col", "Full", true);
+        for (int s = 0; s <= 900; ++s) {
+            const auto type = s < 300 ? ActivitySample::WARM_UP
+                : s > 600           ? ActivitySample::COOL_DOWN
+                                    : ActivitySample::RIDE;
+            arguments.activityFile.addSample(ActivitySample::builder(std::chrono::seconds(s))
+                                                 .type(type)
+                                                 .power(type == ActivitySample::RIDE ? 200 : 100)
+                                                 .distance(s * 8.0)
+                                                 .build());
+        }
+        EndRunDialogBackend backend(arguments);
+        QCOMPARE(backend.summary()->durationText(), "5:00");
+        QCOMPARE(backend.summary()->avgPowerText(), "200 W");
+        QCOMPARE(backend.summary()->percentFtpText(), "80 %");
+        QCOMPARE(backend.property("summary").value<QObject*>(), backend.summary());
     }
 
     void eachActionGivesItsAnswer_data()

@@ -1,6 +1,7 @@
 #include "ridudegui/ridedetailsbackend.h"
 
 #include "config/velomirasettings.h"
+#include "ridestartfixtures.h"
 #include "tests/support/testenvironment.h"
 #include "video/predownloadlookup.h"
 
@@ -15,19 +16,9 @@ using velomira::ridudegui::RideDetailsServices;
 
 namespace {
 
-// A ride with one video and a 1 km rise of 50 m along its first course.
 RealLifeVideo ride(const QString& name, bool loop)
 {
-    using namespace velomira::model;
-    const RealLifeVideoDetails details(7, "c.vmrt", name, "", "", QDate(), QUrl(), 0, 0, false, 0, 0.0f, false, false,
-                                       RealLifeVideoFileType::WEB, QUrl(), loop, RideType::ROAD, 25.0);
-    const std::vector<VideoInformation> video = {VideoInformation(QUrl("https://videos.test/a.mp4"), QUrl(), 0,
-                                                                  QString(), 30, "h264", 9, 1000, 0, 0, 100,
-                                                                  QByteArray(), false, 1920)};
-    const Profile profile(ProfileType::SLOPE, {ProfileEntry(0, 0, 100), ProfileEntry(500, 0, 130),
-                                               ProfileEntry(800, 0, 120), ProfileEntry(1000, 0, 140)});
-    return RealLifeVideo(details, video, {Course::createCompleteDistanceCourse("Full", 1000)},
-                         {DistanceMappingEntry(0, 0, 0.5)}, profile, {}, {}, {});
+    return velomira::test::startableRide(name, loop);
 }
 
 Workout steadyWorkout(int seconds, double watts = 200)

@@ -374,6 +374,25 @@ QList<State> states()
     list << State{"ride-start", "workout", "RideStart.qml", {}, true, false, rideStartPage(false, true, false)};
     list << State{"ride-start", "download-in-progress", "RideStart.qml", {}, false, false,
                   rideStartPage(false, false, true)};
+    list << State{"ride-start", "recorded-competitors-picked", "RideStart.qml", {}, true, false,
+                  rideStartWithCompetitors()};
+    list << State{"competitor-tables", "wide", "CompetitorTables.qml", {}, true, false, competitorTables(true)};
+    list << State{"competitor-tables", "compact", "CompetitorTables.qml", {{"compact", true}}, false, false,
+                  competitorTables(true)};
+    list << State{"competitor-tables", "empty", "CompetitorTables.qml", {}, false, false, competitorTables(false)};
+    const auto loadCompetitor = [](bool ok) {
+        return [=](QQmlContext* context, QObject*) {
+            context->setContextProperty(QStringLiteral("ltcx"),
+                                        QVariantMap{{"rideName", "Col du Mont Blanc <b>North</b>"},
+                                                    {"courseName", "Full ride"},
+                                                    {"riderName", "Marta Kowalska"},
+                                                    {"okEnabled", ok}});
+        };
+    };
+    list << State{"load-competitor", "no-file-yet", "LoadCompetitor.qml", {}, true, false, loadCompetitor(false)};
+    list << State{"load-competitor", "file-accepted", "LoadCompetitor.qml", {}, false, false, loadCompetitor(true)};
+    list << State{"create-course", "opened", "CreateCourse.qml", {}, true, false, createCourseWindow(false)};
+    list << State{"create-course", "named-range", "CreateCourse.qml", {}, false, false, createCourseWindow(true)};
     list << State{"end-run", "riding", "EndRun.qml", {}, true, false, endRunWindow()};
     list << State{"save-ride", "saving", "SaveRide.qml", {}, true, false, saveRideWindow("FIT file saved", 62)};
     list << State{"save-ride", "saved", "SaveRide.qml", {}, true, false,

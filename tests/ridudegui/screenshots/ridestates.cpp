@@ -1,10 +1,20 @@
 #include "ridestates.h"
 
+#include "generalgui/quantityprinter.h"
 #include "model/reallifevideo.h"
 #include "model/workout.h"
 #include "ridudegui/endrundialog.h"
 #include "ridudegui/ridedetailsbackend.h"
+#include "ridudegui/ridestart/createcoursedialog.h"
+#include "ridudegui/ridestart/livecompetitorstablemodel.h"
+#include "ridudegui/ridestart/previousactivitiestablemodel.h"
 #include "video/predownloadlookup.h"
+#include "video/thumbnailer.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QSortFilterProxyModel>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -47,7 +57,104 @@ velomira::model::RealLifeVideo catalogueRide(bool loop)
                          {DistanceMappingEntry(0, 0, 0.5)}, profile, {}, {}, {});
 }
 
+std::vector<velomira::model::ActivitySummary> earlierRides()
+{
+    using velomira::model::ActivitySummary;
+    std::vector<ActivitySummary> rides;
+    const QList<std::tuple<const char*, int, int, int>> rows = {
+        {"Marta <b>Kowalska</b>", 4380, 251, 3}, {"Rider", 4620, 236, 9},  {"Jens Olsen", 4711, 0, 40},
+        {"Rider", 5012, 214, 70},                {"Ana Sofía Ruiz-Navarro de la Fuente", 5400, 198, 120},
+        {"Tom", 5999, 180, 200},                 {"Li Wei", 6120, 176, 260}};
+    for (const auto& [name, seconds, watts, daysAgo] : rows)
+        rides.push_back(ActivitySummary::builder()
+                            .riderName(QString::fromUtf8(name))
+                            .startTime(QDateTime(QDate(2026, 11, 30).addDays(-daysAgo), QTime(9, 30)))
+                            .rideDuration(std::chrono::seconds(seconds))
+                            .distanceRidden(23400)
+                            .metrics(ActivitySummary::Metrics(watts, watts > 0 ? 74.0 : 0.0))
+                            .build());
+    return rides;
+}
+
 } // namespace
+
+std::function<void(QQmlContext*, QObject*)> rideStartWithCompetitors()
+{
+    return [](QQmlContext* context, QObject* owner) {
+        auto* backend = new velomira::ridudegui::RideDetailsBackend({}, owner);
+        backend->setRlv(catalogueRide(false));
+        auto* proxy = qobject_cast<QSortFilterProxyModel*>(backend->recordedCompetitorsModel());
+        auto* model = qobject_cast<velomira::ridudegui::PreviousActivitiesTableModel*>(proxy->sourceModel());
+        model->addActivities(earlierRides());
+        model->sort(model->defaultSortingColumn(), Qt::AscendingOrder);
+        backend->toggleCompetitorSelection(0);
+        backend->toggleCompetitorSelection(2);
+        backend->toggleRecordedSort(3);
+        context->setContextProperty(QStringLiteral("backend"), backend);
+    };
+}
+
+std::function<void(QQmlContext*, QObject*)> competitorTables(bool withRows)
+{
+    return [=](QQmlContext* context, QObject* owner) {
+        auto* printer = new velomira::generalgui::QuantityPrinter(owner);
+        auto* live = new velomira::maingui::LiveCompetitorsTableModel(printer, owner);
+        auto* own = new velomira::ridudegui::PreviousActivitiesTableModel(QStringLiteral("Rider"), owner);
+        QVariantList samples;
+        if (withRows) {
+            // The page's own table has no signed-in rider; this one shows the rider's rows.
+            own->addActivities(earlierRides());
+            using velomira::model::Competitor;
+            using velomira::model::LiveServerSample;
+            std::vector<velomira::model::LiveCompetitorServerSample> riders;
+            const QList<std::pair<const char*, double>> onRide = {
+                {"Zoe", 2500}, {"adam", 15000}, {"Émile", 100000}, {"A rider with a very long name indeed", 812}};
+            int id = 1;
+            for (const auto& [name, metres] : onRide)
+                riders.emplace_back(Competitor(id++, QString::fromUtf8(name), 70, QDate(), Qt::red, Competitor::LIVE),
+                                    LiveServerSample::create({}, id, metres, 8, 200));
+            live->setCompetitors(riders);
+            // Two samples an interval: warm-up, threshold, over-threshold, recovery, ramp.
+            const QList<std::tuple<int, int, int>> intervals = {
+                {0, 300, 120}, {300, 600, 240}, {600, 780, 300}, {780, 1000, 130}, {1000, 1200, 200}};
+            for (const auto& [from, to, watts] : intervals) {
+                samples << QVariantMap{{"t", from}, {"p", watts}};
+                samples << QVariantMap{{"t", to}, {"p", to == 1200 ? 280 : watts}};
+            }
+        }
+        auto* proxy = new QSortFilterProxyModel(owner);
+        proxy->setSourceModel(own);
+        context->setContextProperty(QStringLiteral("recordedModel"), proxy);
+        context->setContextProperty(QStringLiteral("liveModel"), live);
+        context->setContextProperty(QStringLiteral("graphSamples"), samples);
+    };
+}
+
+std::function<void(QQmlContext*, QObject*)> createCourseWindow(bool named)
+{
+    return [=](QQmlContext* context, QObject* owner) {
+        // The thumbnailer finds the picture at the start already made.
+        static QTemporaryDir folder;
+        auto* thumbnailer = new velomira::video::Thumbnailer(nullptr, nullptr, folder.path(), owner);
+        QImage frame(640, 360, QImage::Format_RGB32);
+        QPainter painter(&frame);
+        QLinearGradient sky(0, 0, 0, 360);
+        sky.setColorAt(0, QColor(120, 170, 230));
+        sky.setColorAt(0.55, QColor(200, 220, 240));
+        sky.setColorAt(0.56, QColor(70, 110, 60));
+        sky.setColorAt(1, QColor(60, 60, 64));
+        painter.fillRect(frame.rect(), sky);
+        painter.end();
+        frame.save(thumbnailer->createPreviewFilePathFor(catalogueRide(false), 0.0));
+        auto* backend = new velomira::ridudegui::CreateNewCourseDialogBackend(catalogueRide(false), *thumbnailer, owner);
+        if (named) {
+            backend->setStartDistance(3500);
+            backend->setEndDistance(15800);
+            backend->setCourseName(QStringLiteral("The <b>middle</b> climb"));
+        }
+        context->setContextProperty(QStringLiteral("cnc"), backend);
+    };
+}
 
 std::function<void(QQmlContext*, QObject*)> rideStartPage(bool loop, bool withWorkout, bool downloading)
 {
@@ -90,6 +197,23 @@ std::function<void(QQmlContext*, QObject*)> endRunWindow()
             catalogueRide(false), velomira::model::Course::createCompleteDistanceCourse("Full ride", 23400), {}, false,
             0, false);
         arguments.phase = velomira::model::ActivityPhase::RIDE;
+        arguments.ftp = 250;
+        arguments.riderWeightKg = 74;
+        // 50 minutes up the first 12 km: surges every five minutes.
+        arguments.activityFile = velomira::model::ActivityFile("Col du Mont Blanc", "Full ride", true);
+        for (int second = 0; second <= 3000; ++second) {
+            const int watts = second % 300 < 40 ? 330 : (second % 300 < 200 ? 215 : 170);
+            arguments.activityFile.addSample(velomira::model::ActivitySample::builder(std::chrono::seconds(second))
+                                                 .type(velomira::model::ActivitySample::RIDE)
+                                                 .power(watts)
+                                                 .heartRate(120 + watts / 8)
+                                                 .cadence(88)
+                                                 .pedalBalance(51)
+                                                 .speed(4.0)
+                                                 .distance(second * 4.0)
+                                                 .altitude(400 + second * 0.27)
+                                                 .build());
+        }
         context->setContextProperty(QStringLiteral("ert"),
                                     new velomira::ridudegui::EndRunDialogBackend(arguments, owner));
     };

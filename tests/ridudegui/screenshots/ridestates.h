@@ -11,3 +11,9 @@
 std::function<void(QQmlContext*, QObject*)> rideStartPage(bool loop, bool withWorkout, bool downloading);
 std::function<void(QQmlContext*, QObject*)> saveRideWindow(const QString& message, int progress);
 std::function<void(QQmlContext*, QObject*)> endRunWindow();
+// The ride-start page with recorded competitors, two of them picked.
+std::function<void(QQmlContext*, QObject*)> rideStartWithCompetitors();
+// The competitor tables and workout graphs on their own; selected rows picked.
+std::function<void(QQmlContext*, QObject*)> competitorTables(bool withRows);
+// The create-course window over the catalogue ride; a named range when named.
+std::function<void(QQmlContext*, QObject*)> createCourseWindow(bool named);

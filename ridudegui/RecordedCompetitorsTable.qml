@@ -1,0 +1,335 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// Earlier activities on the ride and course: the rider ticks the ones to race,
+// sorts by a heading and may keep only their own rides. The selection, the
+// sort and the filter live in the back-end; without one the table only shows.
+Item {
+    id: table
+
+    property var competitorsModel: null
+    property bool filterChecked: false
+    property bool filterEnabled: false
+    property bool tcxButtonVisible: false
+    property var selectionBackend: null
+
+    signal filterToggled(bool checked)
+    signal tcxRequested()
+
+    readonly property color mutedText: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.65)
+    readonly property color zebra: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.03)
+    readonly property color hairline: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.09)
+    readonly property bool compact: width < 560
+    readonly property int selectedCount: selectionBackend ? selectionBackend.selectedCompetitorCount : 0
+    readonly property int maxSelected: selectionBackend ? selectionBackend.maxSelectedCompetitors : 15
+    readonly property int rankWidth: compact ? 32 : Math.round(width * 0.040)
+    readonly property int dateWidth: Math.round(width * 0.125)
+    readonly property int finishWidth: compact ? 96 : Math.round(width * 0.085)
+    readonly property int powerWidth: Math.round(width * 0.070)
+    readonly property int wkgWidth: Math.round(width * 0.080)
+    readonly property int speedWidth: Math.round(width * 0.088)
+    readonly property string selectedSuffix: compact && selectedCount > 0
+                                             ? "  " + qsTr("(%1 selected)").arg(selectedCount) : ""
+
+    SystemPalette { id: pal; colorGroup: SystemPalette.Active }
+    palette.window: pal.window
+    palette.windowText: pal.windowText
+    palette.base: pal.base
+    palette.alternateBase: pal.alternateBase
+    palette.text: pal.text
+    palette.button: pal.button
+    palette.buttonText: pal.buttonText
+    palette.highlight: pal.highlight
+    palette.highlightedText: pal.highlightedText
+    palette.link: pal.link
+    palette.mid: pal.mid
+
+    function toggleRow(row) {
+        if (table.selectionBackend && row >= 0)
+            table.selectionBackend.toggleCompetitorSelection(row)
+    }
+
+    component SortHeader: Item {
+        id: header
+        property string title
+        property int column: 0
+        readonly property bool active: table.selectionBackend !== null
+                                       && table.selectionBackend.recordedSortColumn === column
+        implicitHeight: 30
+        RowLayout {
+            anchors.fill: parent
+            spacing: 3
+            Label {
+                Layout.fillWidth: true
+                text: header.title
+                font.family: "Inter"
+                font.weight: Font.Medium
+                color: table.mutedText
+                elide: Text.ElideRight
+            }
+            Label {
+                visible: header.active
+                text: table.selectionBackend && table.selectionBackend.recordedSortAscending ? "▲" : "▼"
+                font.family: "Inter"
+                font.pointSize: 8
+                color: table.mutedText
+            }
+        }
+        HoverHandler { cursorShape: Qt.PointingHandCursor }
+        TapHandler {
+            onTapped: if (table.selectionBackend) table.selectionBackend.toggleRecordedSort(header.column)
+        }
+    }
+
+    component MineChip: Button {
+        id: chip
+        checkable: true
+        hoverEnabled: true
+        implicitHeight: 32
+        implicitWidth: implicitContentWidth + 24
+        opacity: enabled ? 1.0 : 0.45
+        font.family: "Inter"
+        background: Rectangle {
+            radius: height / 2
+            color: chip.checked ? Qt.rgba(pal.highlight.r, pal.highlight.g, pal.highlight.b, 0.16)
+                                : Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b,
+                                          chip.hovered ? 0.13 : 0.08)
+            border.width: chip.visualFocus ? 1 : 0
+            border.color: pal.highlight
+        }
+        contentItem: Row {
+            spacing: 7
+            Rectangle {
+                anchors.verticalCenter: parent.verticalCenter
+                width: 14
+                height: 14
+                radius: 3
+                color: chip.checked ? pal.highlight : "transparent"
+                border.width: chip.checked ? 0 : 1.5
+                border.color: table.mutedText
+                Label {
+                    anchors.centerIn: parent
+                    visible: chip.checked
+                    text: "✓"
+                    color: pal.highlightedText
+                    font.bold: true
+                    font.pointSize: Math.max(1, Qt.application.font.pointSize - 2)
+                }
+            }
+            Label {
+                anchors.verticalCenter: parent.verticalCenter
+                text: chip.text
+                font: chip.font
+                color: chip.checked ? pal.windowText : table.mutedText
+            }
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 6
+
+        Label {
+            id: intro
+            readonly property bool roomy: table.height >= 380
+            visible: roomy
+            Layout.fillWidth: true
+            Layout.leftMargin: 8
+            Layout.rightMargin: 8
+            text: qsTr("Pick up to %1 activities to race against: your own rides and other riders'.")
+                  .arg(table.maxSelected) + table.selectedSuffix
+            wrapMode: Text.WordWrap
+            maximumLineCount: 6
+            elide: Text.ElideRight
+            font.family: "Inter"
+            color: table.mutedText
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: 8
+            Layout.rightMargin: 8
+            spacing: 8
+
+            SettingsButton {
+                objectName: "loadCompetitorButton"
+                visible: table.tcxButtonVisible
+                text: qsTr("Load Competitor from file")
+                ToolTip.visible: hovered
+                ToolTip.delay: 500
+                ToolTip.text: qsTr("Load a FIT or TCX file (for example from Strava or Garmin Connect) to race it on this ride.")
+                onClicked: table.tcxRequested()
+            }
+            MineChip {
+                objectName: "mineChip"
+                text: qsTr("My activities")
+                enabled: table.filterEnabled
+                checked: table.filterChecked
+                onToggled: table.filterToggled(checked)
+                ToolTip.visible: hovered
+                ToolTip.delay: 500
+                ToolTip.text: qsTr("Show only your own activities. Available once you've ridden this course.")
+            }
+            Label {
+                Layout.fillWidth: true
+                Layout.minimumWidth: 0
+                text: intro.roomy ? "" : qsTr("Pick activities to race") + table.selectedSuffix
+                elide: Text.ElideRight
+                font.family: "Inter"
+                color: table.mutedText
+            }
+            Label {
+                objectName: "selectionCount"
+                visible: table.selectedCount > 0 && !table.compact
+                readonly property bool full: table.selectedCount >= table.maxSelected
+                text: qsTr("%1 of %2 selected").arg(table.selectedCount).arg(table.maxSelected)
+                font.family: "Inter"
+                font.bold: full
+                color: full ? pal.highlight : pal.windowText
+            }
+        }
+
+        Item {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 30
+            Rectangle {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                height: 1
+                color: table.hairline
+            }
+            RowLayout {
+                anchors.fill: parent
+                anchors.leftMargin: 8
+                anchors.rightMargin: 24
+                spacing: 8
+                SortHeader { title: "#"; column: 0; Layout.preferredWidth: table.rankWidth }
+                SortHeader { title: qsTr("Rider"); column: 1; Layout.fillWidth: true }
+                SortHeader { title: qsTr("Date"); column: 2; visible: !table.compact; Layout.preferredWidth: table.dateWidth }
+                SortHeader { title: qsTr("Finish Time"); column: 3; Layout.preferredWidth: table.finishWidth }
+                SortHeader { title: qsTr("Power"); column: 4; visible: !table.compact; Layout.preferredWidth: table.powerWidth }
+                SortHeader { title: qsTr("Watt/Kg"); column: 5; visible: !table.compact; Layout.preferredWidth: table.wkgWidth }
+                SortHeader { title: qsTr("Speed"); column: 6; visible: !table.compact; Layout.preferredWidth: table.speedWidth }
+            }
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.minimumHeight: 120
+            color: "transparent"
+            radius: 10
+            border.width: list.activeFocus ? 1 : 0
+            border.color: Qt.rgba(pal.highlight.r, pal.highlight.g, pal.highlight.b, 0.5)
+
+            ListView {
+                id: list
+                objectName: "recordedCompetitorsList"
+                anchors.fill: parent
+                anchors.margins: 1
+                clip: true
+                activeFocusOnTab: true
+                keyNavigationEnabled: true
+                model: table.competitorsModel
+                ScrollBar.vertical: ScrollBar {}
+
+                Keys.onPressed: (event) => {
+                    if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+                        table.toggleRow(list.currentIndex)
+                        event.accepted = true
+                    }
+                }
+
+                delegate: Rectangle {
+                    id: row
+                    required property int index
+                    required property string rankRole
+                    required property string riderRole
+                    required property string dateRole
+                    required property string finishTimeRole
+                    required property string powerRole
+                    required property string wattPerKgRole
+                    required property string speedRole
+                    required property bool isOwnRiderRole
+                    readonly property bool selected: {
+                        const revision = table.selectionBackend ? table.selectionBackend.selectionRevision : 0
+                        return revision >= 0 && table.selectionBackend !== null
+                               && table.selectionBackend.isCompetitorSelectedAtProxyRow(index)
+                    }
+                    readonly property string detailLine: [dateRole, powerRole, wattPerKgRole, speedRole]
+                                                         .filter(text => text !== "").join("  ·  ")
+
+                    width: ListView.view.width
+                    height: table.compact ? Math.max(46, compactContent.implicitHeight + 10)
+                                          : Math.max(30, wideContent.implicitHeight + 8)
+                    radius: 8
+                    color: selected ? Qt.rgba(pal.highlight.r, pal.highlight.g, pal.highlight.b, 0.30)
+                         : isOwnRiderRole ? Qt.rgba(pal.highlight.r, pal.highlight.g, pal.highlight.b, 0.10)
+                         : index % 2 === 1 ? table.zebra : "transparent"
+                    border.width: ListView.isCurrentItem && list.activeFocus ? 1 : 0
+                    border.color: pal.highlight
+
+                    component Cell: Label {
+                        textFormat: Text.PlainText
+                        font.family: "Inter"
+                        font.bold: row.isOwnRiderRole
+                        color: pal.text
+                        elide: Text.ElideRight
+                    }
+
+                    RowLayout {
+                        id: wideContent
+                        visible: !table.compact
+                        anchors.fill: parent
+                        anchors.leftMargin: 8
+                        anchors.rightMargin: 24
+                        spacing: 8
+                        Cell { text: row.rankRole; Layout.preferredWidth: table.rankWidth }
+                        Cell { text: row.riderRole; Layout.fillWidth: true }
+                        Cell { text: row.dateRole; Layout.preferredWidth: table.dateWidth }
+                        Cell { text: row.finishTimeRole; Layout.preferredWidth: table.finishWidth }
+                        Cell { text: row.powerRole; Layout.preferredWidth: table.powerWidth }
+                        Cell { text: row.wattPerKgRole; Layout.preferredWidth: table.wkgWidth }
+                        Cell { text: row.speedRole; Layout.preferredWidth: table.speedWidth }
+                    }
+
+                    RowLayout {
+                        id: compactContent
+                        visible: table.compact
+                        anchors.fill: parent
+                        anchors.leftMargin: 8
+                        anchors.rightMargin: 24
+                        spacing: 8
+                        Cell { text: row.rankRole; Layout.preferredWidth: table.rankWidth }
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: 1
+                            Cell { text: row.riderRole; Layout.fillWidth: true }
+                            Label {
+                                Layout.fillWidth: true
+                                text: row.detailLine
+                                textFormat: Text.PlainText
+                                font.family: "Inter"
+                                font.pointSize: Math.max(1, Qt.application.font.pointSize - 1)
+                                color: Qt.rgba(pal.text.r, pal.text.g, pal.text.b, 0.7)
+                                elide: Text.ElideRight
+                            }
+                        }
+                        Cell { text: row.finishTimeRole; font.bold: true; Layout.preferredWidth: table.finishWidth }
+                    }
+
+                    TapHandler {
+                        acceptedButtons: Qt.LeftButton
+                        onTapped: {
+                            list.currentIndex = row.index
+                            list.forceActiveFocus()
+                            table.toggleRow(row.index)
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

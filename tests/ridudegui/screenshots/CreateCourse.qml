@@ -1,0 +1,5 @@
+import QtQuick
+import velomira
+
+// The create-course window at its opening size.
+CreateNewCourseDialog {}

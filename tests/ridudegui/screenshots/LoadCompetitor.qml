@@ -1,0 +1,5 @@
+import QtQuick
+import velomira
+
+// The load-competitor window at its opening size.
+LoadCompetitorFromTcxDialog {}

@@ -1,0 +1,214 @@
+#include "ridudegui/ridestart/loadcompetitordialog.h"
+
+#include "config/saveduserprofile.h"
+#include "config/velomirasettings.h"
+#include "ride/storage/activitydatabase.h"
+#include "ride/storage/databasemanager.h"
+#include "ride/storage/ridefilewriter.h"
+#include "tests/support/testenvironment.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+using velomira::model::ActivityFile;
+using velomira::model::ActivitySample;
+using velomira::model::Course;
+using velomira::model::GeoPosition;
+using velomira::model::RealLifeVideo;
+using velomira::ridudegui::LoadCompetitorFromTcxDialogBackend;
+
+namespace {
+
+const QGeoCoordinate kStart(45.0, 6.0);
+
+// A 2 km ride heading north from kStart, with positions; its course starts at 0.
+RealLifeVideo positionedRide()
+{
+    using namespace velomira::model;
+    const RealLifeVideoDetails details(3, "c.vmrt", "Col", "", "", QDate(), QUrl(), 0, 0, false, 0, 0.0f, false, false,
+                                       RealLifeVideoFileType::GPX, QUrl(), false, RideType::ROAD, 25.0);
+    const Profile profile(ProfileType::SLOPE, {ProfileEntry(0, 0, 100), ProfileEntry(2000, 0, 150)});
+    return RealLifeVideo(details, {}, {Course::createLocalCourse("First km", 0, 1000)}, {DistanceMappingEntry(0, 0, 0.5)},
+                         profile, {}, {GeoPosition(0, 0, kStart), GeoPosition(2000, 0, kStart.atDistanceAndAzimuth(2000, 0))},
+                         {});
+}
+
+} // namespace
+
+class TestLoadCompetitorDialog : public QObject
+{
+    Q_OBJECT
+
+    velomira::test::TestEnvironment m_environment;
+    std::unique_ptr<velomira::util::DatabaseManager> m_manager;
+    std::unique_ptr<velomira::ride::ActivityDatabase> m_database;
+    velomira::config::VelomiraSettings m_settings;
+    velomira::config::FullUserProfile m_nobody;
+    RealLifeVideo m_ride = positionedRide();
+    Course m_course = m_ride.courses().front();
+    int m_files = 0;
+
+    // A recorded ride of the given length starting offset metres from the
+    // course start (no positions at all when offset is negative).
+    QString writeRide(double metres, double offset, const QString& suffix = ".tcx", int minute = 0)
+    {
+        ActivityFile activity("Col", "First km", QDateTime(QDate(2026, 4, 2), QTime(10, minute)), true);
+        for (int second = 0; second * 10.0 <= metres; ++second) {
+            auto builder = ActivitySample::builder(std::chrono::seconds(second)).distance(second * 10.0).power(200);
+            if (offset >= 0)
+                builder.geoPosition(GeoPosition(second * 10.0, 0,
+                                                kStart.atDistanceAndAzimuth(offset, 90).atDistanceAndAzimuth(second * 10.0, 0)));
+            activity.addSample(builder.build());
+        }
+        const QString path = m_environment.filePath(QStringLiteral("ride%1%2").arg(++m_files).arg(suffix));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || !velomira::ride::RideFileWriter().writeTcx(activity, &file))
+            qFatal("cannot write %s", qPrintable(path));
+        return path;
+    }
+
+    int storedCompetitors() const
+    {
+        return int(m_database->findActivitySummariesForRideAndCourse(m_ride, m_course).size());
+    }
+
+private slots:
+    void init()
+    {
+        m_manager = std::make_unique<velomira::util::DatabaseManager>(m_environment.filePath("velomira.db"));
+        m_database = std::make_unique<velomira::ride::ActivityDatabase>(*m_manager);
+    }
+
+    void cleanup()
+    {
+        m_database.reset();
+        m_manager.reset();
+        velomira::util::DatabaseManager::globalShutdownDatabase();
+        QFile::remove(m_environment.filePath("velomira.db"));
+    }
+
+    void fileMustStartAtTheCourseAndCoverIt_data()
+    {
+        QTest::addColumn<double>("metres");
+        QTest::addColumn<double>("offset");
+        QTest::addColumn<QString>("warning");
+        // The file keeps its positions to a few centimetres.
+        QTest::newRow("9.5 m off, longer than the course") << 1010.0 << 9.5 << "";
+        QTest::newRow("10.5 m off") << 1010.0 << 10.5 << "Not a file for this ride and course";
+        QTest::newRow("exactly the course's length") << 1000.0 << 0.0 << "Not a file for this ride and course";
+        QTest::newRow("no positions") << 1500.0 << -1.0 << "Not a file for this ride and course";
+    }
+
+    void fileMustStartAtTheCourseAndCoverIt()
+    {
+        QFETCH(double, metres);
+        QFETCH(double, offset);
+        QFETCH(QString, warning);
+        LoadCompetitorFromTcxDialogBackend backend(m_ride, m_course, m_settings, m_nobody, *m_database);
+        QSignalSpy warnings(&backend, &LoadCompetitorFromTcxDialogBackend::warning);
+        backend.loadTcx(writeRide(metres, offset));
+        QCOMPARE(backend.okEnabled(), warning.isEmpty());
+        QCOMPARE(warnings.count(), warning.isEmpty() ? 0 : 1);
+        if (!warning.isEmpty()) {
+            QCOMPARE(warnings.first().at(0).toString(), warning);
+            QVERIFY(!warnings.first().at(1).toString().contains("no distance information"));
+        }
+    }
+
+    void unreadableFileTellsOfMissingDistance_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("named FIT, upper case") << "broken.FIT";
+        QTest::newRow("any other name is read as TCX") << "broken.gpx";
+    }
+
+    void unreadableFileTellsOfMissingDistance()
+    {
+        QFETCH(QString, name);
+        const QString path = m_environment.filePath(name);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not an activity");
+        file.close();
+        LoadCompetitorFromTcxDialogBackend backend(m_ride, m_course, m_settings, m_nobody, *m_database);
+        QSignalSpy warnings(&backend, &LoadCompetitorFromTcxDialogBackend::warning);
+        backend.loadTcx(path);
+        QVERIFY(!backend.okEnabled());
+        QCOMPARE(warnings.count(), 1);
+        QVERIFY(warnings.first().at(1).toString().endsWith("\n\nNote: There is no distance information in the file."));
+    }
+
+    // Stored once under the rider's name; the same file again is refused.
+    void acceptedFileIsStoredOnce()
+    {
+        const QString path = writeRide(1200, 0);
+        {
+            LoadCompetitorFromTcxDialogBackend backend(m_ride, m_course, m_settings, m_nobody, *m_database);
+            QCOMPARE(backend.riderName(), "Unknown");
+            backend.setRiderName("");
+            QSignalSpy information(&backend, &LoadCompetitorFromTcxDialogBackend::information);
+            QSignalSpy closes(&backend, &LoadCompetitorFromTcxDialogBackend::shouldClose);
+            backend.requestAccept();
+            QCOMPARE(closes.count(), 0);
+            backend.loadTcx(path);
+            backend.requestAccept();
+            QCOMPARE(information.count(), 1);
+            QCOMPARE(information.first().at(0).toString(), "Activity added");
+            QCOMPARE(closes.count(), 1);
+        }
+        const auto stored = m_database->findActivitySummariesForRideAndCourse(m_ride, m_course);
+        QCOMPARE(int(stored.size()), 1);
+        QCOMPARE(stored.front().riderName(), "Unknown Rider");
+
+        LoadCompetitorFromTcxDialogBackend again(m_ride, m_course, m_settings, m_nobody, *m_database);
+        QSignalSpy warnings(&again, &LoadCompetitorFromTcxDialogBackend::warning);
+        again.loadTcx(path);
+        QVERIFY(!again.okEnabled());
+        QCOMPARE(warnings.first().at(0).toString(), "Duplicate Activity");
+    }
+
+    // A matching file followed by one that does not match cannot be saved.
+    void laterBadFileDisablesOk()
+    {
+        LoadCompetitorFromTcxDialogBackend backend(m_ride, m_course, m_settings, m_nobody, *m_database);
+        backend.loadTcx(writeRide(1200, 0));
+        QVERIFY(backend.okEnabled());
+        backend.loadTcx(writeRide(1200, 50));
+        QVERIFY(!backend.okEnabled());
+        backend.requestAccept();
+        QCOMPARE(storedCompetitors(), 0);
+    }
+
+    // "Activity added" only once the database holds it.
+    void closedDatabaseIsNotReportedAsAdded()
+    {
+        // A folder cannot be opened as the database.
+        cleanup();
+        m_manager = std::make_unique<velomira::util::DatabaseManager>(m_environment.path());
+        m_database = std::make_unique<velomira::ride::ActivityDatabase>(*m_manager);
+        LoadCompetitorFromTcxDialogBackend backend(m_ride, m_course, m_settings, m_nobody, *m_database);
+        backend.loadTcx(writeRide(1200, 0));
+        QVERIFY(backend.okEnabled());
+        QSignalSpy information(&backend, &LoadCompetitorFromTcxDialogBackend::information);
+        QSignalSpy warnings(&backend, &LoadCompetitorFromTcxDialogBackend::warning);
+        QSignalSpy closes(&backend, &LoadCompetitorFromTcxDialogBackend::shouldClose);
+        backend.requestAccept();
+        QCOMPARE(information.count(), 0);
+        QCOMPARE(warnings.count(), 1);
+        QCOMPARE(warnings.first().at(0).toString(), "Activity not added");
+        QCOMPARE(closes.count(), 0);
+    }
+
+    void chooseFileAsksInTheRidesFolder()
+    {
+        LoadCompetitorFromTcxDialogBackend backend(m_ride, m_course, m_settings, m_nobody, *m_database);
+        QSignalSpy asks(&backend, &LoadCompetitorFromTcxDialogBackend::chooseFileRequested);
+        backend.requestChooseFile();
+        QCOMPARE(asks.count(), 1);
+        QCOMPARE(asks.first().at(0).toString(), m_settings.tcxFolder());
+    }
+};
+
+QTEST_MAIN(TestLoadCompetitorDialog)
+#include "tst_loadcompetitordialog.moc"
