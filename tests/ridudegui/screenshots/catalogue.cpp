@@ -395,6 +395,9 @@ QList<State> states()
     list << State{"challenges", "detail-fastest", "ChallengesScreen.qml", {{"open", true}}, true, false, {}};
     list << State{"challenges", "detail-distance-with-you", "ChallengesScreen.qml", {{"open", true}, {"tab", 1}}, false,
                   false, {}};
+    list << State{"challenges", "detail-narrow", "ChallengesScreen.qml", {{"open", true}, {"width", 760}}, false, false, {}};
+    list << State{"challenges", "detail-past-with-badge", "ChallengesScreen.qml", {{"open", true}, {"past", true}}, false,
+                  false, {}};
 
     list << State{"terms", "not-agreed", "TermsDialog.qml", {}, true, false, terms(false)};
     list << State{"terms", "agreed", "TermsDialog.qml", {}, true, false, terms(true)};
