@@ -145,7 +145,8 @@ Rectangle {
         id: tableCard
         property string title: ""
         default property alias content: tableContent.data
-        property alias headerExtras: extras.data
+        // The header's items after the title, in one row filling the rest of it.
+        property Component headerExtras: null
         Layout.fillWidth: true
         implicitHeight: tableColumn.implicitHeight
         radius: 18
@@ -160,8 +161,21 @@ Rectangle {
                 Layout.leftMargin: 24
                 Layout.rightMargin: 18
                 spacing: 12
-                Label { text: tableCard.title; font.weight: Font.DemiBold; font.pointSize: Qt.application.font.pointSize + 5 }
-                RowLayout { id: extras; Layout.fillWidth: true; spacing: 12 }
+                // On a narrow page the title gives way to the controls beside it.
+                Label {
+                    Layout.fillWidth: true
+                    Layout.maximumWidth: implicitWidth
+                    text: tableCard.title
+                    elide: Text.ElideRight
+                    font.weight: Font.DemiBold
+                    font.pointSize: Qt.application.font.pointSize + 5
+                }
+                Loader {
+                    id: extrasLoader
+                    Layout.fillWidth: true
+                    Layout.minimumWidth: extrasLoader.item ? extrasLoader.item.implicitWidth : 0
+                    sourceComponent: tableCard.headerExtras
+                }
             }
             Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: view.hairline }
             ColumnLayout {
@@ -658,11 +672,12 @@ Rectangle {
                             Layout.alignment: Qt.AlignTop
                             spacing: 10
                             RowLayout {
+                                id: nameRow
                                 Layout.fillWidth: true
                                 spacing: 10
                                 Label {
-                                    Layout.fillWidth: true
-                                    Layout.maximumWidth: implicitWidth
+                                    // As wide as the name on one line, at most the row less the globe.
+                                    Layout.preferredWidth: Math.min(implicitWidth, Math.max(0, nameRow.width - (globe.visible ? globe.implicitWidth + 10 : 0)))
                                     text: view.c.name || ""
                                     textFormat: Text.PlainText
                                     font.bold: true
@@ -670,6 +685,7 @@ Rectangle {
                                     wrapMode: Text.Wrap
                                 }
                                 RideFlagButton {
+                                    id: globe
                                     Layout.alignment: Qt.AlignTop
                                     Layout.topMargin: 6
                                     kind: "website"
@@ -861,9 +877,10 @@ Rectangle {
                 TableCard {
                     visible: view.rides.length > 0
                     title: qsTr("Challenge Rides")
-                    headerExtras: [
-                        Item { Layout.fillWidth: true },
-                        Label { visible: view.narrow; text: qsTr("Sort by"); color: view.mutedText },
+                    headerExtras: RowLayout {
+                        spacing: 12
+                        Item { Layout.fillWidth: true }
+                        Label { visible: view.narrow; text: qsTr("Sort by"); color: view.mutedText }
                         PrefComboBox {
                             visible: view.narrow
                             model: view.sortKeys
@@ -875,7 +892,7 @@ Rectangle {
                                 view.sortDesc = false
                                 view.ridesPage = 0
                             }
-                        },
+                        }
                         SettingsButton {
                             visible: view.narrow
                             implicitWidth: 40
@@ -885,7 +902,7 @@ Rectangle {
                                 view.ridesPage = 0
                             }
                         }
-                    ]
+                    }
                     RideRow { visible: !view.narrow; header: true }
                     Repeater {
                         model: view.pageOf(view.sortedRides, view.ridesPageShown)
@@ -901,7 +918,8 @@ Rectangle {
                 TableCard {
                     visible: view.hasChallenge
                     title: qsTr("Challenge Leaderboard")
-                    headerExtras: [
+                    headerExtras: RowLayout {
+                        spacing: 12
                         Rectangle {
                             radius: 12
                             color: view.card2
@@ -914,13 +932,13 @@ Rectangle {
                                 HeaderTab { text: qsTr("Fastest"); index: 0 }
                                 HeaderTab { text: qsTr("Distance"); index: 1 }
                             }
-                        },
-                        Item { Layout.fillWidth: true },
+                        }
+                        Item { Layout.fillWidth: true }
                         Label {
                             visible: (view.board.riders || 0) > 0 && !view.narrow
                             text: view.board.riders === 1 ? qsTr("1 rider") : qsTr("%1 riders").arg(view.board.riders || 0)
                             color: view.mutedText
-                        },
+                        }
                         SettingsButton {
                             id: myPosition
                             readonly property int myIndex: view.boardEntries.findIndex(e => !!e.isYou)
@@ -928,7 +946,7 @@ Rectangle {
                             text: qsTr("My position")
                             onClicked: view.boardPage = Math.floor(myIndex / view.pageSize)
                         }
-                    ]
+                    }
                     Label {
                         visible: view.boardEntries.length === 0
                         Layout.margins: 18

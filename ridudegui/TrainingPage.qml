@@ -515,19 +515,19 @@ Rectangle {
                 }
             }
             RowLayout {
+                id: nameCell
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
                 spacing: 10
                 Label {
-                    Layout.fillWidth: true
-                    Layout.maximumWidth: implicitWidth
+                    Layout.preferredWidth: Math.min(implicitWidth, Math.max(0, nameCell.width - (wideTag.visible ? wideTag.implicitWidth + 10 : 0)))
                     text: srow.nameText
                     textFormat: Text.PlainText
                     font.weight: Font.DemiBold
                     color: srow.nameColor
                     elide: Text.ElideRight
                 }
-                RoleTag { text: srow.m.roleText || ""; roleId: srow.m.role || 0 }
+                RoleTag { id: wideTag; text: srow.m.roleText || ""; roleId: srow.m.role || 0 }
                 Item { Layout.fillWidth: true }
             }
             Label {
@@ -663,15 +663,21 @@ Rectangle {
             border.width: chip.selected || chip.visualFocus ? 1 : 0
             border.color: Qt.rgba(pal.highlight.r, pal.highlight.g, pal.highlight.b, 0.55)
         }
-        contentItem: Row {
-            spacing: 8
-            Rectangle {
-                visible: chip.dot.a > 0
+        contentItem: Item {
+            implicitWidth: chipRow.implicitWidth
+            implicitHeight: chipRow.implicitHeight
+            Row {
+                id: chipRow
+                anchors.centerIn: parent
+                spacing: 8
+                Rectangle {
+                    visible: chip.dot.a > 0
                 anchors.verticalCenter: parent.verticalCenter
-                width: 8; height: 8; radius: 4
-                color: chip.dot
+                    width: 8; height: 8; radius: 4
+                    color: chip.dot
+                }
+                Label { text: chip.text; textFormat: Text.PlainText; color: chip.selected ? pal.windowText : page.mutedText }
             }
-            Label { text: chip.text; textFormat: Text.PlainText; color: chip.selected ? pal.windowText : page.mutedText }
         }
     }
 
@@ -1208,6 +1214,7 @@ Rectangle {
                                                     : page.pct(s) >= 0 ? "part" : modelData.isToday ? "today" : "planned"
                                                 Layout.fillWidth: true
                                                 Layout.preferredWidth: 1
+                                                Layout.maximumWidth: Number.POSITIVE_INFINITY
                                                 spacing: 5
                                                 Label {
                                                     Layout.alignment: Qt.AlignHCenter

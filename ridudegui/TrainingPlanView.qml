@@ -22,11 +22,14 @@ Rectangle {
     readonly property color mutedText: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.65)
     readonly property color surface: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.045)
 
-    onPlanChanged: {
+    // Each plan opens with its own suggested days; seeded after the bindings
+    // that read the plan have settled.
+    function seed() {
         startDays = plan.defaultDays ? plan.defaultDays.slice() : []
         startOffset = 0
         policy = "skip"
     }
+    onPlanChanged: Qt.callLater(seed)
 
     Shortcut {
         sequence: "Escape"
@@ -78,9 +81,9 @@ Rectangle {
                         }
                     }
                 }
-                BusyIndicator { running: !!view.t && view.t.planLoading; visible: running }
+                BusyIndicator { running: !!view.t && !!view.t.planLoading; visible: running }
                 Label {
-                    visible: !!view.t && view.t.planFailed
+                    visible: !!view.t && !!view.t.planFailed
                     text: qsTr("This plan couldn't be loaded.")
                     color: view.mutedText
                 }
@@ -139,7 +142,7 @@ Rectangle {
                                 model: {
                                     const labels = []
                                     for (let d = 0; d <= 90; ++d)
-                                        labels.push(view.t ? view.t.dateLabel(d) : "")
+                                        labels.push(view.t && view.t.dateLabel ? view.t.dateLabel(d) : view.t.isoDate(d))
                                     return labels
                                 }
                                 currentIndex: view.startOffset

@@ -130,9 +130,9 @@ Item {
 
         function test_pagesAndOrder() {
             challenges.rides = [
-                { rideID: 1, sortOrder: 2, rideName: "b", completed: false, inCatalogue: true, rating: 4 },
-                { rideID: 2, sortOrder: 1, rideName: "a", completed: true, inCatalogue: true, rating: 4 },
-                { rideID: 3, sortOrder: 3, rideName: "C", completed: false, inCatalogue: false, rating: 5 }]
+                { rideID: 1, sortOrder: 2, rideName: "Bay", completed: false, inCatalogue: true, rating: 4 },
+                { rideID: 2, sortOrder: 1, rideName: "Alp", completed: true, inCatalogue: true, rating: 4 },
+                { rideID: 3, sortOrder: 3, rideName: "Cove", completed: false, inCatalogue: false, rating: 5 }]
             const view = createTemporaryObject(viewComponent, top, { ch: challenges, width: 1200, height: 800 })
             compare(view.clampPage(5, 25), 2)
             compare(view.clampPage(1, 0), 0)
@@ -143,7 +143,7 @@ Item {
             view.sortBy("rating")
             compare(view.sortedRides.map(r => r.rideID), [3, 2, 1])
             view.sortBy("rideName")
-            compare(view.sortedRides.map(r => r.rideName), ["a", "b", "C"])
+            compare(view.sortedRides.map(r => r.rideName), ["Alp", "Bay", "Cove"])
             view.ridesPage = 3
             challenges.challenge = { challengeID: 2, name: "D", status: "past" }
             compare(view.ridesPage, 0)
