@@ -671,13 +671,14 @@ Rectangle {
                             Layout.fillWidth: true
                             Layout.alignment: Qt.AlignTop
                             spacing: 10
-                            RowLayout {
+                            // The globe follows the name's end; a long name wraps and the globe stays at the top.
+                            Item {
                                 id: nameRow
                                 Layout.fillWidth: true
-                                spacing: 10
+                                implicitHeight: Math.max(nameLabel.implicitHeight, globe.visible ? globe.implicitHeight + 6 : 0)
                                 Label {
-                                    // As wide as the name on one line, at most the row less the globe.
-                                    Layout.preferredWidth: Math.min(implicitWidth, Math.max(0, nameRow.width - (globe.visible ? globe.implicitWidth + 10 : 0)))
+                                    id: nameLabel
+                                    width: Math.min(implicitWidth, Math.max(0, nameRow.width - (globe.visible ? globe.implicitWidth + 10 : 0)))
                                     text: view.c.name || ""
                                     textFormat: Text.PlainText
                                     font.bold: true
@@ -686,14 +687,13 @@ Rectangle {
                                 }
                                 RideFlagButton {
                                     id: globe
-                                    Layout.alignment: Qt.AlignTop
-                                    Layout.topMargin: 6
+                                    x: nameLabel.width + 10
+                                    y: 6
                                     kind: "website"
                                     size: 24
                                     visible: view.hasChallenge && !!view.c.websiteUrl
                                     onClicked: view.ch.openUrl(view.c.websiteUrl)
                                 }
-                                Item { Layout.fillWidth: true }
                             }
                             Flow {
                                 Layout.fillWidth: true

@@ -514,21 +514,29 @@ Rectangle {
                     opacity: srow.planned ? 0.95 : 0.5
                 }
             }
-            RowLayout {
+            // The only cell that stretches; the name never moves the columns after it.
+            Item {
                 id: nameCell
                 Layout.fillWidth: true
                 Layout.preferredWidth: 1
-                spacing: 10
+                implicitHeight: 24
                 Label {
-                    Layout.preferredWidth: Math.min(implicitWidth, Math.max(0, nameCell.width - (wideTag.visible ? wideTag.implicitWidth + 10 : 0)))
+                    id: wideName
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.min(implicitWidth, Math.max(0, nameCell.width - (wideTag.visible ? wideTag.implicitWidth + 10 : 0)))
                     text: srow.nameText
                     textFormat: Text.PlainText
                     font.weight: Font.DemiBold
                     color: srow.nameColor
                     elide: Text.ElideRight
                 }
-                RoleTag { id: wideTag; text: srow.m.roleText || ""; roleId: srow.m.role || 0 }
-                Item { Layout.fillWidth: true }
+                RoleTag {
+                    id: wideTag
+                    x: wideName.width + 10
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: srow.m.roleText || ""
+                    roleId: srow.m.role || 0
+                }
             }
             Label {
                 Layout.preferredWidth: page.colTime

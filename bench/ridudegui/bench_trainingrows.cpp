@@ -148,7 +148,7 @@ void BM_ShowUnchanged(benchmark::State& state)
     if (page.builds != before)
         state.SkipWithError("rows were built again with nothing changed");
 }
-BENCHMARK(BM_ShowUnchanged)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ShowUnchanged)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
