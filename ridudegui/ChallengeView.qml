@@ -3,108 +3,588 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import velomira
 
-// One challenge in place of the list: its facts, its rides and its Fastest
-// and Distance leaderboards, each paged.
-Item {
+// One challenge in place of the list: a header pinned at the top, then the
+// hero card with the rider's progress, the rides table and the leaderboards.
+Rectangle {
     id: view
-    property var backend: null
-    readonly property var challenge: backend && backend.challenge ? backend.challenge : ({})
-    readonly property bool hasChallenge: challenge.challengeID !== undefined
-    readonly property bool live: challenge.status === "live"
-    readonly property bool upcoming: challenge.status === "upcoming"
-    property int boardTab: 0
-    property int boardPage: 0
-    property int ridesPage: 0
-    readonly property int pageSize: 10
-    readonly property var board: backend ? (boardTab === 0 ? backend.fastest : backend.distance) : ({})
-    readonly property var boardEntries: board && board.entries ? board.entries : []
-    readonly property var rideRows: backend && backend.rides ? backend.rides : []
+
+    property var ch: null
+    readonly property var c: ch && ch.challenge ? ch.challenge : ({})
+    readonly property bool hasChallenge: c.name !== undefined
+    readonly property bool live: hasChallenge && c.status === "live"
+    readonly property bool upcoming: hasChallenge && c.status === "upcoming"
+    readonly property var rides: ch && ch.rides ? ch.rides : []
+    readonly property bool narrow: page.columnWidth < 900
+    readonly property bool boardOneLine: page.columnWidth >= 640
 
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
     palette.window: pal.window
     palette.windowText: pal.windowText
     palette.base: pal.base
+    palette.alternateBase: pal.alternateBase
     palette.text: pal.text
     palette.button: pal.button
     palette.buttonText: pal.buttonText
     palette.highlight: pal.highlight
     palette.highlightedText: pal.highlightedText
     palette.mid: pal.mid
+    color: pal.window
 
-    Rectangle {
-        anchors.fill: parent
-        color: pal.window
+    function ink(alpha) { return Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, alpha) }
+    readonly property color mutedText: ink(0.68)
+    readonly property color faintText: ink(0.48)
+    readonly property color hairline: ink(0.10)
+    readonly property bool dark: pal.window.hslLightness < 0.5
+    readonly property color card: pal.base
+    readonly property color card2: pal.alternateBase
+    readonly property color gold: dark ? "#f5c542" : "#b8860b"
+    readonly property color logoGround: "#f0f4f8"
+    readonly property color green: "#2fb344"
+    readonly property color grey: "#adb5bd"
+    readonly property color blue: "#206bc4"
+
+    readonly property int pageSize: 10
+    property int ridesPage: 0
+    property int boardPage: 0
+    property string sortKey: "sortOrder"
+    property bool sortDesc: false
+    property int boardTab: 0
+    property var shownId: undefined
+    readonly property var sortKeys: [
+        { key: "sortOrder", text: qsTr("Challenge order") },
+        { key: "rideName", text: qsTr("Ride name") },
+        { key: "distanceKm", text: qsTr("Distance") },
+        { key: "elevationM", text: qsTr("Elevation gain") },
+        { key: "difficulty", text: qsTr("Difficulty") },
+        { key: "popularity", text: qsTr("Popularity") },
+        { key: "rating", text: qsTr("Rating") }]
+    readonly property var board: ch ? (boardTab === 0 ? ch.fastest : ch.distance) || ({}) : ({})
+    readonly property var boardEntries: board && board.entries ? board.entries : []
+    readonly property int ridesPageShown: clampPage(ridesPage, rides.length)
+    readonly property int boardPageShown: clampPage(boardPage, boardEntries.length)
+    readonly property var sortedRides: sortRides(rides, sortKey, sortDesc)
+    readonly property var nextRide: {
+        let best = null
+        for (const r of rides)
+            if (r.completed !== true && r.inCatalogue === true && (!best || (r.sortOrder || 0) < (best.sortOrder || 0)))
+                best = r
+        return best
     }
-    readonly property color mutedText: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.62)
-    readonly property color cardColor: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.05)
-    readonly property color hairline: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.10)
+    readonly property var myDistanceRow: {
+        const d = ch ? ch.distance : null
+        if (!d)
+            return null
+        for (const e of (d.entries || []))
+            if (e.isYou)
+                return e
+        return d.you || null
+    }
 
-    onChallengeChanged: { boardPage = 0; ridesPage = 0 }
+    // Another challenge starts at its first pages and its own order; a reload keeps them.
+    onCChanged: {
+        if (c.challengeID === undefined || c.challengeID === shownId)
+            return
+        shownId = c.challengeID
+        ridesPage = 0
+        boardPage = 0
+        sortKey = "sortOrder"
+        sortDesc = false
+    }
     onBoardTabChanged: boardPage = 0
-    Keys.onEscapePressed: if (backend) backend.closeChallenge()
 
-    function pageCount(total) { return Math.max(1, Math.ceil(total / pageSize)) }
+    Shortcut {
+        sequence: "Esc"
+        enabled: view.visible
+        onActivated: if (view.ch) view.ch.closeChallenge()
+    }
+
+    function clampPage(p, total) { return Math.max(0, Math.min(p, Math.ceil(total / pageSize) - 1)) }
+    function sortBy(key) {
+        if (key === sortKey) {
+            sortDesc = !sortDesc
+        } else {
+            sortKey = key
+            sortDesc = false
+        }
+        ridesPage = 0
+    }
+    function sortRides(list, key, desc) {
+        const copy = list.slice()
+        copy.sort(function (a, b) {
+            const x = a[key], y = b[key]
+            let d = 0
+            if (typeof x === "string" || typeof y === "string")
+                d = String(x || "").localeCompare(String(y || ""))
+            else
+                d = (x || 0) - (y || 0)
+            if (desc)
+                d = -d
+            return d !== 0 ? d : (a.sortOrder || 0) - (b.sortOrder || 0)
+        })
+        return copy
+    }
     function pageOf(list, p) { return list.slice(p * pageSize, (p + 1) * pageSize) }
 
+    // ---- components -----------------------------------------------------
+
     component Stat: ColumnLayout {
-        property string label: ""
         property string value: ""
+        property string label: ""
         spacing: 2
-        Label { text: parent.label; color: view.mutedText; font.capitalization: Font.AllUppercase; font.pointSize: Qt.application.font.pointSize - 1 }
-        Label { text: parent.value; textFormat: Text.PlainText; font.bold: true; font.pointSize: Qt.application.font.pointSize + 4 }
+        Label { text: parent.value; textFormat: Text.PlainText; font.weight: Font.Light; font.pointSize: Qt.application.font.pointSize + 9 }
+        Label { text: parent.label; color: view.mutedText; font.pointSize: Qt.application.font.pointSize - 1 }
+    }
+
+    component Pill: Label {
+        property color fill: "transparent"
+        leftPadding: 10; rightPadding: 10; topPadding: 3; bottomPadding: 3
+        background: Rectangle { radius: height / 2; color: parent.fill }
+    }
+
+    component TableCard: Rectangle {
+        id: tableCard
+        property string title: ""
+        default property alias content: tableContent.data
+        // The header's items after the title, in one row filling the rest of it.
+        property Component headerExtras: null
+        Layout.fillWidth: true
+        implicitHeight: tableColumn.implicitHeight
+        radius: 18
+        color: view.card
+        ColumnLayout {
+            id: tableColumn
+            width: parent.width
+            spacing: 0
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.preferredHeight: 64
+                Layout.leftMargin: 24
+                Layout.rightMargin: 18
+                spacing: 12
+                // On a narrow page the title gives way to the controls beside it.
+                Label {
+                    Layout.fillWidth: true
+                    Layout.maximumWidth: implicitWidth
+                    text: tableCard.title
+                    elide: Text.ElideRight
+                    font.weight: Font.DemiBold
+                    font.pointSize: Qt.application.font.pointSize + 5
+                }
+                Loader {
+                    id: extrasLoader
+                    Layout.fillWidth: true
+                    Layout.minimumWidth: extrasLoader.item ? extrasLoader.item.implicitWidth : 0
+                    sourceComponent: tableCard.headerExtras
+                }
+            }
+            Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: view.hairline }
+            ColumnLayout {
+                id: tableContent
+                Layout.fillWidth: true
+                Layout.bottomMargin: 10
+                spacing: 0
+            }
+        }
+    }
+
+    component PagerButton: AbstractButton {
+        id: pb
+        property bool current: false
+        property bool gap: false
+        implicitWidth: Math.max(34, pbLabel.implicitWidth + 18)
+        implicitHeight: 34
+        hoverEnabled: !current && !gap
+        opacity: !enabled && !gap ? 0.4 : 1.0
+        background: Rectangle {
+            radius: 10
+            color: pb.current ? pal.highlight : pb.hovered && pb.enabled ? view.hairline : "transparent"
+        }
+        contentItem: Label {
+            id: pbLabel
+            text: pb.text
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            color: pb.current ? pal.highlightedText : pal.windowText
+            font.weight: pb.current ? Font.DemiBold : Font.Normal
+        }
     }
 
     component Pager: RowLayout {
         id: pager
         property int total: 0
-        property int current: 0
-        signal pageRequested(int p)
-        visible: total > view.pageSize
-        spacing: 8
-        SettingsButton { text: "\u2039"; enabled: pager.current > 0; onClicked: pager.pageRequested(pager.current - 1) }
-        Label { text: qsTr("Page %1 of %2").arg(pager.current + 1).arg(view.pageCount(pager.total)); color: view.mutedText }
-        SettingsButton { text: "\u203a"; enabled: pager.current + 1 < view.pageCount(pager.total); onClicked: pager.pageRequested(pager.current + 1) }
+        property int page: 0
+        property int pageSize: view.pageSize
+        property string ofText: ""
+        signal pageRequested(int page)
+        readonly property int pages: Math.max(1, Math.ceil(total / pageSize))
+        readonly property var numbers: {
+            const n = pages, p = page, out = []
+            if (n < 2)
+                return out
+            if (n <= 7) {
+                for (let i = 0; i < n; ++i) out.push(i)
+                return out
+            }
+            const lo = Math.max(1, Math.min(p - 1, n - 4)), hi = Math.min(n - 2, Math.max(p + 1, 3))
+            out.push(0)
+            if (lo > 1) out.push(-1)
+            for (let i = lo; i <= hi; ++i) out.push(i)
+            if (hi < n - 2) out.push(-1)
+            out.push(n - 1)
+            return out
+        }
+        visible: total > 0
+        Layout.fillWidth: true
+        Layout.leftMargin: 24
+        Layout.rightMargin: 18
+        Layout.topMargin: 12
+        spacing: 4
+        Label {
+            Layout.fillWidth: true
+            text: qsTr("%1–%2 of %3").arg(pager.page * pager.pageSize + 1)
+                  .arg(Math.min(pager.total, (pager.page + 1) * pager.pageSize))
+                  .arg(pager.ofText !== "" ? pager.ofText : pager.total)
+            color: view.mutedText
+        }
+        PagerButton { text: "‹"; Accessible.name: qsTr("Previous"); enabled: pager.page > 0; onClicked: pager.pageRequested(pager.page - 1) }
+        Repeater {
+            model: pager.numbers
+            delegate: PagerButton {
+                required property int modelData
+                text: modelData < 0 ? "…" : String(modelData + 1)
+                current: modelData === pager.page
+                gap: modelData < 0
+                onClicked: if (modelData >= 0 && !current) pager.pageRequested(modelData)
+            }
+        }
+        PagerButton { text: "›"; Accessible.name: qsTr("Next"); enabled: pager.page < pager.pages - 1; onClicked: pager.pageRequested(pager.page + 1) }
     }
 
-    component BoardRow: Rectangle {
-        id: boardRow
-        property var entry: ({})
-        Layout.fillWidth: true
-        implicitHeight: 40
-        radius: 6
-        color: entry.isYou ? Qt.rgba(pal.highlight.r, pal.highlight.g, pal.highlight.b, 0.18) : "transparent"
-        RowLayout {
-            anchors.fill: parent
-            anchors.leftMargin: 12
-            anchors.rightMargin: 12
-            spacing: 14
-            Label { Layout.preferredWidth: 40; text: boardRow.entry.rank > 0 ? String(boardRow.entry.rank) : "–"; font.bold: true }
-            Label { Layout.fillWidth: true; text: boardRow.entry.name || ""; textFormat: Text.PlainText; elide: Text.ElideRight; font.bold: !!boardRow.entry.isYou }
-            Label { Layout.preferredWidth: 70; text: boardRow.entry.rides === 1 ? qsTr("1 ride") : qsTr("%1 rides").arg(boardRow.entry.rides || 0); color: view.mutedText }
-            Label { Layout.preferredWidth: 90; text: view.boardTab === 0 ? (boardRow.entry.timeText || "") : (boardRow.entry.distanceText || ""); horizontalAlignment: Text.AlignRight }
-            ProgressStrip { Layout.preferredWidth: 90; progress: Math.max(0, Math.min(100, boardRow.entry.percent || 0)) / 100 }
-            Label { Layout.preferredWidth: 44; text: Math.max(0, Math.min(100, boardRow.entry.percent || 0)) + "%"; color: view.mutedText; horizontalAlignment: Text.AlignRight }
+    component HeaderTab: AbstractButton {
+        id: ht
+        property int index: 0
+        readonly property bool selected: view.boardTab === index
+        implicitWidth: htLabel.implicitWidth + 32
+        implicitHeight: 32
+        hoverEnabled: true
+        onClicked: view.boardTab = index
+        HoverHandler { cursorShape: Qt.PointingHandCursor }
+        background: Rectangle {
+            radius: 9
+            color: ht.selected ? view.card : ht.hovered ? view.hairline : "transparent"
+        }
+        contentItem: Label {
+            id: htLabel
+            text: ht.text
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            font.weight: ht.selected ? Font.DemiBold : Font.Medium
+            color: ht.selected ? pal.windowText : view.mutedText
         }
     }
 
-    Rectangle {
+    component DifficultyPill: Pill {
+        property var ride: ({})
+        visible: !!ride.difficultyText
+        text: ride.difficultyText || ""
+        color: "white"
+        font.bold: true
+        fill: /^#[0-9a-fA-F]{6}$/.test(ride.difficultyColor || "") ? ride.difficultyColor : view.grey
+    }
+
+    component RideButton: SettingsButton {
+        property var ride: ({})
+        text: ride.completed ? qsTr("✓ Ride again") : qsTr("Ride it")
+        enabled: ride.inCatalogue === true
+        onClicked: view.ch.openRide(ride.rideID)
+    }
+
+    component RideName: Label {
+        property var ride: ({})
+        property string prefix: ""
+        textFormat: Text.PlainText
+        text: prefix + (ride.rideName || "")
+        elide: Text.ElideRight
+        font.weight: Font.DemiBold
+        color: ride.inCatalogue ? pal.highlight : pal.windowText
+        MouseArea {
+            anchors.fill: parent
+            enabled: parent.ride.inCatalogue === true
+            cursorShape: Qt.PointingHandCursor
+            onClicked: view.ch.openRide(parent.ride.rideID)
+        }
+    }
+
+    component SortHeading: Label {
+        property string key: ""
+        property string title: ""
+        text: title + (view.sortKey === key ? (view.sortDesc ? " ▼" : " ▲") : "")
+        color: view.mutedText
+        font.weight: Font.DemiBold
+        MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: view.sortBy(parent.key) }
+    }
+
+    component RideRow: Rectangle {
+        id: rr
+        property var ride: null
+        property bool header: false
+        readonly property var r: ride || ({})
+        Layout.fillWidth: true
+        implicitHeight: header ? 38 : view.narrow ? 56 : 66
+        color: !header && r.completed ? Qt.rgba(0.184, 0.702, 0.267, 0.10) : rowHover.hovered && !header ? view.hairline : "transparent"
+        HoverHandler { id: rowHover }
+        Rectangle { visible: !rr.header && rr.r.completed === true; width: 3; height: parent.height; color: view.green }
+        Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: view.hairline }
+
+        RowLayout {
+            visible: !view.narrow
+            anchors.fill: parent
+            anchors.leftMargin: 24
+            anchors.rightMargin: 18
+            spacing: 14
+            Item {
+                Layout.preferredWidth: 56
+                implicitHeight: 24
+                SortHeading { visible: rr.header; anchors.verticalCenter: parent.verticalCenter; key: "sortOrder"; title: qsTr("Order") }
+                Row {
+                    visible: !rr.header
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 6
+                    Rectangle {
+                        width: 18; height: 18; radius: 9
+                        color: rr.r.completed ? view.green : "transparent"
+                        Label { anchors.centerIn: parent; text: "✓"; color: "white"; visible: rr.r.completed === true; font.pointSize: Qt.application.font.pointSize - 2 }
+                    }
+                    Label { text: String(rr.r.sortOrder || ""); color: view.mutedText }
+                }
+            }
+            Item {
+                Layout.preferredWidth: 80
+                implicitHeight: 46
+                HomeImage { visible: !rr.header; anchors.fill: parent; source: rr.r.imageUrl || "" }
+            }
+            Item {
+                Layout.fillWidth: true
+                implicitHeight: 24
+                SortHeading { visible: rr.header; anchors.verticalCenter: parent.verticalCenter; key: "rideName"; title: qsTr("Ride name") }
+                RideName { visible: !rr.header; width: parent.width; anchors.verticalCenter: parent.verticalCenter; ride: rr.r }
+            }
+            Item {
+                Layout.preferredWidth: 90
+                implicitHeight: 24
+                SortHeading { visible: rr.header; anchors.verticalCenter: parent.verticalCenter; key: "distanceKm"; title: qsTr("Distance") }
+                Label { visible: !rr.header; anchors.verticalCenter: parent.verticalCenter; text: rr.r.distanceText || "" }
+            }
+            Item {
+                Layout.preferredWidth: 110
+                implicitHeight: 24
+                SortHeading { visible: rr.header; anchors.verticalCenter: parent.verticalCenter; key: "elevationM"; title: qsTr("Elevation gain") }
+                Label { visible: !rr.header; anchors.verticalCenter: parent.verticalCenter; text: rr.r.elevationText || "" }
+            }
+            Item {
+                Layout.preferredWidth: 130
+                implicitHeight: 24
+                SortHeading { visible: rr.header; anchors.verticalCenter: parent.verticalCenter; key: "difficulty"; title: qsTr("Difficulty") }
+                DifficultyPill { visible: !rr.header && !!rr.r.difficultyText; anchors.verticalCenter: parent.verticalCenter; ride: rr.r }
+            }
+            Item {
+                Layout.preferredWidth: 90
+                implicitHeight: 24
+                SortHeading { visible: rr.header; anchors.verticalCenter: parent.verticalCenter; key: "popularity"; title: qsTr("Popularity") }
+                Label { visible: !rr.header; anchors.verticalCenter: parent.verticalCenter; text: String(rr.r.popularity || 0); color: view.mutedText }
+            }
+            Item {
+                Layout.preferredWidth: 64
+                implicitHeight: 24
+                SortHeading { visible: rr.header; anchors.verticalCenter: parent.verticalCenter; key: "rating"; title: qsTr("Rating") }
+                Label { visible: !rr.header; anchors.verticalCenter: parent.verticalCenter; text: rr.r.ratingText || ""; color: view.mutedText }
+            }
+            Item {
+                Layout.preferredWidth: 130
+                implicitHeight: 34
+                RideButton { visible: !rr.header; anchors.right: parent.right; anchors.verticalCenter: parent.verticalCenter; ride: rr.r }
+            }
+        }
+        RowLayout {
+            visible: view.narrow && !rr.header
+            anchors.fill: parent
+            anchors.leftMargin: 18
+            anchors.rightMargin: 14
+            spacing: 10
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 2
+                RideName { Layout.fillWidth: true; ride: rr.r; prefix: (rr.r.sortOrder || "") + ".  " }
+                Label {
+                    Layout.fillWidth: true
+                    text: [rr.r.distanceText || "", rr.r.elevationText || "", rr.r.ratingText ? "★ " + rr.r.ratingText : ""]
+                          .filter(x => !!x).join("  ·  ")
+                    color: view.mutedText
+                    elide: Text.ElideRight
+                }
+            }
+            DifficultyPill { ride: rr.r }
+            RideButton { ride: rr.r }
+        }
+    }
+
+    component BoardRow: Rectangle {
+        id: br
+        property var entry: null
+        property bool header: false
+        readonly property var e: entry || ({})
+        readonly property bool twoLines: view.narrow && !view.boardOneLine
+        readonly property int percent: Math.max(0, Math.min(100, e.percent || 0))
+        readonly property string nameText: e.isYou ? qsTr("%1 (you)").arg(e.name || "") : (e.name || "")
+        readonly property string ridesText: e.rides === 1 ? qsTr("1 ride") : qsTr("%1 rides").arg(e.rides || 0)
+        Layout.fillWidth: true
+        implicitHeight: header ? 38 : twoLines ? 54 : 44
+        color: !header && e.isYou ? Qt.rgba(pal.highlight.r, pal.highlight.g, pal.highlight.b, 0.22)
+             : !header && boardHover.hovered ? view.hairline : "transparent"
+        HoverHandler { id: boardHover }
+        Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: view.hairline }
+
+        RowLayout {
+            visible: !br.twoLines && (br.header || !!br.entry)
+            anchors.fill: parent
+            anchors.leftMargin: 24
+            anchors.rightMargin: 18
+            spacing: 14
+            Label {
+                Layout.preferredWidth: 56
+                text: br.header ? qsTr("Rank") : br.e.rank === 1 ? "🥇" : br.e.rank === 2 ? "🥈" : br.e.rank === 3 ? "🥉" : String(br.e.rank || "–")
+                font.bold: !br.header && br.e.isYou === true
+                font.pointSize: Qt.application.font.pointSize + (!br.header && br.e.rank >= 1 && br.e.rank <= 3 ? 3 : 0)
+                color: br.header ? view.mutedText : pal.windowText
+            }
+            Label {
+                Layout.fillWidth: true
+                text: br.header ? qsTr("Athlete") : br.nameText
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                font.weight: br.header ? Font.DemiBold : Font.Normal
+                color: br.header ? view.mutedText : pal.windowText
+            }
+            Label {
+                Layout.preferredWidth: 64
+                horizontalAlignment: Text.AlignRight
+                text: br.header ? qsTr("Rides") : String(br.e.rides || 0)
+                color: view.mutedText
+            }
+            Label {
+                visible: !view.narrow
+                Layout.preferredWidth: 90
+                horizontalAlignment: Text.AlignRight
+                text: br.header ? qsTr("Ride time") : (br.e.timeText || "")
+                color: br.header ? view.mutedText : pal.windowText
+            }
+            Label {
+                Layout.preferredWidth: 90
+                horizontalAlignment: Text.AlignRight
+                text: br.header ? qsTr("Distance") : (br.e.distanceText || "")
+                color: br.header ? view.mutedText : pal.windowText
+            }
+            Label {
+                Layout.preferredWidth: 80
+                horizontalAlignment: Text.AlignRight
+                text: br.header ? qsTr("Ele gain") : (br.e.elevationText || "")
+                color: view.mutedText
+            }
+            Label {
+                visible: view.narrow
+                Layout.preferredWidth: 80
+                horizontalAlignment: Text.AlignRight
+                text: br.header ? qsTr("Ride time") : (br.e.timeText || "")
+                color: br.header ? view.mutedText : pal.windowText
+            }
+            Label {
+                visible: view.narrow
+                Layout.preferredWidth: 54
+                horizontalAlignment: Text.AlignRight
+                text: br.header ? qsTr("Done") : br.percent + "%"
+                color: view.mutedText
+            }
+            Item {
+                visible: !view.narrow
+                Layout.preferredWidth: 150
+                implicitHeight: 20
+                Label { visible: br.header; anchors.verticalCenter: parent.verticalCenter; text: qsTr("Complete"); color: view.mutedText }
+                RowLayout {
+                    visible: !br.header
+                    anchors.fill: parent
+                    spacing: 8
+                    ProgressStrip {
+                        Layout.fillWidth: true
+                        implicitHeight: 6
+                        progress: br.percent / 100
+                        fillColor: br.percent >= 100 ? view.green : pal.highlight
+                    }
+                    Label { Layout.preferredWidth: 40; text: br.percent + "%"; color: view.mutedText; horizontalAlignment: Text.AlignRight }
+                }
+            }
+        }
+        RowLayout {
+            visible: br.twoLines && !br.header && !!br.entry
+            anchors.fill: parent
+            anchors.leftMargin: 18
+            anchors.rightMargin: 14
+            spacing: 12
+            Label {
+                Layout.preferredWidth: 40
+                text: br.e.rank === 1 ? "🥇" : br.e.rank === 2 ? "🥈" : br.e.rank === 3 ? "🥉" : String(br.e.rank || "–")
+                font.bold: br.e.isYou === true
+                font.pointSize: Qt.application.font.pointSize + (br.e.rank >= 1 && br.e.rank <= 3 ? 3 : 0)
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 2
+                Label { Layout.fillWidth: true; text: br.nameText; textFormat: Text.PlainText; elide: Text.ElideRight }
+                Label {
+                    Layout.fillWidth: true
+                    text: [br.ridesText, br.e.distanceText || "", br.e.elevationText || ""].filter(x => !!x).join(" · ")
+                    color: view.mutedText
+                    elide: Text.ElideRight
+                }
+            }
+            ColumnLayout {
+                spacing: 2
+                Label { Layout.alignment: Qt.AlignRight; text: br.e.timeText || "" }
+                Label { Layout.alignment: Qt.AlignRight; text: br.percent + "%"; color: view.mutedText }
+            }
+        }
+    }
+
+    // ---- frame ----------------------------------------------------------
+
+    Pane {
         id: header
+        anchors.top: parent.top
         anchors.left: parent.left
         anchors.right: parent.right
-        anchors.top: parent.top
         height: 52
+        padding: 0
         z: 1
-        color: pal.window
-        Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: view.hairline; visible: scroll.contentY > 4 }
+        font.family: "Inter"
+        background: Rectangle {
+            color: pal.window
+            Rectangle {
+                anchors.bottom: parent.bottom
+                width: parent.width
+                height: 1
+                color: view.hairline
+                visible: scroll.contentItem.contentY > 4
+            }
+        }
         RowLayout {
-            anchors.fill: parent
-            anchors.leftMargin: 32
-            anchors.rightMargin: 32
+            width: page.columnWidth
+            x: (header.width - width) / 2
+            anchors.verticalCenter: parent.verticalCenter
             spacing: 18
             Label {
-                text: "\u2039  " + qsTr("All challenges")
+                text: "‹  " + qsTr("All challenges")
                 color: pal.highlight
                 font.weight: Font.Medium
+                font.pointSize: Qt.application.font.pointSize + 0.5
                 font.underline: backArea.containsMouse
                 MouseArea {
                     id: backArea
@@ -112,13 +592,13 @@ Item {
                     anchors.margins: -8
                     hoverEnabled: true
                     cursorShape: Qt.PointingHandCursor
-                    onClicked: view.backend.closeChallenge()
+                    onClicked: if (view.ch) view.ch.closeChallenge()
                 }
             }
             Label {
                 Layout.fillWidth: true
-                visible: scroll.contentY > hero.y + hero.height - 20
-                text: view.challenge.name || ""
+                visible: scroll.contentItem.contentY > hero.y + hero.height - 20
+                text: view.hasChallenge ? view.c.name : ""
                 textFormat: Text.PlainText
                 font.weight: Font.DemiBold
                 elide: Text.ElideRight
@@ -126,178 +606,345 @@ Item {
         }
     }
 
-    Flickable {
+    ScrollView {
         id: scroll
         anchors.top: header.bottom
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         clip: true
-        contentWidth: width
-        contentHeight: column.implicitHeight + 64
-        boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
+        contentWidth: availableWidth
+        font.family: "Inter"
 
-        ColumnLayout {
-            id: column
-            x: Math.max(32, (scroll.width - width) / 2)
-            y: 8
-            width: Math.min(scroll.width - 64, 1400)
-            spacing: 22
+        Item {
+            id: page
+            width: scroll.availableWidth
+            readonly property real columnWidth: Math.min(width - 64, 1400)
+            implicitHeight: hero.y + hero.height + body.implicitHeight + 64
 
-            BusyIndicator {
-                Layout.alignment: Qt.AlignHCenter
-                running: visible
-                visible: !!(view.backend && view.backend.detailLoading)
-            }
-            Label {
-                visible: !!(view.backend && view.backend.detailFailed)
-                text: qsTr("This challenge couldn't be loaded.")
-                color: view.mutedText
-            }
-
+            // ---- hero card ----
             Rectangle {
                 id: hero
-                Layout.fillWidth: true
+                readonly property bool sideBySide: width >= 1000
+                readonly property bool showYours: view.hasChallenge && !view.upcoming && (view.c.totalRides || 0) > 0
+                width: page.columnWidth
+                x: (page.width - width) / 2
+                y: 8
+                radius: 22
+                color: view.card
                 visible: view.hasChallenge
-                implicitHeight: heroColumn.implicitHeight + 48
-                radius: 14
-                color: view.cardColor
-                ColumnLayout {
-                    id: heroColumn
-                    anchors.left: parent.left
-                    anchors.right: parent.right
-                    anchors.top: parent.top
-                    anchors.margins: 24
-                    spacing: 10
+                height: view.hasChallenge ? heroGrid.implicitHeight : 0
+
+                GridLayout {
+                    id: heroGrid
+                    width: parent.width
+                    columns: hero.sideBySide ? 2 : 1
+                    columnSpacing: 0
+                    rowSpacing: 0
+
                     RowLayout {
-                        spacing: 18
-                        HomeImage { Layout.preferredWidth: 88; Layout.preferredHeight: 88; source: view.challenge.imageUrl || ""; fit: true }
+                        Layout.fillWidth: true
+                        Layout.alignment: Qt.AlignTop
+                        Layout.topMargin: 28
+                        Layout.bottomMargin: 28
+                        Layout.leftMargin: 30
+                        Layout.rightMargin: 30
+                        spacing: 26
+                        Rectangle {
+                            readonly property int side: page.columnWidth < 700 ? 96 : 148
+                            Layout.alignment: Qt.AlignTop
+                            Layout.preferredWidth: side
+                            Layout.preferredHeight: side
+                            radius: 18
+                            color: view.logoGround
+                            Image {
+                                anchors.fill: parent
+                                anchors.margins: 14
+                                source: view.c.imageUrl || ""
+                                fillMode: Image.PreserveAspectFit
+                                asynchronous: true
+                                sourceSize.width: 512
+                                sourceSize.height: 512
+                            }
+                        }
                         ColumnLayout {
                             Layout.fillWidth: true
-                            Rectangle {
-                                radius: 10
-                                color: view.live ? "#d63939" : view.upcoming ? "#206bc4" : "#6c757d"
-                                implicitWidth: pill.implicitWidth + 16
-                                implicitHeight: pill.implicitHeight + 6
+                            Layout.alignment: Qt.AlignTop
+                            spacing: 10
+                            // The globe follows the name's end; a long name wraps and the globe stays at the top.
+                            Item {
+                                id: nameRow
+                                Layout.fillWidth: true
+                                implicitHeight: Math.max(nameLabel.implicitHeight, globe.visible ? globe.implicitHeight + 6 : 0)
                                 Label {
-                                    id: pill
-                                    anchors.centerIn: parent
-                                    color: "white"
+                                    id: nameLabel
+                                    width: Math.min(implicitWidth, Math.max(0, nameRow.width - (globe.visible ? globe.implicitWidth + 10 : 0)))
+                                    text: view.c.name || ""
+                                    textFormat: Text.PlainText
                                     font.bold: true
-                                    text: view.live ? qsTr("\u25cf LIVE NOW") : view.upcoming ? qsTr("Upcoming") : qsTr("Past")
+                                    font.pointSize: Qt.application.font.pointSize + 12
+                                    wrapMode: Text.Wrap
+                                }
+                                RideFlagButton {
+                                    id: globe
+                                    x: nameLabel.width + 10
+                                    y: 6
+                                    kind: "website"
+                                    size: 24
+                                    visible: view.hasChallenge && !!view.c.websiteUrl
+                                    onClicked: view.ch.openUrl(view.c.websiteUrl)
                                 }
                             }
-                            Label { Layout.fillWidth: true; text: view.challenge.name || ""; textFormat: Text.PlainText; font.pixelSize: 30; font.bold: true; elide: Text.ElideRight }
-                            Label { text: view.challenge.dateRangeText || ""; textFormat: Text.PlainText; color: view.mutedText }
+                            Flow {
+                                Layout.fillWidth: true
+                                spacing: 10
+                                Pill {
+                                    text: view.live ? qsTr("● LIVE NOW") : view.upcoming ? qsTr("Upcoming") : qsTr("Past")
+                                    color: "white"
+                                    font.pointSize: Qt.application.font.pointSize - 2
+                                    font.weight: view.live ? Font.Bold : Font.DemiBold
+                                    font.letterSpacing: view.live ? 0.4 : 0
+                                    fill: view.live ? view.green : view.upcoming ? view.blue : Qt.rgba(0, 0, 0, 0.45)
+                                }
+                                Pill {
+                                    visible: view.hasChallenge && view.c.hasBadge === true
+                                    text: qsTr("Badge earned")
+                                    color: view.gold
+                                    font.weight: Font.DemiBold
+                                    font.pointSize: Qt.application.font.pointSize - 1.5
+                                    fill: Qt.rgba(0.96, 0.77, 0.26, view.dark ? 0.16 : 0.2)
+                                }
+                                Label {
+                                    topPadding: 3
+                                    color: view.mutedText
+                                    textFormat: Text.PlainText
+                                    text: (view.c.dateRangeText || "")
+                                          + (view.live && view.c.daysLeft >= 0
+                                             ? "  ·  " + (view.c.daysLeft === 1 ? qsTr("1 day left") : qsTr("%1 days left").arg(view.c.daysLeft))
+                                             : "")
+                                }
+                            }
+                            Label {
+                                Layout.fillWidth: true
+                                visible: text !== ""
+                                text: view.c.description || ""
+                                textFormat: Text.PlainText
+                                color: view.mutedText
+                                wrapMode: Text.Wrap
+                                font.pointSize: Qt.application.font.pointSize + 0.5
+                                lineHeight: 1.15
+                            }
+                            Flow {
+                                Layout.fillWidth: true
+                                Layout.topMargin: 8
+                                spacing: 38
+                                Stat { label: qsTr("Rides"); value: String(view.rides.length) }
+                                Stat { label: qsTr("Total distance"); value: view.c.totalDistanceText || "" }
+                                Stat { label: qsTr("Total elevation"); value: view.c.totalElevationText || "" }
+                                Stat {
+                                    label: qsTr("Difficulty")
+                                    value: view.c.totalDifficultyText || (view.hasChallenge ? String(view.c.totalDifficulty || 0) : "")
+                                }
+                                Stat { visible: view.live; label: qsTr("Of the period gone"); value: Math.round((view.c.elapsed || 0) * 100) + "%" }
+                                Stat { visible: view.upcoming; label: qsTr("Start date"); value: view.c.startText || "" }
+                            }
                         }
                     }
-                    Label { Layout.fillWidth: true; visible: text !== ""; text: view.challenge.description || ""; textFormat: Text.PlainText; wrapMode: Text.Wrap }
-                    Flow {
-                        Layout.fillWidth: true
-                        Layout.topMargin: 8
-                        spacing: 38
-                        Stat { label: qsTr("Rides"); value: String(view.rideRows.length) }
-                        Stat { label: qsTr("Total distance"); value: view.challenge.totalDistanceText || "" }
-                        Stat { label: qsTr("Total elevation"); value: view.challenge.totalElevationText || "" }
-                        Stat { label: qsTr("Difficulty"); value: view.challenge.totalDifficultyText || String(view.challenge.totalDifficulty || 0) }
-                        Stat { visible: view.live; label: qsTr("Of the period gone"); value: Math.round(Math.max(0, Math.min(1, view.challenge.elapsed || 0)) * 100) + "%" }
-                        Stat { visible: view.upcoming; label: qsTr("Start date"); value: view.challenge.startText || "" }
-                        Stat {
-                            visible: view.live
-                            label: qsTr("Days left")
-                            value: view.challenge.daysLeft >= 0 ? String(view.challenge.daysLeft) : qsTr("unknown")
+
+                    // ---- your progress ----
+                    Rectangle {
+                        id: yours
+                        visible: hero.showYours
+                        Layout.preferredWidth: hero.sideBySide ? 460 : -1
+                        Layout.fillWidth: !hero.sideBySide
+                        Layout.fillHeight: hero.sideBySide
+                        implicitHeight: yoursColumn.implicitHeight + 56
+                        color: view.card2
+                        radius: 22
+                        // The corners that meet the challenge side stay square.
+                        Rectangle {
+                            width: hero.sideBySide ? 22 : parent.width
+                            height: hero.sideBySide ? parent.height : 22
+                            color: view.card2
                         }
-                    }
-                    ColumnLayout {
-                        Layout.fillWidth: true
-                        visible: !view.upcoming && view.challenge.totalRides > 0
-                        Label { text: qsTr("Your progress"); font.bold: true }
-                        ProgressStrip { Layout.fillWidth: true; progress: view.challenge.progress || 0 }
-                        Label { text: qsTr("%1 of %2 rides").arg(Math.max(0, view.challenge.doneRides)).arg(view.challenge.totalRides); color: view.mutedText }
-                    }
-                    SettingsButton {
-                        visible: !!view.challenge.websiteUrl
-                        text: qsTr("On the website  \u2197")
-                        onClicked: view.backend.openUrl(view.challenge.websiteUrl)
+                        readonly property int toGo: Math.max(0, (view.c.totalRides || 0) - (view.c.doneRides || 0))
+                        ColumnLayout {
+                            id: yoursColumn
+                            anchors.fill: parent
+                            anchors.topMargin: 28
+                            anchors.bottomMargin: 28
+                            anchors.leftMargin: 30
+                            anchors.rightMargin: 30
+                            spacing: 8
+                            Label { text: qsTr("Your progress"); color: view.mutedText; font.weight: Font.DemiBold }
+                            Row {
+                                spacing: 8
+                                Label {
+                                    id: doneCount
+                                    text: view.hasChallenge ? String(view.c.doneRides) : ""
+                                    font.weight: Font.Light
+                                    font.pointSize: Qt.application.font.pointSize + 24
+                                }
+                                Label {
+                                    anchors.baseline: doneCount.baseline
+                                    text: view.c.totalRides === 1 ? qsTr("of 1 ride") : qsTr("of %1 rides").arg(view.c.totalRides || 0)
+                                    color: view.mutedText
+                                    font.weight: Font.Medium
+                                    font.pointSize: Qt.application.font.pointSize + 2
+                                }
+                            }
+                            ProgressStrip {
+                                Layout.fillWidth: true
+                                implicitHeight: 10
+                                progress: view.c.progress || 0
+                                fillColor: view.live || view.c.hasBadge === true ? view.green : view.grey
+                            }
+                            Label {
+                                Layout.fillWidth: true
+                                wrapMode: Text.WordWrap
+                                color: view.mutedText
+                                text: {
+                                    if (!view.hasChallenge)
+                                        return ""
+                                    const first = view.c.hasBadge === true ? qsTr("All done")
+                                                : view.live ? (view.c.daysLeft >= 0 ? qsTr("%1 to go in %2 days").arg(yours.toGo).arg(view.c.daysLeft)
+                                                                                    : qsTr("%1 to go").arg(yours.toGo))
+                                                : qsTr("Challenge ended")
+                                    const d = view.ch ? view.ch.distance : null
+                                    const parts = [first]
+                                    if (view.myDistanceRow && d && (d.riders || 0) > 0)
+                                        parts.push(qsTr("Rank %1 of %2 by distance").arg(view.myDistanceRow.rank).arg(d.riders))
+                                    return parts.join("  ·  ")
+                                }
+                            }
+                            Item { Layout.fillHeight: true; Layout.minimumHeight: 6 }
+                            Rectangle { visible: nextUp.visible; Layout.fillWidth: true; implicitHeight: 1; color: view.hairline }
+                            RowLayout {
+                                id: nextUp
+                                visible: view.live && !!view.nextRide
+                                Layout.fillWidth: true
+                                Layout.topMargin: 10
+                                spacing: 14
+                                Rectangle {
+                                    Layout.preferredWidth: 88
+                                    Layout.preferredHeight: 52
+                                    radius: 10
+                                    color: view.card
+                                    HomeImage { anchors.fill: parent; radius: 10; source: view.nextRide ? (view.nextRide.imageUrl || "") : "" }
+                                }
+                                ColumnLayout {
+                                    Layout.fillWidth: true
+                                    spacing: 2
+                                    Label { text: qsTr("Next up"); color: view.faintText; font.pointSize: Qt.application.font.pointSize - 1 }
+                                    Label {
+                                        Layout.fillWidth: true
+                                        text: view.nextRide ? (view.nextRide.rideName || "") : ""
+                                        textFormat: Text.PlainText
+                                        font.weight: Font.DemiBold
+                                        elide: Text.ElideRight
+                                    }
+                                }
+                                PrimaryButton {
+                                    implicitHeight: 42
+                                    text: qsTr("Ride it")
+                                    onClicked: if (view.nextRide) view.ch.openRide(view.nextRide.rideID)
+                                }
+                            }
+                        }
                     }
                 }
             }
 
-            Rectangle {
-                Layout.fillWidth: true
-                visible: view.rideRows.length > 0
-                implicitHeight: ridesColumn.implicitHeight + 36
-                radius: 14
-                color: view.cardColor
-                ColumnLayout {
-                    id: ridesColumn
-                    anchors.left: parent.left
-                    anchors.right: parent.right
-                    anchors.top: parent.top
-                    anchors.margins: 18
-                    spacing: 4
-                    Label { text: qsTr("Challenge Rides"); font.bold: true; font.pointSize: Qt.application.font.pointSize + 3 }
-                    Repeater {
-                        model: view.pageOf(view.rideRows, view.ridesPage)
-                        delegate: RowLayout {
-                            required property var modelData
-                            Layout.fillWidth: true
-                            spacing: 14
-                            Label { Layout.preferredWidth: 28; text: String(modelData.sortOrder); color: view.mutedText }
-                            HomeImage { Layout.preferredWidth: 72; Layout.preferredHeight: 44; source: modelData.imageUrl || "" }
-                            Label { Layout.fillWidth: true; text: modelData.rideName || ""; textFormat: Text.PlainText; font.bold: true; elide: Text.ElideRight }
-                            Label { Layout.preferredWidth: 90; text: modelData.distanceText; horizontalAlignment: Text.AlignRight }
-                            Label { Layout.preferredWidth: 80; text: modelData.elevationText; horizontalAlignment: Text.AlignRight; color: view.mutedText }
-                            Rectangle {
-                                Layout.preferredWidth: 120
-                                implicitHeight: 24
-                                radius: 4
-                                visible: modelData.difficultyText !== ""
-                                color: /^#[0-9a-fA-F]{6}$/.test(modelData.difficultyColor) ? modelData.difficultyColor : "#888888"
-                                Label { anchors.centerIn: parent; text: modelData.difficultyText; color: "white"; font.bold: true }
-                            }
-                            Label { Layout.preferredWidth: 24; text: modelData.completed ? "\u2713" : ""; color: "#2fb344"; font.bold: true }
-                            SettingsButton {
-                                text: qsTr("Ride")
-                                enabled: modelData.inCatalogue
-                                onClicked: view.backend.openRide(modelData.rideID)
-                            }
-                        }
-                    }
-                    Pager { total: view.rideRows.length; current: view.ridesPage; onPageRequested: function (p) { view.ridesPage = p } }
-                }
-            }
+            // ---- body ----
+            ColumnLayout {
+                id: body
+                width: page.columnWidth
+                x: (page.width - width) / 2
+                y: hero.y + hero.height + 22
+                spacing: 22
 
-            Rectangle {
-                Layout.fillWidth: true
-                visible: view.hasChallenge
-                implicitHeight: boardColumn.implicitHeight + 36
-                radius: 14
-                color: view.cardColor
-                ColumnLayout {
-                    id: boardColumn
-                    anchors.left: parent.left
-                    anchors.right: parent.right
-                    anchors.top: parent.top
-                    anchors.margins: 18
-                    spacing: 4
-                    RowLayout {
-                        Layout.fillWidth: true
+                BusyIndicator {
+                    Layout.alignment: Qt.AlignHCenter
+                    running: !!view.ch && view.ch.detailLoading
+                    visible: running
+                }
+                Label {
+                    visible: !!view.ch && view.ch.detailFailed
+                    text: qsTr("This challenge couldn't be loaded.")
+                    color: view.mutedText
+                }
+
+                TableCard {
+                    visible: view.rides.length > 0
+                    title: qsTr("Challenge Rides")
+                    headerExtras: RowLayout {
                         spacing: 12
-                        Label { text: qsTr("Challenge Leaderboard"); font.bold: true; font.pointSize: Qt.application.font.pointSize + 3 }
-                        TabBar {
-                            id: tabs
-                            currentIndex: view.boardTab
-                            onCurrentIndexChanged: view.boardTab = currentIndex
-                            TabButton { text: qsTr("Fastest"); width: implicitWidth }
-                            TabButton { text: qsTr("Distance"); width: implicitWidth }
+                        Item { Layout.fillWidth: true }
+                        Label { visible: view.narrow; text: qsTr("Sort by"); color: view.mutedText }
+                        PrefComboBox {
+                            visible: view.narrow
+                            model: view.sortKeys
+                            textRole: "text"
+                            valueRole: "key"
+                            currentIndex: Math.max(0, view.sortKeys.findIndex(k => k.key === view.sortKey))
+                            onActivated: function (index) {
+                                view.sortKey = view.sortKeys[index].key
+                                view.sortDesc = false
+                                view.ridesPage = 0
+                            }
+                        }
+                        SettingsButton {
+                            visible: view.narrow
+                            implicitWidth: 40
+                            text: view.sortDesc ? "▼" : "▲"
+                            onClicked: {
+                                view.sortDesc = !view.sortDesc
+                                view.ridesPage = 0
+                            }
+                        }
+                    }
+                    RideRow { visible: !view.narrow; header: true }
+                    Repeater {
+                        model: view.pageOf(view.sortedRides, view.ridesPageShown)
+                        delegate: RideRow { required property var modelData; ride: modelData }
+                    }
+                    Pager {
+                        total: view.rides.length
+                        page: view.ridesPageShown
+                        onPageRequested: function (p) { view.ridesPage = p }
+                    }
+                }
+
+                TableCard {
+                    visible: view.hasChallenge
+                    title: qsTr("Challenge Leaderboard")
+                    headerExtras: RowLayout {
+                        spacing: 12
+                        Rectangle {
+                            radius: 12
+                            color: view.card2
+                            implicitWidth: tabsRow.implicitWidth + 8
+                            implicitHeight: tabsRow.implicitHeight + 8
+                            Row {
+                                id: tabsRow
+                                anchors.centerIn: parent
+                                spacing: 2
+                                HeaderTab { text: qsTr("Fastest"); index: 0 }
+                                HeaderTab { text: qsTr("Distance"); index: 1 }
+                            }
                         }
                         Item { Layout.fillWidth: true }
                         Label {
-                            visible: (view.board.riders || 0) > 0
+                            visible: (view.board.riders || 0) > 0 && !view.narrow
                             text: view.board.riders === 1 ? qsTr("1 rider") : qsTr("%1 riders").arg(view.board.riders || 0)
                             color: view.mutedText
+                        }
+                        SettingsButton {
+                            id: myPosition
+                            readonly property int myIndex: view.boardEntries.findIndex(e => !!e.isYou)
+                            visible: myIndex >= 0
+                            text: qsTr("My position")
+                            onClicked: view.boardPage = Math.floor(myIndex / view.pageSize)
                         }
                     }
                     Label {
@@ -306,13 +953,26 @@ Item {
                         text: qsTr("No leaderboard data yet -- be the first.")
                         color: view.mutedText
                     }
+                    BoardRow { visible: view.boardEntries.length > 0 && (!view.narrow || view.boardOneLine); header: true }
                     Repeater {
-                        model: view.pageOf(view.boardEntries, view.boardPage)
+                        model: view.pageOf(view.boardEntries, view.boardPageShown)
                         delegate: BoardRow { required property var modelData; entry: modelData }
                     }
-                    Label { visible: !!view.board.you; Layout.leftMargin: 18; text: "\u2026"; color: view.mutedText }
-                    BoardRow { visible: !!view.board.you; entry: view.board.you || ({}) }
-                    Pager { total: view.boardEntries.length; current: view.boardPage; onPageRequested: function (p) { view.boardPage = p } }
+                    Label {
+                        visible: !!view.board.you
+                        Layout.leftMargin: 18
+                        Layout.topMargin: 4
+                        text: "…"
+                        color: view.mutedText
+                    }
+                    BoardRow { visible: !!view.board.you; entry: view.board.you || null }
+                    Pager {
+                        total: view.boardEntries.length
+                        page: view.boardPageShown
+                        ofText: (view.board.riders || 0) > view.boardEntries.length
+                                ? qsTr("top %1 · %2 riders").arg(view.boardEntries.length).arg(view.board.riders) : ""
+                        onPageRequested: function (p) { view.boardPage = p }
+                    }
                 }
             }
         }

@@ -207,6 +207,6 @@ Item {
     ChallengeView {
         anchors.fill: parent
         visible: !!(page.backend && page.backend.detailOpen)
-        backend: page.backend
+        ch: page.backend
     }
 }

@@ -3,12 +3,14 @@
 #include "config/saveduserprofile.h"
 #include "network/jsonreplies.h"
 #include "importer/trainingworkoutconverter.h"
+#include "importer/workoutmanager.h"
 #include "network/velomiraapiclient.h"
 #include "ridudegui/externallinks.h"
 #include "ridudegui/messagebox.h"
 #include "ridudegui/themecolors.h"
 #include "util/logging.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDesktopServices>
 #include <QJsonDocument>
@@ -18,7 +20,9 @@
 #include <QRegularExpression>
 #include <QTimer>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -111,7 +115,86 @@ QString policyOf(const QString& policy)
     return policy == QLatin1String("keep") ? QStringLiteral("keep") : QStringLiteral("skip");
 }
 
+QVariantMap rowFor(const model::Workout& workout, const QString& key, const QString& source, const QString& typeName,
+                   const QString& tssText, int ftp)
+{
+    QVariantMap row = TrainingBackend::graphFor(workout, ftp);
+    const int seconds = int(workout.duration().count());
+    QStringList tags;
+    for (const QString& tag : workout.tags()) {
+        const QString cleaned = tag.trimmed().toLower();
+        if (!cleaned.isEmpty() && !tags.contains(cleaned))
+            tags.append(cleaned);
+    }
+    row.insert(QStringLiteral("key"), key);
+    row.insert(QStringLiteral("source"), source);
+    row.insert(QStringLiteral("name"), workout.name());
+    row.insert(QStringLiteral("author"), workout.author());
+    row.insert(QStringLiteral("description"), workout.description());
+    row.insert(QStringLiteral("typeName"), typeName);
+    row.insert(QStringLiteral("durationSec"), seconds);
+    row.insert(QStringLiteral("durationText"), durationTextFor(seconds));
+    row.insert(QStringLiteral("tss"), 0.0);
+    row.insert(QStringLiteral("tssText"), tssText);
+    row.insert(QStringLiteral("ifText"), QString());
+    row.insert(QStringLiteral("summary"), QString());
+    row.insert(QStringLiteral("workoutID"), 0);
+    row.insert(QStringLiteral("tags"), tags);
+    return row;
+}
+
+QVariantMap rowFromEntry(const QJsonObject& entry, const QMap<int, model::Workout>& index, int ftp)
+{
+    const int id = entry.value(QStringLiteral("workoutID")).toInt();
+    const auto found = index.constFind(id);
+    const model::Workout workout = found != index.cend() ? *found : TrainingBackend::serverWorkout(entry);
+    if (workout.isEmpty())
+        return {};
+    const QJsonValue tss = entry.value(QStringLiteral("tssAt100"));
+    const QString tssText = tss.isDouble()
+                                ? QCoreApplication::translate("velomira::ridudegui::TrainingBackend", "TSS %1")
+                                      .arg(qint64(std::round(tss.toDouble())))
+                                : QString();
+    QVariantMap row = rowFor(workout, QStringLiteral("w:%1").arg(id), QStringLiteral("velomira"),
+                             entry.value(QStringLiteral("typeName")).toString(), tssText, ftp);
+    row.insert(QStringLiteral("workoutID"), id);
+    row.insert(QStringLiteral("tss"), tss.toDouble());
+    const QJsonValue intensity = entry.value(QStringLiteral("intensityFactor"));
+    if (intensity.isDouble())
+        row.insert(QStringLiteral("ifText"), QString::number(intensity.toDouble(), 'f', 2));
+    const QString description = entry.value(QStringLiteral("description")).toString();
+    if (!description.isEmpty())
+        row.insert(QStringLiteral("description"), description);
+    row.insert(QStringLiteral("summary"), entry.value(QStringLiteral("summary")).toString());
+    const QJsonValue duration = entry.value(QStringLiteral("durationSec"));
+    if (duration.isDouble()) {
+        const int seconds = duration.toInt(int(duration.toDouble()));
+        row.insert(QStringLiteral("durationSec"), seconds);
+        row.insert(QStringLiteral("durationText"), durationTextFor(seconds));
+    }
+    return row;
+}
+
 } // namespace
+
+QString durationTextFor(int seconds)
+{
+    const qint64 minutes = qint64(std::round(seconds / 60.0));
+    if (minutes < 60)
+        return QObject::tr("%1 min").arg(minutes);
+    if (minutes % 60 == 0)
+        return QObject::tr("%1 h").arg(minutes / 60);
+    return QObject::tr("%1 h %2 min").arg(minutes / 60).arg(minutes % 60);
+}
+
+// What one build of the rows reads: copies, so the build may run off the GUI thread.
+struct TrainingBackend::RowInputs
+{
+    QJsonArray library;
+    QMap<int, model::Workout> index;
+    std::vector<model::Workout> local;
+    int ftp = 200;
+};
 
 TrainingBackend::TrainingBackend(network::VelomiraApiClient& api, ProfileSource profile, QObject* parent)
     : QObject(parent), m_api(api), m_profile(std::move(profile))
@@ -122,9 +205,13 @@ TrainingBackend::TrainingBackend(network::VelomiraApiClient& api, ProfileSource 
     });
     const config::FullUserProfile& current = m_profile();
     m_riderId = current.isValid() ? current.id() : 0;
+    connect(&m_rowsWatcher, &QFutureWatcher<QVariantList>::finished, this, &TrainingBackend::onRowsBuilt);
 }
 
-TrainingBackend::~TrainingBackend() = default;
+TrainingBackend::~TrainingBackend()
+{
+    m_rowsWatcher.waitForFinished();
+}
 
 int TrainingBackend::ftp() const
 {
@@ -151,12 +238,157 @@ QString TrainingBackend::hoursTextFor(double hours)
 
 QString TrainingBackend::durationText(int seconds)
 {
-    const int minutes = seconds / 60;
-    if (minutes < 60)
-        return tr("%1 min").arg(minutes);
-    if (minutes % 60 == 0)
-        return tr("%1 h").arg(minutes / 60);
-    return tr("%1 h %2 min").arg(minutes / 60).arg(minutes % 60);
+    return durationTextFor(seconds);
+}
+
+model::Workout TrainingBackend::serverWorkout(const QJsonObject& entry)
+{
+    QList<QString> warnings;
+    model::Workout workout = util::TrainingWorkoutConverter::workoutFromJson(entry, &warnings);
+    if (!warnings.isEmpty())
+        qCWarning(lcNet) << "Training: workout" << entry.value(QStringLiteral("workoutID")).toInt() << warnings;
+    return workout;
+}
+
+QVariantMap TrainingBackend::graphFor(const model::Workout& workout, int ftp)
+{
+    QVariantList samples;
+    qint64 t = 0;
+    int maxPower = 1;
+    for (const model::Interval& interval : workout.intervals()) {
+        const qint64 d = interval.duration().count();
+        if (d <= 0)
+            continue;
+        const int p0 = int(workout.powerForTime(std::chrono::milliseconds(t * 1000), ftp));
+        const int p1 = int(workout.powerForTime(std::chrono::milliseconds((t + d) * 1000 - 1), ftp));
+        samples.append(QVariantMap{{QStringLiteral("t"), t}, {QStringLiteral("p"), p0}});
+        samples.append(QVariantMap{{QStringLiteral("t"), t + d}, {QStringLiteral("p"), p1}});
+        maxPower = std::max({maxPower, p0, p1});
+        t += d;
+    }
+    return {{QStringLiteral("samples"), samples},
+            {QStringLiteral("maxPower"), maxPower},
+            {QStringLiteral("graphSeconds"), int(std::max<qint64>(t, 1))}};
+}
+
+QVariantMap TrainingBackend::graphFor(const model::Workout& workout) const
+{
+    return graphFor(workout, ftp());
+}
+
+QVariantMap TrainingBackend::workoutRowFor(const model::Workout& workout, const QString& key, const QString& source,
+                                           const QString& typeName, const QString& tssText) const
+{
+    return rowFor(workout, key, source, typeName, tssText, ftp());
+}
+
+QVariantMap TrainingBackend::workoutRow(const QJsonObject& entry) const
+{
+    return rowFromEntry(entry, m_workoutIndex, ftp());
+}
+
+QString TrainingBackend::myWorkoutsFolder() const
+{
+    return m_workoutManager ? m_workoutManager->workoutsPath() : QString();
+}
+
+void TrainingBackend::setWorkoutManager(util::WorkoutManager* manager)
+{
+    if (m_workoutManager)
+        disconnect(m_workoutManager, nullptr, this, nullptr);
+    m_workoutManager = manager;
+    if (!manager)
+        return;
+    connect(manager, &util::WorkoutManager::localWorkoutsImported, this, &TrainingBackend::markRowsDirty);
+    connect(manager, &util::WorkoutManager::workoutAdded, this, &TrainingBackend::markRowsDirty);
+    connect(manager, &util::WorkoutManager::workoutRemoved, this, &TrainingBackend::markRowsDirty);
+    connect(manager, &util::WorkoutManager::workoutChanged, this, &TrainingBackend::markRowsDirty);
+    connect(manager, &util::WorkoutManager::trainingLibraryFinished, this, [this](bool ok) {
+        if (ok && m_active)
+            applyLibrary();
+        emit stateChanged();
+    });
+    markRowsDirty();
+    emit stateChanged();
+}
+
+void TrainingBackend::applyLibrary()
+{
+    if (!m_workoutManager)
+        return;
+    m_libraryGeneration = m_workoutManager->trainingLibraryLoadCount();
+    m_library = m_workoutManager->trainingLibrary();
+    for (const QJsonValue& value : std::as_const(m_library)) {
+        const QJsonObject entry = value.toObject();
+        m_workoutIndex.insert(entry.value(QStringLiteral("workoutID")).toInt(), serverWorkout(entry));
+    }
+    markRowsDirty();
+    emit stateChanged();
+}
+
+void TrainingBackend::markRowsDirty()
+{
+    m_rowsDirty = true;
+    rebuildWorkouts();
+}
+
+void TrainingBackend::rebuildWorkouts()
+{
+    if (ftp() != m_rowsFtp)
+        m_rowsDirty = true;
+    if (!m_rowsDirty)
+        return;
+    if (m_rowsWatcher.isRunning()) {
+        m_rowsAgain = true;
+        return;
+    }
+    m_rowsDirty = false;
+    m_rowsAgain = false;
+    RowInputs inputs;
+    inputs.library = m_library;
+    inputs.index = m_workoutIndex;
+    inputs.ftp = m_rowsFtp = ftp();
+    if (m_workoutManager) {
+        for (model::Workout& workout : m_workoutManager->workouts())
+            if (!workout.webWorkout() && !workout.isEmpty())
+                inputs.local.push_back(std::move(workout));
+        std::stable_sort(inputs.local.begin(), inputs.local.end(), [](const model::Workout& a, const model::Workout& b) {
+            return QString::localeAwareCompare(a.name(), b.name()) < 0;
+        });
+    }
+    // The local list moves with the build, so "mine:" keys and the list they
+    // index change together when the rows are published.
+    auto shared = std::make_shared<RowInputs>(std::move(inputs));
+    m_pendingLocal = shared;
+    m_rowsWatcher.setFuture(QtConcurrent::run([shared] { return buildRows(*shared); }));
+}
+
+QVariantList TrainingBackend::buildRows(const RowInputs& inputs)
+{
+    QVariantList rows;
+    rows.reserve(inputs.library.size() + qsizetype(inputs.local.size()));
+    for (const QJsonValue& value : inputs.library) {
+        QVariantMap row = rowFromEntry(value.toObject(), inputs.index, inputs.ftp);
+        if (!row.isEmpty())
+            rows.append(std::move(row));
+    }
+    for (size_t n = 0; n < inputs.local.size(); ++n)
+        rows.append(rowFor(inputs.local[n], QStringLiteral("mine:%1").arg(n), QStringLiteral("mine"), QString(),
+                           QString(), inputs.ftp));
+    return rows;
+}
+
+void TrainingBackend::onRowsBuilt()
+{
+    m_workouts = m_rowsWatcher.result();
+    if (m_pendingLocal)
+        m_localWorkouts = std::move(m_pendingLocal->local);
+    m_pendingLocal.reset();
+    emit workoutsChanged();
+    if (m_rowsAgain || m_rowsDirty) {
+        m_rowsDirty = true;
+        rebuildWorkouts();
+    }
 }
 
 QString TrainingBackend::actionMessage(int statusCode)
@@ -173,6 +405,8 @@ void TrainingBackend::setActive(bool active)
 {
     m_active = active;
     ensureFresh();
+    if (active)
+        rebuildWorkouts();
 }
 
 void TrainingBackend::setHomeActive(bool active)
@@ -202,6 +436,8 @@ void TrainingBackend::onLoginCompleted(const config::FullUserProfile& profile)
     }
     emit stateChanged();
     ensureFresh();
+    // The graphs are drawn at the rider's FTP.
+    rebuildWorkouts();
 }
 
 void TrainingBackend::forgetRider()
@@ -229,6 +465,8 @@ void TrainingBackend::ensureFresh()
         loadMine();
     if (!m_active)
         return;
+    if (m_workoutManager && m_workoutManager->trainingLibraryLoadCount() != m_libraryGeneration)
+        applyLibrary();
     if (!m_plansReply
         && (!m_catalogueLoaded || !m_catalogueClock.isValid() || m_catalogueClock.elapsed() > m_catalogueWindowMs))
         loadPlans();
@@ -258,29 +496,12 @@ void TrainingBackend::loadMine()
     emit stateChanged();
 }
 
-QVariantMap TrainingBackend::workoutRow(const QJsonObject& entry)
-{
-    const int id = entry.value(QStringLiteral("workoutID")).toInt();
-    const int seconds = entry.value(QStringLiteral("durationSec")).toInt();
-    const double tss = entry.value(QStringLiteral("tss")).toDouble();
-    return {{QStringLiteral("key"), QStringLiteral("w:%1").arg(id)},
-            {QStringLiteral("source"), QStringLiteral("velomira")},
-            {QStringLiteral("name"), entry.value(QStringLiteral("name")).toString()},
-            {QStringLiteral("typeName"), entry.value(QStringLiteral("typeName")).toString()},
-            {QStringLiteral("description"), entry.value(QStringLiteral("description")).toString()},
-            {QStringLiteral("workoutID"), id},
-            {QStringLiteral("durationSec"), seconds},
-            {QStringLiteral("durationText"), durationText(seconds)},
-            {QStringLiteral("tss"), tss},
-            {QStringLiteral("tssText"), QString::number(qRound(tss))}};
-}
-
 void TrainingBackend::indexWorkouts(const QJsonArray& entries, QHash<int, QVariantMap>* rows)
 {
     for (const QJsonValue& value : entries) {
         const QJsonObject entry = value.toObject();
         const int id = entry.value(QStringLiteral("workoutID")).toInt();
-        m_workoutIndex.insert(id, util::TrainingWorkoutConverter::workoutFromJson(entry, nullptr));
+        m_workoutIndex.insert(id, serverWorkout(entry));
         rows->insert(id, workoutRow(entry));
     }
 }
@@ -795,13 +1016,21 @@ bool TrainingBackend::rideSession(int userSessionId)
 
 bool TrainingBackend::rideWorkout(const QString& key)
 {
-    if (!key.startsWith(QLatin1String("w:")))
+    const model::Workout* workout = nullptr;
+    if (key.startsWith(QLatin1String("w:"))) {
+        const auto found = m_workoutIndex.constFind(key.mid(2).toInt());
+        if (found != m_workoutIndex.cend())
+            workout = &*found;
+    } else if (key.startsWith(QLatin1String("mine:"))) {
+        bool ok = false;
+        const qulonglong n = key.mid(5).toULongLong(&ok);
+        if (ok && n < m_localWorkouts.size())
+            workout = &m_localWorkouts[n];
+    }
+    if (!workout || workout->isEmpty())
         return false;
-    const auto found = m_workoutIndex.constFind(key.mid(2).toInt());
-    if (found == m_workoutIndex.cend() || found->isEmpty())
-        return false;
-    qCInfo(lcGui).noquote() << "Training: Ride it -- workout" << key << found->name();
-    setPending(*found, 0);
+    qCInfo(lcGui).noquote() << "Training: Ride it -- workout" << key << workout->name();
+    setPending(*workout, 0);
     return true;
 }
 

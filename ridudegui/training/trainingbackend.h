@@ -4,6 +4,7 @@
 #include "network/jsonreplies.h"
 
 #include <QElapsedTimer>
+#include <QFutureWatcher>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QMap>
@@ -15,6 +16,8 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace velomira::config {
 class FullUserProfile;
@@ -22,8 +25,14 @@ class FullUserProfile;
 namespace velomira::network {
 class VelomiraApiClient;
 }
+namespace velomira::util {
+class WorkoutManager;
+}
 
 namespace velomira::ridudegui {
+
+// A duration as whole minutes under an hour, else hours and minutes.
+QString durationTextFor(int seconds);
 
 // The Training section's one back-end: the rider's plan with its sessions,
 // the plans catalogue, one plan for the plan view and the plan actions, each
@@ -49,6 +58,8 @@ class TrainingBackend : public QObject
     Q_PROPERTY(QString actionError READ actionError NOTIFY stateChanged)
     Q_PROPERTY(int ftp READ ftp NOTIFY stateChanged)
     Q_PROPERTY(QString pendingTitle READ pendingTitle NOTIFY pendingChanged)
+    Q_PROPERTY(QVariantList workouts READ workouts NOTIFY workoutsChanged)
+    Q_PROPERTY(QString myWorkoutsFolder READ myWorkoutsFolder NOTIFY stateChanged)
 
 public:
     using ProfileSource = std::function<const config::FullUserProfile&()>;
@@ -74,6 +85,12 @@ public:
     QString actionError() const { return m_actionError; }
     int ftp() const;
     QString pendingTitle() const { return m_pendingTitle; }
+    QVariantList workouts() const { return m_workouts; }
+    QString myWorkoutsFolder() const;
+
+    // The library and the rider's own files come from here; their changes
+    // rebuild the workout rows. Not owned.
+    void setWorkoutManager(util::WorkoutManager* manager);
 
     Q_INVOKABLE void setActive(bool active);
     Q_INVOKABLE void setHomeActive(bool active);
@@ -99,6 +116,17 @@ public:
     static bool isValidSlug(const QString& slug);
     static QString hoursTextFor(double hours);
     static QString durationText(int seconds);
+    // A service entry's workout, and its row with the service's own figures
+    // (empty when the entry holds no workout).
+    static model::Workout serverWorkout(const QJsonObject& entry);
+    QVariantMap workoutRow(const QJsonObject& entry) const;
+    QVariantMap workoutRowFor(const model::Workout& workout, const QString& key, const QString& source,
+                              const QString& typeName, const QString& tssText) const;
+    // Two points per interval: small whatever the workout's length.
+    QVariantMap graphFor(const model::Workout& workout) const;
+    static QVariantMap graphFor(const model::Workout& workout, int ftp);
+    // Takes over the workout manager's training library and rebuilds the rows.
+    void applyLibrary();
     // The rider-facing message of a refused or failed action.
     static QString actionMessage(int statusCode);
     // Hands the workout waiting for a road to the ride; false when none waits.
@@ -110,6 +138,9 @@ public:
 
 public slots:
     void onLoginCompleted(const velomira::config::FullUserProfile& profile);
+    // Rebuilds the rows in the background, at most one build at a time and
+    // none while nothing they are made of changed.
+    void rebuildWorkouts();
 
 signals:
     void myPlanChanged();
@@ -119,6 +150,7 @@ signals:
     void pendingChanged();
     void rideWorkoutRequested();
     void planStarted();
+    void workoutsChanged();
 
 private:
     void ensureFresh();
@@ -137,7 +169,10 @@ private:
     void askOutdoors(int userSessionId, const QString& workoutName);
     QVariantMap sessionMap(const QJsonObject& session, const QHash<int, QVariantMap>& rows,
                            const QDate& today) const;
-    static QVariantMap workoutRow(const QJsonObject& entry);
+    struct RowInputs;
+    static QVariantList buildRows(const RowInputs& inputs);
+    void onRowsBuilt();
+    void markRowsDirty();
     void indexWorkouts(const QJsonArray& entries, QHash<int, QVariantMap>* rows);
     void setPending(const model::Workout& workout, int userSessionId);
 
@@ -177,6 +212,19 @@ private:
     model::Workout m_pendingWorkout = model::Workout::createEmptyWorkout();
     int m_pendingSessionId = 0;
     QString m_pendingTitle;
+
+    QPointer<util::WorkoutManager> m_workoutManager;
+    QJsonArray m_library;
+    int m_libraryGeneration = 0;
+    std::vector<model::Workout> m_localWorkouts;
+    QVariantList m_workouts;
+    // Rows are rebuilt only after one of their inputs changed; a change during
+    // a build asks for one more.
+    bool m_rowsDirty = true;
+    bool m_rowsAgain = false;
+    int m_rowsFtp = 0;
+    std::shared_ptr<RowInputs> m_pendingLocal;
+    QFutureWatcher<QVariantList> m_rowsWatcher;
 };
 
 } // namespace velomira::ridudegui

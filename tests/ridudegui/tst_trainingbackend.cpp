@@ -2,11 +2,14 @@
 
 #include "config/apiuserprofile.h"
 #include "config/saveduserprofile.h"
+#include "importer/workoutmanager.h"
 #include "ridudegui/messagebox.h"
 #include "tests/support/testenvironment.h"
 #include "tests/support/web/webclientfixture.h"
 
 #include <QDate>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -20,7 +23,11 @@
 using velomira::config::ApiUserProfile;
 using velomira::config::SavedUserProfile;
 using velomira::config::UserSimulationSettings;
+using velomira::model::Interval;
+using velomira::model::Workout;
 using velomira::ridudegui::TrainingBackend;
+
+Q_DECLARE_METATYPE(std::vector<Interval>)
 
 namespace {
 
@@ -42,6 +49,60 @@ QVariantMap sessionById(const QVariantList& schedule, int id)
             if (session.toMap().value("userSessionID").toInt() == id)
                 return session.toMap();
     return {};
+}
+
+// The service's library, answered at once; the other requests are not made here.
+class LibraryRequests : public velomira::util::WorkoutRequests
+{
+public:
+    explicit LibraryRequests(QJsonObject answer) : m_answer(std::move(answer)) {}
+    void requestWorkoutsForUser(QObject*, std::function<void(const std::vector<velomira::util::WorkoutListEntry>&)> done) override
+    {
+        done({});
+    }
+    void requestWorkout(int, QObject*, std::function<void(const Workout&)> done) override { done(Workout()); }
+    void requestWorkout(const QUrl&, const QString&, QObject*, std::function<void(const Workout&)> done) override
+    {
+        done(Workout());
+    }
+    void requestTrainingLibrary(QObject*, std::function<void(const velomira::util::TrainingLibraryAnswer&)> done) override
+    {
+        velomira::util::TrainingLibraryAnswer answer;
+        answer.ok = true;
+        answer.statusCode = 200;
+        answer.object = m_answer;
+        done(answer);
+    }
+
+private:
+    QJsonObject m_answer;
+};
+
+bool writeZwo(const QString& folder, const QString& name)
+{
+    QFile file(folder + "/" + name + ".zwo");
+    return file.open(QIODevice::WriteOnly)
+           && file.write(QStringLiteral("<workout_file><name>%1</name><workout><SteadyState Duration=\"600\" "
+                                        "Power=\"0.5\"/></workout></workout_file>")
+                             .arg(name)
+                             .toUtf8())
+                  > 0;
+}
+
+QString pointsOf(const QVariantMap& graph)
+{
+    QStringList points;
+    for (const QVariant& sample : graph.value("samples").toList())
+        points << QString("%1:%2").arg(sample.toMap().value("t").toLongLong()).arg(sample.toMap().value("p").toInt());
+    return points.join(',');
+}
+
+QStringList keysOf(const QVariantList& rows)
+{
+    QStringList keys;
+    for (const QVariant& row : rows)
+        keys << row.toMap().value("key").toString() + "=" + row.toMap().value("name").toString();
+    return keys;
 }
 
 } // namespace
@@ -500,6 +561,150 @@ private slots:
         QFETCH(QString, url);
         QFETCH(bool, allowed);
         QCOMPARE(TrainingBackend::isSiteLink(QUrl(url, QUrl::TolerantMode)), allowed);
+    }
+
+    void powerGraphs_data()
+    {
+        QTest::addColumn<std::vector<Interval>>("intervals");
+        QTest::addColumn<QString>("points");
+        QTest::addColumn<int>("maxPower");
+        QTest::addColumn<int>("seconds");
+        const auto steady = [](int s, double p, Interval::PowerType type = Interval::ABSOLUTE) {
+            return Interval::createSteadyStateInterval(std::chrono::seconds(s), p, type, 0, {});
+        };
+        QTest::newRow("steady") << std::vector<Interval>{steady(600, 200)} << "0:200,600:200" << 200 << 600;
+        QTest::newRow("ramp ends a millisecond early")
+            << std::vector<Interval>{Interval::createRampInterval(std::chrono::seconds(300), 100, 200, Interval::ABSOLUTE, 0, {})}
+            << "0:100,300:200" << 200 << 300;
+        QTest::newRow("empty intervals add nothing")
+            << std::vector<Interval>{steady(60, 150), steady(0, 400), steady(120, 250)}
+            << "0:150,60:150,60:250,180:250" << 250 << 180;
+        QTest::newRow("relative to the FTP") << std::vector<Interval>{steady(60, 0.5, Interval::RELATIVE)}
+                                             << "0:125,60:125" << 125 << 60;
+        QTest::newRow("no intervals") << std::vector<Interval>{} << "" << 1 << 1;
+    }
+
+    void powerGraphs()
+    {
+        QFETCH(std::vector<Interval>, intervals);
+        QFETCH(QString, points);
+        QFETCH(int, maxPower);
+        QFETCH(int, seconds);
+        const Workout workout = Workout::createLocalWorkout("W", "", "", {}, intervals, {});
+        const QVariantMap row = m_backend->workoutRowFor(workout, "mine:0", "mine", "", "");
+        QCOMPARE(pointsOf(row), points); // the rider's FTP is 250
+        QCOMPARE(row.value("maxPower").toInt(), maxPower);
+        QCOMPARE(row.value("graphSeconds").toInt(), seconds);
+    }
+
+    void durationTexts_data()
+    {
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("0 s") << 0 << "0 min";
+        QTest::newRow("29 s") << 29 << "0 min";
+        QTest::newRow("30 s") << 30 << "1 min";
+        QTest::newRow("3569 s") << 3569 << "59 min";
+        QTest::newRow("3570 s") << 3570 << "1 h";
+        QTest::newRow("5400 s") << 5400 << "1 h 30 min";
+        QTest::newRow("7200 s") << 7200 << "2 h";
+    }
+
+    void durationTexts()
+    {
+        QFETCH(int, seconds);
+        QFETCH(QString, text);
+        QCOMPARE(velomira::ridudegui::durationTextFor(seconds), text);
+    }
+
+    void rowsCarryTheServiceFigures()
+    {
+        const QJsonObject entry = QJsonDocument::fromJson(
+            R"({"workoutID":12,"name":"Over-unders","typeName":"Threshold","tssAt100":54.5,"intensityFactor":0.8,
+                "durationSec":5400,"summary":"3 x 10","description":"Hard",
+                "steps":[{"type":"steady","durationSec":600,"power":0.8}]})").object();
+        const QVariantMap row = m_backend->workoutRow(entry);
+        QCOMPARE(row.value("key").toString(), "w:12");
+        QCOMPARE(row.value("source").toString(), "velomira");
+        QCOMPARE(row.value("workoutID").toInt(), 12);
+        QCOMPARE(row.value("typeName").toString(), "Threshold");
+        QCOMPARE(row.value("tss").toDouble(), 54.5);
+        QCOMPARE(row.value("tssText").toString(), "TSS 55");
+        QCOMPARE(row.value("ifText").toString(), "0.80");
+        QCOMPARE(row.value("durationSec").toInt(), 5400); // the service's figure, not the steps'
+        QCOMPARE(row.value("durationText").toString(), "1 h 30 min");
+        QCOMPARE(row.value("summary").toString(), "3 x 10");
+        QCOMPARE(row.value("description").toString(), "Hard");
+        QCOMPARE(pointsOf(row), "0:200,600:200");
+        QVERIFY(!row.contains("intensityFactor") && !row.contains("tssAt100"));
+
+        QJsonObject bare = entry;
+        bare.remove("tssAt100");
+        bare.remove("intensityFactor");
+        bare.remove("durationSec");
+        const QVariantMap plain = m_backend->workoutRow(bare);
+        QCOMPARE(plain.value("tssText").toString(), QString());
+        QCOMPARE(plain.value("tss").toDouble(), 0.0);
+        QCOMPARE(plain.value("ifText").toString(), QString());
+        QCOMPARE(plain.value("durationSec").toInt(), 600);
+
+        bare.insert("steps", QJsonArray());
+        QVERIFY(m_backend->workoutRow(bare).isEmpty()); // no workout, no row
+
+        const Workout tagged = Workout::createLocalWorkout("T", "", "", {" Sweet Spot ", "sweet spot", "", "VO2"},
+                                                           {Interval::createFreeRide(std::chrono::seconds(60), 0, 0, {})}, {});
+        QCOMPARE(m_backend->workoutRowFor(tagged, "k", "mine", "", "").value("tags").toStringList(),
+                 QStringList({"sweet spot", "vo2"}));
+    }
+
+    void workoutRowsFollowTheLibraryAndTheFolder()
+    {
+        const QJsonObject library = QJsonDocument::fromJson(
+            R"({"workouts":[{"workoutID":7,"name":"Tempo","steps":[{"type":"steady","durationSec":60,"power":0.8}]},
+                            {"workoutID":8,"name":"Nothing","steps":[]}]})").object();
+        const QString folder = m_environment.filePath("data/Workouts");
+        QVERIFY(QDir().mkpath(folder));
+        for (const char* name : {"cherry", "Banana", "apple"})
+            QVERIFY(writeZwo(folder, name));
+        velomira::util::WorkoutManager manager(QFileInfo(m_environment.filePath("data")), m_environment.filePath("cache"),
+                                               std::make_unique<LibraryRequests>(library));
+        QSignalSpy rows(m_backend.get(), &TrainingBackend::workoutsChanged);
+        m_backend->setWorkoutManager(&manager);
+        manager.fetchWorkouts();
+        m_backend->setActive(true);
+        const QStringList expected{"w:7=Tempo", "mine:0=apple", "mine:1=Banana", "mine:2=cherry"};
+        QVERIFY(QTest::qWaitFor([&] { return keysOf(m_backend->workouts()) == expected; }, 5000));
+        QCOMPARE(m_backend->myWorkoutsFolder(), manager.workoutsPath());
+
+        // Shown again with nothing changed: no rebuild.
+        QVERIFY(QTest::qWaitFor([&] { return !rows.isEmpty(); }, 1000));
+        rows.clear();
+        m_backend->setActive(false);
+        m_backend->setActive(true);
+        QTest::qWait(50);
+        QCOMPARE(rows.count(), 0);
+
+        QSignalSpy pending(m_backend.get(), &TrainingBackend::rideWorkoutRequested);
+        QVERIFY(m_backend->rideWorkout("mine:1"));
+        QCOMPARE(m_backend->pendingTitle(), "Banana");
+        for (const char* key : {"mine:3", "mine:-1", "x:1", "w:8", "w:99", "mine:x"})
+            QVERIFY2(!m_backend->rideWorkout(key), key);
+        QCOMPARE(m_backend->pendingTitle(), "Banana");
+        QVERIFY(m_backend->rideWorkout("w:7"));
+        Workout taken;
+        int sessionId = -1;
+        QVERIFY(m_backend->takePendingRide(&taken, &sessionId));
+        QCOMPARE(taken.name(), "Tempo");
+        QCOMPARE(sessionId, 0);
+        QCOMPARE(pending.count(), 2);
+
+        // A new file sorting first takes the key mine:0 and shifts the others.
+        QVERIFY(writeZwo(folder, "Aardvark"));
+        QVERIFY(QTest::qWaitFor([&] { return m_backend->workouts().size() == 5; }, 5000));
+        QCOMPARE(keysOf(m_backend->workouts()).mid(1, 2), QStringList({"mine:0=Aardvark", "mine:1=apple"}));
+        QVERIFY(m_backend->rideWorkout("mine:1"));
+        QCOMPARE(m_backend->pendingTitle(), "apple");
+        m_backend->setWorkoutManager(nullptr);
     }
 
     void helpers()

@@ -7,6 +7,7 @@ Item {
     property bool open: false
     property bool empty: false
     property int tab: 0
+    property bool past: false
     width: 1280
     height: 1300
 
@@ -25,15 +26,25 @@ Item {
         property bool detailOpen: scene.open
         property bool detailLoading: false
         property bool detailFailed: false
-        property var challenge: ({ challengeID: 31, name: "Alpine Week", description: "Five climbs in seven days, each one higher than the last.",
+        property var challenge: scene.past
+            ? ({ challengeID: 30, name: "Autumn Coast", description: "", status: "past", hasBadge: true,
+                 dateRangeText: "1 Oct \u2013 31 Oct 2026", elapsed: 1, daysLeft: -1, totalRides: 3, doneRides: 3,
+                 progress: 1, totalDistanceText: "73.50 km", totalElevationText: "3010 m", totalDifficulty: 2770,
+                 totalDifficultyText: "2,770", imageUrl: "" })
+            : ({ challengeID: 31, name: "Alpine Week", description: "Five climbs in seven days, each one higher than the last.",
                                    status: "live", dateRangeText: "10 Dec \u2013 23 Dec 2026", elapsed: 0.5, daysLeft: 7,
                                    totalRides: 3, doneRides: 1, progress: 0.33, totalDistanceText: "73.50 km",
                                    totalElevationText: "3010 m", totalDifficulty: 2770, totalDifficultyText: "2,770",
                                    websiteUrl: "https://velomira.example/challenges/31" })
-        property var rides: [
-            { rideID: 101, sortOrder: 1, rideName: "Col du Lac", distanceText: "24.30 km", elevationText: "1120 m", difficultyText: "850 (Hard)", difficultyColor: "#f76707", completed: true, inCatalogue: true, imageUrl: "" },
-            { rideID: 102, sortOrder: 2, rideName: "Valley Loop", distanceText: "31.00 km", elevationText: "410 m", difficultyText: "420 (Moderate)", difficultyColor: "#f6ad00", completed: false, inCatalogue: false, imageUrl: "" },
-            { rideID: 103, sortOrder: 3, rideName: "High Pass", distanceText: "18.20 km", elevationText: "1480 m", difficultyText: "1500 (Extreme)", difficultyColor: "#7c3aed", completed: false, inCatalogue: true, imageUrl: "" }]
+        property var rides: {
+            const list = [
+                { rideID: 101, sortOrder: 1, rideName: "Col du Lac", distanceText: "24.30 km", elevationText: "1120 m", difficultyText: "850 (Hard)", difficultyColor: "#f76707", completed: true, inCatalogue: true, imageUrl: "", popularity: 310, ratingText: "4.62", rating: 4.62 },
+                { rideID: 102, sortOrder: 2, rideName: "Valley Loop", distanceText: "31.00 km", elevationText: "410 m", difficultyText: "420 (Moderate)", difficultyColor: "#f6ad00", completed: false, inCatalogue: false, imageUrl: "", popularity: 120, ratingText: "4.10", rating: 4.1 },
+                { rideID: 103, sortOrder: 3, rideName: "High Pass", distanceText: "18.20 km", elevationText: "1480 m", difficultyText: "1500 (Extreme)", difficultyColor: "#7c3aed", completed: false, inCatalogue: true, imageUrl: "", popularity: 95, ratingText: "", rating: 0 }]
+            for (let i = 4; i <= 12; ++i)
+                list.push({ rideID: 100 + i, sortOrder: i, rideName: "Stage " + i, distanceText: (10 + i) + ".00 km", elevationText: (100 * i) + " m", difficultyText: "", difficultyColor: "", completed: false, inCatalogue: true, imageUrl: "", popularity: i, ratingText: "3.50", rating: 3.5 })
+            return list
+        }
         property var fastest: ({ riders: 42, entries: [
             { rank: 1, name: "Ana", rides: 3, timeText: "2:32:05", distanceText: "73.50 km", percent: 100 },
             { rank: 2, name: "Ben <script>", rides: 3, timeText: "2:36:50", distanceText: "73.50 km", percent: 100 },

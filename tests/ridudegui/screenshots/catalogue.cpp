@@ -427,7 +427,11 @@ QList<State> states()
     list << State{"challenges", "list", "ChallengesScreen.qml", {}, true, false, {}};
     list << State{"challenges", "empty", "ChallengesScreen.qml", {{"empty", true}}, false, false, {}};
     list << State{"challenges", "detail-fastest", "ChallengesScreen.qml", {{"open", true}}, true, false, {}};
-    list << State{"challenges", "detail-distance-with-you", "ChallengesScreen.qml", {{"open", true}, {"tab", 1}}, false,
+    list << State{"challenges", "detail-distance-with-you", "ChallengesScreen.qml",
+                  {{"open", true}, {"tab", 1}, {"height", 2000}}, false, false, {}};
+    list << State{"challenges", "detail-narrow", "ChallengesScreen.qml", {{"open", true}, {"width", 600}, {"height", 2600}},
+                  false, false, {}};
+    list << State{"challenges", "detail-past-with-badge", "ChallengesScreen.qml", {{"open", true}, {"past", true}}, false,
                   false, {}};
 
     list << State{"terms", "not-agreed", "TermsDialog.qml", {}, true, false, terms(false)};

@@ -5,6 +5,7 @@
 #include "ridudegui/qmlmodule.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QDir>
 #include <QEventLoop>
 #include <QImage>
@@ -37,6 +38,8 @@ class FakeTraining : public QObject
     Q_PROPERTY(bool busy MEMBER busy CONSTANT)
     Q_PROPERTY(QString actionError MEMBER actionError CONSTANT)
     Q_PROPERTY(int ftp MEMBER ftp CONSTANT)
+    Q_PROPERTY(QVariantList workouts MEMBER workouts CONSTANT)
+    Q_PROPERTY(bool loading MEMBER loading CONSTANT)
 
 public:
     QString pendingTitle = QStringLiteral("Sweet spot <3 x 12 min> & cool-down");
@@ -53,10 +56,14 @@ public:
     bool busy = false;
     QString actionError;
     int ftp = 245;
+    QVariantList workouts;
+    bool loading = false;
     Q_INVOKABLE void cancelPendingRide() {}
     Q_INVOKABLE void closePlan() {}
     Q_INVOKABLE void setActive(bool) {}
-    Q_INVOKABLE QString isoDate(int) const { return QStringLiteral("2026-12-16"); }
+    Q_INVOKABLE QString isoDate(int offset) const { return QDate(2026, 12, 16).addDays(offset).toString(Qt::ISODate); }
+    Q_INVOKABLE QStringList dayNames() const { return {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"}; }
+    Q_INVOKABLE QString dateLabel(int offset) const { return QDate(2026, 12, 16).addDays(offset).toString("ddd d MMM"); }
 
     // The demo rider's plan, the catalogue and an open plan, as the back-end shapes them.
     void fillTraining(const QString& state)
@@ -70,6 +77,7 @@ public:
         planWeeks = demo.planWeeks;
         planOpen = !plan.isEmpty();
         actionError = demo.actionError;
+        workouts = demo.workouts;
     }
 };
 
@@ -113,6 +121,11 @@ int drawShellStates(QApplication& app, const QString& outDir)
         {"training-my-plan-action-error", {{"normalPage", 5}}, false},
         {"training-plans", {{"normalPage", 5}}, false},
         {"training-plan-open", {{"normalPage", 5}}, false},
+        {"training-my-plan-tall", {{"normalPage", 5}}, false},
+        {"training-my-plan-narrow", {{"normalPage", 5}}, false},
+        {"training-my-plan-settings-sheet", {{"normalPage", 5}}, true},
+        {"training-my-plan-finished", {{"normalPage", 5}}, false},
+        {"training-plans-tall", {{"normalPage", 5}}, false},
         {"settings-empty-page", {{"normalPage", 6}}, false},
         {"ride-start-from-home", {{"normalPage", 1}, {"originPage", 3}}, false},
         {"offline-and-picking-a-road", {{"normalPage", 0}, {"offline", true}, {"trainingPick", true}}, false},
@@ -145,6 +158,16 @@ int drawShellStates(QApplication& app, const QString& outDir)
                 continue;
             }
             wait(400);
+            // The Training page's states: the whole page, a narrow window, the settings sheet.
+            if (state.state.startsWith(QLatin1String("training"))) {
+                if (state.state.endsWith(QLatin1String("tall")))
+                    window->resize(1500, 2000);
+                if (state.state.endsWith(QLatin1String("narrow")))
+                    window->resize(820, 1600);
+                if (auto* sheet = window->findChild<QObject*>(QStringLiteral("settingsSheet")); sheet && state.state.endsWith(QLatin1String("sheet")))
+                    QMetaObject::invokeMethod(sheet, "open");
+                wait(300);
+            }
             const QImage image = window->grabWindow();
             QString name = QStringLiteral("shell--") + state.state;
             if (state.themed)

@@ -1,0 +1,153 @@
+import QtQuick
+import QtTest
+import velomira
+
+// The Training page's and the challenge view's own rules, over stand-in back-ends.
+Item {
+    id: top
+    width: 1200
+    height: 900
+
+    QtObject {
+        id: fake
+        property string today: "2026-12-16"
+        property var myPlan: ({})
+        property var nextSession: ({})
+        property var schedule: []
+        property var categories: []
+        property var workouts: []
+        property bool planOpen: false
+        property bool loading: false
+        property bool busy: false
+        property bool failed: false
+        property string actionError: ""
+        property int ftp: 250
+        property var plan: ({})
+        property var planWeeks: []
+        property var calls: []
+        function setActive(a) { calls.push("active:" + a) }
+        function isoDate(offset) {
+            const d = new Date(today + "T12:00:00")
+            d.setDate(d.getDate() + offset)
+            return Qt.formatDate(d, "yyyy-MM-dd")
+        }
+        function dayNames() { return ["Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"] }
+        function completeOutdoors(id, name) { calls.push("outdoors:" + id + ":" + name) }
+    }
+
+    Component { id: pageComponent; TrainingPage {} }
+    Component { id: viewComponent; ChallengeView {} }
+
+    function s(date, status, extra) {
+        return Object.assign({ dateIso: date, status: status, shortDate: date.slice(-2) }, extra || {})
+    }
+
+    TestCase {
+        name: "TrainingPage"
+        when: windowShown
+
+        function init() {
+            fake.today = "2026-12-16"
+            fake.myPlan = {}
+            fake.schedule = []
+            fake.calls = []
+        }
+
+        function test_shownSection_data() {
+            return [
+                { tag: "mine without plan", section: "mine", plan: false, shown: "plans" },
+                { tag: "mine with plan", section: "mine", plan: true, shown: "mine" },
+                { tag: "plans", section: "plans", plan: true, shown: "plans" },
+                { tag: "workouts", section: "workouts", plan: false, shown: "workouts" },
+                { tag: "default with plan", section: "", plan: true, shown: "mine" },
+                { tag: "default without plan", section: "", plan: false, shown: "plans" },
+            ]
+        }
+
+        function test_shownSection(data) {
+            fake.myPlan = data.plan ? { name: "Base" } : {}
+            const page = createTemporaryObject(pageComponent, top, { t: fake, section: data.section })
+            compare(page.shown, data.shown)
+            compare(fake.calls[0], "active:false") // told once even while off screen
+        }
+
+        function test_weeks() {
+            const page = createTemporaryObject(pageComponent, top, { t: fake })
+            compare(page.weekIsPast({ sessions: [s("2026-12-14", "completed"), s("2026-12-15", "missed")] }), true)
+            compare(page.weekIsPast({ sessions: [s("2026-12-16", "planned")] }), false) // ends today
+            compare(page.weekIsPast({ sessions: [] }), false)
+            compare(page.weekRange({ sessions: [] }), "")
+            compare(page.weekRange({ sessions: [s("2026-12-16", "planned")] }), "16")
+            compare(page.weekRange({ sessions: [s("2026-12-14", "planned"), s("2026-12-16", "planned")] }), "14 – 16")
+            compare(page.weekTss({ sessions: [s("", "planned", { tss: 40.4 }), s("", "planned", { tss: 40.4 })] }), 81)
+            compare(page.dotColor(s("", "planned", { completionPct: 0 })), page.amber)
+            compare(page.dotColor(s("", "planned", { completionPct: -1 })), page.hairline)
+            compare(page.dotColor(s("", "skipped", { completionPct: 50 })), page.surface2)
+            page.toggleWeek(3)
+            page.toggleWeek(2)
+            page.toggleWeek(3)
+            compare(page.openWeeks[3], false)
+            compare(page.openWeeks[2], true)
+            page.confirmOutdoors(7, undefined)
+            compare(fake.calls[fake.calls.length - 1], "outdoors:7:")
+        }
+
+        function test_weekStrip_data() {
+            return [
+                { tag: "Sunday", today: "2026-12-20", first: "2026-12-14", todayIndex: 6 },
+                { tag: "Monday", today: "2026-12-14", first: "2026-12-14", todayIndex: 0 },
+            ]
+        }
+
+        function test_weekStrip(data) {
+            fake.today = data.today
+            fake.myPlan = { name: "Base" }
+            fake.schedule = [{ week: 1, sessions: [s("2026-12-15", "planned", { name: "a" }), s("2026-12-15", "planned", { name: "b" }),
+                                                   s("2026-12-22", "planned", { name: "later" })] }]
+            const page = createTemporaryObject(pageComponent, top, { t: fake })
+            compare(page.weekStrip.length, 7)
+            compare(page.weekStrip[0].iso, data.first)
+            compare(page.weekStrip[data.todayIndex].isToday, true)
+            compare(page.weekStrip[1].s.name, "b") // the later of two on one date
+            compare(page.weekStrip[2].s, null)
+            compare(page.afterToday.name, data.today === "2026-12-20" ? "later" : "a")
+        }
+    }
+
+    TestCase {
+        name: "ChallengeView"
+        when: windowShown
+
+        QtObject {
+            id: challenges
+            property var challenge: ({ challengeID: 1, name: "C", status: "live" })
+            property var rides: []
+            property var fastest: ({ entries: [] })
+            property var distance: ({ entries: [{ rank: 4, isYou: false }], you: { rank: 17, isYou: true }, riders: 40 })
+            property bool detailLoading: false
+            property bool detailFailed: false
+        }
+
+        function test_pagesAndOrder() {
+            challenges.rides = [
+                { rideID: 1, sortOrder: 2, rideName: "Bay", completed: false, inCatalogue: true, rating: 4 },
+                { rideID: 2, sortOrder: 1, rideName: "Alp", completed: true, inCatalogue: true, rating: 4 },
+                { rideID: 3, sortOrder: 3, rideName: "Cove", completed: false, inCatalogue: false, rating: 5 }]
+            const view = createTemporaryObject(viewComponent, top, { ch: challenges, width: 1200, height: 800 })
+            compare(view.clampPage(5, 25), 2)
+            compare(view.clampPage(1, 0), 0)
+            compare(view.nextRide.rideID, 1) // not done, in the catalogue, first in order
+            compare(view.myDistanceRow.rank, 17)
+            view.sortBy("rating")
+            compare(view.sortedRides.map(r => r.rideID), [2, 1, 3]) // ties keep the challenge's order
+            view.sortBy("rating")
+            compare(view.sortedRides.map(r => r.rideID), [3, 2, 1])
+            view.sortBy("rideName")
+            compare(view.sortedRides.map(r => r.rideName), ["Alp", "Bay", "Cove"])
+            view.ridesPage = 3
+            challenges.challenge = { challengeID: 2, name: "D", status: "past" }
+            compare(view.ridesPage, 0)
+            compare(view.sortKey, "sortOrder")
+        }
+    }
+}
