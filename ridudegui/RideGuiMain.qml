@@ -41,6 +41,8 @@ Item {
     RideGuiControl { id: placeholderControl }
     Ride { id: placeholderRide }
     HelpMessage { id: helpText; workoutActive: root.workoutPlayer !== null }
+    ScreenshotSaver { id: screenshotSaver; rideGuiControl: root.guiControl }
+    readonly property Item contentRect: root
 
     focus: true
     Keys.onPressed: function(event) { root.handleKey(event) }
@@ -49,10 +51,9 @@ Item {
         const order = ["all", "allProfileOnTop", "profileAndVideo", "dialsAndVideo", "onlyVideo"]
         guiControl.mainViewModeVal = order[(order.indexOf(view) + 1) % order.length]
     }
-    function toggleProfile() {
-        const order = root.workoutPlayer ? ["workout", "workoutAndCompleteProfile", "onlyComplete"]
-                                         : ["default", "onlyComplete", "onlyZoomed"]
-        guiControl.profileModeVal = order[(order.indexOf(guiControl.profileModeVal) + 1) % order.length]
+    function toggleProfile() { profileRow.nextState() }
+    function takeScreenshot() {
+        contentRect.grabToImage(function(result) { screenshotSaver.saveScreenshot(result, root.ride) })
     }
     function toggleOverlay() {
         if (!controlsBelow)
@@ -73,6 +74,8 @@ Item {
         case Qt.Key_M: toggleMap(); break
         case Qt.Key_Z: guiControl.cycleMapSize(); break
         case Qt.Key_H: if (helpPanel.shown) helpPanel.shown = false; else showHelp(); break
+        case Qt.Key_S: takeScreenshot(); break
+        case Qt.Key_D: debugItem.visible = !debugItem.visible; break
         case Qt.Key_T: guiControl.queueTotalsShown = !guiControl.queueTotalsShown; break
         case Qt.Key_Plus: case Qt.Key_Equal: case Qt.Key_Q: case Qt.Key_Minus: case Qt.Key_A:
         case Qt.Key_C: case Qt.Key_E: case Qt.Key_Up: case Qt.Key_Down:
@@ -200,6 +203,26 @@ Item {
             }
         }
 
+        DebugItem {
+            id: debugItem
+            objectName: "debugItem"
+            z: 10
+            visible: false
+            anchors.top: parent.top
+            width: parent.width
+            debugItemObject: root.guiControl.debugItemObject
+        }
+
+        WattBikeIndicatorItem {
+            objectName: "wattbikeIndicator"
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: parent.height / 10
+            visible: root.guiControl.showWattbikeIndicatorItem
+            ride: root.ride
+            riderDistance: root.activityMetrics ? root.activityMetrics.distanceOnTrack : 0
+            guiScale: _guiState.guiScale
+        }
+
         // Queue badge: the segment's place in the ride queue.
         Rectangle {
             objectName: "queueBadge"
@@ -249,7 +272,19 @@ Item {
            : (root.view === "allProfileOnTop" ? 15 + root.cutoutTop
                                                 : root.height - height - (root.metricsShown ? root.metricsRowHeight + 10 : 0))
         height: root.profileRowHeight
-        color: root.controlsBelow ? root.guiControl.hudTheme.profileGroundColor : "#40000000"
+        color: "transparent"
+
+        ProfileRow {
+            id: profileRow
+            anchors.fill: parent
+            guiControl: root.guiControl
+            ride: root.ride
+            activityMetrics: root.activityMetrics
+            competitors: root.competitors
+            workoutPlayer: root.workoutPlayer
+            guiScale: _guiState.guiScale
+            overVideo: root.overlay
+        }
     }
 
     MouseArea {
