@@ -115,6 +115,33 @@ private slots:
         QVERIFY(!s.find("metricsBarPlace")->isVisible());
     }
 
+    void profileKeyCyclesTheProfilePanes()
+    {
+        Scene s;
+        s.view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&s.view));
+        s.view.rootObject()->forceActiveFocus();
+        s.host->guiControl().setProfileModeAsString(QStringLiteral("default"));
+        QQuickItem* complete = s.find("completeProfile");
+        QQuickItem* moving = s.find("movingProfile");
+        QQuickItem* row = s.find("profileRow");
+        QVERIFY(complete && moving && row);
+        QVERIFY(complete->isVisible() && moving->isVisible());
+        QCOMPARE(complete->width(), row->width() / 2);
+
+        const struct { const char* mode; bool complete; bool moving; } steps[] = {
+            {"onlyZoomed", false, true}, {"onlyComplete", true, false}, {"default", true, true}};
+        for (const auto& step : steps) {
+            QTest::keyClick(&s.view, Qt::Key_P);
+            QCOMPARE(s.host->guiControl().profileModeAsString(), QString::fromLatin1(step.mode));
+            QCOMPARE(complete->isVisible(), step.complete);
+            QCOMPARE(moving->isVisible(), step.moving);
+            QCOMPARE(complete->property("fullWidth").toBool(), step.complete && !step.moving);
+        }
+        // Without a workout the workout pane is never loaded.
+        QCOMPARE(s.find("workoutProfileLoader")->property("status").toInt(), 0);
+    }
+
     void menuEndsTheRide()
     {
         Scene s;
