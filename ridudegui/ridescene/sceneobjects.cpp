@@ -8,6 +8,7 @@
 #include "ridudegui/ridescene/scenegraphprofileitem.h"
 #include "ridudegui/ridescene/screenshotsaver.h"
 #include "ridudegui/ridescene/wattbikeindicator.h"
+#include "ridudegui/ridescene/workoutpowertrace.h"
 #include "ridudegui/ridescene/ridehudtheme.h"
 #include "video/videoplayer.h"
 
@@ -219,6 +220,7 @@ void registerQmlClasses()
         qmlRegisterType<SceneGraphProfileItem>("velomira", 1, 0, "SceneGraphProfileItem");
         qmlRegisterType<ProfileRulersItem>("velomira", 1, 0, "ProfileRulersItem");
         qmlRegisterType<RideProfileItem>("velomira", 1, 0, "RideProfileItem");
+        qmlRegisterType<WorkoutPowerTrace>("velomira", 1, 0, "WorkoutPowerTrace");
     });
 }
 

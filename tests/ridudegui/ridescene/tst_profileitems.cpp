@@ -6,6 +6,7 @@
 #include "ridudegui/ridescene/scenegraphprofileitem.h"
 #include "ridudegui/ridescene/sceneobjects.h"
 #include "ridudegui/ridescene/wattbikeindicator.h"
+#include "ridudegui/ridescene/workoutpowertrace.h"
 #include "tests/ridudegui/ridescene/profilefixtures.h"
 #include "tests/support/testenvironment.h"
 
@@ -430,6 +431,42 @@ private slots:
         indicator.setRiderDistance(100);
         indicator.updateValue();
         QCOMPARE(indicator.value(), 1);
+    }
+
+    void powerTraceAveragesBucketsOfWorkoutTime_data()
+    {
+        using Samples = QList<QPointF>; // (workout second, watts)
+        QTest::addColumn<Samples>("samples");
+        QTest::addColumn<QList<QPointF>>("buckets"); // (middle second, average watts)
+        QTest::newRow("two buckets; the closing sample belongs to the closed one")
+            << Samples{{0, 100}, {1, 200}, {2, 300}, {3, 100}, {4, 100}, {5, 100}, {6, 100}}
+            << QList<QPointF>{{1.5, 175}, {4.5, 100}};
+        QTest::newRow("no power readings are left out, not drawn as negative watts")
+            << Samples{{0, 200}, {1, -1}, {2, -1}, {3, 100}} << QList<QPointF>{{1.5, 150}};
+        QTest::newRow("a bucket without any reading leaves a gap")
+            << Samples{{0, -1}, {1, -1}, {2, -1}, {3, -1}, {4, 120}, {5, 120}, {6, 120}}
+            << QList<QPointF>{{4.5, 120}};
+        QTest::newRow("going back elsewhere keeps the history")
+            << Samples{{10, 100}, {11, 100}, {12, 100}, {13, 100}, {5, 300}, {6, 300}, {7, 300}, {8, 300}}
+            << QList<QPointF>{{11.5, 100}, {6.5, 300}};
+        QTest::newRow("a restart at the beginning empties it")
+            << Samples{{10, 100}, {11, 100}, {12, 100}, {13, 100}, {0, 300}, {1, 300}, {2, 300}, {3, 300}}
+            << QList<QPointF>{{1.5, 300}};
+    }
+    void powerTraceAveragesBucketsOfWorkoutTime()
+    {
+        QFETCH(QList<QPointF>, samples);
+        QFETCH(QList<QPointF>, buckets);
+        velomira::ridudegui::WorkoutPowerTrace trace;
+        trace.setBucketSeconds(3);
+        for (const QPointF& sample : samples)
+            trace.add(sample.x(), sample.y());
+        QList<QPointF> actual;
+        for (const auto& bucket : trace.buckets())
+            actual << QPointF(bucket.t, bucket.p);
+        QCOMPARE(actual, buckets);
+        for (const auto& bucket : trace.buckets())
+            QVERIFY(bucket.p >= 0);
     }
 };
 
