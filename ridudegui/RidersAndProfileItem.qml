@@ -159,6 +159,8 @@ Item {
                 width: height / 1.67
                 fillColor: _paint.riderMarkerColor
                 outlineDark: _paint.markerOutlineDark
+                // Without a ride there is no road to stand on: no pin in the chart's corner.
+                visible: root.ride && root.ride.rlv.valid
             }
         }
     }

@@ -293,6 +293,19 @@ QList<State> rideSceneStates()
                   rideScene(false, [](RideGuiControl&) {})};
     list << State{"ride-scene", "profiles-over-video", "RideScene.qml", {}, false, true, rideSceneWithProfiles(false)};
     list << State{"ride-scene", "profiles-docked", "RideScene.qml", {}, false, true, rideSceneWithProfiles(true)};
+    list << State{"ride-scene", "queue-badge", "RideScene.qml", {}, false, true,
+                  rideScene(false, [](RideGuiControl& control) {
+                      control.setQueueBadgeText(QStringLiteral("Segment 2 of 3"));
+                      control.setQueueTotalsShown(true);
+                  })};
+    list << State{"ride-scene", "queue-boundary-card", "RideScene.qml", {}, false, true,
+                  rideScene(false, [](RideGuiControl& control) {
+                      control.setQueueBadgeText(QStringLiteral("Segment 1 of 3"));
+                      control.showQueueBoundary(QStringLiteral("Segment 1 of 3 finished"),
+                                                QStringLiteral("12.40 km in 0:25:10 \u00b7 avg 215 W"),
+                                                QStringLiteral("Next: Col du Galibier \u2014 Full course (18.1 km)"), 5,
+                                                true);
+                  })};
     return list;
 }
 
