@@ -63,6 +63,7 @@ Item {
         guiControl.queueTotalsShown = !guiControl.queueTotalsShown
         queueBadge.flash(4000, guiControl.queueTotalsShown ? qsTr("Queue totals") : qsTr("Segment totals"))
     }
+    function toggleDebug() { debugItem.visible = !debugItem.visible }
     function toggleMap() { guiControl.mapModeVal = guiControl.mapModeVal === "off" ? "street" : "off" }
     function showHelp() { helpPanel.shown = true; helpTimer.restart() }
     function openContextMenu(x, y) { contextMenu.popup(x, y) }
@@ -98,7 +99,7 @@ Item {
         case Qt.Key_Z: guiControl.cycleMapSize(); break
         case Qt.Key_H: if (helpPanel.shown) helpPanel.shown = false; else showHelp(); break
         case Qt.Key_S: takeScreenshot(); break
-        case Qt.Key_D: debugItem.visible = !debugItem.visible; break
+        case Qt.Key_D: toggleDebug(); break
         case Qt.Key_T: toggleQueueTotals(); break
         case Qt.Key_Plus: case Qt.Key_Equal: case Qt.Key_Q: case Qt.Key_Minus: case Qt.Key_A:
         case Qt.Key_C: case Qt.Key_E: case Qt.Key_Up: case Qt.Key_Down:

@@ -208,6 +208,33 @@ private slots:
         QTRY_COMPARE(badge->isVisible(), false);
     }
 
+    void debugKeyShowsTheVideoFiguresOverThePanels()
+    {
+        Scene s;
+        s.view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&s.view));
+        s.view.rootObject()->forceActiveFocus();
+        QQuickItem* debug = s.find("debugItem");
+        QVERIFY(!debug->isVisible());
+        const QPointF topMessageAt = s.find("topMessage")->position();
+        QTest::keyClick(&s.view, Qt::Key_D);
+        QVERIFY(debug->isVisible());
+        QCOMPARE(s.find("topMessage")->position(), topMessageAt);
+
+        auto* figures = s.host->guiControl().debugItemObject();
+        figures->setDownloadBuffer(45);
+        figures->setPlayingKbps(45000);
+        QStringList texts;
+        for (QQuickItem* field : s.find("debugRow")->childItems())
+            texts << field->property("text").toString();
+        QCOMPARE(texts, (QStringList{QStringLiteral("unknown 1920x1080"), QStringLiteral("Velomira_XX_Y"),
+                                     QStringLiteral("download buffer: 45 %"), QStringLiteral("playing buffer: 0 %"),
+                                     QStringLiteral("download: 0 kb/s"), QStringLiteral("play (avg): 45000 kb/s"),
+                                     QStringLiteral("fr: 0 fps"), QStringLiteral("rs: UNKNOWN")}));
+        QTest::keyClick(&s.view, Qt::Key_D);
+        QVERIFY(!debug->isVisible());
+    }
+
     void menuEndsTheRide()
     {
         Scene s;

@@ -293,6 +293,14 @@ QList<State> rideSceneStates()
                   rideScene(false, [](RideGuiControl&) {})};
     list << State{"ride-scene", "profiles-over-video", "RideScene.qml", {}, false, true, rideSceneWithProfiles(false)};
     list << State{"ride-scene", "profiles-docked", "RideScene.qml", {}, false, true, rideSceneWithProfiles(true)};
+    list << State{"ride-scene", "debug-line", "RideScene.qml", {{"debugShown", true}}, false, true,
+                  rideScene(false, [](RideGuiControl& control) {
+                      control.debugItemObject()->setDownloadBuffer(87);
+                      control.debugItemObject()->setFrameBuffer(64);
+                      control.debugItemObject()->setDownloadKbps(23500);
+                      control.debugItemObject()->setPlayingKbps(45000);
+                      control.debugItemObject()->setFrameRate(30);
+                  })};
     list << State{"ride-scene", "queue-badge", "RideScene.qml", {}, false, true,
                   rideScene(false, [](RideGuiControl& control) {
                       control.setQueueBadgeText(QStringLiteral("Segment 2 of 3"));
