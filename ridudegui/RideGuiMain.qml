@@ -427,9 +427,26 @@ Item {
 
     MouseArea {
         id: pointer
+        objectName: "mouseArea"
         anchors.fill: parent
         acceptedButtons: Qt.LeftButton | Qt.RightButton
         hoverEnabled: true
+        // The pointer hides a second after it last moved sideways, so it never sits on the video.
+        property real lastX: -1
+        cursorShape: Qt.ArrowCursor
+        onPositionChanged: function(mouse) {
+            if (mouse.x === lastX)
+                return
+            lastX = mouse.x
+            cursorShape = Qt.ArrowCursor
+            mouseMoveTimer.restart()
+        }
+        Timer {
+            id: mouseMoveTimer
+            interval: 1000
+            onTriggered: pointer.cursorShape = Qt.BlankCursor
+        }
+        Component.onCompleted: mouseMoveTimer.start()
         // While the boundary card is up, left presses go to the card.
         onPressed: function(mouse) {
             mouse.accepted = !(mouse.button === Qt.LeftButton && root.guiControl.queueBoundaryActive)

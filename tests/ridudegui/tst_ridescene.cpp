@@ -235,6 +235,23 @@ private slots:
         QVERIFY(!debug->isVisible());
     }
 
+    void pointerHidesASecondAfterItLastMovedSideways()
+    {
+        Scene s;
+        s.view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&s.view));
+        QQuickItem* area = s.find("mouseArea");
+        QTRY_COMPARE(area->property("cursorShape").toInt(), int(Qt::BlankCursor));
+        QTest::mouseMove(&s.view, QPoint(300, 200));
+        QCOMPARE(area->property("cursorShape").toInt(), int(Qt::ArrowCursor));
+        QTRY_COMPARE(area->property("cursorShape").toInt(), int(Qt::BlankCursor));
+        // Straight up or down does not bring it back.
+        QTest::mouseMove(&s.view, QPoint(300, 260));
+        QCOMPARE(area->property("cursorShape").toInt(), int(Qt::BlankCursor));
+        QTest::mouseMove(&s.view, QPoint(310, 260));
+        QCOMPARE(area->property("cursorShape").toInt(), int(Qt::ArrowCursor));
+    }
+
     void menuEndsTheRide()
     {
         Scene s;
