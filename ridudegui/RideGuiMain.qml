@@ -41,6 +41,8 @@ Item {
     RideGuiControl { id: placeholderControl }
     Ride { id: placeholderRide }
     HelpMessage { id: helpText; workoutActive: root.workoutPlayer !== null }
+    ScreenshotSaver { id: screenshotSaver; rideGuiControl: root.guiControl }
+    readonly property Item contentRect: root
 
     focus: true
     Keys.onPressed: function(event) { root.handleKey(event) }
@@ -49,20 +51,43 @@ Item {
         const order = ["all", "allProfileOnTop", "profileAndVideo", "dialsAndVideo", "onlyVideo"]
         guiControl.mainViewModeVal = order[(order.indexOf(view) + 1) % order.length]
     }
-    function toggleProfile() {
-        const order = root.workoutPlayer ? ["workout", "workoutAndCompleteProfile", "onlyComplete"]
-                                         : ["default", "onlyComplete", "onlyZoomed"]
-        guiControl.profileModeVal = order[(order.indexOf(guiControl.profileModeVal) + 1) % order.length]
+    function toggleProfile() { profileRow.nextState() }
+    function takeScreenshot() {
+        contentRect.grabToImage(function(result) { screenshotSaver.saveScreenshot(result, root.ride) })
     }
     function toggleOverlay() {
         if (!controlsBelow)
             guiControl.setShowTransparentProfile(!overlay)
     }
+    function toggleQueueTotals() {
+        guiControl.queueTotalsShown = !guiControl.queueTotalsShown
+        queueBadge.flash(4000, guiControl.queueTotalsShown ? qsTr("Queue totals") : qsTr("Segment totals"))
+    }
+    function toggleDebug() { debugItem.visible = !debugItem.visible }
     function toggleMap() { guiControl.mapModeVal = guiControl.mapModeVal === "off" ? "street" : "off" }
     function showHelp() { helpPanel.shown = true; helpTimer.restart() }
     function openContextMenu(x, y) { contextMenu.popup(x, y) }
 
+    function handleBoundaryKey(event) {
+        if (event.isAutoRepeat)
+            return true
+        switch (event.key) {
+        case Qt.Key_Return: case Qt.Key_Enter: case Qt.Key_Space: guiControl.boundaryContinueNow(); return true
+        case Qt.Key_Escape: guiControl.boundaryEndQueue(); return true
+        case Qt.Key_S:
+            if (!guiControl.queueBoundaryCanSkip)
+                return false
+            guiControl.boundarySkipNext()
+            return true
+        default: return false
+        }
+    }
+
     function handleKey(event) {
+        if (guiControl.queueBoundaryActive && handleBoundaryKey(event)) {
+            event.accepted = true
+            return
+        }
         switch (event.key) {
         case Qt.Key_Escape: guiControl.onEscapePressed(); break
         case Qt.Key_Space: guiControl.onSpacePressed(); break
@@ -73,7 +98,9 @@ Item {
         case Qt.Key_M: toggleMap(); break
         case Qt.Key_Z: guiControl.cycleMapSize(); break
         case Qt.Key_H: if (helpPanel.shown) helpPanel.shown = false; else showHelp(); break
-        case Qt.Key_T: guiControl.queueTotalsShown = !guiControl.queueTotalsShown; break
+        case Qt.Key_S: takeScreenshot(); break
+        case Qt.Key_D: toggleDebug(); break
+        case Qt.Key_T: toggleQueueTotals(); break
         case Qt.Key_Plus: case Qt.Key_Equal: case Qt.Key_Q: case Qt.Key_Minus: case Qt.Key_A:
         case Qt.Key_C: case Qt.Key_E: case Qt.Key_Up: case Qt.Key_Down:
             guiControl.onKeyPressed(event.key); break
@@ -200,27 +227,161 @@ Item {
             }
         }
 
-        // Queue badge: the segment's place in the ride queue.
+        DebugItem {
+            id: debugItem
+            objectName: "debugItem"
+            z: 10
+            visible: false
+            anchors.top: parent.top
+            width: parent.width
+            debugItemObject: root.guiControl.debugItemObject
+        }
+
+        WattBikeIndicatorItem {
+            objectName: "wattbikeIndicator"
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: parent.height / 10
+            visible: root.guiControl.showWattbikeIndicatorItem
+            ride: root.ride
+            riderDistance: root.activityMetrics ? root.activityMetrics.distanceOnTrack : 0
+            guiScale: _guiState.guiScale
+        }
+
+        // Queue badge: the segment's place in the ride queue, shown for a few seconds at a time.
         Rectangle {
+            id: queueBadge
             objectName: "queueBadge"
             z: 100
-            visible: root.guiControl.queueBadgeText !== ""
-            anchors.left: parent.left
+            property bool flashOn: false
+            property string note: ""
+            function flash(ms, newNote) {
+                if (root.guiControl.queueBadgeText === "")
+                    return
+                note = newNote ? newNote : ""
+                flashOn = true
+                queueBadgeTimer.interval = ms
+                queueBadgeTimer.restart()
+            }
+            anchors.horizontalCenter: parent.horizontalCenter
+            // From the frame, not the picture: with the whole video shown it sits in the letterbox bar.
             anchors.top: parent.top
-            anchors.margins: 15
-            anchors.topMargin: videoRect.letterboxMargin + 15
-            radius: 15
-            color: root.guiControl.metricsBackgroundColorVal
-            width: badgeText.implicitWidth + 30
-            height: badgeText.implicitHeight + 16
+            anchors.topMargin: 15
+            width: queueBadgeLabel.implicitWidth + 28
+            height: queueBadgeLabel.implicitHeight + 12
+            radius: height / 2
+            color: Qt.rgba(0, 0, 0, 0.55)
+            border.width: 1
+            border.color: Qt.rgba(1, 1, 1, 0.25)
+            opacity: flashOn && root.guiControl.queueBadgeText !== "" && root.guiControl.topMessageText === "" ? 1 : 0
+            visible: opacity > 0
+            Behavior on opacity { NumberAnimation { duration: 600 } }
+            onOpacityChanged: if (opacity === 0) note = ""
             Text {
-                id: badgeText
+                id: queueBadgeLabel
+                objectName: "queueBadgeLabel"
                 anchors.centerIn: parent
-                text: root.guiControl.queueBadgeText
+                color: "white"
+                font.bold: true
+                font.pixelSize: Math.max(13, Math.floor(22 * _guiState.guiScale))
                 textFormat: Text.PlainText
-                color: vmra.smokeWhite
-                font.family: vmra.fontFamilyAlt
-                font.pixelSize: Math.max(12, Math.floor(28 * _guiState.guiScale))
+                text: root.guiControl.queueBadgeText
+                      + (queueBadge.note !== "" ? "  \u00b7  " + queueBadge.note
+                                                 : root.guiControl.queueTotalsShown ? "  \u00b7  " + qsTr("Queue totals") : "")
+            }
+            Timer {
+                id: queueBadgeTimer
+                onTriggered: queueBadge.flashOn = false
+            }
+            Connections {
+                target: root.guiControl
+                function onQueueBadgeTextChanged() { queueBadge.flash(8000) }
+                function onQueueBoundaryChanged() { if (root.guiControl.queueBoundaryActive) queueBadge.flash(4000) }
+            }
+            Component.onCompleted: flash(8000)
+        }
+
+        // Between two segments of a queue: what was ridden, what comes next, and the choice.
+        Rectangle {
+            id: queueBoundaryOverlay
+            objectName: "queueBoundaryOverlay"
+            anchors.fill: parent
+            z: 300
+            visible: root.guiControl.queueBoundaryActive
+            color: Qt.rgba(0, 0, 0, 0.6)
+            MouseArea {
+                anchors.fill: parent
+                acceptedButtons: Qt.LeftButton
+            }
+            Rectangle {
+                id: boundaryCard
+                objectName: "queueBoundaryCard"
+                anchors.centerIn: parent
+                width: Math.min(0.6 * videoRect.width, 560)
+                height: boundaryCol.implicitHeight + 48
+                radius: 14
+                color: Qt.rgba(0.12, 0.12, 0.13, 0.97)
+                border.width: 1
+                border.color: Qt.rgba(1, 1, 1, 0.18)
+                Column {
+                    id: boundaryCol
+                    anchors.centerIn: parent
+                    width: boundaryCard.width - 48
+                    spacing: 12
+                    CardText {
+                        objectName: "boundaryTitle"
+                        text: root.guiControl.queueBoundaryTitle
+                        font.pointSize: 20
+                        font.bold: true
+                        wrapMode: Text.WordWrap
+                    }
+                    CardText {
+                        text: root.guiControl.queueBoundarySummary
+                        color: Qt.rgba(1, 1, 1, 0.85)
+                        font.pointSize: 14
+                    }
+                    CardText {
+                        objectName: "boundaryNext"
+                        text: root.guiControl.queueBoundaryNextText
+                        visible: text !== ""
+                        color: Qt.rgba(1, 1, 1, 0.7)
+                        font.pointSize: 14
+                        wrapMode: Text.WordWrap
+                    }
+                    CardText {
+                        objectName: "boundaryCountdown"
+                        text: qsTr("Continuing in %1s\u2026").arg(root.guiControl.queueBoundaryCountdown)
+                        color: Qt.rgba(1, 1, 1, 0.6)
+                        font.pointSize: 13
+                    }
+                    CardText {
+                        text: root.guiControl.queueBoundaryCanSkip
+                              ? qsTr("Enter: continue  \u00b7  Esc: end queue  \u00b7  S: skip next")
+                              : qsTr("Enter: continue  \u00b7  Esc: end queue")
+                        color: Qt.rgba(1, 1, 1, 0.5)
+                        font.pointSize: 11
+                    }
+                    Row {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        spacing: 10
+                        CardButton {
+                            objectName: "boundaryEnd"
+                            label: qsTr("End queue")
+                            onClicked: root.guiControl.boundaryEndQueue()
+                        }
+                        CardButton {
+                            objectName: "boundarySkip"
+                            visible: root.guiControl.queueBoundaryCanSkip
+                            label: qsTr("Skip next")
+                            onClicked: root.guiControl.boundarySkipNext()
+                        }
+                        CardButton {
+                            objectName: "boundaryContinue"
+                            label: qsTr("Continue now")
+                            primary: true
+                            onClicked: root.guiControl.boundaryContinueNow()
+                        }
+                    }
+                }
             }
         }
     }
@@ -266,14 +427,47 @@ Item {
            : (root.view === "allProfileOnTop" ? 15 + root.cutoutTop
                                                 : root.height - height - (root.metricsShown ? root.metricsRowHeight + 10 : 0))
         height: root.profileRowHeight
-        color: root.controlsBelow ? root.guiControl.hudTheme.profileGroundColor : "#40000000"
+        color: "transparent"
+
+        ProfileRow {
+            id: profileRow
+            anchors.fill: parent
+            guiControl: root.guiControl
+            ride: root.ride
+            activityMetrics: root.activityMetrics
+            competitors: root.competitors
+            workoutPlayer: root.workoutPlayer
+            guiScale: _guiState.guiScale
+            overVideo: root.overlay
+        }
     }
 
     MouseArea {
         id: pointer
+        objectName: "mouseArea"
         anchors.fill: parent
         acceptedButtons: Qt.LeftButton | Qt.RightButton
         hoverEnabled: true
+        // The pointer hides a second after it last moved sideways, so it never sits on the video.
+        property real lastX: -1
+        cursorShape: Qt.ArrowCursor
+        onPositionChanged: function(mouse) {
+            if (mouse.x === lastX)
+                return
+            lastX = mouse.x
+            cursorShape = Qt.ArrowCursor
+            mouseMoveTimer.restart()
+        }
+        Timer {
+            id: mouseMoveTimer
+            interval: 1000
+            onTriggered: pointer.cursorShape = Qt.BlankCursor
+        }
+        Component.onCompleted: mouseMoveTimer.start()
+        // While the boundary card is up, left presses go to the card.
+        onPressed: function(mouse) {
+            mouse.accepted = !(mouse.button === Qt.LeftButton && root.guiControl.queueBoundaryActive)
+        }
         onClicked: function(mouse) {
             root.forceActiveFocus()
             if (mouse.button === Qt.RightButton)
@@ -317,6 +511,40 @@ Item {
         }
         MenuSeparator {}
         DarkMenuItem { text: qsTr("End ride"); onTriggered: root.guiControl.onEscapePressed() }
+    }
+
+    component CardText: Text {
+        width: parent.width
+        horizontalAlignment: Text.AlignHCenter
+        color: "white"
+        textFormat: Text.PlainText
+    }
+
+    component CardButton: Rectangle {
+        id: cardButton
+        property string label: ""
+        property bool primary: false
+        signal clicked()
+        height: 40
+        width: cardButtonLabel.implicitWidth + 28
+        radius: 8
+        color: primary ? (cardButtonArea.pressed ? Qt.rgba(0.14, 0.55, 0.30, 1) : Qt.rgba(0.12, 0.52, 0.29, 1))
+                       : (cardButtonArea.pressed ? Qt.rgba(1, 1, 1, 0.22) : Qt.rgba(1, 1, 1, 0.12))
+        border.width: primary ? 0 : 1
+        border.color: Qt.rgba(1, 1, 1, 0.25)
+        Text {
+            id: cardButtonLabel
+            anchors.centerIn: parent
+            text: cardButton.label
+            color: "white"
+            font.pointSize: 13
+            font.bold: cardButton.primary
+        }
+        MouseArea {
+            id: cardButtonArea
+            anchors.fill: parent
+            onClicked: cardButton.clicked()
+        }
     }
 
     component MessagePanel: Rectangle {

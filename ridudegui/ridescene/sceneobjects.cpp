@@ -2,7 +2,13 @@
 
 #include "model/quantities.h"
 #include "ride/session/workoutintervallistmodel.h"
+#include "ridudegui/ridescene/combinedprofilequickitem.h"
 #include "ridudegui/ridescene/ridehudcontrol.h"
+#include "ridudegui/ridescene/rideprofileitem.h"
+#include "ridudegui/ridescene/scenegraphprofileitem.h"
+#include "ridudegui/ridescene/screenshotsaver.h"
+#include "ridudegui/ridescene/wattbikeindicator.h"
+#include "ridudegui/ridescene/workoutpowertrace.h"
 #include "ridudegui/ridescene/ridehudtheme.h"
 #include "ridudegui/hud/hudqmltypes.h"
 #include "video/videoplayer.h"
@@ -210,6 +216,13 @@ void registerQmlClasses()
         qmlRegisterUncreatableType<RideHudTheme>("velomira", 1, 0, "RideHudTheme",
                                                  QStringLiteral("RideHudTheme is created by RideGuiControl"));
         registerHudQmlTypes();
+        qmlRegisterType<ScreenshotSaver>("velomira", 1, 0, "ScreenshotSaver");
+        qmlRegisterType<WattBikeIndicator>("velomira", 1, 0, "WattBikeIndicator");
+        qmlRegisterType<CombinedProfileQuickItem>("velomira", 1, 0, "CombinedProfileItem");
+        qmlRegisterType<SceneGraphProfileItem>("velomira", 1, 0, "SceneGraphProfileItem");
+        qmlRegisterType<ProfileRulersItem>("velomira", 1, 0, "ProfileRulersItem");
+        qmlRegisterType<RideProfileItem>("velomira", 1, 0, "RideProfileItem");
+        qmlRegisterType<WorkoutPowerTrace>("velomira", 1, 0, "WorkoutPowerTrace");
     });
 }
 

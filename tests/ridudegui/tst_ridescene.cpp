@@ -115,6 +115,143 @@ private slots:
         QVERIFY(!s.find("metricsBarPlace")->isVisible());
     }
 
+    void profileKeyCyclesTheProfilePanes()
+    {
+        Scene s;
+        s.view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&s.view));
+        s.view.rootObject()->forceActiveFocus();
+        s.host->guiControl().setProfileModeAsString(QStringLiteral("default"));
+        QQuickItem* complete = s.find("completeProfile");
+        QQuickItem* moving = s.find("movingProfile");
+        QQuickItem* row = s.find("profileRow");
+        QVERIFY(complete && moving && row);
+        QVERIFY(complete->isVisible() && moving->isVisible());
+        QCOMPARE(complete->width(), row->width() / 2);
+
+        const struct { const char* mode; bool complete; bool moving; } steps[] = {
+            {"onlyZoomed", false, true}, {"onlyComplete", true, false}, {"default", true, true}};
+        for (const auto& step : steps) {
+            QTest::keyClick(&s.view, Qt::Key_P);
+            QCOMPARE(s.host->guiControl().profileModeAsString(), QString::fromLatin1(step.mode));
+            QCOMPARE(complete->isVisible(), step.complete);
+            QCOMPARE(moving->isVisible(), step.moving);
+            QCOMPARE(complete->property("fullWidth").toBool(), step.complete && !step.moving);
+        }
+        // Without a workout the workout pane is never loaded.
+        QCOMPARE(s.find("workoutProfileLoader")->property("status").toInt(), 0);
+    }
+
+    void boundaryCardTakesItsKeysAndClicks_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("canSkip");
+        QTest::addColumn<QByteArray>("signal");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("Return continues") << int(Qt::Key_Return) << false << QByteArray(SIGNAL(boundaryContinueRequested())) << 1;
+        QTest::newRow("Space continues, not pauses") << int(Qt::Key_Space) << false << QByteArray(SIGNAL(boundaryContinueRequested())) << 1;
+        QTest::newRow("Esc ends the queue, not the ride") << int(Qt::Key_Escape) << false << QByteArray(SIGNAL(boundaryEndRequested())) << 1;
+        QTest::newRow("S skips when it may") << int(Qt::Key_S) << true << QByteArray(SIGNAL(boundarySkipRequested())) << 1;
+        QTest::newRow("S does not skip when it may not") << int(Qt::Key_S) << false << QByteArray(SIGNAL(boundarySkipRequested())) << 0;
+    }
+    void boundaryCardTakesItsKeysAndClicks()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, canSkip);
+        QFETCH(QByteArray, signal);
+        QFETCH(int, expected);
+        Scene s;
+        s.view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&s.view));
+        s.view.rootObject()->forceActiveFocus();
+        auto& control = s.host->guiControl();
+        QSignalSpy stop(s.host.get(), SIGNAL(activityStopRequested()));
+        control.showQueueBoundary("Segment 1 done", "12.4 km in 25:10", "", 5, canSkip);
+        QVERIFY(s.find("queueBoundaryOverlay")->isVisible());
+        QVERIFY(!s.find("boundaryNext")->isVisible());
+        QCOMPARE(s.find("boundarySkip")->isVisible(), canSkip);
+        control.setQueueBoundaryCountdown(3);
+        QCOMPARE(s.find("boundaryCountdown")->property("text").toString(), QStringLiteral("Continuing in 3s\u2026"));
+
+        QSignalSpy spy(&control, signal.constData());
+        QTest::keyClick(&s.view, Qt::Key(key));
+        QCOMPARE(spy.count(), expected);
+        QCOMPARE(stop.count(), 0);
+
+        // A left click on the card's button reaches it through the scene's pointer area.
+        QSignalSpy proceed(&control, &velomira::ridudegui::RideGuiControl::boundaryContinueRequested);
+        QQuickItem* button = s.find("boundaryContinue");
+        QTest::mouseClick(&s.view, Qt::LeftButton, {}, button->mapToScene(QPointF(10, 10)).toPoint());
+        QCOMPARE(proceed.count(), 1);
+        control.hideQueueBoundary();
+        QVERIFY(!s.find("queueBoundaryOverlay")->isVisible());
+    }
+
+    void queueBadgeFlashesItsPlaceAndTheTotalsNote()
+    {
+        Scene s;
+        s.view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&s.view));
+        s.view.rootObject()->forceActiveFocus();
+        QQuickItem* badge = s.find("queueBadge");
+        QQuickItem* label = s.find("queueBadgeLabel");
+        QVERIFY(!badge->property("flashOn").toBool()); // a single ride has no badge
+        s.host->guiControl().setQueueBadgeText(QStringLiteral("Segment 2 of 3"));
+        QVERIFY(badge->property("flashOn").toBool());
+        QTRY_COMPARE(badge->opacity(), 1.0);
+        QTest::keyClick(&s.view, Qt::Key_T);
+        QCOMPARE(label->property("text").toString(), QStringLiteral("Segment 2 of 3  \u00b7  Queue totals"));
+        QTest::keyClick(&s.view, Qt::Key_T);
+        QCOMPARE(label->property("text").toString(), QStringLiteral("Segment 2 of 3  \u00b7  Segment totals"));
+        // A top message takes the same place: the badge gives way.
+        s.host->guiControl().displayTopMessage(QStringLiteral("Coach activated at 200W"));
+        QTRY_COMPARE(badge->isVisible(), false);
+    }
+
+    void debugKeyShowsTheVideoFiguresOverThePanels()
+    {
+        Scene s;
+        s.view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&s.view));
+        s.view.rootObject()->forceActiveFocus();
+        QQuickItem* debug = s.find("debugItem");
+        QVERIFY(!debug->isVisible());
+        const QPointF topMessageAt = s.find("topMessage")->position();
+        QTest::keyClick(&s.view, Qt::Key_D);
+        QVERIFY(debug->isVisible());
+        QCOMPARE(s.find("topMessage")->position(), topMessageAt);
+
+        auto* figures = s.host->guiControl().debugItemObject();
+        figures->setDownloadBuffer(45);
+        figures->setPlayingKbps(45000);
+        QStringList texts;
+        for (QQuickItem* field : s.find("debugRow")->childItems())
+            texts << field->property("text").toString();
+        QCOMPARE(texts, (QStringList{QStringLiteral("unknown 1920x1080"), QStringLiteral("Velomira_XX_Y"),
+                                     QStringLiteral("download buffer: 45 %"), QStringLiteral("playing buffer: 0 %"),
+                                     QStringLiteral("download: 0 kb/s"), QStringLiteral("play (avg): 45000 kb/s"),
+                                     QStringLiteral("fr: 0 fps"), QStringLiteral("rs: UNKNOWN")}));
+        QTest::keyClick(&s.view, Qt::Key_D);
+        QVERIFY(!debug->isVisible());
+    }
+
+    void pointerHidesASecondAfterItLastMovedSideways()
+    {
+        Scene s;
+        s.view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&s.view));
+        QQuickItem* area = s.find("mouseArea");
+        QTRY_COMPARE(area->property("cursorShape").toInt(), int(Qt::BlankCursor));
+        QTest::mouseMove(&s.view, QPoint(300, 200));
+        QCOMPARE(area->property("cursorShape").toInt(), int(Qt::ArrowCursor));
+        QTRY_COMPARE(area->property("cursorShape").toInt(), int(Qt::BlankCursor));
+        // Straight up or down does not bring it back.
+        QTest::mouseMove(&s.view, QPoint(300, 260));
+        QCOMPARE(area->property("cursorShape").toInt(), int(Qt::BlankCursor));
+        QTest::mouseMove(&s.view, QPoint(310, 260));
+        QCOMPARE(area->property("cursorShape").toInt(), int(Qt::ArrowCursor));
+    }
+
     void menuEndsTheRide()
     {
         Scene s;

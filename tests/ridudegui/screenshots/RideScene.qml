@@ -7,12 +7,15 @@ RideGuiMain {
     height: 720
     property bool helpShown: false
     property bool menuOpen: false
+    property bool debugShown: false
     Timer {
         interval: 1
         running: true
         onTriggered: {
             if (scene.helpShown)
                 scene.showHelp()
+            if (scene.debugShown)
+                scene.toggleDebug()
             if (scene.menuOpen)
                 scene.openContextMenu(scene.width / 2 - 140, 40)
         }

@@ -9,6 +9,9 @@
 #include "ridudegui/qmlmodule.h"
 #include "ridudegui/ridescene/ridehudcontrol.h"
 #include "ridudegui/ridescene/sceneobjects.h"
+#include "config/activitymetrics.h"
+#include "model/raceposition.h"
+#include <cmath>
 #include "util/desktop/displayhelpers.h"
 
 #include <QApplication>
@@ -195,6 +198,67 @@ std::function<void(QQmlContext*, QObject*)> rideScene(bool controlsBelow,
     };
 }
 
+
+// A race for the profile pictures: its competitors' places arrive once the
+// scene has bound the profiles to it, as the race thread's first update would.
+class DemoRace : public QObject
+{
+    Q_OBJECT
+
+public:
+    DemoRace(const velomira::model::Profile& profile, double riderDistance, QObject* parent) : QObject(parent)
+    {
+        using namespace velomira::model;
+        for (int i = 0; i < 12; ++i) {
+            const double d = riderDistance + (i - 6) * 90.0 + 400.0 * (i % 3 == 0 ? -1 : 0);
+            m_positions.push_back({Competitor(i + 1, QStringLiteral("Rider %1").arg(i), 70, QDate(),
+                                              colorForCompetitor(i), i == 4 ? Competitor::PACER : Competitor::RECORDED),
+                                   RacePosition({}, d, profile.altitudeForDistance(d), 220, 8.0, GeoPosition())});
+        }
+        QTimer::singleShot(150, this, [this] { emit currentCompetitorPositionsUpdated(m_positions); });
+    }
+
+signals:
+    void currentCompetitorPositionsUpdated(std::vector<velomira::model::CompetitorRacePosition> positions);
+
+private:
+    std::vector<velomira::model::CompetitorRacePosition> m_positions;
+};
+
+// The ride scene with the elevation profiles of a climb, the rider 6.2 km in
+// and the competitors around; over the video or docked below it.
+std::function<void(QQmlContext*, QObject*)> rideSceneWithProfiles(bool controlsBelow)
+{
+    return [=](QQmlContext* context, QObject* owner) {
+        rideScene(controlsBelow, [](velomira::ridudegui::RideGuiControl& control) {
+            control.setMainViewModeAsString(QStringLiteral("profileAndVideo"));
+            control.setProfileModeAsString(QStringLiteral("default"));
+        })(context, owner);
+        using namespace velomira::model;
+        std::vector<ProfileEntry> entries;
+        double altitude = 420.0;
+        for (int i = 0; i <= 1200; ++i) {
+            const double slope = 5.0 + 4.0 * std::sin(i / 90.0) + 2.5 * std::sin(i / 13.0);
+            entries.emplace_back(i * 10.0, slope, altitude);
+            altitude += 10.0 * slope / 100.0;
+        }
+        const Profile profile(ProfileType::SLOPE, entries);
+        const RealLifeVideoDetails details(3, "climb.vmrt", QStringLiteral("Demo climb"), "", "France",
+                                           QDate(2024, 5, 1), QUrl(), 4, 3600, false, 1, 4.0f, false, false,
+                                           RealLifeVideoFileType::WEB, QUrl(), false, RideType::ROAD, 25.0);
+        auto* ride = new velomira::ridudegui::RideWrapper(owner);
+        ride->setRlv(RealLifeVideo(details, {VideoInformation()},
+                                   {Course::createCompleteDistanceCourse(QStringLiteral("Full"), 12000.0)},
+                                   {DistanceMappingEntry(0.0, 0, 1.0)}, profile, {}, {}, {}));
+        auto* metrics = new velomira::config::ActivityMetrics(owner);
+        metrics->setDistanceOnTrack(6200.0);
+        metrics->setElevation(profile.altitudeForDistance(6200.0));
+        context->setContextProperty(QStringLiteral("rideWrapper"), ride);
+        context->setContextProperty(QStringLiteral("metrics"), metrics);
+        context->setContextProperty(QStringLiteral("raceCompetitors"), new DemoRace(profile, 6200.0, owner));
+    };
+}
+
 QList<State> rideSceneStates()
 {
     using velomira::ridudegui::RideGuiControl;
@@ -228,6 +292,29 @@ QList<State> rideSceneStates()
                   })};
     list << State{"ride-scene", "context-menu", "RideScene.qml", {{"menuOpen", true}}, false, true,
                   rideScene(false, [](RideGuiControl&) {})};
+    list << State{"ride-scene", "profiles-over-video", "RideScene.qml", {}, false, true, rideSceneWithProfiles(false)};
+    list << State{"ride-scene", "profiles-docked", "RideScene.qml", {}, false, true, rideSceneWithProfiles(true)};
+    list << State{"ride-scene", "debug-line", "RideScene.qml", {{"debugShown", true}}, false, true,
+                  rideScene(false, [](RideGuiControl& control) {
+                      control.debugItemObject()->setDownloadBuffer(87);
+                      control.debugItemObject()->setFrameBuffer(64);
+                      control.debugItemObject()->setDownloadKbps(23500);
+                      control.debugItemObject()->setPlayingKbps(45000);
+                      control.debugItemObject()->setFrameRate(30);
+                  })};
+    list << State{"ride-scene", "queue-badge", "RideScene.qml", {}, false, true,
+                  rideScene(false, [](RideGuiControl& control) {
+                      control.setQueueBadgeText(QStringLiteral("Segment 2 of 3"));
+                      control.setQueueTotalsShown(true);
+                  })};
+    list << State{"ride-scene", "queue-boundary-card", "RideScene.qml", {}, false, true,
+                  rideScene(false, [](RideGuiControl& control) {
+                      control.setQueueBadgeText(QStringLiteral("Segment 1 of 3"));
+                      control.showQueueBoundary(QStringLiteral("Segment 1 of 3 finished"),
+                                                QStringLiteral("12.40 km in 0:25:10 \u00b7 avg 215 W"),
+                                                QStringLiteral("Next: Col du Galibier \u2014 Full course (18.1 km)"), 5,
+                                                true);
+                  })};
     return list;
 }
 

@@ -1,0 +1,20 @@
+import QtQuick
+
+// The paint of the metrics bar's dial cells, from the HUD theme and whether
+// the bar floats over the video. Without a theme the cells keep the modern look.
+QtObject {
+    property var hudTheme: null
+    property bool overVideo: false
+
+    readonly property VmraConstants _constants: VmraConstants {}
+
+    readonly property color fontColor: hudTheme ? hudTheme.metricsTextColor : _constants.smokeWhite
+    readonly property color styleColor: hudTheme ? hudTheme.metricsOutlineColor : _constants.onyx
+    readonly property string fontFamilyDisplay: hudTheme ? hudTheme.metricsFontFamily : _constants.fontFamilyNxxDisplay
+    readonly property string fontFamilyLabel: hudTheme ? hudTheme.metricsLabelFontFamily : _constants.fontFamilyNxxDisplay
+    // Over the video the digits must read on any picture, so they are always outlined there.
+    readonly property int textStyle: hudTheme && !hudTheme.metricsTextOutlined && !overVideo ? Text.Normal : Text.Outline
+    readonly property int labelInset: hudTheme ? hudTheme.metricsLabelInset : 15
+    readonly property real valueColumnRatio: hudTheme ? hudTheme.metricsValueColumnRatio : 0.5
+    readonly property real fontScale: hudTheme ? hudTheme.metricsFontScale : 1
+}

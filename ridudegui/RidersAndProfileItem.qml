@@ -1,0 +1,167 @@
+import QtQuick
+import velomira
+
+// One framed elevation profile of the ride screen: the slope-coloured chart,
+// the rider's and the competitors' markers, and both rulers with their labels.
+Item {
+    id: root
+    property var ride: _emptyRide
+    property var activityMetrics: null
+    property var raceCompetitors: null
+    property bool moving: false
+    property bool overVideo: true
+    property var hudTheme: null
+    property alias fullWidth: profileItem.fullWidth
+    property real guiScale: 0.5
+
+    Ride { id: _emptyRide }
+    VmraConstants { id: _constants }
+    ProfilePaint {
+        id: _paint
+        hudTheme: root.hudTheme
+        overVideo: root.overVideo
+    }
+    QtObject {
+        id: _state
+        readonly property real guiScale: root.guiScale
+        readonly property real fontSize: 24 * guiScale
+        readonly property int labelPixelSize: Math.max(1, Math.floor(fontSize * _paint.labelFontScale + 0.5))
+    }
+
+    component RulerLabel: Text {
+        color: _paint.labelColor
+        font.family: _paint.labelFontFamily
+        font.styleName: _paint.labelFontStyleName
+        font.pixelSize: _state.labelPixelSize
+        style: _paint.labelOutlined ? Text.Outline : Text.Normal
+        styleColor: _constants.onyx
+        textFormat: Text.PlainText
+    }
+
+    Rectangle {
+        id: frame
+        objectName: "profileFrame"
+        anchors.fill: parent
+        border.color: _paint.borderColor
+        border.width: _paint.borderWidth
+        color: _paint.groundColor
+        opacity: _paint.groundOpacity
+
+        CombinedProfileItem {
+            id: profileItem
+            objectName: "combinedProfile"
+            anchors.fill: parent
+            anchors.margins: _paint.inset
+            clip: true
+            moving: root.moving
+            ride: root.ride
+            riderDistance: root.activityMetrics ? root.activityMetrics.distanceOnTrack : 0
+            riderAltitude: root.activityMetrics ? root.activityMetrics.elevation : 0
+            raceCompetitors: root.raceCompetitors
+            // The zoomed profile's top edge is nearly level and needs smoothing.
+            layer.enabled: root.moving
+            layer.samples: 4
+
+            Repeater {
+                objectName: "distanceLabels"
+                model: profileItem.distanceTextModel
+                delegate: Item {
+                    id: distanceMark
+                    required property point pos
+                    required property string text
+                    RulerLabel {
+                        id: distanceLabel
+                        text: distanceMark.text
+                        y: distanceMark.pos.y
+                        x: profileItem.moving || distanceMark.pos.x + 5 + width <= profileItem.width
+                           ? distanceMark.pos.x + 5
+                           : Math.max(0, distanceMark.pos.x - width - 5)
+                    }
+                    Rectangle {
+                        x: distanceMark.pos.x
+                        width: _paint.gridlineWidth
+                        height: profileItem.height
+                        color: _paint.gridlineColor
+                        visible: _paint.gridlineColor.a > 0
+                    }
+                    Rectangle {
+                        x: distanceMark.pos.x
+                        width: _paint.minorGridlineWidth
+                        height: profileItem.height
+                        color: _paint.minorGridlineColor
+                    }
+                }
+            }
+
+            Repeater {
+                objectName: "altitudeLabels"
+                model: profileItem.altitudeTextModel
+                delegate: Item {
+                    id: altitudeMark
+                    required property point pos
+                    required property string text
+                    readonly property real yPos: pos.y
+                    // A mark below the floor has its gridlines clipped away and no label.
+                    readonly property bool onChart: yPos <= profileItem.height
+                    RulerLabel {
+                        x: 5
+                        y: Math.min(altitudeMark.yPos - baselineOffset - 2, profileItem.height - height)
+                        text: altitudeMark.text
+                        visible: altitudeMark.onChart
+                    }
+                    RulerLabel {
+                        x: profileItem.width - width - 5
+                        y: Math.min(altitudeMark.yPos - baselineOffset - 2, profileItem.height - height)
+                        text: altitudeMark.text
+                        visible: altitudeMark.onChart
+                    }
+                    Rectangle {
+                        y: altitudeMark.yPos
+                        width: profileItem.width
+                        height: _paint.gridlineWidth
+                        color: _paint.gridlineColor
+                        visible: _paint.gridlineColor.a > 0
+                    }
+                    Rectangle {
+                        y: altitudeMark.yPos
+                        width: profileItem.width
+                        height: _paint.minorGridlineWidth
+                        color: _paint.minorGridlineColor
+                    }
+                }
+            }
+
+            Repeater {
+                objectName: "competitorMarkers"
+                model: profileItem.competitorsModel
+                delegate: GeoMarker {
+                    // The roles are read through the model: "opacity" is also the item's own property.
+                    readonly property point pos: model.pos
+                    pinPointX: pos.x
+                    pinPointY: pos.y
+                    z: pos.x
+                    height: profileItem.height / 5
+                    width: height / 1.67
+                    fillColor: model.color
+                    opacity: model.opacity
+                    outlineDark: _paint.markerOutlineDark
+                    visible: !profileItem.moving || (pos.x >= -20 && pos.x <= profileItem.width + 20)
+                }
+            }
+
+            GeoMarker {
+                id: riderMarker
+                objectName: "riderMarker"
+                pinPointX: profileItem.riderPosition.x
+                pinPointY: profileItem.riderPosition.y
+                z: pinPointX
+                height: profileItem.height / 4
+                width: height / 1.67
+                fillColor: _paint.riderMarkerColor
+                outlineDark: _paint.markerOutlineDark
+                // Without a ride there is no road to stand on: no pin in the chart's corner.
+                visible: root.ride && root.ride.rlv.valid
+            }
+        }
+    }
+}

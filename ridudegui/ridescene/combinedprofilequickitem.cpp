@@ -1,0 +1,212 @@
+#include "ridudegui/ridescene/combinedprofilequickitem.h"
+
+#include "model/unitconverter.h"
+#include "ridudegui/ridescene/scenegraphprofileitem.h"
+#include "ridudegui/ridescene/sceneobjects.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace velomira::ridudegui {
+
+using velomira::model::Range;
+using velomira::model::UnitConverter;
+
+namespace {
+
+constexpr double chartShare = 0.75;
+
+// Shared by every profile and chosen from the unit system when one is
+// made, so both profiles of a ride use the same window.
+float windowLength = 1000.0f;
+float windowLead = 200.0f;
+
+void chooseWindowForUnitSystem()
+{
+    const bool imperial = UnitConverter().system() == UnitConverter::Imperial;
+    windowLength = imperial ? 804.672f : 1000.0f;
+    windowLead = imperial ? 160.9344f : 200.0f;
+}
+
+} // namespace
+
+CombinedProfileQuickItem::CombinedProfileQuickItem(QQuickItem* parent)
+    : QQuickItem(parent)
+    , m_competitorsModel(new CompetitorsOnProfileModel(this))
+    , m_chart(new SceneGraphProfileItem(this))
+    , m_rulers(new ProfileRulersItem(&CombinedProfileQuickItem::distanceToX, &CombinedProfileQuickItem::altitudeToY,
+                                     this))
+{
+    chooseWindowForUnitSystem();
+    layoutChart();
+}
+
+float CombinedProfileQuickItem::distanceToX(double distance, Range range, double width)
+{
+    if (range.diff() > 0.0 && std::isfinite(range.diff()) && std::isfinite(width))
+        return static_cast<float>(width * ((distance - range.low()) / range.diff()));
+    return 0.0f;
+}
+
+float CombinedProfileQuickItem::altitudeToY(double altitude, Range range, double height)
+{
+    if (!std::isfinite(height))
+        return 0.0f;
+    if (range.diff() > 0.0 && std::isfinite(range.diff()))
+        return static_cast<float>(height - ((altitude - range.low()) / range.diff()) * height);
+    return static_cast<float>(height);
+}
+
+Range CombinedProfileQuickItem::calculateRangeForStaticProfile() const
+{
+    if (m_ride->loopRide())
+        return Range(0.0, m_ride->rlv().totalDistance());
+    const auto course = m_ride->course();
+    return Range(course.start(), course.end());
+}
+
+Range CombinedProfileQuickItem::calculateDistanceRangeForMovingProfile() const
+{
+    const Range whole = calculateRangeForStaticProfile();
+    const bool courseSet = static_cast<int>(m_ride->course().type()) != 0;
+    const double length = windowLength;
+    const double lead = windowLead;
+    double low = 0.0;
+    if (m_riderDistance >= 0.0 && courseSet)
+        low = std::min(whole.high() - length, std::max(m_riderDistance - lead, 0.0));
+    double high = 0.0;
+    if (courseSet) {
+        low = std::max(whole.low(), low);
+        high = std::min(whole.high(), low + length);
+    }
+    return Range(low, high);
+}
+
+void CombinedProfileQuickItem::updateAltitudeRange(Range distanceRange)
+{
+    if (distanceRange.diff() > 0.0) {
+        const Range found = m_profile.altitudeRangeForPart(distanceRange.low(), distanceRange.high());
+        // The lowest point stays a metre above the floor, and a flat road
+        // still gets a range of 20 m so it is not drawn as a steep one.
+        const Range lowered = found.withLoweredLowValue(1.0);
+        m_altitudeRange = lowered.withRaisedHighValue(std::max(20.0 - lowered.diff(), 0.0));
+    } else {
+        m_altitudeRange = Range();
+    }
+}
+
+QPointF CombinedProfileQuickItem::calculateRiderPosition(double distance, double altitude) const
+{
+    return QPointF(distanceToX(distance, m_distanceRange, width()),
+                   altitudeToY(altitude, m_altitudeRange, m_chartRect.height()) + m_chartRect.y());
+}
+
+void CombinedProfileQuickItem::setRide(RideWrapper* ride)
+{
+    m_ride = ride;
+    Range range;
+    if (m_ride) {
+        m_profile = m_ride->rlv().profile();
+        range = calculateRangeForStaticProfile();
+    } else {
+        m_profile = velomira::model::Profile();
+    }
+    m_chart->setProfile(m_profile);
+    m_distanceRange = range;
+    updateAltitudeRange(m_distanceRange);
+    m_chart->setDistanceAndAltitudeRange(m_distanceRange, m_altitudeRange);
+    m_rulers->setDistanceRange(m_distanceRange);
+    m_rulers->setCourseStartDistance(m_distanceRange.low());
+    m_rulers->setAltitudeRange(m_altitudeRange);
+}
+
+void CombinedProfileQuickItem::setRiderDistance(double distance)
+{
+    m_riderDistance = distance;
+    if (m_moving && m_ride) {
+        m_distanceRange = calculateDistanceRangeForMovingProfile();
+        updateAltitudeRange(m_distanceRange);
+        m_chart->setDistanceAndAltitudeRange(m_distanceRange, m_altitudeRange);
+        m_rulers->setDistanceRange(m_distanceRange);
+        m_rulers->setAltitudeRange(m_altitudeRange);
+    }
+    m_riderPosition = calculateRiderPosition(m_riderDistance, m_riderAltitude);
+    emit riderPositionChanged(m_riderPosition);
+}
+
+void CombinedProfileQuickItem::setRiderAltitude(double altitude)
+{
+    m_riderAltitude = altitude;
+    m_riderPosition = calculateRiderPosition(m_riderDistance, m_riderAltitude);
+    emit riderPositionChanged(m_riderPosition);
+}
+
+void CombinedProfileQuickItem::setMoving(bool moving)
+{
+    m_moving = moving;
+    m_rulers->setMoving(moving);
+    emit movingChanged(moving);
+}
+
+void CombinedProfileQuickItem::setFullWidth(bool fullWidth)
+{
+    m_rulers->setFullWidth(fullWidth);
+    emit fullWidthChanged(fullWidth);
+}
+
+void CombinedProfileQuickItem::setRaceCompetitors(QObject* raceCompetitors)
+{
+    if (m_raceCompetitors)
+        disconnect(m_raceCompetitors, nullptr, this, nullptr);
+    m_raceCompetitors = raceCompetitors;
+    if (raceCompetitors
+        && raceCompetitors->metaObject()->indexOfSignal(
+               "currentCompetitorPositionsUpdated(std::vector<velomira::model::CompetitorRacePosition>)")
+            >= 0)
+        connect(raceCompetitors,
+                SIGNAL(currentCompetitorPositionsUpdated(std::vector<velomira::model::CompetitorRacePosition>)), this,
+                SLOT(onRaceCompetitorPositionsUpdated(std::vector<velomira::model::CompetitorRacePosition>)));
+    emit raceCompetitorsChanged(raceCompetitors);
+}
+
+void CombinedProfileQuickItem::onRaceCompetitorPositionsUpdated(
+    const std::vector<velomira::model::CompetitorRacePosition>& positions)
+{
+    // Kept so that a resize can place the markers again without asking the race.
+    m_positions = positions;
+    placeCompetitors();
+}
+
+void CombinedProfileQuickItem::placeCompetitors()
+{
+    std::vector<CompetitorsOnProfileItem> items;
+    items.reserve(m_positions.size());
+    for (const auto& position : m_positions)
+        items.emplace_back(position.competitor,
+                           QPointF(distanceToX(position.racePosition.distance(), m_distanceRange, width()),
+                                   altitudeToY(position.racePosition.altitude(), m_altitudeRange, m_chartRect.height())
+                                       + m_chartRect.y()));
+    m_competitorsModel->setItems(items);
+}
+
+void CombinedProfileQuickItem::layoutChart()
+{
+    const double chartHeight = chartShare * height();
+    m_chartRect = QRectF(0.0, height() - chartHeight, width(), chartHeight);
+    m_chart->setPosition(m_chartRect.topLeft());
+    m_chart->setSize(m_chartRect.size());
+    m_rulers->setProfileHeight(m_chartRect.height());
+    m_rulers->setTotalSize(size());
+}
+
+void CombinedProfileQuickItem::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
+{
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    layoutChart();
+    m_riderPosition = calculateRiderPosition(m_riderDistance, m_riderAltitude);
+    emit riderPositionChanged(m_riderPosition);
+    if (m_raceCompetitors)
+        placeCompetitors();
+}
+
+} // namespace velomira::ridudegui

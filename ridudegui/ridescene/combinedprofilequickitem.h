@@ -1,0 +1,100 @@
+#pragma once
+
+#include "ridudegui/ridescene/sceneobjects.h"
+#include "model/profile.h"
+#include "model/raceposition.h"
+#include "ridudegui/ridescene/competitorsonprofilemodel.h"
+#include "ridudegui/ridescene/profilerulers.h"
+
+#include <QPointer>
+#include <QQuickItem>
+
+#include <vector>
+
+namespace velomira::ridudegui {
+
+class SceneGraphProfileItem;
+
+// One elevation profile of the ride screen: works out the stretch shown
+// (the whole course, or a window travelling with the rider), its altitude
+// range, and the points of the rider, the competitors and the ruler marks.
+// The chart is its scene-graph child; it draws nothing itself.
+class CombinedProfileQuickItem : public QQuickItem
+{
+    Q_OBJECT
+    Q_PROPERTY(velomira::ridudegui::RideWrapper* ride READ ride WRITE setRide)
+    Q_PROPERTY(QObject* raceCompetitors READ raceCompetitors WRITE setRaceCompetitors NOTIFY raceCompetitorsChanged)
+    Q_PROPERTY(double riderDistance READ riderDistance WRITE setRiderDistance)
+    Q_PROPERTY(double riderAltitude READ riderAltitude WRITE setRiderAltitude)
+    Q_PROPERTY(bool moving READ moving WRITE setMoving NOTIFY movingChanged)
+    Q_PROPERTY(bool fullWidth READ fullWidth WRITE setFullWidth NOTIFY fullWidthChanged)
+    Q_PROPERTY(QPointF riderPosition READ riderPosition NOTIFY riderPositionChanged)
+    Q_PROPERTY(QObject* distanceTextModel READ distanceTextModel CONSTANT)
+    Q_PROPERTY(QObject* altitudeTextModel READ altitudeTextModel CONSTANT)
+    Q_PROPERTY(QObject* competitorsModel READ competitorsModel CONSTANT)
+
+public:
+    explicit CombinedProfileQuickItem(QQuickItem* parent = nullptr);
+
+    static float distanceToX(double distance, velomira::model::Range range, double width);
+    static float altitudeToY(double altitude, velomira::model::Range range, double height);
+
+    RideWrapper* ride() const { return m_ride; }
+    QObject* raceCompetitors() const { return m_raceCompetitors; }
+    double riderDistance() const { return m_riderDistance; }
+    double riderAltitude() const { return m_riderAltitude; }
+    bool moving() const { return m_moving; }
+    bool fullWidth() const { return m_rulers->fullWidth(); }
+    QPointF riderPosition() const { return m_riderPosition; }
+    ProfileRulerTextModel* distanceTextModel() const { return m_rulers->distanceTextModel(); }
+    ProfileRulerTextModel* altitudeTextModel() const { return m_rulers->altitudeTextModel(); }
+    CompetitorsOnProfileModel* competitorsModel() const { return m_competitorsModel; }
+    velomira::model::Range distanceRange() const { return m_distanceRange; }
+    velomira::model::Range altitudeRange() const { return m_altitudeRange; }
+    SceneGraphProfileItem* chart() const { return m_chart; }
+
+signals:
+    void raceCompetitorsChanged(QObject* raceCompetitors);
+    void movingChanged(bool moving);
+    void fullWidthChanged(bool fullWidth);
+    void riderPositionChanged(QPointF riderPosition);
+
+public slots:
+    void setRide(velomira::ridudegui::RideWrapper* ride);
+    void setRiderDistance(double distance);
+    void setRiderAltitude(double altitude);
+    void setMoving(bool moving);
+    void setFullWidth(bool fullWidth);
+    // Any object with the race's signal
+    // currentCompetitorPositionsUpdated(std::vector<velomira::model::CompetitorRacePosition>).
+    void setRaceCompetitors(QObject* raceCompetitors);
+    void onRaceCompetitorPositionsUpdated(const std::vector<velomira::model::CompetitorRacePosition>& positions);
+
+protected:
+    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+
+private:
+    velomira::model::Range calculateRangeForStaticProfile() const;
+    velomira::model::Range calculateDistanceRangeForMovingProfile() const;
+    void updateAltitudeRange(velomira::model::Range distanceRange);
+    QPointF calculateRiderPosition(double distance, double altitude) const;
+    void layoutChart();
+    void placeCompetitors();
+
+    QPointer<RideWrapper> m_ride;
+    QPointer<QObject> m_raceCompetitors;
+    velomira::model::Profile m_profile;
+    velomira::model::Range m_distanceRange;
+    velomira::model::Range m_altitudeRange;
+    double m_riderDistance = 0.0;
+    double m_riderAltitude = 0.0;
+    QPointF m_riderPosition;
+    bool m_moving = false;
+    QRectF m_chartRect;
+    std::vector<velomira::model::CompetitorRacePosition> m_positions;
+    CompetitorsOnProfileModel* m_competitorsModel;
+    SceneGraphProfileItem* m_chart;
+    ProfileRulersItem* m_rulers;
+};
+
+} // namespace velomira::ridudegui

@@ -1,0 +1,173 @@
+#include "ridudegui/ridescene/scenegraphprofileitem.h"
+
+#include <QLoggingCategory>
+#include <QSGFlatColorMaterial>
+#include <QSGGeometryNode>
+#include <QSGTransformNode>
+#include <QSGVertexColorMaterial>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace velomira::ridudegui {
+
+using velomira::model::Range;
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcGui, "velomira.gui")
+
+constexpr double slopeWindow = 25.0;
+
+QColor meanColour(const QColor& a, const QColor& b)
+{
+    return QColor::fromRgbF((a.redF() + b.redF()) / 2, (a.greenF() + b.greenF()) / 2, (a.blueF() + b.blueF()) / 2);
+}
+
+QSGGeometry::ColoredPoint2D vertex(double x, double y, const QColor& colour)
+{
+    QSGGeometry::ColoredPoint2D point;
+    point.set(static_cast<float>(x), static_cast<float>(y), static_cast<uchar>(colour.red()),
+              static_cast<uchar>(colour.green()), static_cast<uchar>(colour.blue()), 255);
+    return point;
+}
+
+} // namespace
+
+SceneGraphProfileItem::SceneGraphProfileItem(QQuickItem* parent) : QQuickItem(parent)
+{
+    setFlag(ItemHasContents, true);
+}
+
+QColor SceneGraphProfileItem::colorForSlope(double slope)
+{
+    const int u = slope > 20.0 ? 320 : static_cast<int>(std::floor((std::max(slope, -12.0) + 12.0) * 10.0 + 0.5));
+    const int hue = u <= 240 ? 240 - u : 600 - u;
+    return QColor::fromHsv(hue, 255, 255);
+}
+
+void SceneGraphProfileItem::setProfile(velomira::model::Profile profile)
+{
+    m_profile = profile;
+    emit profileChanged(m_profile);
+    fillPoints();
+    m_geometryDirty = true;
+}
+
+void SceneGraphProfileItem::setDistanceAndAltitudeRange(Range distanceRange, Range altitudeRange)
+{
+    if (distanceRange == m_distanceRange && altitudeRange == m_altitudeRange)
+        return;
+    m_distanceRange = distanceRange;
+    m_altitudeRange = altitudeRange;
+    emit distanceRangeChanged(m_distanceRange);
+    emit altitudeRangeChanged(m_altitudeRange);
+    update();
+}
+
+void SceneGraphProfileItem::fillPoints()
+{
+    m_vertices.clear();
+    const auto& entries = m_profile.entries();
+    const std::size_t n = entries.size();
+    if (n < 2)
+        return;
+
+    const std::size_t step = n < maxBands + 1
+        ? 1
+        : static_cast<std::size_t>(std::ceil(static_cast<double>(n) / static_cast<double>(maxBands)));
+    std::vector<std::size_t> boundaries;
+    for (std::size_t i = 0; i < n - 1; i += step)
+        boundaries.push_back(i);
+    boundaries.push_back(n - 1);
+
+    const double first = entries.front().distance();
+    const double last = entries.back().distance();
+    const std::size_t bands = boundaries.size() - 1;
+    std::vector<QColor> colours;
+    colours.reserve(bands);
+    double narrowest = std::numeric_limits<double>::max();
+    double widest = 0.0;
+    for (std::size_t b = 0; b < bands; ++b) {
+        const double start = entries[boundaries[b]].distance();
+        const double end = entries[boundaries[b + 1]].distance();
+        narrowest = std::min(narrowest, end - start);
+        widest = std::max(widest, end - start);
+        const double mid = (start + end) * 0.5;
+        const double lo = std::max(mid - slopeWindow, first);
+        const double hi = std::min(mid + slopeWindow, last);
+        const double slope =
+            lo < hi ? (m_profile.altitudeForDistance(hi) - m_profile.altitudeForDistance(lo)) / (hi - lo) * 100.0 : 0.0;
+        colours.push_back(colorForSlope(slope));
+    }
+
+    m_vertices.reserve(bands * 6);
+    for (std::size_t b = 0; b < bands; ++b) {
+        const auto& a = entries[boundaries[b]];
+        const auto& z = entries[boundaries[b + 1]];
+        const QColor left = b == 0 ? colours[b] : meanColour(colours[b - 1], colours[b]);
+        const QColor right = b + 1 == bands ? colours[b] : meanColour(colours[b], colours[b + 1]);
+        addPolygon(QPointF(a.distance(), a.altitude()), QPointF(z.distance(), z.altitude()), left, right);
+    }
+
+    const double span = entries[boundaries.back()].distance() - entries[boundaries.front()].distance();
+    qCDebug(lcGui, "Profile geometry: %zu entries -> %zu bands over %.0f m (spacing mean %.1f m, min %.1f m, max %.1f m), "
+                   "step %d, %zu vertices",
+            n, bands, span, span / static_cast<double>(bands), narrowest, widest, static_cast<int>(step),
+            m_vertices.size());
+}
+
+void SceneGraphProfileItem::addPolygon(QPointF left, QPointF right, const QColor& leftColour, const QColor& rightColour)
+{
+    const double f = floorAltitude;
+    m_vertices.push_back(vertex(left.x(), f, leftColour));
+    m_vertices.push_back(vertex(left.x(), left.y(), leftColour));
+    m_vertices.push_back(vertex(right.x(), f, rightColour));
+    m_vertices.push_back(vertex(left.x(), left.y(), leftColour));
+    m_vertices.push_back(vertex(right.x(), right.y(), rightColour));
+    m_vertices.push_back(vertex(right.x(), f, rightColour));
+}
+
+QSGNode* SceneGraphProfileItem::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*)
+{
+    auto* transform = static_cast<QSGTransformNode*>(oldNode);
+    QSGGeometryNode* geometryNode = nullptr;
+    if (!transform) {
+        transform = new QSGTransformNode;
+        geometryNode = new QSGGeometryNode;
+        auto* geometry = new QSGGeometry(QSGGeometry::defaultAttributes_ColoredPoint2D(), 0, 0,
+                                         QSGGeometry::UnsignedShortType);
+        geometry->setLineWidth(1);
+        geometry->setDrawingMode(QSGGeometry::DrawTriangles);
+        geometryNode->setGeometry(geometry);
+        geometryNode->setFlag(QSGNode::OwnsGeometry);
+        geometryNode->setMaterial(new QSGVertexColorMaterial);
+        geometryNode->setFlag(QSGNode::OwnsMaterial);
+        transform->appendChildNode(geometryNode);
+    } else {
+        geometryNode = static_cast<QSGGeometryNode*>(transform->firstChild());
+    }
+
+    QMatrix4x4 matrix;
+    matrix.translate(0.0f, static_cast<float>(height()));
+    if (m_distanceRange.diff() > 0.0 && m_altitudeRange.diff() != 0.0) {
+        matrix.scale(static_cast<float>(width() / m_distanceRange.diff()),
+                     static_cast<float>(-height() / m_altitudeRange.diff()));
+        matrix.translate(static_cast<float>(-m_distanceRange.low()), static_cast<float>(-m_altitudeRange.low()));
+    }
+    transform->setMatrix(matrix);
+
+    if (m_geometryDirty) {
+        QSGGeometry* geometry = geometryNode->geometry();
+        geometry->allocate(static_cast<int>(m_vertices.size()));
+        if (!m_vertices.empty())
+            std::memcpy(geometry->vertexDataAsColoredPoint2D(), m_vertices.data(),
+                        m_vertices.size() * sizeof(QSGGeometry::ColoredPoint2D));
+        geometryNode->markDirty(QSGNode::DirtyGeometry);
+        m_geometryDirty = false;
+    }
+    return transform;
+}
+
+} // namespace velomira::ridudegui

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "model/profile.h"
+
+#include <QColor>
+#include <QQuickItem>
+#include <QSGGeometry>
+
+#include <vector>
+
+namespace velomira::ridudegui {
+
+// An elevation profile as slope-coloured triangles under one transform. The
+// triangles are in metres and built once per profile; showing another
+// stretch or resizing only changes the matrix, so the moving profile never
+// rebuilds geometry while the rider rides.
+class SceneGraphProfileItem : public QQuickItem
+{
+    Q_OBJECT
+
+public:
+    static constexpr float floorAltitude = -413.0f;
+    static constexpr std::size_t maxBands = 10922;
+
+    explicit SceneGraphProfileItem(QQuickItem* parent = nullptr);
+
+    velomira::model::Range distanceRange() const { return m_distanceRange; }
+    velomira::model::Range altitudeRange() const { return m_altitudeRange; }
+    const std::vector<QSGGeometry::ColoredPoint2D>& vertices() const { return m_vertices; }
+
+    // The colour of a band from its slope in percent: blue downhill through
+    // green on the flat to red and violet on the steepest climbs.
+    static QColor colorForSlope(double slope);
+
+signals:
+    void distanceRangeChanged(velomira::model::Range distanceRange);
+    void altitudeRangeChanged(velomira::model::Range altitudeRange);
+    void profileChanged(velomira::model::Profile profile);
+
+public slots:
+    void setProfile(velomira::model::Profile profile);
+    void setDistanceAndAltitudeRange(velomira::model::Range distanceRange, velomira::model::Range altitudeRange);
+
+protected:
+    QSGNode* updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* data) override;
+
+private:
+    void fillPoints();
+    void addPolygon(QPointF left, QPointF right, const QColor& leftColour, const QColor& rightColour);
+
+    velomira::model::Range m_distanceRange;
+    velomira::model::Range m_altitudeRange;
+    velomira::model::Profile m_profile;
+    std::vector<QSGGeometry::ColoredPoint2D> m_vertices;
+    bool m_geometryDirty = true;
+};
+
+} // namespace velomira::ridudegui

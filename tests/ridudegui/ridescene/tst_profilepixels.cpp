@@ -1,0 +1,135 @@
+#include "config/activitymetrics.h"
+#include "ridudegui/qmlmodule.h"
+#include "ridudegui/ridescene/combinedprofilequickitem.h"
+#include "ridudegui/ridescene/scenegraphprofileitem.h"
+#include "ridudegui/ridescene/sceneobjects.h"
+#include "tests/ridudegui/ridescene/profilefixtures.h"
+#include "tests/support/testenvironment.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QTest>
+
+using velomira::ridudegui::CombinedProfileQuickItem;
+using velomira::ridudegui::RideWrapper;
+using velomira::test::rideWithProfile;
+using velomira::test::stretchesProfile;
+
+namespace {
+
+// 1000 m down at -6 % (cyan), then 1000 m up at 12 % (red).
+velomira::model::RealLifeVideo valleyRide()
+{
+    return rideWithProfile(stretchesProfile({{1000, -6}, {1000, 12}}, 160.0));
+}
+
+bool near(QColor actual, QColor expected, int tolerance = 40)
+{
+    return qAbs(actual.red() - expected.red()) <= tolerance && qAbs(actual.green() - expected.green()) <= tolerance
+        && qAbs(actual.blue() - expected.blue()) <= tolerance;
+}
+
+#define VERIFY_COLOUR(image, x, y, expected)                                                                          \
+    QVERIFY2(near(QColor((image).pixel((x), (y))), (expected)),                                                        \
+             qPrintable(QStringLiteral("(%1, %2) is %3").arg(x).arg(y).arg(QColor((image).pixel((x), (y))).name())))
+
+} // namespace
+
+// The scene-graph profile and the markers over it, drawn by a real OpenGL
+// renderer and checked by their pixels.
+class TestProfilePixels : public QObject
+{
+    Q_OBJECT
+
+    velomira::test::TestEnvironment m_env;
+
+    static QImage show(QQuickWindow& window)
+    {
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window))
+            return {};
+        window.requestUpdate();
+        QTest::qWait(50);
+        return window.grabWindow();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (QGuiApplication::platformName() != QStringLiteral("xcb"))
+            QSKIP("needs an X server with OpenGL (the test runs under Xvfb)");
+        velomira::ridudegui::registerQmlClasses();
+    }
+
+    void theChartIsColouredBySlopeAndMovesByItsTransformOnly()
+    {
+        RideWrapper ride;
+        ride.setRlv(valleyRide());
+        QQuickWindow window;
+        window.setColor(Qt::black);
+        window.resize(400, 200);
+        CombinedProfileQuickItem item(window.contentItem());
+        item.setSize(QSizeF(400, 200));
+        item.setRide(&ride);
+        QImage image = show(window);
+        QVERIFY(!image.isNull());
+        QCOMPARE(window.rendererInterface()->graphicsApi(), QSGRendererInterface::OpenGL);
+        const qreal ratio = image.devicePixelRatio();
+        auto px = [&](int v) { return int(v * ratio); };
+
+        VERIFY_COLOUR(image, px(100), px(190), QColor(0, 255, 255));
+        VERIFY_COLOUR(image, px(300), px(190), QColor(255, 0, 0));
+        // Above the silhouette, and in the free band over the chart, the window shows through.
+        VERIFY_COLOUR(image, px(100), px(100), QColor(Qt::black));
+        VERIFY_COLOUR(image, px(300), px(40), QColor(Qt::black));
+
+        const auto vertices = item.chart()->vertices().size();
+        item.setMoving(true);
+        item.setRiderDistance(1600);
+        QCOMPARE(item.distanceRange(), velomira::model::Range(1000, 2000));
+        QCOMPARE(item.chart()->vertices().size(), vertices);
+        image = show(window);
+        VERIFY_COLOUR(image, px(100), px(195), QColor(255, 0, 0));
+        VERIFY_COLOUR(image, px(5), px(60), QColor(Qt::black));
+    }
+
+    void theRidersPinStandsOnTheProfile()
+    {
+        RideWrapper ride;
+        ride.setRlv(valleyRide());
+        velomira::config::ActivityMetrics metrics;
+        metrics.setDistanceOnTrack(1500);
+        metrics.setElevation(160);
+
+        QQuickView view;
+        velomira::ridudegui::prepareQmlEngine(*view.engine());
+        view.setColor(Qt::white);
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        view.setInitialProperties({{QStringLiteral("ride"), QVariant::fromValue(&ride)},
+                                   {QStringLiteral("activityMetrics"), QVariant::fromValue(&metrics)},
+                                   {QStringLiteral("overVideo"), false}});
+        view.resize(600, 240);
+        view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/velomira/ridudegui/RidersAndProfileItem.qml")));
+        QCOMPARE(view.status(), QQuickView::Ready);
+        const QImage image = show(view);
+        QVERIFY(!image.isNull());
+
+        auto* item = view.rootObject()->findChild<CombinedProfileQuickItem*>(QStringLiteral("combinedProfile"));
+        QVERIFY(item);
+        const QPointF tip = item->mapToScene(item->riderPosition());
+        const qreal markerHeight = item->height() / 4;
+        const qreal ratio = image.devicePixelRatio();
+        // The middle of the pin's head is filled with the rider's colour.
+        const QPoint head((tip.x()) * ratio, (tip.y() - markerHeight * (1 - 7.0 / 24)) * ratio);
+        VERIFY_COLOUR(image, head.x(), head.y(), QColor(Qt::black));
+        // The sky-blue ground of the docked frame shows beside it.
+        VERIFY_COLOUR(image, int((tip.x() + markerHeight) * ratio), head.y(), QColor("skyblue"));
+    }
+};
+
+QTEST_MAIN(TestProfilePixels)
+#include "tst_profilepixels.moc"
