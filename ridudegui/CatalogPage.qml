@@ -15,6 +15,50 @@ Item {
     readonly property var current: tabs.currentIndex === 0 ? webModel : localModel
     readonly property bool compact: Window.window ? (Window.window.height > 0 && Window.window.height < 520) : false
     property bool showingDetails: false
+    // The ride details pane and the queue builder beside the rides.
+    property bool buildQueueMode: false
+    property var details: typeof detailsBackend !== "undefined" ? detailsBackend : null
+    property var queue: typeof queueBuilderBackend !== "undefined" ? queueBuilderBackend : null
+    property var pendingRide: null
+    function addPendingToQueue() {
+        if (page.queue && page.pendingRide)
+            page.queue.addRide(page.pendingRide, 0)
+    }
+    function rideChosen(m, rlv) {
+        if (m !== page.current)
+            return
+        page.pendingRide = rlv
+        if (!page.buildQueueMode && page.details)
+            page.details.setRlv(rlv)
+    }
+    function reselect() {
+        if (page.current && page.current.ridesFound > 0)
+            page.current.selectRow(Math.max(0, page.current.currentRow))
+    }
+    onCompactChanged: if (!compact) showingDetails = false
+    Component.onCompleted: reselect()
+    Connections {
+        target: page.webModel
+        ignoreUnknownSignals: true
+        function onRowSelected(rlv, courseNr) { page.rideChosen(page.webModel, rlv) }
+    }
+    Connections {
+        target: page.localModel
+        ignoreUnknownSignals: true
+        function onRowSelected(rlv, courseNr) { page.rideChosen(page.localModel, rlv) }
+    }
+    function onRideTapped() {
+        if (page.buildQueueMode)
+            page.addPendingToQueue()
+        else if (page.compact)
+            page.showingDetails = true
+    }
+    function onRideActivated() {
+        if (page.buildQueueMode)
+            page.addPendingToQueue()
+        else if (page.details && page.details.selectRideEnabled)
+            page.details.selectRide()
+    }
     // Re-read whenever the selection or the rows change.
     readonly property var selectedRide: current && current.currentRow >= 0
                                         ? (current.modelRevision, current.rlvAt(current.currentRow)) : null
@@ -66,8 +110,23 @@ Item {
                     objectName: "catalogTabs"
                     TabButton { text: qsTr("Web rides"); width: implicitWidth + 24 }
                     TabButton { text: qsTr("My rides"); width: implicitWidth + 24 }
+                    onCurrentIndexChanged: page.reselect()
                 }
                 Item { Layout.fillWidth: true }
+                Label {
+                    visible: page.buildQueueMode
+                    text: qsTr("Click rides to add them; they'll play back-to-back.")
+                    color: page.mutedText
+                    elide: Text.ElideRight
+                    Layout.fillWidth: true
+                    Layout.maximumWidth: implicitWidth
+                }
+                Switch {
+                    objectName: "buildQueueSwitch"
+                    text: qsTr("Build a Queue")
+                    checked: page.buildQueueMode
+                    onToggled: page.buildQueueMode = checked
+                }
             }
 
             CatalogFilterBar {
@@ -94,7 +153,8 @@ Item {
                         anchors.fill: parent
                         m: page.webModel
                         visible: !!page.webModel && page.webModel.ridesFound > 0
-                        onRideTapped: if (page.compact) page.showingDetails = true
+                        onRideTapped: page.onRideTapped()
+                        onRideActivated: page.onRideActivated()
                     }
                     EmptyState { visible: !page.webModel || page.webModel.ridesFound === 0; m: page.webModel }
                 }
@@ -103,97 +163,36 @@ Item {
                         anchors.fill: parent
                         m: page.localModel
                         visible: !!page.localModel && page.localModel.ridesFound > 0
-                        onRideTapped: if (page.compact) page.showingDetails = true
+                        onRideTapped: page.onRideTapped()
+                        onRideActivated: page.onRideActivated()
                     }
                     EmptyState { visible: !page.localModel || page.localModel.ridesFound === 0; m: page.localModel }
                 }
             }
         }
 
-        Rectangle {
-            id: details
+        // The chosen ride's details, or the ride queue in Build a Queue mode.
+        ColumnLayout {
+            id: detailsColumn
             objectName: "catalogDetails"
-            Layout.preferredWidth: page.compact ? -1 : Math.min(420, page.width * 0.34)
+            Layout.preferredWidth: page.compact ? -1 : Math.max(360, page.width * 2 / 5)
+            Layout.minimumWidth: page.compact ? 0 : 360
             Layout.fillWidth: page.compact
             Layout.fillHeight: true
             visible: !page.compact || page.showingDetails
-            radius: 16
-            color: Qt.alpha(page.palette.windowText, 0.045)
-            readonly property bool hasRide: !!page.selectedRide && page.selectedRide.valid
-
-            ColumnLayout {
-                anchors.fill: parent
-                anchors.margins: 16
-                spacing: 10
-
-                Rectangle {
-                    Layout.fillWidth: true
-                    // A short window still leaves room for the name and figures.
-                    Layout.preferredHeight: Math.min(width * 9 / 16, details.height * 0.45)
-                    radius: 12
-                    clip: true
-                    visible: details.hasRide && page.selectedRide.isWebRide && ("" + page.selectedRide.imageUrl) !== ""
-                    color: Qt.alpha(page.palette.windowText, 0.08)
-                    Image {
-                        id: hero
-                        anchors.fill: parent
-                        fillMode: Image.PreserveAspectCrop
-                        asynchronous: true
-                        readonly property string address: parent.visible ? "" + page.selectedRide.imageUrl : ""
-                        source: address ? "image://rides/" + encodeURIComponent(address) : ""
-                        Connections {
-                            target: page.current
-                            ignoreUnknownSignals: true
-                            function onImageReady(url) {
-                                if (("" + url) === hero.address) {
-                                    hero.source = ""
-                                    hero.source = "image://rides/" + encodeURIComponent(hero.address)
-                                }
-                            }
-                        }
-                    }
-                }
-                Label {
-                    Layout.fillWidth: true
-                    text: details.hasRide ? page.selectedRide.name : qsTr("No ride chosen")
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    font.family: "Inter"
-                    font.pixelSize: 22
-                    font.bold: true
-                    color: page.palette.windowText
-                }
-                Label {
-                    Layout.fillWidth: true
-                    visible: details.hasRide && !!page.current
-                    text: visible ? [page.current.distanceTextFor(page.selectedRide).trim(),
-                                     "↗ " + page.current.elevationTextFor(page.selectedRide),
-                                     page.current.etaTextFor(page.selectedRide),
-                                     page.current.difficultyPillText(page.selectedRide)].join("   ") : ""
-                    color: page.mutedText
-                    font.family: "Inter"
-                }
-                Label {
-                    Layout.fillWidth: true
-                    visible: details.hasRide && page.selectedRide.description !== ""
-                    text: details.hasRide ? page.selectedRide.description : ""
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    maximumLineCount: 8
-                    elide: Text.ElideRight
-                    color: page.mutedText
-                    font.family: "Inter"
-                }
-                Item { Layout.fillHeight: true }
-                RowLayout {
-                    Layout.fillWidth: true
-                    visible: page.compact
-                    Button {
-                        Layout.fillWidth: true
-                        text: "◀  " + qsTr("Back to list")
-                        onClicked: page.showingDetails = false
-                    }
-                }
+            spacing: 4
+            VideoDetails {
+                id: videoDetails
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                visible: !page.buildQueueMode
+                b: page.details
+                onBackRequested: page.showingDetails = false
+            }
+            QueueBuilder {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                visible: page.buildQueueMode
             }
         }
     }
