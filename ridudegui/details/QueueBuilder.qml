@@ -82,7 +82,6 @@ Pane {
             color: statPal.windowText
             font.pointSize: Qt.application.font.pointSize + 6
             font.weight: Font.Light
-            font.features: { "tnum": 1 }
             elide: Text.ElideRight
         }
     }
@@ -187,7 +186,6 @@ Pane {
                                 text: row.index + 1
                                 font.weight: Font.DemiBold
                                 font.pointSize: Qt.application.font.pointSize - 1
-                                font.features: { "tnum": 1 }
                                 color: pal.windowText
                             }
                         }

@@ -57,7 +57,6 @@ Rectangle {
                 color: tPal.windowText
                 font.pointSize: Qt.application.font.pointSize + 6
                 font.weight: Font.Light
-                font.features: { "tnum": 1 }
                 elide: Text.ElideRight
             }
         }

@@ -102,7 +102,6 @@ Pane {
             color: pal.windowText
             font.pointSize: Qt.application.font.pointSize + 6
             font.weight: Font.Light
-            font.features: { "tnum": 1 }
             elide: Text.ElideRight
         }
     }
@@ -435,22 +434,26 @@ Pane {
                                 color: root.mutedText
                                 font.pointSize: Qt.application.font.pointSize - 0.5
                             }
-                            ScrollView {
+                            Flickable {
+                                id: descriptionView
                                 Layout.fillWidth: true
                                 Layout.fillHeight: true
+                                Layout.preferredHeight: Math.min(descriptionText.implicitHeight, 160)
                                 visible: !!root.b && root.b.hasDescription
                                 clip: true
-                                TextArea {
-                                    // Descriptions come from the catalogue: shown as they are written, never as markup.
-                                    readOnly: true
+                                contentWidth: width
+                                contentHeight: descriptionText.implicitHeight
+                                boundsBehavior: Flickable.StopAtBounds
+                                interactive: contentHeight > height
+                                ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+                                // Descriptions come from the catalogue: shown as written, never as markup.
+                                Label {
+                                    id: descriptionText
+                                    width: descriptionView.width - 6
                                     wrapMode: Text.Wrap
-                                    textFormat: TextEdit.PlainText
+                                    textFormat: Text.PlainText
                                     text: root.b ? root.b.descriptionText : ""
                                     color: Qt.rgba(pal.text.r, pal.text.g, pal.text.b, 0.82)
-                                    leftPadding: 0
-                                    rightPadding: 6
-                                    topPadding: 0
-                                    background: null
                                 }
                             }
                             LinkButton {
@@ -606,7 +609,6 @@ Pane {
                     visible: dlRow.barShown && text !== ""
                     text: root.b ? root.b.progressText : ""
                     color: root.mutedText
-                    font.features: { "tnum": 1 }
                     elide: Text.ElideRight
                     Layout.maximumWidth: dlRow.width * 0.35
                 }
