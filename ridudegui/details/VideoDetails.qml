@@ -219,7 +219,7 @@ Pane {
                                     source: placeRow.country !== "" ? "image://flags/" + placeRow.country : ""
                                     asynchronous: true
                                     cache: true
-                                    visible: status === Image.Ready
+                                    visible: status === Image.Ready && implicitHeight > 0
                                     fillMode: Image.PreserveAspectFit
                                     Layout.preferredHeight: 13
                                     Layout.preferredWidth: visible && implicitHeight > 0
@@ -439,6 +439,7 @@ Pane {
                                 Layout.fillWidth: true
                                 Layout.fillHeight: true
                                 Layout.preferredHeight: Math.min(descriptionText.implicitHeight, 160)
+                                Layout.minimumHeight: Math.min(descriptionText.implicitHeight, 40)
                                 visible: !!root.b && root.b.hasDescription
                                 clip: true
                                 contentWidth: width

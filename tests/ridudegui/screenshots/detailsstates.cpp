@@ -108,6 +108,22 @@ int saveView(QQuickView& view, const QString& outDir, const QString& name)
     return 0;
 }
 
+// Loads a QML file of the module into the view and shows it; false (with
+// the errors printed) when it does not load.
+bool showQml(QQuickView& view, const QString& file, QSize size)
+{
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.resize(size);
+    view.setSource(QUrl(velomira::ridudegui::qmlFileUrl(file)));
+    if (view.status() != QQuickView::Ready || !view.rootObject()) {
+        for (const QQmlError& error : view.errors())
+            std::fprintf(stderr, "%s\n", qPrintable(error.toString()));
+        return false;
+    }
+    view.show();
+    return true;
+}
+
 // The catalogue page with the details pane beside it, without catalogue tabs:
 // the pane and the queue builder fill the right-hand column.
 int drawPaneStates(QApplication& app, const QString& outDir, velomira::test::TestEnvironment& environment)
@@ -134,16 +150,20 @@ int drawPaneStates(QApplication& app, const QString& outDir, velomira::test::Tes
     local.gain = 60;
     local.courses = {Course::createCompleteDistanceCourse(local.name, local.length)};
     const RealLifeVideo lakeside = detailsfixtures::make(local);
-    for (RealLifeVideo ride : {alpe, stelvio})
+    // Every picture the pane asks for is on disk already: no video is read.
+    for (RealLifeVideo ride : {alpe, stelvio, lakeside}) {
         paintTitlePicture(thumbnailer.titleImageFilePathFor(ride), ride.id());
+        for (const Course& course : ride.courses())
+            paintTitlePicture(thumbnailer.createPreviewFilePathFor(ride, course.start()), ride.id() + int(course.start()));
+    }
 
     // Three rides of which the last two meet on the ground.
     const auto chained = [](int id, const QString& name, double from, double to) {
         Ride r;
         r.id = id;
         r.name = name;
-        r.length = 9000 + id * 700;
-        r.gain = 120 + id * 30;
+        r.length = 9000 + (id - 200) * 700;
+        r.gain = 120 + (id - 200) * 30;
         r.start = QGeoCoordinate(45.0 + from, 6.0);
         r.end = QGeoCoordinate(45.0 + to, 6.0);
         return detailsfixtures::make(r);
@@ -246,17 +266,11 @@ int drawPaneStates(QApplication& app, const QString& outDir, velomira::test::Tes
             details.setHeroImageProvider(velomira::ridudegui::registerHeroImageProvider(view.engine()));
             view.rootContext()->setContextProperty(QStringLiteral("detailsBackend"), &details);
             view.rootContext()->setContextProperty(QStringLiteral("queueBuilderBackend"), &queue);
-            view.setResizeMode(QQuickView::SizeRootObjectToView);
-            view.resize(state.size);
             view.setColor(app.palette().color(QPalette::Window));
-            view.setSource(QUrl(velomira::ridudegui::qmlFileUrl(QStringLiteral("CatalogPage.qml"))));
-            if (view.status() != QQuickView::Ready || !view.rootObject()) {
-                for (const QQmlError& error : view.errors())
-                    std::fprintf(stderr, "%s\n", qPrintable(error.toString()));
+            if (!showQml(view, QStringLiteral("CatalogPage.qml"), state.size)) {
                 ++failures;
                 continue;
             }
-            view.show();
             pause(200);
             if (state.act)
                 state.act(details, queue, downloads, view.rootObject());
@@ -301,16 +315,11 @@ int drawSummaryStates(QApplication& app, const QString& outDir)
         QQuickView view;
         velomira::ridudegui::prepareQmlEngine(*view.engine());
         view.rootContext()->setContextProperty(QStringLiteral("qsum"), &backend);
-        view.setResizeMode(QQuickView::SizeRootObjectToView);
-        view.resize(480, velomira::ridudegui::QueueSummaryDialogBackend::windowHeight(int(summary.rides.size())));
-        view.setSource(QUrl(velomira::ridudegui::qmlFileUrl(QStringLiteral("QueueSummaryDialog.qml"))));
-        if (view.status() != QQuickView::Ready || !view.rootObject()) {
-            for (const QQmlError& error : view.errors())
-                std::fprintf(stderr, "%s\n", qPrintable(error.toString()));
+        const QSize size(480, velomira::ridudegui::QueueSummaryDialogBackend::windowHeight(int(summary.rides.size())));
+        if (!showQml(view, QStringLiteral("QueueSummaryDialog.qml"), size)) {
             ++failures;
             continue;
         }
-        view.show();
         pause(400);
         failures += saveView(view, outDir, QStringLiteral("queue-summary--") + summary.state);
     }
