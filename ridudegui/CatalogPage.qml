@@ -129,6 +129,16 @@ Item {
                 }
             }
 
+            Button {
+                objectName: "reviewQueue"
+                Layout.fillWidth: true
+                visible: page.compact && page.buildQueueMode
+                enabled: !!page.queue && page.queue.count > 0
+                highlighted: enabled
+                text: enabled ? qsTr("Review queue (%1)").arg(page.queue.count) + "  ▸"
+                              : qsTr("Queue is empty — tap rides to add")
+                onClicked: page.showingDetails = true
+            }
             CatalogFilterBar {
                 id: webBar
                 Layout.fillWidth: true
@@ -181,6 +191,12 @@ Item {
             Layout.fillHeight: true
             visible: !page.compact || page.showingDetails
             spacing: 4
+            Button {
+                Layout.fillWidth: true
+                visible: page.compact && page.buildQueueMode
+                text: "◀  " + qsTr("Add more rides")
+                onClicked: page.showingDetails = false
+            }
             VideoDetails {
                 id: videoDetails
                 Layout.fillWidth: true

@@ -236,6 +236,13 @@ int drawPaneStates(QApplication& app, const QString& outDir, velomira::test::Tes
              page->setProperty("buildQueueMode", true);
              q.addRide(queueRides.at(0));
          }},
+        {"queue-compact", {900, 480}, false,
+         [&](auto&, velomira::ridudegui::QueueBuilderBackend& q, auto&, QQuickItem* page) {
+             page->setProperty("buildQueueMode", true);
+             page->setProperty("showingDetails", true);
+             q.addRide(queueRides.at(1));
+             q.addRide(queueRides.at(2));
+         }},
         {"queue-joined-runs", {1280, 820}, true,
          [&](auto&, velomira::ridudegui::QueueBuilderBackend& q, auto&, QQuickItem* page) {
              page->setProperty("buildQueueMode", true);
