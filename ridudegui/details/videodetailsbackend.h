@@ -154,7 +154,7 @@ public:
     bool isFavorite() const { return webRide() && m_rlv.isFavorite(); }
     bool isScheduled() const { return webRide() && m_rlv.scheduled(); }
 
-    bool downloadRowVisible() const { return webRide(); }
+    bool downloadRowVisible() const { return webRide() && m_services.downloads; }
     QString downloadStateText() const;
     bool downloadButtonVisible() const;
     bool downloadButtonEnabled() const;
