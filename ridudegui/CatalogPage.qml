@@ -22,9 +22,6 @@ Item {
     property bool mapMode: false
     // The ride of the last selection accepted from the active tab: what a tap adds to the queue.
     property var pendingRlv: null
-    // Re-read whenever the selection or the rows change.
-    readonly property var selectedRide: current && current.currentRow >= 0
-                                        ? (current.modelRevision, current.rlvAt(current.currentRow)) : null
 
     objectName: "page:" + title
 
@@ -269,32 +266,16 @@ Item {
             }
         }
 
+        // The chosen ride's details, or the ride queue in Build a Queue mode.
         ColumnLayout {
             id: rightColumn
-            objectName: "catalogRightColumn"
-            Layout.preferredWidth: page.compact ? -1 : Math.min(420, page.width * 0.34)
+            objectName: "catalogDetails"
+            Layout.preferredWidth: page.compact ? -1 : Math.max(360, page.width * 2 / 5)
+            Layout.minimumWidth: page.compact ? 0 : 360
             Layout.fillWidth: page.compact
             Layout.fillHeight: true
             visible: !page.compact || page.showingDetails
             spacing: 4
-            // The details pane and the queue builder are made when the module has them.
-            property var videoDetails: null
-            property var queueBuilder: null
-            function tryCreate(typeName, host) {
-                try {
-                    return Qt.createQmlObject("import velomira\n" + typeName + " { anchors.fill: parent }", host, typeName)
-                } catch (error) {
-                    return null
-                }
-            }
-            Component.onCompleted: {
-                videoDetails = tryCreate("VideoDetails", detailsHost)
-                if (videoDetails) {
-                    videoDetails.b = Qt.binding(function () { return page.details })
-                    videoDetails.backRequested.connect(function () { page.showingDetails = false })
-                }
-                queueBuilder = tryCreate("QueueBuilder", queueHost)
-            }
 
             SettingsButton {
                 objectName: "addMoreRidesButton"
@@ -303,114 +284,18 @@ Item {
                 text: "◀  " + qsTr("Add more rides")
                 onClicked: page.showingDetails = false
             }
-            Item {
-                id: detailsHost
+            VideoDetails {
+                id: videoDetails
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 visible: !page.buildQueueMode
-
-            Rectangle {
-                id: detailsCard
-                objectName: "catalogDetails"
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                visible: !page.buildQueueMode && !rightColumn.videoDetails
-                radius: 16
-                color: Qt.alpha(page.palette.windowText, 0.045)
-                readonly property bool hasRide: !!page.selectedRide && page.selectedRide.valid
-
-                ColumnLayout {
-                    anchors.fill: parent
-                    anchors.margins: 16
-                    spacing: 10
-
-                    Rectangle {
-                        Layout.fillWidth: true
-                        // A short window still leaves room for the name and figures.
-                        Layout.preferredHeight: Math.min(width * 9 / 16, detailsCard.height * 0.45)
-                        radius: 12
-                        clip: true
-                        visible: detailsCard.hasRide && page.selectedRide.isWebRide && ("" + page.selectedRide.imageUrl) !== ""
-                        color: Qt.alpha(page.palette.windowText, 0.08)
-                        Image {
-                            id: hero
-                            anchors.fill: parent
-                            fillMode: Image.PreserveAspectCrop
-                            asynchronous: true
-                            readonly property string address: parent.visible ? "" + page.selectedRide.imageUrl : ""
-                            source: address ? "image://rides/" + encodeURIComponent(address) : ""
-                            Connections {
-                                target: page.current
-                                ignoreUnknownSignals: true
-                                function onImageReady(url) {
-                                    if (("" + url) === hero.address) {
-                                        hero.source = ""
-                                        hero.source = "image://rides/" + encodeURIComponent(hero.address)
-                                    }
-                                }
-                            }
-                        }
-                    }
-                    Label {
-                        Layout.fillWidth: true
-                        text: detailsCard.hasRide ? page.selectedRide.name : qsTr("No ride chosen")
-                        textFormat: Text.PlainText
-                        wrapMode: Text.Wrap
-                        font.family: "Inter"
-                        font.pixelSize: 22
-                        font.bold: true
-                        color: page.palette.windowText
-                    }
-                    Label {
-                        Layout.fillWidth: true
-                        visible: detailsCard.hasRide && !!page.current
-                        text: visible ? [page.current.distanceTextFor(page.selectedRide).trim(),
-                                         "↗ " + page.current.elevationTextFor(page.selectedRide),
-                                         page.current.etaTextFor(page.selectedRide),
-                                         page.current.difficultyPillText(page.selectedRide)].join("   ") : ""
-                        color: page.mutedText
-                        font.family: "Inter"
-                    }
-                    Label {
-                        Layout.fillWidth: true
-                        visible: detailsCard.hasRide && page.selectedRide.description !== ""
-                        text: detailsCard.hasRide ? page.selectedRide.description : ""
-                        textFormat: Text.PlainText
-                        wrapMode: Text.Wrap
-                        maximumLineCount: 8
-                        elide: Text.ElideRight
-                        color: page.mutedText
-                        font.family: "Inter"
-                    }
-                    Item { Layout.fillHeight: true }
-                    RowLayout {
-                        Layout.fillWidth: true
-                        visible: page.compact
-                        Button {
-                            Layout.fillWidth: true
-                            text: "◀  " + qsTr("Back to list")
-                            onClicked: page.showingDetails = false
-                        }
-                    }
-                }
+                b: page.details
+                onBackRequested: page.showingDetails = false
             }
-            }
-            Item {
-                id: queueHost
-                objectName: "queueHost"
+            QueueBuilder {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 visible: page.buildQueueMode
-                Label {
-                    anchors.centerIn: parent
-                    width: parent.width - 32
-                    visible: !rightColumn.queueBuilder
-                    horizontalAlignment: Text.AlignHCenter
-                    wrapMode: Text.Wrap
-                    color: page.mutedText
-                    text: page.queue && page.queue.count > 0 ? qsTr("Review queue (%1)  ▸").arg(page.queue.count)
-                                                             : qsTr("Queue is empty — tap rides to add")
-                }
             }
         }
     }

@@ -7,6 +7,7 @@
 #include "ridudegui/catalogbackends.h"
 #include "ridudegui/catalogimageproviders.h"
 #include "ridudegui/panels/racecompetitors.h"
+#include "ridudegui/details/videodetailsbackend.h"
 #include "ridudegui/qmlmodule.h"
 #include "ridudegui/ridetimeestimates.h"
 #include "ridudegui/tilesource.h"
@@ -303,11 +304,15 @@ int drawCatalogStates(QApplication& app, const QString& outDir)
             velomira::ridudegui::CatalogBackends backends(
                 {&rides, &estimates, &preDownloads, nullptr, &settings, nullptr, [] { return 0; }});
             estimates.waitForIdle();
+            velomira::ridudegui::VideoDetailsBackend::Services detailsServices;
+            detailsServices.estimates = &estimates;
+            velomira::ridudegui::VideoDetailsBackend details(detailsServices);
             QQuickView view;
             velomira::ridudegui::prepareQmlEngine(*view.engine());
             velomira::ridudegui::registerCatalogImageProviders(view.engine());
             view.rootContext()->setContextProperty(QStringLiteral("webBackend"), backends.webBackend());
             view.rootContext()->setContextProperty(QStringLiteral("localBackend"), backends.localBackend());
+            view.rootContext()->setContextProperty(QStringLiteral("detailsBackend"), &details);
             view.setResizeMode(QQuickView::SizeRootObjectToView);
             view.resize(state.size);
             view.setColor(app.palette().color(QPalette::Window));

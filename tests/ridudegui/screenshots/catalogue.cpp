@@ -2,6 +2,7 @@
 // their named states and each colour theme, one PNG per state, for people to
 // look at. Usage: velomira_screenshots OUTDIR [--gl] | --index OUTDIR
 #include "catalogstates.h"
+#include "detailsstates.h"
 #include "config/themes.h"
 #include "ridestates.h"
 #include "hudstates.h"
@@ -627,7 +628,7 @@ int main(int argc, char** argv)
         }
     }
     if (!glPass)
-        failures += drawShellStates(app, outDir) + drawCatalogStates(app, outDir);
+        failures += drawShellStates(app, outDir) + drawCatalogStates(app, outDir) + drawDetailsStates(app, outDir);
     return failures == 0 ? 0 : 1;
 }
 

@@ -1,0 +1,352 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// The ride queue beside the catalogue in Build a Queue mode: the rides in
+// the order they will be ridden, joined runs marked, the totals, and the
+// buttons that clear and start the queue. The queue lives in the back-end.
+Pane {
+    id: root
+
+    property var q: typeof queueBuilderBackend !== "undefined" ? queueBuilderBackend : null
+    readonly property color mutedText: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.65)
+    readonly property color faintText: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.45)
+    readonly property color surface: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.045)
+    readonly property color surface2: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.08)
+    readonly property color surface3: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.13)
+    readonly property bool hasRides: !!q && q.count > 0
+
+    padding: 0
+    background: Item {}
+    font.family: "Inter"
+
+    SystemPalette { id: pal; colorGroup: SystemPalette.Active }
+    palette.window: pal.window
+    palette.windowText: pal.windowText
+    palette.base: pal.base
+    palette.alternateBase: pal.alternateBase
+    palette.text: pal.text
+    palette.button: pal.button
+    palette.buttonText: pal.buttonText
+    palette.highlight: pal.highlight
+    palette.highlightedText: pal.highlightedText
+    palette.mid: pal.mid
+
+    component RowIconButton: AbstractButton {
+        id: ib
+        property string tip: ""
+        hoverEnabled: true
+        implicitWidth: 30
+        implicitHeight: 30
+        SystemPalette { id: ibPal; colorGroup: SystemPalette.Active }
+        function ink(alpha) { return Qt.rgba(ibPal.windowText.r, ibPal.windowText.g, ibPal.windowText.b, alpha) }
+        background: Rectangle {
+            radius: width / 2
+            color: !ib.enabled ? "transparent" : ib.pressed ? ib.ink(0.16) : ib.hovered ? ib.ink(0.10) : "transparent"
+            border.width: ib.visualFocus ? 1 : 0
+            border.color: ibPal.highlight
+        }
+        contentItem: Label {
+            text: ib.text
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            font.pointSize: Qt.application.font.pointSize - 1
+            color: ib.enabled ? ib.ink(0.75) : ib.ink(0.22)
+        }
+        ToolTip.visible: hovered && tip !== ""
+        ToolTip.delay: 500
+        ToolTip.text: tip
+    }
+
+    component Stat: ColumnLayout {
+        id: stat
+        property string label: ""
+        property string value: ""
+        property string tip: ""
+        spacing: 2
+        SystemPalette { id: statPal; colorGroup: SystemPalette.Active }
+        Label {
+            Layout.fillWidth: true
+            text: stat.label
+            color: Qt.rgba(statPal.windowText.r, statPal.windowText.g, statPal.windowText.b, 0.65)
+            font.pointSize: Qt.application.font.pointSize - 0.5
+            elide: Text.ElideRight
+            HoverHandler { id: statHover }
+            ToolTip.visible: stat.tip !== "" && statHover.hovered
+            ToolTip.delay: 500
+            ToolTip.text: stat.tip
+        }
+        Label {
+            Layout.fillWidth: true
+            text: stat.value
+            color: statPal.windowText
+            font.pointSize: Qt.application.font.pointSize + 6
+            font.weight: Font.Light
+            elide: Text.ElideRight
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 12
+
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.preferredHeight: headerCol.implicitHeight + 32
+            radius: 16
+            color: root.surface
+            ColumnLayout {
+                id: headerCol
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.top: parent.top
+                anchors.margins: 16
+                spacing: 6
+                Label {
+                    Layout.fillWidth: true
+                    text: qsTr("Ride Queue")
+                    font.pointSize: Qt.application.font.pointSize + 7
+                    font.weight: Font.DemiBold
+                    color: pal.windowText
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                }
+                Label {
+                    objectName: "queueHint"
+                    Layout.fillWidth: true
+                    wrapMode: Text.WordWrap
+                    color: root.mutedText
+                    text: root.hasRides ? qsTr("Rides play back-to-back. Each is saved as its own activity.")
+                                        : qsTr("Add rides from the catalog to build your queue.")
+                }
+            }
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            radius: 16
+            color: root.surface
+
+            ListView {
+                id: queueList
+                objectName: "queueList"
+                anchors.fill: parent
+                anchors.margins: 8
+                model: root.q
+                clip: true
+                spacing: 4
+                boundsBehavior: Flickable.StopAtBounds
+                ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+
+                delegate: Rectangle {
+                    id: row
+                    required property int index
+                    required property string displayName
+                    required property string distanceText
+                    required property string elevationText
+                    required property bool joinsPrevious
+                    required property bool joinsNext
+                    required property int runParity
+                    readonly property bool inRun: joinsPrevious || joinsNext
+                    readonly property color runHue: runParity === 1 ? Qt.rgba(0.20, 0.55, 0.90, 1.0)
+                                                                    : Qt.rgba(0.20, 0.72, 0.35, 1.0)
+                    width: ListView.view ? ListView.view.width : 0
+                    height: rowContent.implicitHeight + 16
+                    radius: 12
+                    color: inRun ? Qt.rgba(runHue.r, runHue.g, runHue.b, rowHover.hovered ? 0.18 : 0.12)
+                                 : rowHover.hovered ? root.surface3 : root.surface2
+                    HoverHandler { id: rowHover }
+
+                    Rectangle {
+                        visible: row.inRun
+                        x: 3
+                        width: 3
+                        radius: 1.5
+                        y: row.joinsPrevious ? -3 : 8
+                        height: (row.joinsNext ? row.height + 3 : row.height - 8) - y
+                        color: Qt.rgba(row.runHue.r, row.runHue.g, row.runHue.b, 0.85)
+                    }
+
+                    RowLayout {
+                        id: rowContent
+                        anchors.fill: parent
+                        anchors.leftMargin: 14
+                        anchors.rightMargin: 8
+                        anchors.topMargin: 8
+                        anchors.bottomMargin: 8
+                        spacing: 10
+                        Rectangle {
+                            implicitWidth: 26
+                            implicitHeight: 26
+                            radius: 13
+                            color: root.surface3
+                            Label {
+                                anchors.centerIn: parent
+                                text: row.index + 1
+                                font.weight: Font.DemiBold
+                                font.pointSize: Qt.application.font.pointSize - 1
+                                color: pal.windowText
+                            }
+                        }
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: 1
+                            Label {
+                                Layout.fillWidth: true
+                                text: row.displayName
+                                textFormat: Text.PlainText
+                                font.weight: Font.DemiBold
+                                color: pal.windowText
+                                elide: Text.ElideRight
+                            }
+                            Label {
+                                Layout.fillWidth: true
+                                text: row.distanceText + " · " + row.elevationText
+                                font.pointSize: Qt.application.font.pointSize - 1
+                                color: root.mutedText
+                                elide: Text.ElideRight
+                            }
+                        }
+                        RowIconButton {
+                            text: "▲"
+                            tip: qsTr("Move up")
+                            enabled: row.index > 0
+                            onClicked: if (root.q) root.q.moveSegment(row.index, row.index - 1)
+                        }
+                        RowIconButton {
+                            text: "▼"
+                            tip: qsTr("Move down")
+                            enabled: !!root.q && row.index < root.q.count - 1
+                            onClicked: if (root.q) root.q.moveSegment(row.index, row.index + 1)
+                        }
+                        RowIconButton {
+                            text: "✕"
+                            tip: qsTr("Remove")
+                            onClicked: if (root.q) root.q.removeAt(row.index)
+                        }
+                    }
+                }
+
+                ColumnLayout {
+                    objectName: "queueEmpty"
+                    visible: !root.hasRides
+                    anchors.centerIn: parent
+                    width: queueList.width - 48
+                    spacing: 10
+                    Label {
+                        Layout.alignment: Qt.AlignHCenter
+                        text: "≡"
+                        font.pointSize: Qt.application.font.pointSize + 14
+                        color: root.faintText
+                    }
+                    Label {
+                        Layout.fillWidth: true
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.WordWrap
+                        text: qsTr("No rides in the queue yet.")
+                        color: root.mutedText
+                    }
+                }
+            }
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.preferredHeight: totalsGrid.implicitHeight + 32
+            visible: root.hasRides
+            radius: 16
+            color: root.surface
+            GridLayout {
+                id: totalsGrid
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.top: parent.top
+                anchors.margins: 16
+                columns: width < 480 ? 2 : 4
+                columnSpacing: 12
+                rowSpacing: 10
+                Stat {
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    label: qsTr("Rides")
+                    value: root.q ? root.q.count : 0
+                }
+                Stat {
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    label: qsTr("Distance")
+                    value: root.q ? root.q.totalDistanceText : ""
+                }
+                Stat {
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    label: qsTr("Elevation")
+                    value: root.q ? root.q.totalElevationText : ""
+                }
+                Stat {
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    label: qsTr("Ride time")
+                    value: root.q ? root.q.totalTimeText : ""
+                    tip: qsTr("Estimated ride time")
+                }
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 12
+            Button {
+                id: clearButton
+                text: qsTr("Clear")
+                enabled: root.hasRides
+                Layout.preferredHeight: 54
+                leftPadding: 22
+                rightPadding: 22
+                font.weight: Font.Medium
+                contentItem: Label {
+                    text: clearButton.text
+                    font: clearButton.font
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    color: clearButton.enabled ? pal.windowText : root.faintText
+                }
+                background: Rectangle {
+                    radius: 12
+                    color: !clearButton.enabled ? root.surface
+                           : clearButton.pressed || clearButton.hovered ? root.surface3 : root.surface2
+                    border.width: clearButton.visualFocus ? 2 : 0
+                    border.color: pal.highlight
+                }
+                onClicked: if (root.q) root.q.clear()
+            }
+            Button {
+                id: startButton
+                objectName: "startQueue"
+                Layout.fillWidth: true
+                Layout.preferredHeight: 54
+                text: "▶  " + qsTr("Start Queue")
+                font.pointSize: 15
+                font.weight: Font.DemiBold
+                enabled: !!root.q && root.q.canStart
+                contentItem: Label {
+                    text: startButton.text
+                    font: startButton.font
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    color: startButton.enabled ? pal.highlightedText : root.faintText
+                }
+                background: Rectangle {
+                    radius: 12
+                    color: !startButton.enabled ? root.surface2
+                           : startButton.pressed ? Qt.darker(pal.highlight, 1.15)
+                           : startButton.hovered ? Qt.lighter(pal.highlight, 1.08) : pal.highlight
+                    border.width: startButton.visualFocus ? 2 : 0
+                    border.color: pal.highlightedText
+                }
+                onClicked: if (root.q) root.q.startQueue()
+            }
+        }
+    }
+}

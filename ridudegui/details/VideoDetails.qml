@@ -1,0 +1,699 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import velomira
+
+// The ride beside the catalogue: its picture, name, figures, courses,
+// description, profile and download state, and the button that takes it to
+// the ride-start screen. Everything comes from the back-end `b`; without one
+// the pane shows an empty, inert frame.
+Pane {
+    id: root
+
+    property var b: typeof backend !== "undefined" ? backend : null
+    readonly property bool compact: {
+        const h = Window.height
+        const w = Window.width
+        const mobile = Qt.platform.os === "android" || Qt.platform.os === "ios"
+        return h > 0 && (h < 520 || (mobile && w < 1400))
+    }
+    readonly property color mutedText: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.65)
+    readonly property color faintText: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.45)
+    readonly property color surface: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.045)
+    readonly property color surface2: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.08)
+    readonly property color surface3: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.13)
+    readonly property color hairline: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.09)
+    readonly property color accentSoft: Qt.rgba(pal.highlight.r, pal.highlight.g, pal.highlight.b, 0.16)
+
+    signal backRequested()
+
+    padding: 0
+    background: Item {}
+    font.family: "Inter"
+
+    SystemPalette { id: pal; colorGroup: SystemPalette.Active }
+    palette.window: pal.window
+    palette.windowText: pal.windowText
+    palette.base: pal.base
+    palette.alternateBase: pal.alternateBase
+    palette.text: pal.text
+    palette.button: pal.button
+    palette.buttonText: pal.buttonText
+    palette.highlight: pal.highlight
+    palette.highlightedText: pal.highlightedText
+    palette.mid: pal.mid
+
+    component SmallButton: Button {
+        id: sb
+        implicitHeight: 32
+        leftPadding: 12
+        rightPadding: 12
+        background: Rectangle {
+            radius: 9
+            color: !sb.enabled ? root.surface : (sb.pressed || sb.hovered) ? root.surface3 : root.surface2
+            border.width: sb.visualFocus ? 1 : 0
+            border.color: pal.highlight
+        }
+        contentItem: Label {
+            text: sb.text
+            font: sb.font
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            elide: Text.ElideRight
+            color: sb.enabled ? pal.windowText : root.faintText
+        }
+    }
+
+    component LinkButton: AbstractButton {
+        id: lb
+        hoverEnabled: true
+        background: Item {}
+        implicitWidth: lbText.implicitWidth + 4
+        implicitHeight: lbText.implicitHeight + 8
+        contentItem: Label {
+            id: lbText
+            text: lb.text
+            color: pal.highlight
+            font.weight: Font.Medium
+            font.underline: lb.hovered
+            verticalAlignment: Text.AlignVCenter
+        }
+    }
+
+    component Stat: ColumnLayout {
+        property string label: ""
+        property string value: ""
+        property string tip: ""
+        spacing: 2
+        Label {
+            Layout.fillWidth: true
+            text: parent.label
+            color: root.mutedText
+            font.pointSize: Qt.application.font.pointSize - 0.5
+            elide: Text.ElideRight
+            HoverHandler { id: statHover }
+            ToolTip.visible: parent.tip !== "" && statHover.hovered
+            ToolTip.delay: 500
+            ToolTip.text: parent.tip
+        }
+        Label {
+            Layout.fillWidth: true
+            text: parent.value
+            color: pal.windowText
+            font.pointSize: Qt.application.font.pointSize + 6
+            font.weight: Font.Light
+            elide: Text.ElideRight
+        }
+    }
+
+    Flickable {
+        id: detailFlick
+        objectName: "detailFlick"
+        readonly property bool needsScroll: root.compact || contentCol.implicitHeight > height
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: pinnedDownloadControls.top
+        anchors.bottomMargin: 12
+        clip: true
+        interactive: needsScroll
+        contentWidth: width
+        contentHeight: contentCol.height
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {
+            id: detailScrollBar
+            policy: detailFlick.needsScroll ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
+        }
+
+        ColumnLayout {
+            id: contentCol
+            width: detailFlick.needsScroll ? detailFlick.width - detailScrollBar.width : detailFlick.width
+            height: detailFlick.needsScroll ? implicitHeight : detailFlick.height
+            spacing: 12
+
+            RowLayout {
+                id: topRow
+                readonly property int heroFitHeight: Math.round(detailFlick.width / heroPanel.heroAspect)
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Layout.preferredHeight: root.compact ? 160 : Math.min(560, heroFitHeight)
+                Layout.minimumHeight: root.compact ? 100 : 150
+                Layout.maximumHeight: root.compact ? 220 : Math.min(560, heroFitHeight)
+                spacing: 12
+
+                Rectangle {
+                    id: heroPanel
+                    objectName: "heroPanel"
+                    readonly property real heroAspect: heroImage.sourceSize.width > 0 && heroImage.sourceSize.height > 0
+                                                       ? heroImage.sourceSize.width / heroImage.sourceSize.height
+                                                       : 960 / 464
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    Layout.preferredWidth: root.compact ? Math.round(height * heroAspect) : -1
+                    Layout.maximumWidth: root.compact ? Math.round(height * heroAspect) : Number.POSITIVE_INFINITY
+                    radius: 16
+                    color: root.surface
+                    clip: true
+                    Image {
+                        id: heroImage
+                        anchors.fill: parent
+                        source: root.b ? root.b.heroImageSource : ""
+                        asynchronous: true
+                        mipmap: true
+                        smooth: true
+                        fillMode: Image.PreserveAspectCrop
+                    }
+                }
+                Loader {
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    active: root.compact
+                    visible: active
+                    sourceComponent: profileComponent
+                }
+            }
+
+            Rectangle {
+                id: detailsCard
+                objectName: "detailsCard"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Layout.preferredHeight: root.compact ? Math.max(260, cardCol.implicitHeight + 32)
+                                                     : cardCol.narrow ? 460 : 330
+                Layout.minimumHeight: root.compact ? 200 : cardCol.narrow ? 360 : 260
+                radius: 16
+                color: root.surface
+
+                ColumnLayout {
+                    id: cardCol
+                    readonly property bool narrow: !root.compact && width < 480
+                    anchors.fill: parent
+                    anchors.margins: 16
+                    spacing: 10
+
+                    RowLayout {
+                        Layout.fillWidth: true
+                        spacing: 4
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: 2
+                            Label {
+                                objectName: "rideName"
+                                Layout.fillWidth: true
+                                text: root.b ? root.b.rlv.name : ""
+                                textFormat: Text.PlainText
+                                font.weight: Font.DemiBold
+                                font.pointSize: Qt.application.font.pointSize + 7
+                                color: pal.windowText
+                                wrapMode: Text.WordWrap
+                                maximumLineCount: 2
+                                elide: Text.ElideRight
+                            }
+                            RowLayout {
+                                id: placeRow
+                                readonly property string country: root.b && root.b.rlv.isWebRide ? (root.b.rlv.country || "") : ""
+                                visible: country !== ""
+                                spacing: 8
+                                Image {
+                                    id: placeFlag
+                                    source: placeRow.country !== "" ? "image://flags/" + placeRow.country : ""
+                                    asynchronous: true
+                                    cache: true
+                                    visible: status === Image.Ready && implicitHeight > 0
+                                    fillMode: Image.PreserveAspectFit
+                                    Layout.preferredHeight: 13
+                                    Layout.preferredWidth: visible && implicitHeight > 0
+                                                           ? Math.round(13 * implicitWidth / implicitHeight) : 0
+                                }
+                                Label {
+                                    text: placeRow.country
+                                    textFormat: Text.PlainText
+                                    color: root.mutedText
+                                }
+                            }
+                        }
+                        RideFlagButton {
+                            Layout.alignment: Qt.AlignTop
+                            kind: "favorite"
+                            size: 22
+                            offColor: pal.windowText
+                            visible: !!root.b && root.b.flagsVisible
+                            on: !!root.b && root.b.isFavorite
+                            onClicked: if (root.b) root.b.toggleFavorite()
+                        }
+                        RideFlagButton {
+                            Layout.alignment: Qt.AlignTop
+                            kind: "scheduled"
+                            size: 22
+                            offColor: pal.windowText
+                            visible: !!root.b && root.b.flagsVisible
+                            on: !!root.b && root.b.isScheduled
+                            onClicked: if (root.b) root.b.toggleScheduled()
+                        }
+                        RideFlagButton {
+                            Layout.alignment: Qt.AlignTop
+                            kind: "website"
+                            size: 22
+                            offColor: pal.windowText
+                            visible: !!root.b && root.b.flagsVisible
+                            onClicked: if (root.b) root.b.openOnWebsite()
+                        }
+                    }
+
+                    Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: root.hairline }
+
+                    GridLayout {
+                        Layout.fillWidth: true
+                        columns: cardCol.narrow ? 2 : 4
+                        columnSpacing: 12
+                        rowSpacing: 10
+                        Stat {
+                            Layout.fillWidth: true
+                            Layout.preferredWidth: 1
+                            label: qsTr("Distance")
+                            value: root.b ? root.b.distanceText : ""
+                        }
+                        Stat {
+                            Layout.fillWidth: true
+                            Layout.preferredWidth: 1
+                            label: qsTr("Elevation")
+                            value: root.b ? root.b.elevationGainText : ""
+                        }
+                        Stat {
+                            Layout.fillWidth: true
+                            Layout.preferredWidth: 1
+                            label: qsTr("Ride time")
+                            value: root.b ? root.b.estimatedRideTimeText : ""
+                            tip: qsTr("Estimated ride time")
+                        }
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            Layout.preferredWidth: 1
+                            spacing: 6
+                            visible: !!root.b && root.b.difficultyVisible
+                            Label {
+                                text: qsTr("Difficulty")
+                                color: root.mutedText
+                                font.pointSize: Qt.application.font.pointSize - 0.5
+                            }
+                            Label {
+                                id: difficultyPill
+                                leftPadding: 10
+                                rightPadding: 10
+                                topPadding: 2
+                                bottomPadding: 2
+                                text: root.b ? root.b.difficultyText : ""
+                                color: "white"
+                                font.bold: true
+                                font.pointSize: Qt.application.font.pointSize - 0.5
+                                background: Rectangle {
+                                    radius: height / 2
+                                    color: root.b && root.b.difficultyColor !== "" ? root.b.difficultyColor : "transparent"
+                                }
+                            }
+                        }
+                    }
+
+                    Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: root.hairline }
+
+                    GridLayout {
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        columns: cardCol.narrow ? 1 : 2
+                        columnSpacing: 20
+                        rowSpacing: 12
+
+                        ColumnLayout {
+                            spacing: 6
+                            Layout.minimumWidth: 0
+                            Layout.fillHeight: !cardCol.narrow
+                            Layout.fillWidth: !root.compact
+                            Layout.preferredWidth: root.compact
+                                                   ? Math.max(140, Math.min(0.6 * cardCol.width, heroPanel.width - 16))
+                                                   : 1
+                            Label {
+                                text: qsTr("Course")
+                                color: root.mutedText
+                                font.pointSize: Qt.application.font.pointSize - 0.5
+                            }
+                            ListView {
+                                id: coursesList
+                                objectName: "coursesList"
+                                Layout.fillWidth: true
+                                Layout.fillHeight: true
+                                Layout.minimumHeight: 64
+                                Layout.preferredHeight: Math.min(contentHeight, 168)
+                                spacing: 2
+                                clip: true
+                                activeFocusOnTab: true
+                                model: root.b ? root.b.coursesModel : null
+                                ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded; minimumSize: 0.15 }
+                                Component.onCompleted: if (root.b) currentIndex = root.b.currentCourseIndex
+                                onCurrentIndexChanged: {
+                                    if (root.b && root.b.currentCourseIndex !== currentIndex)
+                                        root.b.currentCourseIndex = currentIndex
+                                }
+                                Connections {
+                                    target: root.b
+                                    function onCurrentCourseIndexChanged() {
+                                        if (root.b && coursesList.currentIndex !== root.b.currentCourseIndex)
+                                            coursesList.currentIndex = root.b.currentCourseIndex
+                                    }
+                                }
+                                delegate: Rectangle {
+                                    id: courseDelegate
+                                    required property int index
+                                    required property string name
+                                    required property bool isResumable
+                                    readonly property bool current: ListView.isCurrentItem
+                                    width: ListView.view.width
+                                    height: Math.max(32, courseLabel.implicitHeight + 12)
+                                    radius: 9
+                                    color: current ? root.accentSoft : courseHover.hovered ? root.surface2 : "transparent"
+                                    HoverHandler { id: courseHover }
+                                    Rectangle {
+                                        id: courseDot
+                                        width: 8
+                                        height: 8
+                                        radius: 4
+                                        x: 10
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        color: courseDelegate.current ? pal.highlight : "transparent"
+                                        border.width: courseDelegate.current ? 0 : 1.5
+                                        border.color: root.faintText
+                                    }
+                                    Label {
+                                        id: courseLabel
+                                        anchors.left: courseDot.right
+                                        anchors.leftMargin: 10
+                                        anchors.right: parent.right
+                                        anchors.rightMargin: 8
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        text: courseDelegate.name
+                                        textFormat: Text.PlainText
+                                        elide: Text.ElideRight
+                                        color: courseDelegate.isResumable && !courseDelegate.current ? pal.highlight : pal.windowText
+                                        font.weight: courseDelegate.isResumable || courseDelegate.current ? Font.DemiBold : Font.Normal
+                                    }
+                                    MouseArea {
+                                        anchors.fill: parent
+                                        onClicked: {
+                                            coursesList.currentIndex = courseDelegate.index
+                                            coursesList.forceActiveFocus()
+                                        }
+                                    }
+                                }
+                            }
+                            Flow {
+                                Layout.fillWidth: true
+                                spacing: 6
+                                SmallButton {
+                                    text: "+  " + qsTr("Create new course")
+                                    enabled: !!root.b && root.b.createNewCourseEnabled
+                                    onClicked: root.b.createNewCourse()
+                                }
+                                SmallButton {
+                                    text: qsTr("Remove course")
+                                    enabled: !!root.b && root.b.removeCourseEnabled
+                                    onClicked: root.b.removeCurrentCourse()
+                                }
+                            }
+                        }
+
+                        ColumnLayout {
+                            objectName: "descriptionColumn"
+                            spacing: 6
+                            visible: !!root.b && (root.b.hasDescription || root.b.videoPreviewEnabled)
+                            Layout.fillWidth: true
+                            Layout.fillHeight: true
+                            Layout.minimumWidth: 0
+                            Layout.preferredWidth: root.compact ? implicitWidth : 1
+                            Label {
+                                text: qsTr("About this ride")
+                                visible: !!root.b && root.b.hasDescription
+                                color: root.mutedText
+                                font.pointSize: Qt.application.font.pointSize - 0.5
+                            }
+                            Flickable {
+                                id: descriptionView
+                                Layout.fillWidth: true
+                                Layout.fillHeight: true
+                                Layout.preferredHeight: Math.min(descriptionText.implicitHeight, 160)
+                                Layout.minimumHeight: Math.min(descriptionText.implicitHeight, 40)
+                                visible: !!root.b && root.b.hasDescription
+                                clip: true
+                                contentWidth: width
+                                contentHeight: descriptionText.implicitHeight
+                                boundsBehavior: Flickable.StopAtBounds
+                                interactive: contentHeight > height
+                                ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+                                // Descriptions come from the catalogue: shown as written, never as markup.
+                                Label {
+                                    id: descriptionText
+                                    width: descriptionView.width - 6
+                                    wrapMode: Text.Wrap
+                                    textFormat: Text.PlainText
+                                    text: root.b ? root.b.descriptionText : ""
+                                    color: Qt.rgba(pal.text.r, pal.text.g, pal.text.b, 0.82)
+                                }
+                            }
+                            LinkButton {
+                                text: "↗  " + qsTr("Show preview in browser")
+                                visible: !!root.b && root.b.videoPreviewEnabled
+                                onClicked: root.b.openVideoPreview()
+                            }
+                        }
+                    }
+                }
+            }
+
+            Loader {
+                Layout.fillWidth: true
+                Layout.preferredHeight: root.compact ? 0 : 180
+                Layout.minimumHeight: root.compact ? 0 : 100
+                active: !root.compact
+                visible: active
+                sourceComponent: profileComponent
+            }
+
+            Loader {
+                Layout.fillWidth: true
+                Layout.preferredHeight: item ? item.implicitHeight : 0
+                active: root.compact
+                visible: active && !!root.b && root.b.downloadRowVisible
+                sourceComponent: downloadControlsComponent
+            }
+        }
+    }
+
+    Loader {
+        id: pinnedDownloadControls
+        objectName: "pinnedDownloadControls"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: bottomRow.top
+        anchors.bottomMargin: visible ? 12 : 0
+        active: !root.compact
+        visible: active && !!root.b && root.b.downloadRowVisible
+        height: visible && item ? item.implicitHeight : 0
+        sourceComponent: downloadControlsComponent
+    }
+
+    RowLayout {
+        id: bottomRow
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        spacing: root.compact ? 18 : 12
+
+        Button {
+            id: backToListButton
+            visible: root.compact
+            Layout.fillWidth: true
+            Layout.preferredWidth: 1
+            Layout.preferredHeight: 54
+            text: "◀  " + qsTr("Back to list")
+            font.pointSize: 15
+            font.weight: Font.DemiBold
+            contentItem: Label {
+                text: backToListButton.text
+                font: backToListButton.font
+                color: pal.highlight
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+            }
+            background: Rectangle {
+                radius: 12
+                color: backToListButton.pressed || backToListButton.hovered ? root.surface3 : root.surface2
+                border.color: pal.highlight
+                border.width: backToListButton.visualFocus ? 2 : 0
+            }
+            onClicked: root.backRequested()
+        }
+
+        Button {
+            id: selectRide
+            objectName: "selectRide"
+            Layout.fillWidth: true
+            Layout.preferredWidth: 1
+            Layout.preferredHeight: 54
+            enabled: !!root.b && root.b.selectRideEnabled
+            text: "▶  " + qsTr("Select ride")
+            font.pointSize: 15
+            font.weight: Font.DemiBold
+            contentItem: Label {
+                text: selectRide.text
+                font: selectRide.font
+                color: selectRide.enabled ? pal.highlightedText : root.faintText
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+            }
+            background: Rectangle {
+                radius: 12
+                color: !selectRide.enabled ? root.surface2
+                       : selectRide.pressed ? Qt.darker(pal.highlight, 1.15)
+                       : selectRide.hovered ? Qt.lighter(pal.highlight, 1.08) : pal.highlight
+                border.color: pal.highlightedText
+                border.width: selectRide.visualFocus ? 2 : 0
+            }
+            onClicked: root.b.selectRide()
+        }
+    }
+
+    Component {
+        id: downloadControlsComponent
+        Rectangle {
+            radius: 12
+            color: root.surface
+            implicitHeight: dlRow.implicitHeight + 12
+            RowLayout {
+                id: dlRow
+                anchors.fill: parent
+                anchors.leftMargin: 14
+                anchors.rightMargin: 6
+                anchors.topMargin: 6
+                anchors.bottomMargin: 6
+                spacing: 8
+                readonly property bool barShown: !!root.b && root.b.progressBarVisible
+                Label {
+                    objectName: "downloadState"
+                    text: !root.b ? ""
+                          : root.b.downloadStateText !== "" ? root.b.downloadStateText
+                          : root.b.downloadButtonVisible ? qsTr("Download to ride without streaming") : ""
+                    color: root.mutedText
+                    elide: Text.ElideRight
+                    Layout.minimumWidth: 0
+                    Layout.fillWidth: !dlRow.barShown
+                    Layout.maximumWidth: dlRow.barShown ? dlRow.width / 2 : Number.POSITIVE_INFINITY
+                }
+                ProgressBar {
+                    id: progressBar
+                    visible: dlRow.barShown
+                    from: 0
+                    to: root.b ? root.b.progressMaximum : 100
+                    value: root.b ? root.b.progressValue : 0
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 160
+                    Layout.alignment: Qt.AlignVCenter
+                    background: Rectangle { implicitHeight: 6; radius: 3; color: root.surface3 }
+                    contentItem: Item {
+                        implicitHeight: 6
+                        Rectangle {
+                            width: progressBar.visualPosition * parent.width
+                            height: parent.height
+                            radius: 3
+                            color: pal.highlight
+                        }
+                    }
+                }
+                Label {
+                    visible: dlRow.barShown && text !== ""
+                    text: root.b ? root.b.progressText : ""
+                    color: root.mutedText
+                    elide: Text.ElideRight
+                    Layout.maximumWidth: dlRow.width * 0.35
+                }
+                Item { Layout.fillWidth: !dlRow.barShown; visible: !dlRow.barShown }
+                SmallButton {
+                    visible: !!root.b && root.b.pauseResumeVisible
+                    enabled: !!root.b && root.b.pauseResumeEnabled
+                    text: root.b ? root.b.pauseResumeText : ""
+                    onClicked: root.b.onPauseResumeClicked()
+                }
+                SmallButton {
+                    visible: !!root.b && root.b.deleteDownloadVisible
+                    enabled: !!root.b && root.b.deleteDownloadEnabled
+                    text: "×  " + qsTr("Delete")
+                    ToolTip.visible: hovered && ToolTip.text !== ""
+                    ToolTip.text: root.b ? root.b.deleteDownloadTooltip : ""
+                    onClicked: root.b.onDeleteDownloadClicked()
+                }
+                SmallButton {
+                    visible: !!root.b && root.b.downloadButtonVisible
+                    enabled: !!root.b && root.b.downloadButtonEnabled
+                    text: "↓  " + qsTr("Download")
+                    ToolTip.visible: hovered && ToolTip.text !== ""
+                    ToolTip.text: root.b ? root.b.downloadButtonTooltip : ""
+                    onClicked: root.b.onDownloadButtonClicked()
+                }
+            }
+        }
+    }
+
+    Component {
+        id: profileComponent
+        Rectangle {
+            id: profileBox
+            radius: 16
+            color: root.surface
+            RideProfileItem {
+                id: rideProfile
+                anchors.fill: parent
+                anchors.margins: 10
+                rlv: root.b ? root.b.rlv : null
+                showMarkers: true
+                transparentBackground: true
+                themeColor: root.palette.base
+                highlightStartDistance: root.b ? root.b.currentCourseStartDistance : -1
+                highlightEndDistance: root.b ? root.b.currentCourseEndDistance : -1
+                highlightColor: root.palette.highlight
+            }
+            Rectangle {
+                id: profileTip
+                visible: false
+                z: 10
+                color: pal.window
+                border.width: 1
+                border.color: root.surface3
+                radius: 8
+                width: profileTipLabel.implicitWidth + 16
+                height: profileTipLabel.implicitHeight + 10
+                Label {
+                    id: profileTipLabel
+                    anchors.centerIn: parent
+                    color: pal.windowText
+                }
+            }
+            MouseArea {
+                anchors.fill: rideProfile
+                hoverEnabled: true
+                acceptedButtons: Qt.NoButton
+                onExited: profileTip.visible = false
+                onPositionChanged: (mouse) => {
+                    const t = rideProfile.tooltipForX(mouse.x)
+                    if (t === "") {
+                        profileTip.visible = false
+                        return
+                    }
+                    profileTipLabel.text = t
+                    const cx = mouse.x + rideProfile.x
+                    const cy = mouse.y + rideProfile.y
+                    const px = cx + 14 + profileTip.width <= profileBox.width ? cx + 14 : cx - 14 - profileTip.width
+                    profileTip.x = Math.max(0, Math.min(px, profileBox.width - profileTip.width))
+                    profileTip.y = Math.max(0, Math.min(cy + 18, profileBox.height - profileTip.height))
+                    profileTip.visible = true
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,211 @@
+#include "ridudegui/details/queuebuilderbackend.h"
+#include "ridudegui/details/queuesummarydialog.h"
+#include "ridudegui/details/videodetailsbackend.h"
+
+#include "importer/rideetaestimator.h"
+#include "ridudegui/catalogimageproviders.h"
+#include "ridudegui/qmlmodule.h"
+#include "tests/ridudegui/details/detailsfixtures.h"
+#include "tests/ridudegui/quickitems.h"
+#include "tests/support/testenvironment.h"
+
+#include <QGuiApplication>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+using detailsfixtures::Ride;
+using velomira::model::Course;
+using velomira::model::RealLifeVideo;
+using velomira::ridudegui::QueueBuilderBackend;
+using velomira::ridudegui::VideoDetailsBackend;
+
+namespace {
+
+QStringList g_qmlWarnings;
+
+void collectQmlWarnings(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg && message.contains(QLatin1String("qrc:")))
+        g_qmlWarnings.append(message);
+}
+
+RealLifeVideo rideWithCourses(int id)
+{
+    Ride r;
+    r.id = id;
+    r.name = QStringLiteral("Ride %1").arg(id);
+    r.description = QStringLiteral("<b>not bold</b>");
+    r.courses = {Course::createCompleteDistanceCourse(r.name, r.length), Course::createLocalCourse("A", 0, 1000),
+                 Course::createLocalCourse("B", 1000, 2000), Course::createLocalCourse("C", 2000, 3000)};
+    return detailsfixtures::make(r);
+}
+
+QQuickItem* byName(QQuickItem* root, const QString& name)
+{
+    return root->objectName() == name ? root : root->findChild<QQuickItem*>(name);
+}
+
+// Delegates hang only in the item tree, not among the object's children.
+QQuickItem* visualItemShowing(QQuickItem* root, const QString& text)
+{
+    if (root->inherits("QQuickText") && root->property("text").toString() == text)
+        return root;
+    for (QQuickItem* child : root->childItems()) {
+        if (QQuickItem* found = visualItemShowing(child, text))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// What only the QML does: the panes load in the page, the course list and
+// the back-end keep one chosen course, and the summary window hands back the
+// stars given before it closed.
+class TestDetailsPanes : public QObject
+{
+    Q_OBJECT
+
+    velomira::test::TestEnvironment m_environment;
+    std::unique_ptr<velomira::util::RideEtaEstimator> m_estimator;
+    std::unique_ptr<VideoDetailsBackend> m_details;
+    std::unique_ptr<QueueBuilderBackend> m_queue;
+    std::unique_ptr<QQuickView> m_view;
+    QtMessageHandler m_previousHandler = nullptr;
+
+    QQuickItem* loadPage(bool withBackends)
+    {
+        m_view = std::make_unique<QQuickView>();
+        velomira::ridudegui::prepareQmlEngine(*m_view->engine());
+        velomira::ridudegui::registerCatalogImageProviders(m_view->engine());
+        if (withBackends) {
+            m_view->rootContext()->setContextProperty(QStringLiteral("detailsBackend"), m_details.get());
+            m_view->rootContext()->setContextProperty(QStringLiteral("queueBuilderBackend"), m_queue.get());
+        }
+        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
+        m_view->resize(1280, 820);
+        m_view->setSource(QUrl(velomira::ridudegui::qmlFileUrl(QStringLiteral("CatalogPage.qml"))));
+        if (m_view->status() != QQuickView::Ready)
+            return nullptr;
+        m_view->show();
+        return m_view->rootObject();
+    }
+
+private slots:
+    void init()
+    {
+        g_qmlWarnings.clear();
+        m_previousHandler = qInstallMessageHandler(collectQmlWarnings);
+        m_estimator = std::make_unique<velomira::util::RideEtaEstimator>(
+            [] { return velomira::config::FullUserProfile(); });
+        m_details = std::make_unique<VideoDetailsBackend>(VideoDetailsBackend::Services());
+        m_queue = std::make_unique<QueueBuilderBackend>(*m_estimator);
+    }
+
+    void cleanup()
+    {
+        qInstallMessageHandler(m_previousHandler);
+        m_view.reset();
+        m_queue.reset();
+        m_details.reset();
+        m_estimator.reset();
+    }
+
+    void panesLoadWithAndWithoutBackends_data()
+    {
+        QTest::addColumn<bool>("withBackends");
+        QTest::newRow("with back-ends") << true;
+        QTest::newRow("without") << false;
+    }
+
+    void panesLoadWithAndWithoutBackends()
+    {
+        QFETCH(bool, withBackends);
+        QQuickItem* page = loadPage(withBackends);
+        QVERIFY(page);
+        if (withBackends)
+            m_details->setRlv(rideWithCourses(1));
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        page->setProperty("buildQueueMode", true);
+        QTest::qWait(50);
+        QVERIFY2(g_qmlWarnings.isEmpty(), qPrintable(g_qmlWarnings.join('\n')));
+        QQuickItem* select = byName(page, QStringLiteral("selectRide"));
+        QVERIFY(select);
+        QCOMPARE(select->property("enabled").toBool(), withBackends);
+        // The description is shown as written, not as markup.
+        QCOMPARE(textItemShowing(page, QStringLiteral("<b>not bold</b>")) != nullptr, withBackends);
+    }
+
+    void courseListAndBackendAgree()
+    {
+        QQuickItem* page = loadPage(true);
+        QVERIFY(page);
+        m_details->setRlv(rideWithCourses(1));
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        auto* list = byName(page, QStringLiteral("coursesList"));
+        QVERIFY(list);
+        QTRY_VERIFY(list->property("count").toInt() == 4);
+        QSignalSpy written(m_details.get(), &VideoDetailsBackend::currentCourseIndexChanged);
+        QQuickItem* row = visualItemShowing(list, QStringLiteral("B"));
+        QVERIFY(row);
+        QTest::mouseClick(m_view.get(), Qt::LeftButton, {}, row->mapToScene(QPointF(2, 2)).toPoint());
+        QCOMPARE(m_details->currentCourseIndex(), 2);
+        QCOMPARE(written.size(), 1);
+        QTest::keyClick(m_view.get(), Qt::Key_Down);
+        QCOMPARE(m_details->currentCourseIndex(), 3);
+
+        m_details->setRlv(rideWithCourses(2));
+        QCOMPARE(list->property("currentIndex").toInt(), 0);
+        QCOMPARE(m_details->currentCourseIndex(), 0);
+    }
+
+    void queueHintFollowsTheQueue()
+    {
+        QQuickItem* page = loadPage(true);
+        QVERIFY(page);
+        page->setProperty("buildQueueMode", true);
+        auto* hint = byName(page, QStringLiteral("queueHint"));
+        QVERIFY(hint);
+        QCOMPARE(hint->property("text").toString(), QStringLiteral("Add rides from the catalog to build your queue."));
+        m_queue->addRide(rideWithCourses(1));
+        QCOMPARE(hint->property("text").toString(),
+                 QStringLiteral("Rides play back-to-back. Each is saved as its own activity."));
+        auto* start = byName(page, QStringLiteral("startQueue"));
+        QVERIFY(!start->property("enabled").toBool());
+        m_queue->addRide(rideWithCourses(2));
+        QVERIFY(start->property("enabled").toBool());
+    }
+
+    // Closed with the window's own button, the stars still come back.
+    void summaryReturnsStarsWhenClosed()
+    {
+        QList<velomira::ridudegui::QueueRideRating> ratings{{99, 1}};
+        QList<int> favourites;
+        QTimer::singleShot(0, this, [] {
+            for (QWindow* window : QGuiApplication::topLevelWindows()) {
+                auto* view = qobject_cast<QQuickView*>(window);
+                if (!view || !view->isVisible())
+                    continue;
+                QObject* backend = view->rootContext()->contextProperty(QStringLiteral("qsum")).value<QObject*>();
+                QMetaObject::invokeMethod(backend, "setRating", Q_ARG(int, 1), Q_ARG(int, 3));
+                QMetaObject::invokeMethod(backend, "toggleFavorite", Q_ARG(int, 0));
+                view->close();
+            }
+        });
+        velomira::ridudegui::runQueueSummaryDialogQml(
+            2, 10000, 200, 3600, 360, nullptr, {{5, QStringLiteral("One"), false}, {6, QStringLiteral("Two"), true}},
+            [&](int id) { favourites.append(id); }, &ratings);
+        QCOMPARE(ratings.size(), 1);
+        QCOMPARE(ratings.at(0).rideId, 6);
+        QCOMPARE(ratings.at(0).rating, 3);
+        QCOMPARE(favourites, QList<int>{5});
+        QVERIFY2(g_qmlWarnings.isEmpty(), qPrintable(g_qmlWarnings.join('\n')));
+    }
+};
+
+QTEST_MAIN(TestDetailsPanes)
+#include "tst_detailspanes.moc"
