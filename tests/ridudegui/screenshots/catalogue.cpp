@@ -4,6 +4,7 @@
 #include "catalogstates.h"
 #include "config/themes.h"
 #include "ridestates.h"
+#include "settingsstates.h"
 #include "shellstates.h"
 #include "ridudegui/qmlmodule.h"
 #include "ridudegui/ridescene/ridehudcontrol.h"
@@ -503,6 +504,8 @@ int main(int argc, char** argv)
     }
     if (!glPass)
         failures += drawShellStates(app, outDir) + drawCatalogStates(app, outDir);
+    if (!glPass)
+        failures += drawSettingsStates(app, outDir);
     return failures == 0 ? 0 : 1;
 }
 

@@ -113,7 +113,7 @@ int drawShellStates(QApplication& app, const QString& outDir)
         {"training-my-plan-action-error", {{"normalPage", 5}}, false},
         {"training-plans", {{"normalPage", 5}}, false},
         {"training-plan-open", {{"normalPage", 5}}, false},
-        {"settings-empty-page", {{"normalPage", 6}}, false},
+        {"settings-page", {{"normalPage", 6}}, false},
         {"ride-start-from-home", {{"normalPage", 1}, {"originPage", 3}}, false},
         {"offline-and-picking-a-road", {{"normalPage", 0}, {"offline", true}, {"trainingPick", true}}, false},
         {"signed-out", {{"normalPage", 3}}, false, false},
