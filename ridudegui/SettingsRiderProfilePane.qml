@@ -126,7 +126,6 @@ SettingsPaneFrame {
                     text: root.m.derivedFtp + " W"
                     font.pointSize: Qt.application.font.pointSize + 2
                     font.weight: Font.Light
-                    font.features: { "tnum": 1 }
                     color: root.pal.windowText
                 }
             }

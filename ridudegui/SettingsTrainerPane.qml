@@ -57,7 +57,6 @@ SettingsPaneFrame {
             Layout.preferredWidth: 56
             horizontalAlignment: Text.AlignRight
             text: sliderRow.value + " %"
-            font.features: { "tnum": 1 }
             color: root.pal.windowText
         }
     }
@@ -119,7 +118,6 @@ SettingsPaneFrame {
                     text: root.m.derivedErgTargetPower + " W"
                     font.pointSize: Qt.application.font.pointSize + 2
                     font.weight: Font.Light
-                    font.features: { "tnum": 1 }
                     color: root.pal.windowText
                 }
             }

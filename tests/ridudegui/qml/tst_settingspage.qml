@@ -127,7 +127,7 @@ Item {
             page.active = true
             tryCompare(host, "calls", ["refresh", "refresh"])
             page.openPane("videos")
-            tryCompare(host.calls, "length", 3)
+            tryVerify(function () { return host.calls.length === 3 })
             page.openPane("general")
             wait(50)
             compare(host.calls.length, 3)
