@@ -63,7 +63,7 @@ SettingsPaneFrame {
                     model: root.m.availableThemes
                     textRole: "displayName"
                     valueRole: "id"
-                    currentIndex: indexOfValue(root.m.currentThemeId)
+                    currentIndex: count > 0 ? indexOfValue(root.m.currentThemeId) : -1
                     onActivated: root.m.currentThemeId = currentValue
                 }
             }
@@ -77,7 +77,7 @@ SettingsPaneFrame {
                     model: root.m.availableLanguages
                     textRole: "displayName"
                     valueRole: "code"
-                    currentIndex: indexOfValue(root.m.currentLanguageCode)
+                    currentIndex: count > 0 ? indexOfValue(root.m.currentLanguageCode) : -1
                     onActivated: root.m.currentLanguageCode = currentValue
                 }
             }

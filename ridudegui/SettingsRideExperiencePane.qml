@@ -96,7 +96,7 @@ SettingsPaneFrame {
                     model: root.m.availableMetricsPresets
                     textRole: "displayName"
                     valueRole: "id"
-                    currentIndex: indexOfValue(root.m.metricsPreset)
+                    currentIndex: count > 0 ? indexOfValue(root.m.metricsPreset) : -1
                     onActivated: root.m.metricsPreset = currentValue
                 }
             }
@@ -121,7 +121,7 @@ SettingsPaneFrame {
                     model: root.m.availableMetricsOpacities
                     textRole: "displayName"
                     valueRole: "id"
-                    currentIndex: indexOfValue(root.m.metricsOpacity)
+                    currentIndex: count > 0 ? indexOfValue(root.m.metricsOpacity) : -1
                     onActivated: root.m.metricsOpacity = currentValue
                 }
             }
@@ -153,7 +153,7 @@ SettingsPaneFrame {
                     model: root.m.availablePowerAveragings
                     textRole: "displayName"
                     valueRole: "id"
-                    currentIndex: indexOfValue(root.m.powerAveragingMs)
+                    currentIndex: count > 0 ? indexOfValue(root.m.powerAveragingMs) : -1
                     onActivated: root.m.powerAveragingMs = currentValue
                 }
             }

@@ -169,7 +169,7 @@ SettingsPaneFrame {
                     model: root.m.antChannelGroupOptions
                     textRole: "displayName"
                     valueRole: "id"
-                    currentIndex: indexOfValue(root.m.antChannelGroup)
+                    currentIndex: count > 0 ? indexOfValue(root.m.antChannelGroup) : -1
                     onActivated: root.m.antChannelGroup = currentValue
                 }
             }

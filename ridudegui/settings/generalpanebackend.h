@@ -25,10 +25,10 @@ class GeneralPaneBackend : public QObject
     Q_OBJECT
     Q_PROPERTY(QString unitSystem READ unitSystem WRITE setUnitSystem NOTIFY unitSystemChanged)
     Q_PROPERTY(QString currentThemeId READ currentThemeId WRITE setCurrentThemeId NOTIFY currentThemeIdChanged)
-    Q_PROPERTY(QVariantList availableThemes READ availableThemes)
+    Q_PROPERTY(QVariantList availableThemes READ availableThemes CONSTANT)
     Q_PROPERTY(QString currentLanguageCode READ currentLanguageCode WRITE setCurrentLanguageCode NOTIFY
                    currentLanguageCodeChanged)
-    Q_PROPERTY(QVariantList availableLanguages READ availableLanguages)
+    Q_PROPERTY(QVariantList availableLanguages READ availableLanguages CONSTANT)
     Q_PROPERTY(QString startScreen READ startScreen WRITE setStartScreen NOTIFY startScreenChanged)
     Q_PROPERTY(QString tcxFolder READ tcxFolder WRITE setTcxFolder NOTIFY tcxFolderChanged)
     Q_PROPERTY(bool saveTcxAlongsideFit READ saveTcxAlongsideFit WRITE setSaveTcxAlongsideFit NOTIFY

@@ -218,6 +218,8 @@ Item {
             findChild(pane, "unitCombo").activated(0)
             compare(pane.m.unitSystem, "Metric")
             compare(findChild(pane, "startScreenCombo").currentText, "Home")
+            compare(findChild(pane, "themeCombo").currentText, "Light Default")
+            compare(findChild(pane, "langCombo").currentText, "English")
             verify(!findChild(pane, "uploadStatus").visible)
         }
 
