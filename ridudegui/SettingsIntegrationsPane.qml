@@ -33,6 +33,8 @@ SettingsPaneFrame {
 
     component RichLabel: Label {
         Layout.fillWidth: true
+        // Rich text reports the height of its first, narrow layout; the laid-out text is what counts.
+        Layout.preferredHeight: contentHeight
         textFormat: Text.RichText
         wrapMode: Text.WordWrap
         color: root.pal.windowText
@@ -56,12 +58,11 @@ SettingsPaneFrame {
             columns: root.narrow ? 1 : 2
             columnSpacing: 12
             rowSpacing: 12
-            ColumnLayout {
+            RichLabel {
+                objectName: "partnerStatus"
                 Layout.alignment: Qt.AlignTop
-                Layout.fillWidth: true
                 Layout.preferredWidth: 240
-                spacing: 8
-                RichLabel { text: ThemeColors.links(card.statusHtml, ThemeColors.link) }
+                text: ThemeColors.links(card.statusHtml, ThemeColors.link)
             }
             ColumnLayout {
                 Layout.alignment: Qt.AlignTop
