@@ -379,21 +379,7 @@ ApplicationWindow {
                         t: root.training
                         active: pages.currentIndex === root.pageTraining
                     }
-                    EmptyPage {
-                        id: settingsPage
-                        title: qsTr("Settings")
-                        active: pages.currentIndex === root.pageSettings
-                        property string currentKey: "general"
-                        function openPane(key) { currentKey = key ? key : "general" }
-                        onActiveChanged: {
-                            if (!root.settingsHostModel)
-                                return
-                            if (active)
-                                root.settingsHostModel.refreshPanes()
-                            else
-                                root.settingsHostModel.flushSettings()
-                        }
-                    }
+                    SettingsPage { id: settingsPage; active: pages.currentIndex === root.pageSettings }
                 }
             }
         }

@@ -57,6 +57,11 @@ IntegrationsPaneBackend::IntegrationsPaneBackend(VelomiraAccountHandler& account
     }
 }
 
+bool IntegrationsPaneBackend::signedIn() const
+{
+    return m_accountHandler.userProfile().hasSavedUserProfile();
+}
+
 bool IntegrationsPaneBackend::stravaConnected() const
 {
     return m_accountHandler.userProfile().savedUserProfile().hasStravaRefreshToken();
@@ -109,12 +114,14 @@ QString IntegrationsPaneBackend::testFailedHtml(const QString& failure)
 
 void IntegrationsPaneBackend::connectStrava()
 {
-    emit requestStravaConnect();
+    if (signedIn())
+        emit requestStravaConnect();
 }
 
 void IntegrationsPaneBackend::connectTrainingPeaks()
 {
-    emit requestTrainingPeaksConnect();
+    if (signedIn())
+        emit requestTrainingPeaksConnect();
 }
 
 void IntegrationsPaneBackend::refreshStateAfterAuth()
@@ -197,6 +204,8 @@ void IntegrationsPaneBackend::clearTypedKey()
 
 void IntegrationsPaneBackend::saveIntervalsIcuApiKey()
 {
+    if (!signedIn())
+        return;
     const QString key = m_typedKey.trimmed();
     if (key.isEmpty()) {
         // An empty field over a stored key means nothing new was typed.
@@ -214,7 +223,7 @@ void IntegrationsPaneBackend::saveIntervalsIcuApiKey()
 
 void IntegrationsPaneBackend::testIntervalsIcuConnection()
 {
-    if (m_testInFlight)
+    if (m_testInFlight || !signedIn())
         return;
     if (!m_intervalsIcu) {
         setStatus(testFailedHtml(tr("intervals.icu is not available.")));

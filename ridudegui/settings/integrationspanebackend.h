@@ -22,6 +22,7 @@ class VelomiraAccountHandler;
 class IntegrationsPaneBackend : public QObject
 {
     Q_OBJECT
+    Q_PROPERTY(bool signedIn READ signedIn NOTIFY stateChanged)
     Q_PROPERTY(bool stravaConnected READ stravaConnected NOTIFY stateChanged)
     Q_PROPERTY(QString stravaStatusHtml READ stravaStatusHtml NOTIFY stateChanged)
     Q_PROPERTY(bool trainingPeaksConnected READ trainingPeaksConnected NOTIFY stateChanged)
@@ -43,6 +44,8 @@ public:
     // How long a key test may wait for intervals.icu before it counts as failed.
     void setTestTimeout(std::chrono::milliseconds timeout) { m_testTimer.setInterval(timeout); }
 
+    // The connections belong to a rider's profile, so nothing connects while no one is signed in.
+    bool signedIn() const;
     bool stravaConnected() const;
     QString stravaStatusHtml() const;
     bool trainingPeaksConnected() const;

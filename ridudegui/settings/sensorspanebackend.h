@@ -20,7 +20,7 @@ class SensorsPaneBackend : public QObject
                    currentConfigurationChanged)
     Q_PROPERTY(bool editDeleteEnabled READ editDeleteEnabled NOTIFY configurationsChanged)
     Q_PROPERTY(bool antChannelGroupVisible READ antChannelGroupVisible CONSTANT)
-    Q_PROPERTY(QVariantList antChannelGroupOptions READ antChannelGroupOptions)
+    Q_PROPERTY(QVariantList antChannelGroupOptions READ antChannelGroupOptions CONSTANT)
     Q_PROPERTY(QString antChannelGroup READ antChannelGroup WRITE setAntChannelGroup NOTIFY antChannelGroupChanged)
     Q_PROPERTY(QString heartRateSensorLabel READ heartRateSensorLabel NOTIFY currentConfigurationChanged)
     Q_PROPERTY(QString cadenceSensorLabel READ cadenceSensorLabel NOTIFY currentConfigurationChanged)

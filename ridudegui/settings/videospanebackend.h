@@ -22,7 +22,7 @@ class RideManager;
 class VideosPaneBackend : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(QVariantList availableRegions READ availableRegions)
+    Q_PROPERTY(QVariantList availableRegions READ availableRegions CONSTANT)
     Q_PROPERTY(int currentDownloadRegion READ currentDownloadRegion WRITE setCurrentDownloadRegion NOTIFY
                    currentDownloadRegionChanged)
     Q_PROPERTY(QString videoQuality READ videoQuality WRITE setVideoQuality NOTIFY videoQualityChanged)

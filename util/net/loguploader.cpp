@@ -275,6 +275,11 @@ void LogUploader::uploadNext()
                 error = redactSecrets(error);
                 m_failures.append(QStringLiteral("%1: %2").arg(entry.name, error));
                 qCWarning(lcNet) << "LogUploader: failed" << entry.path << "-" << error;
+            } else if (const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+                       status < 200 || status > 299) {
+                // Only a 2xx answer says the storage kept the file.
+                m_failures.append(QStringLiteral("%1: HTTP status %2").arg(entry.name).arg(status));
+                qCWarning(lcNet) << "LogUploader: not stored" << entry.path << "- HTTP status" << status;
             } else {
                 ++m_succeeded;
                 // The query holds the storage signature: never logged.

@@ -6,6 +6,7 @@
 #include "config/themes.h"
 #include "ridestates.h"
 #include "hudstates.h"
+#include "settingsstates.h"
 #include "shellstates.h"
 #include "ridudegui/qmlmodule.h"
 #include "ridudegui/ridescene/ridehudcontrol.h"
@@ -628,7 +629,8 @@ int main(int argc, char** argv)
         }
     }
     if (!glPass)
-        failures += drawShellStates(app, outDir) + drawCatalogStates(app, outDir) + drawDetailsStates(app, outDir);
+        failures += drawShellStates(app, outDir) + drawCatalogStates(app, outDir) + drawDetailsStates(app, outDir)
+                    + drawSettingsStates(app, outDir);
     return failures == 0 ? 0 : 1;
 }
 

@@ -126,7 +126,7 @@ int drawShellStates(QApplication& app, const QString& outDir)
         {"training-my-plan-settings-sheet", {{"normalPage", 5}}, true},
         {"training-my-plan-finished", {{"normalPage", 5}}, false},
         {"training-plans-tall", {{"normalPage", 5}}, false},
-        {"settings-empty-page", {{"normalPage", 6}}, false},
+        {"settings-page", {{"normalPage", 6}}, false},
         {"ride-start-from-home", {{"normalPage", 1}, {"originPage", 3}}, false},
         {"offline-and-picking-a-road", {{"normalPage", 0}, {"offline", true}, {"trainingPick", true}}, false},
         {"signed-out", {{"normalPage", 3}}, false, false},

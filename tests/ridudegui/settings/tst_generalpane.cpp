@@ -1,21 +1,65 @@
 #include "config/themes.h"
 #include "config/velomirasettings.h"
 #include "ridudegui/settings/generalpanebackend.h"
+#include "tests/ridudegui/settings/riderfixture.h"
+#include "tests/support/fakehttpserver.h"
+#include "tests/support/setuprequirement.h"
+#include "tests/support/testenvironment.h"
+#include "tests/support/web/fakewebservice.h"
+#include "util/net/loguploader.h"
 
+#include <QDesktopServices>
+#include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStandardPaths>
 #include <QLocale>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
+using velomira::test::FakeHttpResponse;
+using velomira::test::FakeHttpServer;
+using velomira::test::FakeTlsIdentity;
+using velomira::test::FakeWebService;
+
+// Takes the file manager's part when a log bundle is shown.
+class Revealed : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls.append(url); }
+};
+
 class TestGeneralPane : public QObject
 {
     Q_OBJECT
 
+    std::unique_ptr<velomira::test::TestEnvironment> m_env;
+    std::unique_ptr<FakeWebService> m_web;
+    QTemporaryDir m_tlsDir;
+    std::optional<FakeTlsIdentity> m_tls;
+    Revealed m_revealed;
     std::unique_ptr<velomira::config::VelomiraSettings> m_settings;
     std::unique_ptr<GeneralPaneBackend> m_pane;
 
 private slots:
+    void initTestCase()
+    {
+        m_env = std::make_unique<velomira::test::TestEnvironment>();
+        m_web = std::make_unique<FakeWebService>();
+        QVERIFY(m_web->listen());
+        qputenv("VELOMIRA_API_URL", m_web->rootUrl().toUtf8());
+        m_tls = FakeTlsIdentity::create(m_tlsDir.path());
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_revealed, "open");
+    }
+
+    void cleanupTestCase() { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+
     void init()
     {
         m_settings = std::make_unique<velomira::config::VelomiraSettings>();
@@ -137,6 +181,102 @@ private slots:
         m_pane->setSaveTcxAlongsideFit(true);
         QCOMPARE(tcx.size(), 1);
         QVERIFY(m_settings->saveTcxAlongsideFit());
+    }
+
+    void logUploadSaysUploadedOnlyWhenTheStorageKeptTheLogs_data()
+    {
+        QTest::addColumn<int>("storageStatus");
+        QTest::addColumn<bool>("plainLink");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<bool>("success");
+        QTest::addColumn<QString>("status");
+        const QString described = QStringLiteral("Logs uploaded — your problem description was sent with them.\n"
+                                                 "Logs uploaded successfully.");
+        QTest::newRow("kept, described") << 200 << false << "HR dropped\n after   10 min" << true << described;
+        QTest::newRow("kept, blank description") << 201 << false << " \n " << true
+                                                 << "Logs uploaded successfully. Support will be in touch.";
+        QTest::newRow("refused") << 500 << false << "HR dropped" << false << "Log upload failed: ";
+        QTest::newRow("answer without confirmation") << 300 << false << "HR dropped" << false
+                                                     << "Log upload failed: velomira.log: HTTP status 300";
+        QTest::newRow("link in the clear") << 200 << true << "HR dropped" << false
+                                           << "Log upload failed: velomira.log: no upload link";
+    }
+
+    void logUploadSaysUploadedOnlyWhenTheStorageKeptTheLogs()
+    {
+        QFETCH(int, storageStatus);
+        QFETCH(bool, plainLink);
+        QFETCH(QString, description);
+        QFETCH(bool, success);
+        QFETCH(QString, status);
+        VELOMIRA_REQUIRE_SETUP(m_tls, "openssl is not available");
+        QDir data(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/Velomira"));
+        QVERIFY(data.mkpath(QStringLiteral(".")));
+        QFile log(data.filePath(QStringLiteral("velomira.log")));
+        QVERIFY(log.open(QIODevice::WriteOnly));
+        log.write("ride log");
+        log.close();
+
+        FakeHttpServer storage;
+        QVERIFY(storage.listen(m_tls));
+        storage.route("PUT", "/put/velomira.log", FakeHttpResponse::withStatus(storageStatus));
+        QString link = storage.url(QStringLiteral("/put/velomira.log")).toString() + QStringLiteral("?sig=1");
+        if (plainLink)
+            link.replace(QStringLiteral("https:"), QStringLiteral("http:"));
+        m_web->setBody(QStringLiteral("logUploadUrls"),
+                       QJsonDocument(QJsonObject{{"urls", QJsonArray{QJsonObject{{"url", link}}}}}).toJson());
+        m_web->clearRequests();
+
+        velomira::test::RiderFixture rider;
+        rider.signIn(230);
+        m_pane->setLogServices(rider.api.get(), rider.handler.get());
+        const QSslCertificate ca = m_tls->caCertificate;
+        m_pane->setUploaderSetup([ca](velomira::util::LogUploader& uploader) { uploader.addCaCertificates({ca}); });
+        QSignalSpy finished(m_pane.get(), &GeneralPaneBackend::uploadFinished);
+
+        m_pane->uploadLogs(description);
+        QVERIFY(m_pane->uploadInProgress());
+        QCOMPARE(m_pane->uploadStatusText(), QStringLiteral("Uploading logs…"));
+        m_pane->saveLogsToFile(QString());
+        m_pane->uploadLogs(description);
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().at(0).toBool(), success);
+        const QString summary = finished.first().at(1).toString();
+        QVERIFY(!summary.contains(QLatin1String("description was sent")));
+        QVERIFY(!m_pane->uploadInProgress());
+        QVERIFY2(m_pane->uploadStatusText().startsWith(status), qPrintable(m_pane->uploadStatusText()));
+        QCOMPARE(storage.requests().size(), plainLink ? 0 : 1);
+
+        // Support hears of every upload, a failed one as failed; the subject
+        // carries the description on one line.
+        QTRY_COMPARE(m_web->requests(QStringLiteral("sendSupportEmail")).size(), 1);
+        const QJsonObject mail =
+            QJsonDocument::fromJson(m_web->requests(QStringLiteral("sendSupportEmail")).first().body).object();
+        const QString subject = mail.value("subject").toString();
+        QCOMPARE(subject.startsWith(QLatin1String("log upload FAILED")), !success);
+        if (!description.trimmed().isEmpty())
+            QVERIFY2(subject.endsWith(description.simplified()), qPrintable(subject));
+        QVERIFY(mail.value("body").toString().contains(
+            description.trimmed().isEmpty() ? QStringLiteral("(the user did not provide a description)")
+                                            : description.trimmed()));
+        QFile::remove(log.fileName());
+    }
+
+    void savingLogsWithoutLogFilesSaysSo()
+    {
+        QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/Velomira"))
+            .removeRecursively();
+        QSignalSpy finished(m_pane.get(), &GeneralPaneBackend::uploadFinished);
+        QSignalSpy busy(m_pane.get(), &GeneralPaneBackend::uploadInProgressChanged);
+        m_pane->saveLogsToFile(QStringLiteral("anything"));
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().at(0).toBool(), false);
+        QCOMPARE(m_pane->uploadStatusText(),
+                 QStringLiteral("Could not save the log bundle. Please check that your Velomira folder exists and "
+                                "your Desktop is writable."));
+        QCOMPARE(busy.size(), 2);
+        QVERIFY(!m_pane->uploadInProgress());
     }
 };
 

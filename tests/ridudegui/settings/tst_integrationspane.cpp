@@ -280,6 +280,33 @@ private slots:
         QCOMPARE(failed.first().first().toString(), QStringLiteral("Strava"));
         QVERIFY(!failed.first().last().toString().isEmpty());
     }
+
+    void signedOutRiderConnectsNothing()
+    {
+        m_rider->handler->logout();
+        makePane();
+        QVERIFY(!m_pane->signedIn());
+        QSignalSpy strava(m_pane.get(), &IntegrationsPaneBackend::requestStravaConnect);
+        QSignalSpy trainingPeaks(m_pane.get(), &IntegrationsPaneBackend::requestTrainingPeaksConnect);
+        QSignalSpy testing(m_pane.get(), &IntegrationsPaneBackend::intervalsIcuTestInFlightChanged);
+        m_pane->connectStrava();
+        m_pane->connectTrainingPeaks();
+        m_pane->setIntervalsIcuApiKey(QStringLiteral("k-9"));
+        m_pane->saveIntervalsIcuApiKey();
+        m_pane->testIntervalsIcuConnection();
+        QCOMPARE(strava.size(), 0);
+        QCOMPARE(trainingPeaks.size(), 0);
+        QCOMPARE(testing.size(), 0);
+        QVERIFY(!m_pane->intervalsIcuConnected());
+        QVERIFY(m_pane->intervalsIcuStatusHtml().isEmpty());
+        QVERIFY(m_rider->handler->allUserProfiles().empty());
+
+        // Signing in makes the same actions work.
+        m_rider->signIn();
+        QVERIFY(m_pane->signedIn());
+        m_pane->connectStrava();
+        QCOMPARE(strava.size(), 1);
+    }
 };
 
 QTEST_MAIN(TestIntegrationsPane)

@@ -80,6 +80,8 @@ const QList<FakeWebEndpoint>& FakeWebService::endpoints()
         {"unskipTrainingSession", "POST", exactly("/api/user/training/sessions/-?\\d+/unskip"), "trainingaction.json"},
         {"saveTrainingSettings", "PUT", exactly("/api/user/training/settings"), "trainingaction.json"},
         {"stopTrainingPlan", "POST", exactly("/api/user/training/stop"), "trainingaction.json"},
+        // The General settings pane tells support about a log upload.
+        {"sendSupportEmail", "POST", exactly("/api/user/sendemail"), "sendemail.json"},
     };
     return table;
 }

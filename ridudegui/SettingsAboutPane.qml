@@ -1,0 +1,169 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import velomira
+
+Rectangle {
+    id: root
+    objectName: "aboutPane"
+
+    readonly property QtObject info: typeof aboutInfo !== "undefined" ? aboutInfo : null
+    readonly property QtObject host: typeof settingsHost !== "undefined" ? settingsHost : null
+    readonly property color mutedText: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.65)
+    readonly property var components: [
+        { name: "Qt 6", use: qsTr("Application framework"), licence: "LGPL-3.0", note: "",
+          url: "https://www.qt.io/licensing/open-source-lgpl-obligations" },
+        { name: "FFmpeg", use: qsTr("Video decoding (through Qt Multimedia)"), licence: "LGPL-2.1", note: "",
+          url: "https://ffmpeg.org/legal.html" },
+        { name: "OpenSSL 3", use: qsTr("Encryption"), licence: "Apache-2.0", note: "",
+          url: "https://www.openssl.org/source/license.html" },
+        { name: "libsodium", use: qsTr("Encryption"), licence: "ISC", note: "",
+          url: "https://github.com/jedisct1/libsodium/blob/master/LICENSE" },
+        { name: "zlib", use: qsTr("Compression"), licence: "zlib", note: "",
+          url: "https://zlib.net/zlib_license.html" },
+        { name: "Tabler Icons", use: qsTr("Rider level icons"), licence: "MIT", note: "",
+          url: "https://github.com/tabler/tabler-icons/blob/main/LICENSE" },
+        { name: "libusb", use: qsTr("USB access for ANT+ sticks"), licence: "LGPL-2.1", note: "Windows",
+          url: "https://github.com/libusb/libusb/blob/master/COPYING" },
+        { name: "ANT SDK", use: qsTr("ANT+ sensors"), licence: qsTr("ANT licence (Garmin Canada)"), note: "",
+          url: "https://www.thisisant.com/" }
+    ]
+
+    function linkHtml(url, text) {
+        return ThemeColors.links("<a href=\"" + url + "\">" + text + "</a>", ThemeColors.link)
+    }
+
+    color: pal.window
+    SystemPalette { id: pal; colorGroup: SystemPalette.Active }
+
+    ScrollView {
+        anchors.fill: parent
+        clip: true
+        contentWidth: availableWidth
+
+        ColumnLayout {
+            width: parent.width
+            spacing: 14
+
+            GridLayout {
+                objectName: "aboutHeader"
+                Layout.fillWidth: true
+                Layout.topMargin: 16
+                columns: root.width >= 800 ? 3 : 2
+                columnSpacing: 18
+                rowSpacing: 12
+
+                Image {
+                    Layout.alignment: Qt.AlignTop
+                    Layout.preferredWidth: 128
+                    Layout.preferredHeight: 128
+                    source: "qrc:/res/velomira-logotype.png"
+                    fillMode: Image.PreserveAspectFit
+                    smooth: true
+                    mipmap: true
+                }
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 6
+                    Label {
+                        text: "Velomira"
+                        font.pointSize: 22
+                        font.weight: Font.DemiBold
+                        color: pal.windowText
+                    }
+                    Label {
+                        objectName: "versionLine"
+                        visible: root.info !== null && root.info.appVersion !== ""
+                        text: root.info ? qsTr("Version %1").arg(root.info.appVersion) : ""
+                        color: pal.windowText
+                    }
+                    Label {
+                        Layout.fillWidth: true
+                        textFormat: Text.RichText
+                        wrapMode: Text.WrapAnywhere
+                        text: root.linkHtml(VelomiraWebsite.url, VelomiraWebsite.url)
+                        onLinkActivated: function (link) { ExternalLinks.open(link) }
+                        HoverHandler { cursorShape: Qt.PointingHandCursor }
+                    }
+                    Label {
+                        Layout.fillWidth: true
+                        wrapMode: Text.WordWrap
+                        color: root.mutedText
+                        text: qsTr("Indoor cycling on real roads. Your rides, settings and logs stay on this computer unless you upload them.")
+                    }
+                    SettingsButton {
+                        objectName: "checkUpdatesButton"
+                        Layout.topMargin: 6
+                        visible: root.host !== null && root.host.canCheckForUpdates === true
+                        text: qsTr("Check for updates")
+                        onClicked: root.host.checkForUpdates()
+                    }
+                }
+            }
+
+            SettingsGroupBox {
+                Layout.fillWidth: true
+                Layout.topMargin: 14
+                title: qsTr("Third-party software")
+                content: ColumnLayout {
+                    spacing: 0
+                    Label {
+                        Layout.fillWidth: true
+                        Layout.topMargin: 4
+                        Layout.bottomMargin: 6
+                        wrapMode: Text.WordWrap
+                        color: root.mutedText
+                        text: qsTr("Velomira is built with the following components, each used under its own licence. Follow a link for the full licence text.")
+                    }
+                    Repeater {
+                        model: root.components
+                        delegate: Item {
+                            id: componentRow
+                            required property var modelData
+                            required property int index
+                            Layout.fillWidth: true
+                            Layout.preferredHeight: 44
+
+                            RowLayout {
+                                anchors.fill: parent
+                                spacing: 12
+                                Label {
+                                    Layout.preferredWidth: 110
+                                    text: componentRow.modelData.name
+                                    font.weight: Font.DemiBold
+                                    color: pal.windowText
+                                }
+                                Label {
+                                    Layout.fillWidth: true
+                                    elide: Text.ElideRight
+                                    color: root.mutedText
+                                    text: componentRow.modelData.note === "" ? componentRow.modelData.use
+                                          : componentRow.modelData.use + " (" + componentRow.modelData.note + ")"
+                                }
+                                Label {
+                                    textFormat: Text.RichText
+                                    text: root.linkHtml(componentRow.modelData.url, componentRow.modelData.licence)
+                                    onLinkActivated: function (link) { ExternalLinks.open(link) }
+                                    HoverHandler { cursorShape: Qt.PointingHandCursor }
+                                }
+                            }
+                            Rectangle {
+                                visible: componentRow.index < root.components.length - 1
+                                anchors.left: parent.left
+                                anchors.right: parent.right
+                                anchors.bottom: parent.bottom
+                                height: 1
+                                color: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.09)
+                            }
+                        }
+                    }
+                }
+            }
+
+            Item {
+                Layout.fillWidth: true
+                Layout.preferredHeight: 12
+            }
+        }
+    }
+}

@@ -1,0 +1,217 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import velomira
+
+SettingsPaneFrame {
+    id: root
+    objectName: "integrationsPane"
+
+    QtObject {
+        id: __fallback
+        property bool signedIn: true
+        property bool stravaConnected: false
+        property string stravaStatusHtml: "<p>Connect with Strava to upload activities.</p>"
+        property bool trainingPeaksConnected: false
+        property string trainingPeaksStatusHtml: "<p>Connect with TrainingPeaks to upload activities.</p>"
+        property string intervalsIcuApiKey: ""
+        property bool intervalsIcuConnected: false
+        property string intervalsIcuStatusHtml: ""
+        property bool intervalsIcuTestInFlight: false
+        function connectStrava() {}
+        function disconnectStrava() {}
+        function connectTrainingPeaks() {}
+        function disconnectTrainingPeaks() {}
+        function saveIntervalsIcuApiKey() {}
+        function testIntervalsIcuConnection() {}
+        function disconnectIntervalsIcu() {}
+    }
+    readonly property QtObject m: typeof integrations !== "undefined" && integrations ? integrations : __fallback
+    readonly property bool narrow: width < 540
+    // The connections live in the rider's profile: without one there is nothing to connect to.
+    readonly property bool signedIn: m.signedIn !== false
+
+    component RichLabel: Label {
+        Layout.fillWidth: true
+        // Rich text reports the height of its first, narrow layout; the laid-out text is what counts.
+        Layout.preferredHeight: contentHeight
+        textFormat: Text.RichText
+        wrapMode: Text.WordWrap
+        color: root.pal.windowText
+        onLinkActivated: function (link) { ExternalLinks.open(link) }
+    }
+
+    // One partner that is connected through the browser: its status beside
+    // (or, when narrow, above) its connect or disconnect button.
+    component PartnerCard: SettingsGroupBox {
+        id: card
+        property string statusHtml: ""
+        property bool connected: false
+        property string connectText: ""
+        property color brand: "#fc4c02"
+        property int buttonHeight: 48
+        signal connectClicked()
+        signal disconnectClicked()
+
+        Layout.fillWidth: true
+        content: GridLayout {
+            columns: root.narrow ? 1 : 2
+            columnSpacing: 12
+            rowSpacing: 12
+            RichLabel {
+                objectName: "partnerStatus"
+                Layout.alignment: Qt.AlignTop
+                Layout.preferredWidth: 240
+                text: ThemeColors.links(card.statusHtml, ThemeColors.link)
+            }
+            ColumnLayout {
+                Layout.alignment: Qt.AlignTop
+                spacing: 4
+                Button {
+                    objectName: "connectButton"
+                    visible: !card.connected
+                    enabled: root.signedIn
+                    flat: true
+                    padding: 0
+                    implicitWidth: 237
+                    implicitHeight: card.buttonHeight
+                    onClicked: card.connectClicked()
+                    contentItem: Label {
+                        text: card.connectText
+                        color: "white"
+                        font.weight: Font.Bold
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                    }
+                    background: Rectangle {
+                        radius: 6
+                        color: parent.down ? Qt.darker(card.brand, 1.15) : parent.hovered ? Qt.lighter(card.brand, 1.08)
+                                                                                          : card.brand
+                        opacity: parent.enabled ? 1 : 0.45
+                    }
+                }
+                SettingsButton {
+                    objectName: "disconnectButton"
+                    visible: card.connected
+                    implicitWidth: 237
+                    text: qsTr("Disconnect")
+                    onClicked: card.disconnectClicked()
+                }
+            }
+        }
+    }
+
+    Label {
+        Layout.fillWidth: true
+        Layout.topMargin: 16
+        Layout.bottomMargin: -8
+        wrapMode: Text.WordWrap
+        color: root.pal.windowText
+        opacity: 0.65
+        text: qsTr("Connect a partner app and Velomira will upload your rides to it automatically.")
+    }
+
+    Label {
+        objectName: "signedOutNotice"
+        Layout.fillWidth: true
+        visible: !root.signedIn
+        wrapMode: Text.WordWrap
+        color: root.pal.windowText
+        font.weight: Font.DemiBold
+        text: qsTr("Sign in first (Settings → Account): the connections are kept in your Velomira profile, so nothing can be connected while no one is signed in.")
+    }
+
+    PartnerCard {
+        objectName: "stravaCard"
+        title: qsTr("Strava")
+        statusHtml: root.m.stravaStatusHtml
+        connected: root.m.stravaConnected
+        connectText: qsTr("Connect with Strava")
+        brand: "#fc4c02"
+        buttonHeight: 48
+        onConnectClicked: root.m.connectStrava()
+        onDisconnectClicked: root.m.disconnectStrava()
+    }
+
+    PartnerCard {
+        objectName: "trainingPeaksCard"
+        title: qsTr("TrainingPeaks")
+        statusHtml: root.m.trainingPeaksStatusHtml
+        connected: root.m.trainingPeaksConnected
+        connectText: qsTr("Connect with TrainingPeaks")
+        brand: "#1f4e79"
+        buttonHeight: 58
+        onConnectClicked: root.m.connectTrainingPeaks()
+        onDisconnectClicked: root.m.disconnectTrainingPeaks()
+    }
+
+    SettingsGroupBox {
+        objectName: "intervalsCard"
+        Layout.fillWidth: true
+        Layout.bottomMargin: 9
+        title: qsTr("Intervals.icu")
+        content: ColumnLayout {
+            spacing: 8
+            RichLabel {
+                text: ThemeColors.links(qsTr("Paste your Intervals.icu API key below to automatically upload activities to <a href=\"https://intervals.icu\">intervals.icu</a>. Generate a key at your profile page → Developer Settings → API Key."), ThemeColors.link)
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 8
+                Label {
+                    text: qsTr("API Key:")
+                    color: root.pal.windowText
+                }
+                TextField {
+                    id: apiKeyField
+                    objectName: "apiKeyField"
+                    Layout.fillWidth: true
+                    Layout.maximumWidth: 420
+                    implicitHeight: 36
+                    leftPadding: 12
+                    enabled: root.signedIn
+                    echoMode: TextInput.Password
+                    placeholderText: qsTr("Paste API key here...")
+                    placeholderTextColor: root.tint(0.4)
+                    color: root.pal.windowText
+                    text: root.m.intervalsIcuApiKey
+                    onTextEdited: root.m.intervalsIcuApiKey = text
+                    background: Rectangle {
+                        radius: 10
+                        color: root.tint(0.06)
+                        border.width: apiKeyField.activeFocus ? 1 : 0
+                        border.color: root.pal.highlight
+                    }
+                }
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 8
+                SettingsButton {
+                    objectName: "saveKeyButton"
+                    text: qsTr("Save")
+                    enabled: root.signedIn
+                    onClicked: root.m.saveIntervalsIcuApiKey()
+                }
+                SettingsButton {
+                    objectName: "testKeyButton"
+                    text: qsTr("Test Connection")
+                    enabled: root.m.intervalsIcuConnected && !root.m.intervalsIcuTestInFlight
+                    onClicked: root.m.testIntervalsIcuConnection()
+                }
+                SettingsButton {
+                    objectName: "disconnectKeyButton"
+                    text: qsTr("Disconnect")
+                    enabled: root.m.intervalsIcuConnected
+                    onClicked: root.m.disconnectIntervalsIcu()
+                }
+                Item { Layout.fillWidth: true }
+            }
+            RichLabel {
+                objectName: "intervalsStatus"
+                visible: text !== ""
+                text: ThemeColors.links(root.m.intervalsIcuStatusHtml, ThemeColors.link)
+            }
+        }
+    }
+}

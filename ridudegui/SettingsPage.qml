@@ -1,0 +1,260 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// The Settings section: the list of panes on the left, the chosen pane on the
+// right. Every pane writes through to its back-end, so there is nothing to
+// apply; panes are made on their first showing and then kept.
+Rectangle {
+    id: page
+    objectName: "page:Settings"
+
+    property bool active: false
+    property string currentKey: "general"
+    readonly property var panes: [
+        { key: "general", label: qsTr("General") },
+        { key: "rideExperience", label: qsTr("Ride Experience") },
+        { key: "account", label: qsTr("Account") },
+        { key: "rider", label: qsTr("Rider Profile") },
+        { key: "videos", label: qsTr("Videos") },
+        { key: "sensors", label: qsTr("Sensors") },
+        { key: "trainer", label: qsTr("Trainer") },
+        { key: "integrations", label: qsTr("Integrations") },
+        { key: "about", label: qsTr("About") }
+    ]
+    readonly property int currentIndex: {
+        for (let i = 0; i < panes.length; ++i) {
+            if (panes[i].key === currentKey)
+                return i
+        }
+        return 0
+    }
+    readonly property color mutedText: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.65)
+    property QtObject host: typeof settingsHost !== "undefined" && settingsHost ? settingsHost : null
+
+    function openPane(key) {
+        for (let i = 0; i < panes.length; ++i) {
+            if (panes[i].key === key) {
+                currentKey = key
+                return
+            }
+        }
+        currentKey = "general"
+    }
+
+    function refreshLater() {
+        Qt.callLater(function () {
+            if (page.host)
+                page.host.refreshPanes()
+        })
+    }
+
+    color: pal.window
+
+    SystemPalette { id: pal; colorGroup: SystemPalette.Active }
+    palette.window: pal.window
+    palette.windowText: pal.windowText
+    palette.base: pal.base
+    palette.alternateBase: pal.alternateBase
+    palette.text: pal.text
+    palette.button: pal.button
+    palette.buttonText: pal.buttonText
+    palette.light: pal.light
+    palette.midlight: pal.midlight
+    palette.mid: pal.mid
+    palette.dark: pal.dark
+    palette.shadow: pal.shadow
+    palette.highlight: pal.highlight
+    palette.highlightedText: pal.highlightedText
+
+    // Declared before the slots, so the page refreshes before a slot makes its pane.
+    onActiveChanged: {
+        if (!host)
+            return
+        if (active)
+            host.refreshPanes()
+        else
+            host.flushSettings()
+    }
+
+    component PaneSlot: Loader {
+        id: slotLoader
+        required property int slot
+        property bool visited: false
+        active: visited
+        asynchronous: false
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+
+        function visitIfShown() {
+            if (page.currentIndex === slot)
+                visited = true
+        }
+
+        Connections {
+            target: page
+            function onCurrentIndexChanged() { slotLoader.visitIfShown() }
+            function onActiveChanged() {
+                if (page.active)
+                    slotLoader.visitIfShown()
+            }
+        }
+        Component.onCompleted: {
+            if (page.active)
+                visitIfShown()
+        }
+        onLoaded: page.refreshLater()
+    }
+
+    Pane {
+        anchors.fill: parent
+        padding: 0
+        background: null
+        font.family: "Inter"
+
+        RowLayout {
+            anchors.fill: parent
+            spacing: 0
+
+            Rectangle {
+                id: list
+                objectName: "paneList"
+                Layout.fillHeight: true
+                Layout.preferredWidth: 220
+                color: pal.window
+
+                Rectangle {
+                    anchors.right: parent.right
+                    anchors.top: parent.top
+                    anchors.bottom: parent.bottom
+                    width: 1
+                    color: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.09)
+                }
+
+                Flickable {
+                    id: listFlick
+                    objectName: "paneListFlick"
+                    x: 0
+                    y: 0
+                    width: parent.width - 1
+                    height: parent.height
+                    clip: true
+                    contentWidth: width
+                    contentHeight: listColumn.implicitHeight + 48
+                    interactive: contentHeight > height
+                    boundsBehavior: Flickable.StopAtBounds
+                    ScrollBar.vertical: ScrollBar {
+                        objectName: "paneListScrollBar"
+                        policy: listFlick.interactive ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
+                    }
+
+                    ColumnLayout {
+                        id: listColumn
+                        x: 14
+                        y: 24
+                        width: listFlick.width - 28
+                        spacing: 2
+
+                        Label {
+                            Layout.leftMargin: 12
+                            Layout.bottomMargin: 14
+                            text: qsTr("Settings")
+                            font.pointSize: Qt.application.font.pointSize + 8
+                            font.bold: true
+                            color: pal.windowText
+                        }
+
+                        Repeater {
+                            model: page.panes
+
+                            delegate: Item {
+                                id: entry
+                                required property var modelData
+                                required property int index
+                                readonly property bool selected: index === page.currentIndex
+                                objectName: "paneEntry_" + modelData.key
+                                Layout.fillWidth: true
+                                implicitHeight: entryLabel.implicitHeight + 20
+
+                                Accessible.role: Accessible.PageTab
+                                Accessible.name: modelData.label
+
+                                Rectangle {
+                                    anchors.fill: parent
+                                    radius: 10
+                                    color: entry.selected ? Qt.rgba(pal.highlight.r, pal.highlight.g, pal.highlight.b, 0.18)
+                                         : entryMouse.containsMouse ? Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.06)
+                                         : "transparent"
+                                }
+                                Rectangle {
+                                    visible: entry.selected
+                                    x: 0
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    width: 3
+                                    height: entry.height - 12
+                                    radius: 1.5
+                                    color: pal.highlight
+                                }
+                                Label {
+                                    id: entryLabel
+                                    x: 12
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: entry.modelData.label
+                                    font.weight: entry.selected ? Font.DemiBold : Font.Normal
+                                    color: entry.selected ? pal.windowText : page.mutedText
+                                }
+                                MouseArea {
+                                    id: entryMouse
+                                    anchors.fill: parent
+                                    hoverEnabled: true
+                                    cursorShape: Qt.PointingHandCursor
+                                    onClicked: page.openPane(entry.modelData.key)
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+
+            Item {
+                id: area
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+
+                Label {
+                    id: title
+                    objectName: "paneTitle"
+                    anchors.top: parent.top
+                    anchors.topMargin: 24
+                    anchors.left: parent.left
+                    anchors.leftMargin: 32
+                    text: page.panes[page.currentIndex].label
+                    font.pointSize: Qt.application.font.pointSize + 10
+                    font.bold: true
+                    color: pal.windowText
+                }
+
+                StackLayout {
+                    id: stack
+                    objectName: "paneStack"
+                    anchors.top: title.bottom
+                    anchors.bottom: parent.bottom
+                    x: 24
+                    width: Math.min(area.width - 48, 900)
+                    clip: true
+                    currentIndex: page.currentIndex
+
+                    PaneSlot { slot: 0; sourceComponent: SettingsGeneralPane {} }
+                    PaneSlot { slot: 1; sourceComponent: SettingsRideExperiencePane {} }
+                    PaneSlot { slot: 2; sourceComponent: SettingsAccountPane {} }
+                    PaneSlot { slot: 3; sourceComponent: SettingsRiderProfilePane {} }
+                    PaneSlot { slot: 4; sourceComponent: SettingsVideosPane {} }
+                    PaneSlot { slot: 5; sourceComponent: SettingsSensorsPane {} }
+                    PaneSlot { slot: 6; sourceComponent: SettingsTrainerPane {} }
+                    PaneSlot { slot: 7; sourceComponent: SettingsIntegrationsPane {} }
+                    PaneSlot { slot: 8; sourceComponent: SettingsAboutPane {} }
+                }
+            }
+        }
+    }
+}

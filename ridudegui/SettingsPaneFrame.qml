@@ -1,0 +1,58 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// What every Settings pane shares: the theme's palette, a vertically scrolling
+// column clear of the edges, and the closing space under the last card.
+Rectangle {
+    id: frame
+
+    readonly property SystemPalette pal: SystemPalette { colorGroup: SystemPalette.Active }
+    readonly property color muted: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.65)
+    default property alias cards: column.data
+    property alias scrollView: scroller
+
+    color: pal.window
+    palette.window: pal.window
+    palette.windowText: pal.windowText
+    palette.base: pal.base
+    palette.alternateBase: pal.alternateBase
+    palette.text: pal.text
+    palette.button: pal.button
+    palette.buttonText: pal.buttonText
+    palette.light: pal.light
+    palette.midlight: pal.midlight
+    palette.mid: pal.mid
+    palette.dark: pal.dark
+    palette.shadow: pal.shadow
+    palette.highlight: pal.highlight
+    palette.highlightedText: pal.highlightedText
+
+    function tint(alpha) { return Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, alpha) }
+
+    ScrollView {
+        id: scroller
+        objectName: "paneScroll"
+        anchors.fill: parent
+        clip: true
+        contentWidth: availableWidth
+        ScrollBar.vertical.policy: ScrollBar.AsNeeded
+        ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
+
+        ColumnLayout {
+            x: 9
+            width: frame.width - 18
+            spacing: 28
+
+            ColumnLayout {
+                id: column
+                Layout.fillWidth: true
+                spacing: 28
+            }
+            Item {
+                Layout.fillWidth: true
+                Layout.preferredHeight: 16
+            }
+        }
+    }
+}

@@ -1,0 +1,184 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+SettingsPaneFrame {
+    id: root
+    objectName: "videosPane"
+
+    QtObject {
+        id: __fallback
+        property var availableRegions: [{ id: 2, displayName: "North America" }, { id: 1, displayName: "Europe" }]
+        property int currentDownloadRegion: 2
+        property string videoQuality: "hd"
+        property bool fourKAvailable: true
+        property string downloadLocationPath: "/Users/example/Velomira/PreDownloads"
+        property var localVideoFolders: []
+        property bool downloadMoveBusy: false
+        property string downloadMoveMessage: ""
+        property bool downloadMoveFailed: false
+        function runDownloadTest() {}
+        function pickDownloadLocation() {}
+        function addVideoFolder() {}
+        function removeVideoFolderAt(index) {}
+    }
+    readonly property QtObject m: typeof videos !== "undefined" && videos ? videos : __fallback
+
+    readonly property var regions: m.availableRegions ? m.availableRegions : []
+    readonly property var tokens: m.fourKAvailable ? ["4k", "hd", "sd"] : ["hd", "sd"]
+
+    // The information sign stays in the translated texts but not on the segments.
+    function plain(text) { return text.replace(/\s*ⓘ\s*$/, "") }
+
+    SettingsGroupBox {
+        Layout.fillWidth: true
+        Layout.topMargin: 20
+        title: qsTr("Web Videos")
+        content: ColumnLayout {
+            spacing: 0
+            SettingsRow {
+                label: qsTr("Determine Web Ride Settings Automatically")
+                SettingsButton {
+                    objectName: "runTestButton"
+                    text: qsTr("Run Test…")
+                    onClicked: root.m.runDownloadTest()
+                }
+            }
+            SettingsRow {
+                label: qsTr("Download Region")
+                tip: qsTr("Server region for video downloads. Select the region closest to you for the fastest download speeds.")
+                SettingsSegmented {
+                    objectName: "regionChoice"
+                    options: root.regions.map(function (entry) { return entry.displayName })
+                    currentIndex: {
+                        for (let i = 0; i < root.regions.length; ++i) {
+                            if (root.regions[i].id === root.m.currentDownloadRegion)
+                                return i
+                        }
+                        return 0
+                    }
+                    onActivated: function (index) { root.m.currentDownloadRegion = root.regions[index].id }
+                }
+            }
+            SettingsRow {
+                label: qsTr("Quality Options")
+                tip: {
+                    let lines = []
+                    if (root.m.fourKAvailable)
+                        lines.push(qsTr("Best visual quality. Requires a fast internet connection (≈16 Mbps) and a GPU capable of 4K decoding."))
+                    lines.push(qsTr("Good quality for most broadband connections (≈8 Mbps). Recommended for most users."))
+                    lines.push(qsTr("Lowest bandwidth option (≈4 Mbps). Suitable for slower connections or older hardware."))
+                    return lines.join("\n")
+                }
+                SettingsSegmented {
+                    objectName: "qualityChoice"
+                    options: {
+                        let names = []
+                        if (root.m.fourKAvailable)
+                            names.push(root.plain(qsTr("4K UHD Video  ⓘ")))
+                        names.push(root.plain(qsTr("1080P HD Video  ⓘ")))
+                        names.push(root.plain(qsTr("720P HD Video  ⓘ")))
+                        return names
+                    }
+                    currentIndex: Math.max(0, root.tokens.indexOf(root.m.videoQuality))
+                    onActivated: function (index) { root.m.videoQuality = root.tokens[index] }
+                }
+            }
+            SettingsRow {
+                objectName: "downloadLocationRow"
+                label: qsTr("Download location for video files")
+                description: root.m.downloadLocationPath
+                last: root.m.downloadMoveMessage === ""
+                SettingsButton {
+                    objectName: "changeLocationButton"
+                    text: qsTr("Change download location")
+                    enabled: !root.m.downloadMoveBusy
+                    onClicked: root.m.pickDownloadLocation()
+                }
+            }
+            Label {
+                objectName: "moveMessage"
+                Layout.fillWidth: true
+                Layout.topMargin: 8
+                Layout.bottomMargin: 4
+                visible: text !== ""
+                text: root.m.downloadMoveMessage
+                textFormat: Text.PlainText
+                wrapMode: Text.WordWrap
+                color: root.m.downloadMoveFailed ? "#D64541" : root.tint(0.7)
+            }
+        }
+    }
+
+    SettingsGroupBox {
+        Layout.fillWidth: true
+        Layout.bottomMargin: 9
+        title: qsTr("Local Videos")
+        content: ColumnLayout {
+            spacing: 10
+            Label {
+                Layout.fillWidth: true
+                Layout.topMargin: 4
+                wrapMode: Text.WordWrap
+                color: root.muted
+                text: qsTr("To add your own videos, copy the video files (.mp4/.avi) and their control files into one of the folders below. Control files can be GPX (.gpx), CycleOps Virtual Training (.xml) or Tacx Fortius (.rlv/.pgmf).")
+            }
+            Rectangle {
+                Layout.fillWidth: true
+                Layout.preferredHeight: 120
+                radius: 10
+                color: root.tint(0.05)
+
+                ListView {
+                    id: folderList
+                    objectName: "folderList"
+                    anchors.fill: parent
+                    anchors.margins: 4
+                    clip: true
+                    currentIndex: -1
+                    model: root.m.localVideoFolders
+                    ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+
+                    delegate: ItemDelegate {
+                        id: folderRow
+                        required property int index
+                        required property var modelData
+                        width: folderList.width
+                        contentItem: Label {
+                            text: folderRow.modelData
+                            textFormat: Text.PlainText
+                            elide: Text.ElideMiddle
+                            color: root.pal.windowText
+                        }
+                        background: Rectangle {
+                            radius: 8
+                            color: folderRow.index === folderList.currentIndex
+                                   ? Qt.rgba(root.pal.highlight.r, root.pal.highlight.g, root.pal.highlight.b, 0.18)
+                                   : folderRow.hovered ? root.tint(0.06) : "transparent"
+                        }
+                        onClicked: folderList.currentIndex = index
+                    }
+                }
+            }
+            RowLayout {
+                Layout.bottomMargin: 2
+                spacing: 8
+                SettingsButton {
+                    objectName: "addFolderButton"
+                    text: "+  " + qsTr("Add Video Folder")
+                    onClicked: root.m.addVideoFolder()
+                }
+                SettingsButton {
+                    objectName: "removeFolderButton"
+                    text: "\u2212  " + qsTr("Remove selected Video Folder")
+                    enabled: folderList.currentIndex >= 0
+                    onClicked: {
+                        const index = folderList.currentIndex
+                        root.m.removeVideoFolderAt(index)
+                        folderList.currentIndex = -1
+                    }
+                }
+            }
+        }
+    }
+}

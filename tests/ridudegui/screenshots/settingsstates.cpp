@@ -1,0 +1,229 @@
+#include "settingsstates.h"
+
+#include "config/credentialstore.h"
+#include "config/profilesettings.h"
+#include "config/saveduserprofile.h"
+#include "config/themes.h"
+#include "config/velomirasettings.h"
+#include "generalgui/quantityprinter.h"
+#include "importer/rideetaestimator.h"
+#include "model/unitconverter.h"
+#include "network/velomiraaccounthandler.h"
+#include "network/velomiraapiclient.h"
+#include "ridudegui/qmlmodule.h"
+#include "ridudegui/settings/aboutdialogbackend.h"
+#include "ridudegui/settings/accountpanebackend.h"
+#include "ridudegui/settings/generalpanebackend.h"
+#include "ridudegui/settings/integrationspanebackend.h"
+#include "ridudegui/settings/rideexperiencepanebackend.h"
+#include "ridudegui/settings/riderprofilepanebackend.h"
+#include "ridudegui/settings/sensorspanebackend.h"
+#include "ridudegui/settings/trainerpanebackend.h"
+#include "ridudegui/settings/videospanebackend.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QImage>
+#include <QJsonObject>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+namespace {
+
+using velomira::config::VelomiraSettings;
+
+// Stands in for the settings host: nothing to refresh, no update check to run.
+class DemoHost : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool canCheckForUpdates READ canCheckForUpdates CONSTANT)
+
+public:
+    bool canCheckForUpdates() const { return true; }
+    Q_INVOKABLE void refreshPanes() {}
+    Q_INVOKABLE void flushSettings() {}
+    Q_INVOKABLE void checkForUpdates() {}
+};
+
+// A rider on a settings store of the catalogue's own, with every pane's back-end.
+struct SettingsDemo
+{
+    explicit SettingsDemo(bool signedIn)
+    {
+        settings = std::make_unique<VelomiraSettings>();
+        credentials = std::make_unique<velomira::config::MemoryCredentialStore>();
+        profiles = std::make_unique<velomira::config::ProfileSettings>(*credentials);
+        api = std::make_unique<velomira::network::VelomiraApiClient>(
+            false, *settings, [this]() -> const velomira::config::FullUserProfile& { return handler->userProfile(); });
+        handler = std::make_unique<velomira::network::VelomiraAccountHandler>(*api, *profiles, *settings);
+        if (signedIn) {
+            const velomira::config::SavedUserProfile saved(QStringLiteral("a.very.long.address.of.a.rider@example.com"),
+                                                           QStringLiteral("sub-1"), QString(), QImage(), {});
+            const auto record = velomira::config::ApiUserProfile::fromJson(
+                QJsonObject{{QStringLiteral("userID"), 1234}, {QStringLiteral("userName"), QStringLiteral("Rider <b>Bold</b>")},
+                            {QStringLiteral("jwt_token"), QString()}, {QStringLiteral("FTP"), 245},
+                            {QStringLiteral("accessLevel"), 0}, {QStringLiteral("fixed_power"), 1}});
+            handler->replaceUserProfile(velomira::config::FullUserProfile(record, saved.withIntervalsIcuApiKey(QStringLiteral("k"))));
+        }
+        estimator = std::make_unique<velomira::util::RideEtaEstimator>([this] { return handler->userProfile(); });
+        general = std::make_unique<GeneralPaneBackend>(*settings);
+        rideExperience = std::make_unique<RideExperiencePaneBackend>(*settings);
+        account = std::make_unique<AccountPaneBackend>(*handler, *api);
+        rider = std::make_unique<RiderProfilePaneBackend>(*handler, *estimator, units, printer);
+        videos = std::make_unique<VideosPaneBackend>(*settings, *handler, nullptr, nullptr);
+        sensors = std::make_unique<SensorsPaneBackend>(*handler);
+        trainer = std::make_unique<TrainerPaneBackend>(*handler, *settings, nullptr);
+        integrations = std::make_unique<IntegrationsPaneBackend>(*handler, nullptr, nullptr, nullptr);
+    }
+
+    void bind(QQmlContext* context)
+    {
+        context->setContextProperty(QStringLiteral("general"), general.get());
+        context->setContextProperty(QStringLiteral("rideExperience"), rideExperience.get());
+        context->setContextProperty(QStringLiteral("account"), account.get());
+        context->setContextProperty(QStringLiteral("rider"), rider.get());
+        context->setContextProperty(QStringLiteral("videos"), videos.get());
+        context->setContextProperty(QStringLiteral("sensors"), sensors.get());
+        context->setContextProperty(QStringLiteral("trainer"), trainer.get());
+        context->setContextProperty(QStringLiteral("integrations"), integrations.get());
+        context->setContextProperty(QStringLiteral("aboutInfo"), &about);
+        context->setContextProperty(QStringLiteral("settingsHost"), &host);
+    }
+
+    std::unique_ptr<VelomiraSettings> settings;
+    std::unique_ptr<velomira::config::MemoryCredentialStore> credentials;
+    std::unique_ptr<velomira::config::ProfileSettings> profiles;
+    std::unique_ptr<velomira::network::VelomiraApiClient> api;
+    std::unique_ptr<velomira::network::VelomiraAccountHandler> handler;
+    std::unique_ptr<velomira::util::RideEtaEstimator> estimator;
+    velomira::model::UnitConverter units;
+    velomira::generalgui::QuantityPrinter printer;
+    std::unique_ptr<GeneralPaneBackend> general;
+    std::unique_ptr<RideExperiencePaneBackend> rideExperience;
+    std::unique_ptr<AccountPaneBackend> account;
+    std::unique_ptr<RiderProfilePaneBackend> rider;
+    std::unique_ptr<VideosPaneBackend> videos;
+    std::unique_ptr<SensorsPaneBackend> sensors;
+    std::unique_ptr<TrainerPaneBackend> trainer;
+    std::unique_ptr<IntegrationsPaneBackend> integrations;
+    AboutDialogBackend about;
+    DemoHost host;
+};
+
+struct SettingsState
+{
+    QString name;
+    QString pane;
+    bool themed = false;
+    bool signedIn = true;
+    bool backEnds = true;
+    QSize size{1280, 800};
+    // Run on the page once it is shown, to bring a pane into a state.
+    std::function<void(QQuickItem* page, SettingsDemo& demo)> after;
+};
+
+void wait(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Scrolls a pane to its end, to show what lies below the first screen.
+void scrollToEnd(QQuickItem* page, const QString& pane)
+{
+    auto* item = page->findChild<QQuickItem*>(pane);
+    auto* scroll = item ? item->findChild<QQuickItem*>(QStringLiteral("paneScroll")) : nullptr;
+    auto* flick = scroll ? scroll->property("contentItem").value<QQuickItem*>() : nullptr;
+    if (flick)
+        flick->setProperty("contentY", std::max(0.0, flick->property("contentHeight").toReal() - flick->height()));
+}
+
+} // namespace
+
+int drawSettingsStates(QApplication& app, const QString& outDir)
+{
+    static QTemporaryDir settingsDir;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir.path());
+
+    const QList<SettingsState> states{
+        {"general", "general", true},
+        {"general-logs-not-saved", "general", false, true, true, {1280, 800},
+         [](QQuickItem* page, SettingsDemo& demo) {
+             // No log folder in the catalogue's own documents: the save fails and says so.
+             demo.general->saveLogsToFile(QStringLiteral("HR <b>dropped</b> after 10 min"));
+             scrollToEnd(page, QStringLiteral("generalPane"));
+         }},
+        {"ride-experience", "rideExperience", true},
+        {"account-signed-in", "account", true},
+        {"account-signed-out", "account", false, false},
+        {"account-narrow", "account", false, true, true, {760, 700}},
+        {"rider-profile", "rider", false},
+        {"videos", "videos", true},
+        {"sensors", "sensors", false},
+        {"sensors-without-back-end", "sensors", false, true, false},
+        {"trainer", "trainer", true},
+        {"trainer-end", "trainer", false, true, true, {1280, 800},
+         [](QQuickItem* page, SettingsDemo&) { scrollToEnd(page, QStringLiteral("trainerPane")); }},
+        {"integrations", "integrations", true},
+        {"integrations-signed-out", "integrations", false, false},
+        {"integrations-narrow", "integrations", false, true, true, {740, 800}},
+        {"about", "about", true},
+        {"about-narrow", "about", false, true, true, {900, 700}},
+        {"short-window", "general", false, true, true, {1000, 420}},
+    };
+    int failures = 0;
+    const auto& themes = velomira::config::availableThemes();
+    for (const SettingsState& state : states) {
+        const int themeCount = state.themed ? int(themes.size()) : 1;
+        for (int t = 0; t < themeCount; ++t) {
+            const QByteArray themeId = state.themed ? themes.at(t).id : velomira::config::defaultThemeId();
+            velomira::config::applyTheme(app, themeId);
+            SettingsDemo demo(state.signedIn);
+            QQuickView view;
+            velomira::ridudegui::prepareQmlEngine(*view.engine());
+            if (state.backEnds)
+                demo.bind(view.rootContext());
+            view.setResizeMode(QQuickView::SizeRootObjectToView);
+            view.resize(state.size);
+            view.setSource(QUrl(velomira::ridudegui::qmlFileUrl(QStringLiteral("SettingsPage.qml"))));
+            auto* page = qobject_cast<QQuickItem*>(view.rootObject());
+            if (view.status() != QQuickView::Ready || !page) {
+                for (const QQmlError& error : view.errors())
+                    std::fprintf(stderr, "%s\n", qPrintable(error.toString()));
+                ++failures;
+                continue;
+            }
+            QMetaObject::invokeMethod(page, "openPane", Q_ARG(QVariant, state.pane));
+            page->setProperty("active", true);
+            view.show();
+            wait(300);
+            if (state.after)
+                state.after(page, demo);
+            wait(200);
+            const QImage image = view.grabWindow();
+            QString name = QStringLiteral("settings--") + state.name;
+            if (state.themed)
+                name += "--" + QString::fromLatin1(themeId);
+            const QString path = QDir(outDir).filePath(name + ".png");
+            if (image.isNull() || !image.save(path)) {
+                std::fprintf(stderr, "could not write %s\n", qPrintable(path));
+                ++failures;
+            }
+        }
+    }
+    return failures;
+}
+
+#include "settingsstates.moc"
