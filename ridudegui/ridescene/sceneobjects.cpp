@@ -4,7 +4,6 @@
 #include "ride/session/workoutintervallistmodel.h"
 #include "ridudegui/ridescene/combinedprofilequickitem.h"
 #include "ridudegui/ridescene/ridehudcontrol.h"
-#include "ridudegui/ridescene/rideprofileitem.h"
 #include "ridudegui/ridescene/scenegraphprofileitem.h"
 #include "ridudegui/ridescene/screenshotsaver.h"
 #include "ridudegui/ridescene/wattbikeindicator.h"
@@ -221,7 +220,6 @@ void registerQmlClasses()
         qmlRegisterType<CombinedProfileQuickItem>("velomira", 1, 0, "CombinedProfileItem");
         qmlRegisterType<SceneGraphProfileItem>("velomira", 1, 0, "SceneGraphProfileItem");
         qmlRegisterType<ProfileRulersItem>("velomira", 1, 0, "ProfileRulersItem");
-        qmlRegisterType<RideProfileItem>("velomira", 1, 0, "RideProfileItem");
         qmlRegisterType<WorkoutPowerTrace>("velomira", 1, 0, "WorkoutPowerTrace");
     });
 }

@@ -1,4 +1,4 @@
-#include "ridudegui/ridescene/rideprofileitem.h"
+#include "ridudegui/rideprofileitem.h"
 
 #include "generalgui/profilepainter.h"
 #include "generalgui/quantityprinter.h"
@@ -52,6 +52,12 @@ void RideProfileItem::setRlv(const velomira::model::RealLifeVideo& rlv)
     m_rlv = rlv;
     emit rlvChanged();
     update();
+}
+
+void RideProfileItem::setRlvValue(const QVariant& value)
+{
+    using velomira::model::RealLifeVideo;
+    setRlv(value.canConvert<RealLifeVideo>() ? value.value<RealLifeVideo>() : RealLifeVideo());
 }
 
 void RideProfileItem::setShowMarkers(bool showMarkers)

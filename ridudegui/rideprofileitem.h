@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QQuickPaintedItem>
+#include <QtQml/qqmlregistration.h>
 
 class ProfilePainter;
 
@@ -16,7 +17,9 @@ namespace velomira::ridudegui {
 class RideProfileItem : public QQuickPaintedItem
 {
     Q_OBJECT
-    Q_PROPERTY(velomira::model::RealLifeVideo rlv READ rlv WRITE setRlv NOTIFY rlvChanged)
+    QML_ELEMENT
+    // Anything but a ride (null while a pane has no back-end) draws nothing.
+    Q_PROPERTY(QVariant rlv READ rlvValue WRITE setRlvValue NOTIFY rlvChanged)
     Q_PROPERTY(bool showMarkers READ showMarkers WRITE setShowMarkers NOTIFY showMarkersChanged)
     Q_PROPERTY(double highlightStartDistance READ highlightStartDistance WRITE setHighlightStartDistance NOTIFY
                    highlightChanged)
@@ -39,6 +42,8 @@ public:
     bool transparentBackground() const { return m_transparentBackground; }
 
     void setRlv(const velomira::model::RealLifeVideo& rlv);
+    QVariant rlvValue() const { return QVariant::fromValue(m_rlv); }
+    void setRlvValue(const QVariant& value);
     void setShowMarkers(bool showMarkers);
     void setHighlightStartDistance(double distance);
     void setHighlightEndDistance(double distance);
