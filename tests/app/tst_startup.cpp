@@ -14,6 +14,7 @@
 #include "ridudegui/homebackend.h"
 #include "ridudegui/messagebox.h"
 #include "ridudegui/ridedetailsbackend.h"
+#include "ridudegui/training/trainingbackend.h"
 #include "ridudegui/termsandconditionsdialogbackend.h"
 #include "tests/importer/webimportfixtures.h"
 #include "tests/support/sensor/fakesensorhub.h"
@@ -236,6 +237,12 @@ private slots:
         QStringList missing;
         QString pickedRide;
         QString rideStartName;
+        QString workoutOnRideStart;
+        m_service->setBody(QStringLiteral("requestTrainingPlan"), QByteArray(R"({"plan": {"planID": 1,
+            "slug": "demo-plan", "name": "Plan", "weeks": 1,
+            "schedule": [{"week": 1, "sessions": [{"workoutID": 1, "role": 1}]}]},
+            "workouts": [{"workoutID": 1, "name": "Steady", "durationSec": 600, "typeName": "Endurance",
+                          "steps": [{"type": "steady", "durationSec": 600, "power": 0.7}]}]})"));
 
         velomira::app::RunOptions options;
         options.windowed = true;
@@ -262,6 +269,18 @@ private slots:
                 pickedRide = ride.name();
                 emit shown->homeBackend()->openRideRequested(ride);
                 rideStartName = shown->rideDetails()->rideName();
+
+                // A workout of a training plan waits for a road; the ride picked in
+                // Rides takes it to the ride-start page, once.
+                auto* training = qobject_cast<velomira::ridudegui::TrainingBackend*>(
+                    shown->engine()->rootContext()->contextProperty(QStringLiteral("trainingBackend")).value<QObject*>());
+                QVERIFY(training);
+                training->openPlan(QStringLiteral("demo-plan"));
+                QTRY_VERIFY_WITH_TIMEOUT(!training->planLoading() && training->planOpen(), 10000);
+                QVERIFY(training->rideWorkout(QStringLiteral("w:1")));
+                velomira::app::loadRideStartFromRides(*shown, ride, ride.courses().front());
+                workoutOnRideStart = shown->rideDetails()->workoutName();
+                QVERIFY(training->pendingTitle().isEmpty());
             });
         };
         const int result =
@@ -271,6 +290,7 @@ private slots:
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u' ')));
         QVERIFY(!pickedRide.isEmpty());
         QCOMPARE(rideStartName, pickedRide);
+        QCOMPARE(workoutOnRideStart, QStringLiteral("Steady"));
         QCOMPARE(*events, expected);
     }
 

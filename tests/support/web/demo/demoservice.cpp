@@ -76,6 +76,8 @@ void seedSettings(const QString& root, const QJsonObject& rider)
     settings.setValue(QStringLiteral("partC"), QString::fromLatin1(key.partC.toBase64()));
     settings.endGroup();
     settings.setValue(QStringLiteral("webApi/staticFileHostUrl"), root + QStringLiteral("/static"));
+    // The demo has no live server; a closed local port keeps the live client on this machine.
+    settings.setValue(QStringLiteral("live/serverUrl"), QStringLiteral("ws://127.0.0.1:9/live"));
     settings.sync();
 
     velomira::config::MemoryCredentialStore credentials;
