@@ -42,6 +42,7 @@
 #include "ridudegui/settings/videospanebackend.h"
 #include "ridudegui/themecolors.h"
 #include "ridudegui/training/trainingbackend.h"
+#include "util/desktop/flagprovider.h"
 #include "util/net/autoupdater.h"
 #include "util/upload/activityuploadservices.h"
 #include "util/upload/ridesaver.h"
@@ -216,6 +217,8 @@ void publishCatalogue(ApplicationState& state, MainWindow& window, QQmlApplicati
     auto* catalogue = new velomira::ridudegui::CatalogBackends(services, &window);
     QObject::connect(state.webRideImporter(), &velomira::importer::WebRideImporter::controlFilesImportTimedOut,
                      catalogue, &velomira::ridudegui::CatalogBackends::onControlFilesImportTimedOut);
+    // Flags come from the service's file host, like the ride pictures.
+    velomira::util::FlagProvider::instance().setStaticFileHost(state.settings()->staticFileHostUrl());
     velomira::ridudegui::registerCatalogImageProviders(&engine);
     context.setContextProperty(QStringLiteral("webBackend"), catalogue->webBackend());
     context.setContextProperty(QStringLiteral("localBackend"), catalogue->localBackend());

@@ -6,13 +6,16 @@
 #include "app/applicationstate.h"
 #include "app/startupsequence.h"
 #include "config/credentialstore.h"
+#include "importer/ridemanager.h"
 #include "maingui/mainwindow.h"
+#include "ridudegui/ridedetailsbackend.h"
 #include "ridudegui/termsandconditionsdialogbackend.h"
 #include "tests/support/sensor/fakesensorhub.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QProcess>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -45,6 +48,11 @@ int main(int argc, char** argv)
     qputenv("XDG_CONFIG_HOME", QDir(home.path()).filePath(QStringLiteral("config")).toLocal8Bit());
     qputenv("XDG_DATA_HOME", QDir(home.path()).filePath(QStringLiteral("data")).toLocal8Bit());
     qputenv("XDG_CACHE_HOME", QDir(home.path()).filePath(QStringLiteral("cache")).toLocal8Bit());
+    // The documents folder, where local rides are looked for, is the run's own too.
+    QFile folders(QDir(home.path()).filePath(QStringLiteral("config/user-dirs.dirs")));
+    if (folders.open(QIODevice::WriteOnly))
+        folders.write("XDG_DOCUMENTS_DIR=\"" + QDir(home.path()).filePath(QStringLiteral("Documents")).toLocal8Bit() + "\"\n");
+    folders.close();
 
     QProcess service;
     service.start(QStringLiteral(VELOMIRA_DEMO_SERVICE),
@@ -67,6 +75,7 @@ int main(int argc, char** argv)
         velomira::app::ApplicationState::Folders{QDir(home.path()).filePath(QStringLiteral("Documents/Velomira/")),
                                                  QDir(home.path()).filePath(QStringLiteral("cache"))},
         std::make_unique<velomira::config::MemoryCredentialStore>(), nullptr, root + QStringLiteral("/appcast.xml"));
+    velomira::util::RideManager* rides = state->rideManager();
     velomira::test::FakeSensorHub ant;
     velomira::test::FakeSensorHub ble;
     int failures = 0;
@@ -99,6 +108,19 @@ int main(int argc, char** argv)
             if (!shell) {
                 std::fprintf(stderr, "appshots: the main window did not load\n");
                 ++failures;
+            }
+            if (shell && !rides->webRides().empty()) {
+                // The first demo ride on its ride-start page.
+                const auto ride = rides->webRides().front();
+                shell->setProperty("normalPage", 1);
+                window.rideDetails()->setRlv(ride);
+                window.rideDetails()->setCourse(ride.courses().front());
+                wait(1000);
+                const QString path = QDir(outDir).filePath(QStringLiteral("app--ride-start.png"));
+                if (!shell->grabWindow().save(path)) {
+                    std::fprintf(stderr, "appshots: could not write %s\n", qPrintable(path));
+                    ++failures;
+                }
             }
             window.quitGuard().handleShellCloseRequest();
         });

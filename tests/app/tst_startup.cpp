@@ -18,6 +18,7 @@
 #include "ridudegui/termsandconditionsdialogbackend.h"
 #include "tests/importer/webimportfixtures.h"
 #include "tests/support/sensor/fakesensorhub.h"
+#include "util/desktop/flagprovider.h"
 #include "tests/support/testenvironment.h"
 #include "tests/support/web/fakeridecatalogue.h"
 #include "tests/support/web/fakewebservice.h"
@@ -238,6 +239,7 @@ private slots:
         QString pickedRide;
         QString rideStartName;
         QString workoutOnRideStart;
+        QString flagHost;
         m_service->setBody(QStringLiteral("requestTrainingPlan"), QByteArray(R"({"plan": {"planID": 1,
             "slug": "demo-plan", "name": "Plan", "weeks": 1,
             "schedule": [{"week": 1, "sessions": [{"workoutID": 1, "role": 1}]}]},
@@ -257,6 +259,7 @@ private slots:
                 if (!context->contextProperty(QString::fromLatin1(name)).value<QObject*>())
                     missing.append(QString::fromLatin1(name));
             }
+            flagHost = velomira::util::FlagProvider::instance().staticFileHost();
             QObject* web = context->contextProperty(QStringLiteral("webBackend")).value<QObject*>();
             QTimer::singleShot(0, &window, [&, web, shown = &window] {
                 // The rider quits whatever the checks below find.
@@ -291,6 +294,9 @@ private slots:
         QVERIFY(!pickedRide.isEmpty());
         QCOMPARE(rideStartName, pickedRide);
         QCOMPARE(workoutOnRideStart, QStringLiteral("Steady"));
+        // Country flags come from the service's file host, never a built-in one.
+        QVERIFY(!flagHost.isEmpty());
+        QVERIFY(m_catalogue->staticFileHostUrl().startsWith(flagHost));
         QCOMPARE(*events, expected);
     }
 
