@@ -98,7 +98,7 @@ ApplicationState::ApplicationState(bool staging, QObject* parent)
 }
 
 ApplicationState::ApplicationState(bool staging, Folders folders, std::unique_ptr<CredentialStore> credentials,
-                                   QObject* parent)
+                                   QObject* parent, const QString& updateFeed)
     : QObject(parent)
     , m_folders(std::move(folders))
     , m_credentials(std::move(credentials))
@@ -116,7 +116,7 @@ ApplicationState::ApplicationState(bool staging, Folders folders, std::unique_pt
     m_accountHandler = create<VelomiraAccountHandler>("account handler", *m_apiClient, *m_profileSettings, *m_settings);
     m_autoSaveManager = create<velomira::ride::ActivityAutoSaveManager>("auto-save manager", dataFolder(m_folders.data));
 
-    auto updater = velomira::util::createAutoUpdater(velomira::util::defaultUpdateFeedUrl(), [this] {
+    auto updater = velomira::util::createAutoUpdater(updateFeed.isEmpty() ? velomira::util::defaultUpdateFeedUrl() : updateFeed, [this] {
         return m_accountHandler->userProfile().apiUserProfile().accessLevel() < 2;
     });
     m_autoUpdater = updater.release();

@@ -72,8 +72,9 @@ public:
     };
 
     ApplicationState(bool staging, QObject* parent = nullptr);
+    // An empty update feed is the release feed of the build.
     ApplicationState(bool staging, Folders folders, std::unique_ptr<velomira::config::CredentialStore> credentials,
-                     QObject* parent = nullptr);
+                     QObject* parent = nullptr, const QString& updateFeed = QString());
     ~ApplicationState() override;
 
     velomira::network::NetworkAccessManager* networkAccessManager() const { return m_network; }
@@ -96,6 +97,8 @@ public:
     velomira::importer::WebRideImporter* webRideImporter() const { return m_webRideImporter; }
     velomira::util::UploadManager* uploadManager() const;
     velomira::util::ActivityUploadServices* activityUploads() const { return m_uploads; }
+    velomira::network::VideoUrlChooser* videoUrlChooser() const { return m_videoUrlChooser; }
+    const Folders& folders() const { return m_folders; }
 
     const velomira::config::FullUserProfile& fullUserProfile() const;
     velomira::config::UserSimulationSettings userSimulationSettings() const;

@@ -1,7 +1,5 @@
 #include "app/applicationstate.h"
-#include "app/startupsequence.h"
-#include "maingui/mainwindow.h"
-#include "maingui/splashscreen.h"
+#include "app/applicationrun.h"
 #include "ridudegui/themecolors.h"
 #include "config/version.h"
 #include "ride/storage/databasemanager.h"
@@ -15,7 +13,6 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QQuickStyle>
-#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -55,38 +52,6 @@ void startLogging()
 
 namespace {
 
-// Builds the main window over the composition root's services.
-void showMainWindow(QApplication& app, velomira::app::ApplicationState& state, SplashScreen* splash,
-                    bool windowed)
-{
-    velomira::maingui::MainWindowServices services;
-    services.settings = state.settings();
-    services.accountHandler = state.accountHandler();
-    services.liveSessions = state.liveSessionManager();
-    services.websiteUrl = velomira::ridudegui::VelomiraWebsite().url();
-    auto* window = new velomira::maingui::MainWindow(services, nullptr, windowed);
-    QObject::connect(&state, &velomira::app::ApplicationState::autoSaveFileSavedToTcx, window,
-                     &velomira::maingui::MainWindow::onAutoSaveFileSavedToTcx);
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, window, [window] { delete window; });
-    splash->close();
-}
-
-void doStartup(QApplication& app, velomira::app::ApplicationState& state, SplashScreen* splash,
-               bool windowed)
-{
-    splash->show();
-    auto* sequence = new velomira::app::StartupSequence(state, nullptr);
-    QObject::connect(sequence, &velomira::app::StartupSequence::startupReady, sequence, &QObject::deleteLater);
-    QObject::connect(sequence, &velomira::app::StartupSequence::startupReady, &state,
-                     &velomira::app::ApplicationState::onStartupReady);
-    QObject::connect(sequence, &velomira::app::StartupSequence::startupReady, splash,
-                     [&app, &state, splash, windowed] { showMainWindow(app, state, splash, windowed); });
-    QObject::connect(sequence, &velomira::app::StartupSequence::startupAborted, splash, [] { QCoreApplication::quit(); });
-    QObject::connect(sequence, &velomira::app::StartupSequence::messageChanged, splash,
-                     [splash](const QString& message) { splash->showMessage(message); });
-    sequence->start();
-}
-
 int doRun(QApplication& app)
 {
     QCommandLineParser parser;
@@ -102,13 +67,10 @@ int doRun(QApplication& app)
         qCDebug(lcUtil) << "Using staging API";
     const bool windowed = parser.isSet(windowedOption);
 
-    auto state = std::make_unique<velomira::app::ApplicationState>(parser.isSet(staging));
-    SplashScreen splash;
-    splash.setWindowTitle(QStringLiteral("Velomira"));
-    QTimer::singleShot(0, &app, [&app, &state, &splash, windowed] { doStartup(app, *state, &splash, windowed); });
-    const int result = app.exec();
-    state.reset();
-    return result;
+    velomira::app::RunOptions options;
+    options.windowed = windowed;
+    return velomira::app::runApplication(app, std::make_unique<velomira::app::ApplicationState>(parser.isSet(staging)),
+                                         std::move(options));
 }
 
 } // namespace

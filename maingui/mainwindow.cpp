@@ -47,7 +47,7 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent, bool startW
     _shellStatus = new velomira::ridudegui::ShellStatusBackend(_services.accountHandler, _services.liveSessions,
                                                                _services.uploads, _antHub, _bleHub,
                                                                _services.websiteUrl, this);
-    _rideDetails = new velomira::ridudegui::RideDetailsBackend({_services.settings, _services.accountHandler, nullptr},
+    _rideDetails = new velomira::ridudegui::RideDetailsBackend({_services.settings, _services.accountHandler, _services.preDownloadLookup},
                                                                this);
     connect(_rideDetails, &velomira::ridudegui::RideDetailsBackend::startRequested, this,
             [this] { _rides->startSingleRide(_rideDetails->rideStartModel()); });
@@ -134,6 +134,8 @@ void MainWindow::launchShell()
     context->setContextProperty(QStringLiteral("backend"), _rideDetails);
     if (!_settingsHost)
         _settingsHost = std::make_unique<PreferencesQmlWindow>(*_services.settings);
+    if (_services.publishScreens)
+        _services.publishScreens(*this, *_engine, *context);
     _settingsHost->bindToShellContext(context);
     _services.settings->decideStartScreen();
     context->setContextProperty(QStringLiteral("shellStartScreen"), _services.settings->startScreen());

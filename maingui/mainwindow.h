@@ -10,9 +10,11 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QQmlApplicationEngine;
+class QQmlContext;
 class PreferencesQmlWindow;
 
 namespace velomira::config {
@@ -27,8 +29,13 @@ class PendingRideSaves;
 namespace velomira::ridudegui {
 class RideDetailsBackend;
 }
+namespace velomira::video {
+class PreDownloadLookup;
+}
 
 namespace velomira::maingui {
+
+class MainWindow;
 
 // The services of the application that the main window works with. Only
 // the settings are required; without the others their parts stay quiet.
@@ -50,6 +57,11 @@ struct MainWindowServices
     QString websiteUrl;
     // The Home and Challenges sections; without an API client they stay empty pages of data.
     velomira::ridudegui::HomeServices sections;
+    // What the ride-start page knows of pre-downloaded videos.
+    const velomira::video::PreDownloadLookup* preDownloadLookup = nullptr;
+    // Creates the other screens' back-ends and sets their context properties,
+    // after the window's own and before the shell loads.
+    std::function<void(MainWindow& window, QQmlApplicationEngine& engine, QQmlContext& context)> publishScreens;
 };
 
 // The native object behind the application window. It is never shown
@@ -74,6 +86,8 @@ public:
     velomira::ridudegui::HomeBackend* homeBackend() const { return _home; }
     velomira::ridudegui::ChallengesBackend* challengesBackend() const { return _challenges; }
     velomira::ridudegui::RideDetailsBackend* rideDetails() const { return _rideDetails; }
+    velomira::sensor::ISensorHub* antHub() const { return _antHub; }
+    velomira::sensor::ISensorHub* bleHub() const { return _bleHub; }
 
     void reloadSensorsForProfile();
 

@@ -20,13 +20,27 @@ PreferencesQmlWindow::PreferencesQmlWindow(velomira::config::VelomiraSettings& s
 {
 }
 
-void PreferencesQmlWindow::bindToShellContext(QQmlContext* context)
+void PreferencesQmlWindow::addPane(const QString& contextName, QObject* backend)
 {
-    if (context)
-        context->setContextProperty(QStringLiteral("settingsHost"), this);
+    m_panes.append({contextName, backend});
 }
 
-void PreferencesQmlWindow::refreshPanes() {}
+void PreferencesQmlWindow::bindToShellContext(QQmlContext* context)
+{
+    if (!context)
+        return;
+    for (const auto& [name, backend] : m_panes)
+        context->setContextProperty(name, backend.data());
+    context->setContextProperty(QStringLiteral("settingsHost"), this);
+}
+
+void PreferencesQmlWindow::refreshPanes()
+{
+    for (const auto& [name, backend] : m_panes) {
+        if (backend && backend->metaObject()->indexOfMethod("refreshAll()") >= 0)
+            QMetaObject::invokeMethod(backend, "refreshAll");
+    }
+}
 
 void PreferencesQmlWindow::checkForUpdates()
 {

@@ -31,6 +31,9 @@ public:
 
     void setDialogAnchor(QWindow* window) { m_dialogAnchor = window; }
     QWindow* dialogAnchor() const { return m_dialogAnchor; }
+    // A settings pane's back-end, published under its context name before
+    // the host itself; a pane with refreshAll() is refreshed with the page.
+    void addPane(const QString& contextName, QObject* backend);
     void bindToShellContext(QQmlContext* context);
 
     bool canCheckForUpdates() const { return true; }
@@ -88,4 +91,5 @@ private:
     std::function<void()> m_checkForUpdates;
     FolderPicker m_pickFolder;
     QHash<QObject*, QList<QMetaObject::Connection>> m_authorizationWatches;
+    QList<std::pair<QString, QPointer<QObject>>> m_panes;
 };

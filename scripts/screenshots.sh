@@ -21,6 +21,10 @@ program="$build_dir/tests/ridudegui/velomira_screenshots"
 rm -f "$out"/*.png "$out/index.html"
 QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software "$program" "$out"
 
+# The whole application's window over the demo service.
+BUILD_JOBS="${BUILD_JOBS:-2}" bash "$root/scripts/build.sh" velomira_appshots
+QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software "$build_dir/tests/app/velomira_appshots" "$out"
+
 if command -v xvfb-run >/dev/null 2>&1; then
   QT_QPA_PLATFORM=xcb QSG_RHI_BACKEND=opengl LIBGL_ALWAYS_SOFTWARE=1 \
     xvfb-run -a -s "-screen 0 1920x1080x24" "$program" "$out" --gl

@@ -1,6 +1,7 @@
 // The whole start-up against the fake web service: composition root, the
 // start-up sequence with its dialogs and boxes answered here, the account's
 // verification, the catalogue and the teardown.
+#include "app/applicationrun.h"
 #include "app/applicationstate.h"
 #include "app/startupsequence.h"
 #include "config/credentialstore.h"
@@ -8,17 +9,28 @@
 #include "config/usersimulationsettings.h"
 #include "config/velomirasettings.h"
 #include "importer/ridemanager.h"
+#include "maingui/mainwindow.h"
 #include "network/velomiraaccounthandler.h"
+#include "ridudegui/homebackend.h"
 #include "ridudegui/messagebox.h"
+#include "ridudegui/ridedetailsbackend.h"
+#include "ridudegui/training/trainingbackend.h"
 #include "ridudegui/termsandconditionsdialogbackend.h"
 #include "tests/importer/webimportfixtures.h"
+#include "tests/support/sensor/fakesensorhub.h"
+#include "util/desktop/flagprovider.h"
 #include "tests/support/testenvironment.h"
 #include "tests/support/web/fakeridecatalogue.h"
 #include "tests/support/web/fakewebservice.h"
 
+#include <QApplication>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QScopeGuard>
 #include <QTest>
+#include <QTimer>
 
 using velomira::app::ApplicationState;
 using velomira::app::StartupDialog;
@@ -55,14 +67,15 @@ class TestStartup : public QObject
                 kRiderEmail, QStringLiteral("subject-1"), QString(), QImage(), velomira::config::UserSimulationSettings()));
         }
         const QString root = m_environment->path();
+        // The update check asks the fake service, which knows no feed.
         return std::make_unique<ApplicationState>(
             false, ApplicationState::Folders{root + QStringLiteral("/data/"), root + QStringLiteral("/cache")},
-            std::move(credentials));
+            std::move(credentials), nullptr, m_service->rootUrl() + QStringLiteral("/appcast.xml"));
     }
 
-    void runSequence(ApplicationState& state, StartupSequence& sequence, TermsAnswer terms)
+    StartupSequence::DialogRunner dialogRunner(TermsAnswer terms)
     {
-        sequence.setDialogRunner([this, terms](const StartupDialog& dialog) {
+        return [this, terms](const StartupDialog& dialog) {
             m_dialogs.append(dialog.title);
             auto* tac = qobject_cast<velomira::ridudegui::TermsAndConditionsDialogBackend*>(dialog.backend);
             if (!tac)
@@ -75,8 +88,12 @@ class TestStartup : public QObject
                 tac->requestReject();
             tac->setAgreed(true);
             tac->accept();
-        });
-        Q_UNUSED(state)
+        };
+    }
+
+    void runSequence(StartupSequence& sequence, TermsAnswer terms)
+    {
+        sequence.setDialogRunner(dialogRunner(terms));
         sequence.start();
     }
 
@@ -119,7 +136,7 @@ private slots:
         QSignalSpy messages(&sequence, &StartupSequence::messageChanged);
         QSignalSpy ready(&sequence, &StartupSequence::startupReady);
         QSignalSpy aborted(&sequence, &StartupSequence::startupAborted);
-        runSequence(*state, sequence, TermsAnswer::Accept);
+        runSequence(sequence, TermsAnswer::Accept);
         QVERIFY(ready.wait(15000));
         QCOMPARE(aborted.count(), 0);
 
@@ -139,7 +156,7 @@ private slots:
         StartupSequence again(*state);
         QSignalSpy readyAgain(&again, &StartupSequence::startupReady);
         m_dialogs.clear();
-        runSequence(*state, again, TermsAnswer::Disagree);
+        runSequence(again, TermsAnswer::Disagree);
         QVERIFY(readyAgain.wait(15000));
         QVERIFY(m_dialogs.isEmpty());
     }
@@ -165,7 +182,7 @@ private slots:
         StartupSequence sequence(*state);
         QSignalSpy ready(&sequence, &StartupSequence::startupReady);
         QSignalSpy aborted(&sequence, &StartupSequence::startupAborted);
-        runSequence(*state, sequence, TermsAnswer(answer));
+        runSequence(sequence, TermsAnswer(answer));
         QVERIFY(reachesReady ? ready.wait(15000) : aborted.wait(15000));
         QCOMPARE(m_boxes, QStringList{QStringLiteral("Really disagree?")});
         QCOMPARE(velomira::config::VelomiraSettings().termsAndConditionsAcceptedDateTime().isValid(), reachesReady);
@@ -177,7 +194,7 @@ private slots:
         auto state = makeState(false);
         StartupSequence sequence(*state);
         QSignalSpy aborted(&sequence, &StartupSequence::startupAborted);
-        runSequence(*state, sequence, TermsAnswer::Accept);
+        runSequence(sequence, TermsAnswer::Accept);
         QVERIFY(aborted.wait(15000));
         QCOMPARE(m_dialogs, (QStringList{QStringLiteral("Terms & Conditions"), QStringLiteral("Log in"),
                                          QStringLiteral("Log in")}));
@@ -195,7 +212,7 @@ private slots:
         QSignalSpy messages(&sequence, &StartupSequence::messageChanged);
         QSignalSpy ready(&sequence, &StartupSequence::startupReady);
         QSignalSpy localRides(state->rideManager(), &velomira::util::RideManager::localRidesChanged);
-        runSequence(*state, sequence, TermsAnswer::Accept);
+        runSequence(sequence, TermsAnswer::Accept);
         QVERIFY(ready.wait(15000));
         QCOMPARE(m_boxes, (QStringList{QStringLiteral("Connection Error"), QStringLiteral("Connection Error")}));
         QCOMPARE(m_service->requests(QStringLiteral("login")).size(), 2);
@@ -203,6 +220,84 @@ private slots:
         for (const auto& message : messages)
             QVERIFY(message.at(0).toString() != QStringLiteral("Loading ride catalog…"));
         QVERIFY(localRides.count() > 0 || localRides.wait(5000));
+    }
+
+    // The whole run as the program makes it: splash, start-up, the main window
+    // with every screen's back-end, then the rider's quit from the window.
+    void quittingFromTheMainWindowEndsTheRunInReverseOrderWithResultZero()
+    {
+        auto state = makeState(true);
+        QStringList expected = state->creationOrder();
+        std::reverse(expected.begin(), expected.end());
+        expected.prepend(QStringLiteral("main window"));
+        auto events = std::make_shared<QStringList>();
+        state->setTeardownObserver([events](const QString& name) { events->append(name); });
+        velomira::test::FakeSensorHub ant;
+        velomira::test::FakeSensorHub ble;
+        ApplicationState* services = state.get();
+        QStringList missing;
+        QString pickedRide;
+        QString rideStartName;
+        QString workoutOnRideStart;
+        QString flagHost;
+        m_service->setBody(QStringLiteral("requestTrainingPlan"), QByteArray(R"({"plan": {"planID": 1,
+            "slug": "demo-plan", "name": "Plan", "weeks": 1,
+            "schedule": [{"week": 1, "sessions": [{"workoutID": 1, "role": 1}]}]},
+            "workouts": [{"workoutID": 1, "name": "Steady", "durationSec": 600, "typeName": "Endurance",
+                          "steps": [{"type": "steady", "durationSec": 600, "power": 0.7}]}]})"));
+
+        velomira::app::RunOptions options;
+        options.windowed = true;
+        options.hubs = {&ant, &ble};
+        options.startupDialogs = dialogRunner(TermsAnswer::Accept);
+        options.mainWindowShown = [&](velomira::maingui::MainWindow& window) {
+            QObject::connect(&window, &QObject::destroyed, [events] { events->append(QStringLiteral("main window")); });
+            QQmlContext* context = window.engine()->rootContext();
+            for (const char* name : {"webBackend", "localBackend", "homeBackend", "challengesBackend", "trainingBackend",
+                                     "backend", "rider", "general", "account", "videos", "trainer", "rideExperience",
+                                     "integrations", "sensors", "settingsHost", "aboutInfo"}) {
+                if (!context->contextProperty(QString::fromLatin1(name)).value<QObject*>())
+                    missing.append(QString::fromLatin1(name));
+            }
+            flagHost = velomira::util::FlagProvider::instance().staticFileHost();
+            QObject* web = context->contextProperty(QStringLiteral("webBackend")).value<QObject*>();
+            QTimer::singleShot(0, &window, [&, web, shown = &window] {
+                // The rider quits whatever the checks below find.
+                auto quit = qScopeGuard([shown] { shown->quitGuard().handleShellCloseRequest(); });
+                QVERIFY(shown->shellRoot());
+                QVERIFY(web);
+                QTRY_COMPARE_WITH_TIMEOUT(web->property("sourceCount").toInt(), 2, 10000);
+                // A ride picked on Home opens on the ride-start page.
+                const velomira::model::RealLifeVideo ride = services->rideManager()->webRides().back();
+                pickedRide = ride.name();
+                emit shown->homeBackend()->openRideRequested(ride);
+                rideStartName = shown->rideDetails()->rideName();
+
+                // A workout of a training plan waits for a road; the ride picked in
+                // Rides takes it to the ride-start page, once.
+                auto* training = qobject_cast<velomira::ridudegui::TrainingBackend*>(
+                    shown->engine()->rootContext()->contextProperty(QStringLiteral("trainingBackend")).value<QObject*>());
+                QVERIFY(training);
+                training->openPlan(QStringLiteral("demo-plan"));
+                QTRY_VERIFY_WITH_TIMEOUT(!training->planLoading() && training->planOpen(), 10000);
+                QVERIFY(training->rideWorkout(QStringLiteral("w:1")));
+                velomira::app::loadRideStartFromRides(*shown, ride, ride.courses().front());
+                workoutOnRideStart = shown->rideDetails()->workoutName();
+                QVERIFY(training->pendingTitle().isEmpty());
+            });
+        };
+        const int result =
+            velomira::app::runApplication(*static_cast<QApplication*>(QCoreApplication::instance()), std::move(state),
+                                          std::move(options));
+        QCOMPARE(result, 0);
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u' ')));
+        QVERIFY(!pickedRide.isEmpty());
+        QCOMPARE(rideStartName, pickedRide);
+        QCOMPARE(workoutOnRideStart, QStringLiteral("Steady"));
+        // Country flags come from the service's file host, never a built-in one.
+        QVERIFY(!flagHost.isEmpty());
+        QVERIFY(m_catalogue->staticFileHostUrl().startsWith(flagHost));
+        QCOMPARE(*events, expected);
     }
 
     void servicesAreTornDownInReverseOrderOfCreation()

@@ -23,6 +23,18 @@ signals:
     void authorizationSucceeded();
 };
 
+// A settings pane's back-end that counts its refreshes.
+class FakePane : public QObject
+{
+    Q_OBJECT
+
+public:
+    int refreshes = 0;
+
+public slots:
+    void refreshAll() { ++refreshes; }
+};
+
 } // namespace
 
 class TestSettingsHost : public QObject
@@ -36,6 +48,7 @@ private slots:
     void startFolderFallsBackToHome();
     void authorizationIsReportedOnce();
     void bindsItselfToTheShell();
+    void publishesAndRefreshesItsPanes();
 
 private:
     velomira::test::TestEnvironment m_env;
@@ -129,6 +142,28 @@ void TestSettingsHost::bindsItselfToTheShell()
     host.bindToShellContext(engine.rootContext());
     QCOMPARE(engine.rootContext()->contextProperty("settingsHost").value<QObject*>(), &host);
     QVERIFY(host.canCheckForUpdates());
+}
+
+void TestSettingsHost::publishesAndRefreshesItsPanes()
+{
+    velomira::config::VelomiraSettings settings;
+    PreferencesQmlWindow host(settings);
+    FakePane general;
+    QObject about;
+    auto* gone = new FakePane;
+    host.addPane(QStringLiteral("general"), &general);
+    host.addPane(QStringLiteral("about"), &about);
+    host.addPane(QStringLiteral("gone"), gone);
+    delete gone;
+    QQmlEngine engine;
+    host.bindToShellContext(engine.rootContext());
+    QCOMPARE(engine.rootContext()->contextProperty("general").value<QObject*>(), &general);
+    QCOMPARE(engine.rootContext()->contextProperty("about").value<QObject*>(), &about);
+    QCOMPARE(engine.rootContext()->contextProperty("gone").value<QObject*>(), nullptr);
+    // A pane without refreshAll() and one already gone are passed over.
+    host.refreshPanes();
+    host.refreshPanes();
+    QCOMPARE(general.refreshes, 2);
 }
 
 QTEST_MAIN(TestSettingsHost)

@@ -3,7 +3,8 @@
 // demo videos made at set-up. Before it prints its port it writes the demo
 // rider, the demo key and its own file host into the demo run's settings,
 // so the application signs in without a browser. Every value here is test
-// data for that one demo folder, never a default of the application.
+// data for that one demo folder, never a default of the application. Each
+// video is served in ranges with its segment hash document.
 // Usage: velomira_demoservice <demo answers folder> <videos folder>
 #include "config/credentialstore.h"
 #include "config/profilesettings.h"
@@ -14,6 +15,7 @@
 #include "tests/support/web/fakewebservice.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -49,6 +51,18 @@ QByteArray sealedCourse(int points, qint32 lat, qint32 lon, int climbCm)
     return velomira::importer::SealedStorage(demoKey()).seal(fixtures::vmrtBody(track, {{0, 0, 0, 0}}));
 }
 
+// The segment hash document of a video: the SHA-1 of each whole megabyte
+// and of the rest, in order, as the players check each segment they fetch.
+QByteArray hashDocument(const QByteArray& video)
+{
+    constexpr qsizetype kSegmentBytes = 1048576;
+    QJsonArray hashes;
+    for (qsizetype at = 0; at < video.size(); at += kSegmentBytes)
+        hashes.append(QString::fromLatin1(
+            QCryptographicHash::hash(video.mid(at, kSegmentBytes), QCryptographicHash::Sha1).toHex()));
+    return QJsonDocument(QJsonObject{{"hashes", hashes}}).toJson(QJsonDocument::Compact);
+}
+
 void seedSettings(const QString& root, const QJsonObject& rider)
 {
     QCoreApplication::setOrganizationName(QStringLiteral("Velomira Virtual Technologies"));
@@ -62,6 +76,8 @@ void seedSettings(const QString& root, const QJsonObject& rider)
     settings.setValue(QStringLiteral("partC"), QString::fromLatin1(key.partC.toBase64()));
     settings.endGroup();
     settings.setValue(QStringLiteral("webApi/staticFileHostUrl"), root + QStringLiteral("/static"));
+    // The demo has no live server; a closed local port keeps the live client on this machine.
+    settings.setValue(QStringLiteral("live/serverUrl"), QStringLiteral("ws://127.0.0.1:9/live"));
     settings.sync();
 
     velomira::config::MemoryCredentialStore credentials;
@@ -119,13 +135,20 @@ int main(int argc, char** argv)
         entry.videoResolution = 1280;
         rides.append(entry);
         const QString videoPath = videos.filePath(QStringLiteral("ride-%1.mp4").arg(entry.rideId));
-        service.server().route("GET", QStringLiteral("/videos/") + QString::number(entry.rideId) + QStringLiteral(".mp4"),
-                               [videoPath](const FakeHttpRequest&) {
-                                   QFile file(videoPath);
-                                   return file.open(QIODevice::ReadOnly)
-                                              ? FakeHttpResponse::ok(file.readAll(), "video/mp4")
-                                              : FakeHttpResponse::withStatus(404);
-                               });
+        const QString videoRoute = QStringLiteral("/videos/") + QString::number(entry.rideId);
+        service.server().route("GET", videoRoute + QStringLiteral(".mp4"), [videoPath](const FakeHttpRequest&) {
+            QFile file(videoPath);
+            if (!file.open(QIODevice::ReadOnly))
+                return FakeHttpResponse::withStatus(404);
+            FakeHttpResponse response = FakeHttpResponse::ok(file.readAll(), "video/mp4");
+            response.acceptRanges = true;
+            return response;
+        });
+        service.server().route("GET", videoRoute + QStringLiteral(".json"), [videoPath](const FakeHttpRequest&) {
+            QFile file(videoPath);
+            return file.open(QIODevice::ReadOnly) ? FakeHttpResponse::json(hashDocument(file.readAll()))
+                                                  : FakeHttpResponse::withStatus(404);
+        });
     }
     velomira::test::FakeRideCatalogue catalogue(service);
     catalogue.setRides(rides);
@@ -135,7 +158,7 @@ int main(int argc, char** argv)
         service.setHandler(QStringLiteral("retrieveVideoFilesForVideo"), [root](const FakeHttpRequest& request) {
             const int fileId = QJsonDocument::fromJson(request.body).object().value(QStringLiteral("videofileID")).toInt();
             const QJsonObject file{{"fileName", root + QStringLiteral("/videos/%1.mp4").arg(fileId / 10)},
-                                   {"HashFileURL", QString()},
+                                   {"HashFileURL", root + QStringLiteral("/videos/%1.json").arg(fileId / 10)},
                                    {"resolution", 1280},
                                    {"serverID", 1},
                                    {"LocationName", "Demo"}};

@@ -1,0 +1,52 @@
+#include "app/applicationrun.h"
+
+#include "app/applicationstate.h"
+#include "maingui/mainwindow.h"
+#include "maingui/splashscreen.h"
+
+#include <QApplication>
+#include <QTimer>
+
+namespace velomira::app {
+
+namespace {
+
+void showMainWindow(QApplication& app, ApplicationState& state, SplashScreen* splash, const RunOptions& options)
+{
+    velomira::maingui::MainWindow* window = createMainWindow(state, options.windowed, options.hubs);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, window, [window] { delete window; });
+    splash->close();
+    if (options.mainWindowShown)
+        options.mainWindowShown(*window);
+}
+
+void doStartup(QApplication& app, ApplicationState& state, SplashScreen* splash, const RunOptions& options)
+{
+    splash->show();
+    auto* sequence = new StartupSequence(state, nullptr);
+    if (options.startupDialogs)
+        sequence->setDialogRunner(options.startupDialogs);
+    QObject::connect(sequence, &StartupSequence::startupReady, sequence, &QObject::deleteLater);
+    QObject::connect(sequence, &StartupSequence::startupReady, &state, &ApplicationState::onStartupReady);
+    QObject::connect(sequence, &StartupSequence::startupReady, splash,
+                     [&app, &state, splash, &options] { showMainWindow(app, state, splash, options); });
+    QObject::connect(sequence, &StartupSequence::startupAborted, sequence, &QObject::deleteLater);
+    QObject::connect(sequence, &StartupSequence::startupAborted, splash, [] { QCoreApplication::quit(); });
+    QObject::connect(sequence, &StartupSequence::messageChanged, splash,
+                     [splash](const QString& message) { splash->showMessage(message); });
+    sequence->start();
+}
+
+} // namespace
+
+int runApplication(QApplication& app, std::unique_ptr<ApplicationState> state, RunOptions options)
+{
+    SplashScreen splash;
+    splash.setWindowTitle(QStringLiteral("Velomira"));
+    QTimer::singleShot(0, &app, [&app, &state, &splash, &options] { doStartup(app, *state, &splash, options); });
+    const int result = app.exec();
+    state.reset();
+    return result;
+}
+
+} // namespace velomira::app

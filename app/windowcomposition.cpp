@@ -1,0 +1,359 @@
+#include "app/windowcomposition.h"
+
+#include "app/applicationstate.h"
+#include "ant/continuousscanningantcentraldispatch.h"
+#include "ble/blelivesensorhub.h"
+#include "config/velomirasettings.h"
+#include "generalgui/quantityprinter.h"
+#include "importer/rideetaestimator.h"
+#include "importer/ridemanager.h"
+#include "importer/webrideimporter.h"
+#include "maingui/mainwindow.h"
+#include "maingui/notices.h"
+#include "maingui/preferencesqmlwindow.h"
+#include "model/unitconverter.h"
+#include "model/workout.h"
+#include "network/activityreplies.h"
+#include "network/velomiraaccounthandler.h"
+#include "network/velomiraapiclient.h"
+#include "network/uploadservices/intervalsicuclient.h"
+#include "network/uploadservices/stravaapiclient.h"
+#include "network/uploadservices/trainingpeaksclient.h"
+#include "ride/session/hubtrainerlinks.h"
+#include "ride/session/poiapiclient.h"
+#include "ride/session/ridecontext.h"
+#include "ride/storage/activitydatabase.h"
+#include "ridudegui/catalogbackend.h"
+#include "ridudegui/catalogbackends.h"
+#include "ridudegui/catalogimageproviders.h"
+#include "ridudegui/endrundialog.h"
+#include "ridudegui/homebackend.h"
+#include "ridudegui/ridedetailsbackend.h"
+#include "ridudegui/ridescene/quickvideowidget.h"
+#include "ridudegui/ridetimeestimates.h"
+#include "ridudegui/settings/aboutdialogbackend.h"
+#include "ridudegui/settings/accountpanebackend.h"
+#include "ridudegui/settings/generalpanebackend.h"
+#include "ridudegui/settings/integrationspanebackend.h"
+#include "ridudegui/settings/rideexperiencepanebackend.h"
+#include "ridudegui/settings/riderprofilepanebackend.h"
+#include "ridudegui/settings/sensorspanebackend.h"
+#include "ridudegui/settings/trainerpanebackend.h"
+#include "ridudegui/settings/videospanebackend.h"
+#include "ridudegui/themecolors.h"
+#include "ridudegui/training/trainingbackend.h"
+#include "util/desktop/flagprovider.h"
+#include "util/net/autoupdater.h"
+#include "util/upload/activityuploadservices.h"
+#include "util/upload/ridesaver.h"
+#include "util/upload/uploadmanager.h"
+#include "video/predownloadmanager.h"
+#include "video/videourlchooser.h"
+
+#include <QPointer>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QUrl>
+
+namespace velomira::app {
+
+using velomira::maingui::MainWindow;
+using velomira::maingui::MainWindowServices;
+using velomira::model::RealLifeVideo;
+
+namespace {
+
+// A competitor's recorded trace, asked of the web service.
+class ApiCompetitorTraceReply : public velomira::ride::CompetitorTraceReply
+{
+public:
+    explicit ApiCompetitorTraceReply(velomira::network::ActivityReply* reply) : m_reply(reply)
+    {
+        m_reply->setParent(this);
+        connect(m_reply, &velomira::network::NetworkReply::finished, this, &CompetitorTraceReply::finished);
+        connect(m_reply, &velomira::network::NetworkReply::abandoned, this, &CompetitorTraceReply::finished);
+    }
+
+    int statusCode() const override { return m_reply->statusCode(); }
+    std::vector<velomira::model::ActivitySample> samples() const override
+    {
+        return m_reply->statusOk() ? m_reply->samples() : std::vector<velomira::model::ActivitySample>();
+    }
+    QString timingSummary() const override { return m_reply->timingSummary(); }
+
+private:
+    velomira::network::ActivityReply* m_reply;
+};
+
+class ApiCompetitorTraces : public velomira::ride::CompetitorTraceSource
+{
+public:
+    explicit ApiCompetitorTraces(velomira::network::VelomiraApiClient& api) : m_api(api) {}
+
+    velomira::ride::CompetitorTraceReply* retrieveActivity(const velomira::model::ActivitySummary& summary) override
+    {
+        velomira::network::ActivityReply* reply = m_api.retrieveActivity(summary);
+        return reply ? new ApiCompetitorTraceReply(reply) : nullptr;
+    }
+
+private:
+    velomira::network::VelomiraApiClient& m_api;
+};
+
+// What every ride of the window is made with. The ride factory holds it, so it
+// lives as long as the window's ride host and its rides.
+struct RideParts
+{
+    QPointer<MainWindow> window;
+    std::unique_ptr<velomira::ride::ApiPoiClient> pointsOfInterest;
+    std::unique_ptr<ApiCompetitorTraces> competitorTraces;
+    std::unique_ptr<velomira::ridudegui::WindowRideDialogs> dialogs;
+    std::unique_ptr<velomira::ride::PendingRideSaves> pendingSaves;
+    velomira::ride::RideServices services;
+};
+
+QString siteDomain(const QString& websiteUrl)
+{
+    QString host = QUrl(websiteUrl).host().toLower();
+    if (host.startsWith(QLatin1String("www.")))
+        host.remove(0, 4);
+    return host;
+}
+
+velomira::ridudegui::RideSceneServices rideSceneServices(ApplicationState& state)
+{
+    velomira::ridudegui::RideSceneServices scene;
+    scene.settings = state.settings();
+    scene.retrieveVideoInformation = [&state](const RealLifeVideo& rlv) {
+        return state.videoUrlChooser()->retrieveDefinitiveVideoInformation(rlv);
+    };
+    scene.downloadedResolutionMismatch = [&state](const RealLifeVideo& rlv) {
+        return state.videoUrlChooser()->downloadedResolutionMismatch(rlv);
+    };
+    scene.retrieveActivitiesForRide = [&state](const RealLifeVideo& rlv, const velomira::model::Course& course,
+                                               int userId,
+                                               velomira::ridudegui::RideSceneServices::ActivitiesAnswer answer) {
+        auto* reply = state.apiClient()->retrieveActivitiesForRide(rlv, course, userId);
+        QObject::connect(reply, &velomira::network::NetworkReply::finished, reply, [reply, answer] {
+            reply->deleteLater();
+            answer(reply->statusOk(), reply->rlv(), reply->activitySummaries());
+        });
+        QObject::connect(reply, &velomira::network::NetworkReply::abandoned, reply, [reply, answer, rlv] {
+            reply->deleteLater();
+            answer(false, rlv, {});
+        });
+    };
+    scene.localActivities = [&state](const RealLifeVideo& rlv, const velomira::model::Course& course) {
+        return state.rideDatabase()->findActivitySummariesForRideAndCourse(rlv, course);
+    };
+    scene.reportUnreadableDownload = &velomira::util::PreDownloadManager::reportUnreadableDownload;
+    return scene;
+}
+
+std::shared_ptr<RideParts> rideParts(ApplicationState& state)
+{
+    auto parts = std::make_shared<RideParts>();
+    parts->pointsOfInterest = std::make_unique<velomira::ride::ApiPoiClient>(*state.apiClient());
+    parts->competitorTraces = std::make_unique<ApiCompetitorTraces>(*state.apiClient());
+    parts->pendingSaves = std::make_unique<velomira::ride::PendingRideSaves>();
+    velomira::ride::RideServices& services = parts->services;
+    services.settings = state.settings();
+    services.autoSaveManager = state.activityAutoSaveManager();
+    services.poiApiClient = parts->pointsOfInterest.get();
+    services.userProfile = [&state] { return state.fullUserProfile(); };
+    services.saverFactory = state.activityUploads();
+    services.createRideScreen = velomira::ridudegui::rideScreenFactory(rideSceneServices(state));
+    services.competitorTraces = parts->competitorTraces.get();
+    services.pendingSaves = parts->pendingSaves.get();
+    return parts;
+}
+
+velomira::maingui::RideHost::RideFactory rideFactory(ApplicationState& state, std::shared_ptr<RideParts> parts)
+{
+    return [&state, parts](const velomira::model::RideStartModel& model, QObject* parent) -> velomira::ride::RideContext* {
+        velomira::sensor::ISensorHub* ant = parts->window ? parts->window->antHub() : nullptr;
+        velomira::sensor::ISensorHub* ble = parts->window ? parts->window->bleHub() : nullptr;
+        auto* links = new velomira::ride::HubTrainerLinks(
+            qobject_cast<velomira::ant::ContinuousScanningAntCentralDispatch*>(ant),
+            qobject_cast<velomira::ble::BleLiveSensorHub*>(ble));
+        auto* ride = new velomira::ride::RideContext(model, ant, ble, links->links(), *state.liveSessionManager(),
+                                                     parts->services, state.fullUserProfile(), parent, true);
+        links->setParent(ride);
+        return ride;
+    };
+}
+
+QList<velomira::maingui::UploadedRide> uploadedRides(const std::vector<velomira::model::ActivitySummary>& summaries)
+{
+    QList<velomira::maingui::UploadedRide> rides;
+    for (const auto& summary : summaries)
+        rides.append({summary.rlvName(), summary.startTime().date()});
+    return rides;
+}
+
+// The ride-start page with a ride picked on Home or Challenges: its first course.
+void loadRideStart(MainWindow& window, const RealLifeVideo& rlv)
+{
+    window.rideDetails()->setRlv(rlv);
+    if (!rlv.courses().empty())
+        window.rideDetails()->setCourse(rlv.courses().front());
+}
+
+// The catalogue: both tabs, their ride-time estimates and pictures.
+void publishCatalogue(ApplicationState& state, MainWindow& window, QQmlApplicationEngine& engine,
+                      QQmlContext& context)
+{
+    auto* estimates = new velomira::ridudegui::RideTimeEstimates(
+        velomira::ridudegui::RideTimeEstimates::inputsFromProfile([&state] { return state.fullUserProfile(); }),
+        state.folders().cache + QStringLiteral("/ride-time-estimates.json"), &window);
+    velomira::ridudegui::CatalogBackends::Services services;
+    services.rides = state.rideManager();
+    services.estimates = estimates;
+    services.preDownloads = state.preDownloadManager();
+    services.preDownloadNotifier = state.preDownloadManager();
+    services.settings = state.settings();
+    services.api = state.apiClient();
+    services.userId = [&state] { return state.fullUserProfile().id(); };
+    auto* catalogue = new velomira::ridudegui::CatalogBackends(services, &window);
+    QObject::connect(state.webRideImporter(), &velomira::importer::WebRideImporter::controlFilesImportTimedOut,
+                     catalogue, &velomira::ridudegui::CatalogBackends::onControlFilesImportTimedOut);
+    // Flags come from the service's file host, like the ride pictures.
+    velomira::util::FlagProvider::instance().setStaticFileHost(state.settings()->staticFileHostUrl());
+    velomira::ridudegui::registerCatalogImageProviders(&engine);
+    context.setContextProperty(QStringLiteral("webBackend"), catalogue->webBackend());
+    context.setContextProperty(QStringLiteral("localBackend"), catalogue->localBackend());
+}
+
+// Home and Challenges (made by the window from its sections) follow the catalogue.
+void wireSections(ApplicationState& state, MainWindow& window)
+{
+    auto* home = window.homeBackend();
+    if (!home)
+        return;
+    auto* rides = state.rideManager();
+    QObject::connect(rides, &velomira::util::RideManager::webRidesChanged, home,
+                     &velomira::ridudegui::HomeBackend::rebuildCatalogueLists);
+    QObject::connect(rides, &velomira::util::RideManager::rideFlagsChanged, home,
+                     &velomira::ridudegui::HomeBackend::rebuildCatalogueLists);
+    QObject::connect(home, &velomira::ridudegui::HomeBackend::openRideRequested, &window,
+                     [&window](const RealLifeVideo& rlv) { loadRideStart(window, rlv); });
+    QObject::connect(window.challengesBackend(), &velomira::ridudegui::ChallengesBackend::openRideRequested, &window,
+                     [&window](const RealLifeVideo& rlv) { loadRideStart(window, rlv); });
+}
+
+// The Training section, its plan reloaded for each rider who signs in.
+void publishTraining(ApplicationState& state, MainWindow& window, QQmlContext& context)
+{
+    auto* training = new velomira::ridudegui::TrainingBackend(
+        *state.apiClient(), [&state]() -> const velomira::config::FullUserProfile& { return state.fullUserProfile(); },
+        &window);
+    training->setObjectName(QStringLiteral("trainingBackend"));
+    QObject::connect(state.accountHandler(), &velomira::network::VelomiraAccountHandler::userLoginCompleted, training,
+                     &velomira::ridudegui::TrainingBackend::onLoginCompleted);
+    context.setContextProperty(QStringLiteral("trainingBackend"), training);
+}
+
+// The Settings page's panes, published by the settings host.
+void publishSettingsPanes(ApplicationState& state, MainWindow& window, QQmlContext& context)
+{
+    PreferencesQmlWindow* host = window.settingsHost();
+    auto* accounts = state.accountHandler();
+    auto* units = new velomira::model::UnitConverter(&window);
+    auto* printer = new velomira::generalgui::QuantityPrinter(&window);
+    auto* general = new GeneralPaneBackend(*state.settings(), &window);
+    host->addPane(QStringLiteral("rider"),
+                  new RiderProfilePaneBackend(*accounts, *state.rideEtaEstimator(), *units, *printer, &window));
+    host->addPane(QStringLiteral("general"), general);
+    host->addPane(QStringLiteral("account"), new AccountPaneBackend(*accounts, *state.apiClient(), &window));
+    host->addPane(QStringLiteral("videos"), new VideosPaneBackend(*state.settings(), *accounts, state.rideManager(),
+                                                                  state.preDownloadManager(), &window));
+    host->addPane(QStringLiteral("trainer"),
+                  new TrainerPaneBackend(*accounts, *state.settings(), state.rideEtaEstimator(), &window));
+    host->addPane(QStringLiteral("rideExperience"), new RideExperiencePaneBackend(*state.settings(), &window));
+    host->addPane(QStringLiteral("integrations"),
+                  new IntegrationsPaneBackend(*accounts, state.stravaApiClient(), state.trainingPeaksClient(),
+                                              state.intervalsIcuClient(), &window));
+    host->addPane(QStringLiteral("sensors"), new SensorsPaneBackend(*accounts, &window));
+    host->setUpdateChecker([&state] { state.autoUpdater()->checkForUpdates(); });
+    QObject::connect(general, &GeneralPaneBackend::pickTcxFolderRequested, general, [host, general] {
+        const QString folder = host->chooseWritableFolder(QObject::tr("Choose the folder for ride files"),
+                                                          PreferencesQmlWindow::startFolderFor(general->tcxFolder()));
+        if (!folder.isEmpty())
+            general->setTcxFolder(folder);
+    });
+    context.setContextProperty(QStringLiteral("aboutInfo"), new AboutDialogBackend(&window));
+}
+
+} // namespace
+
+velomira::maingui::MainWindow* createMainWindow(ApplicationState& state, bool windowed, SensorHubs hubs)
+{
+    auto parts = rideParts(state);
+    auto* preDownloads = state.preDownloadManager();
+    auto* uploads = state.uploadManager();
+
+    MainWindowServices services;
+    services.settings = state.settings();
+    services.accountHandler = state.accountHandler();
+    services.liveSessions = state.liveSessionManager();
+    services.antHub = hubs.ant;
+    services.bleHub = hubs.ble;
+    services.createRide = rideFactory(state, parts);
+    services.uploads = {[uploads] { return uploads->unfinishedUploadsPresent(); },
+                        [uploads] { uploads->finishFailedUploads(); }};
+    services.preDownloads.anyCurrentDownloads = [preDownloads] { return preDownloads->anyCurrentDownloads(); };
+    services.preDownloads.currentDownloadNamesHtml = [preDownloads] {
+        return preDownloads->currentDownloadVideoNames(true);
+    };
+    services.preDownloads.abortAllDownloads = [preDownloads] { preDownloads->abortAllCurrentRunningDownloads(); };
+    services.preDownloadRideMode = [preDownloads](bool riding) { preDownloads->setRideActive(riding); };
+    services.websiteUrl = velomira::ridudegui::VelomiraWebsite().url();
+    services.preDownloadLookup = preDownloads;
+    services.pendingSaves = parts->services.pendingSaves;
+    services.sections.api = state.apiClient();
+    services.sections.account = state.accountHandler();
+    services.sections.webRides = [&state] { return state.rideManager()->webRides(); };
+    services.sections.websiteDomain = siteDomain(services.websiteUrl);
+    services.sections.imageHosts = {services.sections.websiteDomain, QUrl(state.settings()->staticFileHostUrl()).host()};
+    services.sections.imperial = velomira::model::UnitConverter().system() == velomira::model::UnitConverter::Imperial;
+    services.publishScreens = [&state](MainWindow& window, QQmlApplicationEngine& engine, QQmlContext& context) {
+        publishCatalogue(state, window, engine, context);
+        publishTraining(state, window, context);
+        publishSettingsPanes(state, window, context);
+    };
+
+    auto* window = new MainWindow(services, nullptr, windowed);
+    parts->window = window;
+    parts->dialogs = std::make_unique<velomira::ridudegui::WindowRideDialogs>(
+        [&state] { return state.createActivitySaver(); },
+        [&state](const velomira::ride::EndRunDialogArguments& arguments) {
+            return state.activityUploads()->createActivityMetaData(arguments);
+        },
+        window);
+    parts->services.dialogs = parts->dialogs.get();
+
+    wireSections(state, *window);
+    QObject::connect(&state, &ApplicationState::autoSaveFileSavedToTcx, window, &MainWindow::onAutoSaveFileSavedToTcx);
+    QObject::connect(uploads, &velomira::util::UploadManager::uploadsFinished, window,
+                     [window](const std::vector<velomira::model::ActivitySummary>& summaries) {
+                         window->onRetriedUploadsFinished(uploadedRides(summaries));
+                     });
+    QObject::connect(uploads, &velomira::util::UploadManager::uploadsGivenUp, window, &MainWindow::onUploadsGivenUp);
+    QObject::connect(preDownloads, &velomira::util::PreDownloadManager::finished, window->rideDetails(),
+                     &velomira::ridudegui::RideDetailsBackend::onPreDownloadFinished);
+    return window;
+}
+
+void loadRideStartFromRides(MainWindow& window, const RealLifeVideo& rlv, const velomira::model::Course& course)
+{
+    window.rideDetails()->setRlv(rlv);
+    window.rideDetails()->setCourse(course);
+    auto* training = window.findChild<velomira::ridudegui::TrainingBackend*>(QStringLiteral("trainingBackend"),
+                                                                            Qt::FindDirectChildrenOnly);
+    velomira::model::Workout workout = velomira::model::Workout::createEmptyWorkout();
+    int sessionId = 0;
+    if (training && training->takePendingRide(&workout, &sessionId))
+        window.rideDetails()->setWorkout(workout, sessionId);
+}
+
+} // namespace velomira::app

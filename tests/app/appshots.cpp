@@ -1,0 +1,132 @@
+// Pictures of the whole application over the demo service: the start-up runs
+// as in scripts/run.sh, in a folder of its own, and the main window is drawn
+// on each section's page as the demo service fills it.
+// Usage: velomira_appshots OUTDIR
+#include "app/applicationrun.h"
+#include "app/applicationstate.h"
+#include "app/startupsequence.h"
+#include "config/credentialstore.h"
+#include "importer/ridemanager.h"
+#include "maingui/mainwindow.h"
+#include "ridudegui/ridedetailsbackend.h"
+#include "ridudegui/termsandconditionsdialogbackend.h"
+#include "tests/support/sensor/fakesensorhub.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+void wait(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: velomira_appshots OUTDIR\n");
+        return 2;
+    }
+    const QString outDir = QString::fromLocal8Bit(argv[1]);
+    QTemporaryDir home;
+    for (const char* name : {"config", "data", "cache", "videos", "Documents"})
+        QDir(home.path()).mkpath(QString::fromLatin1(name));
+    qputenv("XDG_CONFIG_HOME", QDir(home.path()).filePath(QStringLiteral("config")).toLocal8Bit());
+    qputenv("XDG_DATA_HOME", QDir(home.path()).filePath(QStringLiteral("data")).toLocal8Bit());
+    qputenv("XDG_CACHE_HOME", QDir(home.path()).filePath(QStringLiteral("cache")).toLocal8Bit());
+    // The documents folder, where local rides are looked for, is the run's own too.
+    QFile folders(QDir(home.path()).filePath(QStringLiteral("config/user-dirs.dirs")));
+    if (folders.open(QIODevice::WriteOnly))
+        folders.write("XDG_DOCUMENTS_DIR=\"" + QDir(home.path()).filePath(QStringLiteral("Documents")).toLocal8Bit() + "\"\n");
+    folders.close();
+
+    QProcess service;
+    service.start(QStringLiteral(VELOMIRA_DEMO_SERVICE),
+                  {QStringLiteral(VELOMIRA_DEMO_ANSWERS), QDir(home.path()).filePath(QStringLiteral("videos"))});
+    if (!service.waitForStarted(10000) || !service.waitForReadyRead(15000)) {
+        std::fprintf(stderr, "appshots: the demo service did not start\n");
+        return 1;
+    }
+    const QString root = QStringLiteral("http://127.0.0.1:%1").arg(service.readLine().trimmed().toInt());
+    qputenv("VELOMIRA_API_URL", root.toUtf8());
+
+    QQuickStyle::setStyle(QStringLiteral("Fusion"));
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationDomain(QStringLiteral("com.velomira"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Velomira Virtual Technologies"));
+    QCoreApplication::setApplicationName(QStringLiteral("Velomira"));
+
+    auto state = std::make_unique<velomira::app::ApplicationState>(
+        false,
+        velomira::app::ApplicationState::Folders{QDir(home.path()).filePath(QStringLiteral("Documents/Velomira/")),
+                                                 QDir(home.path()).filePath(QStringLiteral("cache"))},
+        std::make_unique<velomira::config::MemoryCredentialStore>(), nullptr, root + QStringLiteral("/appcast.xml"));
+    velomira::util::RideManager* rides = state->rideManager();
+    velomira::test::FakeSensorHub ant;
+    velomira::test::FakeSensorHub ble;
+    int failures = 0;
+
+    velomira::app::RunOptions options;
+    options.windowed = true;
+    options.hubs = {&ant, &ble};
+    options.startupDialogs = [](const velomira::app::StartupDialog& dialog) {
+        if (auto* terms = qobject_cast<velomira::ridudegui::TermsAndConditionsDialogBackend*>(dialog.backend)) {
+            terms->setAgreed(true);
+            terms->accept();
+        }
+    };
+    options.mainWindowShown = [&](velomira::maingui::MainWindow& window) {
+        QTimer::singleShot(0, &window, [&] {
+            auto* shell = qobject_cast<QQuickWindow*>(window.shellRoot());
+            const QList<std::pair<const char*, int>> pages{
+                {"rides", 0}, {"home", 3}, {"challenges", 4}, {"training", 5}, {"settings", 6}};
+            for (const auto& [name, page] : pages) {
+                if (!shell)
+                    break;
+                shell->setProperty("normalPage", page);
+                wait(2500);
+                const QString path = QDir(outDir).filePath(QStringLiteral("app--%1.png").arg(QLatin1String(name)));
+                if (!shell->grabWindow().save(path)) {
+                    std::fprintf(stderr, "appshots: could not write %s\n", qPrintable(path));
+                    ++failures;
+                }
+            }
+            if (!shell) {
+                std::fprintf(stderr, "appshots: the main window did not load\n");
+                ++failures;
+            }
+            if (shell && !rides->webRides().empty()) {
+                // The first demo ride on its ride-start page.
+                const auto ride = rides->webRides().front();
+                shell->setProperty("normalPage", 1);
+                window.rideDetails()->setRlv(ride);
+                window.rideDetails()->setCourse(ride.courses().front());
+                wait(1000);
+                const QString path = QDir(outDir).filePath(QStringLiteral("app--ride-start.png"));
+                if (!shell->grabWindow().save(path)) {
+                    std::fprintf(stderr, "appshots: could not write %s\n", qPrintable(path));
+                    ++failures;
+                }
+            }
+            window.quitGuard().handleShellCloseRequest();
+        });
+    };
+    const int result = velomira::app::runApplication(app, std::move(state), std::move(options));
+    service.kill();
+    service.waitForFinished(5000);
+    return result != 0 ? result : failures;
+}

@@ -1,0 +1,102 @@
+// The demo service that scripts/run.sh starts, run as its own program: each
+// demo ride's video is served in ranges, and every segment fetched that way
+// matches the segment hash document the players check it against.
+#include "network/networkaccessmanager.h"
+#include "tests/support/testenvironment.h"
+#include "video/videosegmenthashchecker.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+
+class TestDemoService : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<velomira::test::TestEnvironment> m_environment;
+    QProcess m_service;
+    QString m_root;
+    QByteArray m_video;
+
+    QByteArray get(const QUrl& url, const QByteArray& range, int* status)
+    {
+        QNetworkAccessManager manager;
+        QNetworkRequest request(url);
+        if (!range.isEmpty())
+            request.setRawHeader("Range", range);
+        std::unique_ptr<QNetworkReply> reply(manager.get(request));
+        QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+        if (!reply->isFinished() && !finished.wait(10000))
+            return {};
+        *status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        return reply->readAll();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_environment = std::make_unique<velomira::test::TestEnvironment>();
+        const QDir folder(m_environment->path());
+        QVERIFY(folder.mkpath(QStringLiteral("videos")) && folder.mkpath(QStringLiteral("config")));
+        // Two whole segments and a short last one, each with its own bytes.
+        for (int i = 0; i < 2 * 1048576 + 70000; ++i)
+            m_video.append(char((i * 7 + i / 1048576 * 13) & 0xff));
+        QFile video(folder.filePath(QStringLiteral("videos/ride-9101.mp4")));
+        QVERIFY(video.open(QIODevice::WriteOnly) && video.write(m_video) == m_video.size());
+        video.close();
+
+        // The service writes the demo rider into the settings: they go to this test's folder.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.filePath(QStringLiteral("config")));
+        m_service.setProcessEnvironment(environment);
+        m_service.start(QStringLiteral(VELOMIRA_DEMO_SERVICE),
+                        {QStringLiteral(VELOMIRA_DEMO_ANSWERS), folder.filePath(QStringLiteral("videos"))});
+        QVERIFY(m_service.waitForStarted(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(m_service.canReadLine(), 15000);
+        const int port = m_service.readLine().trimmed().toInt();
+        QVERIFY(port > 0);
+        m_root = QStringLiteral("http://127.0.0.1:%1").arg(port);
+    }
+
+    void cleanupTestCase()
+    {
+        m_service.kill();
+        m_service.waitForFinished(5000);
+    }
+
+    void everySegmentMatchesTheHashDocument()
+    {
+        velomira::network::NetworkAccessManager network;
+        velomira::video::VideoSegmentHashChecker checker(network, nullptr);
+        QSignalSpy downloaded(&checker, &velomira::video::VideoSegmentHashChecker::segmentHashesDownloaded);
+        checker.downloadSegmentHashes(QUrl(m_root + QStringLiteral("/videos/9101.mp4")),
+                                      QUrl(m_root + QStringLiteral("/videos/9101.json")));
+        QVERIFY(downloaded.wait(10000));
+        QCOMPARE(checker.hashes().size(), std::size_t(3));
+        for (int segment = 0; segment < 3; ++segment) {
+            const qint64 first = qint64(segment) * 1048576;
+            const qint64 last = std::min<qint64>(first + 1048576, m_video.size()) - 1;
+            int status = 0;
+            const QByteArray bytes =
+                get(QUrl(m_root + QStringLiteral("/videos/9101.mp4")),
+                    "bytes=" + QByteArray::number(first) + '-' + QByteArray::number(last), &status);
+            QCOMPARE(status, 206);
+            QCOMPARE(bytes, m_video.mid(first, last - first + 1));
+            QCOMPARE(QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex()),
+                     checker.expectedHash(segment));
+        }
+    }
+
+    void aRideWithoutItsVideoHasNoHashDocument()
+    {
+        int status = 0;
+        get(QUrl(m_root + QStringLiteral("/videos/9102.json")), {}, &status);
+        QCOMPARE(status, 404);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDemoService)
+#include "tst_demoservice.moc"
