@@ -26,8 +26,13 @@
 #include "ridudegui/catalogbackend.h"
 #include "ridudegui/catalogbackends.h"
 #include "ridudegui/catalogimageproviders.h"
+#include "ridudegui/details/queuebuilderbackend.h"
+#include "ridudegui/details/queuesummarydialog.h"
+#include "ridudegui/details/ridedownloads.h"
+#include "ridudegui/details/videodetailsbackend.h"
 #include "ridudegui/endrundialog.h"
 #include "ridudegui/homebackend.h"
+#include "ridudegui/messagebox.h"
 #include "ridudegui/ridedetailsbackend.h"
 #include "ridudegui/ridescene/quickvideowidget.h"
 #include "ridudegui/ridetimeestimates.h"
@@ -53,6 +58,9 @@
 #include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTimer>
 #include <QUrl>
 
 namespace velomira::app {
@@ -199,9 +207,16 @@ void loadRideStart(MainWindow& window, const RealLifeVideo& rlv)
         window.rideDetails()->setCourse(rlv.courses().front());
 }
 
+// The catalogue's back-ends, which the details pane and the queue work with.
+struct Catalogue
+{
+    velomira::ridudegui::CatalogBackends* backends = nullptr;
+    velomira::ridudegui::RideTimeEstimates* estimates = nullptr;
+};
+
 // The catalogue: both tabs, their ride-time estimates and pictures.
-void publishCatalogue(ApplicationState& state, MainWindow& window, QQmlApplicationEngine& engine,
-                      QQmlContext& context)
+Catalogue publishCatalogue(ApplicationState& state, MainWindow& window, QQmlApplicationEngine& engine,
+                           QQmlContext& context)
 {
     auto* estimates = new velomira::ridudegui::RideTimeEstimates(
         velomira::ridudegui::RideTimeEstimates::inputsFromProfile([&state] { return state.fullUserProfile(); }),
@@ -222,6 +237,69 @@ void publishCatalogue(ApplicationState& state, MainWindow& window, QQmlApplicati
     velomira::ridudegui::registerCatalogImageProviders(&engine);
     context.setContextProperty(QStringLiteral("webBackend"), catalogue->webBackend());
     context.setContextProperty(QStringLiteral("localBackend"), catalogue->localBackend());
+    return {catalogue, estimates};
+}
+
+velomira::model::Course courseAt(const RealLifeVideo& rlv, int courseNr)
+{
+    const auto& courses = rlv.courses();
+    if (courseNr >= 0 && courseNr < int(courses.size()))
+        return courses[std::size_t(courseNr)];
+    return courses.empty() ? velomira::model::Course() : courses.front();
+}
+
+// The catalogue's details pane: its flags go through the catalogue, its
+// selected ride to the ride-start page.
+void publishDetails(ApplicationState& state, MainWindow& window, QQmlContext& context, const Catalogue& catalogue)
+{
+    using velomira::ridudegui::VideoDetailsBackend;
+    VideoDetailsBackend::Services services;
+    services.liveSessions = state.liveSessionManager();
+    services.courses = state.customCourseManager();
+    services.downloads = new velomira::ridudegui::ManagerRideDownloads(*state.preDownloadManager(), &window);
+    services.estimates = catalogue.estimates;
+    services.thumbnailer = state.thumbnailer();
+    auto* details = new VideoDetailsBackend(services, &window);
+    details->setHeroImageProvider(window.heroImageProvider());
+    QObject::connect(details, &VideoDetailsBackend::rideFlagToggleRequested, catalogue.backends,
+                     &velomira::ridudegui::CatalogBackends::onRideFlagToggleRequested);
+    QObject::connect(state.rideManager(), &velomira::util::RideManager::rideFlagsChanged, details,
+                     &VideoDetailsBackend::onRideFlagsChanged);
+    QObject::connect(details, &VideoDetailsBackend::playRequested, &window,
+                     [&window](const RealLifeVideo& rlv, int courseNr) {
+                         loadRideStartFromRides(window, rlv, courseAt(rlv, courseNr));
+                     });
+    context.setContextProperty(QStringLiteral("detailsBackend"), details);
+}
+
+// The queue built in the catalogue rides through the window's ride host; at
+// its end the rider sees the totals and may mark rides favourite.
+void publishQueueBuilder(ApplicationState& state, MainWindow& window, QQmlContext& context, const Catalogue& catalogue)
+{
+    using velomira::ridudegui::QueueBuilderBackend;
+    auto* queue = new QueueBuilderBackend(*state.rideEtaEstimator(), &window);
+    QObject::connect(queue, &QueueBuilderBackend::startQueueRequested, &window,
+                     [&window, queue] { window.startQueue(queue->segments()); });
+    QPointer<velomira::ridudegui::CatalogBackends> flags(catalogue.backends);
+    QObject::connect(&window.rides(), &velomira::maingui::RideHost::queueCompleted, &window,
+                     [&window, flags](const velomira::maingui::QueueTotals& totals,
+                                      const QList<velomira::maingui::QueueRideToRate>& rides) {
+                         QList<velomira::ridudegui::QueueRideToRate> toRate;
+                         for (const auto& ride : rides)
+                             toRate.append({ride.rideId, ride.name, ride.favorite});
+                         // The host finishes taking the queue down before the dialog waits.
+                         QTimer::singleShot(0, &window, [&window, flags, totals, toRate] {
+                             velomira::ridudegui::runQueueSummaryDialogQml(
+                                 totals.segmentsRidden, totals.distanceMeters, totals.elevationGainMeters,
+                                 totals.durationSeconds, totals.energyKilojoules, &window, toRate,
+                                 [flags](int rideId) {
+                                     if (flags)
+                                         flags->onRideFlagToggleRequested(rideId, false);
+                                 },
+                                 nullptr);
+                         });
+                     });
+    context.setContextProperty(QStringLiteral("queueBuilderBackend"), queue);
 }
 
 // Home and Challenges (made by the window from its sections) follow the catalogue.
@@ -248,9 +326,54 @@ void publishTraining(ApplicationState& state, MainWindow& window, QQmlContext& c
         *state.apiClient(), [&state]() -> const velomira::config::FullUserProfile& { return state.fullUserProfile(); },
         &window);
     training->setObjectName(QStringLiteral("trainingBackend"));
+    training->setWorkoutManager(state.workoutManager());
     QObject::connect(state.accountHandler(), &velomira::network::VelomiraAccountHandler::userLoginCompleted, training,
                      &velomira::ridudegui::TrainingBackend::onLoginCompleted);
     context.setContextProperty(QStringLiteral("trainingBackend"), training);
+}
+
+// The Integrations pane's requests reach the upload services; a disconnect
+// is asked first.
+void wireIntegrations(ApplicationState& state, MainWindow& window, IntegrationsPaneBackend& pane)
+{
+    using velomira::network::ThirdPartyUploadClient;
+    const std::pair<ThirdPartyUploadClient*, void (IntegrationsPaneBackend::*)()> connectors[] = {
+        {state.stravaApiClient(), &IntegrationsPaneBackend::requestStravaConnect},
+        {state.trainingPeaksClient(), &IntegrationsPaneBackend::requestTrainingPeaksConnect}};
+    for (const auto& [client, request] : connectors) {
+        if (!client)
+            continue;
+        QObject::connect(&pane, request, client, &ThirdPartyUploadClient::performAuthorization);
+        QObject::connect(client, &ThirdPartyUploadClient::authorizationSucceeded, &pane,
+                         &IntegrationsPaneBackend::refreshStateAfterAuth);
+        QObject::connect(client, &ThirdPartyUploadClient::authorizationFailed, &pane,
+                         [&window, &pane](const QString& message) {
+                             pane.refreshStateAfterAuth();
+                             velomira::ui::warning(&window, QObject::tr("Connection failed"), message,
+                                                   velomira::ui::Ok);
+                         });
+    }
+    const std::tuple<QString, void (IntegrationsPaneBackend::*)(), void (IntegrationsPaneBackend::*)()> disconnects[] = {
+        {QStringLiteral("Strava"), &IntegrationsPaneBackend::requestStravaDisconnectConfirm,
+         &IntegrationsPaneBackend::confirmStravaDisconnect},
+        {QStringLiteral("TrainingPeaks"), &IntegrationsPaneBackend::requestTrainingPeaksDisconnectConfirm,
+         &IntegrationsPaneBackend::confirmTrainingPeaksDisconnect},
+        {QStringLiteral("intervals.icu"), &IntegrationsPaneBackend::requestIntervalsIcuDisconnectConfirm,
+         &IntegrationsPaneBackend::confirmIntervalsIcuDisconnect}};
+    for (const auto& [name, request, confirm] : disconnects) {
+        QObject::connect(&pane, request, &pane, [&window, &pane, name = name, confirm = confirm] {
+            if (velomira::ui::question(&window, QObject::tr("Disconnect %1").arg(name),
+                                       QObject::tr("Disconnect Velomira from %1?").arg(name),
+                                       velomira::ui::Yes | velomira::ui::No)
+                == velomira::ui::Yes)
+                (pane.*confirm)();
+        });
+    }
+    QObject::connect(&pane, &IntegrationsPaneBackend::disconnectFailed, &window,
+                     [&window](const QString& serviceName, const QString& message) {
+                         velomira::ui::warning(&window, QObject::tr("Could not disconnect %1").arg(serviceName),
+                                               message, velomira::ui::Ok);
+                     });
 }
 
 // The Settings page's panes, published by the settings host.
@@ -261,6 +384,7 @@ void publishSettingsPanes(ApplicationState& state, MainWindow& window, QQmlConte
     auto* units = new velomira::model::UnitConverter(&window);
     auto* printer = new velomira::generalgui::QuantityPrinter(&window);
     auto* general = new GeneralPaneBackend(*state.settings(), &window);
+    general->setLogServices(state.apiClient(), accounts);
     host->addPane(QStringLiteral("rider"),
                   new RiderProfilePaneBackend(*accounts, *state.rideEtaEstimator(), *units, *printer, &window));
     host->addPane(QStringLiteral("general"), general);
@@ -270,9 +394,10 @@ void publishSettingsPanes(ApplicationState& state, MainWindow& window, QQmlConte
     host->addPane(QStringLiteral("trainer"),
                   new TrainerPaneBackend(*accounts, *state.settings(), state.rideEtaEstimator(), &window));
     host->addPane(QStringLiteral("rideExperience"), new RideExperiencePaneBackend(*state.settings(), &window));
-    host->addPane(QStringLiteral("integrations"),
-                  new IntegrationsPaneBackend(*accounts, state.stravaApiClient(), state.trainingPeaksClient(),
-                                              state.intervalsIcuClient(), &window));
+    auto* integrations = new IntegrationsPaneBackend(*accounts, state.stravaApiClient(), state.trainingPeaksClient(),
+                                                     state.intervalsIcuClient(), &window);
+    host->addPane(QStringLiteral("integrations"), integrations);
+    wireIntegrations(state, window, *integrations);
     host->addPane(QStringLiteral("sensors"), new SensorsPaneBackend(*accounts, &window));
     host->setUpdateChecker([&state] { state.autoUpdater()->checkForUpdates(); });
     QObject::connect(general, &GeneralPaneBackend::pickTcxFolderRequested, general, [host, general] {
@@ -282,6 +407,19 @@ void publishSettingsPanes(ApplicationState& state, MainWindow& window, QQmlConte
             general->setTcxFolder(folder);
     });
     context.setContextProperty(QStringLiteral("aboutInfo"), new AboutDialogBackend(&window));
+}
+
+// The Training page asks for a settings pane (the rider's profile) from QML.
+void wireTrainingPage(MainWindow& window)
+{
+    QObject* root = window.shellRoot();
+    QObject* page = root ? root->findChild<QObject*>(QStringLiteral("page:Training")) : nullptr;
+    if (!page) {
+        if (auto* quickWindow = qobject_cast<QQuickWindow*>(root))
+            page = quickWindow->contentItem()->findChild<QObject*>(QStringLiteral("page:Training"));
+    }
+    if (page)
+        QObject::connect(page, SIGNAL(settingsRequested(QString)), &window, SLOT(openSettingsPane(QString)));
 }
 
 } // namespace
@@ -309,6 +447,10 @@ velomira::maingui::MainWindow* createMainWindow(ApplicationState& state, bool wi
     services.preDownloadRideMode = [preDownloads](bool riding) { preDownloads->setRideActive(riding); };
     services.websiteUrl = velomira::ridudegui::VelomiraWebsite().url();
     services.preDownloadLookup = preDownloads;
+    services.thumbnailer = state.thumbnailer();
+    services.etaEstimator = state.rideEtaEstimator();
+    services.activityDatabase = state.rideDatabase();
+    services.apiClient = state.apiClient();
     services.pendingSaves = parts->services.pendingSaves;
     services.sections.api = state.apiClient();
     services.sections.account = state.accountHandler();
@@ -317,7 +459,9 @@ velomira::maingui::MainWindow* createMainWindow(ApplicationState& state, bool wi
     services.sections.imageHosts = {services.sections.websiteDomain, QUrl(state.settings()->staticFileHostUrl()).host()};
     services.sections.imperial = velomira::model::UnitConverter().system() == velomira::model::UnitConverter::Imperial;
     services.publishScreens = [&state](MainWindow& window, QQmlApplicationEngine& engine, QQmlContext& context) {
-        publishCatalogue(state, window, engine, context);
+        const Catalogue catalogue = publishCatalogue(state, window, engine, context);
+        publishDetails(state, window, context, catalogue);
+        publishQueueBuilder(state, window, context, catalogue);
         publishTraining(state, window, context);
         publishSettingsPanes(state, window, context);
     };
@@ -333,6 +477,7 @@ velomira::maingui::MainWindow* createMainWindow(ApplicationState& state, bool wi
     parts->services.dialogs = parts->dialogs.get();
 
     wireSections(state, *window);
+    wireTrainingPage(*window);
     QObject::connect(&state, &ApplicationState::autoSaveFileSavedToTcx, window, &MainWindow::onAutoSaveFileSavedToTcx);
     QObject::connect(uploads, &velomira::util::UploadManager::uploadsFinished, window,
                      [window](const std::vector<velomira::model::ActivitySummary>& summaries) {

@@ -9,6 +9,7 @@
 #include "maingui/notices.h"
 #include "maingui/preferencesqmlwindow.h"
 #include "network/velomiraaccounthandler.h"
+#include "ridudegui/catalogimageproviders.h"
 #include "ridudegui/messagebox.h"
 #include "ridudegui/qmlmodule.h"
 #include "ridudegui/ridescene/sceneobjects.h"
@@ -47,8 +48,10 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent, bool startW
     _shellStatus = new velomira::ridudegui::ShellStatusBackend(_services.accountHandler, _services.liveSessions,
                                                                _services.uploads, _antHub, _bleHub,
                                                                _services.websiteUrl, this);
-    _rideDetails = new velomira::ridudegui::RideDetailsBackend({_services.settings, _services.accountHandler, _services.preDownloadLookup},
-                                                               this);
+    _rideDetails = new velomira::ridudegui::RideDetailsBackend(
+        {_services.settings, _services.accountHandler, _services.preDownloadLookup, _services.thumbnailer,
+         _services.etaEstimator, _services.activityDatabase, _services.apiClient, _services.liveSessions},
+        this);
     connect(_rideDetails, &velomira::ridudegui::RideDetailsBackend::startRequested, this,
             [this] { _rides->startSingleRide(_rideDetails->rideStartModel()); });
     if (auto* dispatch = qobject_cast<velomira::ant::ContinuousScanningAntCentralDispatch*>(_antHub)) {
@@ -121,6 +124,8 @@ void MainWindow::launchShell()
     velomira::ridudegui::registerQmlClasses();
     _engine = std::make_unique<QQmlApplicationEngine>();
     velomira::ridudegui::prepareQmlEngine(*_engine);
+    _heroImages = velomira::ridudegui::registerHeroImageProvider(_engine.get());
+    _rideDetails->setHeroImageProvider(_heroImages);
     QQmlContext* context = _engine->rootContext();
     context->setContextProperty(QStringLiteral("shellStatus"), _shellStatus);
     if (_services.sections.api && !_home) {
@@ -315,13 +320,18 @@ void MainWindow::handleShellCloseRequest() { _quitGuard->handleShellCloseRequest
 
 void MainWindow::handleAppLink(QUrl url)
 {
-    QObject* root = shellRoot();
     const std::optional<QString> pane = settingsPaneForLink(url);
-    if (!root || !pane) {
+    if (!shellRoot() || !pane) {
         qCWarning(lcGui).noquote() << "unhandled in-app link" << url.toString();
         return;
     }
-    QMetaObject::invokeMethod(root, "openSettings", Q_ARG(QVariant, QVariant(*pane)));
+    openSettingsPane(*pane);
+}
+
+void MainWindow::openSettingsPane(const QString& paneKey)
+{
+    if (QObject* root = shellRoot())
+        QMetaObject::invokeMethod(root, "openSettings", Q_ARG(QVariant, QVariant(paneKey)));
 }
 
 } // namespace velomira::maingui

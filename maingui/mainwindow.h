@@ -27,7 +27,17 @@ namespace velomira::ride {
 class PendingRideSaves;
 }
 namespace velomira::ridudegui {
+class HeroImageQmlProvider;
 class RideDetailsBackend;
+}
+namespace velomira::ride {
+class ActivityDatabase;
+}
+namespace velomira::util {
+class RideEtaEstimator;
+}
+namespace velomira::video {
+class Thumbnailer;
 }
 namespace velomira::video {
 class PreDownloadLookup;
@@ -59,6 +69,11 @@ struct MainWindowServices
     velomira::ridudegui::HomeServices sections;
     // What the ride-start page knows of pre-downloaded videos.
     const velomira::video::PreDownloadLookup* preDownloadLookup = nullptr;
+    // The ride-start page's pictures, estimate, previous rides and competitors; each may be null.
+    velomira::video::Thumbnailer* thumbnailer = nullptr;
+    velomira::util::RideEtaEstimator* etaEstimator = nullptr;
+    velomira::ride::ActivityDatabase* activityDatabase = nullptr;
+    velomira::network::VelomiraApiClient* apiClient = nullptr;
     // Creates the other screens' back-ends and sets their context properties,
     // after the window's own and before the shell loads.
     std::function<void(MainWindow& window, QQmlApplicationEngine& engine, QQmlContext& context)> publishScreens;
@@ -86,6 +101,8 @@ public:
     velomira::ridudegui::HomeBackend* homeBackend() const { return _home; }
     velomira::ridudegui::ChallengesBackend* challengesBackend() const { return _challenges; }
     velomira::ridudegui::RideDetailsBackend* rideDetails() const { return _rideDetails; }
+    // The engine's one large-picture provider, shared by the panes that show one.
+    velomira::ridudegui::HeroImageQmlProvider* heroImageProvider() const { return _heroImages; }
     velomira::sensor::ISensorHub* antHub() const { return _antHub; }
     velomira::sensor::ISensorHub* bleHub() const { return _bleHub; }
 
@@ -97,6 +114,8 @@ public:
 
 public slots:
     void maybeWarnAboutCloudSyncedDataFolder();
+    // Shows the Settings page on the pane with that key (kept for after a ride).
+    void openSettingsPane(const QString& paneKey);
     void maybeOfferToRemoveStaleSensors();
     void onAutoSaveFileSavedToTcx(QString tcxPath);
     void onRetriedUploadsFinished(QList<velomira::maingui::UploadedRide> rides);
@@ -119,6 +138,7 @@ private:
     velomira::ridudegui::HomeBackend* _home = nullptr;
     velomira::ridudegui::ChallengesBackend* _challenges = nullptr;
     velomira::ridudegui::RideDetailsBackend* _rideDetails = nullptr;
+    velomira::ridudegui::HeroImageQmlProvider* _heroImages = nullptr;
     std::unique_ptr<QQmlApplicationEngine> _engine;
     std::unique_ptr<PreferencesQmlWindow> _settingsHost;
     std::unique_ptr<RideHost> _rides;

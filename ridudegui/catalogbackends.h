@@ -65,12 +65,12 @@ public:
 public slots:
     // The web catalogue could not download all control files.
     void onControlFilesImportTimedOut();
+    void onRideFlagToggleRequested(int rideId, bool scheduled);
 
 private slots:
     void onWebRidesChanged();
     void onLocalRidesChanged();
     void onRideMarkedCompleted(int rideId);
-    void onRideFlagToggleRequested(int rideId, bool scheduled);
     void onRideFlagsChanged(int rideId);
 
 private:

@@ -11,9 +11,11 @@
 #include "importer/ridemanager.h"
 #include "maingui/mainwindow.h"
 #include "network/velomiraaccounthandler.h"
+#include "ridudegui/details/videodetailsbackend.h"
 #include "ridudegui/homebackend.h"
 #include "ridudegui/messagebox.h"
 #include "ridudegui/ridedetailsbackend.h"
+#include "ridudegui/settings/integrationspanebackend.h"
 #include "ridudegui/training/trainingbackend.h"
 #include "ridudegui/termsandconditionsdialogbackend.h"
 #include "tests/importer/webimportfixtures.h"
@@ -24,13 +26,17 @@
 #include "tests/support/web/fakewebservice.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 using velomira::app::ApplicationState;
 using velomira::app::StartupDialog;
@@ -41,6 +47,15 @@ using velomira::test::FakeWebService;
 namespace {
 
 const QString kRiderEmail = QStringLiteral("rider@velomira.test");
+
+QObject* shellObject(velomira::maingui::MainWindow& window, const QString& name)
+{
+    auto* root = qobject_cast<QQuickWindow*>(window.shellRoot());
+    if (!root)
+        return nullptr;
+    QObject* found = root->findChild<QObject*>(name);
+    return found ? found : root->contentItem()->findChild<QObject*>(name);
+}
 
 // What the rider does in the terms dialog.
 enum class TermsAnswer { Accept, Disagree, ReconsiderThenAccept };
@@ -240,6 +255,9 @@ private slots:
         QString rideStartName;
         QString workoutOnRideStart;
         QString flagHost;
+        QString settingsPaneShown;
+        QString summaryTitle;
+        QStringList boxesShown;
         m_service->setBody(QStringLiteral("requestTrainingPlan"), QByteArray(R"({"plan": {"planID": 1,
             "slug": "demo-plan", "name": "Plan", "weeks": 1,
             "schedule": [{"week": 1, "sessions": [{"workoutID": 1, "role": 1}]}]},
@@ -255,7 +273,8 @@ private slots:
             QQmlContext* context = window.engine()->rootContext();
             for (const char* name : {"webBackend", "localBackend", "homeBackend", "challengesBackend", "trainingBackend",
                                      "backend", "rider", "general", "account", "videos", "trainer", "rideExperience",
-                                     "integrations", "sensors", "settingsHost", "aboutInfo"}) {
+                                     "integrations", "sensors", "settingsHost", "aboutInfo", "detailsBackend",
+                                     "queueBuilderBackend"}) {
                 if (!context->contextProperty(QString::fromLatin1(name)).value<QObject*>())
                     missing.append(QString::fromLatin1(name));
             }
@@ -281,9 +300,42 @@ private slots:
                 training->openPlan(QStringLiteral("demo-plan"));
                 QTRY_VERIFY_WITH_TIMEOUT(!training->planLoading() && training->planOpen(), 10000);
                 QVERIFY(training->rideWorkout(QStringLiteral("w:1")));
-                velomira::app::loadRideStartFromRides(*shown, ride, ride.courses().front());
+                auto* details = qobject_cast<velomira::ridudegui::VideoDetailsBackend*>(
+                    shown->engine()->rootContext()->contextProperty(QStringLiteral("detailsBackend")).value<QObject*>());
+                QVERIFY(details);
+                details->setRlv(ride);
+                details->selectRide();
                 workoutOnRideStart = shown->rideDetails()->workoutName();
                 QVERIFY(training->pendingTitle().isEmpty());
+
+                // The Training page's "set up your profile" opens Settings on the rider's pane.
+                QObject* settingsPage = shellObject(*shown, QStringLiteral("page:Settings"));
+                QObject* trainingPage = shellObject(*shown, QStringLiteral("page:Training"));
+                QVERIFY(settingsPage && trainingPage);
+                QVERIFY(QMetaObject::invokeMethod(trainingPage, "settingsRequested", Q_ARG(QString, QStringLiteral("rider"))));
+                settingsPaneShown = settingsPage->property("currentKey").toString();
+
+                // A finished queue shows its totals.
+                QTimer closer;
+                closer.callOnTimeout([&summaryTitle] {
+                    for (QWindow* dialog : QGuiApplication::topLevelWindows()) {
+                        if (dialog->isVisible() && dialog->title() == QStringLiteral("Queue complete")) {
+                            summaryTitle = dialog->title();
+                            dialog->close();
+                        }
+                    }
+                });
+                closer.start(20);
+                emit shown->rides().queueCompleted({2, 5000.0, 40.0, 900, 120.0}, {{ride.id(), ride.name(), false}});
+                QTRY_VERIFY_WITH_TIMEOUT(!summaryTitle.isEmpty(), 10000);
+
+                // Integrations: a disconnect is asked first (the box answers no), a refused one is told.
+                auto* integrations = qobject_cast<IntegrationsPaneBackend*>(
+                    shown->engine()->rootContext()->contextProperty(QStringLiteral("integrations")).value<QObject*>());
+                QVERIFY(integrations);
+                emit integrations->requestIntervalsIcuDisconnectConfirm();
+                emit integrations->disconnectFailed(QStringLiteral("Strava"), QStringLiteral("refused"));
+                boxesShown = m_boxes;
             });
         };
         const int result =
@@ -294,6 +346,10 @@ private slots:
         QVERIFY(!pickedRide.isEmpty());
         QCOMPARE(rideStartName, pickedRide);
         QCOMPARE(workoutOnRideStart, QStringLiteral("Steady"));
+        QCOMPARE(settingsPaneShown, QStringLiteral("rider"));
+        QCOMPARE(summaryTitle, QStringLiteral("Queue complete"));
+        QVERIFY2(boxesShown.contains(QStringLiteral("Disconnect intervals.icu")), qPrintable(boxesShown.join(u',')));
+        QVERIFY2(boxesShown.contains(QStringLiteral("Could not disconnect Strava")), qPrintable(boxesShown.join(u',')));
         // Country flags come from the service's file host, never a built-in one.
         QVERIFY(!flagHost.isEmpty());
         QVERIFY(m_catalogue->staticFileHostUrl().startsWith(flagHost));
