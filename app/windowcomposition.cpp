@@ -11,6 +11,7 @@
 #include "maingui/mainwindow.h"
 #include "maingui/notices.h"
 #include "maingui/preferencesqmlwindow.h"
+#include "maingui/queueratings.h"
 #include "model/unitconverter.h"
 #include "model/workout.h"
 #include "network/activityreplies.h"
@@ -273,7 +274,7 @@ void publishDetails(ApplicationState& state, MainWindow& window, QQmlContext& co
 }
 
 // The queue built in the catalogue rides through the window's ride host; at
-// its end the rider sees the totals and may mark rides favourite.
+// its end the rider sees the totals, may mark rides favourite and rate them.
 void publishQueueBuilder(ApplicationState& state, MainWindow& window, QQmlContext& context, const Catalogue& catalogue)
 {
     using velomira::ridudegui::QueueBuilderBackend;
@@ -282,13 +283,14 @@ void publishQueueBuilder(ApplicationState& state, MainWindow& window, QQmlContex
                      [&window, queue] { window.startQueue(queue->segments()); });
     QPointer<velomira::ridudegui::CatalogBackends> flags(catalogue.backends);
     QObject::connect(&window.rides(), &velomira::maingui::RideHost::queueCompleted, &window,
-                     [&window, flags](const velomira::maingui::QueueTotals& totals,
+                     [&state, &window, flags](const velomira::maingui::QueueTotals& totals,
                                       const QList<velomira::maingui::QueueRideToRate>& rides) {
                          QList<velomira::ridudegui::QueueRideToRate> toRate;
                          for (const auto& ride : rides)
                              toRate.append({ride.rideId, ride.name, ride.favorite});
                          // The host finishes taking the queue down before the dialog waits.
-                         QTimer::singleShot(0, &window, [&window, flags, totals, toRate] {
+                         QTimer::singleShot(0, &window, [&state, &window, flags, totals, toRate] {
+                             QList<velomira::ridudegui::QueueRideRating> ratings;
                              velomira::ridudegui::runQueueSummaryDialogQml(
                                  totals.segmentsRidden, totals.distanceMeters, totals.elevationGainMeters,
                                  totals.durationSeconds, totals.energyKilojoules, &window, toRate,
@@ -296,7 +298,11 @@ void publishQueueBuilder(ApplicationState& state, MainWindow& window, QQmlContex
                                      if (flags)
                                          flags->onRideFlagToggleRequested(rideId, false);
                                  },
-                                 nullptr);
+                                 &ratings);
+                             for (const auto& rating : ratings) {
+                                 if (rating.rating > 0)
+                                     velomira::maingui::saveRideRating(*state.apiClient(), rating.rideId, rating.rating);
+                             }
                          });
                      });
     context.setContextProperty(QStringLiteral("queueBuilderBackend"), queue);

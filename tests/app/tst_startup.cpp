@@ -27,9 +27,12 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickItem>
+#include <QQuickView>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -252,12 +255,14 @@ private slots:
         ApplicationState* services = state.get();
         QStringList missing;
         QString pickedRide;
+        int pickedRideId = 0;
         QString rideStartName;
         QString workoutOnRideStart;
         QString flagHost;
         QString settingsPaneShown;
         QString summaryTitle;
         QStringList boxesShown;
+        QJsonObject ratingSent;
         m_service->setBody(QStringLiteral("requestTrainingPlan"), QByteArray(R"({"plan": {"planID": 1,
             "slug": "demo-plan", "name": "Plan", "weeks": 1,
             "schedule": [{"week": 1, "sessions": [{"workoutID": 1, "role": 1}]}]},
@@ -289,6 +294,7 @@ private slots:
                 // A ride picked on Home opens on the ride-start page.
                 const velomira::model::RealLifeVideo ride = services->rideManager()->webRides().back();
                 pickedRide = ride.name();
+                pickedRideId = ride.id();
                 emit shown->homeBackend()->openRideRequested(ride);
                 rideStartName = shown->rideDetails()->rideName();
 
@@ -315,19 +321,25 @@ private slots:
                 QVERIFY(QMetaObject::invokeMethod(trainingPage, "settingsRequested", Q_ARG(QString, QStringLiteral("rider"))));
                 settingsPaneShown = settingsPage->property("currentKey").toString();
 
-                // A finished queue shows its totals.
+                // A finished queue shows its totals; the stars given go to the service.
                 QTimer closer;
                 closer.callOnTimeout([&summaryTitle] {
                     for (QWindow* dialog : QGuiApplication::topLevelWindows()) {
-                        if (dialog->isVisible() && dialog->title() == QStringLiteral("Queue complete")) {
-                            summaryTitle = dialog->title();
-                            dialog->close();
-                        }
+                        auto* view = qobject_cast<QQuickView*>(dialog);
+                        if (!view || !view->isVisible() || view->title() != QStringLiteral("Queue complete"))
+                            continue;
+                        summaryTitle = view->title();
+                        QObject* summary = view->rootContext()->contextProperty(QStringLiteral("qsum")).value<QObject*>();
+                        if (summary)
+                            QMetaObject::invokeMethod(summary, "setRating", Q_ARG(int, 0), Q_ARG(int, 4));
+                        view->close();
                     }
                 });
                 closer.start(20);
                 emit shown->rides().queueCompleted({2, 5000.0, 40.0, 900, 120.0}, {{ride.id(), ride.name(), false}});
                 QTRY_VERIFY_WITH_TIMEOUT(!summaryTitle.isEmpty(), 10000);
+                QTRY_COMPARE_WITH_TIMEOUT(m_service->requests(QStringLiteral("saveRating")).size(), 1, 10000);
+                ratingSent = QJsonDocument::fromJson(m_service->requests(QStringLiteral("saveRating")).front().body).object();
 
                 // Integrations: a disconnect is asked first (the box answers no), a refused one is told.
                 auto* integrations = qobject_cast<IntegrationsPaneBackend*>(
@@ -348,6 +360,8 @@ private slots:
         QCOMPARE(workoutOnRideStart, QStringLiteral("Steady"));
         QCOMPARE(settingsPaneShown, QStringLiteral("rider"));
         QCOMPARE(summaryTitle, QStringLiteral("Queue complete"));
+        QCOMPARE(ratingSent.value(QStringLiteral("rideID")).toInt(), pickedRideId);
+        QCOMPARE(ratingSent.value(QStringLiteral("rideRating")).toInt(), 4);
         QVERIFY2(boxesShown.contains(QStringLiteral("Disconnect intervals.icu")), qPrintable(boxesShown.join(u',')));
         QVERIFY2(boxesShown.contains(QStringLiteral("Could not disconnect Strava")), qPrintable(boxesShown.join(u',')));
         // Country flags come from the service's file host, never a built-in one.
