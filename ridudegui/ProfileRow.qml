@@ -126,11 +126,17 @@ Item {
             color: _paint.groundColor
             // The frame is never dimmed; the strip inside dims its own lines and labels.
             opacity: 1
-            Loader {
-                id: stripLoader
-                objectName: "workoutStripPlace"
+            WorkoutStrip {
+                objectName: "workoutStrip"
                 anchors.fill: parent
                 anchors.margins: _paint.inset
+                workoutPlayer: frame.workoutPlayer
+                activityMetrics: row.activityMetrics
+                guiScale: row.guiScale
+                paint: _paint
+                overlayOpacity: _paint.groundOpacity
+                blockOpacity: row.overVideo ? 0.85 : 1
+                bandColor: row.overVideo ? "#0b0f15" : _paint.groundColor
             }
         }
     }

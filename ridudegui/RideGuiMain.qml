@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtMultimedia
+import Qt.labs.settings
 import velomira
 
 // The in-ride scene: the video with its panels and messages, the places of
@@ -38,6 +39,11 @@ Item {
     }
 
     VmraConstants { id: vmra }
+    Settings {
+        id: _workoutSettings
+        category: "workouts"
+        property bool showIntervalList: true
+    }
     RideGuiControl { id: placeholderControl }
     Ride { id: placeholderRide }
     HelpMessage { id: helpText; workoutActive: root.workoutPlayer !== null }
@@ -64,6 +70,10 @@ Item {
         queueBadge.flash(4000, guiControl.queueTotalsShown ? qsTr("Queue totals") : qsTr("Segment totals"))
     }
     function toggleDebug() { debugItem.visible = !debugItem.visible }
+    function togglePanels() {
+        ranking.requestVisible = !ranking.requestVisible
+        workoutCueSheetLoader.requestVisible = !workoutCueSheetLoader.requestVisible
+    }
     function toggleMap() { guiControl.mapModeVal = guiControl.mapModeVal === "off" ? "street" : "off" }
     function showHelp() { helpPanel.shown = true; helpTimer.restart() }
     function openContextMenu(x, y) { contextMenu.popup(x, y) }
@@ -96,6 +106,7 @@ Item {
         case Qt.Key_P: toggleProfile(); break
         case Qt.Key_O: toggleOverlay(); break
         case Qt.Key_M: toggleMap(); break
+        case Qt.Key_R: togglePanels(); break
         case Qt.Key_Z: guiControl.cycleMapSize(); break
         case Qt.Key_H: if (helpPanel.shown) helpPanel.shown = false; else showHelp(); break
         case Qt.Key_S: takeScreenshot(); break
@@ -144,8 +155,8 @@ Item {
             Component.onCompleted: if (root.videoBridge) root.videoBridge.setVideoOutput(videoOutput)
         }
 
-        // Places of the race ranking, the workout cue sheet and the live map,
-        // which come with the panels' own screens.
+        // The right-hand column: the live map, and below it the ranking on a
+        // plain ride or the cue sheet on a workout ride, in one shared place.
         Item {
             id: rightColumn
             objectName: "panelColumn"
@@ -153,8 +164,106 @@ Item {
             anchors.rightMargin: 15
             anchors.top: parent.top
             anchors.topMargin: videoRect.letterboxMargin + 15
-            width: 0
+            width: map.width
             height: 0
+        }
+        readonly property real panelsTop: root.guiControl.mapModeVal === "off" ? videoRect.letterboxMargin + 15
+                                                                              : map.y + map.height + 15
+
+        Ranking {
+            id: ranking
+            objectName: "ranking"
+            property bool requestVisible: true
+            visible: requestVisible && root.workoutPlayer === null
+            anchors.right: parent.right
+            anchors.rightMargin: 15
+            y: videoRect.panelsTop
+            Binding on competitors {
+                when: root.competitors !== null
+                value: root.competitors
+            }
+            guiControl: root.guiControl
+            guiScale: _guiState.guiScale
+            maxHeight: {
+                // The mapping notifies nothing, so its inputs are read here.
+                const below = profilePlace.visible && profilePlace.height > 0 ? profilePlace : dialBar
+                void [profilePlace.y, profilePlace.height, profilePlace.visible, dialBar.y, dialBar.height, videoRect.height]
+                const limitY = below.mapToItem(videoRect, 0, 0).y
+                return Math.max(0, limitY - y - 10)
+            }
+        }
+
+        Loader {
+            id: workoutCueSheetLoader
+            objectName: "workoutCueSheetLoader"
+            property bool requestVisible: _workoutSettings.showIntervalList
+            active: root.workoutPlayer !== null
+            asynchronous: true
+            visible: requestVisible && root.workoutPlayer !== null
+            anchors.right: parent.right
+            anchors.rightMargin: 15
+            y: videoRect.panelsTop
+            sourceComponent: WorkoutCueSheet { guiControl: root.guiControl }
+            onLoaded: {
+                item.workoutPlayer = root.workoutPlayer
+                _workoutCueSheetScaleBinding.target = item
+            }
+            Binding {
+                id: _workoutCueSheetScaleBinding
+                target: null
+                property: "guiScale"
+                value: _guiState.guiScale
+            }
+        }
+
+        Loader {
+            id: workoutMessageLoader
+            objectName: "workoutMessageLoader"
+            active: root.workoutPlayer !== null
+            asynchronous: true
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.bottom: parent.bottom
+            width: videoRect.width / 1.666
+            height: videoRect.height / 1.666
+            sourceComponent: WorkoutMessageItem {}
+            onLoaded: {
+                item.workoutPlayer = root.workoutPlayer
+                workoutMessageGuiScaleBinding.target = item
+            }
+            Binding {
+                id: workoutMessageGuiScaleBinding
+                target: null
+                property: "guiScale"
+                value: _guiState.guiScale
+            }
+        }
+
+        Loader {
+            id: map
+            objectName: "map"
+            property bool isLoaded: false
+            readonly property real sizeDivisor: root.guiControl.mapSizeVal === "large" ? 6
+                                                : root.guiControl.mapSizeVal === "medium" ? 8 : 10
+            function nextState() { if (item) item.nextState() }
+            active: root.ride.trackAvailable
+            asynchronous: true
+            visible: isLoaded && root.ride.trackAvailable
+            anchors.right: parent.right
+            anchors.rightMargin: 15
+            anchors.top: parent.top
+            anchors.topMargin: videoRect.letterboxMargin + 15
+            height: videoRect.width / sizeDivisor
+            width: height * 1.3
+            sourceComponent: LiveMap {}
+            onLoaded: {
+                isLoaded = true
+                for (const binding of [mapMetricsBinding, mapCompetitorsBinding, mapRideBinding, mapPathBinding])
+                    binding.target = item
+            }
+            Binding { id: mapMetricsBinding; target: null; property: "activityMetrics"; value: root.activityMetrics }
+            Binding { id: mapCompetitorsBinding; target: null; property: "competitors"; value: root.competitors }
+            Binding { id: mapRideBinding; target: null; property: "ride"; value: root.ride }
+            Binding { id: mapPathBinding; target: null; property: "showPathOnMap"; value: root.guiControl.showPathOnMap }
         }
 
         MessagePanel {
@@ -176,16 +285,19 @@ Item {
             onTriggered: helpPanel.shown = false
         }
 
-        MessagePanel {
+        MessageItem {
             id: topMessage
             objectName: "topMessage"
             z: 2
+            visible: messageText !== ""
             anchors.horizontalCenter: parent.horizontalCenter
             anchors.top: parent.top
-            anchors.topMargin: videoRect.letterboxMargin + 15
-            text: root.guiControl.topMessageText
-            fontSize: 28
-            maxWidth: videoRect.width * 0.7
+            anchors.topMargin: 10
+            messageText: root.guiControl.topMessageText
+            guiControl: root.guiControl
+            guiScale: _guiState.guiScale
+            fontSize: 36
+            maxWidth: videoRect.width * 0.6
         }
 
         Item {

@@ -118,7 +118,7 @@ void QuickVideoWidget::populateRideContext(QQmlContext* context)
     context->setContextProperty(QStringLiteral("rideGuiControl"), &m_guiControl);
     context->setContextProperty(QStringLiteral("rideWrapper"), &m_rideWrapper);
     // The race panels come with their own screen; until then the scene sees no race.
-    context->setContextProperty(QStringLiteral("raceCompetitors"), nullptr);
+    context->setContextProperty(QStringLiteral("raceCompetitors"), &m_raceCompetitors);
     context->setContextProperty(QStringLiteral("userWrapper"), m_userWrapper);
     context->setContextProperty(QStringLiteral("workoutPlayerProperty"), m_workoutPlayer);
     context->setContextProperty(QStringLiteral("videoPlayer"), m_videoBridge);
@@ -491,6 +491,8 @@ void QuickVideoWidget::setSimulation(velomira::model::Simulation& simulation)
     connect(&simulation, &Simulation::rideStarted, &m_noPowerTimer, qOverload<>(&QTimer::stop));
     connect(&simulation, &Simulation::warmUpStarted, &m_noPowerTimer, qOverload<>(&QTimer::stop));
     connect(&simulation, &Simulation::rideFinished, this, &QuickVideoWidget::showFinishedRide);
+    connect(&simulation, &Simulation::rideFinished, &m_raceCompetitors, &RaceCompetitors::setRaceFinished);
+    connect(&simulation, &Simulation::simulationTimeChanged, &m_raceCompetitors, &RaceCompetitors::setCurrentRaceTime);
     connect(&simulation, &Simulation::usingVirtualSpeedChanged, &m_guiControl, &RideGuiControl::setUsingVirtualSpeed);
 }
 
@@ -743,14 +745,19 @@ void QuickVideoWidget::setRoadSurface(velomira::model::RoadSurface roadSurface)
     m_guiControl.debugItemObject()->setRoadSurface(velomira::model::roadSurfaceName(roadSurface));
 }
 
-void QuickVideoWidget::setPositionForCompetitor(velomira::model::Competitor, velomira::model::RacePosition,
-                                                velomira::model::RacePosition)
+void QuickVideoWidget::setPositionForCompetitor(velomira::model::Competitor competitor,
+                                                velomira::model::RacePosition position,
+                                                velomira::model::RacePosition next)
 {
+    m_raceCompetitors.setPositionForCompetitor(competitor, position, next);
 }
 
-void QuickVideoWidget::setCompetitorRemoved(velomira::model::Competitor) {}
+void QuickVideoWidget::setCompetitorRemoved(velomira::model::Competitor competitor)
+{
+    m_raceCompetitors.setCompetitorRemoved(competitor);
+}
 
-void QuickVideoWidget::setRanking(velomira::model::Ranking) {}
+void QuickVideoWidget::setRanking(velomira::model::Ranking ranking) { m_raceCompetitors.setRanking(ranking); }
 
 std::function<velomira::ride::RideScreen*(const velomira::ride::RideScreenArguments&)>
 rideScreenFactory(RideSceneServices services)

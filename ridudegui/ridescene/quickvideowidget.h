@@ -11,6 +11,7 @@
 #include "ride/session/ridesessionservices.h"
 #include "ridudegui/ridescene/ridehudcontrol.h"
 #include "ridudegui/ridescene/sceneobjects.h"
+#include "ridudegui/panels/racecompetitors.h"
 #include "video/playbackhealthmonitor.h"
 
 #include <QElapsedTimer>
@@ -87,6 +88,7 @@ public:
     RideGuiControl& guiControl() { return m_guiControl; }
     RideWrapper& rideWrapper() { return m_rideWrapper; }
     VideoPlayerWrapper* videoBridge() const { return m_videoBridge; }
+    RaceCompetitors& raceCompetitors() { return m_raceCompetitors; }
     velomira::video::VideoPlayer* currentPlayer() const { return m_currentPlayer; }
     velomira::video::VideoPlayer* preparedPlayer() const { return m_preparedPlayer; }
     QString finishPositionText() const { return m_finishPositionText; }
@@ -174,6 +176,7 @@ private:
     QTimer m_trainerWarningTimer;
     RideWrapper m_rideWrapper;
     RideGuiControl m_guiControl;
+    RaceCompetitors m_raceCompetitors;
     velomira::ride::WorkoutPlayer* m_workoutPlayer;
     velomira::video::VideoPlayer* m_currentPlayer = nullptr;
     VideoPlayerWrapper* m_videoBridge = nullptr;

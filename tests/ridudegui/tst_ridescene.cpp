@@ -73,7 +73,7 @@ private slots:
     {
         Scene s;
         s.host->guiControl().displayTopMessage(QStringLiteral("Coach activated at 200W"));
-        QCOMPARE(s.find("topMessage")->property("text").toString(), QStringLiteral("Coach activated at 200W"));
+        QCOMPARE(s.find("topMessage")->property("messageText").toString(), QStringLiteral("Coach activated at 200W"));
         s.host->guiControl().displayBufferingMessage(QStringLiteral("Buffering Video"));
         QVERIFY(s.find("bufferBar")->isVisible());
     }
@@ -206,6 +206,47 @@ private slots:
         // A top message takes the same place: the badge gives way.
         s.host->guiControl().displayTopMessage(QStringLiteral("Coach activated at 200W"));
         QTRY_COMPARE(badge->isVisible(), false);
+    }
+
+    void rankingFollowsTheMapBoxAndTheRaceAndGivesWayToTheKey_data()
+    {
+        QTest::addColumn<QString>("mapMode");
+        QTest::addColumn<qreal>("belowMapTop");
+        // A 1280 px wide video gives a small map box 128 px high.
+        QTest::newRow("map off: the ranking takes the map's place") << "off" << 0.0;
+        QTest::newRow("map on: the ranking hangs under the box, even without a track") << "street" << 143.0;
+    }
+
+    void rankingFollowsTheMapBoxAndTheRaceAndGivesWayToTheKey()
+    {
+        QFETCH(QString, mapMode);
+        QFETCH(qreal, belowMapTop);
+        Scene s;
+        s.host->guiControl().setMapModeAsString(mapMode);
+        QQuickItem* ranking = s.find("ranking");
+        QQuickItem* map = s.find("map");
+        QVERIFY(!map->isVisible());
+        QCOMPARE(ranking->y() - map->y(), belowMapTop);
+
+        using namespace velomira::model;
+        const Competitor me(1, QStringLiteral("Me"), 70, QDate(2024, 1, 1), Qt::red, Competitor::THIS_RIDER);
+        const Competitor other(2, QStringLiteral("Ann"), 70, QDate(2024, 1, 1), Qt::blue, Competitor::LIVE);
+        s.host->setRanking(Ranking(me, {RankingLine::createWithoutTimeDifferenceWithRankingNr(1, other, 100, 8, 200),
+                                        RankingLine::createWithoutTimeDifferenceWithRankingNr(2, me, 90, 8, 200)}));
+        QCOMPARE(ranking->property("competitors").value<QObject*>(), &s.host->raceCompetitors());
+        QVERIFY(ranking->isVisible());
+        QVERIFY(ranking->height() > 0);
+
+        s.view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&s.view));
+        s.view.rootObject()->forceActiveFocus();
+        QTest::keyClick(&s.view, Qt::Key_R);
+        QVERIFY(!ranking->isVisible());
+        QTest::keyClick(&s.view, Qt::Key_R);
+        QVERIFY(ranking->isVisible());
+        // A ride without a workout builds neither the cue sheet nor the workout texts.
+        QVERIFY(!s.find("workoutCueSheetLoader")->property("item").value<QObject*>());
+        QVERIFY(!s.find("workoutMessageLoader")->property("item").value<QObject*>());
     }
 
     void debugKeyShowsTheVideoFiguresOverThePanels()

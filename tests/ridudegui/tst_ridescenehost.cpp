@@ -1,5 +1,7 @@
 #include "config/activitymetrics.h"
 #include "config/velomirasettings.h"
+#include "model/cyclist.h"
+#include "model/simulation.h"
 #include "ride/session/actuators.h"
 #include "ridudegui/ridescene/quickvideowidget.h"
 #include "tests/ride/ridetesthelpers.h"
@@ -8,6 +10,8 @@
 #include "video/videourlchooser.h"
 
 #include <QJsonObject>
+#include <QQmlContext>
+#include <QQmlEngine>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -235,6 +239,50 @@ private slots:
         f.host->guiControl().onToggleFullscreen();
         QCOMPARE(stop.count(), 1);
         QCOMPARE(fullscreen.count(), 1);
+    }
+
+    void theRaceReachesTheScenesCompetitors()
+    {
+        using namespace velomira::model;
+        using Time = velomira::util::time::TimestampType;
+        Fixture f;
+        auto& race = f.host->raceCompetitors();
+        QQmlEngine engine;
+        f.host->populateRideContext(engine.rootContext());
+        QCOMPARE(engine.rootContext()->contextProperty(QStringLiteral("raceCompetitors")).value<QObject*>(), &race);
+
+        const Time t0 = Time(std::chrono::seconds(1'000'000));
+        const auto at = [](Time time, double metres) {
+            return RacePosition(time, metres, metres / 10, 200, 8, GeoPosition(metres, -1, QGeoCoordinate(46, 7)));
+        };
+        const Competitor me(1, QStringLiteral("Me"), 70, QDate(2024, 1, 1), Qt::red, Competitor::THIS_RIDER);
+        const Competitor other(2, QStringLiteral("Ann"), 70, QDate(2024, 1, 1), Qt::blue, Competitor::LIVE);
+        f.host->setPositionForCompetitor(me, at(t0, 0), at(t0 + 1s, 10));
+        f.host->setPositionForCompetitor(other, at(t0, 100), at(t0 + 1s, 110));
+
+        Cyclist cyclist(75.0, 8.0);
+        Simulation simulation(cyclist, Simulation::SimulationConfig{}, f.model, [] { return Time(); });
+        f.host->setSimulation(simulation);
+        QSignalSpy positions(&race, &velomira::ridudegui::RaceCompetitors::currentCompetitorPositionsUpdated);
+        emit simulation.simulationTimeChanged(t0 + 500ms);
+        QCOMPARE(positions.count(), 1);
+        const auto placed = race.currentCompetitorPositions();
+        QCOMPARE(placed.size(), std::size_t(1));
+        QCOMPARE(placed.front().racePosition.distance(), 105.0);
+
+        f.host->setCompetitorRemoved(other);
+        emit simulation.simulationTimeChanged(t0 + 600ms);
+        QCOMPARE(positions.count(), 2);
+        QVERIFY(race.currentCompetitorPositions().empty());
+
+        f.host->setRanking(Ranking(me, {RankingLine::createWithoutTimeDifferenceWithRankingNr(1, me, 100, 8, 200),
+                                        RankingLine::createWithoutTimeDifferenceWithRankingNr(2, other, 90, 8, 200)}));
+        QVERIFY(race.rankingAvailable());
+        QCOMPARE(race.rankingListModel()->rowCount(), 2);
+
+        QVERIFY(!race.raceFinished());
+        emit simulation.rideFinished(true);
+        QVERIFY(race.raceFinished());
     }
 
     void videoInformationErrorTellsTheRider()

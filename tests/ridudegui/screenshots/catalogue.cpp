@@ -13,6 +13,9 @@
 #include "ridudegui/ridescene/sceneobjects.h"
 #include "config/activitymetrics.h"
 #include "model/raceposition.h"
+#include "model/workout.h"
+#include "ride/session/workoutplayer.h"
+#include "ridudegui/panels/racecompetitors.h"
 #include <cmath>
 #include "util/desktop/displayhelpers.h"
 
@@ -320,6 +323,74 @@ QList<State> rideSceneStates()
     return list;
 }
 
+// The ride scene's panels: the ranking of a race on a plain ride, and on a
+// workout ride the cue sheet, the workout strip and the workout's texts.
+std::function<void(QQmlContext*, QObject*)> rideSceneWithRanking()
+{
+    return [](QQmlContext* context, QObject* owner) {
+        rideScene(false, [](velomira::ridudegui::RideGuiControl& control) {
+            control.setMainViewModeAsString(QStringLiteral("dialsAndVideo"));
+            control.setMapModeAsString(QStringLiteral("off"));
+        })(context, owner);
+        using namespace velomira::model;
+        auto* race = new velomira::ridudegui::RaceCompetitors(owner);
+        const QStringList names{"Anna", "Ben", "Chloe", "You", "Dario", "Eva", "Finn"};
+        std::vector<RankingLine> lines;
+        Competitor me;
+        for (int i = 0; i < names.size(); ++i) {
+            const Competitor rider(i + 1, names[i], 70, QDate(2024, 5, 1), colorForCompetitor(i),
+                                   i == 3 ? Competitor::THIS_RIDER : Competitor::LIVE);
+            if (i == 3)
+                me = rider;
+            lines.push_back(RankingLine::createWithoutTimeDifferenceWithRankingNr(i + 1, rider, 6400.0 - i * 120.0,
+                                                                                  8.5, 230 - i * 6));
+        }
+        race->setRanking(Ranking(me, lines));
+        context->setContextProperty(QStringLiteral("raceCompetitors"), race);
+    };
+}
+
+std::function<void(QQmlContext*, QObject*)> rideSceneWithWorkout()
+{
+    return [](QQmlContext* context, QObject* owner) {
+        rideScene(false, [](velomira::ridudegui::RideGuiControl& control) {
+            control.setWorkoutPlayerPresent(true);
+            control.setMainViewModeAsString(QStringLiteral("profileAndVideo"));
+            control.setProfileModeAsString(QStringLiteral("workout"));
+        })(context, owner);
+        using namespace std::chrono_literals;
+        using velomira::model::Interval;
+        const auto steady = [](std::chrono::seconds duration, double power, int cadence, const QString& message) {
+            return Interval::createSteadyStateInterval(duration, power, Interval::RELATIVE, cadence,
+                                                       message.isEmpty() ? std::vector<velomira::model::WorkoutMessage>{}
+                                                                         : std::vector<velomira::model::WorkoutMessage>{
+                                                                               {0s, 3600s, message}});
+        };
+        auto* player = new velomira::ride::WorkoutPlayer(
+            velomira::model::Workout::createLocalWorkout(
+                "Sweet spot", "", "", {},
+                {steady(600s, 0.55, 0, {}), steady(480s, 0.9, 90, QStringLiteral("Hold it <b>steady</b>")),
+                 steady(120s, 0.5, 0, {}), steady(480s, 0.9, 90, {}),
+                 Interval::createRampInterval(300s, 0.6, 0.4, Interval::RELATIVE, 0, {})},
+                {}),
+            250, owner);
+        player->setActivityDuration(std::chrono::microseconds(742'500'000));
+        auto* metrics = new velomira::config::ActivityMetrics(owner);
+        metrics->powerMeasure()->setCurrentValue(221);
+        context->setContextProperty(QStringLiteral("metrics"), metrics);
+        context->setContextProperty(QStringLiteral("workoutPlayerProperty"), player);
+    };
+}
+
+QList<State> rideScenePanelStates()
+{
+    QList<State> list;
+    list << State{"ride-scene", "race-ranking", "RideScene.qml", {}, false, true, rideSceneWithRanking()};
+    list << State{"ride-scene", "workout-strip-cue-sheet-message", "RideScene.qml", {}, false, true,
+                  rideSceneWithWorkout()};
+    return list;
+}
+
 std::function<void(QQmlContext*, QObject*)> terms(bool agreed)
 {
     return [=](QQmlContext* context, QObject* owner) {
@@ -494,6 +565,7 @@ QList<State> states()
                   splash("Importing the ride catalogue and downloading control files for every ride")};
     list << State{"splash", "without-host", "Splash.qml", {}, false, false, splash({}, false)};
     list << rideSceneStates();
+    list << rideScenePanelStates();
     // The ride HUD: every preset with and without a workout, docked, in a column and with a message.
     for (const QString& preset : {QStringLiteral("full"), QStringLiteral("essentials"), QStringLiteral("training"),
                                  QStringLiteral("route")}) {
