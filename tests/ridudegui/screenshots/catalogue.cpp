@@ -530,6 +530,42 @@ QList<State> states()
                                           "Configuration, and Bluetooth LE allows only one connection per device. "
                                           "To test it here, switch to a configuration without it in Settings → "
                                           "Sensors, then reopen this dialog."}})};
+    // Video settings test: a plain map stands in for its back-end.
+    const auto downloadTest = [](const QVariantMap& changes) {
+        return [=](QQmlContext* context, QObject*) {
+            QVariantMap m{{"startButtonEnabled", false}, {"okButtonEnabled", false},
+                          {"currentDownloadRegionText", "North America"}, {"currentSpeedText", "18342 kb/s"},
+                          {"testProgressPercent", 45}, {"europeSpeedText", "48210 kb/s"},
+                          {"northAmericaSpeedText", "18342 kb/s"}, {"bestDownloadRegionText", "-"},
+                          {"decodingStatusText", ""}, {"decodingProgressPercent", 0}, {"decodingSpeedText", "-"},
+                          {"optimalVideoQualityText", "-"}};
+            for (auto it = changes.cbegin(); it != changes.cend(); ++it)
+                m.insert(it.key(), it.value());
+            context->setContextProperty(QStringLiteral("downloadTest"), m);
+        };
+    };
+    const QVariantMap downloadDone{{"currentSpeedText", "21507 kb/s"}, {"northAmericaSpeedText", "21507 kb/s"},
+                                   {"testProgressPercent", 100},
+                                   {"bestDownloadRegionText", "<b>Europe @ 48210 kb/s</b>"}};
+    QVariantMap decodingDone = downloadDone;
+    decodingDone.insert({{"startButtonEnabled", true}, {"okButtonEnabled", true}, {"decodingStatusText", "Ready"},
+                         {"decodingProgressPercent", 100}, {"decodingSpeedText", "87 frames per second"},
+                         {"optimalVideoQualityText", "1080 HD"}});
+    QVariantMap decodingFailed = downloadDone;
+    decodingFailed.insert({{"startButtonEnabled", true}, {"decodingProgressPercent", 0},
+                           {"decodingStatusText", "The test video could not be decoded"}});
+    list << State{"video-test", "without-back-end", "DownloadTestDialog.qml", {}, false, false, {}};
+    list << State{"video-test", "downloading", "DownloadTestDialog.qml", {}, true, false, downloadTest({})};
+    list << State{"video-test", "complete", "DownloadTestDialog.qml", {}, true, false, downloadTest(decodingDone)};
+    list << State{"video-test", "decoding-failed", "DownloadTestDialog.qml", {}, false, false,
+                  downloadTest(decodingFailed)};
+    list << State{"video-test", "servers-unreachable-short-window", "DownloadTestDialog.qml",
+                  {{"overlayHeight", 560}}, false, false,
+                  downloadTest({{"startButtonEnabled", true}, {"currentDownloadRegionText", ""},
+                                {"currentSpeedText", "Unable to reach the Velomira server. Check your connection "
+                                                     "and try again."},
+                                {"testProgressPercent", 0}, {"europeSpeedText", "-"},
+                                {"northAmericaSpeedText", "-"}})};
     list << State{"ride-start", "loop-with-coach", "RideStart.qml", {}, true, false, rideStartPage(true, false, false)};
     list << State{"ride-start", "workout", "RideStart.qml", {}, true, false, rideStartPage(false, true, false)};
     list << State{"ride-start", "download-in-progress", "RideStart.qml", {}, false, false,
