@@ -31,6 +31,7 @@
 #include "ridudegui/details/queuesummarydialog.h"
 #include "ridudegui/details/ridedownloads.h"
 #include "ridudegui/details/videodetailsbackend.h"
+#include "ridudegui/downloadtestdialogbackend.h"
 #include "ridudegui/endrundialog.h"
 #include "ridudegui/homebackend.h"
 #include "ridudegui/messagebox.h"
@@ -395,8 +396,27 @@ void publishSettingsPanes(ApplicationState& state, MainWindow& window, QQmlConte
                   new RiderProfilePaneBackend(*accounts, *state.rideEtaEstimator(), *units, *printer, &window));
     host->addPane(QStringLiteral("general"), general);
     host->addPane(QStringLiteral("account"), new AccountPaneBackend(*accounts, *state.apiClient(), &window));
-    host->addPane(QStringLiteral("videos"), new VideosPaneBackend(*state.settings(), *accounts, state.rideManager(),
-                                                                  state.preDownloadManager(), &window));
+    auto* videos = new VideosPaneBackend(*state.settings(), *accounts, state.rideManager(), state.preDownloadManager(),
+                                         &window);
+    host->addPane(QStringLiteral("videos"), videos);
+    // Queued: the dialog runs its own loop, never from inside the QML call that asked for it.
+    QObject::connect(videos, &VideosPaneBackend::requestDownloadTest, videos, [&state, &window, videos] {
+        const QPointer<VideosPaneBackend> pane(videos);
+        velomira::ridudegui::DownloadServerSource servers{
+            [&state](QObject* context, std::function<void(bool)> done) {
+                state.ensureDownloadServersLoaded(context, std::move(done));
+            },
+            [&state](velomira::model::DownloadRegion region) { return state.downloadServerForRegion(region); }};
+        velomira::ridudegui::runDownloadTestDialogQml(
+            *state.settings(), std::move(servers),
+            [&state, pane] {
+                // A new quality choice changes which videos the catalogue offers.
+                state.rideManager()->importWebRides();
+                if (pane)
+                    pane->refreshAfterDownloadTest();
+            },
+            &window);
+    }, Qt::QueuedConnection);
     host->addPane(QStringLiteral("trainer"),
                   new TrainerPaneBackend(*accounts, *state.settings(), state.rideEtaEstimator(), &window));
     host->addPane(QStringLiteral("rideExperience"), new RideExperiencePaneBackend(*state.settings(), &window));
