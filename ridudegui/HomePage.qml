@@ -409,10 +409,22 @@ Item {
                                             color: page.levelColor
                                             font.pointSize: Qt.application.font.pointSize + 3
                                         }
-                                        Label {
-                                            text: "\u24d8"
-                                            color: page.mutedText
-                                            font.pointSize: Qt.application.font.pointSize + 1
+                                        // Drawn, not a glyph: the page's font has no circled i.
+                                        Rectangle {
+                                            implicitWidth: helpI.implicitHeight
+                                            implicitHeight: helpI.implicitHeight
+                                            radius: width / 2
+                                            color: "transparent"
+                                            border.color: page.mutedText
+                                            border.width: 1
+                                            Text {
+                                                id: helpI
+                                                anchors.centerIn: parent
+                                                text: "i"
+                                                color: page.mutedText
+                                                font.bold: true
+                                                font.pointSize: Qt.application.font.pointSize - 1
+                                            }
                                             HoverHandler { id: levelHelpHover }
                                             ToolTip.visible: levelHelpHover.hovered
                                             ToolTip.delay: 300
