@@ -42,6 +42,19 @@ Rectangle {
     readonly property color green: "#2fb344"
     readonly property color grey: "#adb5bd"
     readonly property color blue: "#206bc4"
+    readonly property color link: dark ? "#6aa8f0" : "#206bc4"
+    readonly property color doneRow: dark ? Qt.rgba(0.184, 0.702, 0.267, 0.22) : "#d1e7dd"
+    readonly property color doneRowHover: dark ? Qt.rgba(0.184, 0.702, 0.267, 0.32) : "#c0dfcf"
+    // Every difficulty pill is as wide as the widest text one can hold, so the column stays even.
+    readonly property real pillWidth: Math.ceil(widestPill.advanceWidth) + 20
+    readonly property real diffColWidth: pillWidth + 4
+    TextMetrics {
+        id: widestPill
+        text: "8888 (Very Hard)"
+        font.family: Qt.application.font.family
+        font.pointSize: Qt.application.font.pointSize
+        font.bold: true
+    }
 
     readonly property int pageSize: 10
     property int ridesPage: 0
@@ -49,7 +62,7 @@ Rectangle {
     property string sortKey: "sortOrder"
     property bool sortDesc: false
     property int boardTab: 0
-    property var shownId: undefined
+    property int shownChallengeId: 0
     readonly property var sortKeys: [
         { key: "sortOrder", text: qsTr("Challenge order") },
         { key: "rideName", text: qsTr("Ride name") },
@@ -82,9 +95,11 @@ Rectangle {
 
     // Another challenge starts at its first pages and its own order; a reload keeps them.
     onCChanged: {
-        if (c.challengeID === undefined || c.challengeID === shownId)
+        // Read from the new map itself: the derived flags may still describe the previous one.
+        const id = Number(c.challengeID) > 0 ? Number(c.challengeID) : 0
+        if (id === shownChallengeId)
             return
-        shownId = c.challengeID
+        shownChallengeId = id
         ridesPage = 0
         boardPage = 0
         sortKey = "sortOrder"
@@ -285,6 +300,9 @@ Rectangle {
 
     component DifficultyPill: Pill {
         property var ride: ({})
+        width: view.pillWidth
+        horizontalAlignment: Text.AlignHCenter
+        elide: Text.ElideRight
         visible: !!ride.difficultyText
         text: ride.difficultyText || ""
         color: "white"
@@ -331,7 +349,8 @@ Rectangle {
         readonly property var r: ride || ({})
         Layout.fillWidth: true
         implicitHeight: header ? 38 : view.narrow ? 56 : 66
-        color: !header && r.completed ? Qt.rgba(0.184, 0.702, 0.267, 0.10) : rowHover.hovered && !header ? view.hairline : "transparent"
+        color: header ? "transparent" : r.completed === true ? (rowHover.hovered ? view.doneRowHover : view.doneRow)
+                                                            : rowHover.hovered ? view.hairline : "transparent"
         HoverHandler { id: rowHover }
         Rectangle { visible: !rr.header && rr.r.completed === true; width: 3; height: parent.height; color: view.green }
         Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: view.hairline }
@@ -382,7 +401,7 @@ Rectangle {
                 Label { visible: !rr.header; anchors.verticalCenter: parent.verticalCenter; text: rr.r.elevationText || "" }
             }
             Item {
-                Layout.preferredWidth: 130
+                Layout.preferredWidth: view.diffColWidth
                 implicitHeight: 24
                 SortHeading { visible: rr.header; anchors.verticalCenter: parent.verticalCenter; key: "difficulty"; title: qsTr("Difficulty") }
                 DifficultyPill { visible: !rr.header && !!rr.r.difficultyText; anchors.verticalCenter: parent.verticalCenter; ride: rr.r }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import QtQuick.Shapes
 import velomira
 
 // The Home section: greeting, hero ride, catalogue tiles, the rider's level,
@@ -10,10 +11,23 @@ Item {
     objectName: "page:Home"
     property var backend: null
     property bool active: false
+    property var training: null
     signal challengeRequested(int challengeId)
+    signal trainingRequested()
+    signal ridesRequested(string preset)
 
-    onActiveChanged: if (backend) backend.setActive(active)
-    Component.onCompleted: if (backend) backend.setActive(active)
+    onActiveChanged: {
+        if (backend)
+            backend.setActive(active)
+        if (training && typeof training.setHomeActive === "function")
+            training.setHomeActive(active)
+    }
+    Component.onCompleted: {
+        if (backend)
+            backend.setActive(active)
+        if (training && typeof training.setHomeActive === "function")
+            training.setHomeActive(active)
+    }
 
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
 
@@ -35,6 +49,14 @@ Item {
     readonly property var level: backend && backend.level ? backend.level : ({})
     readonly property var explorer: backend && backend.explorer ? backend.explorer : ({})
     readonly property string separator: "  \u00b7  "
+    readonly property bool hasLevel: level.index !== undefined
+    readonly property bool hasExplorer: explorer.available !== undefined
+    readonly property color levelColor: /^#[0-9a-fA-F]{6}$/.test(String(level.color || "")) ? level.color : "#868e96"
+    readonly property color explorerColor: "#4299e1"
+    readonly property var myPlan: training && training.myPlan ? training.myPlan : ({})
+    readonly property var nextSession: training && training.nextSession ? training.nextSession : ({})
+    readonly property bool onPlan: Object.keys(myPlan).length > 0 && myPlan.completed !== true
+    readonly property bool hasNextSession: Object.keys(nextSession).length > 0
 
     function colorOr(text, fallback) {
         return /^#([0-9a-fA-F]{3}|[0-9a-fA-F]{6}|[0-9a-fA-F]{8})$/.test(String(text || "")) ? text : fallback
@@ -282,68 +304,359 @@ Item {
                 rows: page.withoutHero(page.backend ? page.backend.topRatedNotDone : [])
             }
 
+            // The rider's level and Explorer progress, as the website's dashboard shows them.
+            ColumnLayout {
+                objectName: "progressSection"
+                Layout.fillWidth: true
+                spacing: 16
+                visible: page.hasLevel || page.hasExplorer
+
+                RowLayout {
+                    Layout.fillWidth: true
+                    Label {
+                        Layout.fillWidth: true
+                        text: qsTr("Your progress")
+                        font.bold: true
+                        font.pointSize: Qt.application.font.pointSize + 4
+                    }
+                    Label {
+                        text: qsTr("Your dashboard") + "  \u2197"
+                        color: pal.highlight
+                        font.underline: dashboardArea.containsMouse
+                        ToolTip.visible: dashboardArea.containsMouse
+                        ToolTip.delay: 600
+                        ToolTip.text: qsTr("On the website")
+                        MouseArea {
+                            id: dashboardArea
+                            anchors.fill: parent
+                            anchors.margins: -6
+                            hoverEnabled: true
+                            cursorShape: Qt.PointingHandCursor
+                            onClicked: page.backend.openUrl(VelomiraWebsite.link("/dashboard"))
+                        }
+                    }
+                }
+
+                GridLayout {
+                    objectName: "progressGrid"
+                    Layout.fillWidth: true
+                    columns: column.width >= 760 && page.hasLevel && page.hasExplorer ? 2 : 1
+                    columnSpacing: 24
+                    rowSpacing: 24
+
+                    Rectangle {
+                        objectName: "levelTile"
+                        visible: page.hasLevel
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        Layout.preferredWidth: 1
+                        implicitHeight: levelCol.implicitHeight + 40
+                        radius: 16
+                        color: Qt.rgba(page.levelColor.r, page.levelColor.g, page.levelColor.b, 0.10)
+
+                        ColumnLayout {
+                            id: levelCol
+                            anchors.left: parent.left
+                            anchors.right: parent.right
+                            anchors.top: parent.top
+                            anchors.leftMargin: 22
+                            anchors.rightMargin: 20
+                            anchors.topMargin: 20
+                            spacing: 8
+
+                            RowLayout {
+                                Layout.fillWidth: true
+                                spacing: 10
+                                ColumnLayout {
+                                    spacing: 6
+                                    Label {
+                                        text: qsTr("RIDER LEVEL")
+                                        color: page.levelColor
+                                        font.weight: Font.DemiBold
+                                        font.letterSpacing: 1
+                                        font.pointSize: Qt.application.font.pointSize - 2
+                                    }
+                                    RowLayout {
+                                        spacing: 8
+                                        Rectangle {
+                                            implicitWidth: badgeRow.implicitWidth + 26
+                                            implicitHeight: badgeRow.implicitHeight + 8
+                                            radius: height / 2
+                                            color: page.levelColor
+                                            Row {
+                                                id: badgeRow
+                                                anchors.centerIn: parent
+                                                spacing: 6
+                                                Text {
+                                                    visible: String(page.level.iconGlyph || "") !== ""
+                                                    text: String(page.level.iconGlyph || "")
+                                                    textFormat: Text.PlainText
+                                                    font.family: "tabler-icons"
+                                                    font.pointSize: Qt.application.font.pointSize + 3
+                                                    color: page.colorOr(page.level.textColor, "white")
+                                                }
+                                                Text {
+                                                    text: HomeTexts.levelName(page.level.index).toUpperCase()
+                                                    color: page.colorOr(page.level.textColor, "white")
+                                                    font.bold: true
+                                                    font.pointSize: Qt.application.font.pointSize + 2
+                                                }
+                                            }
+                                        }
+                                        Label {
+                                            visible: (Number(page.level.stars) || 0) > 0
+                                            text: HomeTexts.stars(page.level)
+                                            color: page.levelColor
+                                            font.pointSize: Qt.application.font.pointSize + 3
+                                        }
+                                        // Drawn, not a glyph: the page's font has no circled i.
+                                        Rectangle {
+                                            implicitWidth: helpI.implicitHeight
+                                            implicitHeight: helpI.implicitHeight
+                                            radius: width / 2
+                                            color: "transparent"
+                                            border.color: page.mutedText
+                                            border.width: 1
+                                            Text {
+                                                id: helpI
+                                                anchors.centerIn: parent
+                                                text: "i"
+                                                color: page.mutedText
+                                                font.bold: true
+                                                font.pointSize: Qt.application.font.pointSize - 1
+                                            }
+                                            HoverHandler { id: levelHelpHover }
+                                            ToolTip.visible: levelHelpHover.hovered
+                                            ToolTip.delay: 300
+                                            ToolTip.text: HomeTexts.levelHelp()
+                                        }
+                                    }
+                                }
+                                Item { Layout.fillWidth: true }
+                                RowLayout {
+                                    Layout.alignment: Qt.AlignTop
+                                    spacing: 6
+                                    Label {
+                                        text: HomeTexts.fmt(page.level.rings)
+                                        font.weight: Font.Light
+                                        font.pointSize: Qt.application.font.pointSize + 14
+                                    }
+                                    Label {
+                                        Layout.alignment: Qt.AlignBottom
+                                        bottomPadding: 6
+                                        text: qsTr("RINGS")
+                                        color: page.mutedText
+                                        font.weight: Font.DemiBold
+                                        font.pointSize: Qt.application.font.pointSize - 2
+                                    }
+                                }
+                            }
+                            ProgressStrip {
+                                objectName: "starBar"
+                                Layout.fillWidth: true
+                                visible: page.level.nextIndex !== undefined && page.level.nextIndex !== null
+                                progress: Math.max(0, Math.min(100, Number(page.level.starPct) || 0)) / 100
+                                fillColor: page.levelColor
+                            }
+                            Label {
+                                Layout.fillWidth: true
+                                wrapMode: Text.WordWrap
+                                textFormat: Text.StyledText
+                                text: HomeTexts.progressLine(page.level)
+                            }
+                            Label {
+                                Layout.fillWidth: true
+                                wrapMode: Text.WordWrap
+                                textFormat: Text.PlainText
+                                color: page.mutedText
+                                text: HomeTexts.weekLine(page.level)
+                            }
+                        }
+                    }
+
+                    Rectangle {
+                        objectName: "explorerTile"
+                        visible: page.hasExplorer
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        Layout.preferredWidth: 1
+                        implicitHeight: explorerCol.implicitHeight + 40
+                        radius: 16
+                        color: Qt.rgba(0.259, 0.600, 0.882, 0.10)
+
+                        ColumnLayout {
+                            id: explorerCol
+                            anchors.left: parent.left
+                            anchors.right: parent.right
+                            anchors.top: parent.top
+                            anchors.leftMargin: 22
+                            anchors.rightMargin: 20
+                            anchors.topMargin: 20
+                            spacing: 8
+
+                            RowLayout {
+                                Layout.fillWidth: true
+                                spacing: 12
+                                Shape {
+                                    Layout.alignment: Qt.AlignVCenter
+                                    implicitWidth: 36
+                                    implicitHeight: 36
+                                    antialiasing: true
+                                    ShapePath {
+                                        strokeColor: page.explorerColor
+                                        strokeWidth: 2
+                                        fillColor: "transparent"
+                                        capStyle: ShapePath.RoundCap
+                                        joinStyle: ShapePath.RoundJoin
+                                        scale: Qt.size(1.5, 1.5)
+                                        PathSvg { path: "M8 16l2 -6l6 -2l-2 6l-6 2 M12 3a9 9 0 0 1 0 18a9 9 0 0 1 0 -18 M12 3l0 2 M12 19l0 2 M3 12l2 0 M19 12l2 0" }
+                                    }
+                                }
+                                ColumnLayout {
+                                    Layout.fillWidth: true
+                                    spacing: 4
+                                    Label {
+                                        text: qsTr("EXPLORER")
+                                        color: page.explorerColor
+                                        font.weight: Font.DemiBold
+                                        font.letterSpacing: 1
+                                        font.pointSize: Qt.application.font.pointSize - 2
+                                    }
+                                    Label {
+                                        Layout.fillWidth: true
+                                        wrapMode: Text.WordWrap
+                                        textFormat: Text.StyledText
+                                        color: page.mutedText
+                                        text: HomeTexts.explorerLine(page.explorer)
+                                    }
+                                }
+                                SettingsButton {
+                                    objectName: "notRiddenButton"
+                                    Layout.alignment: Qt.AlignTop
+                                    visible: (Number(page.explorer.completed) || 0) < (Number(page.explorer.available) || 0)
+                                    text: qsTr("Not ridden yet \u2192")
+                                    onClicked: page.ridesRequested("topRated")
+                                }
+                            }
+                            Item {
+                                Layout.fillWidth: true
+                                implicitHeight: 8
+                                ProgressStrip {
+                                    anchors.fill: parent
+                                    progress: Math.max(0, Math.min(100, Number(page.explorer.pct) || 0)) / 100
+                                    fillColor: page.explorerColor
+                                }
+                                Repeater {
+                                    model: [25, 50, 75]
+                                    Rectangle {
+                                        required property int modelData
+                                        x: parent.width * modelData / 100 - 1
+                                        width: 2
+                                        height: parent.height
+                                        color: pal.window
+                                        opacity: 0.8
+                                    }
+                                }
+                            }
+                            RowLayout {
+                                Layout.fillWidth: true
+                                Repeater {
+                                    model: ["0%", "25%", "50%", "75%", "100%"]
+                                    Text {
+                                        required property string modelData
+                                        required property int index
+                                        Layout.fillWidth: true
+                                        text: modelData
+                                        color: page.mutedText
+                                        font.pointSize: Qt.application.font.pointSize - 3
+                                        horizontalAlignment: index === 0 ? Text.AlignLeft : index === 4 ? Text.AlignRight : Text.AlignHCenter
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+
+            // Today's session of the rider's plan, else the next one ahead.
+            HomeCard {
+                objectName: "trainingCard"
+                Layout.fillWidth: true
+                visible: page.onPlan
+                title: page.hasNextSession && page.nextSession.isToday === true ? qsTr("Today's training") : qsTr("Your training")
+                actionText: qsTr("My training")
+                onActionClicked: page.trainingRequested()
+                Label {
+                    Layout.fillWidth: true
+                    text: HomeTexts.planLine(page.myPlan)
+                    textFormat: Text.PlainText
+                    color: page.mutedText
+                    elide: Text.ElideRight
+                }
+                RowLayout {
+                    Layout.fillWidth: true
+                    visible: page.hasNextSession
+                    spacing: 20
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 2
+                        spacing: 2
+                        Label {
+                            Layout.fillWidth: true
+                            text: page.nextSession.isToday === true ? qsTr("Today") : qsTr("Next \u2014 %1").arg(page.nextSession.dayText || "")
+                            textFormat: Text.PlainText
+                            font.weight: Font.DemiBold
+                            color: page.mutedText
+                        }
+                        Label {
+                            Layout.fillWidth: true
+                            text: page.nextSession.name || ""
+                            textFormat: Text.PlainText
+                            font.weight: Font.DemiBold
+                            font.pointSize: Qt.application.font.pointSize + 5
+                            elide: Text.ElideRight
+                        }
+                        Label {
+                            Layout.fillWidth: true
+                            text: HomeTexts.sessionFacts(page.nextSession)
+                            textFormat: Text.PlainText
+                            color: page.mutedText
+                            elide: Text.ElideRight
+                        }
+                    }
+                    WorkoutPowerGraph {
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 3
+                        Layout.preferredHeight: 70
+                        powerSamples: page.nextSession.samples || []
+                        maxPowerWatts: page.nextSession.maxPower || 1
+                        workoutDurationSeconds: page.nextSession.graphSeconds || 1
+                        ftp: page.training ? page.training.ftp : 200
+                        ftpLineColor: pal.mid
+                    }
+                    PrimaryButton {
+                        objectName: "chooseRideButton"
+                        Layout.preferredWidth: 160
+                        text: qsTr("Choose a Ride")
+                        enabled: page.training !== null && typeof page.nextSession.key === "string" && page.nextSession.key !== ""
+                        onClicked: page.training.rideSession(page.nextSession.userSessionID || 0)
+                    }
+                }
+                Label {
+                    Layout.fillWidth: true
+                    visible: !page.hasNextSession
+                    text: qsTr("Nothing scheduled ahead \u2014 open My training to see your plan.")
+                    textFormat: Text.PlainText
+                    wrapMode: Text.WordWrap
+                    color: page.mutedText
+                }
+            }
+
             GridLayout {
                 Layout.fillWidth: true
                 columns: column.width >= 900 ? 2 : 1
                 columnSpacing: 22
                 rowSpacing: 22
-
-                HomeCard {
-                    Layout.fillWidth: true
-                    Layout.alignment: Qt.AlignTop
-                    title: qsTr("Your level")
-                    visible: page.level.index !== undefined
-                    actionText: qsTr("Dashboard  \u2197")
-                    onActionClicked: page.backend.openUrl(VelomiraWebsite.link("/dashboard"))
-                    RowLayout {
-                        spacing: 14
-                        Rectangle {
-                            width: 56
-                            height: 56
-                            radius: 28
-                            color: page.colorOr(page.level.color, pal.highlight)
-                            Label {
-                                anchors.centerIn: parent
-                                text: page.level.index !== undefined ? String(page.level.index) : ""
-                                color: page.colorOr(page.level.textColor, "white")
-                                font.pixelSize: 22
-                                font.bold: true
-                            }
-                        }
-                        ColumnLayout {
-                            Label {
-                                text: {
-                                    var per = Math.max(1, Math.min(10, Number(page.level.starsPerLevel) || 5))
-                                    var have = Math.max(0, Math.min(per, Number(page.level.stars) || 0))
-                                    return "\u2605".repeat(have) + "\u2606".repeat(per - have)
-                                }
-                                color: "#f59f00"
-                                font.pixelSize: 20
-                            }
-                            Label {
-                                text: qsTr("%1 Rings").arg(Number(page.level.rings) || 0)
-                                color: page.mutedText
-                            }
-                        }
-                    }
-                    ProgressStrip {
-                        Layout.fillWidth: true
-                        progress: Math.max(0, Math.min(100, Number(page.level.starPct) || 0)) / 100
-                        fillColor: page.colorOr(page.level.nextColor, "#2fb344")
-                    }
-                    Label {
-                        visible: page.level.toNextLevel !== undefined
-                        text: qsTr("%1 Rings to the next level").arg(Number(page.level.toNextLevel) || 0)
-                        color: page.mutedText
-                    }
-                    Label {
-                        visible: page.explorer.available !== undefined
-                        text: qsTr("Explorer: %1 of %2 rides (%3%)").arg(Number(page.explorer.completed) || 0)
-                                  .arg(Number(page.explorer.available) || 0)
-                                  .arg(Math.round(Math.max(0, Math.min(100, Number(page.explorer.pct) || 0))))
-                        color: page.mutedText
-                    }
-                }
 
                 HomeCard {
                     Layout.fillWidth: true

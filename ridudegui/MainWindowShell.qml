@@ -373,7 +373,7 @@ ApplicationWindow {
                             item.forceActiveFocus()
                         }
                     }
-                    HomePage { backend: root.home; active: pages.currentIndex === root.pageHome; onChallengeRequested: function (id) { root.showChallenges(id) } }
+                    HomePage { backend: root.home; training: root.training; active: pages.currentIndex === root.pageHome; onChallengeRequested: function (id) { root.showChallenges(id) }; onTrainingRequested: root.selectPage(root.pageTraining); onRidesRequested: function (preset) { root.selectPage(root.pageRides) } }
                     ChallengesPage { backend: root.challenges; active: pages.currentIndex === root.pageChallenges }
                     TrainingPage {
                         t: root.training

@@ -7,6 +7,8 @@ Item {
     property bool empty: false
     property bool failed: false
     property bool article: false
+    property string levelCase: "climbing"
+    property string plan: "none"
     width: 1280
     height: 1500
 
@@ -34,8 +36,14 @@ Item {
             { rideID: 105, rideName: "Coast Road", subtitle: "Portugal  \u00b7  31.00 km  \u00b7  410 m", etaText: "~58 min", ratingText: "4.90", difficultyText: "Easy 300", difficultyColor: "#2fb344" },
             { rideID: 106, rideName: "Forest Climb", subtitle: "Austria  \u00b7  12.10 km  \u00b7  700 m", etaText: "~47 min", ratingText: "4.80", difficultyText: "Very Hard 1200", difficultyColor: "#e63f3f" },
             { rideID: 107, rideName: "Lakeside", subtitle: "Italy  \u00b7  20.00 km  \u00b7  90 m", etaText: "~40 min", ratingText: "4.70", difficultyText: "", difficultyColor: "" }]
-        property var level: scene.empty ? ({}) : ({ index: 7, color: "#2fb344", textColor: "#ffffff", stars: 3, starsPerLevel: 5, rings: 118, starPct: 40, toNextLevel: 22 })
-        property var explorer: scene.empty ? ({}) : ({ available: 240, completed: 37, pct: 15 })
+        property var level: scene.empty ? ({}) : scene.levelCase === "top"
+            ? ({ index: 9, color: "#e03131", textColor: "#ffffff", iconGlyph: "\uf6d7", stars: 0, starsPerLevel: 5, rings: 341220,
+                 nextIndex: null, thisWeek: 412, weekDeltaPct: -12.5, etaWeeks: 3 })
+            : ({ index: 3, color: "#f59f00", textColor: "#ffffff", iconGlyph: "\ueb65", stars: 3, starsPerLevel: 5, rings: 2640,
+                 nextIndex: 4, nextColor: "#1c7ed6", starPct: 40, toNextStar: 312, toNextLevel: 4860,
+                 thisWeek: 1240, weekDeltaPct: 18, etaWeeks: 10.5 })
+        property var explorer: scene.empty ? ({}) : scene.levelCase === "top" ? ({ available: 240, completed: 240, pct: 100 })
+                                                                          : ({ available: 2400, completed: 1234, pct: 51.4 })
         property var challenges: scene.empty ? [] : [
             { challengeID: 31, name: "Alpine Week", imageUrl: "", daysLeft: 7, totalRides: 5, doneRides: 2 },
             { challengeID: 33, name: "Winter <Base> & Miles", imageUrl: "", daysLeft: -1, totalRides: 10, doneRides: 1 }]
@@ -54,9 +62,26 @@ Item {
         function closeArticle() {}
     }
 
+    // A stand-in of the training back-end with a plan under way.
+    QtObject {
+        id: fakeTraining
+        property int ftp: 240
+        property var myPlan: ({ name: "Base Builder", currentWeek: 3, weeks: 8, done: 9, total: 32 })
+        property var nextSession: scene.plan === "nothing-ahead" ? ({})
+            : ({ isToday: scene.plan === "today", dayText: "Thu 18 Dec", name: "Sweet Spot 3x12",
+                 roleText: "Key session", typeName: "Sweet spot", durationText: "1h 05m", tssText: "TSS 78",
+                 key: "sweet-spot-3x12", userSessionID: 41, maxPower: 290, graphSeconds: 3900,
+                 samples: [{ t: 0, p: 120 }, { t: 600, p: 150 }, { t: 601, p: 230 }, { t: 1320, p: 230 }, { t: 1321, p: 130 },
+                           { t: 1620, p: 130 }, { t: 1621, p: 235 }, { t: 2340, p: 235 }, { t: 2341, p: 130 }, { t: 2640, p: 130 },
+                           { t: 2641, p: 240 }, { t: 3360, p: 240 }, { t: 3361, p: 110 }, { t: 3900, p: 100 }] })
+        function setHomeActive(a) {}
+        function rideSession(id) { return true }
+    }
+
     HomePage {
         anchors.fill: parent
         backend: fake
+        training: scene.plan === "none" ? null : fakeTraining
         active: true
     }
 }

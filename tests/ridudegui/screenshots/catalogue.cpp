@@ -621,6 +621,11 @@ QList<State> states()
     list << State{"home", "empty-feed", "HomeScreen.qml", {{"empty", true}}, false, false, {}};
     list << State{"home", "failed", "HomeScreen.qml", {{"empty", true}, {"failed", true}}, false, false, {}};
     list << State{"home", "article", "HomeScreen.qml", {{"article", true}}, true, false, {}};
+    list << State{"home", "training-today", "HomeScreen.qml", {{"plan", "today"}, {"height", 2000}}, true, false, {}};
+    list << State{"home", "training-next-top-level", "HomeScreen.qml",
+                  {{"plan", "next"}, {"levelCase", "top"}, {"height", 2000}}, false, false, {}};
+    list << State{"home", "training-nothing-ahead-narrow", "HomeScreen.qml",
+                  {{"plan", "nothing-ahead"}, {"width", 740}, {"height", 2400}}, false, false, {}};
     list << State{"challenges", "list", "ChallengesScreen.qml", {}, true, false, {}};
     list << State{"challenges", "empty", "ChallengesScreen.qml", {{"empty", true}}, false, false, {}};
     list << State{"challenges", "detail-fastest", "ChallengesScreen.qml", {{"open", true}}, true, false, {}};

@@ -1,0 +1,150 @@
+#include "hometexts.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+
+namespace velomira::ridudegui {
+
+namespace {
+
+// A key the service sent with a value: a missing key and a JSON null both count as absent.
+bool has(const QVariantMap& map, const char* key)
+{
+    const QVariant value = map.value(QLatin1String(key));
+    return value.isValid() && !value.isNull();
+}
+
+double number(const QVariantMap& map, const char* key) { return map.value(QLatin1String(key)).toDouble(); }
+
+int starsPerLevel(const QVariantMap& level)
+{
+    const int per = level.value(QStringLiteral("starsPerLevel")).toInt();
+    return per > 0 ? per : 5;
+}
+
+QString counted(const char* source, int n) { return QCoreApplication::translate("HomeTexts", source, nullptr, n); }
+
+// A figure shown as sent: no grouping, a fraction keeps its decimals.
+QString plainNumber(double value) { return QString::number(value, 'g', 15); }
+
+// Only a plain #rrggbb reaches the markup; anything else takes the level grey.
+QString markupColor(const QString& text)
+{
+    static const QRegularExpression hex(QStringLiteral("^#[0-9a-fA-F]{6}$"));
+    return hex.match(text).hasMatch() ? text : QStringLiteral("#868e96");
+}
+
+} // namespace
+
+QString HomeTexts::levelName(const QVariant& index)
+{
+    static const char* const names[] = {QT_TR_NOOP("Grey"),     QT_TR_NOOP("Bronze"),      QT_TR_NOOP("Silver"),
+                                        QT_TR_NOOP("Gold"),     QT_TR_NOOP("Diamond"),     QT_TR_NOOP("Royal"),
+                                        QT_TR_NOOP("Legend"),   QT_TR_NOOP("Immortal"),    QT_TR_NOOP("Transcendent"),
+                                        QT_TR_NOOP("Eternal")};
+    bool ok = false;
+    const double value = index.toDouble(&ok);
+    if (!ok || value != std::floor(value) || value < 0 || value > 9)
+        return {};
+    return tr(names[static_cast<int>(value)]);
+}
+
+QString HomeTexts::fmt(const QVariant& n)
+{
+    const double value = n.isNull() ? 0.0 : n.toDouble();
+    return QLocale().toString(std::isfinite(value) ? value : 0.0, 'f', 0);
+}
+
+QString HomeTexts::stars(const QVariantMap& level)
+{
+    const int per = starsPerLevel(level);
+    const int earned = std::clamp(level.value(QStringLiteral("stars")).toInt(), 0, per);
+    return QString(earned, QChar(0x2605)) + QString(per - earned, QChar(0x2606));
+}
+
+QString HomeTexts::levelHelp()
+{
+    static const char* const thresholds[] = {"100", "500", "2,000", "7,500", "20,000",
+                                             "40,000", "80,000", "160,000", "320,000"};
+    QString list = levelName(0);
+    for (int i = 1; i <= 9; ++i)
+        list += QStringLiteral(" \u00b7 ") + levelName(i) + QLatin1Char(' ') + QLatin1String(thresholds[i - 1]);
+    return tr("Every ride earns Rings: 1 per kilometre plus 1 per 30 metres climbed. A ride that ends lower than it "
+              "started gives back 1 Ring per 30 metres of net descent, but always earns at least half its kilometres. "
+              "Your total never drops, so levels never go down. Each level up to Transcendent has 5 stars.")
+           + QStringLiteral("<br><br>") + list;
+}
+
+QString HomeTexts::progressLine(const QVariantMap& level)
+{
+    if (!has(level, "nextIndex"))
+        return tr("The highest level \u2014 the equivalent of riding our entire catalogue.");
+    const QString levelPart = tr("<b>%1</b> to <font color=\"%2\"><b>%3</b></font>")
+                                  .arg(fmt(level.value(QStringLiteral("toNextLevel"))),
+                                       markupColor(level.value(QStringLiteral("nextColor")).toString()),
+                                       levelName(level.value(QStringLiteral("nextIndex"))));
+    if (!has(level, "stars") || level.value(QStringLiteral("stars")).toInt() >= starsPerLevel(level))
+        return levelPart;
+    const double toNextStar = number(level, "toNextStar");
+    return counted("<b>%1</b> Ring(s) to the next star", static_cast<int>(std::lround(toNextStar)))
+               .arg(fmt(toNextStar))
+           + QStringLiteral(" \u00b7 ") + levelPart;
+}
+
+QString HomeTexts::weekLine(const QVariantMap& level)
+{
+    const double thisWeek = number(level, "thisWeek");
+    QString line = counted("This week: %1 Ring(s)", static_cast<int>(std::lround(thisWeek))).arg(fmt(thisWeek));
+    if (has(level, "weekDeltaPct")) {
+        const double delta = number(level, "weekDeltaPct");
+        line += QStringLiteral("  ")
+                + tr("%1 %2% vs last week")
+                      .arg(delta >= 0 ? QStringLiteral("\u25b2") : QStringLiteral("\u25bc"), plainNumber(std::abs(delta)));
+    }
+    if (!has(level, "nextIndex"))
+        return line;
+    const QString next = levelName(level.value(QStringLiteral("nextIndex")));
+    QString estimate;
+    if (has(level, "etaRides")) {
+        estimate = counted("At your recent pace: %1 in about %n ride(s)", static_cast<int>(std::lround(number(level, "etaRides"))));
+    } else if (has(level, "etaWeeks")) {
+        const double weeks = number(level, "etaWeeks");
+        estimate = weeks <= 10 ? counted("At your recent pace: %1 in about %n week(s)", std::max(1, static_cast<int>(std::ceil(weeks))))
+                               : counted("At your recent pace: %1 in about %n month(s)", static_cast<int>(std::lround(weeks / 4.345)));
+    }
+    return estimate.isEmpty() ? line : line + QStringLiteral(" \u00b7 ") + estimate.arg(next);
+}
+
+QString HomeTexts::explorerLine(const QVariantMap& explorer)
+{
+    return tr("<font size=\"5\" color=\"%4\"><b>%1</b></font> of %2 rides completed \u00b7 <b>%3%</b>")
+        .arg(fmt(explorer.value(QStringLiteral("completed"))), fmt(explorer.value(QStringLiteral("available"))),
+             plainNumber(number(explorer, "pct")), QStringLiteral("#4299e1"));
+}
+
+QString HomeTexts::planLine(const QVariantMap& plan)
+{
+    const auto atLeastOne = [&](const char* key) { return std::max(1, plan.value(QLatin1String(key)).toInt()); };
+    const QString separator = QStringLiteral("  \u00b7  ");
+    return plan.value(QStringLiteral("name")).toString() + separator
+           + tr("Week %1 of %2").arg(atLeastOne("currentWeek")).arg(atLeastOne("weeks")) + separator
+           + tr("%1 of %2 sessions done")
+                 .arg(plan.value(QStringLiteral("done")).toInt())
+                 .arg(plan.value(QStringLiteral("total")).toInt());
+}
+
+QString HomeTexts::sessionFacts(const QVariantMap& session)
+{
+    QStringList facts;
+    for (const char* key : {"roleText", "typeName", "durationText", "tssText"})
+        if (const QString text = session.value(QLatin1String(key)).toString(); !text.isEmpty())
+            facts << text;
+    return facts.join(QStringLiteral("  \u00b7  "));
+}
+
+} // namespace velomira::ridudegui

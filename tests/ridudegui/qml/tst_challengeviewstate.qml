@@ -1,0 +1,104 @@
+import QtQuick
+import QtTest
+import velomira
+
+// When the challenge view keeps or starts over its pages and order.
+Item {
+    id: top
+    width: 1200
+    height: 900
+
+    QtObject {
+        id: backend
+        property var challenge: ({})
+        property var rides: []
+        property var fastest: ({ entries: [] })
+        property var distance: ({ entries: [] })
+        property bool detailLoading: false
+        property bool detailFailed: false
+        function closeChallenge() {}
+    }
+
+    Component { id: viewComponent; ChallengeView {} }
+
+    function rides(n) {
+        const list = []
+        for (let i = 1; i <= n; ++i)
+            list.push({ rideID: i, sortOrder: i, rideName: "R" + i, distanceKm: i % 3, completed: false, inCatalogue: true })
+        return list
+    }
+
+    TestCase {
+        name: "ChallengeViewState"
+        when: windowShown
+
+        function init() {
+            backend.challenge = ({})
+            backend.rides = []
+        }
+
+        function test_reloadKeepsAnotherChallengeResets() {
+            backend.challenge = { challengeID: 7, name: "A", status: "live" }
+            backend.rides = rides(40)
+            const view = createTemporaryObject(viewComponent, top, { ch: backend, width: 1200, height: 800 })
+            compare(view.shownChallengeId, 7)
+            view.sortBy("distanceKm")
+            view.sortBy("distanceKm")
+            view.ridesPage = 3
+            view.boardPage = 2
+
+            // The same challenge reloaded in place, now shorter: the page asked for stays, the shown one is clamped.
+            backend.challenge = { challengeID: 7, name: "A", status: "live" }
+            backend.rides = rides(12)
+            compare(view.ridesPage, 3)
+            compare(view.ridesPageShown, 1)
+            compare(view.sortKey, "distanceKm")
+            compare(view.sortDesc, true)
+            backend.rides = rides(40)
+            compare(view.ridesPageShown, 3)
+
+            // Closing empties the challenge: reopening the same one starts over.
+            backend.challenge = ({})
+            compare(view.shownChallengeId, 0)
+            compare(view.ridesPage, 0)
+            compare(view.boardPage, 0)
+            compare(view.sortKey, "sortOrder")
+            compare(view.sortDesc, false)
+            view.ridesPage = 2
+            backend.challenge = { challengeID: 7, name: "A", status: "live" }
+            compare(view.ridesPage, 0)
+        }
+
+        function test_mapWithoutIdCountsAsNone_data() {
+            return [{ tag: "missing", map: { name: "x" } }, { tag: "zero", map: { challengeID: 0, name: "x" } }]
+        }
+        function test_mapWithoutIdCountsAsNone(data) {
+            backend.challenge = { challengeID: 3, name: "B" }
+            const view = createTemporaryObject(viewComponent, top, { ch: backend, width: 1200, height: 800 })
+            view.ridesPage = 4
+            backend.challenge = data.map
+            compare(view.shownChallengeId, 0)
+            compare(view.ridesPage, 0)
+            verify(view.hasChallenge)
+        }
+
+        function test_tabKeepsAcrossChallengesAndResetsItsPage() {
+            backend.challenge = { challengeID: 1, name: "A" }
+            const view = createTemporaryObject(viewComponent, top, { ch: backend, width: 1200, height: 800 })
+            view.boardTab = 1
+            view.boardPage = 2
+            view.boardTab = 0
+            compare(view.boardPage, 0)
+            view.boardTab = 1
+            backend.challenge = { challengeID: 2, name: "B" }
+            compare(view.boardTab, 1)
+        }
+
+        function test_pillsShareOneWidth() {
+            const view = createTemporaryObject(viewComponent, top, { ch: backend, width: 1200, height: 800 })
+            verify(view.pillWidth > 20)
+            compare(view.pillWidth, Math.ceil(view.pillWidth))
+            compare(view.diffColWidth, view.pillWidth + 4)
+        }
+    }
+}
