@@ -2,7 +2,7 @@
 // map item (hover and selection included), beside drawing the same 1,000
 // pictures with plain painter calls (the least any drawing of them costs),
 // and finding the pin under the pointer.
-#include "bench/support/benchratio.h"
+#include "bench/support/guibenchmain.h"
 #include "ridudegui/catalogimageproviders.h"
 #include "ridudegui/tilemapitem.h"
 
@@ -89,14 +89,6 @@ BENCHMARK(BM_PinUnderPointer)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QStandardPaths::setTestModeEnabled(true);
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     velomira::bench::RatioReporter reporter{{"BM_PinLayer", "BM_PlainPictures"}};
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return velomira::bench::runGuiBenchmarks(argc, argv, reporter);
 }

@@ -3,7 +3,7 @@
 // list model alone. The estimates are worked out on the thread pool on a
 // first start and read from their file on the next; the figure for the GUI
 // thread alone shows what a start costs the screen while they are made.
-#include "bench/support/benchratio.h"
+#include "bench/support/guibenchmain.h"
 #include "config/velomirasettings.h"
 #include "ridudegui/catalogbackend.h"
 #include "ridudegui/ridetimeestimates.h"
@@ -170,15 +170,7 @@ BENCHMARK(BM_GridReadyNextStart)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QStandardPaths::setTestModeEnabled(true);
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     velomira::bench::RatioReporter reporter{{"BM_GridReadyFirstStart", "BM_BareList"},
                                             {"BM_GridReadyNextStart", "BM_BareList"}};
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return velomira::bench::runGuiBenchmarks(argc, argv, reporter);
 }

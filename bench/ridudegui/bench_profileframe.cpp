@@ -4,7 +4,7 @@
 // follow, and the scene-graph chart takes its new transform. Beside it, the
 // bare polyline of the same profile drawn with a painter into a strip of the
 // same size. A 60 Hz frame lasts 16.7 ms.
-#include "bench/support/benchratio.h"
+#include "bench/support/guibenchmain.h"
 #include "model/course.h"
 #include "model/raceposition.h"
 #include "model/reallifevideo.h"
@@ -123,14 +123,6 @@ BENCHMARK(BM_BarePolyline)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QStandardPaths::setTestModeEnabled(true);
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     velomira::bench::RatioReporter reporter{{"BM_ProfileFrame", "BM_BarePolyline"}};
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return velomira::bench::runGuiBenchmarks(argc, argv, reporter);
 }

@@ -3,7 +3,7 @@
 // conversion the library application does anyway). The rows are built on the
 // thread pool: the GUI thread's share is measured apart, and showing the page
 // again with nothing changed must not build them again.
-#include "bench/support/benchratio.h"
+#include "bench/support/guibenchmain.h"
 #include "config/saveduserprofile.h"
 #include "config/velomirasettings.h"
 #include "importer/workoutmanager.h"
@@ -154,15 +154,7 @@ BENCHMARK(BM_ShowUnchanged)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QStandardPaths::setTestModeEnabled(true);
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     velomira::bench::RatioReporter reporter{{"BM_RebuildRows", "BM_ReadTargetsOnce"},
                                             {"BM_ShowUnchanged", "BM_ReadTargetsOnce"}};
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return velomira::bench::runGuiBenchmarks(argc, argv, reporter);
 }

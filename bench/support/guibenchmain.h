@@ -1,0 +1,28 @@
+#pragma once
+
+// The main of a benchmark program over the screens' back-ends: offscreen,
+// with test-mode folders so that no rider's files are touched.
+
+#include "bench/support/benchratio.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QStandardPaths>
+
+namespace velomira::bench {
+
+inline int runGuiBenchmarks(int argc, char** argv, RatioReporter& reporter)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QStandardPaths::setTestModeEnabled(true);
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
+
+} // namespace velomira::bench
