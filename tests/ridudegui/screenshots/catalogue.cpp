@@ -1,6 +1,8 @@
 // Draws every shared control, the message dialog, the rail and the splash in
 // their named states and each colour theme, one PNG per state, for people to
-// look at. Usage: velomira_screenshots OUTDIR [--gl] | --index OUTDIR
+// look at. Usage: velomira_screenshots OUTDIR [--gl] [--only REGEX] | --index OUTDIR
+// --only draws just the states whose "screen--state" name matches, to look at one screen quickly;
+// the shell, catalogue, details and settings groups are drawn when the pattern matches their group name.
 #include "catalogstates.h"
 #include "detailsstates.h"
 #include "config/themes.h"
@@ -33,6 +35,7 @@
 #include "ridudegui/termsandconditionsdialogbackend.h"
 
 #include <QQuickView>
+#include <QRegularExpression>
 #include <QTextDocument>
 #include <QTextStream>
 #include <QTimer>
@@ -694,11 +697,14 @@ int main(int argc, char** argv)
     if (args.size() >= 3 && args.at(1) == QLatin1String("--index"))
         return writeIndex(args.at(2));
     if (args.size() < 2) {
-        std::fprintf(stderr, "usage: velomira_screenshots OUTDIR [--gl] | --index OUTDIR\n");
+        std::fprintf(stderr, "usage: velomira_screenshots OUTDIR [--gl] [--only REGEX] | --index OUTDIR\n");
         return 2;
     }
     const QString outDir = args.at(1);
     const bool glPass = args.contains(QStringLiteral("--gl"));
+    const qsizetype onlyAt = args.indexOf(QStringLiteral("--only"));
+    const QRegularExpression only(onlyAt > 0 && onlyAt + 1 < args.size() ? args.at(onlyAt + 1) : QString());
+    const auto wanted = [&only](const QString& name) { return only.pattern().isEmpty() || only.match(name).hasMatch(); };
     QDir().mkpath(outDir);
     velomira::util::registerFonts();
     QFont font(QStringLiteral("Inter"));
@@ -708,7 +714,7 @@ int main(int argc, char** argv)
     int failures = 0;
     const auto& themes = velomira::config::availableThemes();
     for (const State& state : states()) {
-        if (state.needsGl != glPass)
+        if (state.needsGl != glPass || !wanted(state.screen + "--" + state.state))
             continue;
         const int themeCount = state.themed ? int(themes.size()) : 1;
         for (int t = 0; t < themeCount; ++t) {
@@ -741,9 +747,16 @@ int main(int argc, char** argv)
             }
         }
     }
-    if (!glPass)
-        failures += drawShellStates(app, outDir) + drawCatalogStates(app, outDir) + drawDetailsStates(app, outDir)
-                    + drawSettingsStates(app, outDir);
+    if (!glPass) {
+        if (wanted(QStringLiteral("shell")))
+            failures += drawShellStates(app, outDir);
+        if (wanted(QStringLiteral("catalog")))
+            failures += drawCatalogStates(app, outDir);
+        if (wanted(QStringLiteral("details")))
+            failures += drawDetailsStates(app, outDir);
+        if (wanted(QStringLiteral("settings")))
+            failures += drawSettingsStates(app, outDir);
+    }
     return failures == 0 ? 0 : 1;
 }
 
