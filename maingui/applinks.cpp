@@ -7,12 +7,6 @@
 
 namespace velomira::maingui {
 
-QString settingsPaneAnchor(const QString& paneKey, const QString& text)
-{
-    return QStringLiteral("<a href=\"%1:settings/%2\">%3</a>")
-        .arg(QLatin1String(kAppScheme), QString::fromUtf8(QUrl::toPercentEncoding(paneKey)), text);
-}
-
 std::optional<QString> settingsPaneForLink(const QUrl& url)
 {
     if (url.scheme() != QLatin1String(kAppScheme))

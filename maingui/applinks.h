@@ -10,10 +10,6 @@ namespace velomira::maingui {
 // The application's own link scheme; its links open Settings panes.
 inline constexpr char kAppScheme[] = "velomira";
 
-// An anchor that opens a Settings pane; the text is shown as it stands, so
-// callers pass their own translated text, never outside input.
-QString settingsPaneAnchor(const QString& paneKey, const QString& text);
-
 // The Settings pane an in-app link asks for: "velomira:settings" opens
 // General, "velomira:settings/<key>[/...]" that key. Anything else: none.
 std::optional<QString> settingsPaneForLink(const QUrl& url);

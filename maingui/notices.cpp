@@ -1,6 +1,6 @@
 #include "maingui/notices.h"
 
-#include "maingui/applinks.h"
+#include "generalgui/settingspanelink.h"
 
 #include <QCoreApplication>
 
@@ -70,7 +70,7 @@ QString sensorRemovedText(const QString& kindName)
 {
     return tr("<b>%1</b> has been removed from your sensor configuration.<br><br>You can pair it again at any time "
               "from %2.")
-        .arg(kindName.toHtmlEscaped(), settingsPaneAnchor(QStringLiteral("sensors"), tr("Settings → Sensors")));
+        .arg(kindName.toHtmlEscaped(), velomira::generalgui::settingsPaneLink(QStringLiteral("sensors"), tr("Settings → Sensors")));
 }
 
 QString accountProblemText(AccountProblem problem, const QString& email, const QString& websiteUrl)

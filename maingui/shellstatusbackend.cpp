@@ -1,6 +1,6 @@
 #include "maingui/shellstatusbackend.h"
 
-#include "maingui/applinks.h"
+#include "generalgui/settingspanelink.h"
 #include "network/livesessionmanager.h"
 #include "network/velomiraaccounthandler.h"
 #include "sensor/isensorhub.h"
@@ -310,8 +310,8 @@ void ShellStatusBackend::reportManualRetryResultIfPending(bool uploadedNow)
             tr("Some activities still could not be uploaded. Your rides are saved locally and will be retried "
                "automatically the next time Velomira starts. If a service stays unavailable, check that it is still "
                "connected in %1.")
-                .arg(velomira::maingui::settingsPaneAnchor(QStringLiteral("integrations"),
-                                                           tr("Settings → Integrations"))),
+                .arg(velomira::generalgui::settingsPaneLink(QStringLiteral("integrations"),
+                                                             tr("Settings → Integrations"))),
             true);
         return;
     }

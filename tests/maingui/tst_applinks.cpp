@@ -1,4 +1,5 @@
 #include "maingui/applinks.h"
+#include "generalgui/settingspanelink.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,7 +46,7 @@ void TestAppLinks::settingsPaneOfLink()
 
 void TestAppLinks::anchorRoundTrips()
 {
-    const QString anchor = settingsPaneAnchor("integrations", "Settings → Integrations");
+    const QString anchor = velomira::generalgui::settingsPaneLink("integrations", "Settings → Integrations");
     QCOMPARE(anchor, QStringLiteral("<a href=\"velomira:settings/integrations\">Settings → Integrations</a>"));
     QCOMPARE(settingsPaneForLink(QUrl("velomira:settings/integrations")).value(), QStringLiteral("integrations"));
 }
