@@ -4,8 +4,8 @@
 #include "importer/workoutmanager.h"
 #include "ridestartfixtures.h"
 #include "tests/support/testenvironment.h"
+#include "workoutlibraryfixture.h"
 
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
@@ -53,33 +53,6 @@ QStringList keysOf(const QVariantList& rows)
         keys << row.toMap().value("key").toString();
     return keys;
 }
-
-class LibraryRequests : public velomira::util::WorkoutRequests
-{
-public:
-    explicit LibraryRequests(QJsonArray entries) : m_entries(std::move(entries)) {}
-    void requestWorkoutsForUser(QObject*, std::function<void(const std::vector<velomira::util::WorkoutListEntry>&)> done)
-        override
-    {
-        done({});
-    }
-    void requestWorkout(int, QObject*, std::function<void(const Workout&)> done) override { done(Workout()); }
-    void requestWorkout(const QUrl&, const QString&, QObject*, std::function<void(const Workout&)> done) override
-    {
-        done(Workout());
-    }
-    void requestTrainingLibrary(QObject*, std::function<void(const velomira::util::TrainingLibraryAnswer&)> done) override
-    {
-        velomira::util::TrainingLibraryAnswer answer;
-        answer.ok = true;
-        answer.statusCode = 200;
-        answer.object = QJsonObject{{"workouts", m_entries}};
-        done(answer);
-    }
-
-private:
-    QJsonArray m_entries;
-};
 
 } // namespace
 
@@ -142,7 +115,7 @@ private slots:
         ])").array();
         velomira::util::WorkoutManager manager(QFileInfo(m_environment.filePath("data")),
                                                m_environment.filePath("cache"),
-                                               std::make_unique<LibraryRequests>(entries));
+                                               std::make_unique<velomira::test::FakeLibraryRequests>(entries));
         const Workout web = Workout::createVelomiraWebWorkout(
             "Tempo", "", "", {},
             {Interval::createSteadyStateInterval(std::chrono::seconds(600), 0.8, Interval::RELATIVE, 0, {})}, {});
