@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import velomira
 
 // The Choose Workout window: a title, how to add one's own workout files, and
 // the shared workouts pane whose action picks the workout for the ride.
