@@ -18,7 +18,8 @@ Item {
     readonly property color faintText: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.45)
     readonly property color surface2: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.08)
     readonly property color surface3: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.13)
-    readonly property bool compact: height > 0 && height < 520
+    readonly property bool compact: Window.height > 0
+        && (Window.height < 520 || ((Qt.platform.os === "android" || Qt.platform.os === "ios") && Window.width < 1400))
 
     // Whole minutes under an hour, else hours and minutes.
     function timeText(seconds) {
@@ -145,8 +146,8 @@ Item {
 
     ColumnLayout {
         anchors.fill: parent
-        anchors.margins: 32
-        spacing: 18
+        anchors.margins: page.compact ? 10 : 24
+        spacing: 14
 
         Button {
             objectName: "rideStartBack"
@@ -161,9 +162,28 @@ Item {
             onClicked: if (page.m) page.m.requestBack()
         }
 
-        RowLayout {
+        // The body scrolls when the window is compact or its columns need
+        // more height than there is; otherwise the columns share the height.
+        Flickable {
+            id: body
+            objectName: "rideStartBody"
+            readonly property bool needsScroll: page.compact || bodyRow.implicitHeight > height
             Layout.fillWidth: true
             Layout.fillHeight: true
+            clip: true
+            interactive: needsScroll
+            boundsBehavior: Flickable.StopAtBounds
+            contentWidth: width - (needsScroll ? bodyBar.width : 0)
+            contentHeight: needsScroll ? bodyRow.implicitHeight : height
+            ScrollBar.vertical: ScrollBar {
+                id: bodyBar
+                policy: body.needsScroll ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
+            }
+
+        RowLayout {
+            id: bodyRow
+            width: body.contentWidth
+            height: body.contentHeight
             spacing: 20
 
             ColumnLayout {
@@ -730,6 +750,7 @@ Item {
                     }
                 }
             }
+        }
         }
 
         PrimaryButton {
