@@ -161,21 +161,8 @@ QVariantMap RideDetailsBackend::workoutInfo() const
                      {QStringLiteral("durationSec"), workoutDurationSeconds()},
                      {QStringLiteral("tags"), normalisedWorkoutTags(m_workout)}};
     const QJsonObject entry = m_workoutManager ? m_workoutManager->trainingLibraryEntryFor(m_workout) : QJsonObject();
-    if (entry.isEmpty())
-        return info;
-    info.insert(QStringLiteral("typeName"), entry.value(QStringLiteral("typeName")).toString());
-    const QJsonValue tss = entry.value(QStringLiteral("tssAt100"));
-    if (tss.isDouble())
-        info.insert(QStringLiteral("tss"), tss.toDouble());
-    const QJsonValue intensity = entry.value(QStringLiteral("intensityFactor"));
-    if (intensity.isDouble())
-        info.insert(QStringLiteral("ifText"), QString::number(intensity.toDouble(), 'f', 2));
-    const QJsonValue duration = entry.value(QStringLiteral("durationSec"));
-    if (duration.isDouble())
-        info.insert(QStringLiteral("durationSec"), duration.toInt());
-    const QString description = entry.value(QStringLiteral("description")).toString();
-    if (!description.isEmpty())
-        info.insert(QStringLiteral("description"), description);
+    if (!entry.isEmpty())
+        applyLibraryEntry(info, entry);
     return info;
 }
 
@@ -336,19 +323,8 @@ void RideDetailsBackend::setWorkout(const Workout& workout, int trainingSessionI
 
 void RideDetailsBackend::rebuildPowerSeries()
 {
-    m_workoutPowerSamples.clear();
-    m_workoutMaxPowerWatts = 1;
-    const qint64 seconds = m_workout.duration().count();
-    if (seconds <= 0)
-        return;
-    const int riderFtp = ftp();
     int highest = 0;
-    m_workoutPowerSamples.reserve(int(seconds) + 1);
-    for (qint64 s = 0; s <= seconds; ++s) {
-        const int power = int(m_workout.powerForTime(std::chrono::milliseconds(s * 1000), riderFtp));
-        highest = std::max(highest, power);
-        m_workoutPowerSamples.append(QVariantMap{{QStringLiteral("t"), int(s)}, {QStringLiteral("p"), power}});
-    }
+    m_workoutPowerSamples = workoutPowerSeries(m_workout, m_workout.duration().count() > 0 ? ftp() : 0, &highest);
     m_workoutMaxPowerWatts = highest >= 2 ? highest : 1;
 }
 

@@ -159,19 +159,9 @@ void WorkoutChooserDialogBackend::updateSelectionFromCurrentWorkout()
 
 void WorkoutChooserDialogBackend::resamplePowerSeries()
 {
-    m_powerSamples.clear();
-    m_maxPowerWatts = 0;
-    const qint64 seconds = m_selected.duration().count();
-    if (seconds <= 0)
-        return;
     int highest = 0;
-    m_powerSamples.reserve(int(seconds) + 1);
-    for (qint64 i = 0; i <= seconds; ++i) {
-        const int power = int(m_selected.powerForTime(std::chrono::milliseconds(i * 1000), m_ftp));
-        highest = std::max(highest, power);
-        m_powerSamples.append(QVariantMap{{QStringLiteral("t"), int(i)}, {QStringLiteral("p"), power}});
-    }
-    m_maxPowerWatts = highest < 2 ? 1 : highest;
+    m_powerSamples = workoutPowerSeries(m_selected, m_ftp, &highest);
+    m_maxPowerWatts = m_powerSamples.isEmpty() ? 0 : highest < 2 ? 1 : highest;
 }
 
 void WorkoutChooserDialogBackend::recalculateRideTime()

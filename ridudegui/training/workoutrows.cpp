@@ -70,6 +70,23 @@ QVariantMap workoutGraph(const model::Workout& workout, int ftp)
             {QStringLiteral("graphSeconds"), int(t < 2 ? 1 : t)}};
 }
 
+QVariantList workoutPowerSeries(const model::Workout& workout, int ftp, int* highest)
+{
+    QVariantList series;
+    int top = 0;
+    const qint64 seconds = workout.duration().count();
+    if (seconds > 0)
+        series.reserve(int(seconds) + 1);
+    for (qint64 i = 0; i <= seconds && seconds > 0; ++i) {
+        const int power = int(workout.powerForTime(std::chrono::milliseconds(i * 1000), ftp));
+        top = std::max(top, power);
+        series.append(QVariantMap{{QStringLiteral("t"), int(i)}, {QStringLiteral("p"), power}});
+    }
+    if (highest)
+        *highest = top;
+    return series;
+}
+
 QVariantMap workoutRow(const model::Workout& workout, const QString& key, const QString& source, int ftp)
 {
     QVariantMap row = workoutGraph(workout, ftp);

@@ -19,6 +19,10 @@ QStringList normalisedWorkoutTags(const model::Workout& workout);
 // "maxPower" and "graphSeconds", so a list of rows stays cheap to draw.
 QVariantMap workoutGraph(const model::Workout& workout, int ftp);
 
+// The workout's target at every whole second from 0 to its end, as points
+// {"t", "p"} in whole watts; highest gets the largest p (0 without points).
+QVariantList workoutPowerSeries(const model::Workout& workout, int ftp, int* highest);
+
 // One workout as the workouts pane shows it, from the workout's own values;
 // the writer adds what belongs to it alone.
 QVariantMap workoutRow(const model::Workout& workout, const QString& key, const QString& source, int ftp);
