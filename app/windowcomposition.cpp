@@ -512,6 +512,8 @@ velomira::maingui::MainWindow* createMainWindow(ApplicationState& state, bool wi
     QObject::connect(uploads, &velomira::util::UploadManager::uploadsGivenUp, window, &MainWindow::onUploadsGivenUp);
     QObject::connect(preDownloads, &velomira::util::PreDownloadManager::finished, window->rideDetails(),
                      &velomira::ridudegui::RideDetailsBackend::onPreDownloadFinished);
+    // The ride-start page chooses its workout from the library.
+    window->rideDetails()->setWorkoutManager(state.workoutManager());
     return window;
 }
 

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Qt5Compat.GraphicalEffects
 
 // The ride-start page: the prepared ride with its figures, laps, the coach or
 // the workout, its picture, the competitors to race, and the start button.
@@ -14,6 +15,21 @@ Item {
     readonly property color mutedText: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.65)
     readonly property color surface: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.045)
     readonly property color hairline: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.09)
+    readonly property color faintText: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.45)
+    readonly property color surface2: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.08)
+    readonly property color surface3: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.13)
+    readonly property bool compact: Window.height > 0
+        && (Window.height < 520 || ((Qt.platform.os === "android" || Qt.platform.os === "ios") && Window.width < 1400))
+
+    // Whole minutes under an hour, else hours and minutes.
+    function timeText(seconds) {
+        const m = Math.round(seconds / 60)
+        if (m < 60)
+            return qsTr("%1 min").arg(m)
+        if (m % 60 === 0)
+            return qsTr("%1 h").arg(m / 60)
+        return qsTr("%1 h %2 min").arg(Math.floor(m / 60)).arg(m % 60)
+    }
 
     objectName: "page:rideStart"
 
@@ -22,8 +38,7 @@ Item {
     // A word with an accent underline when it is the current tab.
     component PageTab: AbstractButton {
         id: tab
-        property int index: 0
-        readonly property bool current: competitorTabs.currentIndex === index
+        property bool current: false
         hoverEnabled: true
         padding: 0
         implicitWidth: tabLabel.implicitWidth
@@ -31,7 +46,6 @@ Item {
         font.family: "Inter"
         font.pointSize: Qt.application.font.pointSize + 1.5
         font.weight: Font.Medium
-        onClicked: competitorTabs.currentIndex = index
         contentItem: Label {
             id: tabLabel
             text: tab.text
@@ -64,16 +78,76 @@ Item {
         Accessible.name: text
     }
 
+
+    // Choose and Clear Workout.
+    component SoftButton: Button {
+        id: soft
+        implicitHeight: 38
+        leftPadding: 16
+        rightPadding: 16
+        hoverEnabled: true
+        font.family: "Inter"
+        contentItem: Label {
+            text: soft.text
+            font: soft.font
+            elide: Text.ElideRight
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            color: soft.enabled ? pal.windowText : page.faintText
+        }
+        background: Rectangle {
+            radius: 10
+            color: !soft.enabled ? page.surface : soft.pressed || soft.hovered ? page.surface3 : page.surface2
+            border.width: soft.visualFocus ? 1 : 0
+            border.color: pal.highlight
+        }
+    }
+
+    // A big figure of the workout with its unit, over its label.
+    component WorkoutStat: Column {
+        property string value
+        property string unit
+        property string label
+        spacing: 2
+        Row {
+            spacing: 3
+            Label {
+                id: statValue
+                text: parent.parent.value
+                color: pal.windowText
+                font.family: "Inter"
+                font.pointSize: Qt.application.font.pointSize + 9
+                font.weight: Font.Light
+            }
+            Label {
+                visible: text !== ""
+                anchors.baseline: statValue.baseline
+                text: parent.parent.unit
+                color: page.mutedText
+                font.family: "Inter"
+                font.pointSize: Qt.application.font.pointSize + 0.5
+                font.weight: Font.Medium
+            }
+        }
+        Label {
+            text: parent.label
+            color: page.mutedText
+            font.family: "Inter"
+            font.pointSize: Qt.application.font.pointSize - 1
+        }
+    }
+
     Connections {
         target: page.m
         ignoreUnknownSignals: true
         function onLiveCompetitorsTabRequested() { competitorTabs.currentIndex = 1 }
+        function onRlvChanged() { workoutTabs.currentIndex = 0 }
     }
 
     ColumnLayout {
         anchors.fill: parent
-        anchors.margins: 32
-        spacing: 18
+        anchors.margins: page.compact ? 10 : 24
+        spacing: 14
 
         Button {
             objectName: "rideStartBack"
@@ -88,9 +162,28 @@ Item {
             onClicked: if (page.m) page.m.requestBack()
         }
 
-        RowLayout {
+        // The body scrolls when the window is compact or its columns need
+        // more height than there is; otherwise the columns share the height.
+        Flickable {
+            id: body
+            objectName: "rideStartBody"
+            readonly property bool needsScroll: page.compact || bodyRow.implicitHeight > height
             Layout.fillWidth: true
             Layout.fillHeight: true
+            clip: true
+            interactive: needsScroll
+            boundsBehavior: Flickable.StopAtBounds
+            contentWidth: width - (needsScroll ? bodyBar.width : 0)
+            contentHeight: needsScroll ? bodyRow.implicitHeight : height
+            ScrollBar.vertical: ScrollBar {
+                id: bodyBar
+                policy: body.needsScroll ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
+            }
+
+        RowLayout {
+            id: bodyRow
+            width: body.contentWidth
+            height: body.contentHeight
             spacing: 20
 
             ColumnLayout {
@@ -167,85 +260,366 @@ Item {
                     ToolTip.text: page.m ? page.m.multipleLapsTooltip : ""
                 }
 
-                RowLayout {
-                    spacing: 16
-                    SettingsSwitch {
-                        objectName: "coachSwitch"
-                        text: qsTr("Ride with a coach")
-                        enabled: page.m ? page.m.coachEnabled : false
-                        checked: page.m ? page.m.usePacer : false
-                        onToggled: if (page.m) page.m.usePacer = checked
-                    }
-                    CalmSpinBox {
-                        objectName: "coachPower"
-                        from: 1
-                        to: 700
-                        enabled: page.m ? (page.m.coachEnabled && page.m.usePacer) : false
-                        value: page.m ? page.m.pacerPower : 0
-                        onValueModified: if (page.m) page.m.pacerPower = value
-                    }
-                    Label {
-                        text: {
-                            if (!page.m || page.m.pacerUserWeightKg <= 0)
-                                return qsTr("W")
-                            return qsTr("W  (%1 W/kg)").arg((page.m.pacerPower / page.m.pacerUserWeightKg).toFixed(1))
-                        }
-                        color: page.mutedText
-                        font.family: "Inter"
-                    }
-                    Label {
-                        objectName: "coachRideTime"
-                        enabled: page.m ? page.m.usePacer : false
-                        text: qsTr("Coach Ride Time") + "  " + (page.m && page.m.pacerEstimatedRideTimeText !== ""
-                                                                 ? page.m.pacerEstimatedRideTimeText.trim() : "—")
-                        color: page.mutedText
-                        font.family: "Inter"
-                    }
-                }
-
+                // The workout or the coach: one of them rides along.
                 ColumnLayout {
                     Layout.fillWidth: true
-                    spacing: 4
-                    Label {
-                        text: page.m ? page.m.workoutName : ""
-                        textFormat: Text.PlainText
-                        color: pal.windowText
-                        font.family: "Inter"
-                        font.weight: Font.DemiBold
-                    }
-                    Label {
-                        visible: text !== ""
-                        text: page.m ? page.m.workoutAuthorLine : ""
-                        textFormat: Text.PlainText
-                        color: page.mutedText
-                        font.family: "Inter"
-                    }
-                    Button {
-                        visible: page.m ? page.m.hasWorkout : false
-                        text: qsTr("Remove workout")
-                        font.family: "Inter"
-                        contentItem: Label {
-                            text: parent.text
-                            font: parent.font
-                            color: pal.buttonText
+                    Layout.fillHeight: true
+                    Layout.minimumHeight: page.compact ? 180 : 300
+                    spacing: 8
+
+                    Item {
+                        id: workoutTabs
+                        objectName: "workoutTabs"
+                        property int currentIndex: 0
+                        Layout.fillWidth: true
+                        implicitHeight: workoutTabRow.implicitHeight
+                        Rectangle {
+                            anchors.left: parent.left
+                            anchors.right: parent.right
+                            anchors.bottom: parent.bottom
+                            height: 1
+                            color: page.hairline
                         }
-                        onClicked: if (page.m) page.m.clearWorkout()
+                        Row {
+                            id: workoutTabRow
+                            leftPadding: 5
+                            spacing: 24
+                            PageTab {
+                                objectName: "workoutTab"
+                                text: qsTr("Workout")
+                                current: workoutTabs.currentIndex === 0
+                                onClicked: workoutTabs.currentIndex = 0
+                            }
+                            // A disabled tab gets no hover; its holder tells why it is off.
+                            Item {
+                                implicitWidth: coachTab.implicitWidth
+                                implicitHeight: coachTab.implicitHeight
+                                HoverHandler { id: coachHover }
+                                ToolTip.visible: coachHover.hovered && !coachTab.enabled
+                                ToolTip.delay: 500
+                                ToolTip.text: qsTr("Coach is disabled when riding a workout")
+                                PageTab {
+                                    id: coachTab
+                                    objectName: "coachTab"
+                                    anchors.fill: parent
+                                    text: qsTr("Coach")
+                                    enabled: page.m ? page.m.coachEnabled : true
+                                    current: workoutTabs.currentIndex === 1
+                                    onClicked: workoutTabs.currentIndex = 1
+                                    onEnabledChanged: if (!enabled && workoutTabs.currentIndex === 1) workoutTabs.currentIndex = 0
+                                }
+                            }
+                        }
+                    }
+
+                    Rectangle {
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        radius: 16
+                        color: page.surface
+
+                        StackLayout {
+                            anchors.fill: parent
+                            anchors.margins: 16
+                            currentIndex: workoutTabs.currentIndex
+
+                            Item {
+                                id: workoutPane
+                                readonly property bool hasWorkout: page.m ? page.m.workoutDurationSeconds > 0 : false
+                                readonly property var info: page.m && page.m.workoutInfo ? page.m.workoutInfo : ({})
+                                readonly property int seconds: info.durationSec > 0 ? info.durationSec
+                                                              : page.m ? page.m.workoutDurationSeconds : 0
+                                readonly property string byline: {
+                                    const parts = []
+                                    if (info.author)
+                                        parts.push(qsTr("By %1").arg(info.author))
+                                    if (info.typeName)
+                                        parts.push(info.typeName)
+                                    return parts.join("  ·  ")
+                                }
+
+                                ColumnLayout {
+                                    objectName: "noWorkout"
+                                    anchors.fill: parent
+                                    visible: !workoutPane.hasWorkout
+                                    spacing: 10
+                                    Label {
+                                        Layout.fillWidth: true
+                                        text: page.m ? page.m.workoutName : ""
+                                        textFormat: Text.PlainText
+                                        elide: Text.ElideRight
+                                        color: page.mutedText
+                                        font.family: "Inter"
+                                        font.weight: Font.DemiBold
+                                        font.pointSize: Qt.application.font.pointSize + 4
+                                    }
+                                    Label {
+                                        Layout.fillWidth: true
+                                        text: qsTr("Ride this route with a structured workout: Choose Workout picks one from the library or your own files.")
+                                        wrapMode: Text.WordWrap
+                                        color: page.mutedText
+                                        font.family: "Inter"
+                                    }
+                                    SoftButton {
+                                        objectName: "chooseWorkout"
+                                        text: qsTr("Choose Workout")
+                                        enabled: page.m !== null
+                                        ToolTip.visible: hovered && ToolTip.text !== ""
+                                        ToolTip.delay: 500
+                                        ToolTip.text: page.m ? page.m.chooseWorkoutTooltip : ""
+                                        onClicked: if (page.m) page.m.chooseWorkout()
+                                    }
+                                    Item { Layout.fillHeight: true }
+                                }
+
+                                RowLayout {
+                                    objectName: "withWorkout"
+                                    anchors.fill: parent
+                                    visible: workoutPane.hasWorkout
+                                    spacing: 20
+
+                                    Rectangle {
+                                        id: graphCard
+                                        Layout.fillWidth: true
+                                        Layout.preferredWidth: 1
+                                        Layout.minimumWidth: 0
+                                        Layout.alignment: Qt.AlignTop
+                                        Layout.preferredHeight: page.compact ? 120 : Math.max(170, Math.min(240, width * 0.6))
+                                        radius: 16
+                                        color: page.surface2
+
+                                        WorkoutPowerGraph {
+                                            id: workoutGraph
+                                            anchors.fill: parent
+                                            anchors.leftMargin: 14
+                                            anchors.rightMargin: 14
+                                            anchors.bottomMargin: 14
+                                            anchors.topMargin: 20
+                                            raised: true
+                                            powerSamples: page.m ? page.m.workoutPowerSamples : []
+                                            maxPowerWatts: page.m ? page.m.workoutMaxPowerWatts : 1
+                                            workoutDurationSeconds: page.m ? page.m.workoutDurationSeconds : 1
+                                            ftp: page.m ? page.m.ftp : 0
+                                            ftpLineColor: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.55)
+                                        }
+                                        Label {
+                                            readonly property real scaleTop: Math.max(workoutGraph.maxPowerWatts, workoutGraph.ftp) * 1.1
+                                            visible: workoutGraph.ftp > 0 && !page.compact
+                                            anchors.right: workoutGraph.right
+                                            y: workoutGraph.y + workoutGraph.height
+                                               - workoutGraph.height * workoutGraph.ftp / Math.max(1, scaleTop) - height - 3
+                                            text: qsTr("FTP %1 W").arg(workoutGraph.ftp)
+                                            color: page.mutedText
+                                            font.family: "Inter"
+                                            font.pointSize: Qt.application.font.pointSize - 2
+                                            leftPadding: 6
+                                            rightPadding: 6
+                                            topPadding: 1
+                                            bottomPadding: 1
+                                            background: Rectangle {
+                                                radius: 5
+                                                color: Qt.rgba(pal.window.r, pal.window.g, pal.window.b, 0.8)
+                                            }
+                                        }
+                                    }
+
+                                    ColumnLayout {
+                                        Layout.fillWidth: true
+                                        Layout.fillHeight: true
+                                        Layout.preferredWidth: 1
+                                        Layout.minimumWidth: 0
+                                        spacing: 0
+
+                                        Label {
+                                            objectName: "workoutTitle"
+                                            Layout.fillWidth: true
+                                            text: page.m ? page.m.workoutName : ""
+                                            textFormat: Text.PlainText
+                                            wrapMode: Text.Wrap
+                                            maximumLineCount: 2
+                                            elide: Text.ElideRight
+                                            color: pal.windowText
+                                            font.family: "Inter"
+                                            font.bold: true
+                                            font.pointSize: Qt.application.font.pointSize + 6
+                                        }
+                                        Label {
+                                            Layout.fillWidth: true
+                                            Layout.topMargin: 4
+                                            visible: text !== ""
+                                            text: workoutPane.byline
+                                            textFormat: Text.PlainText
+                                            elide: Text.ElideRight
+                                            color: page.mutedText
+                                            font.family: "Inter"
+                                        }
+                                        // A Flow's height follows its width, so it sits in an item of that height.
+                                        Item {
+                                            Layout.fillWidth: true
+                                            Layout.topMargin: 14
+                                            implicitHeight: statsFlow.implicitHeight
+                                        Flow {
+                                            id: statsFlow
+                                            width: parent.width
+                                            spacing: 22
+                                            WorkoutStat { value: page.timeText(workoutPane.seconds); label: qsTr("Time") }
+                                            WorkoutStat {
+                                                visible: workoutPane.info.tss > 0
+                                                value: Math.round(workoutPane.info.tss || 0)
+                                                label: qsTr("TSS")
+                                            }
+                                            WorkoutStat {
+                                                visible: (workoutPane.info.ifText || "") !== ""
+                                                value: workoutPane.info.ifText || ""
+                                                label: qsTr("Intensity")
+                                            }
+                                            WorkoutStat {
+                                                visible: page.m ? page.m.workoutMaxPowerWatts > 1 : false
+                                                value: page.m ? page.m.workoutMaxPowerWatts : ""
+                                                unit: "W"
+                                                label: qsTr("Hardest effort")
+                                            }
+                                        }
+                                        }
+                                        Item {
+                                            Layout.fillWidth: true
+                                            Layout.topMargin: 12
+                                            implicitHeight: tagsFlow.implicitHeight
+                                            visible: (workoutPane.info.tags || []).length > 0
+                                        Flow {
+                                            id: tagsFlow
+                                            width: parent.width
+                                            spacing: 6
+                                            Repeater {
+                                                model: workoutPane.info.tags || []
+                                                delegate: Label {
+                                                    required property string modelData
+                                                    text: modelData
+                                                    textFormat: Text.PlainText
+                                                    color: page.mutedText
+                                                    font.family: "Inter"
+                                                    font.pointSize: Qt.application.font.pointSize - 1.5
+                                                    leftPadding: 10
+                                                    rightPadding: 10
+                                                    topPadding: 3
+                                                    bottomPadding: 3
+                                                    background: Rectangle { radius: height / 2; color: page.surface2 }
+                                                }
+                                            }
+                                        }
+                                        }
+                                        ScrollView {
+                                            id: descriptionView
+                                            Layout.fillWidth: true
+                                            Layout.fillHeight: true
+                                            Layout.minimumHeight: 40
+                                            Layout.topMargin: 12
+                                            clip: true
+                                            ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
+                                            Label {
+                                                width: descriptionView.availableWidth
+                                                text: workoutPane.info.description || ""
+                                                textFormat: Text.MarkdownText
+                                                wrapMode: Text.Wrap
+                                                color: page.mutedText
+                                                font.family: "Inter"
+                                                font.pointSize: Qt.application.font.pointSize + 0.5
+                                            }
+                                        }
+                                        // The buttons shrink and elide rather than leave the card.
+                                        RowLayout {
+                                            Layout.fillWidth: true
+                                            Layout.topMargin: 12
+                                            spacing: 8
+                                            SoftButton {
+                                                Layout.fillWidth: true
+                                                Layout.maximumWidth: implicitWidth
+                                                text: qsTr("Choose Workout")
+                                                enabled: page.m !== null
+                                                ToolTip.visible: hovered && ToolTip.text !== ""
+                                                ToolTip.delay: 500
+                                                ToolTip.text: page.m ? page.m.chooseWorkoutTooltip : ""
+                                                onClicked: if (page.m) page.m.chooseWorkout()
+                                            }
+                                            SoftButton {
+                                                objectName: "clearWorkout"
+                                                Layout.fillWidth: true
+                                                Layout.maximumWidth: implicitWidth
+                                                text: qsTr("Clear Workout")
+                                                enabled: page.m !== null
+                                                onClicked: if (page.m) page.m.clearWorkout()
+                                            }
+                                        }
+                                    }
+                                }
+                            }
+
+                            ColumnLayout {
+                                objectName: "coachPane"
+                                spacing: 12
+                                Label {
+                                    Layout.fillWidth: true
+                                    text: qsTr("A coach with your weight and bike weight rides at a steady power to help you pace. During the ride, press <b>C</b> to turn it on or off and <b>-</b> / <b>=</b> to change its power.")
+                                    textFormat: Text.RichText
+                                    wrapMode: Text.WordWrap
+                                    color: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.82)
+                                    font.family: "Inter"
+                                }
+                                SettingsSwitch {
+                                    id: coachSwitch
+                                    objectName: "coachSwitch"
+                                    text: qsTr("Use a coach")
+                                    checked: page.m ? page.m.usePacer : false
+                                    onToggled: if (page.m) page.m.usePacer = checked
+                                }
+                                GridLayout {
+                                    columns: 2
+                                    columnSpacing: 16
+                                    rowSpacing: 8
+                                    enabled: coachSwitch.checked
+                                    Label {
+                                        text: qsTr("Coach Power")
+                                        color: page.mutedText
+                                        font.family: "Inter"
+                                    }
+                                    CalmSpinBox {
+                                        objectName: "coachPower"
+                                        from: 1
+                                        to: 700
+                                        stepSize: 5
+                                        editable: true
+                                        inputMethodHints: Qt.ImhFormattedNumbersOnly
+                                        implicitWidth: 220
+                                        value: page.m ? page.m.pacerPower : 1
+                                        textFromValue: function (value) {
+                                            const weight = page.m ? page.m.pacerUserWeightKg : 0
+                                            return value + qsTr("W (%1 W/kg)").arg(weight > 0 ? (value / weight).toFixed(1) : "?")
+                                        }
+                                        valueFromText: function (text) {
+                                            const digits = /^\s*(\d+)/.exec(text)
+                                            return digits ? parseInt(digits[1]) : value
+                                        }
+                                        onValueModified: if (page.m) page.m.pacerPower = value
+                                    }
+                                    Label {
+                                        text: qsTr("Coach Ride Time")
+                                        color: page.mutedText
+                                        font.family: "Inter"
+                                    }
+                                    Label {
+                                        objectName: "coachRideTime"
+                                        text: page.m && page.m.pacerEstimatedRideTimeText !== ""
+                                              ? page.m.pacerEstimatedRideTimeText.trim() : "—"
+                                        textFormat: Text.PlainText
+                                        color: pal.windowText
+                                        font.family: "Inter"
+                                    }
+                                }
+                                Item { Layout.fillHeight: true }
+                            }
+                        }
                     }
                 }
-
-                WorkoutPowerGraph {
-                    Layout.fillWidth: true
-                    Layout.preferredHeight: 120
-                    visible: page.m ? page.m.hasWorkout : false
-                    raised: true
-                    powerSamples: page.m ? page.m.workoutPowerSamples : []
-                    maxPowerWatts: page.m ? page.m.workoutMaxPowerWatts : 1
-                    workoutDurationSeconds: page.m ? page.m.workoutDurationSeconds : 1
-                    ftpLineColor: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.55)
-                    ftp: page.m ? page.m.ftp : 0
-                }
-
-                Item { Layout.fillHeight: true }
             }
 
             ColumnLayout {
@@ -254,31 +628,56 @@ Item {
                 Layout.preferredWidth: 1
                 spacing: 12
 
-                Rectangle {
+                // The ride's picture, its corners rounded by a mask that also
+                // shapes the placeholder shown until the picture is ready.
+                Item {
                     id: hero
+                    objectName: "hero"
                     Layout.fillWidth: true
                     Layout.preferredHeight: Math.round(width * 9 / 16)
-                    Layout.maximumHeight: 420
-                    Layout.minimumHeight: 160
-                    radius: 16
-                    color: page.surface
-                    clip: true
-                    Image {
-                        id: heroImage
-                        objectName: "heroImage"
+                    Layout.maximumHeight: page.compact ? 160 : 420
+                    Layout.minimumHeight: page.compact ? 110 : 220
+
+                    Item {
                         anchors.fill: parent
-                        source: page.m ? page.m.heroImageSource : ""
-                        asynchronous: true
-                        fillMode: Image.PreserveAspectCrop
-                        visible: status === Image.Ready
+                        // The software renderer has no shader effects: square corners there.
+                        layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
+                        layer.effect: ThresholdMask {
+                            maskSource: heroMask
+                            threshold: 0.5
+                            spread: 1.0
+                        }
+                        Image {
+                            id: heroImage
+                            objectName: "heroImage"
+                            anchors.fill: parent
+                            source: page.m ? page.m.heroImageSource : ""
+                            asynchronous: true
+                            cache: true
+                            fillMode: Image.PreserveAspectCrop
+                        }
+                        Rectangle {
+                            objectName: "heroPlaceholder"
+                            anchors.fill: parent
+                            visible: heroImage.status !== Image.Ready
+                            color: page.surface
+                            Label {
+                                anchors.centerIn: parent
+                                visible: heroImage.status === Image.Loading
+                                text: qsTr("Loading…")
+                                color: page.mutedText
+                                font.family: "Inter"
+                                font.pointSize: 14
+                            }
+                        }
                     }
-                    Label {
-                        anchors.centerIn: parent
-                        visible: heroImage.status === Image.Loading
-                        text: qsTr("Loading…")
-                        color: page.mutedText
-                        font.family: "Inter"
-                        font.pointSize: 14
+                    Rectangle {
+                        id: heroMask
+                        anchors.fill: parent
+                        radius: 16
+                        color: "black"
+                        visible: false
+                        layer.enabled: true
                     }
                 }
 
@@ -305,11 +704,16 @@ Item {
                         id: tabRow
                         leftPadding: 5
                         spacing: 24
-                        PageTab { index: 0; text: qsTr("Recorded Competitors") }
+                        PageTab {
+                            text: qsTr("Recorded Competitors")
+                            current: competitorTabs.currentIndex === 0
+                            onClicked: competitorTabs.currentIndex = 0
+                        }
                         PageTab {
                             objectName: "liveTab"
-                            index: 1
                             text: qsTr("Live Competitors")
+                            current: competitorTabs.currentIndex === 1
+                            onClicked: competitorTabs.currentIndex = 1
                             enabled: page.m ? page.m.hasLiveCompetitors : false
                             onEnabledChanged: if (!enabled && competitorTabs.currentIndex === 1) competitorTabs.currentIndex = 0
                         }
@@ -346,6 +750,7 @@ Item {
                     }
                 }
             }
+        }
         }
 
         PrimaryButton {

@@ -4,6 +4,7 @@
 #include "config/velomirasettings.h"
 #include "generalgui/quantityprinter.h"
 #include "importer/rideetaestimator.h"
+#include "importer/workoutmanager.h"
 #include "network/livesessionmanager.h"
 #include "network/velomiraaccounthandler.h"
 #include "network/velomiraapiclient.h"
@@ -12,11 +13,14 @@
 #include "ridudegui/ridestart/livecompetitorstablemodel.h"
 #include "ridudegui/ridestart/loadcompetitordialog.h"
 #include "ridudegui/ridestart/previousactivitiestablemodel.h"
+#include "ridudegui/training/workoutchooserdialog.h"
+#include "ridudegui/training/workoutrows.h"
 #include "util/texthelpers.h"
 #include "video/predownloadlookup.h"
 #include "video/thumbnailer.h"
 
 #include <QCoreApplication>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QSortFilterProxyModel>
 #include <QTimer>
@@ -152,16 +156,14 @@ QVariantMap RideDetailsBackend::workoutInfo() const
 {
     if (m_workout.isEmpty())
         return {};
-    QStringList tags;
-    for (const QString& tag : m_workout.tags()) {
-        const QString clean = tag.trimmed().toLower();
-        if (!clean.isEmpty() && !tags.contains(clean))
-            tags << clean;
-    }
-    return {{QStringLiteral("author"), m_workout.author()},
-            {QStringLiteral("description"), m_workout.description()},
-            {QStringLiteral("durationSec"), workoutDurationSeconds()},
-            {QStringLiteral("tags"), tags}};
+    QVariantMap info{{QStringLiteral("author"), m_workout.author()},
+                     {QStringLiteral("description"), m_workout.description()},
+                     {QStringLiteral("durationSec"), workoutDurationSeconds()},
+                     {QStringLiteral("tags"), normalisedWorkoutTags(m_workout)}};
+    const QJsonObject entry = m_workoutManager ? m_workoutManager->trainingLibraryEntryFor(m_workout) : QJsonObject();
+    if (!entry.isEmpty())
+        applyLibraryEntry(info, entry);
+    return info;
 }
 
 int RideDetailsBackend::ftp() const
@@ -257,6 +259,46 @@ void RideDetailsBackend::setPacerPower(int watts)
     requestPacerEstimatedRideTime();
 }
 
+void RideDetailsBackend::setWorkoutManager(velomira::util::WorkoutManager* manager)
+{
+    if (m_workoutManager)
+        disconnect(m_workoutManager, nullptr, this, nullptr);
+    m_workoutManager = manager;
+    if (!manager)
+        return;
+    // The library may bring the figures of the workout on the card.
+    connect(manager, &velomira::util::WorkoutManager::trainingLibraryFinished, this, [this](bool stored) {
+        if (stored)
+            emit workoutInfoChanged();
+    });
+    if (!m_workoutChooserRunner) {
+        m_workoutChooserRunner = [this](Workout* chosen) {
+            if (!m_workoutManager)
+                return false;
+            // Copies: the dialog holds them by reference while its loop may prepare another ride.
+            const RealLifeVideo ride = m_rlv;
+            const Course course = m_course;
+            return runWorkoutChooserDialogQml(ride, course, m_workoutManager->workoutTags(),
+                                              m_workoutManager->workoutItemModel(), m_workoutManager->workoutsPath(),
+                                              ftp(), nullptr, chosen, m_workoutManager);
+        };
+    }
+}
+
+void RideDetailsBackend::chooseWorkout()
+{
+    if (!m_workoutChooserRunner)
+        return;
+    Workout chosen;
+    if (!m_workoutChooserRunner(&chosen))
+        return;
+    m_workout = chosen;
+    m_trainingSessionId = 0;
+    rebuildPowerSeries();
+    emit workoutChanged();
+    emit coachEnabledChanged();
+}
+
 void RideDetailsBackend::clearWorkout()
 {
     const bool hadWorkout = !m_workout.isEmpty();
@@ -281,19 +323,8 @@ void RideDetailsBackend::setWorkout(const Workout& workout, int trainingSessionI
 
 void RideDetailsBackend::rebuildPowerSeries()
 {
-    m_workoutPowerSamples.clear();
-    m_workoutMaxPowerWatts = 1;
-    const qint64 seconds = m_workout.duration().count();
-    if (seconds <= 0)
-        return;
-    const int riderFtp = ftp();
     int highest = 0;
-    m_workoutPowerSamples.reserve(int(seconds) + 1);
-    for (qint64 s = 0; s <= seconds; ++s) {
-        const int power = int(m_workout.powerForTime(std::chrono::milliseconds(s * 1000), riderFtp));
-        highest = std::max(highest, power);
-        m_workoutPowerSamples.append(QVariantMap{{QStringLiteral("t"), int(s)}, {QStringLiteral("p"), power}});
-    }
+    m_workoutPowerSamples = workoutPowerSeries(m_workout, m_workout.duration().count() > 0 ? ftp() : 0, &highest);
     m_workoutMaxPowerWatts = highest >= 2 ? highest : 1;
 }
 

@@ -41,6 +41,7 @@ class Thumbnailer;
 }
 namespace velomira::util {
 class RideEtaEstimator;
+class WorkoutManager;
 }
 namespace velomira::ride {
 class ActivityDatabase;
@@ -171,6 +172,13 @@ public:
     std::vector<velomira::model::ActivitySummary> selectedCompetitors() const;
     // Replaces the load-competitor window (which needs the activity database).
     void setLoadCompetitorRunner(std::function<void()> runner) { m_loadCompetitorRunner = std::move(runner); }
+    // The library the workout chooser offers and the workout card's figures
+    // come from; may be null (then no workout can be chosen here).
+    void setWorkoutManager(velomira::util::WorkoutManager* manager);
+    // Runs the workout chooser; true when it wrote the rider's pick into chosen.
+    using WorkoutChooserRunner = std::function<bool(velomira::model::Workout* chosen)>;
+    // Replaces the chooser window (which needs the workout manager).
+    void setWorkoutChooserRunner(WorkoutChooserRunner runner) { m_workoutChooserRunner = std::move(runner); }
 
     Q_INVOKABLE void toggleCompetitorSelection(int proxyRow);
     Q_INVOKABLE bool isCompetitorSelectedAtProxyRow(int proxyRow) const;
@@ -184,6 +192,7 @@ public slots:
     void setMultipleLapsChecked(bool checked);
     void setUsePacer(bool usePacer);
     void setPacerPower(int watts);
+    void chooseWorkout();
     void clearWorkout();
     void setWorkout(const velomira::model::Workout& workout, int trainingSessionId = 0);
     int trainingSessionId() const { return m_trainingSessionId; }
@@ -274,6 +283,8 @@ private:
     bool m_screenActive = true;
     QPointer<HeroImageQmlProvider> m_heroImageProvider;
     std::function<void()> m_loadCompetitorRunner;
+    QPointer<velomira::util::WorkoutManager> m_workoutManager;
+    WorkoutChooserRunner m_workoutChooserRunner;
 };
 
 } // namespace velomira::ridudegui

@@ -118,28 +118,10 @@ QString policyOf(const QString& policy)
 QVariantMap rowFor(const model::Workout& workout, const QString& key, const QString& source, const QString& typeName,
                    const QString& tssText, int ftp)
 {
-    QVariantMap row = TrainingBackend::graphFor(workout, ftp);
-    const int seconds = int(workout.duration().count());
-    QStringList tags;
-    for (const QString& tag : workout.tags()) {
-        const QString cleaned = tag.trimmed().toLower();
-        if (!cleaned.isEmpty() && !tags.contains(cleaned))
-            tags.append(cleaned);
-    }
-    row.insert(QStringLiteral("key"), key);
-    row.insert(QStringLiteral("source"), source);
-    row.insert(QStringLiteral("name"), workout.name());
-    row.insert(QStringLiteral("author"), workout.author());
-    row.insert(QStringLiteral("description"), workout.description());
+    QVariantMap row = workoutRow(workout, key, source, ftp);
     row.insert(QStringLiteral("typeName"), typeName);
-    row.insert(QStringLiteral("durationSec"), seconds);
-    row.insert(QStringLiteral("durationText"), durationTextFor(seconds));
-    row.insert(QStringLiteral("tss"), 0.0);
     row.insert(QStringLiteral("tssText"), tssText);
-    row.insert(QStringLiteral("ifText"), QString());
-    row.insert(QStringLiteral("summary"), QString());
     row.insert(QStringLiteral("workoutID"), 0);
-    row.insert(QStringLiteral("tags"), tags);
     return row;
 }
 
@@ -155,37 +137,13 @@ QVariantMap rowFromEntry(const QJsonObject& entry, const QMap<int, model::Workou
                                 ? QCoreApplication::translate("velomira::ridudegui::TrainingBackend", "TSS %1")
                                       .arg(qint64(std::round(tss.toDouble())))
                                 : QString();
-    QVariantMap row = rowFor(workout, QStringLiteral("w:%1").arg(id), QStringLiteral("velomira"),
-                             entry.value(QStringLiteral("typeName")).toString(), tssText, ftp);
+    QVariantMap row = rowFor(workout, QStringLiteral("w:%1").arg(id), QStringLiteral("velomira"), QString(), tssText, ftp);
     row.insert(QStringLiteral("workoutID"), id);
-    row.insert(QStringLiteral("tss"), tss.toDouble());
-    const QJsonValue intensity = entry.value(QStringLiteral("intensityFactor"));
-    if (intensity.isDouble())
-        row.insert(QStringLiteral("ifText"), QString::number(intensity.toDouble(), 'f', 2));
-    const QString description = entry.value(QStringLiteral("description")).toString();
-    if (!description.isEmpty())
-        row.insert(QStringLiteral("description"), description);
-    row.insert(QStringLiteral("summary"), entry.value(QStringLiteral("summary")).toString());
-    const QJsonValue duration = entry.value(QStringLiteral("durationSec"));
-    if (duration.isDouble()) {
-        const int seconds = duration.toInt(int(duration.toDouble()));
-        row.insert(QStringLiteral("durationSec"), seconds);
-        row.insert(QStringLiteral("durationText"), durationTextFor(seconds));
-    }
+    applyLibraryEntry(row, entry);
     return row;
 }
 
 } // namespace
-
-QString durationTextFor(int seconds)
-{
-    const qint64 minutes = qint64(std::round(seconds / 60.0));
-    if (minutes < 60)
-        return QObject::tr("%1 min").arg(minutes);
-    if (minutes % 60 == 0)
-        return QObject::tr("%1 h").arg(minutes / 60);
-    return QObject::tr("%1 h %2 min").arg(minutes / 60).arg(minutes % 60);
-}
 
 // What one build of the rows reads: copies, so the build may run off the GUI thread.
 struct TrainingBackend::RowInputs
@@ -252,23 +210,7 @@ model::Workout TrainingBackend::serverWorkout(const QJsonObject& entry)
 
 QVariantMap TrainingBackend::graphFor(const model::Workout& workout, int ftp)
 {
-    QVariantList samples;
-    qint64 t = 0;
-    int maxPower = 1;
-    for (const model::Interval& interval : workout.intervals()) {
-        const qint64 d = interval.duration().count();
-        if (d <= 0)
-            continue;
-        const int p0 = int(workout.powerForTime(std::chrono::milliseconds(t * 1000), ftp));
-        const int p1 = int(workout.powerForTime(std::chrono::milliseconds((t + d) * 1000 - 1), ftp));
-        samples.append(QVariantMap{{QStringLiteral("t"), t}, {QStringLiteral("p"), p0}});
-        samples.append(QVariantMap{{QStringLiteral("t"), t + d}, {QStringLiteral("p"), p1}});
-        maxPower = std::max({maxPower, p0, p1});
-        t += d;
-    }
-    return {{QStringLiteral("samples"), samples},
-            {QStringLiteral("maxPower"), maxPower},
-            {QStringLiteral("graphSeconds"), int(std::max<qint64>(t, 1))}};
+    return workoutGraph(workout, ftp);
 }
 
 QVariantMap TrainingBackend::graphFor(const model::Workout& workout) const

@@ -2,6 +2,7 @@
 
 #include "model/workout.h"
 #include "network/jsonreplies.h"
+#include "ridudegui/training/workoutrows.h"
 
 #include <QElapsedTimer>
 #include <QFutureWatcher>
@@ -30,9 +31,6 @@ class WorkoutManager;
 }
 
 namespace velomira::ridudegui {
-
-// A duration as whole minutes under an hour, else hours and minutes.
-QString durationTextFor(int seconds);
 
 // The Training section's one back-end: the rider's plan with its sessions,
 // the plans catalogue, one plan for the plan view and the plan actions, each

@@ -1,9 +1,13 @@
 #include "ridudegui/ridedetailsbackend.h"
 
 #include "config/velomirasettings.h"
+#include "importer/workoutmanager.h"
 #include "ridestartfixtures.h"
 #include "tests/support/testenvironment.h"
 #include "video/predownloadlookup.h"
+#include "workoutlibraryfixture.h"
+
+#include <QJsonDocument>
 
 #include <QSignalSpy>
 #include <QTest>
@@ -146,6 +150,69 @@ private slots:
         QVERIFY(backend.workoutPowerSamples().isEmpty());
         QCOMPARE(backend.workoutName(), QString("No workout selected"));
         QVERIFY(backend.workoutInfo().isEmpty());
+    }
+
+    void chosenWorkoutReplacesThePreparedOne()
+    {
+        RideDetailsBackend backend(services());
+        backend.setRlv(ride("Climb", false));
+        backend.setWorkout(steadyWorkout(60), 12);
+        bool answer = false;
+        int runs = 0;
+        backend.setWorkoutChooserRunner([&](Workout* chosen) {
+            ++runs;
+            if (answer)
+                *chosen = steadyWorkout(120, 230).withName("Picked");
+            return answer;
+        });
+        QSignalSpy workout(&backend, &RideDetailsBackend::workoutChanged);
+        QSignalSpy info(&backend, &RideDetailsBackend::workoutInfoChanged);
+        QSignalSpy coach(&backend, &RideDetailsBackend::coachEnabledChanged);
+
+        backend.chooseWorkout(); // cancelled
+        QCOMPARE(runs, 1);
+        QCOMPARE(workout.count() + info.count() + coach.count(), 0);
+        QCOMPARE(backend.trainingSessionId(), 12);
+
+        answer = true;
+        backend.chooseWorkout();
+        QCOMPARE(backend.workoutName(), QString("Picked"));
+        QCOMPARE(backend.trainingSessionId(), 0); // a chosen workout belongs to no plan
+        QCOMPARE(backend.workoutPowerSamples().size(), 121);
+        QCOMPARE(backend.workoutMaxPowerWatts(), 230);
+        QCOMPARE(workout.count(), 1);
+        QCOMPARE(info.count(), 1);
+        QCOMPARE(coach.count(), 1); // emitted although a workout was set before
+        QCOMPARE(backend.rideStartModel().workout().name(), QString("Picked"));
+    }
+
+    void workoutCardTakesTheLibraryFigures()
+    {
+        const QJsonArray entries = QJsonDocument::fromJson(R"([
+            {"workoutID":3,"name":"Tempo","durationSec":90,"typeName":"Endurance","tssAt100":41.6,
+             "intensityFactor":0.7,"description":"From the library"}])").array();
+        velomira::util::WorkoutManager manager(QFileInfo(m_environment.filePath("data")),
+                                               m_environment.filePath("cache"),
+                                               std::make_unique<velomira::test::FakeLibraryRequests>(entries));
+        RideDetailsBackend backend(services());
+        backend.setWorkoutManager(&manager);
+        backend.setWorkout(steadyWorkout(60));
+        QVERIFY(!backend.workoutInfo().contains("typeName")); // no library yet
+
+        QSignalSpy info(&backend, &RideDetailsBackend::workoutInfoChanged);
+        manager.refreshTrainingLibrary();
+        QCOMPARE(info.count(), 1);
+        const QVariantMap card = backend.workoutInfo();
+        QCOMPARE(card.value("typeName").toString(), QString("Endurance"));
+        QCOMPARE(card.value("tss").toDouble(), 41.6);
+        QCOMPARE(card.value("ifText").toString(), QString("0.70"));
+        QCOMPARE(card.value("durationSec").toInt(), 90);
+        QCOMPARE(card.value("description").toString(), QString("From the library"));
+        QCOMPARE(card.value("author").toString(), QString("Coach Ann"));
+
+        // A rider's own file of another name has no entry: no type, TSS or intensity.
+        backend.setWorkout(steadyWorkout(60).withName("Own file"));
+        QCOMPARE(backend.workoutInfo().keys(), QStringList({"author", "description", "durationSec", "tags"}));
     }
 
     // A new ride starts without the coach or the workout of the one before.

@@ -7,6 +7,7 @@
 #include "detailsstates.h"
 #include "config/themes.h"
 #include "ridestates.h"
+#include "workoutchooserstates.h"
 #include "hudstates.h"
 #include "settingsstates.h"
 #include "shellstates.h"
@@ -575,6 +576,18 @@ QList<State> states()
                   rideStartPage(false, false, true)};
     list << State{"ride-start", "recorded-competitors-picked", "RideStart.qml", {}, true, false,
                   rideStartWithCompetitors()};
+    // The Choose Workout window, and the ride-start page's Workout and Coach tabs.
+    list << State{"workout-chooser", "library", "WorkoutChooser.qml", {}, true, false, workoutChooserWindow()};
+    list << State{"workout-chooser", "compact", "WorkoutChooser.qml", {{"windowHeight", 600}}, false, false,
+                  workoutChooserWindow()};
+    list << State{"ride-start", "workout-tab-library-workout", "RideStartTabs.qml", {}, true, true,
+                  rideStartWithLibraryWorkout(true)};
+    list << State{"ride-start", "workout-tab-no-workout", "RideStartTabs.qml", {}, false, true,
+                  rideStartWithLibraryWorkout(false)};
+    list << State{"ride-start", "coach-tab", "RideStartTabs.qml", {{"tab", "coachTab"}}, true, true,
+                  rideStartWithLibraryWorkout(false)};
+    list << State{"ride-start", "compact-workout-tab", "RideStartTabs.qml", {{"pageHeight", 500}}, false, true,
+                  rideStartWithLibraryWorkout(true)};
     list << State{"competitor-tables", "wide", "CompetitorTables.qml", {}, true, false, competitorTables(true)};
     list << State{"competitor-tables", "compact", "CompetitorTables.qml", {{"compact", true}}, false, false,
                   competitorTables(true)};
