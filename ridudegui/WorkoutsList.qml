@@ -40,6 +40,7 @@ ColumnLayout {
                 pane: part.pane
                 key: "name"
                 Layout.fillWidth: true
+                Layout.preferredWidth: 0
                 text: qsTr("Name") + part.pane.arrow(key)
             }
             WorkoutsHeading {
@@ -159,14 +160,15 @@ ColumnLayout {
                 }
                 ColumnLayout {
                     Layout.fillWidth: true
+                    Layout.preferredWidth: 0
                     Layout.alignment: Qt.AlignVCenter
                     spacing: 3
-                    RowLayout {
+                    Item {
                         Layout.fillWidth: true
-                        spacing: 8
+                        implicitHeight: nameLabel.implicitHeight
                         Label {
-                            Layout.fillWidth: true
-                            Layout.maximumWidth: implicitWidth
+                            id: nameLabel
+                            width: Math.min(implicitWidth, parent.width - (mineBadge.visible ? mineBadge.width + 8 : 0))
                             text: row.modelData.name || ""
                             textFormat: Text.PlainText
                             color: pal.windowText
@@ -174,7 +176,10 @@ ColumnLayout {
                             elide: Text.ElideRight
                         }
                         Label {
+                            id: mineBadge
                             visible: row.modelData.source === "mine"
+                            x: nameLabel.width + 8
+                            anchors.verticalCenter: nameLabel.verticalCenter
                             text: qsTr("Mine")
                             color: pal.windowText
                             font.weight: Font.DemiBold
@@ -185,7 +190,6 @@ ColumnLayout {
                             bottomPadding: 1
                             background: Rectangle { radius: 6; color: part.pane.accentSoft }
                         }
-                        Item { Layout.fillWidth: true }
                     }
                     Label {
                         visible: text !== ""
