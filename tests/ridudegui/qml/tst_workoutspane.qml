@@ -60,6 +60,10 @@ Item {
         name: "WorkoutsPane"
         when: windowShown
 
+        function cleanup() {
+            top.Window.window.height = top.height // a failed compact test leaves no short window behind
+        }
+
         function init() {
             fake.workouts = []
             fake.ridden = []
@@ -540,6 +544,43 @@ Item {
             view.contentY = 1e6
             view.returnToBounds()
             tryVerify(() => view.contentY <= view.contentHeight - view.height)
+        }
+
+        function test_compactForm() {
+            const pane = makePane(five)
+            const window = top.Window.window
+            const height = window.height
+            verify(!pane.compact)
+            window.height = 480
+            tryCompare(pane, "compact", true)
+            verify(!pane.wide)
+            verify(!pane.nameField.visible)
+            verify(!findChild(pane, "countLabel").visible)
+
+            pane.compactName.forceActiveFocus()
+            keyClick(Qt.Key_T)
+            keyClick(Qt.Key_H)
+            compare(pane.filterText, "th")
+            compare(pane.nameField.text, "th")
+            compare(keys(pane.rows), ["b"])
+
+            const list = pane.listPart.list
+            waitForRendering(list)
+            mouseClick(list.itemAtIndex(0))
+            compare(pane.selectedKey, "b")
+            verify(pane.showingDetails)
+            verify(!list.visible)
+            verify(pane.details.visible)
+            verify(!pane.details.descriptionView.visible)
+            verify(!findChild(pane.details, "ftpBadge").visible)
+            verify(findChild(pane.details, "figuresLine").visible)
+            pane.filtersExpanded = true
+
+            window.height = height
+            tryCompare(pane, "compact", false)
+            compare([pane.showingDetails, pane.filtersExpanded], [false, false])
+            verify(list.visible)
+            compare(pane.nameField.text, "th") // the search typed while short is still there
         }
 
         function test_ftpBadge_data() {
