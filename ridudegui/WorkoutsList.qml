@@ -94,9 +94,15 @@ ColumnLayout {
         highlightFollowsCurrentItem: false
         boundsBehavior: Flickable.StopAtBounds
         model: part.pane.pageRows
-        currentIndex: part.pane.selectedIndex >= part.pane.pageStart
-                      && part.pane.selectedIndex < part.pane.pageStart + part.pane.pageSize
-                      ? part.pane.selectedIndex - part.pane.pageStart : -1
+        // The selected workout is the current row only while it is on the page shown.
+        // Set, not bound: a new model makes the view pick a current row of its own.
+        readonly property int selectedRow: part.pane.selectedIndex >= part.pane.pageStart
+                                           && part.pane.selectedIndex < part.pane.pageStart + part.pane.pageSize
+                                           ? part.pane.selectedIndex - part.pane.pageStart : -1
+        onSelectedRowChanged: currentIndex = selectedRow
+        onModelChanged: currentIndex = selectedRow
+        onCountChanged: currentIndex = selectedRow
+        Component.onCompleted: currentIndex = selectedRow
         ScrollBar.vertical: ScrollBar {}
 
         Keys.onUpPressed: part.pane.selectAt(part.pane.selectedIndex - 1)

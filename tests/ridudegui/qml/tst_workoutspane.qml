@@ -308,6 +308,15 @@ Item {
             compare(pane.page, 0)
             compare(pane.selectedIndex, 2)
             compare(list.currentIndex, 2)
+            pane.selectAt(0)
+            pane.sortBy("name") // back to A–Z: the selection now stands on the last page
+            compare(pane.page, 0)
+            compare(pane.selectedIndex, 29)
+            compare(list.currentIndex, -1)
+            keyClick(Qt.Key_Up)
+            compare(pane.selectedKey, "k29")
+            compare(pane.page, 1)
+            compare(list.currentIndex, 3)
         }
 
         function test_rideWorkout() {
