@@ -612,6 +612,26 @@ QList<State> states()
     list << State{"save-ride", "local-save-failed", "SaveRide.qml", {}, false, false,
                   saveRideWindow("Error saving activity", 75)};
 
+    // The workouts pane: its three forms, a menu and the ranges open, a selection, nothing found.
+    const auto workouts = [](const char* mode, int width, int height) {
+        return QVariantMap{{"mode", mode}, {"width", width}, {"height", height}};
+    };
+    list << State{"workouts-pane", "wide", "WorkoutsPane.qml", workouts("", 1400, 860), true, false, {}};
+    list << State{"workouts-pane", "wide-selected-with-description", "WorkoutsPane.qml",
+                  workouts("selected", 1400, 860), false, false, {}};
+    list << State{"workouts-pane", "wide-second-page-of-ten", "WorkoutsPane.qml", workouts("paged", 1400, 860), false,
+                  false, {}};
+    list << State{"workouts-pane", "narrow", "WorkoutsPane.qml", workouts("", 820, 1200), false, false, {}};
+    list << State{"workouts-pane", "tag-menu-open", "WorkoutsPane.qml", workouts("menu", 1400, 860), false, false, {}};
+    list << State{"workouts-pane", "ranges-open-own-files", "WorkoutsPane.qml", workouts("ranges", 1400, 860), false,
+                  false, {}};
+    list << State{"workouts-pane", "empty-result", "WorkoutsPane.qml", workouts("empty", 1400, 860), false, false, {}};
+    list << State{"workouts-pane", "compact", "WorkoutsPane.qml", workouts("compact", 1100, 480), false, false, {}};
+    list << State{"workouts-pane", "compact-filters-open", "WorkoutsPane.qml", workouts("compact-filters", 1100, 480),
+                  false, false, {}};
+    list << State{"workouts-pane", "compact-details", "WorkoutsPane.qml", workouts("compact-details", 1100, 480), false,
+                  false, {}};
+
     list << State{"splash", "starting", "Splash.qml", {}, false, false, splash("Signing in")};
     list << State{"splash", "long-message-elided", "Splash.qml", {}, false, false,
                   splash("Importing the ride catalogue and downloading control files for every ride")};

@@ -126,6 +126,7 @@ int drawShellStates(QApplication& app, const QString& outDir)
         {"training-my-plan-settings-sheet", {{"normalPage", 5}}, true},
         {"training-my-plan-finished", {{"normalPage", 5}}, false},
         {"training-plans-tall", {{"normalPage", 5}}, false},
+        {"training-workouts", {{"normalPage", 5}}, false},
         {"settings-page", {{"normalPage", 6}}, false},
         {"ride-start-from-home", {{"normalPage", 1}, {"originPage", 3}}, false},
         {"offline-and-picking-a-road", {{"normalPage", 0}, {"offline", true}, {"trainingPick", true}}, false},
@@ -166,6 +167,9 @@ int drawShellStates(QApplication& app, const QString& outDir)
                     window->resize(820, 1600);
                 if (auto* sheet = window->findChild<QObject*>(QStringLiteral("settingsSheet")); sheet && state.state.endsWith(QLatin1String("sheet")))
                     QMetaObject::invokeMethod(sheet, "open");
+                if (auto* page = window->findChild<QObject*>(QStringLiteral("page:Training"));
+                    page && state.state.endsWith(QLatin1String("workouts")))
+                    page->setProperty("section", QStringLiteral("workouts"));
                 wait(300);
             }
             const QImage image = window->grabWindow();

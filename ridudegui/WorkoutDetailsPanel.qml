@@ -1,0 +1,224 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import velomira
+
+// The workouts pane's selected workout: its profile, figures, tags and
+// description, with the pane's one action pinned below them.
+Rectangle {
+    id: panel
+
+    property Item pane: null
+
+    readonly property var row: pane.selected
+    readonly property bool compact: pane.compact
+    readonly property alias bigGraph: bigGraph
+    readonly property alias description: description
+    readonly property alias descriptionView: descriptionView
+    readonly property alias actionButton: actionButton
+    readonly property string authorLine: row ? [row.author ? qsTr("By %1").arg(row.author) : "", row.typeName || ""]
+                                               .filter(s => s !== "").join(" · ") : ""
+    readonly property string figuresLine: row ? [row.durationText || "",
+                                                 Number(row.tss) > 0 ? qsTr("TSS %1").arg(Math.round(Number(row.tss))) : "",
+                                                 row.ifText ? qsTr("IF %1").arg(row.ifText) : ""]
+                                                .filter(s => s !== "").join("  ·  ") : ""
+
+    // The description is the service's or a file's text: Markdown may carry raw
+    // HTML and pictures, which would be fetched while drawing. Without any "<"
+    // no HTML can start, and "![" can no longer open a picture.
+    function safeMarkdown(text) {
+        return String(text || "").replace(/</g, "&lt;").replace(/!\[/g, "&#33;[")
+    }
+
+    SystemPalette { id: pal; colorGroup: SystemPalette.Active }
+
+    radius: 22
+    color: pane.surface
+    visible: !compact || pane.showingDetails
+
+    Layout.preferredWidth: pane.wide ? 456 : compact ? -1 : parent ? parent.width : 0
+    Layout.maximumWidth: pane.wide ? 456 : Number.POSITIVE_INFINITY
+    Layout.fillWidth: !pane.wide
+    Layout.fillHeight: pane.wide || compact
+    Layout.preferredHeight: pane.wide || compact ? -1 : 460
+
+    Label {
+        objectName: "emptyLabel"
+        visible: !panel.row
+        anchors.centerIn: parent
+        width: parent.width - 48
+        text: qsTr("Select a workout to see its details.")
+        wrapMode: Text.Wrap
+        horizontalAlignment: Text.AlignHCenter
+        color: panel.pane.mutedText
+    }
+
+    ColumnLayout {
+        visible: !!panel.row
+        anchors.fill: parent
+        anchors.margins: panel.compact ? 12 : 24
+        spacing: 0
+
+        SettingsButton {
+            visible: panel.compact
+            Layout.bottomMargin: 8
+            text: "‹  " + qsTr("All workouts")
+            onClicked: panel.pane.showingDetails = false
+        }
+
+        Rectangle {
+            objectName: "profileTile"
+            Layout.fillWidth: true
+            Layout.fillHeight: panel.compact
+            Layout.minimumHeight: panel.compact ? 60 : 0
+            Layout.preferredHeight: panel.compact ? 120 : Math.max(170, Math.min(240, 0.26 * panel.pane.height))
+            radius: 16
+            color: panel.pane.surface2
+            WorkoutPowerGraph {
+                id: bigGraph
+                readonly property real scaleTop: Math.max(maxPowerWatts, ftp) * 1.1
+                anchors.fill: parent
+                anchors.margins: 14
+                anchors.topMargin: 20
+                raised: true
+                powerSamples: panel.row && panel.row.samples ? panel.row.samples : []
+                maxPowerWatts: panel.row && panel.row.maxPower ? panel.row.maxPower : 1
+                workoutDurationSeconds: panel.row && panel.row.graphSeconds ? panel.row.graphSeconds : 1
+                ftp: panel.pane.t ? panel.pane.t.ftp : 200
+                ftpLineColor: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.55)
+            }
+            Label {
+                objectName: "ftpBadge"
+                visible: !panel.compact && bigGraph.ftp > 0
+                x: bigGraph.x + bigGraph.width - width
+                y: bigGraph.y + bigGraph.height - bigGraph.height * bigGraph.ftp / Math.max(1, bigGraph.scaleTop) - height - 3
+                text: qsTr("FTP %1 W").arg(bigGraph.ftp)
+                color: panel.pane.mutedText
+                font.pointSize: Qt.application.font.pointSize - 2
+                leftPadding: 6
+                rightPadding: 6
+                topPadding: 1
+                bottomPadding: 1
+                background: Rectangle { radius: 5; color: Qt.rgba(pal.window.r, pal.window.g, pal.window.b, 0.8) }
+            }
+        }
+
+        Label {
+            Layout.fillWidth: true
+            Layout.topMargin: panel.compact ? 8 : 18
+            text: panel.row ? panel.row.name || "" : ""
+            textFormat: Text.PlainText
+            font.bold: true
+            font.pointSize: Qt.application.font.pointSize + (panel.compact ? 4 : 9)
+            color: pal.windowText
+            wrapMode: Text.Wrap
+        }
+        Label {
+            objectName: "authorLine"
+            visible: text !== ""
+            Layout.fillWidth: true
+            Layout.topMargin: 4
+            text: panel.authorLine
+            textFormat: Text.PlainText
+            color: panel.pane.mutedText
+            elide: Text.ElideRight
+        }
+        Label {
+            objectName: "figuresLine"
+            visible: panel.compact
+            Layout.fillWidth: true
+            Layout.topMargin: 4
+            text: panel.figuresLine
+            textFormat: Text.PlainText
+            color: pal.windowText
+            elide: Text.ElideRight
+        }
+        Flow {
+            objectName: "figuresRow"
+            visible: !panel.compact
+            Layout.fillWidth: true
+            Layout.topMargin: 18
+            spacing: 26
+            WorkoutStat {
+                pane: panel.pane
+                value: panel.row ? panel.row.durationText || "" : ""
+                label: qsTr("Time")
+            }
+            WorkoutStat {
+                pane: panel.pane
+                visible: !!panel.row && Number(panel.row.tss) > 0
+                value: panel.row ? String(Math.round(Number(panel.row.tss) || 0)) : ""
+                label: qsTr("TSS")
+            }
+            WorkoutStat {
+                pane: panel.pane
+                visible: !!panel.row && !!panel.row.ifText
+                value: panel.row ? panel.row.ifText || "" : ""
+                label: qsTr("Intensity")
+            }
+            WorkoutStat {
+                pane: panel.pane
+                visible: !!panel.row && Number(panel.row.maxPower) > 1
+                value: panel.row ? String(panel.row.maxPower || "") : ""
+                unit: qsTr("W")
+                label: qsTr("Hardest effort")
+            }
+        }
+        Flow {
+            objectName: "tagsRow"
+            visible: !panel.compact && !!panel.row && !!panel.row.tags && panel.row.tags.length > 0
+            Layout.fillWidth: true
+            Layout.topMargin: 16
+            spacing: 6
+            Repeater {
+                model: panel.row && panel.row.tags ? panel.row.tags : []
+                Label {
+                    required property var modelData
+                    text: String(modelData)
+                    textFormat: Text.PlainText
+                    color: panel.pane.mutedText
+                    font.pointSize: Qt.application.font.pointSize - 1.5
+                    leftPadding: 10
+                    rightPadding: 10
+                    topPadding: 3
+                    bottomPadding: 3
+                    background: Rectangle { radius: height / 2; color: panel.pane.surface2 }
+                }
+            }
+        }
+        Flickable {
+            id: descriptionView
+            visible: !panel.compact
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.topMargin: 16
+            clip: true
+            contentWidth: width
+            contentHeight: description.height
+            interactive: contentHeight > height
+            flickableDirection: Flickable.VerticalFlick
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar { policy: descriptionView.interactive ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
+            Label {
+                id: description
+                width: descriptionView.width
+                text: panel.safeMarkdown(panel.row ? panel.row.description : "")
+                textFormat: Text.MarkdownText
+                color: panel.pane.mutedText
+                font.family: "Inter"
+                font.pointSize: Qt.application.font.pointSize + 0.5
+                wrapMode: Text.Wrap
+            }
+        }
+        PrimaryButton {
+            id: actionButton
+            Layout.fillWidth: true
+            Layout.topMargin: 14
+            Layout.preferredHeight: panel.compact ? 40 : 52
+            text: "▶  " + panel.pane.actionText
+            font.pointSize: Qt.application.font.pointSize + (panel.compact ? 0 : 2)
+            enabled: !!panel.pane.t && !!panel.row
+            onClicked: panel.pane.ride(panel.row)
+        }
+    }
+}
