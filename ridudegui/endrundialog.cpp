@@ -12,6 +12,8 @@
 #include "util/upload/ridesaver.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QQuickView>
 #include <QScreen>
@@ -41,7 +43,13 @@ EndRunDialogBackend::EndRunDialogBackend(const EndRunDialogArguments& arguments,
     , m_favorite(arguments.startModel.rlv().isFavorite())
     , m_wasFavorite(m_favorite)
 {
-    m_savePath = summaryForRide().rideFilePath();
+    // The summary names the ride by its TCX path, but the FIT file beside it
+    // is the one always written; the TCX only on request.
+    const QString tcxPath = summaryForRide().rideFilePath();
+    if (!tcxPath.isEmpty()) {
+        const QFileInfo tcxFile(tcxPath);
+        m_savePath = tcxFile.dir().filePath(tcxFile.completeBaseName() + QStringLiteral(".fit"));
+    }
     const ActivityFile ridePart = arguments.activityFile.onlyForRidePart();
     m_summary = new PostRideSummary(ridePart, arguments.ftp, arguments.riderWeightKg, this);
 

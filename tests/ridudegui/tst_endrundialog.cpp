@@ -243,8 +243,8 @@ private slots:
     {
         const EndRunDialogArguments arguments = rideArguments(velomira::model::RealLifeVideoFileType::GPX);
         EndRunDialogBackend backend(arguments, services());
-        QVERIFY2(backend.savePath().contains("Col"), qPrintable(backend.savePath()));
-        QVERIFY2(backend.savePath().contains("2024_03_05_07_08_09"), qPrintable(backend.savePath()));
+        // The FIT file is the one always written.
+        QCOMPARE(backend.savePath(), m_environment.filePath("rides/Velomira-Col-2024_03_05_07_08_09.fit"));
         QCOMPARE(EndRunDialogBackend(arguments).savePath(), QString());
     }
 

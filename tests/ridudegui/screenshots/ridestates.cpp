@@ -254,7 +254,7 @@ std::function<void(QQmlContext*, QObject*)> endRunWindow(EndRunShot shot)
             backend->setFavorite(true);
             backend->computeLeaderboardFromList({earlier("Marta Kowalska", 2710, 7), earlier("Jonas Berg", 2855, 8),
                                                  earlier("Léa Dubois", 2930, 9), earlier("Tom O'Neill", 2990, 10),
-                                                 earlier("Sven Aalto", 3020, 11), earlier("Rider One", 3100, 1234),
+                                                 earlier("Sven Aalto", 3020, 11), earlier("Rider One", 2960, 1234),
                                                  earlier("Ana Ruiz", 3150, 12), earlier("Kenji Mori", 3300, 13)});
         } else if (shot == EndRunShot::PersonalBest) {
             backend->setRating(5);
