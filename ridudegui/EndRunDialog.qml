@@ -195,6 +195,7 @@ Rectangle {
                     }
 
                     Flow {
+                        visible: root.s !== null
                         Layout.fillWidth: true
                         spacing: 36
                         BigNumber { label: qsTr("Time"); value: root.s ? root.s.durationText : "" }

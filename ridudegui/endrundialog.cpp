@@ -280,8 +280,6 @@ void EndRunDialogBackend::computeLeaderboardFromList(const std::vector<ActivityS
                                        : QStringLiteral("\u2014")},
                 {"isMe", entry.isMe}};
         }
-    } else {
-        entries.clear();
     }
     m_hasLeaderboard = !entries.empty();
     emit leaderboardChanged();

@@ -248,6 +248,36 @@ private slots:
         QCOMPARE(EndRunDialogBackend(arguments).savePath(), QString());
     }
 
+    // The figures cover the ride part; the note says so when the saved file
+    // holds more than that.
+    void noteTellsOfWarmUpInTheSavedFile_data()
+    {
+        QTest::addColumn<bool>("warmUp");
+        QTest::addColumn<bool>("included");
+        QTest::addColumn<bool>("note");
+        QTest::newRow("warm-up saved") << true << true << true;
+        QTest::newRow("warm-up left out") << true << false << false;
+        QTest::newRow("no warm-up") << false << true << false;
+    }
+
+    void noteTellsOfWarmUpInTheSavedFile()
+    {
+        QFETCH(bool, warmUp);
+        QFETCH(bool, included);
+        QFETCH(bool, note);
+        m_web.settings().setIncludeWarmingUpAndCoolingDownInTcx(included);
+        EndRunDialogArguments arguments = rideArguments(velomira::model::RealLifeVideoFileType::GPX);
+        if (warmUp) {
+            arguments.activityFile = velomira::model::ActivityFile("Col", "Full", true);
+            arguments.activityFile.addSample(
+                velomira::model::ActivitySample::builder(std::chrono::seconds(0))
+                    .type(velomira::model::ActivitySample::WARM_UP)
+                    .build());
+        }
+        EndRunDialogBackend backend(arguments);
+        QCOMPARE(backend.summaryNote().isEmpty(), !note);
+    }
+
     // Discard asks first; only the rider's "Discard" ends the dialog.
     void discardWaitsForTheConfirmation_data()
     {
@@ -374,7 +404,7 @@ private slots:
         QVERIFY(!backend.isPersonalBest());
     }
 
-    // Only the rider's own earlier rides: a personal best without standings.
+    // Only the rider's own earlier rides: a personal best and a place, without standings.
     void ownEarlierRidesMakeAPersonalBest()
     {
         EndRunDialogArguments arguments = rideArguments(velomira::model::RealLifeVideoFileType::GPX);
@@ -383,6 +413,7 @@ private slots:
         QVERIFY(!backend.isPersonalBest());
         backend.computeLeaderboardFromList({earlier("Rider One", 35), earlier("Rider One", 30)});
         QVERIFY(backend.isPersonalBest());
+        QVERIFY(backend.hasLeaderboard());
         QVERIFY(!backend.hasStandingsList());
         QVERIFY(backend.standings().isEmpty());
     }
@@ -423,6 +454,42 @@ private slots:
         QVERIFY(!backend.hasLeaderboard());
         QCOMPARE(backend.positionText(), QString());
         QCOMPARE(backend.gapText(), QString());
+    }
+
+    // Rides that prove nothing about the course are not ranked at all.
+    void leaderboardOnlyForAWholeCourse_data()
+    {
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<bool>("sharing");
+        QTest::addColumn<int>("requests");
+        QTest::newRow("whole course") << 30 << true << 1;
+        QTest::newRow("under 5 s") << 5 << true << 0;
+        QTest::newRow("short of the course") << 25 << true << 0;
+        QTest::newRow("activity sharing off") << 30 << false << 0;
+    }
+
+    void leaderboardOnlyForAWholeCourse()
+    {
+        QFETCH(int, seconds);
+        QFETCH(bool, sharing);
+        QFETCH(int, requests);
+        EndRunDialogArguments arguments = rideArguments(velomira::model::RealLifeVideoFileType::WEB);
+        arguments.activityFile = activityWithLaps({seconds});
+        EndRunDialogServices withSharing = services();
+        withSharing.userProfile = [this, sharing] {
+            const velomira::config::FullUserProfile rider = m_web.handler().userProfile();
+            return velomira::config::FullUserProfile(rider.apiUserProfile().withActivitySharingEnabled(sharing),
+                                                     rider.savedUserProfile());
+        };
+        m_web.service().clearRequests();
+        EndRunDialogBackend backend(arguments, withSharing);
+        QTRY_COMPARE(m_web.service().requests("retrieveActivitiesForRide").size(), requests);
+        QTest::qWait(50);
+        QCOMPARE(m_web.service().requests("retrieveActivitiesForRide").size(), requests);
+        if (!requests) {
+            QVERIFY(!backend.hasLeaderboard());
+            QCOMPARE(backend.positionText(), QString());
+        }
     }
 
     // The ride goes on while the box is up: the call returns before the box

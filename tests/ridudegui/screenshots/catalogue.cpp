@@ -597,6 +597,7 @@ QList<State> states()
                   endRunWindow(EndRunShot::WebRated)};
     list << State{"end-run", "personal-best-narrow", "EndRun.qml", {{"width", 760}, {"height", 900}}, false, false,
                   endRunWindow(EndRunShot::PersonalBest)};
+    list << State{"end-run", "without-back-end", "EndRun.qml", {}, false, false, {}};
     list << State{"save-ride", "saving", "SaveRide.qml", {}, true, false, saveRideWindow("FIT file saved", 62)};
     list << State{"save-ride", "saved", "SaveRide.qml", {}, true, false,
                   saveRideWindow("Ride has been saved successfully", 100)};
