@@ -494,12 +494,12 @@ velomira::maingui::MainWindow* createMainWindow(ApplicationState& state, bool wi
 
     auto* window = new MainWindow(services, nullptr, windowed);
     parts->window = window;
+    velomira::ridudegui::EndRunDialogServices endRunServices;
+    endRunServices.api = state.apiClient();
+    endRunServices.activityDatabase = state.rideDatabase();
+    endRunServices.userProfile = [&state] { return state.accountHandler()->userProfile(); };
     parts->dialogs = std::make_unique<velomira::ridudegui::WindowRideDialogs>(
-        [&state] { return state.createActivitySaver(); },
-        [&state](const velomira::ride::EndRunDialogArguments& arguments) {
-            return state.activityUploads()->createActivityMetaData(arguments);
-        },
-        window);
+        [&state] { return state.createActivitySaver(); }, endRunServices, window);
     parts->services.dialogs = parts->dialogs.get();
 
     wireSections(state, *window);

@@ -605,7 +605,12 @@ QList<State> states()
     list << State{"load-competitor", "file-accepted", "LoadCompetitor.qml", {}, false, false, loadCompetitor(true)};
     list << State{"create-course", "opened", "CreateCourse.qml", {}, true, false, createCourseWindow(false)};
     list << State{"create-course", "named-range", "CreateCourse.qml", {}, false, false, createCourseWindow(true)};
-    list << State{"end-run", "riding", "EndRun.qml", {}, true, false, endRunWindow()};
+    list << State{"end-run", "riding", "EndRun.qml", {}, true, false, endRunWindow(EndRunShot::Riding)};
+    list << State{"end-run", "web-ride-rated-with-standings", "EndRun.qml", {}, true, false,
+                  endRunWindow(EndRunShot::WebRated)};
+    list << State{"end-run", "personal-best-narrow", "EndRun.qml", {{"width", 760}, {"height", 900}}, false, false,
+                  endRunWindow(EndRunShot::PersonalBest)};
+    list << State{"end-run", "without-back-end", "EndRun.qml", {}, false, false, {}};
     list << State{"save-ride", "saving", "SaveRide.qml", {}, true, false, saveRideWindow("FIT file saved", 62)};
     list << State{"save-ride", "saved", "SaveRide.qml", {}, true, false,
                   saveRideWindow("Ride has been saved successfully", 100)};

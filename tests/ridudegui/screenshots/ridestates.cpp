@@ -3,6 +3,9 @@
 #include "generalgui/quantityprinter.h"
 #include "model/reallifevideo.h"
 #include "model/workout.h"
+#include "config/velomirasettings.h"
+#include "ride/storage/activitydatabase.h"
+#include "ride/storage/databasemanager.h"
 #include "ridudegui/endrundialog.h"
 #include "ridudegui/ridedetailsbackend.h"
 #include "ridudegui/ridestart/createcoursedialog.h"
@@ -11,6 +14,7 @@
 #include "video/predownloadlookup.h"
 #include "video/thumbnailer.h"
 
+#include <QJsonObject>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QSortFilterProxyModel>
@@ -188,19 +192,33 @@ std::function<void(QQmlContext*, QObject*)> saveRideWindow(const QString& messag
     };
 }
 
-std::function<void(QQmlContext*, QObject*)> endRunWindow()
+std::function<void(QQmlContext*, QObject*)> endRunWindow(EndRunShot shot)
 {
-    return [](QQmlContext* context, QObject* owner) {
+    return [=](QQmlContext* context, QObject* owner) {
         // The back-end keeps a reference to its arguments, so they outlive every state.
         static velomira::ride::EndRunDialogArguments arguments;
+        // An empty activity database in a folder of its own names the ride file; kept for the program's life.
+        static QTemporaryDir folder;
+        static auto* database = new velomira::ride::ActivityDatabase(
+            *new velomira::util::DatabaseManager(folder.filePath("velomira.db")), folder.path());
+        velomira::config::VelomiraSettings().setTcxFolder(QStringLiteral("/home/rider/Documents/Velomira/Rides"));
+        const bool web = shot != EndRunShot::Riding;
+        velomira::model::RealLifeVideo ride = catalogueRide(false);
+        if (!web) {
+            const velomira::model::RealLifeVideoDetails details("Col du Mont Blanc.gpx", "Col du Mont Blanc", "",
+                                                                velomira::model::RealLifeVideoFileType::GPX);
+            ride = velomira::model::RealLifeVideo(details, ride.videoInformationItems(), ride.courses(),
+                                                  ride.distanceMappings(), ride.profile(), {}, {}, {});
+        }
         arguments.startModel = velomira::model::RideStartModel::forSimModeRide(
-            catalogueRide(false), velomira::model::Course::createCompleteDistanceCourse("Full ride", 23400), {}, false,
-            0, false);
-        arguments.phase = velomira::model::ActivityPhase::RIDE;
+            ride, velomira::model::Course::createCompleteDistanceCourse("Full ride", 23400), {}, false, 0, false);
+        arguments.phase = shot == EndRunShot::PersonalBest ? velomira::model::ActivityPhase::COOL_DOWN
+                                                            : velomira::model::ActivityPhase::RIDE;
         arguments.ftp = 250;
         arguments.riderWeightKg = 74;
         // 50 minutes up the first 12 km: surges every five minutes.
-        arguments.activityFile = velomira::model::ActivityFile("Col du Mont Blanc", "Full ride", true);
+        arguments.activityFile = velomira::model::ActivityFile("Col du Mont Blanc", "Full ride",
+                                                               QDateTime(QDate(2026, 5, 17), QTime(9, 30)), true);
         for (int second = 0; second <= 3000; ++second) {
             const int watts = second % 300 < 40 ? 330 : (second % 300 < 200 ? 215 : 170);
             arguments.activityFile.addSample(velomira::model::ActivitySample::builder(std::chrono::seconds(second))
@@ -211,11 +229,39 @@ std::function<void(QQmlContext*, QObject*)> endRunWindow()
                                                  .pedalBalance(51)
                                                  .speed(4.0)
                                                  .distance(second * 4.0)
+                                                 .distanceOnTrack(second * 4.0)
                                                  .altitude(400 + second * 0.27)
                                                  .build());
         }
-        context->setContextProperty(QStringLiteral("ert"),
-                                    new velomira::ridudegui::EndRunDialogBackend(arguments, owner));
+        velomira::ridudegui::EndRunDialogServices services;
+        services.activityDatabase = database;
+        services.userProfile = [] {
+            return velomira::config::FullUserProfile(
+                velomira::config::ApiUserProfile::fromJson(
+                    QJsonObject{{"userID", 1234}, {"userName", QStringLiteral("Rider One")}}),
+                velomira::config::SavedUserProfile());
+        };
+        auto* backend = new velomira::ridudegui::EndRunDialogBackend(arguments, services, owner);
+        const auto earlier = [](const QString& name, int seconds, int riderId) {
+            return velomira::model::ActivitySummary::builder()
+                .riderName(name)
+                .riderId(riderId)
+                .rideDuration(std::chrono::seconds(seconds))
+                .build();
+        };
+        if (shot == EndRunShot::WebRated) {
+            backend->setRating(4);
+            backend->setFavorite(true);
+            backend->computeLeaderboardFromList({earlier("Marta Kowalska", 2710, 7), earlier("Jonas Berg", 2855, 8),
+                                                 earlier("Léa Dubois", 2930, 9), earlier("Tom O'Neill", 2990, 10),
+                                                 earlier("Sven Aalto", 3020, 11), earlier("Rider One", 2960, 1234),
+                                                 earlier("Ana Ruiz", 3150, 12), earlier("Kenji Mori", 3300, 13)});
+        } else if (shot == EndRunShot::PersonalBest) {
+            backend->setRating(5);
+            backend->computeLeaderboardFromList({earlier("Rider One", 3100, 1234), earlier("Marta Kowalska", 3050, 7),
+                                                 earlier("Jonas Berg", 3240, 8)});
+        }
+        context->setContextProperty(QStringLiteral("ert"), backend);
     };
 }
 

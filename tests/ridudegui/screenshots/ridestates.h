@@ -10,7 +10,10 @@
 // catalogue's states.
 std::function<void(QQmlContext*, QObject*)> rideStartPage(bool loop, bool withWorkout, bool downloading);
 std::function<void(QQmlContext*, QObject*)> saveRideWindow(const QString& message, int progress);
-std::function<void(QQmlContext*, QObject*)> endRunWindow();
+// The end-of-ride dialog: a local ride stopped while riding; a rated web ride
+// with its standings; a personal best saved from the cool-down.
+enum class EndRunShot { Riding, WebRated, PersonalBest };
+std::function<void(QQmlContext*, QObject*)> endRunWindow(EndRunShot shot);
 // The ride-start page with recorded competitors, two of them picked.
 std::function<void(QQmlContext*, QObject*)> rideStartWithCompetitors();
 // The competitor tables and workout graphs on their own; selected rows picked.
