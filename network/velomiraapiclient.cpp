@@ -3,6 +3,7 @@
 #include "config/velomirasettings.h"
 #include "config/version.h"
 #include "network/uploadutil.h"
+#include "network/videofilereply.h"
 #include "util/logging.h"
 
 #include <QHostAddress>
@@ -35,14 +36,6 @@ constexpr auto kActivityTraceTimeout = 25000ms;
 constexpr auto kNoTimeout = 0ms;
 
 const char* const kEnvironmentVariable = "VELOMIRA_API_URL";
-
-bool isLoopbackHost(const QString& host)
-{
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
 
 // The environment value, read once per process.
 QString environmentRootOverride()

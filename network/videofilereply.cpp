@@ -2,6 +2,7 @@
 
 #include "util/logging.h"
 
+#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -15,8 +16,20 @@ using velomira::model::VideoInformation;
 
 bool isAcceptableServiceAddress(const QUrl& url)
 {
-    return url.isValid() && url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0
-        && !url.host().isEmpty();
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    if (url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0)
+        return true;
+    // A service on this machine (the demo service) serves plain http; nothing on the way can change it.
+    return url.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0 && isLoopbackHost(url.host());
+}
+
+bool isLoopbackHost(const QString& host)
+{
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
 }
 
 VideoFileReply::VideoFileReply(const VideoInformation& requested, QNetworkReply* reply)

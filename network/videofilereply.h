@@ -34,7 +34,11 @@ private:
 };
 
 // Addresses the service hands out for video files are only followed when they
-// are https with a host: a plain-http or file address could be injected.
+// are https with a host, or plain http to a loopback address: a plain-http
+// address elsewhere or a file address could be injected.
 bool isAcceptableServiceAddress(const QUrl& url);
+
+// "localhost" or a loopback address: a peer on this machine only.
+bool isLoopbackHost(const QString& host);
 
 } // namespace velomira::network

@@ -367,6 +367,7 @@ int runEndRunDialogQml(const EndRunDialogArguments& arguments, const EndRunDialo
     dialog.title = QCoreApplication::translate("QObject", "End Ride?");
     dialog.minimumSize = QSize(560, 520);
     dialog.openingSize = defaultEndRunDialogSize();
+    dialog.geometryKey = QStringLiteral("geometry/EndRunDialogV2");
     runTopLevelDialog(dialog, parent, [&, parent](QQuickView* view) {
         QObject::connect(backend.get(), &EndRunDialogBackend::discardConfirmRequested, view,
                          [&backend, parent] { askToDiscard(*backend, parent); });

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <QRect>
 #include <QSize>
 #include <QString>
 
 #include <functional>
+#include <optional>
+
+class QVariant;
 
 class QObject;
 class QQuickView;
@@ -21,12 +25,24 @@ struct TopLevelDialog
     QString title;
     QSize minimumSize;
     QSize openingSize;
+    // Settings key under which the window's place is kept between runs; none when empty.
+    QString geometryKey;
 };
+
+// A saved window rectangle worth restoring: valid, at least the minimum size
+// and showing enough of itself on some screen.
+std::optional<QRect> restorableDialogGeometry(const QVariant& saved, const QSize& minimum);
+
+// The rectangle moved and shrunk into the available area of the screen it
+// overlaps most (its top edge kept clear of a menu bar), so that a window saved
+// on a larger screen opens whole.
+QRect fittedToScreen(const QRect& rect);
 
 // Shows the dialog in an application-modal window and waits in a nested loop
 // until that window closes, whether the back-end emitted shouldClose() or the
 // rider closed the window. wire connects what the runner serves itself (message
-// boxes and such), with the view as the context object.
+// boxes and such), with the view as the context object. A dialog with a geometry
+// key reopens where the rider left it and stores its place whenever it closes.
 void runTopLevelDialog(const TopLevelDialog& dialog, QWidget* parent,
                        const std::function<void(QQuickView* view)>& wire = {});
 

@@ -6,6 +6,7 @@
 #include "importer/workoutmanager.h"
 #include "ridudegui/messagebox.h"
 #include "ridudegui/shelloverlayhost.h"
+#include "ridudegui/topleveldialog.h"
 #include "ridudegui/training/workoutrows.h"
 
 #include <QCoreApplication>
@@ -309,17 +310,6 @@ void WorkoutChooserDialogBackend::sortByColumn(int column)
     emit sortApplied(m_selectedRow);
 }
 
-std::optional<QRect> restorableDialogGeometry(const QVariant& saved, const QSize& minimum)
-{
-    if (saved.typeId() != QMetaType::QRect)
-        return std::nullopt;
-    const QRect rect = saved.toRect();
-    if (!rect.isValid() || rect.width() < minimum.width() || rect.height() < minimum.height()
-        || !isRectVisibleOnAnyScreen(rect))
-        return std::nullopt;
-    return rect;
-}
-
 bool runWorkoutChooserDialogQml(const model::RealLifeVideo& ride, const model::Course& course,
                                 const std::set<QString>& tags, std::unique_ptr<util::WorkoutItemModel>&& model,
                                 const QString& workoutsFolder, int ftp, QWidget* parent, model::Workout* chosen,
@@ -327,50 +317,29 @@ bool runWorkoutChooserDialogQml(const model::RealLifeVideo& ride, const model::C
 {
     auto backend = std::make_unique<WorkoutChooserDialogBackend>(ride, course, tags, std::move(model),
                                                                  workoutsFolder, ftp, manager);
-    auto view = std::make_unique<QQuickView>();
-    view->setTitle(tr("Choose Workout"));
-    view->setFlags(Qt::Dialog);
-    view->setModality(Qt::ApplicationModal);
-    view->setResizeMode(QQuickView::SizeRootObjectToView);
-    view->setMinimumSize(kMinimumSize);
-
-    const std::optional<QRect> geometry =
-        restorableDialogGeometry(config::VelomiraSettings().value(kGeometryKey), kMinimumSize);
-    if (geometry)
-        view->setGeometry(*geometry);
-    view->rootContext()->setContextProperty(QStringLiteral("wcd"), backend.get());
-
-    auto loop = std::make_unique<QEventLoop>();
+    TopLevelDialog dialog;
+    dialog.backend = backend.get();
+    dialog.contextName = QStringLiteral("wcd");
+    dialog.source = QStringLiteral("qrc:/qt/qml/velomira/ridudegui/WorkoutChooserDialog.qml");
+    dialog.title = tr("Choose Workout");
+    dialog.minimumSize = kMinimumSize;
+    dialog.openingSize = kDefaultSize;
+    dialog.geometryKey = kGeometryKey;
     WorkoutChooserDialogBackend* chooser = backend.get();
-    QObject::connect(chooser, &WorkoutChooserDialogBackend::confirmTooLongRequested, view.get(), [chooser, parent] {
-        const int answer = velomira::ui::warning(
-            parent, tr("Workout too long"),
-            tr("This workout will take longer than it will take to finish the ride.<br> Are you sure you want to "
-               "continue?"),
-            velomira::ui::Yes | velomira::ui::No, velomira::ui::No);
-        if (answer == velomira::ui::Yes)
-            chooser->confirmTooLong();
+    runTopLevelDialog(dialog, parent, [chooser, parent](QQuickView* view) {
+        QObject::connect(chooser, &WorkoutChooserDialogBackend::confirmTooLongRequested, view, [chooser, parent] {
+            const int answer = velomira::ui::warning(
+                parent, tr("Workout too long"),
+                tr("This workout will take longer than it will take to finish the ride.<br> Are you sure you want "
+                   "to continue?"),
+                velomira::ui::Yes | velomira::ui::No, velomira::ui::No);
+            if (answer == velomira::ui::Yes)
+                chooser->confirmTooLong();
+        });
     });
-    QObject::connect(chooser, &WorkoutChooserDialogBackend::shouldClose, view.get(), &QWindow::close);
-    // The close event's type is private to Qt Quick, so the signal is named.
-    QObject::connect(view.get(), SIGNAL(closing(QQuickCloseEvent*)), loop.get(), SLOT(quit()));
-
-    view->setSource(QUrl(QStringLiteral("qrc:/qt/qml/velomira/ridudegui/WorkoutChooserDialog.qml")));
-    if (geometry)
-        view->show();
-    else
-        placeDialogWindow(view.get(), parent, kDefaultSize.width(), kDefaultSize.height());
-    // The window may already have been closed while its QML was loading.
-    if (view->isVisible())
-        loop->exec();
-
-    config::VelomiraSettings().setValue(kGeometryKey, view->geometry());
     const bool accepted = backend->accepted();
     if (accepted && chosen)
         *chosen = backend->selectedWorkout();
-    loop.reset();
-    view.reset();
-    backend.reset();
     return accepted;
 }
 

@@ -143,10 +143,6 @@ private:
     QVariantList m_rows;
 };
 
-// A saved window rectangle worth restoring: valid, at least the minimum size
-// and showing enough of itself on some screen.
-std::optional<QRect> restorableDialogGeometry(const QVariant& saved, const QSize& minimum);
-
 // Runs the Choose Workout dialog in a modal window of its own until it closes;
 // true when a workout was chosen, which is then copied into chosen (when given).
 bool runWorkoutChooserDialogQml(const model::RealLifeVideo& ride, const model::Course& course,

@@ -2,6 +2,7 @@
 
 #include "ridudegui/qmlmodule.h"
 #include "ridudegui/shelloverlayhost.h"
+#include "ridudegui/topleveldialog.h"
 
 #include <QApplication>
 #include <QQmlContext>
@@ -287,6 +288,29 @@ private slots:
         const QRect rect = relative.translated(area.right() + 1, area.bottom() + 1);
         QCOMPARE(isRectVisibleOnAnyScreen(rect), expected);
         QVERIFY(isRectVisibleOnAnyScreen(area));
+    }
+
+    void savedGeometryIsFittedToItsScreen_data()
+    {
+        QTest::addColumn<QRect>("saved");
+        QTest::addColumn<QRect>("fitted");
+        // Relative to the screen's available area, whose top 32 pixels stay clear.
+        QTest::newRow("inside stays") << QRect(10, 40, 300, 200) << QRect(10, 40, 300, 200);
+        QTest::newRow("under the top strip moves down") << QRect(10, 0, 300, 200) << QRect(10, 32, 300, 200);
+        QTest::newRow("past the right edge moves left") << QRect(700, 40, 300, 200) << QRect(500, 40, 300, 200);
+        QTest::newRow("left of the screen moves right") << QRect(-50, 40, 300, 200) << QRect(0, 40, 300, 200);
+        QTest::newRow("larger than the screen shrinks")
+            << QRect(100, 100, 2000, 2000) << QRect(0, 32, 800, 768);
+    }
+
+    void savedGeometryIsFittedToItsScreen()
+    {
+        QFETCH(QRect, saved);
+        QFETCH(QRect, fitted);
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        QCOMPARE(area.size(), QSize(800, 800)); // the cases are drawn for the offscreen screen
+        QCOMPARE(velomira::ridudegui::fittedToScreen(saved.translated(area.topLeft())),
+                 fitted.translated(area.topLeft()));
     }
 };
 

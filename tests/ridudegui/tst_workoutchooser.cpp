@@ -1,4 +1,5 @@
 #include "ridudegui/training/workoutchooserdialog.h"
+#include "ridudegui/topleveldialog.h"
 
 #include "importer/workoutitemmodel.h"
 #include "importer/workoutmanager.h"

@@ -182,6 +182,10 @@ void TestVideoUrlChooser::parsesAnswer_data()
     QTest::newRow("not an object") << QByteArray("[1,2]") << false << -1 << QByteArray();
     QTest::newRow("plain http refused") << answer(QStringLiteral("http://cdn.example.org/v/a.mp4")) << false << -1
                                         << QByteArray();
+    QTest::newRow("plain http on this machine") << answer(QStringLiteral("http://127.0.0.1:8085/videos/1.mp4")) << true
+                                                << 1280 << QByteArray::fromHex("00ff10");
+    QTest::newRow("plain http to a look-alike host refused")
+        << answer(QStringLiteral("http://127.0.0.1.example.org/v/a.mp4")) << false << -1 << QByteArray();
     QTest::newRow("file address refused") << answer(QStringLiteral("file:///etc/passwd")) << false << -1 << QByteArray();
     QTest::newRow("no host refused") << answer(QStringLiteral("https:///v/a.mp4")) << false << -1 << QByteArray();
     QJsonObject withHttpHash = QJsonDocument::fromJson(answer(QStringLiteral("https://cdn.example.org/a.mp4"))).object();
