@@ -222,7 +222,7 @@ Rectangle {
     component WizardPage: ScrollView {
         id: page
         default property alias content: pageColumn.data
-        property int spacing: 14
+        property int columnSpacing: 14
         clip: true
         contentWidth: availableWidth
         ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
@@ -233,7 +233,7 @@ Rectangle {
                 id: pageColumn
                 x: root.pad
                 width: parent.width - 2 * root.pad
-                spacing: page.spacing
+                spacing: page.columnSpacing
             }
         }
     }
@@ -259,7 +259,8 @@ Rectangle {
         onValueModified: weightModified(value / 10)
         // A new unit: the range moves first, then the value in the new unit.
         Connections {
-            target: root.m
+            // A plain map standing in for the back-end has no signals.
+            target: typeof root.m.unitSystemChanged === "function" ? root.m : null
             ignoreUnknownSignals: true
             function onUnitSystemChanged() {
                 Qt.callLater(function() { box.value = Math.round(box.weight * 10) })
@@ -281,6 +282,7 @@ Rectangle {
             ColumnLayout {
                 id: header
                 Layout.fillWidth: true
+                Layout.minimumWidth: 0
                 Layout.leftMargin: root.pad
                 Layout.rightMargin: root.pad
                 Layout.topMargin: root.compact ? 14 : 28
@@ -331,13 +333,15 @@ Rectangle {
             StackLayout {
                 id: pages
                 Layout.fillWidth: true
+                // A very narrow sheet squeezes its parts rather than let them spill out.
+                Layout.minimumWidth: 0
                 Layout.fillHeight: true
                 Layout.topMargin: root.compact ? 10 : 20
                 currentIndex: root.currentPage
 
                 // Welcome
                 WizardPage {
-                    spacing: 10
+                    columnSpacing: 10
                     HelpText {
                         text: qsTr("<p>We'll walk through:</p><ul><li><b>Rider profile</b> — units (metric/imperial), weight, bike weight (used for the ride physics simulation)</li><li><b>Sensors</b> — heart rate, power, cadence, and smart trainer if you have them</li><li><b>Network &amp; video quality</b> — pick the best download region and HD/4K based on your machine</li><li><b>Ride screen preferences</b> — layout, map, and in-ride display options</li></ul><p>Everything you set here can be changed later from <b>Settings</b>.</p><p>Click <b>Next</b> when you're ready.</p>")
                     }
@@ -547,6 +551,7 @@ Rectangle {
 
             RowLayout {
                 Layout.fillWidth: true
+                Layout.minimumWidth: 0
                 Layout.topMargin: root.compact ? 10 : 18
                 Layout.bottomMargin: root.compact ? 10 : 22
                 Layout.leftMargin: root.pad - 8
@@ -591,7 +596,11 @@ Rectangle {
                     rightPadding: 28
                     font.weight: Font.DemiBold
                     hoverEnabled: true
-                    Layout.minimumWidth: 120
+                    // Preferred, not a minimum: on a very narrow sheet the footer shrinks rather than spill out.
+                    implicitWidth: Math.max(120, implicitContentWidth + leftPadding + rightPadding)
+                    Layout.fillWidth: true
+                    Layout.maximumWidth: implicitWidth
+                    Layout.minimumWidth: 0
                     onClicked: root.next()
                     background: Rectangle {
                         radius: 12
