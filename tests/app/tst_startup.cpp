@@ -16,6 +16,8 @@
 #include "ridudegui/messagebox.h"
 #include "ridudegui/ridedetailsbackend.h"
 #include "ridudegui/settings/integrationspanebackend.h"
+#include "ridudegui/setup/firstrunwizardbackend.h"
+#include "ridudegui/shelloverlayhost.h"
 #include "ridudegui/training/trainingbackend.h"
 #include "ridudegui/termsandconditionsdialogbackend.h"
 #include "tests/importer/webimportfixtures.h"
@@ -59,6 +61,16 @@ QObject* shellObject(velomira::maingui::MainWindow& window, const QString& name)
     QObject* found = root->findChild<QObject*>(name);
     return found ? found : root->contentItem()->findChild<QObject*>(name);
 }
+
+// What one run from the splash to the quit shows of the first-run wizard:
+// whether it came up over the shell, and whether onboarding was recorded
+// as completed by the time the main window was left.
+struct WizardRun
+{
+    bool wizardOverShell = false;
+    bool mainWindowShown = false;
+    bool onboardingCompleted = false;
+};
 
 // What the rider does in the terms dialog.
 enum class TermsAnswer { Accept, Disagree, ReconsiderThenAccept };
@@ -113,6 +125,41 @@ class TestStartup : public QObject
     {
         sequence.setDialogRunner(dialogRunner(terms));
         sequence.start();
+    }
+
+    WizardRun runUntilMainWindow()
+    {
+        auto state = makeState(true);
+        velomira::test::FakeSensorHub ant;
+        velomira::test::FakeSensorHub ble;
+        WizardRun run;
+        velomira::app::RunOptions options;
+        options.windowed = true;
+        options.hubs = {&ant, &ble};
+        options.startupDialogs = dialogRunner(TermsAnswer::Accept);
+        options.mainWindowShown = [&run](velomira::maingui::MainWindow& window) {
+            run.mainWindowShown = window.shellRoot() != nullptr;
+            // The wizard's own loop runs this timer too: the rider finishes it, then quits.
+            auto* poll = new QTimer(&window);
+            QObject::connect(poll, &QTimer::timeout, &window, [&run, shown = &window] {
+                auto* wizard = shown->findChild<FirstRunWizardBackend*>();
+                if (wizard && !run.wizardOverShell) {
+                    run.wizardOverShell = velomira::ridudegui::ShellOverlayHost::instance().openDialogCount() == 1;
+                    wizard->finishWizard();
+                    return;
+                }
+                if (velomira::ridudegui::ShellOverlayHost::instance().openDialogCount() > 0)
+                    return;
+                run.onboardingCompleted = velomira::config::VelomiraSettings().onboardingCompleted();
+                shown->quitGuard().handleShellCloseRequest();
+            });
+            poll->start(20);
+        };
+        const int result = velomira::app::runApplication(*static_cast<QApplication*>(QCoreApplication::instance()),
+                                                         std::move(state), std::move(options));
+        if (result != 0)
+            qWarning() << "run ended with" << result;
+        return run;
     }
 
 private slots:
@@ -368,6 +415,20 @@ private slots:
         QVERIFY(!flagHost.isEmpty());
         QVERIFY(m_catalogue->staticFileHostUrl().startsWith(flagHost));
         QCOMPARE(*events, expected);
+    }
+
+    void firstRunPassesThroughTheWizardIntoTheMainWindowOnce()
+    {
+        velomira::config::VelomiraSettings().setOnboardingCompleted(false);
+        const WizardRun first = runUntilMainWindow();
+        QVERIFY(first.mainWindowShown);
+        QVERIFY(first.wizardOverShell);
+        QVERIFY(first.onboardingCompleted);
+
+        const WizardRun second = runUntilMainWindow();
+        QVERIFY(second.mainWindowShown);
+        QVERIFY(!second.wizardOverShell);
+        QVERIFY(second.onboardingCompleted);
     }
 
     void servicesAreTornDownInReverseOrderOfCreation()
