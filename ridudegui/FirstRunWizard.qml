@@ -424,6 +424,7 @@ Rectangle {
                         onClicked: root.m.requestConfigureSensors()
                     }
                     ResultCard {
+                        objectName: "sensorResult"
                         html: root.m.sensorSummaryHtml
                     }
                 }
@@ -439,6 +440,7 @@ Rectangle {
                         onClicked: root.m.requestRunNetworkTest()
                     }
                     ResultCard {
+                        objectName: "networkResult"
                         html: root.m.networkSummaryHtml
                     }
                 }
