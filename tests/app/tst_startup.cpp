@@ -15,6 +15,7 @@
 #include "ridudegui/homebackend.h"
 #include "ridudegui/messagebox.h"
 #include "ridudegui/ridedetailsbackend.h"
+#include "ridudegui/settings/generalpanebackend.h"
 #include "ridudegui/settings/integrationspanebackend.h"
 #include "ridudegui/setup/firstrunwizardbackend.h"
 #include "ridudegui/shelloverlayhost.h"
@@ -62,13 +63,16 @@ QObject* shellObject(velomira::maingui::MainWindow& window, const QString& name)
     return found ? found : root->contentItem()->findChild<QObject*>(name);
 }
 
-// What one run from the splash to the quit shows of the first-run wizard:
-// whether it came up over the shell, and whether onboarding was recorded
-// as completed by the time the main window was left.
+// What one run from the splash to the quit shows of the first-run wizard.
 struct WizardRun
 {
-    bool wizardOverShell = false;
     bool mainWindowShown = false;
+    // It came up over the shell by itself once the window stood.
+    bool wizardAtStart = false;
+    // It came up over the shell on the General pane's request, with onboarding cleared meanwhile.
+    bool wizardFromGeneralPane = false;
+    bool onboardingClearedWhileRerun = false;
+    // Recorded by the time the rider left the main window.
     bool onboardingCompleted = false;
 };
 
@@ -127,7 +131,9 @@ class TestStartup : public QObject
         sequence.start();
     }
 
-    WizardRun runUntilMainWindow()
+    // The rider finishes a wizard that opens by itself, asks the General pane
+    // for it again when rerun is set (and cancels that one), then quits.
+    WizardRun runUntilMainWindow(bool rerun)
     {
         auto state = makeState(true);
         velomira::test::FakeSensorHub ant;
@@ -137,19 +143,36 @@ class TestStartup : public QObject
         options.windowed = true;
         options.hubs = {&ant, &ble};
         options.startupDialogs = dialogRunner(TermsAnswer::Accept);
-        options.mainWindowShown = [&run](velomira::maingui::MainWindow& window) {
+        options.mainWindowShown = [&run, rerun](velomira::maingui::MainWindow& window) {
             run.mainWindowShown = window.shellRoot() != nullptr;
-            // The wizard's own loop runs this timer too: the rider finishes it, then quits.
+            auto* general = qobject_cast<GeneralPaneBackend*>(
+                window.engine()->rootContext()->contextProperty(QStringLiteral("general")).value<QObject*>());
+            auto asked = std::make_shared<bool>(false);
+            auto answered = std::make_shared<QPointer<FirstRunWizardBackend>>();
+            // The wizard's own loop runs this timer too.
             auto* poll = new QTimer(&window);
-            QObject::connect(poll, &QTimer::timeout, &window, [&run, shown = &window] {
+            QObject::connect(poll, &QTimer::timeout, &window, [&run, rerun, general, asked, answered, shown = &window] {
+                const bool overShell = velomira::ridudegui::ShellOverlayHost::instance().openDialogCount() == 1;
                 auto* wizard = shown->findChild<FirstRunWizardBackend*>();
-                if (wizard && !run.wizardOverShell) {
-                    run.wizardOverShell = velomira::ridudegui::ShellOverlayHost::instance().openDialogCount() == 1;
-                    wizard->finishWizard();
+                if (wizard && wizard != answered->data()) {
+                    *answered = wizard;
+                    if (*asked) {
+                        run.wizardFromGeneralPane = overShell;
+                        run.onboardingClearedWhileRerun = !velomira::config::VelomiraSettings().onboardingCompleted();
+                        wizard->cancelWizard();
+                    } else {
+                        run.wizardAtStart = overShell;
+                        wizard->finishWizard();
+                    }
                     return;
                 }
                 if (velomira::ridudegui::ShellOverlayHost::instance().openDialogCount() > 0)
                     return;
+                if (rerun && !*asked && general) {
+                    *asked = true;
+                    general->rerunSetupWizard();
+                    return;
+                }
                 run.onboardingCompleted = velomira::config::VelomiraSettings().onboardingCompleted();
                 shown->quitGuard().handleShellCloseRequest();
             });
@@ -420,14 +443,17 @@ private slots:
     void firstRunPassesThroughTheWizardIntoTheMainWindowOnce()
     {
         velomira::config::VelomiraSettings().setOnboardingCompleted(false);
-        const WizardRun first = runUntilMainWindow();
+        const WizardRun first = runUntilMainWindow(false);
         QVERIFY(first.mainWindowShown);
-        QVERIFY(first.wizardOverShell);
+        QVERIFY(first.wizardAtStart);
         QVERIFY(first.onboardingCompleted);
 
-        const WizardRun second = runUntilMainWindow();
+        // The next start goes straight to the window; the General pane opens the wizard again.
+        const WizardRun second = runUntilMainWindow(true);
         QVERIFY(second.mainWindowShown);
-        QVERIFY(!second.wizardOverShell);
+        QVERIFY(!second.wizardAtStart);
+        QVERIFY(second.wizardFromGeneralPane);
+        QVERIFY(second.onboardingClearedWhileRerun);
         QVERIFY(second.onboardingCompleted);
     }
 
