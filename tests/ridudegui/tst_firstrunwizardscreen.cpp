@@ -2,6 +2,7 @@
 // moves between pages with the back-end call each makes, the keys, the
 // weight boxes and the short-window layout.
 #include "ridudegui/qmlmodule.h"
+#include "ridudegui/setup/firstrunwizard.h"
 #include "ridudegui/setup/firstrunwizardbackend.h"
 
 #include "config/sensorconfiguration.h"
@@ -16,6 +17,7 @@
 #include <QQmlEngine>
 #include <QQmlExpression>
 #include <QQuickItem>
+#include <QGuiApplication>
 #include <QQuickView>
 #include <QSettings>
 #include <QSignalSpy>
@@ -259,6 +261,52 @@ private slots:
         m_wizard->refreshSensorSummary();
         QVERIFY(card->property("html").toString().contains(QStringLiteral("Garage")));
         QCOMPARE(page(), 2);
+    }
+
+    // Without the shell the wizard gets a window of its own and the call
+    // returns at once; however that window closes, onboarding is recorded,
+    // the panes are refreshed and the back-end goes.
+    void withoutTheShellItRunsInAWindowOfItsOwn_data()
+    {
+        QTest::addColumn<bool>("closeBox");
+        QTest::newRow("close box") << true;
+        QTest::newRow("cancel") << false;
+    }
+
+    void withoutTheShellItRunsInAWindowOfItsOwn()
+    {
+        QFETCH(bool, closeBox);
+        m_rider->signIn();
+        m_rider->settings->setOnboardingCompleted(true);
+        QObject owner;
+        int refreshed = 0;
+        velomira::ridudegui::FirstRunWizardServices services;
+        services.settings = m_rider->settings.get();
+        services.accountHandler = m_rider->handler.get();
+        services.rideEtaEstimator = m_estimator.get();
+        services.afterRun = [&refreshed] { ++refreshed; };
+        velomira::ridudegui::launchSetupWizard(services, &owner, nullptr);
+
+        QQuickView* window = nullptr;
+        for (QWindow* candidate : QGuiApplication::topLevelWindows()) {
+            if (candidate->isVisible() && candidate->title() == QStringLiteral("Velomira — First Run Setup"))
+                window = qobject_cast<QQuickView*>(candidate);
+        }
+        QVERIFY(window);
+        QCOMPARE(window->minimumSize(), QSize(560, 480));
+        QVERIFY(window->rootObject());
+        QCOMPARE(window->rootObject()->property("asCard").toBool(), false);
+        QVERIFY(!velomira::config::VelomiraSettings().onboardingCompleted());
+        auto* backend = owner.findChild<FirstRunWizardBackend*>();
+        QVERIFY(backend);
+        const QPointer<FirstRunWizardBackend> alive(backend);
+        if (closeBox)
+            window->close();
+        else
+            backend->cancelWizard();
+        QVERIFY(velomira::config::VelomiraSettings().onboardingCompleted());
+        QCOMPARE(refreshed, 1);
+        QTRY_VERIFY(!alive);
     }
 
 public slots:
