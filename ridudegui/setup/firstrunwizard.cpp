@@ -25,24 +25,24 @@ const QString kSensorDialogSource = QStringLiteral("qrc:/qt/qml/velomira/ridudeg
 
 // The other dialogs run their own loops, so they open after the QML call
 // that asked for them has returned; the page's card follows once they close.
+void runOnRequest(FirstRunWizardBackend* backend, void (FirstRunWizardBackend::*request)(),
+                  const std::function<void()>& dialog, void (FirstRunWizardBackend::*announce)(), QObject* context)
+{
+    QObject::connect(backend, request, context, [backend, dialog, announce] {
+        const QPointer<FirstRunWizardBackend> wizard(backend);
+        if (dialog)
+            dialog();
+        if (wizard)
+            (wizard->*announce)();
+    }, Qt::QueuedConnection);
+}
+
 void wireRequests(FirstRunWizardBackend* backend, const FirstRunWizardServices& services, QObject* context)
 {
-    const auto configure = services.configureSensors;
-    const auto test = services.runNetworkTest;
-    QObject::connect(backend, &FirstRunWizardBackend::configureSensorsRequested, context, [backend, configure] {
-        const QPointer<FirstRunWizardBackend> wizard(backend);
-        if (configure)
-            configure();
-        if (wizard)
-            wizard->refreshSensorSummary();
-    }, Qt::QueuedConnection);
-    QObject::connect(backend, &FirstRunWizardBackend::runNetworkTestRequested, context, [backend, test] {
-        const QPointer<FirstRunWizardBackend> wizard(backend);
-        if (test)
-            test();
-        if (wizard)
-            wizard->refreshNetworkSummary();
-    }, Qt::QueuedConnection);
+    runOnRequest(backend, &FirstRunWizardBackend::configureSensorsRequested, services.configureSensors,
+                 &FirstRunWizardBackend::refreshSensorSummary, context);
+    runOnRequest(backend, &FirstRunWizardBackend::runNetworkTestRequested, services.runNetworkTest,
+                 &FirstRunWizardBackend::refreshNetworkSummary, context);
 }
 
 void showInWindow(FirstRunWizardBackend* backend, const FirstRunWizardServices& services, QWidget* anchor)

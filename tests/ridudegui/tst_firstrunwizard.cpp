@@ -7,8 +7,7 @@
 #include "model/ridephysics.h"
 #include "model/unitconverter.h"
 #include "model/videoinformation.h"
-#include "tests/ridudegui/settings/riderfixture.h"
-#include "tests/support/testenvironment.h"
+#include "tests/ridudegui/wizardfixture.h"
 #include "util/errorreport.h"
 
 #include <QSettings>
@@ -56,11 +55,8 @@ class TestFirstRunWizard : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<velomira::test::TestEnvironment> m_environment;
-    std::unique_ptr<RiderFixture> m_rider;
-    std::unique_ptr<velomira::util::RideEtaEstimator> m_estimator;
+    velomira::test::WizardFixture m_fx;
     std::unique_ptr<FirstRunWizardBackend> m_wizard;
-    QStringList m_logLines;
 
     // A rider of 75 kg on an 8 kg road bike, with the other bikes set apart.
     UserSimulationSettings riderSimulation() const
@@ -72,38 +68,20 @@ class TestFirstRunWizard : public QObject
     {
         if (!units.isNull())
             QSettings().setValue(QStringLiteral("units"), units);
-        m_rider->signIn(0, false, riderSimulation());
-        m_wizard = std::make_unique<FirstRunWizardBackend>(*m_rider->settings, *m_rider->handler, *m_estimator);
+        m_fx.rider->signIn(0, false, riderSimulation());
+        m_wizard = std::make_unique<FirstRunWizardBackend>(*m_fx.rider->settings, *m_fx.rider->handler, *m_fx.estimator);
     }
 
-    UserSimulationSettings stored() const { return m_rider->storedProfile().simulationSettings(); }
+    UserSimulationSettings stored() const { return m_fx.rider->storedProfile().simulationSettings(); }
 
 private slots:
-    void initTestCase()
-    {
-        m_environment = std::make_unique<velomira::test::TestEnvironment>();
-        velomira::util::registerLogger(velomira::util::Normal, [this](const QJsonObject& line) {
-            m_logLines.append(line.value(QStringLiteral("logEntry")).toString());
-        });
-    }
-
-    void init()
-    {
-        QSettings().clear();
-        velomira::model::UnitConverter::invalidateSystemCache();
-        m_rider = std::make_unique<RiderFixture>();
-        m_estimator = std::make_unique<velomira::util::RideEtaEstimator>(
-            [this] { return m_rider->handler->userProfile(); });
-        m_logLines.clear();
-    }
+    void initTestCase() { m_fx.startProgram(); }
+    void init() { m_fx.startTest(); }
 
     void cleanup()
     {
         m_wizard.reset();
-        m_estimator.reset();
-        m_rider.reset();
-        QSettings().clear();
-        velomira::model::UnitConverter::invalidateSystemCache();
+        m_fx.endTest();
     }
 
     void unitSystemDecidesSuffixBoundsAndShownWeights_data()
@@ -171,7 +149,7 @@ private slots:
     {
         const UserSimulationSettings before = riderSimulation();
         makeWizard(QStringLiteral("Metric"));
-        QSignalSpy cleared(m_estimator.get(), &velomira::util::RideEtaEstimator::cleared);
+        QSignalSpy cleared(m_fx.estimator.get(), &velomira::util::RideEtaEstimator::cleared);
         m_wizard->setUnitSystem(QStringLiteral("Imperial"));
         m_wizard->setRiderWeight(176.37);
         m_wizard->setBikeWeight(22.0462262);
@@ -205,7 +183,7 @@ private slots:
         QFETCH(double, riderKg);
         QFETCH(QString, logLine);
         makeWizard(QStringLiteral("Metric"));
-        m_rider->settings->setOnboardingCompleted(false);
+        m_fx.rider->settings->setOnboardingCompleted(false);
         QSignalSpy close(m_wizard.get(), &FirstRunWizardBackend::shouldClose);
         m_wizard->setUnitSystem(QStringLiteral("Imperial"));
         m_wizard->setRiderWeight(80 * 2.20462262);
@@ -217,7 +195,7 @@ private slots:
         QVERIFY(VelomiraSettings().onboardingCompleted());
         QCOMPARE(QSettings().value(QStringLiteral("units"), QStringLiteral("Metric")).toString(), units);
         QVERIFY(near(stored().userWeight(), riderKg));
-        QCOMPARE(m_logLines, QStringList{logLine});
+        QCOMPARE(m_fx.logLines, QStringList{logLine});
     }
 
     // The ride-screen choices are written the moment they change and only then.
@@ -323,9 +301,9 @@ private slots:
         QFETCH(QString, regionText);
         QFETCH(QString, quality);
         makeWizard();
-        m_rider->settings->setDownloadRegion(region);
-        m_rider->settings->setHdVideoEnabled(hd);
-        m_rider->settings->set4kVideoEnabled(fourK);
+        m_fx.rider->settings->setDownloadRegion(region);
+        m_fx.rider->settings->setHdVideoEnabled(hd);
+        m_fx.rider->settings->set4kVideoEnabled(fourK);
         QCOMPARE(m_wizard->networkSummaryHtml(),
                  QStringLiteral("<p><b>Current settings:</b><br/>Download region: %1<br/>Video quality: %2</p><p><i>"
                                 "Click <b>Run Test</b> above to auto-detect optimal settings, or skip to keep these "

@@ -9,8 +9,7 @@
 #include "config/velomirasettings.h"
 #include "importer/rideetaestimator.h"
 #include "model/unitconverter.h"
-#include "tests/ridudegui/settings/riderfixture.h"
-#include "tests/support/testenvironment.h"
+#include "tests/ridudegui/wizardfixture.h"
 #include "util/errorreport.h"
 
 #include <QQmlContext>
@@ -29,12 +28,9 @@ class TestFirstRunWizardScreen : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<velomira::test::TestEnvironment> m_environment;
-    std::unique_ptr<RiderFixture> m_rider;
-    std::unique_ptr<velomira::util::RideEtaEstimator> m_estimator;
+    velomira::test::WizardFixture m_fx;
     std::unique_ptr<FirstRunWizardBackend> m_wizard;
     std::unique_ptr<QQuickView> m_view;
-    QStringList m_logLines;
 
     QQuickItem* root() const { return m_view->rootObject(); }
     int page() const { return root()->property("currentPage").toInt(); }
@@ -60,8 +56,8 @@ class TestFirstRunWizardScreen : public QObject
 
     void show(bool withBackend, QSize size = QSize(720, 700))
     {
-        m_rider->signIn();
-        m_wizard = std::make_unique<FirstRunWizardBackend>(*m_rider->settings, *m_rider->handler, *m_estimator);
+        m_fx.rider->signIn();
+        m_wizard = std::make_unique<FirstRunWizardBackend>(*m_fx.rider->settings, *m_fx.rider->handler, *m_fx.estimator);
         m_view = std::make_unique<QQuickView>();
         velomira::ridudegui::prepareQmlEngine(*m_view->engine());
         m_view->setResizeMode(QQuickView::SizeRootObjectToView);
@@ -77,31 +73,14 @@ class TestFirstRunWizardScreen : public QObject
     bool riderProfileStored() const { return QSettings().contains(QStringLiteral("units")); }
 
 private slots:
-    void initTestCase()
-    {
-        m_environment = std::make_unique<velomira::test::TestEnvironment>();
-        velomira::util::registerLogger(velomira::util::Normal, [this](const QJsonObject& line) {
-            m_logLines.append(line.value(QStringLiteral("logEntry")).toString());
-        });
-    }
-
-    void init()
-    {
-        QSettings().clear();
-        velomira::model::UnitConverter::invalidateSystemCache();
-        m_rider = std::make_unique<RiderFixture>();
-        m_estimator = std::make_unique<velomira::util::RideEtaEstimator>(
-            [this] { return m_rider->handler->userProfile(); });
-        m_logLines.clear();
-    }
+    void initTestCase() { m_fx.startProgram(); }
+    void init() { m_fx.startTest(); }
 
     void cleanup()
     {
         m_view.reset();
         m_wizard.reset();
-        m_estimator.reset();
-        m_rider.reset();
-        QSettings().clear();
+        m_fx.endTest();
     }
 
     // Next stores the Rider Profile page before the next page shows, Back
@@ -110,7 +89,7 @@ private slots:
     {
         show(true);
         QSignalSpy close(m_wizard.get(), &FirstRunWizardBackend::shouldClose);
-        QSignalSpy cleared(m_estimator.get(), &velomira::util::RideEtaEstimator::cleared);
+        QSignalSpy cleared(m_fx.estimator.get(), &velomira::util::RideEtaEstimator::cleared);
         QList<bool> storedWhenPageChanged;
         connect(root(), SIGNAL(currentPageChanged()), this, SLOT(noteStoredOnPageChange()));
         m_storedOnPageChange = &storedWhenPageChanged;
@@ -136,7 +115,7 @@ private slots:
         click("wizardNext");
         QCOMPARE(close.size(), 1);
         QCOMPARE(page(), 5);
-        QCOMPARE(m_logLines, QStringList{QStringLiteral("Setup wizard finished: no sensors set up")});
+        QCOMPARE(m_fx.logLines, QStringList{QStringLiteral("Setup wizard finished: no sensors set up")});
         m_storedOnPageChange = nullptr;
     }
 
@@ -151,7 +130,7 @@ private slots:
     {
         QFETCH(bool, escape);
         show(true);
-        m_rider->settings->setOnboardingCompleted(false);
+        m_fx.rider->settings->setOnboardingCompleted(false);
         QSignalSpy close(m_wizard.get(), &FirstRunWizardBackend::shouldClose);
         click("wizardNext");
         QVERIFY(QMetaObject::invokeMethod(item("unitsCombo"), "activated", Q_ARG(int, 1)));
@@ -276,14 +255,14 @@ private slots:
     void withoutTheShellItRunsInAWindowOfItsOwn()
     {
         QFETCH(bool, closeBox);
-        m_rider->signIn();
-        m_rider->settings->setOnboardingCompleted(true);
+        m_fx.rider->signIn();
+        m_fx.rider->settings->setOnboardingCompleted(true);
         QObject owner;
         int refreshed = 0;
         velomira::ridudegui::FirstRunWizardServices services;
-        services.settings = m_rider->settings.get();
-        services.accountHandler = m_rider->handler.get();
-        services.rideEtaEstimator = m_estimator.get();
+        services.settings = m_fx.rider->settings.get();
+        services.accountHandler = m_fx.rider->handler.get();
+        services.rideEtaEstimator = m_fx.estimator.get();
         services.afterRun = [&refreshed] { ++refreshed; };
         velomira::ridudegui::launchSetupWizard(services, &owner, nullptr);
 
@@ -307,6 +286,33 @@ private slots:
         QVERIFY(velomira::config::VelomiraSettings().onboardingCompleted());
         QCOMPARE(refreshed, 1);
         QTRY_VERIFY(!alive);
+    }
+
+    // A page's request opens its dialog only after the asking call has
+    // returned; once the dialog is done the page's card is announced again.
+    void pageRequestsRunTheirDialogThenRefreshTheCard()
+    {
+        m_fx.rider->signIn();
+        QObject owner;
+        QStringList dialogs;
+        velomira::ridudegui::FirstRunWizardServices services;
+        services.settings = m_fx.rider->settings.get();
+        services.accountHandler = m_fx.rider->handler.get();
+        services.rideEtaEstimator = m_fx.estimator.get();
+        services.configureSensors = [&dialogs] { dialogs.append(QStringLiteral("sensors")); };
+        services.runNetworkTest = [&dialogs] { dialogs.append(QStringLiteral("video test")); };
+        velomira::ridudegui::launchSetupWizard(services, &owner, nullptr);
+        auto* backend = owner.findChild<FirstRunWizardBackend*>();
+        QVERIFY(backend);
+        QSignalSpy sensorCard(backend, &FirstRunWizardBackend::sensorSummaryChanged);
+        QSignalSpy networkCard(backend, &FirstRunWizardBackend::networkSummaryChanged);
+        backend->requestConfigureSensors();
+        backend->requestRunNetworkTest();
+        QVERIFY(dialogs.isEmpty());
+        QTRY_COMPARE(dialogs, (QStringList{QStringLiteral("sensors"), QStringLiteral("video test")}));
+        QCOMPARE(sensorCard.size(), 1);
+        QCOMPARE(networkCard.size(), 1);
+        backend->cancelWizard();
     }
 
 public slots:
