@@ -608,7 +608,7 @@ Rectangle {
                         radius: 12
                         color: nextButton.pressed ? Qt.darker(pal.highlight, 1.15)
                              : nextButton.hovered ? Qt.lighter(pal.highlight, 1.08) : pal.highlight
-                        border.width: nextButton.activeFocus ? 2 : 0
+                        border.width: nextButton.visualFocus ? 2 : 0
                         border.color: pal.highlightedText
                     }
                     contentItem: Label {
