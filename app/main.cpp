@@ -1,6 +1,7 @@
 #include "app/applicationstate.h"
 #include "app/applicationrun.h"
 #include "ridudegui/themecolors.h"
+#include "config/velomirasettings.h"
 #include "config/version.h"
 #include "ride/storage/databasemanager.h"
 #include "util/errorreport.h"
@@ -86,6 +87,8 @@ int main(int argc, char* argv[])
     QCoreApplication::setOrganizationName(QStringLiteral("Velomira Virtual Technologies"));
     QCoreApplication::setApplicationName(QStringLiteral("Velomira"));
     QCoreApplication::setApplicationVersion(velomira::config::applicationVersionText());
+    // Before anything writes a key: a fresh installation must still look new to the first-run wizard.
+    velomira::config::VelomiraSettings::noteStoreStateAtStartup();
 
     // Reports that a crash of the last run left behind go out once a reporter exists.
     const int pendingReports = velomira::util::restorePendingErrorReports(dataFolder());

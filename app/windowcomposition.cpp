@@ -47,6 +47,7 @@
 #include "ridudegui/settings/sensorspanebackend.h"
 #include "ridudegui/settings/trainerpanebackend.h"
 #include "ridudegui/settings/videospanebackend.h"
+#include "ridudegui/setup/firstrunwizard.h"
 #include "ridudegui/themecolors.h"
 #include "ridudegui/training/trainingbackend.h"
 #include "util/desktop/flagprovider.h"
@@ -448,6 +449,56 @@ void wireTrainingPage(MainWindow& window)
         QObject::connect(page, SIGNAL(settingsRequested(QString)), &window, SLOT(openSettingsPane(QString)));
 }
 
+// The first-run wizard opens once the window stands while onboarding is not
+// completed, and again on the General pane's request; its pages open the
+// pairing dialog and the video settings test, and the panes then show what
+// it stored.
+void wireSetupWizard(ApplicationState& state, MainWindow& window)
+{
+    QPointer<MainWindow> shown(&window);
+    const auto launch = [&state, shown] {
+        if (!shown)
+            return;
+        const QPointer<PreferencesQmlWindow> host(shown->settingsHost());
+        QQmlContext* panes = shown->engine()->rootContext();
+        velomira::ridudegui::FirstRunWizardServices services;
+        services.settings = state.settings();
+        services.accountHandler = state.accountHandler();
+        services.rideEtaEstimator = state.rideEtaEstimator();
+        services.configureSensors = [&state, shown, panes] {
+            if (!shown)
+                return;
+            velomira::ridudegui::runCreateSensorConfigDialog(
+                qobject_cast<velomira::ant::ContinuousScanningAntCentralDispatch*>(shown->antHub()),
+                state.fullUserProfile(), shown);
+            if (auto* sensors = qobject_cast<SensorsPaneBackend*>(
+                    panes->contextProperty(QStringLiteral("sensors")).value<QObject*>()))
+                sensors->refreshAll();
+        };
+        services.runNetworkTest = [&state, shown] {
+            if (!shown)
+                return;
+            velomira::ridudegui::runDownloadTestDialogQml(
+                *state.settings(),
+                {[&state](QObject* context, std::function<void(bool)> done) {
+                     state.ensureDownloadServersLoaded(context, std::move(done));
+                 },
+                 [&state](velomira::model::DownloadRegion region) { return state.downloadServerForRegion(region); }},
+                [&state] { state.rideManager()->importWebRides(); }, shown);
+        };
+        services.afterRun = [host] {
+            if (host)
+                host->refreshPanes();
+        };
+        velomira::ridudegui::launchSetupWizard(services, shown, shown);
+    };
+    if (auto* general = qobject_cast<GeneralPaneBackend*>(
+            window.engine()->rootContext()->contextProperty(QStringLiteral("general")).value<QObject*>()))
+        QObject::connect(general, &GeneralPaneBackend::runSetupWizardRequested, &window, launch, Qt::QueuedConnection);
+    if (!state.settings()->onboardingCompleted())
+        QTimer::singleShot(0, &window, launch);
+}
+
 } // namespace
 
 velomira::maingui::MainWindow* createMainWindow(ApplicationState& state, bool windowed, SensorHubs hubs)
@@ -504,6 +555,7 @@ velomira::maingui::MainWindow* createMainWindow(ApplicationState& state, bool wi
 
     wireSections(state, *window);
     wireTrainingPage(*window);
+    wireSetupWizard(state, *window);
     QObject::connect(&state, &ApplicationState::autoSaveFileSavedToTcx, window, &MainWindow::onAutoSaveFileSavedToTcx);
     QObject::connect(uploads, &velomira::util::UploadManager::uploadsFinished, window,
                      [window](const std::vector<velomira::model::ActivitySummary>& summaries) {

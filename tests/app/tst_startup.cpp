@@ -15,7 +15,10 @@
 #include "ridudegui/homebackend.h"
 #include "ridudegui/messagebox.h"
 #include "ridudegui/ridedetailsbackend.h"
+#include "ridudegui/settings/generalpanebackend.h"
 #include "ridudegui/settings/integrationspanebackend.h"
+#include "ridudegui/setup/firstrunwizardbackend.h"
+#include "ridudegui/shelloverlayhost.h"
 #include "ridudegui/training/trainingbackend.h"
 #include "ridudegui/termsandconditionsdialogbackend.h"
 #include "tests/importer/webimportfixtures.h"
@@ -59,6 +62,19 @@ QObject* shellObject(velomira::maingui::MainWindow& window, const QString& name)
     QObject* found = root->findChild<QObject*>(name);
     return found ? found : root->contentItem()->findChild<QObject*>(name);
 }
+
+// What one run from the splash to the quit shows of the first-run wizard.
+struct WizardRun
+{
+    bool mainWindowShown = false;
+    // It came up over the shell by itself once the window stood.
+    bool wizardAtStart = false;
+    // It came up over the shell on the General pane's request, with onboarding cleared meanwhile.
+    bool wizardFromGeneralPane = false;
+    bool onboardingClearedWhileRerun = false;
+    // Recorded by the time the rider left the main window.
+    bool onboardingCompleted = false;
+};
 
 // What the rider does in the terms dialog.
 enum class TermsAnswer { Accept, Disagree, ReconsiderThenAccept };
@@ -113,6 +129,60 @@ class TestStartup : public QObject
     {
         sequence.setDialogRunner(dialogRunner(terms));
         sequence.start();
+    }
+
+    // The rider finishes a wizard that opens by itself, asks the General pane
+    // for it again when rerun is set (and cancels that one), then quits.
+    WizardRun runUntilMainWindow(bool rerun)
+    {
+        auto state = makeState(true);
+        velomira::test::FakeSensorHub ant;
+        velomira::test::FakeSensorHub ble;
+        WizardRun run;
+        velomira::app::RunOptions options;
+        options.windowed = true;
+        options.hubs = {&ant, &ble};
+        options.startupDialogs = dialogRunner(TermsAnswer::Accept);
+        options.mainWindowShown = [&run, rerun](velomira::maingui::MainWindow& window) {
+            run.mainWindowShown = window.shellRoot() != nullptr;
+            auto* general = qobject_cast<GeneralPaneBackend*>(
+                window.engine()->rootContext()->contextProperty(QStringLiteral("general")).value<QObject*>());
+            auto asked = std::make_shared<bool>(false);
+            auto answered = std::make_shared<QPointer<FirstRunWizardBackend>>();
+            // The wizard's own loop runs this timer too.
+            auto* poll = new QTimer(&window);
+            QObject::connect(poll, &QTimer::timeout, &window, [&run, rerun, general, asked, answered, shown = &window] {
+                const bool overShell = velomira::ridudegui::ShellOverlayHost::instance().openDialogCount() == 1;
+                auto* wizard = shown->findChild<FirstRunWizardBackend*>();
+                if (wizard && wizard != answered->data()) {
+                    *answered = wizard;
+                    if (*asked) {
+                        run.wizardFromGeneralPane = overShell;
+                        run.onboardingClearedWhileRerun = !velomira::config::VelomiraSettings().onboardingCompleted();
+                        wizard->cancelWizard();
+                    } else {
+                        run.wizardAtStart = overShell;
+                        wizard->finishWizard();
+                    }
+                    return;
+                }
+                if (velomira::ridudegui::ShellOverlayHost::instance().openDialogCount() > 0)
+                    return;
+                if (rerun && !*asked && general) {
+                    *asked = true;
+                    general->rerunSetupWizard();
+                    return;
+                }
+                run.onboardingCompleted = velomira::config::VelomiraSettings().onboardingCompleted();
+                shown->quitGuard().handleShellCloseRequest();
+            });
+            poll->start(20);
+        };
+        const int result = velomira::app::runApplication(*static_cast<QApplication*>(QCoreApplication::instance()),
+                                                         std::move(state), std::move(options));
+        if (result != 0)
+            qWarning() << "run ended with" << result;
+        return run;
     }
 
 private slots:
@@ -368,6 +438,23 @@ private slots:
         QVERIFY(!flagHost.isEmpty());
         QVERIFY(m_catalogue->staticFileHostUrl().startsWith(flagHost));
         QCOMPARE(*events, expected);
+    }
+
+    void firstRunPassesThroughTheWizardIntoTheMainWindowOnce()
+    {
+        velomira::config::VelomiraSettings().setOnboardingCompleted(false);
+        const WizardRun first = runUntilMainWindow(false);
+        QVERIFY(first.mainWindowShown);
+        QVERIFY(first.wizardAtStart);
+        QVERIFY(first.onboardingCompleted);
+
+        // The next start goes straight to the window; the General pane opens the wizard again.
+        const WizardRun second = runUntilMainWindow(true);
+        QVERIFY(second.mainWindowShown);
+        QVERIFY(!second.wizardAtStart);
+        QVERIFY(second.wizardFromGeneralPane);
+        QVERIFY(second.onboardingClearedWhileRerun);
+        QVERIFY(second.onboardingCompleted);
     }
 
     void servicesAreTornDownInReverseOrderOfCreation()

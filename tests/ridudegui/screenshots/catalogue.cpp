@@ -570,6 +570,46 @@ QList<State> states()
                                                      "and try again."},
                                 {"testProgressPercent", 0}, {"europeSpeedText", "-"},
                                 {"northAmericaSpeedText", "-"}})};
+    // First-run wizard: each page, over a plain map standing in for its back-end.
+    const auto wizard = [](const QVariantMap& changes) {
+        return [=](QQmlContext* context, QObject*) {
+            QVariantMap m{{"unitSystem", "Metric"}, {"riderWeight", 75.0}, {"bikeWeight", 8.0},
+                          {"weightSuffix", " kg"}, {"riderWeightMin", 40}, {"riderWeightMax", 200},
+                          {"bikeWeightMin", 5}, {"bikeWeightMax", 25},
+                          {"sensorSummaryHtml", "<p><b>Saved configurations:</b></p>&bull; Garage &lt;Kickr&gt;<br/>"
+                                                "&bull; Road bike + HR strap<p>You can edit or add more from "
+                                                "Settings → Sensors after the wizard.</p>"},
+                          {"networkSummaryHtml", "<p><b>Current settings:</b><br/>Download region: Europe<br/>Video "
+                                                 "quality: 1080 HD</p><p><i>Click <b>Run Test</b> above to "
+                                                 "auto-detect optimal settings, or skip to keep these values.</i></p>"},
+                          {"controlsBelowVideo", true}, {"poiEnabled", true}, {"powerZoneEnabled", false},
+                          {"mapModeIndex", 1}, {"mapModeOptions", QStringList{"Off (no map)", "Outdoor map"}}};
+            for (auto it = changes.cbegin(); it != changes.cend(); ++it)
+                m.insert(it.key(), it.value());
+            context->setContextProperty(QStringLiteral("wizard"), m);
+        };
+    };
+    const char* wizardPages[] = {"welcome", "rider-profile", "sensors", "network-video", "ride-display", "done"};
+    for (int page = 0; page < 6; ++page)
+        list << State{"setup-wizard", wizardPages[page], "FirstRunWizard.qml", {{"page", page}}, page < 2, false,
+                      wizard({})};
+    list << State{"setup-wizard", "rider-profile-imperial", "FirstRunWizard.qml", {{"page", 1}}, false, false,
+                  wizard({{"unitSystem", "Imperial"}, {"riderWeight", 75 * 2.20462262}, {"bikeWeight", 8 * 2.20462262},
+                          {"weightSuffix", " lbs"}, {"riderWeightMin", 88}, {"riderWeightMax", 440},
+                          {"bikeWeightMin", 11}, {"bikeWeightMax", 55}})};
+    list << State{"setup-wizard", "sensors-none-yet", "FirstRunWizard.qml", {{"page", 2}}, false, false,
+                  wizard({{"sensorSummaryHtml", "<i>No sensor configurations yet. Click <b>Configure Sensors</b> "
+                                                "above, or skip this step (you can always set sensors up later "
+                                                "from Settings → Sensors).</i>"}})};
+    list << State{"setup-wizard", "rider-profile-without-back-end", "FirstRunWizard.qml", {{"page", 1}}, false,
+                  false, {}};
+    list << State{"setup-wizard", "ride-display-compact-overlay", "FirstRunWizard.qml",
+                  {{"page", 4}, {"overlayWidth", 700}, {"overlayHeight", 560}}, false, false, wizard({})};
+    list << State{"setup-wizard", "done-own-window", "FirstRunWizard.qml",
+                  {{"page", 5}, {"card", false}, {"overlayWidth", 640}, {"overlayHeight", 560}}, false, false,
+                  wizard({})};
+    list << State{"setup-wizard", "welcome-narrow-overlay", "FirstRunWizard.qml",
+                  {{"page", 0}, {"overlayWidth", 240}, {"overlayHeight", 700}}, false, false, wizard({})};
     list << State{"ride-start", "loop-with-coach", "RideStart.qml", {}, true, false, rideStartPage(true, false, false)};
     list << State{"ride-start", "workout", "RideStart.qml", {}, true, false, rideStartPage(false, true, false)};
     list << State{"ride-start", "download-in-progress", "RideStart.qml", {}, false, false,

@@ -1,0 +1,139 @@
+#include "ridudegui/setup/firstrunwizard.h"
+
+#include "config/velomirasettings.h"
+#include "ridudegui/addsensorconfigdialogbackend.h"
+#include "ridudegui/messagebox.h"
+#include "ridudegui/qmlmodule.h"
+#include "ridudegui/setup/firstrunwizardbackend.h"
+#include "ridudegui/shelloverlayhost.h"
+#include "ridudegui/topleveldialog.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTimer>
+
+namespace velomira::ridudegui {
+
+namespace {
+
+const QString kWizardSource = QStringLiteral("qrc:/qt/qml/velomira/ridudegui/FirstRunWizard.qml");
+const QString kSensorDialogSource = QStringLiteral("qrc:/qt/qml/velomira/ridudegui/AddSensorConfigDialog.qml");
+
+// The other dialogs run their own loops, so they open after the QML call
+// that asked for them has returned; the page's card follows once they close.
+void runOnRequest(FirstRunWizardBackend* backend, void (FirstRunWizardBackend::*request)(),
+                  const std::function<void()>& dialog, void (FirstRunWizardBackend::*announce)(), QObject* context)
+{
+    QObject::connect(backend, request, context, [backend, dialog, announce] {
+        const QPointer<FirstRunWizardBackend> wizard(backend);
+        if (dialog)
+            dialog();
+        if (wizard)
+            (wizard->*announce)();
+    }, Qt::QueuedConnection);
+}
+
+void wireRequests(FirstRunWizardBackend* backend, const FirstRunWizardServices& services, QObject* context)
+{
+    runOnRequest(backend, &FirstRunWizardBackend::configureSensorsRequested, services.configureSensors,
+                 &FirstRunWizardBackend::refreshSensorSummary, context);
+    runOnRequest(backend, &FirstRunWizardBackend::runNetworkTestRequested, services.runNetworkTest,
+                 &FirstRunWizardBackend::refreshNetworkSummary, context);
+}
+
+void showInWindow(FirstRunWizardBackend* backend, const FirstRunWizardServices& services, QWidget* anchor)
+{
+    auto* view = new QQuickView;
+    view->setTitle(QCoreApplication::translate("FirstRunWizard", "Velomira — First Run Setup"));
+    view->setFlags(Qt::Dialog);
+    view->setModality(Qt::ApplicationModal);
+    view->setResizeMode(QQuickView::SizeRootObjectToView);
+    view->setMinimumSize(QSize(560, 480));
+    prepareQmlEngine(*view->engine());
+    view->rootContext()->setContextProperty(QStringLiteral("wizard"), backend);
+    wireRequests(backend, services, view);
+    QObject::connect(backend, &FirstRunWizardBackend::shouldClose, view, &QWindow::close);
+    velomira::config::VelomiraSettings* settings = services.settings;
+    const auto afterRun = services.afterRun;
+    // The close box ends the run as well, without the back-end.
+    QObject::connect(view, &QWindow::visibleChanged, view, [view, backend, settings, afterRun](bool visible) {
+        if (visible)
+            return;
+        QObject::disconnect(view, &QWindow::visibleChanged, nullptr, nullptr);
+        settings->setOnboardingCompleted(true);
+        backend->deleteLater();
+        view->deleteLater();
+        if (afterRun)
+            afterRun();
+    });
+    view->setSource(QUrl(kWizardSource));
+    placeDialogWindow(view, anchor, 640, 560);
+}
+
+} // namespace
+
+void launchSetupWizard(const FirstRunWizardServices& services, QObject* owner, QWidget* anchor)
+{
+    services.settings->setOnboardingCompleted(false);
+    auto* backend = new FirstRunWizardBackend(*services.settings, *services.accountHandler,
+                                              *services.rideEtaEstimator, owner);
+    const bool shown = runModalInShell(
+        kWizardSource, OverlaySizing::Bounded,
+        [backend](QQmlContext* context) { context->setContextProperty(QStringLiteral("wizard"), backend); },
+        [backend, &services](QObject* context, const ShellOverlayHost::CloseFunction& close) {
+            wireRequests(backend, services, context);
+            QObject::connect(backend, &FirstRunWizardBackend::shouldClose, context, close);
+        });
+    if (!shown) {
+        showInWindow(backend, services, anchor);
+        return;
+    }
+    // Closing the shell window or quitting while it was up ends the run too.
+    services.settings->setOnboardingCompleted(true);
+    backend->deleteLater();
+    if (services.afterRun)
+        services.afterRun();
+}
+
+void runCreateSensorConfigDialog(velomira::ant::ContinuousScanningAntCentralDispatch* dispatch,
+                                 const velomira::config::FullUserProfile& profile, QWidget* parent)
+{
+    auto* backend = new AddSensorConfigDialogBackend(dispatch, profile, QString());
+    const QString title = QCoreApplication::translate("PreferencesQmlWindow", "Create New Sensor Configuration");
+    QObject::connect(backend, &AddSensorConfigDialogBackend::noAntStickWarningRequested, backend, [parent] {
+        velomira::ui::warning(parent, QCoreApplication::translate("PreferencesQmlWindow", "No ANT USB stick found"),
+                              QCoreApplication::translate("PreferencesQmlWindow",
+                                                          "Velomira was unable to find a ANT USB stick. An ANT USB "
+                                                          "stick is needed for Velomira to work."),
+                              velomira::ui::Ok);
+    });
+    const bool shown = runModalInShell(
+        kSensorDialogSource, OverlaySizing::Bounded,
+        [backend, title](QQmlContext* context) {
+            context->setContextProperty(QStringLiteral("addSensorConfig"), backend);
+            context->setContextProperty(QStringLiteral("addSensorConfigTitle"), title);
+        },
+        [backend](QObject* context, const ShellOverlayHost::CloseFunction& close) {
+            QObject::connect(backend, &AddSensorConfigDialogBackend::shouldClose, context, close);
+        });
+    if (!shown) {
+        TopLevelDialog dialog;
+        dialog.backend = backend;
+        dialog.contextName = QStringLiteral("addSensorConfig");
+        dialog.source = kSensorDialogSource;
+        dialog.title = title;
+        dialog.minimumSize = QSize(520, 540);
+        dialog.openingSize = QSize(560, 640);
+        runTopLevelDialog(dialog, parent, [title](QQuickView* view) {
+            view->rootContext()->setContextProperty(QStringLiteral("addSensorConfigTitle"), title);
+        });
+    }
+    // Its Bluetooth scan may still report; it goes with it.
+    backend->deleteLater();
+}
+
+} // namespace velomira::ridudegui
