@@ -350,6 +350,8 @@ private slots:
         QCOMPARE(r.distance(), stoppedAt);
         QCOMPARE(screen->videoBridge()->currentFrame(), stoppedFrame);
         QCOMPARE(r.simulation()->simulationState(), SimulationState::RIDING);
+        const auto& inStep = screen->currentPlayer()->inStepControl();
+        QTRY_VERIFY_WITH_TIMEOUT(inStep.stopPaused(), kLongWaitMs);
 
         // The power meter falls silent: the warning is on top of the video.
         emit r.watch.sensorNotResponding(QStringLiteral("Power <meter>"));
@@ -362,7 +364,8 @@ private slots:
         const qint64 frameAfterResuming = screen->videoBridge()->currentFrame();
         QVERIFY(frameAfterResuming > stoppedFrame);
         QCOMPARE(frameAfterResuming, r.ride.frameForDistance(r.distance()));
-        QCOMPARE(screen->currentPlayer()->inStepControl().lastTargetFrame(), frameAfterResuming);
+        QCOMPARE(inStep.lastTargetFrame(), frameAfterResuming);
+        QVERIFY(!inStep.stopPaused());
 
         // The context menu's end action asks how to end; discarding stops the ride.
         QSignalSpy interrupted(r.context.get(), &RideContext::rideInterrupted);
