@@ -13,6 +13,7 @@
 #include "tests/importer/ridefixtures.h"
 #include "tests/support/fakehttpserver.h"
 #include "tests/ride/fakerideservices.h"
+#include "tests/ride/faketrainerlinks.h"
 #include "tests/ride/ridesessiontesthelpers.h"
 #include "tests/support/sensor/fakesensorhub.h"
 #include "tests/support/testenvironment.h"
@@ -146,7 +147,8 @@ velomira::config::FullUserProfile signedInRider()
 struct Ride
 {
     Ride(RideKind kind, velomira::test::WebClientFixture& web, const QString& video)
-        : autoSave(QFileInfo(folder.path()))
+        : trainer(QStringLiteral("ble"), trainerCalls)
+        , autoSave(QFileInfo(folder.path()))
         , liveSessions(liveClient)
         , chooser(web.client(), preDownloads, settings)
     {
@@ -184,7 +186,7 @@ struct Ride
     QuickVideoWidget* start()
     {
         const auto model = RideStartModel::forSimModeRide(ride, ride.courses().front(), {}, false, 0, false);
-        context = std::make_unique<RideContext>(model, &antHub, nullptr, velomira::ride::TrainerLinks{nullptr, nullptr, nullptr, &watch},
+        context = std::make_unique<RideContext>(model, &antHub, nullptr, velomira::ride::TrainerLinks{nullptr, &trainer, nullptr, &watch},
                                                 liveSessions, services, profile, nullptr, true);
         auto* screen = qobject_cast<QuickVideoWidget*>(context->start());
         if (!screen)
@@ -219,6 +221,8 @@ struct Ride
     QQuickItem* item(const char* name) const { return view.rootObject()->findChild<QQuickItem*>(name); }
 
     QTemporaryDir folder;
+    QStringList trainerCalls;
+    velomira::test::RecordingBleTrainerLink trainer;
     velomira::config::VelomiraSettings settings;
     velomira::ride::ActivityAutoSaveManager autoSave;
     FakeLiveClient liveClient;
@@ -357,6 +361,14 @@ private slots:
         emit r.watch.sensorNotResponding(QStringLiteral("Power <meter>"));
         const QString topText = r.item("topMessage")->property("messageText").toString();
         QVERIFY2(topText.startsWith(QStringLiteral("<b>Power &lt;meter&gt; isn't responding.</b>")), qPrintable(topText));
+
+        // The trainer refuses the road's resistance for a while.
+        auto topMessage = [&r] { return r.item("topMessage")->property("messageText").toString(); };
+        r.trainer.setControlProblem(true);
+        QVERIFY2(topMessage().startsWith(QStringLiteral("<b>Your trainer isn't accepting resistance changes.</b>")),
+                 qPrintable(topMessage()));
+        r.trainer.setControlProblem(false);
+        QCOMPARE(topMessage(), QStringLiteral("Trainer resistance is working again."));
 
         // Pedalling again moves the ride and the video on from where they stood.
         r.pedal(3s, 250);
