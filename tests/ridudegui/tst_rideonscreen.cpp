@@ -389,6 +389,47 @@ private slots:
         QCOMPARE(stopped.count(), 1);
     }
 
+    void aRideRiddenToItsEndFinishesAndCoolsDownOnScreen()
+    {
+        Ride r(RideKind::Gpx, m_web, m_video);
+        QuickVideoWidget* screen = r.start();
+        QVERIFY(screen);
+        RideGuiControlProbe gui{screen->guiControl()};
+        QTRY_COMPARE_WITH_TIMEOUT(r.simulation()->simulationState(), SimulationState::WAITING_FOR_START, kLongWaitMs);
+
+        QSignalSpy finished(r.simulation(), &Simulation::rideFinished);
+        for (int second = 0; second < 90 && finished.isEmpty(); ++second)
+            r.pedal(1s, 250);
+        QCOMPARE(finished.count(), 1);
+        const QString finishTime =
+            QTime(0, 0).addMSecs(r.simulation()->finishTime()).toString(QStringLiteral("hh:mm:ss"));
+        QCOMPARE(gui.centre(), QStringLiteral("Ride Finished in %1.<br>Continue cycling to perform cooling down.<br>"
+                                              "Press ESC or stop cycling to end ride.<br>")
+                                   .arg(finishTime));
+        QCOMPARE(gui.opacity(), 1.0);
+        // The last frame stays on the finish line.
+        QCOMPARE(screen->videoBridge()->currentFrame(), r.ride.frameForDistance(r.distance()));
+
+        // Cooling down, then the rider stops: the countdown to the end runs on
+        // screen and the ride session asks how to end the ride.
+        r.pedal(2s, 250);
+        QCOMPARE(r.simulation()->simulationState(), SimulationState::COOLING_DOWN);
+        QSignalSpy texts(&screen->guiControl(), &velomira::ridudegui::RideGuiControl::messageTextChanged);
+        for (int second = 0; second < 40 && r.dialogs.endRunDialogs.isEmpty(); ++second)
+            r.pedal(1s, 0);
+        QCOMPARE(r.simulation()->simulationState(), SimulationState::FINISHED);
+        QCOMPARE(r.dialogs.endRunDialogs.size(), 1);
+        QStringList shown;
+        for (const auto& arguments : texts)
+            shown << arguments.first().toString();
+        const QString coolDown = QStringLiteral("Ride Finished in %1<br>Continue cycling to perform cooling down.<br>"
+                                                "Press ESC or stop cycling to end ride.<br><br>")
+                                     .arg(finishTime);
+        QVERIFY2(shown.contains(coolDown), qPrintable(shown.join('\n')));
+        QVERIFY2(shown.contains(coolDown + QStringLiteral("15")), qPrintable(shown.join('\n')));
+        QVERIFY(r.dialogs.answer(int(velomira::ride::EndRunResult::DISCARD)));
+    }
+
 private:
     struct RideGuiControlProbe
     {
