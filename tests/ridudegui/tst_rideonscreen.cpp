@@ -101,15 +101,16 @@ RealLifeVideo rlvRide(const QString& folder, const QString& video)
 {
     const QDir dir(folder);
     QFile::copy(video, dir.filePath(QStringLiteral("climb.mp4")));
-    fixtures::writeFile(dir.filePath(QStringLiteral("Climb.rlv")), fixtures::rlv(QStringLiteral("climb.mp4"), 30.0f,
-                                                                                   {{0, 0.3f}}, {},
-                                                                                   {{0.0f, 180.0f, QStringLiteral("Whole climb")}}));
+    const QByteArray rlv = fixtures::rlv(QStringLiteral("climb.mp4"), 30.0f, {{0, 0.3f}}, {},
+                                         {{0.0f, 180.0f, QStringLiteral("Whole climb")}});
+    fixtures::writeFile(dir.filePath(QStringLiteral("Climb.rlv")), rlv);
     fixtures::writeFile(dir.filePath(QStringLiteral("Climb.pgmf")), fixtures::pgmf({{180.0f, 2.0f}}));
     const QUrl videoUrl = QUrl::fromLocalFile(dir.filePath(QStringLiteral("climb.mp4")));
     const velomira::importer::RlvFileParser parser(
         {QUrl::fromLocalFile(dir.filePath(QStringLiteral("Climb.pgmf")))}, {videoUrl}, [](const QUrl& url) {
-            return velomira::model::VideoInformation::createForLocalVideoExtended(url, 30.0, QStringLiteral("h264"), 600,
-                                                                                  QFileInfo(url.toLocalFile()).size());
+            using velomira::model::VideoInformation;
+            return VideoInformation::createForLocalVideoExtended(url, 30.0, QStringLiteral("h264"), 600,
+                                                                 QFileInfo(url.toLocalFile()).size());
         });
     return parser.parseRlvFile(QUrl::fromLocalFile(dir.filePath(QStringLiteral("Climb.rlv"))));
 }
@@ -124,8 +125,8 @@ RealLifeVideo webRide(qint64 videoSize)
     const velomira::importer::VmrtFileParser parser({}, {}, catalogueKey());
     const QByteArray sealed = parser.encryptBytes(fixtures::vmrtBody(track, {{0, 0, 0, 0}}));
     const velomira::model::RealLifeVideoDetails details(
-        kWebRideId, QStringLiteral("lakeside.vmrt"), QStringLiteral("Demo Lakeside Loop"), QString(), QString(), QDate(),
-        QUrl(), 0, 0, false, 0, 0.0f, false, false, velomira::model::RealLifeVideoFileType::WEB, QUrl(), false,
+        kWebRideId, QStringLiteral("lakeside.vmrt"), QStringLiteral("Demo Lakeside Loop"), QString(), QString(),
+        QDate(), QUrl(), 0, 0, false, 0, 0.0f, false, false, velomira::model::RealLifeVideoFileType::WEB, QUrl(), false,
         velomira::model::RideType::ROAD, 25.0);
     return parser.parseRemoteVmrtFile(
         details, sealed,
@@ -136,8 +137,8 @@ RealLifeVideo webRide(qint64 videoSize)
 velomira::config::FullUserProfile signedInRider()
 {
     const QJsonObject user{{"userID", 7}, {"userName", "Rider"}, {"jwt_token", "x"}, {"accessLevel", 2}};
-    return velomira::config::FullUserProfile(velomira::config::ApiUserProfile::fromJson(user),
-                                             velomira::config::SavedUserProfile("r@example.org", "sub", "", QImage(), {}));
+    using namespace velomira::config;
+    return FullUserProfile(ApiUserProfile::fromJson(user), SavedUserProfile("r@example.org", "sub", "", QImage(), {}));
 }
 
 // One ride run by the ride session on the real ride screen: the scene loaded
@@ -186,8 +187,9 @@ struct Ride
     QuickVideoWidget* start()
     {
         const auto model = RideStartModel::forSimModeRide(ride, ride.courses().front(), {}, false, 0, false);
-        context = std::make_unique<RideContext>(model, &antHub, nullptr, velomira::ride::TrainerLinks{nullptr, &trainer, nullptr, &watch},
-                                                liveSessions, services, profile, nullptr, true);
+        const velomira::ride::TrainerLinks links{nullptr, &trainer, nullptr, &watch};
+        context = std::make_unique<RideContext>(model, &antHub, nullptr, links, liveSessions, services, profile,
+                                                nullptr, true);
         auto* screen = qobject_cast<QuickVideoWidget*>(context->start());
         if (!screen)
             return nullptr;
@@ -310,13 +312,14 @@ private slots:
         QCOMPARE(r.ride.isWebRide(), kind == RideKind::Web);
         QuickVideoWidget* screen = r.start();
         QVERIFY(screen);
-        RideGuiControlProbe gui{screen->guiControl()};
+        const auto& gui = screen->guiControl();
 
         // The scene asks for the video; once the player holds its first
         // picture the ride waits for the rider, and says so.
         QTRY_COMPARE_WITH_TIMEOUT(r.simulation()->simulationState(), SimulationState::WAITING_FOR_START, kLongWaitMs);
-        QVERIFY2(gui.centre().startsWith(QStringLiteral("Begin cycling to start ride.")), qPrintable(gui.centre()));
-        QCOMPARE(gui.opacity(), 1.0);
+        QVERIFY2(gui.messageText().startsWith(QStringLiteral("Begin cycling to start ride.")),
+                 qPrintable(gui.messageText()));
+        QCOMPARE(gui.messageOpacity(), 1.0);
         QTRY_COMPARE(r.item("centreMessage")->opacity(), 1.0);
         auto* sink = r.item("videoOutput")->property("videoSink").value<QVideoSink*>();
         QVERIFY(sink);
@@ -327,15 +330,15 @@ private slots:
         QVERIFY(noPower && noPower->isActive());
         QCOMPARE(noPower->interval(), 20000);
         noPower->start(0); // the twenty seconds are up
-        QTRY_VERIFY2(gui.centre().startsWith(QStringLiteral("No power data from your trainer or power meter.")),
-                     qPrintable(gui.centre()));
+        QTRY_VERIFY2(gui.messageText().startsWith(QStringLiteral("No power data from your trainer or power meter.")),
+                     qPrintable(gui.messageText()));
 
         // Pedalling starts the ride and clears the messages; the video steps
         // with the rider's distance.
         r.pedal(4s, 250);
         QCOMPARE(r.simulation()->simulationState(), SimulationState::RIDING);
         // The text stays behind the panel as it fades out.
-        QCOMPARE(gui.opacity(), 0.0);
+        QCOMPARE(gui.messageOpacity(), 0.0);
         QTRY_COMPARE(r.item("centreMessage")->opacity(), 0.0);
         QVERIFY(!noPower->isActive());
         const qint64 frameWhileRiding = screen->videoBridge()->currentFrame();
@@ -360,7 +363,8 @@ private slots:
         // The power meter falls silent: the warning is on top of the video.
         emit r.watch.sensorNotResponding(QStringLiteral("Power <meter>"));
         const QString topText = r.item("topMessage")->property("messageText").toString();
-        QVERIFY2(topText.startsWith(QStringLiteral("<b>Power &lt;meter&gt; isn't responding.</b>")), qPrintable(topText));
+        QVERIFY2(topText.startsWith(QStringLiteral("<b>Power &lt;meter&gt; isn't responding.</b>")),
+                 qPrintable(topText));
 
         // The trainer refuses the road's resistance for a while.
         auto topMessage = [&r] { return r.item("topMessage")->property("messageText").toString(); };
@@ -394,7 +398,7 @@ private slots:
         Ride r(RideKind::Gpx, m_web, m_video);
         QuickVideoWidget* screen = r.start();
         QVERIFY(screen);
-        RideGuiControlProbe gui{screen->guiControl()};
+        const auto& gui = screen->guiControl();
         QTRY_COMPARE_WITH_TIMEOUT(r.simulation()->simulationState(), SimulationState::WAITING_FOR_START, kLongWaitMs);
 
         QSignalSpy finished(r.simulation(), &Simulation::rideFinished);
@@ -403,10 +407,11 @@ private slots:
         QCOMPARE(finished.count(), 1);
         const QString finishTime =
             QTime(0, 0).addMSecs(r.simulation()->finishTime()).toString(QStringLiteral("hh:mm:ss"));
-        QCOMPARE(gui.centre(), QStringLiteral("Ride Finished in %1.<br>Continue cycling to perform cooling down.<br>"
-                                              "Press ESC or stop cycling to end ride.<br>")
-                                   .arg(finishTime));
-        QCOMPARE(gui.opacity(), 1.0);
+        const QString finishMessage = QStringLiteral("Ride Finished in %1.<br>Continue cycling to perform cooling "
+                                                     "down.<br>Press ESC or stop cycling to end ride.<br>")
+                                          .arg(finishTime);
+        QCOMPARE(gui.messageText(), finishMessage);
+        QCOMPARE(gui.messageOpacity(), 1.0);
         // The last frame stays on the finish line.
         QCOMPARE(screen->videoBridge()->currentFrame(), r.ride.frameForDistance(r.distance()));
 
@@ -431,13 +436,6 @@ private slots:
     }
 
 private:
-    struct RideGuiControlProbe
-    {
-        velomira::ridudegui::RideGuiControl& control;
-        QString centre() const { return control.messageText(); }
-        double opacity() const { return control.messageOpacity(); }
-    };
-
     static bool triggerMenuEntry(QQuickView& view, const QString& text)
     {
         QObject* menu = view.rootObject()->findChild<QObject*>(QStringLiteral("rideContextMenu"));
