@@ -64,9 +64,12 @@ QuickVideoWidget::QuickVideoWidget(const RideSceneServices& services, velomira::
     m_loadStallTimer.setSingleShot(true);
     m_loadStallTimer.setInterval(30000);
     connect(&m_loadStallTimer, &QTimer::timeout, this, &QuickVideoWidget::onVideoLoadStalled);
-    m_noPowerTimer.setSingleShot(true);
-    m_noPowerTimer.setInterval(20000);
-    connect(&m_noPowerTimer, &QTimer::timeout, this, &QuickVideoWidget::onNoPowerData);
+    // A child with a name, so a ride on a test clock can run the watchdog out.
+    m_noPowerTimer = new QTimer(this);
+    m_noPowerTimer->setObjectName(QStringLiteral("noPowerTimer"));
+    m_noPowerTimer->setSingleShot(true);
+    m_noPowerTimer->setInterval(20000);
+    connect(m_noPowerTimer, &QTimer::timeout, this, &QuickVideoWidget::onNoPowerData);
 
     m_rideWrapper.setRlv(m_startModel.rlv());
     m_rideWrapper.setCourse(m_startModel.course());
@@ -488,8 +491,8 @@ void QuickVideoWidget::setSimulation(velomira::model::Simulation& simulation)
     connect(&simulation, &Simulation::remainingIdleDurationSecondsChanged, this, &QuickVideoWidget::onRiderIdle);
     connect(&simulation, &Simulation::waitingForStart, this, &QuickVideoWidget::showStartRiding);
     connect(&simulation, &Simulation::rideStarted, &m_guiControl, &RideGuiControl::clearMessageText);
-    connect(&simulation, &Simulation::rideStarted, &m_noPowerTimer, qOverload<>(&QTimer::stop));
-    connect(&simulation, &Simulation::warmUpStarted, &m_noPowerTimer, qOverload<>(&QTimer::stop));
+    connect(&simulation, &Simulation::rideStarted, m_noPowerTimer, qOverload<>(&QTimer::stop));
+    connect(&simulation, &Simulation::warmUpStarted, m_noPowerTimer, qOverload<>(&QTimer::stop));
     connect(&simulation, &Simulation::rideFinished, this, &QuickVideoWidget::showFinishedRide);
     connect(&simulation, &Simulation::rideFinished, &m_raceCompetitors, &RaceCompetitors::setRaceFinished);
     connect(&simulation, &Simulation::simulationTimeChanged, &m_raceCompetitors, &RaceCompetitors::setCurrentRaceTime);
@@ -500,7 +503,7 @@ void QuickVideoWidget::showStartWarmUpMessage()
 {
     m_guiControl.displayMessage(
         QStringLiteral("Start warming up by turning the pedals<br><br>To skip warming up, press SPACE BAR"));
-    m_noPowerTimer.start();
+    m_noPowerTimer->start();
 }
 
 void QuickVideoWidget::onWarmupStarted()
@@ -514,7 +517,7 @@ void QuickVideoWidget::showStartRiding()
 {
     m_guiControl.displayMessage(
         tr("Begin cycling to start ride.<br>Press SPACE BAR to mark a lap.<br>Press ESC to end ride."));
-    m_noPowerTimer.start();
+    m_noPowerTimer->start();
 }
 
 void QuickVideoWidget::onNoPowerData()

@@ -172,7 +172,7 @@ private:
     velomira::config::ActivityMetrics& m_metrics;
     velomira::model::VideoInformation m_completeVideoInformation;
     QTimer m_loadStallTimer;
-    QTimer m_noPowerTimer;
+    QTimer* m_noPowerTimer = nullptr;
     QTimer m_trainerWarningTimer;
     RideWrapper m_rideWrapper;
     RideGuiControl m_guiControl;

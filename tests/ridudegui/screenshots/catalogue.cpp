@@ -268,6 +268,35 @@ std::function<void(QQmlContext*, QObject*)> rideSceneWithProfiles(bool controlsB
     };
 }
 
+// A moment of a ride with everything on: the picture, the figures of the
+// ride so far, both profiles with the competitors, a lap summary in the
+// middle and a coach notice on top.
+std::function<void(QQmlContext*, QObject*)> rideSceneRiding()
+{
+    return [](QQmlContext* context, QObject* owner) {
+        rideSceneWithProfiles(false)(context, owner);
+        auto* control = qobject_cast<velomira::ridudegui::RideGuiControl*>(
+            context->contextProperty(QStringLiteral("rideGuiControl")).value<QObject*>());
+        auto* metrics = qobject_cast<velomira::config::ActivityMetrics*>(
+            context->contextProperty(QStringLiteral("metrics")).value<QObject*>());
+        if (!control || !metrics)
+            return;
+        using namespace std::chrono_literals;
+        control->setMainViewModeAsString(QStringLiteral("all"));
+        control->displayMessage(QStringLiteral("Lap 3 \u2014 04:12<br>1.52 km at 21.7 km/h<br>"
+                                               "Avg 214 W (3.1 W/kg) \u00b7 88 rpm \u00b7 142 bpm"));
+        control->displayTopMessageWithTimeout(QStringLiteral("Coach activated at 200W"), 1h);
+        metrics->speedMeasure()->setCurrentValue(6.0);
+        metrics->powerMeasure()->setCurrentValue(228);
+        metrics->cadenceMeasure()->setCurrentValue(86);
+        metrics->heartRateMeasure()->setCurrentValue(148);
+        metrics->setDistanceTravelled(6200);
+        metrics->setSlope(6.4);
+        metrics->setRideDurationString(QStringLiteral("00:31:48"));
+        metrics->setLapDurationString(QStringLiteral("00:04:12"));
+    };
+}
+
 QList<State> rideSceneStates()
 {
     using velomira::ridudegui::RideGuiControl;
@@ -324,6 +353,7 @@ QList<State> rideSceneStates()
                                                 QStringLiteral("Next: Col du Galibier \u2014 Full course (18.1 km)"), 5,
                                                 true);
                   })};
+    list << State{"ride-scene", "riding-figures-lap-and-coach", "RideScene.qml", {}, false, true, rideSceneRiding()};
     return list;
 }
 
