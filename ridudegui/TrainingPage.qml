@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import velomira
+import "SafeMarkdown.js" as SafeMarkdown
 
 // The Training section: the rider's plan (today, this week and the schedule),
 // the plans catalogue with a plan opened in place, and the workouts. Every
@@ -1067,7 +1068,7 @@ Rectangle {
                                     Layout.fillWidth: true
                                     Layout.topMargin: 16
                                     visible: trimmed !== "" && trimmed !== String(page.next.summary || "").trim()
-                                    text: page.next.description || ""
+                                    text: SafeMarkdown.withoutHtmlOrPictures(page.next.description)
                                     textFormat: Text.MarkdownText
                                     color: page.mutedText
                                     font.family: "Inter"

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import velomira
+import "SafeMarkdown.js" as SafeMarkdown
 
 // One training plan opened in place over the Training page: what it is, its
 // weeks, and the card that starts it.
@@ -105,11 +106,13 @@ Rectangle {
                     color: view.mutedText
                 }
                 Label {
+                    objectName: "planDescription"
                     Layout.fillWidth: true
-                    text: view.plan.description || ""
-                    textFormat: Text.PlainText
+                    text: SafeMarkdown.withoutHtmlOrPictures(view.plan.description)
+                    textFormat: Text.MarkdownText
                     wrapMode: Text.Wrap
                     color: view.mutedText
+                    onLinkActivated: function (link) { if (view.t) view.t.openUrl(link) }
                 }
                 Label {
                     Layout.fillWidth: true

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import velomira
+import "SafeMarkdown.js" as SafeMarkdown
 
 // The workouts pane's selected workout: its profile, figures, tags and
 // description, with the pane's one action pinned below them.
@@ -23,12 +24,6 @@ Rectangle {
                                                  row.ifText ? qsTr("IF %1").arg(row.ifText) : ""]
                                                 .filter(s => s !== "").join("  ·  ") : ""
 
-    // The description is the service's or a file's text: Markdown may carry raw
-    // HTML and pictures, which would be fetched while drawing. Without any "<"
-    // no HTML can start, and "![" can no longer open a picture.
-    function safeMarkdown(text) {
-        return String(text || "").replace(/</g, "&lt;").replace(/!\[/g, "&#33;[")
-    }
 
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
 
@@ -202,7 +197,7 @@ Rectangle {
             Label {
                 id: description
                 width: descriptionView.width
-                text: panel.safeMarkdown(panel.row ? panel.row.description : "")
+                text: SafeMarkdown.withoutHtmlOrPictures(panel.row ? panel.row.description : "")
                 textFormat: Text.MarkdownText
                 color: panel.pane.mutedText
                 font.family: "Inter"

@@ -37,6 +37,7 @@ Item {
 
     Component { id: pageComponent; TrainingPage {} }
     Component { id: viewComponent; ChallengeView {} }
+    Component { id: planViewComponent; TrainingPlanView { width: 900; height: 700 } }
 
     function s(date, status, extra) {
         return Object.assign({ dateIso: date, status: status, shortDate: date.slice(-2) }, extra || {})
@@ -51,6 +52,23 @@ Item {
             fake.myPlan = {}
             fake.schedule = []
             fake.calls = []
+        }
+
+        function test_planDescriptionIsMarkdownWithoutHtmlOrPictures() {
+            const view = createTemporaryObject(planViewComponent, top, { t: fake })
+            fake.plan = { name: "Base", description: "plain" }
+            const label = findChild(view, "planDescription")
+            verify(label)
+            const oneLine = label.contentHeight
+            verify(oneLine > 0)
+            const picture = "qrc:/res/velomira-logotype.png"
+            for (const text of ["![logo](" + picture + ")", "<img src=\"" + picture + "\">", "one<br><br><br>line"]) {
+                fake.plan = { name: "Base", description: text }
+                compare(label.contentHeight, oneLine, text)
+            }
+            fake.plan = { name: "Base", description: "# Heading" }
+            verify(label.contentHeight > oneLine)
+            fake.plan = {}
         }
 
         function test_shownSection_data() {
