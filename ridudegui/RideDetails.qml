@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Qt5Compat.GraphicalEffects
+import "SafeMarkdown.js" as SafeMarkdown
 
 // The ride-start page: the prepared ride with its figures, laps, the coach or
 // the workout, its picture, the competitors to race, and the start button.
@@ -518,7 +519,7 @@ Item {
                                             ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
                                             Label {
                                                 width: descriptionView.availableWidth
-                                                text: workoutPane.info.description || ""
+                                                text: SafeMarkdown.withoutHtmlOrPictures(workoutPane.info.description)
                                                 textFormat: Text.MarkdownText
                                                 wrapMode: Text.Wrap
                                                 color: page.mutedText
@@ -526,12 +527,17 @@ Item {
                                                 font.pointSize: Qt.application.font.pointSize + 0.5
                                             }
                                         }
-                                        // The buttons shrink and elide rather than leave the card.
-                                        RowLayout {
+                                        // Side by side where both fit, else one above the other; too
+                                        // narrow for even one, they elide rather than leave the card.
+                                        GridLayout {
                                             Layout.fillWidth: true
                                             Layout.topMargin: 12
-                                            spacing: 8
+                                            columnSpacing: 8
+                                            rowSpacing: 8
+                                            columns: chooseWorkoutButton.implicitWidth + clearWorkoutButton.implicitWidth + 8 <= width
+                                                     ? 2 : 1
                                             SoftButton {
+                                                id: chooseWorkoutButton
                                                 Layout.fillWidth: true
                                                 Layout.maximumWidth: implicitWidth
                                                 text: qsTr("Choose Workout")
@@ -542,6 +548,7 @@ Item {
                                                 onClicked: if (page.m) page.m.chooseWorkout()
                                             }
                                             SoftButton {
+                                                id: clearWorkoutButton
                                                 objectName: "clearWorkout"
                                                 Layout.fillWidth: true
                                                 Layout.maximumWidth: implicitWidth
