@@ -633,12 +633,16 @@ Item {
             border.width: 1
         }
         contentItem: ListView {
+            id: rideContextMenuList
             implicitHeight: contentHeight
             model: rideContextMenu.contentModel
             interactive: contentHeight > height
             clip: true
             currentIndex: rideContextMenu.currentIndex
-            ScrollIndicator.vertical: ScrollIndicator {}
+            // A standing bar tells that more entries lie below.
+            ScrollBar.vertical: ScrollBar {
+                policy: rideContextMenuList.interactive ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+            }
         }
 
         MenuEntry {
