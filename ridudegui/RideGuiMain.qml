@@ -602,7 +602,7 @@ Item {
         onPressAndHold: if (root.touchPlatform) rideContextMenu.popup()
     }
 
-    // Touch screens have no click outside to dismiss the menu reliably.
+    // On touch screens an open menu would otherwise hide the video until tapped away.
     Timer {
         id: menuAutoHideTimer
         interval: 5000
