@@ -75,8 +75,22 @@ Item {
         workoutCueSheetLoader.requestVisible = !workoutCueSheetLoader.requestVisible
     }
     function toggleMap() { guiControl.mapModeVal = guiControl.mapModeVal === "off" ? "street" : "off" }
+    function mapSizeName(id) {
+        return id === "large" ? qsTr("Large") : id === "medium" ? qsTr("Medium") : qsTr("Small")
+    }
+    function cycleMapSize() {
+        guiControl.cycleMapSize()
+        guiControl.showTopMessage(qsTr("Map size: %1").arg(mapSizeName(guiControl.mapSizeVal)), 2000)
+    }
+    function toggleLapDisplay() {
+        dialBar.showLap = !dialBar.showLap
+        // Lap figures and queue figures share the bar: one or the other.
+        if (dialBar.showLap)
+            guiControl.queueTotalsShown = false
+        guiControl.showTopMessage(dialBar.showLap ? qsTr("Showing lap figures") : qsTr("Showing ride figures"), 3000)
+    }
     function showHelp() { helpPanel.shown = true; helpTimer.restart() }
-    function openContextMenu(x, y) { contextMenu.popup(x, y) }
+    function openContextMenu(x, y) { rideContextMenu.popup(x, y) }
 
     function handleBoundaryKey(event) {
         if (event.isAutoRepeat)
@@ -583,47 +597,147 @@ Item {
         onClicked: function(mouse) {
             root.forceActiveFocus()
             if (mouse.button === Qt.RightButton)
-                contextMenu.popup()
+                rideContextMenu.popup()
         }
-        onPressAndHold: if (root.touchPlatform) contextMenu.popup()
+        onPressAndHold: if (root.touchPlatform) rideContextMenu.popup()
     }
 
-    Menu {
-        id: contextMenu
-        objectName: "rideContextMenu"
-        onClosed: refocusTimer.restart()
-        background: Rectangle {
-            implicitWidth: 280
-            color: "#E6202224"
-            radius: 8
-        }
-        DarkMenuItem { text: qsTr("All views"); onTriggered: root.guiControl.mainViewModeVal = "all" }
-        DarkMenuItem { text: qsTr("Profile on top"); onTriggered: root.guiControl.mainViewModeVal = "allProfileOnTop" }
-        DarkMenuItem { text: qsTr("Profile and video"); onTriggered: root.guiControl.mainViewModeVal = "profileAndVideo" }
-        DarkMenuItem { text: qsTr("Dials and video"); onTriggered: root.guiControl.mainViewModeVal = "dialsAndVideo" }
-        DarkMenuItem { text: qsTr("Only video"); onTriggered: root.guiControl.mainViewModeVal = "onlyVideo" }
-        MenuSeparator {}
-        DarkMenuItem { text: qsTr("Next profile view"); onTriggered: root.toggleProfile() }
-        DarkMenuItem {
-            text: root.overlay ? qsTr("Dock profile") : qsTr("Profile as overlay")
-            enabled: !root.controlsBelow
-            onTriggered: root.toggleOverlay()
-        }
-        DarkMenuItem {
-            text: root.guiControl.mapModeVal === "off" ? qsTr("Show map") : qsTr("Hide map")
-            onTriggered: root.toggleMap()
-        }
-        DarkMenuItem { text: qsTr("Map size: %1").arg(root.guiControl.mapSizeVal); onTriggered: root.guiControl.cycleMapSize() }
-        DarkMenuItem { text: qsTr("Shortcut keys"); onTriggered: root.showHelp() }
-        DarkMenuItem {
-            text: qsTr("Toggle full screen")
-            visible: !root.touchPlatform
-            height: visible ? implicitHeight : 0
-            onTriggered: root.guiControl.onToggleFullscreen()
-        }
-        MenuSeparator {}
-        DarkMenuItem { text: qsTr("End ride"); onTriggered: root.guiControl.onEscapePressed() }
+    // On touch screens an open menu would otherwise hide the video until tapped away.
+    Timer {
+        id: menuAutoHideTimer
+        interval: 5000
+        onTriggered: rideContextMenu.close()
     }
+
+    // Every key action, for a rider on mouse or touch alone. This Qt has no
+    // window popups, so the menu stays in the scene and scrolls when taller.
+    Menu {
+        id: rideContextMenu
+        objectName: "rideContextMenu"
+        readonly property bool workout: root.workoutPlayer !== null
+        readonly property bool queue: root.activityMetrics !== null && root.activityMetrics.queueActive
+        font.pixelSize: Math.max(16, _guiState.guiScale * 28)
+        font.family: "Roboto"
+        font.styleName: "Medium"
+        height: Math.min(implicitHeight, root.height * 0.9)
+        onOpened: if (root.touchPlatform) menuAutoHideTimer.restart()
+        onClosed: {
+            menuAutoHideTimer.stop()
+            refocusTimer.restart()
+        }
+        background: Rectangle {
+            implicitWidth: 460
+            radius: 14
+            color: "#99353839"
+            border.color: "#25FFFFFF"
+            border.width: 1
+        }
+        contentItem: ListView {
+            id: rideContextMenuList
+            implicitHeight: contentHeight
+            model: rideContextMenu.contentModel
+            interactive: contentHeight > height
+            clip: true
+            currentIndex: rideContextMenu.currentIndex
+            // A standing bar tells that more entries lie below.
+            ScrollBar.vertical: ScrollBar {
+                policy: rideContextMenuList.interactive ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+            }
+        }
+
+        MenuEntry {
+            text: qsTr("Take Screenshot  [S]")
+            // After the menu has gone, so the grabbed frame holds none of it.
+            onTriggered: Qt.callLater(root.takeScreenshot)
+        }
+        MenuLine {}
+        MenuEntry { text: qsTr("Mark Lap  [Space]"); onTriggered: root.guiControl.onSpacePressed() }
+        MenuEntry { text: qsTr("Stop Ride  [Esc]"); onTriggered: root.guiControl.onEscapePressed() }
+        MenuLine {}
+        MenuEntry { text: qsTr("Next View Layout  [V]"); onTriggered: root.toggleView() }
+        MenuEntry { text: qsTr("Toggle Overlay  [O]"); onTriggered: root.toggleOverlay() }
+        MenuEntry { text: qsTr("Toggle Map  [M]"); onTriggered: map.nextState() }
+        MenuEntry {
+            text: qsTr("Map Size: %1  [Z]").arg(root.mapSizeName(root.guiControl.mapSizeVal))
+            onTriggered: root.cycleMapSize()
+        }
+        MenuEntry { text: qsTr("Toggle Rankings  [R]"); onTriggered: root.togglePanels() }
+        MenuEntry { text: qsTr("Cycle Profile Panel  [P]"); onTriggered: root.toggleProfile() }
+        MenuEntry {
+            text: qsTr("Toggle Fullscreen  [F]")
+            visible: !root.touchPlatform
+            onTriggered: {
+                root.guiControl.onToggleFullscreen()
+                refocusTimer.restart()
+            }
+        }
+        MenuEntry { text: qsTr("Toggle Lap Bar  [L]"); onTriggered: root.toggleLapDisplay() }
+        MenuEntry {
+            text: qsTr("Toggle Queue Totals  [T]")
+            visible: rideContextMenu.queue
+            onTriggered: root.toggleQueueTotals()
+        }
+        MenuEntry { text: qsTr("Show Shortcut Keys  [H]"); onTriggered: root.showHelp() }
+        MenuLine {}
+        MenuEntry { text: qsTr("Increase Fixed Power  [.]"); onTriggered: root.guiControl.increaseFixedPower() }
+        MenuEntry { text: qsTr("Decrease Fixed Power  [,]"); onTriggered: root.guiControl.decreaseFixedPower() }
+        MenuLine { visible: !rideContextMenu.workout }
+        MenuEntry {
+            text: qsTr("Toggle ERG Mode  [E]")
+            visible: !rideContextMenu.workout
+            onTriggered: root.guiControl.onKeyPressed(Qt.Key_E)
+        }
+        MenuEntry {
+            text: qsTr("ERG: Increase Power  [↑]")
+            visible: !rideContextMenu.workout
+            onTriggered: root.guiControl.onKeyPressed(Qt.Key_Up)
+        }
+        MenuEntry {
+            text: qsTr("ERG: Decrease Power  [↓]")
+            visible: !rideContextMenu.workout
+            onTriggered: root.guiControl.onKeyPressed(Qt.Key_Down)
+        }
+        MenuEntry {
+            text: qsTr("Toggle Coach  [C]")
+            visible: !rideContextMenu.workout
+            onTriggered: root.guiControl.onKeyPressed(Qt.Key_C)
+        }
+        MenuEntry {
+            text: qsTr("Coach: Increase Power  [Q]")
+            visible: !rideContextMenu.workout
+            onTriggered: root.guiControl.onKeyPressed(Qt.Key_Q)
+        }
+        MenuEntry {
+            text: qsTr("Coach: Decrease Power  [A]")
+            visible: !rideContextMenu.workout
+            onTriggered: root.guiControl.onKeyPressed(Qt.Key_A)
+        }
+        MenuLine { visible: rideContextMenu.workout }
+        MenuEntry {
+            text: qsTr("Workout: Increase FTP  [↑]")
+            visible: rideContextMenu.workout
+            onTriggered: if (root.workoutPlayer) root.workoutPlayer.increaseFtpMultiplier()
+        }
+        MenuEntry {
+            text: qsTr("Workout: Decrease FTP  [↓]")
+            visible: rideContextMenu.workout
+            onTriggered: if (root.workoutPlayer) root.workoutPlayer.decreaseFtpMultiplier()
+        }
+        MenuEntry {
+            text: qsTr("Workout: Skip Interval  [Tab]")
+            visible: rideContextMenu.workout
+            onTriggered: if (root.workoutPlayer) root.workoutPlayer.skipToNextInterval()
+        }
+        MenuEntry {
+            text: qsTr("Workout: Pause / Resume  [I]")
+            visible: rideContextMenu.workout
+            onTriggered: if (root.workoutPlayer) root.workoutPlayer.paused = !root.workoutPlayer.paused
+        }
+    }
+
+    // A hidden entry leaves no blank row in the list.
+    component MenuEntry: DarkMenuItem { height: visible ? implicitHeight : 0 }
+    component MenuLine: MenuSeparator { height: visible ? implicitHeight : 0 }
 
     component CardText: Text {
         width: parent.width

@@ -1,6 +1,7 @@
 #include "config/activitymetrics.h"
 #include "config/velomirasettings.h"
 #include "ride/session/actuators.h"
+#include "ride/session/workoutplayer.h"
 #include "ridudegui/qmlmodule.h"
 #include "ridudegui/ridescene/quickvideowidget.h"
 #include "tests/support/testenvironment.h"
@@ -24,9 +25,20 @@ class TestRideScene : public QObject
 
     struct Scene
     {
-        Scene()
+        explicit Scene(bool withWorkout = false)
             : actuators({}, {}, {}, 200, velomira::model::RideType::ROAD)
         {
+            if (withWorkout) {
+                using velomira::model::Interval;
+                const auto interval = [](int seconds, double power) {
+                    return Interval::createSteadyStateInterval(std::chrono::seconds(seconds), power, Interval::RELATIVE,
+                                                               0, {});
+                };
+                workoutPlayer = std::make_unique<velomira::ride::WorkoutPlayer>(
+                    velomira::model::Workout::createLocalWorkout(QStringLiteral("Test"), QString(), QString(), {},
+                                                                 {interval(60, 0.5), interval(60, 0.75)}, {}),
+                    200);
+            }
             services.settings = &settings;
             services.blockScreenSaver = false;
             services.retrieveVideoInformation = [this](const velomira::model::RealLifeVideo&) {
@@ -34,7 +46,7 @@ class TestRideScene : public QObject
                 return nullptr;
             };
             host = std::make_unique<QuickVideoWidget>(services, actuators, metrics, model,
-                                                      velomira::config::FullUserProfile(), nullptr);
+                                                      velomira::config::FullUserProfile(), workoutPlayer.get());
             velomira::ridudegui::prepareQmlEngine(*view.engine());
             host->populateRideContext(view.rootContext());
             view.setResizeMode(QQuickView::SizeRootObjectToView);
@@ -50,6 +62,7 @@ class TestRideScene : public QObject
         velomira::ride::Actuators actuators;
         velomira::config::ActivityMetrics metrics;
         velomira::model::RideStartModel model;
+        std::unique_ptr<velomira::ride::WorkoutPlayer> workoutPlayer;
         std::unique_ptr<QuickVideoWidget> host;
         QQuickView view;
         int videoRequests = 0;
@@ -302,12 +315,156 @@ private slots:
         QMetaObject::invokeMethod(s.view.rootObject(), "openContextMenu", Q_ARG(QVariant, 100), Q_ARG(QVariant, 100));
         QObject* endRide = nullptr;
         for (QObject* item : menu->findChildren<QObject*>())
-            if (item->property("text").toString() == QLatin1String("End ride")
+            if (item->property("text").toString() == QLatin1String("Stop Ride  [Esc]")
                 && item->metaObject()->indexOfSignal("triggered()") >= 0)
                 endRide = item;
         QVERIFY(endRide);
         QVERIFY(QMetaObject::invokeMethod(endRide, "triggered"));
         QCOMPARE(stop.count(), 1);
+    }
+
+    void menuShowsTheEntriesOfTheRide_data()
+    {
+        QTest::addColumn<bool>("workout");
+        QTest::addColumn<bool>("queue");
+        QTest::addColumn<int>("entries");
+        QTest::addColumn<QString>("present");
+        QTest::addColumn<QString>("absent");
+        QTest::newRow("plain ride") << false << false << 20 << "Toggle ERG Mode  [E]" << "Toggle Queue Totals  [T]";
+        QTest::newRow("plain ride on a queue") << false << true << 21 << "Toggle Queue Totals  [T]"
+                                               << "Workout: Pause / Resume  [I]";
+        QTest::newRow("workout ride") << true << false << 18 << "Workout: Increase FTP  [\u2191]"
+                                      << "ERG: Increase Power  [\u2191]";
+        QTest::newRow("workout ride on a queue") << true << true << 19 << "Workout: Skip Interval  [Tab]"
+                                                 << "Coach: Decrease Power  [A]";
+    }
+
+    void menuShowsTheEntriesOfTheRide()
+    {
+        QFETCH(bool, workout);
+        QFETCH(bool, queue);
+        QFETCH(int, entries);
+        QFETCH(QString, present);
+        QFETCH(QString, absent);
+        Scene s(workout);
+        s.view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&s.view));
+        // The queue entry follows the live figures, also after the scene is up.
+        if (queue)
+            s.metrics.setQueueBase({});
+        QObject* menu = openMenu(s);
+
+        QStringList shown;
+        qreal rowsHeight = 0;
+        for (QQuickItem* item : menuItems(menu)) {
+            if (!item->isVisible()) {
+                QCOMPARE(item->height(), 0.0); // no blank row where an entry is hidden
+                continue;
+            }
+            QVERIFY(item->height() > 0);
+            rowsHeight += item->height();
+            if (item->inherits("QQuickMenuItem"))
+                shown << item->property("text").toString();
+        }
+        QCOMPARE(shown.size(), entries);
+        QVERIFY(shown.contains(present));
+        QVERIFY(!shown.contains(absent));
+        QCOMPARE(shown.first(), QStringLiteral("Take Screenshot  [S]"));
+
+        // Never taller than nine tenths of the scene; what does not fit scrolls.
+        auto* list = menu->property("contentItem").value<QQuickItem*>();
+        QVERIFY(list);
+        QTRY_COMPARE(list->property("contentHeight").toReal(), rowsHeight);
+        QVERIFY(menu->property("height").toReal() <= 0.9 * s.view.rootObject()->height());
+        QCOMPARE(list->property("interactive").toBool(), rowsHeight > list->height());
+    }
+
+    void mapSizeEntryShowsTheSizeInForce()
+    {
+        Scene s;
+        s.view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&s.view));
+        QCOMPARE(s.host->guiControl().mapSize(), QStringLiteral("small"));
+        for (const char* size : {"Small", "Medium", "Large", "Small"}) {
+            QObject* menu = openMenu(s);
+            QQuickItem* entry = menuEntry(menu, QStringLiteral("Map Size: "));
+            QVERIFY(entry);
+            QCOMPARE(entry->property("text").toString(), QStringLiteral("Map Size: %1  [Z]").arg(QLatin1String(size)));
+            QVERIFY(QMetaObject::invokeMethod(entry, "triggered"));
+            QTRY_VERIFY(!menu->property("opened").toBool());
+        }
+        QCOMPARE(s.host->guiControl().mapSize(), QStringLiteral("medium"));
+    }
+
+    void chosenEntryRunsItsActionAndCloses_data()
+    {
+        QTest::addColumn<bool>("workout");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QByteArray>("signal");
+        QTest::newRow("mark lap") << false << "Mark Lap  [Space]" << "control" << QByteArray(SIGNAL(spacePressed()));
+        QTest::newRow("fixed power") << false << "Increase Fixed Power  [.]" << "control"
+                                     << QByteArray(SIGNAL(increaseFixedPowerRequested()));
+        QTest::newRow("coach as the C key") << false << "Toggle Coach  [C]" << "host" << QByteArray(SIGNAL(coachToggled()));
+        QTest::newRow("lap bar") << false << "Toggle Lap Bar  [L]" << "dialBar" << QByteArray(SIGNAL(showLapChanged()));
+        QTest::newRow("workout pause") << true << "Workout: Pause / Resume  [I]" << "workout"
+                                       << QByteArray(SIGNAL(pausedChanged(bool)));
+        QTest::newRow("workout FTP") << true << "Workout: Increase FTP  [\u2191]" << "workout"
+                                     << QByteArray(SIGNAL(ftpMultiplierChanged(double)));
+    }
+
+    void chosenEntryRunsItsActionAndCloses()
+    {
+        QFETCH(bool, workout);
+        QFETCH(QString, entry);
+        QFETCH(QString, target);
+        QFETCH(QByteArray, signal);
+        Scene s(workout);
+        s.view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&s.view));
+        QObject* receiver = target == QLatin1String("control") ? &s.host->guiControl()
+                            : target == QLatin1String("host")  ? static_cast<QObject*>(s.host.get())
+                            : target == QLatin1String("dialBar") ? s.find("rideDialBar")
+                                                               : static_cast<QObject*>(s.workoutPlayer.get());
+        QSignalSpy spy(receiver, signal.constData());
+        QObject* menu = openMenu(s);
+        QQuickItem* item = menuEntry(menu, entry);
+        QVERIFY(item);
+        QVERIFY(QMetaObject::invokeMethod(item, "triggered"));
+        QCOMPARE(spy.count(), 1);
+        QTRY_VERIFY(!menu->property("opened").toBool());
+        if (workout && signal.contains("paused"))
+            QVERIFY(s.workoutPlayer->paused());
+    }
+
+private:
+    static QObject* openMenu(Scene& s)
+    {
+        QObject* menu = s.view.rootObject()->findChild<QObject*>("rideContextMenu");
+        QMetaObject::invokeMethod(s.view.rootObject(), "openContextMenu", Q_ARG(QVariant, 100), Q_ARG(QVariant, 20));
+        return menu && menu->property("opened").toBool() ? menu : nullptr;
+    }
+
+    static QList<QQuickItem*> menuItems(QObject* menu)
+    {
+        QList<QQuickItem*> items;
+        for (int i = 0; i < menu->property("count").toInt(); ++i) {
+            QQuickItem* item = nullptr;
+            QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, i));
+            items << item;
+        }
+        return items;
+    }
+
+    // The visible entry whose text starts with the given one.
+    static QQuickItem* menuEntry(QObject* menu, const QString& start)
+    {
+        if (!menu)
+            return nullptr;
+        for (QQuickItem* item : menuItems(menu))
+            if (item->isVisible() && item->property("text").toString().startsWith(start))
+                return item;
+        return nullptr;
     }
 };
 

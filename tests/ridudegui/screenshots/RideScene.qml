@@ -17,7 +17,7 @@ RideGuiMain {
             if (scene.debugShown)
                 scene.toggleDebug()
             if (scene.menuOpen)
-                scene.openContextMenu(scene.width / 2 - 140, 40)
+                scene.openContextMenu(scene.width / 2 - 230, 16)
         }
     }
 }
