@@ -386,7 +386,7 @@ private slots:
         // The context menu's end action asks how to end; discarding stops the ride.
         QSignalSpy interrupted(r.context.get(), &RideContext::rideInterrupted);
         QSignalSpy stopped(r.context.get(), &RideContext::rideStopped);
-        QVERIFY(triggerMenuEntry(r.view, QStringLiteral("End ride")));
+        QVERIFY(triggerMenuEntry(r.view, QStringLiteral("Stop Ride  [Esc]")));
         QCOMPARE(interrupted.count(), 1);
         QCOMPARE(r.dialogs.endRunDialogs.size(), 1);
         QVERIFY(r.dialogs.answer(int(velomira::ride::EndRunResult::DISCARD)));
