@@ -1,5 +1,8 @@
 #include "ridudegui/ridescene/ridehudtheme.h"
 
+#include <QFont>
+#include <QFontInfo>
+
 namespace velomira::ridudegui {
 
 const QString RideHudTheme::modernId = QStringLiteral("modern");
@@ -24,6 +27,10 @@ QString RideHudTheme::resolveId(const QString& id)
     return modernId;
 }
 
+namespace {
+constexpr double kStandInScale = 0.8;
+}
+
 void RideHudTheme::setModern()
 {
     m_id = modernId;
@@ -42,7 +49,9 @@ void RideHudTheme::setModern()
     m_metricsCellGroundColor = QColor(QStringLiteral("#353839"));
     m_metricsPanelTintColor = QColor(QStringLiteral("#353839"));
     m_metricsPanelOpaqueWhenDocked = false;
-    m_metricsFontScale = 1.0;
+    // The segment font that stands in for a missing display font has taller and
+    // wider digits; at the display font's size its lower row leaves the cell.
+    m_metricsFontScale = QFontInfo(QFont(m_metricsFontFamily)).family() == m_metricsFontFamily ? 1.0 : kStandInScale;
     m_profileGroundColor = QColor(QStringLiteral("#4E6E8A"));
     m_profileBorderColor = Qt::transparent;
     m_profileBorderWidth = 8;
