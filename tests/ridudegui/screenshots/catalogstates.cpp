@@ -1,4 +1,5 @@
 #include "catalogstates.h"
+#include "shotfiles.h"
 
 #include "config/themes.h"
 #include "config/velomirasettings.h"
@@ -328,15 +329,8 @@ int drawCatalogStates(QApplication& app, const QString& outDir)
             if (state.act)
                 state.act(backends, view.rootObject());
             pause(900);
-            const QImage image = view.grabWindow();
-            QString name = QStringLiteral("catalogue--") + state.state;
-            if (state.themed)
-                name += "--" + QString::fromLatin1(themeId);
-            const QString path = QDir(outDir).filePath(name + ".png");
-            if (image.isNull() || !image.save(path)) {
-                std::fprintf(stderr, "could not write %s\n", qPrintable(path));
-                ++failures;
-            }
+            failures += saveShot(view.grabWindow(), outDir,
+                                 shotName(QStringLiteral("catalogue--") + state.state, state.themed, themeId));
         }
     }
     return failures + drawRidePanels(outDir);

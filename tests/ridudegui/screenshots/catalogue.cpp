@@ -4,6 +4,7 @@
 // --only draws just the states whose "screen--state" name matches, to look at one screen quickly;
 // the shell, catalogue, details and settings groups are drawn when the pattern matches their group name.
 #include "catalogstates.h"
+#include "shotfiles.h"
 #include "detailsstates.h"
 #include "config/themes.h"
 #include "ridestates.h"
@@ -844,15 +845,8 @@ int main(int argc, char** argv)
             }
             view.show();
             wait(400);
-            const QImage image = view.grabWindow();
-            QString name = state.screen + "--" + state.state;
-            if (state.themed)
-                name += "--" + QString::fromLatin1(themeId);
-            const QString path = QDir(outDir).filePath(name + ".png");
-            if (image.isNull() || !image.save(path)) {
-                std::fprintf(stderr, "could not write %s\n", qPrintable(path));
-                ++failures;
-            }
+            failures += saveShot(view.grabWindow(), outDir,
+                                 shotName(state.screen + "--" + state.state, state.themed, themeId));
         }
     }
     if (!glPass) {

@@ -1,4 +1,5 @@
 #include "detailsstates.h"
+#include "shotfiles.h"
 
 #include "config/themes.h"
 #include "config/velomirasettings.h"
@@ -99,13 +100,7 @@ struct DetailsState
 
 int saveView(QQuickView& view, const QString& outDir, const QString& name)
 {
-    const QImage image = view.grabWindow();
-    const QString path = QDir(outDir).filePath(name + QStringLiteral(".png"));
-    if (image.isNull() || !image.save(path)) {
-        std::fprintf(stderr, "could not write %s\n", qPrintable(path));
-        return 1;
-    }
-    return 0;
+    return saveShot(view.grabWindow(), outDir, name);
 }
 
 // Loads a QML file of the module into the view and shows it; false (with

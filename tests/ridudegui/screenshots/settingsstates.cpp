@@ -1,4 +1,5 @@
 #include "settingsstates.h"
+#include "shotfiles.h"
 
 #include "config/credentialstore.h"
 #include "config/profilesettings.h"
@@ -212,15 +213,8 @@ int drawSettingsStates(QApplication& app, const QString& outDir)
             if (state.after)
                 state.after(page, demo);
             wait(200);
-            const QImage image = view.grabWindow();
-            QString name = QStringLiteral("settings--") + state.name;
-            if (state.themed)
-                name += "--" + QString::fromLatin1(themeId);
-            const QString path = QDir(outDir).filePath(name + ".png");
-            if (image.isNull() || !image.save(path)) {
-                std::fprintf(stderr, "could not write %s\n", qPrintable(path));
-                ++failures;
-            }
+            failures += saveShot(view.grabWindow(), outDir,
+                                 shotName(QStringLiteral("settings--") + state.name, state.themed, themeId));
         }
     }
     return failures;

@@ -1,4 +1,5 @@
 #include "shellstates.h"
+#include "shotfiles.h"
 #include "trainingdemo.h"
 
 #include "config/themes.h"
@@ -172,15 +173,8 @@ int drawShellStates(QApplication& app, const QString& outDir)
                     page->setProperty("section", QStringLiteral("workouts"));
                 wait(300);
             }
-            const QImage image = window->grabWindow();
-            QString name = QStringLiteral("shell--") + state.state;
-            if (state.themed)
-                name += "--" + QString::fromLatin1(themeId);
-            const QString path = QDir(outDir).filePath(name + ".png");
-            if (image.isNull() || !image.save(path)) {
-                std::fprintf(stderr, "could not write %s\n", qPrintable(path));
-                ++failures;
-            }
+            failures += saveShot(window->grabWindow(), outDir,
+                                 shotName(QStringLiteral("shell--") + state.state, state.themed, themeId));
             window->close();
         }
     }

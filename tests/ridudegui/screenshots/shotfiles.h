@@ -1,0 +1,12 @@
+#pragma once
+
+class QByteArray;
+class QImage;
+class QString;
+
+// A picture's name: a state drawn in every theme carries the theme's id.
+QString shotName(const QString& name, bool themed, const QByteArray& themeId);
+
+// Writes OUTDIR/<name>.png; returns 1 when the picture is empty or cannot be
+// written (and says which), else 0, so callers can add up their failures.
+int saveShot(const QImage& image, const QString& outDir, const QString& name);
