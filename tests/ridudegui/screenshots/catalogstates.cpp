@@ -128,14 +128,6 @@ std::vector<RealLifeVideo> demoCatalogue(const QString& folder, bool web)
     return rides;
 }
 
-void pause(int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
 struct CatalogState
 {
     QString state;
@@ -198,7 +190,7 @@ int drawPanelScene(const QString& outDir, const QString& scene, const QString& p
         return 1;
     }
     view.show();
-    pause(1500);
+    wait(1500);
     return view.grabWindow().save(QDir(outDir).filePath(picture)) ? 0 : 1;
 }
 
@@ -325,10 +317,10 @@ int drawCatalogStates(QApplication& app, const QString& outDir)
                 continue;
             }
             view.show();
-            pause(300);
+            wait(300);
             if (state.act)
                 state.act(backends, view.rootObject());
-            pause(900);
+            wait(900);
             failures += saveShot(view.grabWindow(), outDir,
                                  shotName(QStringLiteral("catalogue--") + state.state, state.themed, themeId));
         }

@@ -762,13 +762,6 @@ QList<State> states()
     return list;
 }
 
-void wait(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 int writeIndex(const QString& outDir)
 {
     QDir dir(outDir);

@@ -34,14 +34,6 @@ using velomira::model::RealLifeVideo;
 
 namespace {
 
-void pause(int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
 // A landscape for the ride's title picture, put where the thumbnailer keeps it.
 void paintTitlePicture(const QString& path, int seed)
 {
@@ -273,11 +265,11 @@ int drawPaneStates(QApplication& app, const QString& outDir, velomira::test::Tes
                 ++failures;
                 continue;
             }
-            pause(200);
+            wait(200);
             if (state.act)
                 state.act(details, queue, downloads, view.rootObject());
             estimates.waitForIdle();
-            pause(900);
+            wait(900);
             QString name = QStringLiteral("ride-details--") + state.state;
             if (state.themed)
                 name += "--" + QString::fromLatin1(themeId);
@@ -322,7 +314,7 @@ int drawSummaryStates(QApplication& app, const QString& outDir)
             ++failures;
             continue;
         }
-        pause(400);
+        wait(400);
         failures += saveView(view, outDir, QStringLiteral("queue-summary--") + summary.state);
     }
     return failures;

@@ -133,13 +133,6 @@ struct SettingsState
     std::function<void(QQuickItem* page, SettingsDemo& demo)> after;
 };
 
-void wait(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 // Scrolls a pane to its end, to show what lies below the first screen.
 void scrollToEnd(QQuickItem* page, const QString& pane)
 {

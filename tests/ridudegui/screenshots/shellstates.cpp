@@ -103,13 +103,6 @@ struct ShellState
     bool signedIn = true;
 };
 
-void wait(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 } // namespace
 
 int drawShellStates(QApplication& app, const QString& outDir)

@@ -2,8 +2,10 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QEventLoop>
 #include <QImage>
 #include <QString>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -20,4 +22,11 @@ int saveShot(const QImage& image, const QString& outDir, const QString& name)
         return 1;
     }
     return 0;
+}
+
+void wait(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }

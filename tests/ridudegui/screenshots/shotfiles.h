@@ -4,6 +4,9 @@ class QByteArray;
 class QImage;
 class QString;
 
+// Lets the scene settle: runs the event loop for ms milliseconds.
+void wait(int ms);
+
 // A picture's name: a state drawn in every theme carries the theme's id.
 QString shotName(const QString& name, bool themed, const QByteArray& themeId);
 
