@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QTimer>
 
+using velomira::maingui::SplashScreen;
+
 namespace velomira::app {
 
 namespace {

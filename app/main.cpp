@@ -1,6 +1,6 @@
 #include "app/applicationstate.h"
 #include "app/applicationrun.h"
-#include "ridudegui/themecolors.h"
+#include "ridudegui/controls/themecolors.h"
 #include "config/velomirasettings.h"
 #include "config/version.h"
 #include "ride/storage/databasemanager.h"

@@ -5,11 +5,11 @@
 #include "importer/ridemanager.h"
 #include "importer/webrideimporter.h"
 #include "network/velomiraaccounthandler.h"
-#include "ridudegui/logindialogbackend.h"
-#include "ridudegui/messagebox.h"
-#include "ridudegui/qmlmodule.h"
-#include "ridudegui/termsandconditionsdialogbackend.h"
-#include "ridudegui/themecolors.h"
+#include "ridudegui/setup/logindialogbackend.h"
+#include "ridudegui/controls/messagebox.h"
+#include "ridudegui/controls/qmlmodule.h"
+#include "ridudegui/setup/termsandconditionsdialogbackend.h"
+#include "ridudegui/controls/themecolors.h"
 #include "util/logging.h"
 
 #include <QEventLoop>

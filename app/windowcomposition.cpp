@@ -24,20 +24,20 @@
 #include "ride/session/poiapiclient.h"
 #include "ride/session/ridecontext.h"
 #include "ride/storage/activitydatabase.h"
-#include "ridudegui/catalogbackend.h"
-#include "ridudegui/catalogbackends.h"
-#include "ridudegui/catalogimageproviders.h"
+#include "ridudegui/catalog/catalogbackend.h"
+#include "ridudegui/catalog/catalogbackends.h"
+#include "ridudegui/catalog/catalogimageproviders.h"
 #include "ridudegui/details/queuebuilderbackend.h"
 #include "ridudegui/details/queuesummarydialog.h"
 #include "ridudegui/details/ridedownloads.h"
 #include "ridudegui/details/videodetailsbackend.h"
-#include "ridudegui/downloadtestdialogbackend.h"
-#include "ridudegui/endrundialog.h"
-#include "ridudegui/homebackend.h"
-#include "ridudegui/messagebox.h"
-#include "ridudegui/ridedetailsbackend.h"
+#include "ridudegui/setup/downloadtestdialogbackend.h"
+#include "ridudegui/ridestart/endrundialog.h"
+#include "ridudegui/home/homebackend.h"
+#include "ridudegui/controls/messagebox.h"
+#include "ridudegui/ridestart/ridedetailsbackend.h"
 #include "ridudegui/ridescene/quickvideowidget.h"
-#include "ridudegui/ridetimeestimates.h"
+#include "ridudegui/catalog/ridetimeestimates.h"
 #include "ridudegui/settings/aboutdialogbackend.h"
 #include "ridudegui/settings/accountpanebackend.h"
 #include "ridudegui/settings/generalpanebackend.h"
@@ -48,7 +48,7 @@
 #include "ridudegui/settings/trainerpanebackend.h"
 #include "ridudegui/settings/videospanebackend.h"
 #include "ridudegui/setup/firstrunwizard.h"
-#include "ridudegui/themecolors.h"
+#include "ridudegui/controls/themecolors.h"
 #include "ridudegui/training/trainingbackend.h"
 #include "util/desktop/flagprovider.h"
 #include "util/net/autoupdater.h"
@@ -65,6 +65,17 @@
 #include <QQuickWindow>
 #include <QTimer>
 #include <QUrl>
+
+using velomira::maingui::PreferencesQmlWindow;
+using velomira::ridudegui::AboutDialogBackend;
+using velomira::ridudegui::AccountPaneBackend;
+using velomira::ridudegui::GeneralPaneBackend;
+using velomira::ridudegui::IntegrationsPaneBackend;
+using velomira::ridudegui::RideExperiencePaneBackend;
+using velomira::ridudegui::RiderProfilePaneBackend;
+using velomira::ridudegui::SensorsPaneBackend;
+using velomira::ridudegui::TrainerPaneBackend;
+using velomira::ridudegui::VideosPaneBackend;
 
 namespace velomira::app {
 

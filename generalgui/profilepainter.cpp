@@ -10,6 +10,8 @@
 #include <array>
 #include <cmath>
 
+namespace velomira::generalgui {
+
 using velomira::model::Profile;
 using velomira::model::ProfileEntry;
 using velomira::model::Range;
@@ -241,8 +243,6 @@ QString ProfilePainter::altitudeLabel(double altitude) const
         .arg(imperial ? tr("ft") : tr("m"));
 }
 
-namespace velomira::generalgui {
-
 QColor colorForRelativePower(double ratio)
 {
     struct Zone
@@ -264,3 +264,4 @@ QColor colorForRelativePower(double ratio)
 }
 
 } // namespace velomira::generalgui
+

@@ -13,6 +13,8 @@
 
 class QPainter;
 
+namespace velomira::generalgui {
+
 // Paints a ride's elevation profile: segments coloured by their slope,
 // dashed altitude lines, distance lines with labels along the top and,
 // optionally, a translucent band over one course of the ride.
@@ -57,7 +59,6 @@ private:
     velomira::model::UnitConverter m_unitConverter;
 };
 
-namespace velomira::generalgui {
 
 // The training-zone colour of a power given as a fraction of the rider's FTP.
 QColor colorForRelativePower(double ratio);

@@ -9,12 +9,11 @@
 #include "maingui/notices.h"
 #include "maingui/preferencesqmlwindow.h"
 #include "network/velomiraaccounthandler.h"
-#include "ridudegui/catalogimageproviders.h"
-#include "ridudegui/messagebox.h"
-#include "ridudegui/qmlmodule.h"
-#include "ridudegui/ridescene/sceneobjects.h"
-#include "ridudegui/ridedetailsbackend.h"
-#include "ridudegui/shelloverlayhost.h"
+#include "ridudegui/catalog/catalogimageproviders.h"
+#include "ridudegui/controls/messagebox.h"
+#include "ridudegui/controls/qmlmodule.h"
+#include "ridudegui/ridestart/ridedetailsbackend.h"
+#include "ridudegui/controls/shelloverlayhost.h"
 #include "util/errorreport.h"
 #include "util/logging.h"
 
@@ -120,8 +119,6 @@ QObject* MainWindow::shellRoot() const
 void MainWindow::launchShell()
 {
     qInfo() << "[shell] Launching the QML ApplicationWindow shell as the app window";
-    // The ride scene's elements join the module before any engine has loaded it.
-    velomira::ridudegui::registerQmlClasses();
     _engine = std::make_unique<QQmlApplicationEngine>();
     velomira::ridudegui::prepareQmlEngine(*_engine);
     _heroImages = velomira::ridudegui::registerHeroImageProvider(_engine.get());

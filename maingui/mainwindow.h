@@ -4,7 +4,7 @@
 #include "maingui/quitguard.h"
 #include "maingui/ridehost.h"
 #include "maingui/shellstatusbackend.h"
-#include "ridudegui/challengesbackend.h"
+#include "ridudegui/challenges/challengesbackend.h"
 
 #include <QPointer>
 #include <QUrl>
@@ -15,10 +15,12 @@
 
 class QQmlApplicationEngine;
 class QQmlContext;
-class PreferencesQmlWindow;
 
 namespace velomira::config {
 class VelomiraSettings;
+}
+namespace velomira::maingui {
+class PreferencesQmlWindow;
 }
 namespace velomira::sensor {
 class ISensorHub;

@@ -1,7 +1,7 @@
 #include "maingui/preferencesqmlwindow.h"
 
 #include "config/velomirasettings.h"
-#include "ridudegui/messagebox.h"
+#include "ridudegui/controls/messagebox.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -9,6 +9,8 @@
 #include <QQmlContext>
 #include <QStandardPaths>
 #include <QTemporaryFile>
+
+namespace velomira::maingui {
 
 
 PreferencesQmlWindow::PreferencesQmlWindow(velomira::config::VelomiraSettings& settings, QObject* parent)
@@ -88,3 +90,5 @@ void PreferencesQmlWindow::disarmAuthorization(QObject* client)
         QObject::disconnect(connection);
     m_authorizationWatches.erase(found);
 }
+
+} // namespace velomira::maingui

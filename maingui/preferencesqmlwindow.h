@@ -15,6 +15,8 @@ namespace velomira::config {
 class VelomiraSettings;
 }
 
+namespace velomira::maingui {
+
 // The native side of the shell's Settings page: it exposes itself to the
 // shell's QML, flushes the settings store when the page is left and serves the
 // requests a pane cannot serve itself (folder pickers, notices, connections).
@@ -93,3 +95,5 @@ private:
     QHash<QObject*, QList<QMetaObject::Connection>> m_authorizationWatches;
     QList<std::pair<QString, QPointer<QObject>>> m_panes;
 };
+
+} // namespace velomira::maingui

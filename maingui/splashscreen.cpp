@@ -1,12 +1,14 @@
 #include "maingui/splashscreen.h"
 
 #include "config/version.h"
-#include "ridudegui/qmlmodule.h"
+#include "ridudegui/controls/qmlmodule.h"
 
 #include <QGuiApplication>
 #include <QQmlContext>
 #include <QQuickView>
 #include <QScreen>
+
+namespace velomira::maingui {
 
 SplashScreen::SplashScreen(QObject* parent) : QObject(parent), m_view(std::make_unique<QQuickView>())
 {
@@ -42,3 +44,5 @@ void SplashScreen::showMessage(const QString& message)
     m_message = message;
     emit messageChanged();
 }
+
+} // namespace velomira::maingui

@@ -9,6 +9,8 @@
 
 class QQuickView;
 
+namespace velomira::maingui {
+
 // Shows the start-up splash in a frameless window centred on the primary
 // screen and gives it the live status line and the version.
 class SplashScreen : public QObject
@@ -48,3 +50,5 @@ private:
     QString m_message;
     std::unique_ptr<QQuickView> m_view;
 };
+
+} // namespace velomira::maingui

@@ -5,10 +5,10 @@
 // thread alone shows what a start costs the screen while they are made.
 #include "bench/support/guibenchmain.h"
 #include "config/velomirasettings.h"
-#include "ridudegui/catalogbackend.h"
-#include "ridudegui/ridetimeestimates.h"
-#include "ridudegui/rlvsortfilterproxymodel.h"
-#include "ridudegui/videolistmodel.h"
+#include "ridudegui/catalog/catalogbackend.h"
+#include "ridudegui/catalog/ridetimeestimates.h"
+#include "ridudegui/catalog/rlvsortfilterproxymodel.h"
+#include "ridudegui/catalog/videolistmodel.h"
 #include "video/predownloadlookup.h"
 
 #include <benchmark/benchmark.h>
@@ -18,6 +18,9 @@
 #include <QGuiApplication>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+
+using velomira::ridudegui::RlvSortFilterProxyModel;
+using velomira::ridudegui::VideoListModel;
 
 using velomira::model::RealLifeVideo;
 using velomira::ridudegui::CatalogBackend;

@@ -4,6 +4,7 @@
 
 #include <QAbstractListModel>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 namespace velomira::ride {
 
@@ -13,6 +14,7 @@ namespace velomira::ride {
 class WorkoutIntervalListModel : public QAbstractListModel
 {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QString maximumSummaryString READ maximumSummaryString NOTIFY maxSummaryStringChanged)
 
 public:

@@ -1,7 +1,7 @@
 #include "ridudegui/details/queuesummarydialog.h"
 
 #include "generalgui/quantityprinter.h"
-#include "ridudegui/topleveldialog.h"
+#include "ridudegui/controls/topleveldialog.h"
 
 #include <QVariantMap>
 

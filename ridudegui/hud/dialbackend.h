@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 namespace velomira::generalgui {
 class QuantityPrinter;
@@ -17,6 +18,7 @@ namespace velomira::ridudegui {
 class DialBackend : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(velomira::model::quantities::Quantity primaryQuantity READ primaryQuantity WRITE setPrimaryQuantity
                    NOTIFY primaryQuantityChanged)
     Q_PROPERTY(velomira::model::quantities::Quantity secondaryQuantity READ secondaryQuantity WRITE

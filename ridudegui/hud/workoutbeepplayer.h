@@ -7,6 +7,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QThread>
+#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 #include <optional>
@@ -65,6 +66,7 @@ class WorkoutBeepSinkWorker;
 class WorkoutBeepPlayer : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(bool active READ active WRITE setActive NOTIFY activeChanged)
 
 public:

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 namespace velomira::ridudegui {
 
@@ -13,6 +14,7 @@ namespace velomira::ridudegui {
 class WorkoutMessageItemBackend : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QString intervalTimeToGo READ intervalTimeToGo NOTIFY intervalTimeToGoChanged)
     Q_PROPERTY(velomira::ride::WorkoutPlayer* workoutPlayer READ workoutPlayer WRITE setWorkoutPlayer NOTIFY
                    workoutPlayerChanged)

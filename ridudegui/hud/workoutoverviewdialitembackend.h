@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 namespace velomira::ridudegui {
 
@@ -12,6 +13,7 @@ namespace velomira::ridudegui {
 class WorkoutOverviewDialItemBackend : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(int intervalNr READ intervalNr NOTIFY intervalNrChanged)
     Q_PROPERTY(int intervalCount READ intervalCount NOTIFY workoutPlayerChanged)
     Q_PROPERTY(QString intervalTimeToGo READ intervalTimeToGo NOTIFY intervalTimeToGoChanged)

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QSGGeometry>
+#include <QtQml/qqmlregistration.h>
 
 #include <vector>
 
@@ -18,6 +19,7 @@ namespace velomira::ridudegui {
 class WorkoutProfileQuickItem : public QQuickItem
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(WorkoutProfileItem)
     Q_PROPERTY(velomira::ride::WorkoutPlayer* workoutPlayer READ workoutPlayer WRITE setWorkoutPlayer NOTIFY
                    workoutPlayerChanged)
     Q_PROPERTY(double ftpMultiplier READ ftpMultiplier WRITE setFtpMultiplier NOTIFY ftpMultiplierChanged)

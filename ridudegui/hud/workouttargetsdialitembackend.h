@@ -5,6 +5,7 @@
 #include "ridudegui/hud/dialbackend.h"
 
 #include <QPointer>
+#include <QtQml/qqmlregistration.h>
 
 namespace velomira::ridudegui {
 
@@ -14,6 +15,7 @@ namespace velomira::ridudegui {
 class WorkoutTargetsDialItemBackend : public DialBackend
 {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(velomira::ride::WorkoutPlayer* workoutPlayer READ workoutPlayer WRITE setWorkoutPlayer NOTIFY
                    workoutPlayerChanged)
     Q_PROPERTY(double cadence READ cadence WRITE setCadence NOTIFY cadenceChanged)

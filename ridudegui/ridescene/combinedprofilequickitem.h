@@ -8,6 +8,7 @@
 
 #include <QPointer>
 #include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
 
 #include <vector>
 
@@ -22,6 +23,7 @@ class SceneGraphProfileItem;
 class CombinedProfileQuickItem : public QQuickItem
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(CombinedProfileItem)
     Q_PROPERTY(velomira::ridudegui::RideWrapper* ride READ ride WRITE setRide)
     Q_PROPERTY(QObject* raceCompetitors READ raceCompetitors WRITE setRaceCompetitors NOTIFY raceCompetitorsChanged)
     Q_PROPERTY(double riderDistance READ riderDistance WRITE setRiderDistance)

@@ -9,6 +9,7 @@
 
 #include <QPointF>
 #include <QSizeF>
+#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <vector>
@@ -54,6 +55,7 @@ private:
 class ProfileRulersItem : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
 
 public:
     using Mapping = std::function<float(double value, velomira::model::Range range, double length)>;

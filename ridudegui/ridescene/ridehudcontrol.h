@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <QtQml/qqmlregistration.h>
 
 #include <chrono>
 
@@ -19,6 +20,7 @@ namespace velomira::ridudegui {
 class RideGuiControl : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(Qt::AspectRatioMode aspectRatioMode READ aspectRatioMode CONSTANT)
     Q_PROPERTY(bool usingVirtualSpeed READ usingVirtualSpeed NOTIFY usingVirtualSpeedChanged)
     Q_PROPERTY(QString mainViewModeVal READ mainViewModeAsString WRITE setMainViewModeAsString NOTIFY mainViewModeAsStringChanged)

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 namespace velomira::ridudegui {
 
@@ -10,6 +11,8 @@ namespace velomira::ridudegui {
 class RideHudTheme : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("RideHudTheme is created by RideGuiControl")
     Q_PROPERTY(QString id READ id CONSTANT)
     Q_PROPERTY(QString metricsFontFamily READ metricsFontFamily CONSTANT)
     Q_PROPERTY(QString metricsLabelFontFamily READ metricsLabelFontFamily CONSTANT)

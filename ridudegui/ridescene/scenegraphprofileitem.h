@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QQuickItem>
 #include <QSGGeometry>
+#include <QtQml/qqmlregistration.h>
 
 #include <vector>
 
@@ -17,6 +18,7 @@ namespace velomira::ridudegui {
 class SceneGraphProfileItem : public QQuickItem
 {
     Q_OBJECT
+    QML_ELEMENT
 
 public:
     static constexpr float floorAltitude = -413.0f;

@@ -9,7 +9,6 @@
 #include "ridudegui/ridescene/wattbikeindicator.h"
 #include "ridudegui/ridescene/workoutpowertrace.h"
 #include "ridudegui/ridescene/ridehudtheme.h"
-#include "ridudegui/hud/hudqmltypes.h"
 #include "video/videoplayer.h"
 
 #include <QQmlEngine>
@@ -199,29 +198,5 @@ VELOMIRA_CHANGED_SETTER(setPlayingKbps, m_playingKbps, playingKbpsChanged, int)
 VELOMIRA_CHANGED_SETTER(setDownloadKbps, m_downloadKbps, downloadKbpsChanged, int)
 VELOMIRA_CHANGED_SETTER(setRoadSurface, m_roadSurface, roadSurfaceChanged, QString)
 #undef VELOMIRA_CHANGED_SETTER
-
-void registerQmlClasses()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        qmlRegisterUncreatableMetaObject(velomira::model::quantities::staticMetaObject, "velomira", 1, 0, "Quantities",
-                                         QStringLiteral("Error: Only contains enums, cannot be instantiated"));
-        qRegisterMetaType<velomira::model::quantities::Quantity>("Quantity");
-        qmlRegisterType<RideWrapper>("velomira", 1, 0, "Ride");
-        qmlRegisterType<UserWrapper>("velomira", 1, 0, "User");
-        qmlRegisterType<HelpMessage>("velomira", 1, 0, "HelpMessage");
-        qmlRegisterType<DebugItemObject>("velomira", 1, 0, "DebugItemObject");
-        qmlRegisterType<RideGuiControl>("velomira", 1, 0, "RideGuiControl");
-        qmlRegisterUncreatableType<RideHudTheme>("velomira", 1, 0, "RideHudTheme",
-                                                 QStringLiteral("RideHudTheme is created by RideGuiControl"));
-        registerHudQmlTypes();
-        qmlRegisterType<ScreenshotSaver>("velomira", 1, 0, "ScreenshotSaver");
-        qmlRegisterType<WattBikeIndicator>("velomira", 1, 0, "WattBikeIndicator");
-        qmlRegisterType<CombinedProfileQuickItem>("velomira", 1, 0, "CombinedProfileItem");
-        qmlRegisterType<SceneGraphProfileItem>("velomira", 1, 0, "SceneGraphProfileItem");
-        qmlRegisterType<ProfileRulersItem>("velomira", 1, 0, "ProfileRulersItem");
-        qmlRegisterType<WorkoutPowerTrace>("velomira", 1, 0, "WorkoutPowerTrace");
-    });
-}
 
 } // namespace velomira::ridudegui

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QString>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 namespace velomira::video {
 class VideoPlayer;
@@ -29,6 +30,7 @@ namespace velomira::ridudegui {
 class RideWrapper : public QObject
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(Ride)
     Q_PROPERTY(velomira::model::RealLifeVideo rlv READ rlv NOTIFY rlvChanged)
     Q_PROPERTY(bool isWebRide READ isWebRide NOTIFY isWebRideChanged)
     Q_PROPERTY(velomira::model::Course course READ course NOTIFY courseChanged)
@@ -88,6 +90,7 @@ private:
 class UserWrapper : public QObject
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(User)
     Q_PROPERTY(int ftp READ ftp CONSTANT)
 
 public:
@@ -132,6 +135,7 @@ private:
 class HelpMessage : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QString text READ text NOTIFY workoutActiveChanged)
     Q_PROPERTY(bool workoutActive READ workoutActive WRITE setWorkoutActive NOTIFY workoutActiveChanged)
 
@@ -153,6 +157,7 @@ private:
 class DebugItemObject : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(QString codec READ codec WRITE setCodec NOTIFY codecChanged)
     Q_PROPERTY(QString serverName READ serverName WRITE setServerName NOTIFY serverNameChanged)
     Q_PROPERTY(int downloadBuffer READ downloadBuffer WRITE setDownloadBuffer NOTIFY downloadBufferChanged)
@@ -209,9 +214,5 @@ private:
     double m_saturation = 1.0;
     QString m_roadSurface = QStringLiteral("UNKNOWN");
 };
-
-// Registers the scene's elements and the quantity enumeration for QML, once
-// per process.
-void registerQmlClasses();
 
 } // namespace velomira::ridudegui

@@ -7,9 +7,9 @@
 #include <QImage>
 #include <QObject>
 #include <QPointer>
+#include <QQuickItemGrabResult>
 #include <QString>
-
-class QQuickItemGrabResult;
+#include <QtQml/qqmlregistration.h>
 
 namespace velomira::ridudegui {
 
@@ -22,6 +22,7 @@ namespace velomira::ridudegui {
 class ScreenshotSaver : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(velomira::ridudegui::RideGuiControl* rideGuiControl READ rideGuiControl WRITE setRideGuiControl NOTIFY
                    rideGuiControlChanged)
 

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QtQml/qqmlregistration.h>
 
 namespace velomira::ridudegui {
 
@@ -14,6 +15,7 @@ namespace velomira::ridudegui {
 class WattBikeIndicator : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(int value READ value NOTIFY valueChanged)
     Q_PROPERTY(velomira::ridudegui::RideWrapper* ride READ ride WRITE setRide)
     Q_PROPERTY(double riderDistance READ riderDistance WRITE setRiderDistance)

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 #include <vector>
 
@@ -15,6 +16,7 @@ namespace velomira::ridudegui {
 class WorkoutPowerTrace : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(double bucketSeconds READ bucketSeconds WRITE setBucketSeconds NOTIFY bucketSecondsChanged)
     Q_PROPERTY(QVariantList buckets READ bucketList NOTIFY bucketsChanged)
 

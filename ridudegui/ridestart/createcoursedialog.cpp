@@ -1,7 +1,7 @@
 #include "ridudegui/ridestart/createcoursedialog.h"
 
 #include "generalgui/quantityprinter.h"
-#include "ridudegui/topleveldialog.h"
+#include "ridudegui/controls/topleveldialog.h"
 #include "video/thumbnailer.h"
 
 #include <QBuffer>

@@ -5,8 +5,8 @@
 #include "ride/storage/activitydatabase.h"
 #include "ride/storage/fitridereader.h"
 #include "ride/storage/tcxridereader.h"
-#include "ridudegui/messagebox.h"
-#include "ridudegui/topleveldialog.h"
+#include "ridudegui/controls/messagebox.h"
+#include "ridudegui/controls/topleveldialog.h"
 
 #include <QFileDialog>
 #include <QQuickView>

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QString>
 
+namespace velomira::ridudegui {
+
 // The About pane: the application's version.
 class AboutDialogBackend : public QObject
 {
@@ -17,3 +19,5 @@ public:
 
     QString appVersion() const { return QStringLiteral("1.2.3.45"); }
 };
+
+} // namespace velomira::ridudegui

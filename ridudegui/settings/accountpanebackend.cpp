@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QVariantMap>
 
+namespace velomira::ridudegui {
+
 using velomira::config::FullUserProfile;
 using velomira::network::VelomiraAccountHandler;
 
@@ -175,3 +177,5 @@ void AccountPaneBackend::setActivitySharing(bool enabled)
         emit activitySharingChanged();
     });
 }
+
+} // namespace velomira::ridudegui

@@ -9,6 +9,8 @@ class VelomiraAccountHandler;
 class VelomiraApiClient;
 } // namespace velomira::network
 
+namespace velomira::ridudegui {
+
 // The Account pane: the signed-in rider, the profiles saved on this computer,
 // sign-in and sign-out, and activity sharing on the web service.
 class AccountPaneBackend : public QObject
@@ -70,3 +72,5 @@ private:
     velomira::network::VelomiraApiClient& m_apiClient;
     bool m_userSwitchInProgress = false;
 };
+
+} // namespace velomira::ridudegui

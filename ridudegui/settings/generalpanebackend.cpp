@@ -18,6 +18,8 @@
 #include <QNetworkReply>
 #include <QVariantMap>
 
+namespace velomira::ridudegui {
+
 namespace {
 const QString kUnits = QStringLiteral("units");
 const QString kImperial = QStringLiteral("Imperial");
@@ -322,3 +324,5 @@ void GeneralPaneBackend::saveLogsToFile(const QString& description)
             [this](bool success, const QString& summary) { endUpload(success, summary, summary); });
     uploader->saveLogsToFile(userId(), userName(), description);
 }
+
+} // namespace velomira::ridudegui

@@ -18,6 +18,8 @@ namespace velomira::util {
 class LogUploader;
 }
 
+namespace velomira::ridudegui {
+
 // The General pane: unit system, theme, language, start screen, where and
 // how ride files are saved, and the rider's logs for support.
 class GeneralPaneBackend : public QObject
@@ -106,3 +108,5 @@ private:
     bool m_uploadInProgress = false;
     QString m_uploadStatusText;
 };
+
+} // namespace velomira::ridudegui

@@ -4,6 +4,8 @@
 #include "network/uploadservices/thirdpartyuploadclient.h"
 #include "network/velomiraaccounthandler.h"
 
+namespace velomira::ridudegui {
+
 using velomira::config::FullUserProfile;
 using velomira::config::SavedUserProfile;
 using velomira::network::IntervalsIcuClient;
@@ -265,3 +267,5 @@ void IntegrationsPaneBackend::setStatus(const QString& html)
     m_statusHtml = html;
     emit intervalsIcuStatusHtmlChanged();
 }
+
+} // namespace velomira::ridudegui

@@ -14,6 +14,8 @@ class ThirdPartyUploadClient;
 class VelomiraAccountHandler;
 } // namespace velomira::network
 
+namespace velomira::ridudegui {
+
 // The Integrations pane: whether rides go to Strava, TrainingPeaks and
 // intervals.icu, their disconnection, and the intervals.icu key.
 //
@@ -106,3 +108,5 @@ private:
     QMetaObject::Connection m_testSucceeded;
     QMetaObject::Connection m_testFailed;
 };
+
+} // namespace velomira::ridudegui

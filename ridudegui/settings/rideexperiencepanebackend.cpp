@@ -8,6 +8,8 @@
 #include <initializer_list>
 #include <utility>
 
+namespace velomira::ridudegui {
+
 using velomira::config::VelomiraSettings;
 
 namespace {
@@ -261,3 +263,5 @@ void RideExperiencePaneBackend::refreshAll()
     emit playBeepsForIntervalChangesChanged();
     emit showIntervalListChanged();
 }
+
+} // namespace velomira::ridudegui

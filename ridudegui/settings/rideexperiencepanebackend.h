@@ -8,6 +8,8 @@ namespace velomira::config {
 class VelomiraSettings;
 }
 
+namespace velomira::ridudegui {
+
 // The Ride Experience pane: how the ride screen is laid out and behaves.
 class RideExperiencePaneBackend : public QObject
 {
@@ -120,3 +122,5 @@ signals:
 private:
     velomira::config::VelomiraSettings& m_settings;
 };
+
+} // namespace velomira::ridudegui

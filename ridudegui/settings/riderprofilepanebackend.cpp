@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace velomira::ridudegui {
+
 using velomira::config::UserSimulationSettings;
 using velomira::generalgui::QuantityPrinter;
 using velomira::model::UnitConverter;
@@ -208,3 +210,5 @@ void RiderProfilePaneBackend::refreshAll()
     emit pacerSlopeSliderValueChanged();
     emit unitChanged();
 }
+
+} // namespace velomira::ridudegui

@@ -19,6 +19,8 @@ namespace velomira::util {
 class RideEtaEstimator;
 }
 
+namespace velomira::ridudegui {
+
 // The Rider Profile pane: the rider's weights in the display unit, the FTP that
 // ride-time estimates use, and how the pacer follows the slope.
 class RiderProfilePaneBackend : public QObject
@@ -105,3 +107,5 @@ private:
     const velomira::model::UnitConverter& m_unitConverter;
     const velomira::generalgui::QuantityPrinter& m_quantityPrinter;
 };
+
+} // namespace velomira::ridudegui

@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QVariantMap>
 
+namespace velomira::ridudegui {
+
 using velomira::config::NamedSensorConfigurationGroup;
 using velomira::network::VelomiraAccountHandler;
 
@@ -179,3 +181,5 @@ void SensorsPaneBackend::confirmDeleteConfiguration(const QString& configuration
     NamedSensorConfigurationGroup::removeConfigurationGroup(configurationName);
     refreshAll();
 }
+
+} // namespace velomira::ridudegui

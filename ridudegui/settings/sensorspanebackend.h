@@ -9,6 +9,8 @@ namespace velomira::network {
 class VelomiraAccountHandler;
 }
 
+namespace velomira::ridudegui {
+
 // The Sensors pane: the rider's named sensor configurations, the selected one
 // and its sensors, a sensor that keeps failing, and the ANT+ channel group.
 // Names of configurations and devices come from outside and are plain text.
@@ -78,3 +80,5 @@ private:
 
     velomira::network::VelomiraAccountHandler& m_accountHandler;
 };
+
+} // namespace velomira::ridudegui

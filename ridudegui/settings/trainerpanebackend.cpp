@@ -4,6 +4,8 @@
 #include "importer/rideetaestimator.h"
 #include "network/velomiraaccounthandler.h"
 
+namespace velomira::ridudegui {
+
 using velomira::config::UserSimulationSettings;
 
 TrainerPaneBackend::TrainerPaneBackend(velomira::network::VelomiraAccountHandler& accountHandler,
@@ -165,3 +167,5 @@ void TrainerPaneBackend::refreshAll()
     emit wattbikeAirbrakeIndicatorChanged();
     emit powerForElevationCorrectionChanged();
 }
+
+} // namespace velomira::ridudegui

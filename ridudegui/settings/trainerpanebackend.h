@@ -13,6 +13,8 @@ namespace velomira::util {
 class RideEtaEstimator;
 }
 
+namespace velomira::ridudegui {
+
 // The Trainer pane: the signed-in rider's slope limits, difficulty, ERG target,
 // road feel and elevation correction, and the application's Wattbike flag.
 class TrainerPaneBackend : public QObject
@@ -83,3 +85,5 @@ private:
     velomira::config::VelomiraSettings& m_settings;
     velomira::util::RideEtaEstimator* m_rideEtaEstimator;
 };
+
+} // namespace velomira::ridudegui

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QVariantMap>
 
+namespace velomira::ridudegui {
+
 using velomira::model::DownloadRegion;
 
 VideosPaneBackend::VideosPaneBackend(velomira::config::VelomiraSettings& settings,
@@ -210,3 +212,5 @@ void VideosPaneBackend::refreshAll()
     if (!m_moveBusy && !m_moveMessage.isEmpty())
         setMoveState(false, false, QString());
 }
+
+} // namespace velomira::ridudegui

@@ -17,6 +17,8 @@ class PreDownloadManager;
 class RideManager;
 } // namespace velomira::util
 
+namespace velomira::ridudegui {
+
 // The Videos pane: download region, video quality, the pre-download folder and
 // its move, and the local video folders.
 class VideosPaneBackend : public QObject
@@ -90,3 +92,5 @@ private:
     QString m_moveMessage;
     bool m_moveFailed = false;
 };
+
+} // namespace velomira::ridudegui

@@ -1,12 +1,12 @@
 #include "ridudegui/setup/firstrunwizard.h"
 
 #include "config/velomirasettings.h"
-#include "ridudegui/addsensorconfigdialogbackend.h"
-#include "ridudegui/messagebox.h"
-#include "ridudegui/qmlmodule.h"
+#include "ridudegui/setup/addsensorconfigdialogbackend.h"
+#include "ridudegui/controls/messagebox.h"
+#include "ridudegui/controls/qmlmodule.h"
 #include "ridudegui/setup/firstrunwizardbackend.h"
-#include "ridudegui/shelloverlayhost.h"
-#include "ridudegui/topleveldialog.h"
+#include "ridudegui/controls/shelloverlayhost.h"
+#include "ridudegui/controls/topleveldialog.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -15,6 +15,7 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTimer>
+
 
 namespace velomira::ridudegui {
 

@@ -13,6 +13,8 @@
 
 #include <QSettings>
 
+namespace velomira::ridudegui {
+
 using velomira::config::NamedSensorConfigurationGroup;
 using velomira::config::UserSimulationSettings;
 using velomira::config::VelomiraSettings;
@@ -299,3 +301,5 @@ QString FirstRunWizardBackend::sensorSetupSummary(bool fixedPowerAllowed)
     }
     return entries.join(QStringLiteral("; ")).left(kLogSummaryLength);
 }
+
+} // namespace velomira::ridudegui

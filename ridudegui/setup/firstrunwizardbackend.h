@@ -14,6 +14,8 @@ namespace velomira::util {
 class RideEtaEstimator;
 }
 
+namespace velomira::ridudegui {
+
 // Back-end of the six-page first-run wizard. It holds the unit system and the
 // two weights until the Rider Profile page is left forward (or the run is
 // finished), writes the ride-screen choices through at once, builds the
@@ -108,3 +110,5 @@ private:
     double m_riderWeightKg = 0;
     double m_bikeWeightKg = 0;
 };
+
+} // namespace velomira::ridudegui

@@ -5,9 +5,9 @@
 #include "importer/trainingworkoutconverter.h"
 #include "importer/workoutmanager.h"
 #include "network/velomiraapiclient.h"
-#include "ridudegui/externallinks.h"
-#include "ridudegui/messagebox.h"
-#include "ridudegui/themecolors.h"
+#include "ridudegui/controls/externallinks.h"
+#include "ridudegui/controls/messagebox.h"
+#include "ridudegui/controls/themecolors.h"
 #include "util/logging.h"
 
 #include <QCoreApplication>

@@ -4,9 +4,9 @@
 #include "importer/rideetaestimator.h"
 #include "importer/workoutitemmodel.h"
 #include "importer/workoutmanager.h"
-#include "ridudegui/messagebox.h"
-#include "ridudegui/shelloverlayhost.h"
-#include "ridudegui/topleveldialog.h"
+#include "ridudegui/controls/messagebox.h"
+#include "ridudegui/controls/shelloverlayhost.h"
+#include "ridudegui/controls/topleveldialog.h"
 #include "ridudegui/training/workoutrows.h"
 
 #include <QCoreApplication>

@@ -8,8 +8,8 @@
 #include "config/credentialstore.h"
 #include "importer/ridemanager.h"
 #include "maingui/mainwindow.h"
-#include "ridudegui/ridedetailsbackend.h"
-#include "ridudegui/termsandconditionsdialogbackend.h"
+#include "ridudegui/ridestart/ridedetailsbackend.h"
+#include "ridudegui/setup/termsandconditionsdialogbackend.h"
 #include "tests/support/sensor/fakesensorhub.h"
 
 #include <QApplication>

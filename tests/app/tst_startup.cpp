@@ -12,15 +12,15 @@
 #include "maingui/mainwindow.h"
 #include "network/velomiraaccounthandler.h"
 #include "ridudegui/details/videodetailsbackend.h"
-#include "ridudegui/homebackend.h"
-#include "ridudegui/messagebox.h"
-#include "ridudegui/ridedetailsbackend.h"
+#include "ridudegui/home/homebackend.h"
+#include "ridudegui/controls/messagebox.h"
+#include "ridudegui/ridestart/ridedetailsbackend.h"
 #include "ridudegui/settings/generalpanebackend.h"
 #include "ridudegui/settings/integrationspanebackend.h"
 #include "ridudegui/setup/firstrunwizardbackend.h"
-#include "ridudegui/shelloverlayhost.h"
+#include "ridudegui/controls/shelloverlayhost.h"
 #include "ridudegui/training/trainingbackend.h"
-#include "ridudegui/termsandconditionsdialogbackend.h"
+#include "ridudegui/setup/termsandconditionsdialogbackend.h"
 #include "tests/importer/webimportfixtures.h"
 #include "tests/support/sensor/fakesensorhub.h"
 #include "util/desktop/flagprovider.h"
@@ -43,6 +43,10 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+
+using velomira::ridudegui::FirstRunWizardBackend;
+using velomira::ridudegui::GeneralPaneBackend;
+using velomira::ridudegui::IntegrationsPaneBackend;
 
 using velomira::app::ApplicationState;
 using velomira::app::StartupDialog;

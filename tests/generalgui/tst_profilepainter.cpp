@@ -9,6 +9,8 @@
 #include <QSettings>
 #include <QTest>
 
+using velomira::generalgui::ProfilePainter;
+
 using velomira::model::Profile;
 using velomira::model::ProfileEntry;
 using velomira::model::ProfileType;

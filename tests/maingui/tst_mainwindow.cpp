@@ -6,8 +6,8 @@
 #include "maingui/preferencesqmlwindow.h"
 #include "sensor/isensorhub.h"
 #include "ridehostfixture.h"
-#include "ridudegui/messagebox.h"
-#include "ridudegui/shelloverlayhost.h"
+#include "ridudegui/controls/messagebox.h"
+#include "ridudegui/controls/shelloverlayhost.h"
 
 #include <QDesktopServices>
 #include <QQmlApplicationEngine>

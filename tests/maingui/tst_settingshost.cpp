@@ -1,7 +1,7 @@
 #include "maingui/preferencesqmlwindow.h"
 
 #include "config/velomirasettings.h"
-#include "ridudegui/messagebox.h"
+#include "ridudegui/controls/messagebox.h"
 #include "tests/support/testenvironment.h"
 
 #include <QDir>
@@ -10,6 +10,8 @@
 #include <QQmlEngine>
 #include <QTemporaryDir>
 #include <QTest>
+
+using velomira::maingui::PreferencesQmlWindow;
 
 namespace {
 

@@ -4,6 +4,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using velomira::maingui::SplashScreen;
+
 class TestSplashScreen : public QObject
 {
     Q_OBJECT

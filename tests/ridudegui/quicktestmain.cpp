@@ -1,11 +1,31 @@
-// Runs the tst_*.qml files of one folder against the module "velomira", with
-// the application's fonts and the Fusion style, as the program runs them.
-#include "ridudegui/qmlmodule.h"
+// Runs tst_*.qml files (the folders given with -input) against the module
+// "velomira" with the application's fonts and the Fusion style, as the program
+// runs them, in a test profile. The ride HUD's tests also get a workout player
+// to attach and a way to choose the settings a controller reads.
+#include "config/velomirasettings.h"
+#include "model/workout.h"
+#include "ride/session/workoutplayer.h"
+#include "ridudegui/controls/qmlmodule.h"
+#include "tests/support/testenvironment.h"
 #include "util/desktop/displayhelpers.h"
 
+#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickStyle>
 #include <QtQuickTest/quicktest.h>
+
+#include <memory>
+
+class TestSettings : public QObject
+{
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE void setMetricsPreset(const QString& preset)
+    {
+        velomira::config::VelomiraSettings().setMetricsPreset(preset);
+    }
+};
 
 class Setup : public QObject
 {
@@ -14,10 +34,29 @@ class Setup : public QObject
 public slots:
     void applicationAvailable()
     {
+        m_env = std::make_unique<velomira::test::TestEnvironment>();
         QQuickStyle::setStyle(QStringLiteral("Fusion"));
         velomira::util::registerFonts();
     }
-    void qmlEngineAvailable(QQmlEngine* engine) { velomira::ridudegui::prepareQmlEngine(*engine); }
+    void qmlEngineAvailable(QQmlEngine* engine)
+    {
+        using namespace std::chrono_literals;
+        using velomira::model::Interval;
+        velomira::ridudegui::prepareQmlEngine(*engine);
+        // Five minutes at 250 W with a cadence target of 90, for an FTP of 250.
+        auto* player = new velomira::ride::WorkoutPlayer(
+            velomira::model::Workout::createLocalWorkout(
+                "Test", "", "", {},
+                {Interval::createSteadyStateInterval(300s, 250, Interval::ABSOLUTE, 90, {}),
+                 Interval::createFreeRide(60s, 2.5, 0, {})},
+                {}),
+            250, engine);
+        engine->rootContext()->setContextProperty(QStringLiteral("testWorkoutPlayer"), player);
+        engine->rootContext()->setContextProperty(QStringLiteral("testSettings"), new TestSettings);
+    }
+
+private:
+    std::unique_ptr<velomira::test::TestEnvironment> m_env;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(velomira_qml, Setup)

@@ -3,8 +3,8 @@
 #include "ridudegui/details/videodetailsbackend.h"
 
 #include "importer/rideetaestimator.h"
-#include "ridudegui/catalogimageproviders.h"
-#include "ridudegui/qmlmodule.h"
+#include "ridudegui/catalog/catalogimageproviders.h"
+#include "ridudegui/controls/qmlmodule.h"
 #include "tests/ridudegui/details/detailsfixtures.h"
 #include "tests/ridudegui/quickitems.h"
 #include "tests/support/testenvironment.h"

@@ -2,7 +2,7 @@
 
 #include "config/velomirasettings.h"
 #include "importer/customcoursemanager.h"
-#include "ridudegui/messagebox.h"
+#include "ridudegui/controls/messagebox.h"
 #include "tests/ridudegui/details/detailsfixtures.h"
 #include "tests/support/testenvironment.h"
 

@@ -1,5 +1,5 @@
 #include "config/activitymetrics.h"
-#include "ridudegui/qmlmodule.h"
+#include "ridudegui/controls/qmlmodule.h"
 #include "ridudegui/ridescene/combinedprofilequickitem.h"
 #include "ridudegui/ridescene/scenegraphprofileitem.h"
 #include "ridudegui/ridescene/sceneobjects.h"
@@ -62,7 +62,6 @@ private slots:
     {
         if (QGuiApplication::platformName() != QStringLiteral("xcb"))
             QSKIP("needs an X server with OpenGL (the test runs under Xvfb)");
-        velomira::ridudegui::registerQmlClasses();
     }
 
     void theChartIsColouredBySlopeAndMovesByItsTransformOnly()

@@ -12,7 +12,7 @@
 #include "hudstates.h"
 #include "settingsstates.h"
 #include "shellstates.h"
-#include "ridudegui/qmlmodule.h"
+#include "ridudegui/controls/qmlmodule.h"
 #include "ridudegui/ridescene/ridehudcontrol.h"
 #include "ridudegui/ridescene/sceneobjects.h"
 #include "config/activitymetrics.h"
@@ -34,7 +34,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
-#include "ridudegui/termsandconditionsdialogbackend.h"
+#include "ridudegui/setup/termsandconditionsdialogbackend.h"
 
 #include <QQuickView>
 #include <QRegularExpression>
@@ -794,7 +794,6 @@ int main(int argc, char** argv)
 {
     QQuickStyle::setStyle(QStringLiteral("Fusion"));
     QApplication app(argc, argv);
-    velomira::ridudegui::registerQmlClasses();
     const QStringList args = app.arguments();
     if (args.size() >= 3 && args.at(1) == QLatin1String("--index"))
         return writeIndex(args.at(2));

@@ -11,7 +11,7 @@
 #include "model/unitconverter.h"
 #include "network/velomiraaccounthandler.h"
 #include "network/velomiraapiclient.h"
-#include "ridudegui/qmlmodule.h"
+#include "ridudegui/controls/qmlmodule.h"
 #include "ridudegui/settings/aboutdialogbackend.h"
 #include "ridudegui/settings/accountpanebackend.h"
 #include "ridudegui/settings/generalpanebackend.h"
@@ -38,6 +38,16 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+
+using velomira::ridudegui::AboutDialogBackend;
+using velomira::ridudegui::AccountPaneBackend;
+using velomira::ridudegui::GeneralPaneBackend;
+using velomira::ridudegui::IntegrationsPaneBackend;
+using velomira::ridudegui::RideExperiencePaneBackend;
+using velomira::ridudegui::RiderProfilePaneBackend;
+using velomira::ridudegui::SensorsPaneBackend;
+using velomira::ridudegui::TrainerPaneBackend;
+using velomira::ridudegui::VideosPaneBackend;
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "trainingdemo.h"
 
 #include "config/themes.h"
-#include "ridudegui/qmlmodule.h"
+#include "ridudegui/controls/qmlmodule.h"
 
 #include <QApplication>
 #include <QDate>

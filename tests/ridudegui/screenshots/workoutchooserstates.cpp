@@ -1,10 +1,10 @@
 #include "workoutchooserstates.h"
 
-#include "../workoutlibraryfixture.h"
+#include "training/workoutlibraryfixture.h"
 #include "importer/workoutitemmodel.h"
 #include "importer/workoutmanager.h"
 #include "model/reallifevideo.h"
-#include "ridudegui/ridedetailsbackend.h"
+#include "ridudegui/ridestart/ridedetailsbackend.h"
 #include "ridudegui/training/workoutchooserdialog.h"
 
 #include "config/apiuserprofile.h"

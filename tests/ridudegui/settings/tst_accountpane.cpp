@@ -6,6 +6,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using velomira::ridudegui::AccountPaneBackend;
+
 using velomira::config::SavedUserProfile;
 using velomira::config::UserSimulationSettings;
 using velomira::test::RiderFixture;

@@ -20,6 +20,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using velomira::ridudegui::GeneralPaneBackend;
+
 using velomira::test::FakeHttpResponse;
 using velomira::test::FakeHttpServer;
 using velomira::test::FakeTlsIdentity;

@@ -9,6 +9,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using velomira::ridudegui::IntegrationsPaneBackend;
+
 using velomira::network::IntervalsIcuClient;
 using velomira::network::ThirdPartyUploadClient;
 using velomira::test::FakeHttpResponse;

@@ -5,6 +5,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using velomira::ridudegui::RideExperiencePaneBackend;
+
 class TestRideExperiencePane : public QObject
 {
     Q_OBJECT

@@ -7,6 +7,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using velomira::ridudegui::RiderProfilePaneBackend;
+
 using velomira::config::UserSimulationSettings;
 using velomira::generalgui::QuantityPrinter;
 using velomira::model::UnitConverter;

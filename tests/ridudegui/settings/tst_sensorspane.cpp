@@ -5,6 +5,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using velomira::ridudegui::SensorsPaneBackend;
+
 using velomira::ant::AntSensorType;
 using velomira::config::NamedSensorConfigurationGroup;
 using velomira::config::SensorConfiguration;

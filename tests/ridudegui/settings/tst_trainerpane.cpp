@@ -5,6 +5,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using velomira::ridudegui::TrainerPaneBackend;
+
 using velomira::config::UserSimulationSettings;
 using velomira::test::RiderFixture;
 

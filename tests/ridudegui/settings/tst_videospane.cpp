@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using velomira::ridudegui::VideosPaneBackend;
+
 using velomira::test::RiderFixture;
 
 namespace {

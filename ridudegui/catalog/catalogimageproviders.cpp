@@ -1,0 +1,213 @@
+#include "ridudegui/catalog/catalogimageproviders.h"
+
+#include "util/desktop/flagprovider.h"
+#include "video/rideimageprovider.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QQmlEngine>
+#include <QSettings>
+#include <QThread>
+
+#include <cmath>
+#include <memory>
+
+namespace velomira::ridudegui {
+
+namespace {
+
+// Lives in the loader thread; answered from the cache's thread. The lock
+// keeps the answer and the response's end apart.
+class CacheImageResponse : public QQuickImageResponse
+{
+public:
+    struct Link
+    {
+        QMutex mutex;
+        CacheImageResponse* response = nullptr;
+    };
+
+    CacheImageResponse() : m_link(std::make_shared<Link>()) { m_link->response = this; }
+    ~CacheImageResponse() override
+    {
+        QMutexLocker lock(&m_link->mutex);
+        m_link->response = nullptr;
+    }
+
+    std::shared_ptr<Link> link() const { return m_link; }
+
+    QQuickTextureFactory* textureFactory() const override
+    {
+        return QQuickTextureFactory::textureFactoryForImage(m_image);
+    }
+
+    static void deliver(const std::shared_ptr<Link>& link, const QImage& image)
+    {
+        QMutexLocker lock(&link->mutex);
+        if (!link->response)
+            return;
+        link->response->m_image = image;
+        emit link->response->finished();
+    }
+
+private:
+    std::shared_ptr<Link> m_link;
+    QImage m_image;
+};
+
+} // namespace
+
+QImage fittedImage(const QImage& image, const QSize& requestedSize)
+{
+    if (image.isNull() || requestedSize.width() <= 0 || requestedSize.height() <= 0 || image.size() == requestedSize)
+        return image;
+    return image.scaled(requestedSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+CacheImageQmlProvider::CacheImageQmlProvider(QObject* cacheOwner, Lookup lookup)
+    : m_cacheOwner(cacheOwner), m_lookup(std::move(lookup))
+{
+}
+
+QQuickImageResponse* CacheImageQmlProvider::requestImageResponse(const QString& id, const QSize& requestedSize)
+{
+    auto* response = new CacheImageResponse();
+    auto link = response->link();
+    // Posted even from the cache's own thread: the response is not in the
+    // engine's hands before this returns.
+    QMetaObject::invokeMethod(
+        m_cacheOwner,
+        [lookup = m_lookup, id, requestedSize, link] {
+            CacheImageResponse::deliver(link, fittedImage(lookup(id), requestedSize));
+        },
+        Qt::QueuedConnection);
+    return response;
+}
+
+bool RideImageQmlProvider::isAllowedPictureUrl(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("https") || scheme == QLatin1String("file")
+                             || scheme == QLatin1String("qrc"));
+}
+
+RideImageQmlProvider::RideImageQmlProvider()
+    : CacheImageQmlProvider(velomira::util::RideImageProvider::instance(), [](const QString& id) {
+          const QUrl url(QUrl::fromPercentEncoding(id.toUtf8()), QUrl::TolerantMode);
+          if (!isAllowedPictureUrl(url))
+              return QImage();
+          return velomira::util::RideImageProvider::instance()->pixmapFor(url).toImage();
+      })
+{
+}
+
+FlagQmlProvider::FlagQmlProvider()
+    : CacheImageQmlProvider(&velomira::util::FlagProvider::instance(), [](const QString& id) {
+          return velomira::util::FlagProvider::instance().flagFor(id).toImage();
+      })
+{
+}
+
+MapPinQmlProvider::MapPinQmlProvider() : QQuickImageProvider(QQuickImageProvider::Image) {}
+
+QImage MapPinQmlProvider::requestImage(const QString& id, QSize* size, const QSize& requestedSize)
+{
+    const QStringList parts = id.split(QLatin1Char('/'));
+    const QColor color = QColor::fromString(QStringLiteral("#") + parts.value(0));
+    const bool selected = parts.size() > 1 && parts.at(1) == QLatin1String("sel");
+    const QSize imageSize = requestedSize.width() > 0 && requestedSize.height() > 0 ? requestedSize : QSize(44, 68);
+    if (size)
+        *size = imageSize;
+    return pinImage(color, selected, imageSize);
+}
+
+QImage MapPinQmlProvider::pinImage(const QColor& color, bool selected, const QSize& imageSize)
+{
+    QImage image(imageSize, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+
+    const double w = imageSize.width();
+    const double h = imageSize.height();
+    const double s = std::max(0.07 * w, 1.5);
+    const double r = w / 2 - s / 2 - 0.5;
+    const double cx = w / 2;
+    const double cy = s / 2 + r + 0.5;
+    const QPointF tip(cx, h - s / 2 - 0.5);
+    const double d = tip.y() - cy;
+    const double a = d > r ? std::acos(r / d) : 0.0;
+
+    QPainterPath head;
+    head.addEllipse(QRectF(cx - r, cy - r, 2 * r, 2 * r));
+    QPainterPath tail;
+    tail.moveTo(tip);
+    tail.lineTo(cx + r * std::cos(M_PI / 2 - a), cy + r * std::sin(M_PI / 2 - a));
+    tail.lineTo(cx + r * std::cos(M_PI / 2 + a), cy + r * std::sin(M_PI / 2 + a));
+    tail.lineTo(tip);
+    const QPainterPath shape = head.united(tail);
+
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen pen(selected ? QColor(255, 255, 255, 0xEB) : QColor(0x35, 0x38, 0x39, 0xB0));
+    pen.setWidthF(selected ? 1.4 * s : s);
+    pen.setCapStyle(Qt::SquareCap);
+    pen.setJoinStyle(Qt::BevelJoin);
+    painter.setPen(pen);
+    painter.setBrush(color);
+    painter.drawPath(shape);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(255, 255, 255, 0xE6));
+    painter.drawEllipse(QPointF(cx, cy), 0.36 * r, 0.36 * r);
+    return image;
+}
+
+HeroImageQmlProvider::HeroImageQmlProvider() : QQuickImageProvider(QQuickImageProvider::Pixmap) {}
+
+QPixmap HeroImageQmlProvider::requestPixmap(const QString&, QSize* size, const QSize& requestedSize)
+{
+    QPixmap pixmap;
+    {
+        QMutexLocker lock(&m_mutex);
+        pixmap = m_pixmap;
+    }
+    if (size)
+        *size = pixmap.size();
+    if (pixmap.isNull() || requestedSize.width() <= 0 || requestedSize.height() <= 0 || pixmap.size() == requestedSize)
+        return pixmap;
+    return pixmap.scaled(requestedSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+void HeroImageQmlProvider::setPixmap(const QPixmap& pixmap)
+{
+    QMutexLocker lock(&m_mutex);
+    m_pixmap = pixmap;
+}
+
+void registerCatalogImageProviders(QQmlEngine* engine)
+{
+    if (!engine)
+        return;
+    engine->addImageProvider(QStringLiteral("rides"), new RideImageQmlProvider);
+    engine->addImageProvider(QStringLiteral("flags"), new FlagQmlProvider);
+    engine->addImageProvider(QStringLiteral("mappin"), new MapPinQmlProvider);
+}
+
+HeroImageQmlProvider* registerHeroImageProvider(QQmlEngine* engine)
+{
+    if (!engine)
+        return nullptr;
+    auto* provider = new HeroImageQmlProvider;
+    engine->addImageProvider(QStringLiteral("hero"), provider);
+    return provider;
+}
+
+QString ApiKeys::maptilerApiKey() const
+{
+    return QSettings().value(QLatin1String(kTileKeySetting)).toString();
+}
+
+QString ApiKeys::tileHost() const
+{
+    return QSettings().value(QLatin1String(kTileHostSetting)).toString();
+}
+
+} // namespace velomira::ridudegui

@@ -1,0 +1,479 @@
+#include "ridudegui/catalog/tilemapitem.h"
+
+#include "ridudegui/catalog/catalogimageproviders.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <cmath>
+
+namespace velomira::ridudegui {
+
+namespace {
+
+constexpr int kTileSize = 256;
+constexpr qint64 kCacheBudget = 64ll * 1024 * 1024;
+constexpr double kMaxLatitude = 85.05112878;
+// How far ahead of the centre the tiles of a tilted map are drawn, in card heights.
+constexpr double kCameraDistance = 1.2;
+// A run of the route more than this far off the card, in pixels of the flat map, is skipped.
+constexpr double kReachLimit = 8192;
+
+double scaleOf(int index, int hovered, bool selected)
+{
+    if (selected)
+        return 1.4;
+    return index == hovered ? 1.15 : 1.0;
+}
+
+} // namespace
+
+TileMapItem::TileMapItem(QQuickItem* parent)
+    : QQuickPaintedItem(parent),
+      m_cacheFolder(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/maps/live")),
+      m_cacheBytes(kCacheBudget)
+{
+    setAntialiasing(true);
+}
+
+void TileMapItem::setCenter(const QGeoCoordinate& center)
+{
+    if (center == m_center)
+        return;
+    m_center = center;
+    emit centerChanged();
+    update();
+}
+
+void TileMapItem::setZoomLevel(double zoom)
+{
+    zoom = std::clamp(zoom, m_minZoom, m_maxZoom);
+    if (zoom == m_zoom)
+        return;
+    m_zoom = zoom;
+    emit zoomLevelChanged();
+    update();
+}
+
+void TileMapItem::setMinimumZoomLevel(double zoom)
+{
+    m_minZoom = std::clamp(zoom, 0.0, 19.0);
+    m_maxZoom = std::max(m_maxZoom, m_minZoom);
+    emit zoomLevelChanged();
+    setZoomLevel(m_zoom);
+}
+
+void TileMapItem::setMaximumZoomLevel(double zoom)
+{
+    m_maxZoom = std::clamp(zoom, 0.0, 19.0);
+    m_minZoom = std::min(m_minZoom, m_maxZoom);
+    emit zoomLevelChanged();
+    setZoomLevel(m_zoom);
+}
+
+void TileMapItem::setBearing(double bearing)
+{
+    if (bearing == m_bearing)
+        return;
+    m_bearing = bearing;
+    emit bearingChanged();
+    update();
+}
+
+void TileMapItem::setTilt(double tilt)
+{
+    tilt = std::clamp(tilt, 0.0, 70.0);
+    if (tilt == m_tilt)
+        return;
+    m_tilt = tilt;
+    emit tiltChanged();
+    update();
+}
+
+void TileMapItem::setCornerRadius(double radius)
+{
+    if (radius == m_cornerRadius)
+        return;
+    m_cornerRadius = radius;
+    emit cornerRadiusChanged();
+    update();
+}
+
+void TileMapItem::checkService()
+{
+    QString error;
+    const QUrl sample(m_host.trimmed() + QStringLiteral("/maps/"));
+    if (!m_host.isEmpty() && !TileSource::isAllowedTileAddress(sample))
+        error = tr("Map tiles are only fetched over https: %1").arg(sample.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo));
+    if (error == m_error)
+        return;
+    m_error = error;
+    emit errorChanged();
+}
+
+void TileMapItem::setTileHost(const QString& host)
+{
+    m_host = host;
+    checkService();
+    if (m_tiles)
+        m_tiles->setService(m_host, m_key);
+    emit serviceChanged();
+    update();
+}
+
+void TileMapItem::setApiKey(const QString& key)
+{
+    m_key = key;
+    if (m_tiles)
+        m_tiles->setService(m_host, m_key);
+    emit serviceChanged();
+    update();
+}
+
+void TileMapItem::setMapStyle(const QString& style)
+{
+    m_style = style;
+    emit serviceChanged();
+    update();
+}
+
+QString TileMapItem::cacheFolder() const { return m_cacheFolder; }
+
+// The folder and budget are taken when the first tile is asked for.
+void TileMapItem::setCacheFolder(const QString& folder)
+{
+    if (m_tiles || folder.isEmpty())
+        return;
+    m_cacheFolder = folder;
+    emit serviceChanged();
+}
+
+qint64 TileMapItem::cacheBytes() const { return m_cacheBytes; }
+
+void TileMapItem::setCacheBytes(qint64 bytes)
+{
+    if (m_tiles || bytes <= 0)
+        return;
+    m_cacheBytes = bytes;
+    emit serviceChanged();
+}
+
+void TileMapItem::setRoute(const QVariantList& route)
+{
+    m_routeList = route;
+    m_route.clear();
+    m_route.reserve(std::size_t(route.size()));
+    for (const QVariant& point : route) {
+        const QGeoCoordinate coordinate = point.value<QGeoCoordinate>();
+        if (coordinate.isValid())
+            m_route.push_back(coordinate);
+    }
+    emit routeChanged();
+    update();
+}
+
+void TileMapItem::setShowRoute(bool show)
+{
+    if (show == m_showRoute)
+        return;
+    m_showRoute = show;
+    emit routeChanged();
+    update();
+}
+
+void TileMapItem::setRouteColor(const QColor& color)
+{
+    if (color == m_routeColor)
+        return;
+    m_routeColor = color;
+    emit routeChanged();
+    update();
+}
+
+void TileMapItem::setRouteWidth(double width)
+{
+    if (width == m_routeWidth)
+        return;
+    m_routeWidth = width;
+    emit routeChanged();
+    update();
+}
+
+void TileMapItem::setPins(const QVariantList& pins)
+{
+    m_pinList = pins;
+    m_pins.clear();
+    m_pins.reserve(std::size_t(pins.size()));
+    for (const QVariant& entry : pins) {
+        const QVariantMap pin = entry.toMap();
+        QColor color = QColor::fromString(QLatin1Char('#') + pin.value(QStringLiteral("colorHex")).toString());
+        if (!color.isValid())
+            color = QColor(0x2f, 0xb3, 0x44);
+        m_pins.push_back({QGeoCoordinate(pin.value(QStringLiteral("lat")).toDouble(),
+                                         pin.value(QStringLiteral("lon")).toDouble()),
+                          color, pin.value(QStringLiteral("row"), -1).toInt()});
+    }
+    m_hoveredPin = -1;
+    emit pinsChanged();
+    update();
+}
+
+void TileMapItem::setSelectedRow(int row)
+{
+    if (row == m_selectedRow)
+        return;
+    m_selectedRow = row;
+    emit pinsChanged();
+    update();
+}
+
+void TileMapItem::setHoveredPin(int pin)
+{
+    if (pin == m_hoveredPin)
+        return;
+    m_hoveredPin = pin;
+    emit pinsChanged();
+    update();
+}
+
+void TileMapItem::setPinSize(const QSizeF& size)
+{
+    if (size == m_pinSize || size.isEmpty())
+        return;
+    m_pinSize = size;
+    emit pinsChanged();
+    update();
+}
+
+QPointF TileMapItem::worldPixel(const QGeoCoordinate& coordinate, double zoom)
+{
+    const double world = kTileSize * std::pow(2.0, zoom);
+    const double latitude = std::clamp(coordinate.latitude(), -kMaxLatitude, kMaxLatitude) * M_PI / 180.0;
+    const double x = (coordinate.longitude() + 180.0) / 360.0 * world;
+    const double y = (1.0 - std::log(std::tan(latitude) + 1.0 / std::cos(latitude)) / M_PI) / 2.0 * world;
+    return {x, y};
+}
+
+QGeoCoordinate TileMapItem::coordinateOfWorldPixel(const QPointF& pixel, double zoom)
+{
+    const double world = kTileSize * std::pow(2.0, zoom);
+    const double longitude = pixel.x() / world * 360.0 - 180.0;
+    const double latitude = std::atan(std::sinh(M_PI * (1.0 - 2.0 * pixel.y() / world))) * 180.0 / M_PI;
+    return {std::clamp(latitude, -kMaxLatitude, kMaxLatitude), longitude};
+}
+
+QTransform TileMapItem::groundToItem() const
+{
+    QTransform turn;
+    turn.rotate(-m_bearing);
+    // A camera above the centre, looking down at the tilt from the vertical:
+    // the ground ahead shrinks towards a horizon above the card.
+    const double t = m_tilt * M_PI / 180.0;
+    const double distance = std::max(1.0, kCameraDistance * height());
+    const QTransform perspective(1, 0, 0, 0, std::cos(t), -std::sin(t) / distance, 0, 0, 1);
+    return turn * perspective * QTransform::fromTranslate(width() / 2, height() / 2);
+}
+
+TileMapItem::Projection TileMapItem::projection() const
+{
+    Projection p;
+    p.toItem = groundToItem();
+    p.centre = worldPixel(m_center, m_zoom);
+    p.turn.rotate(-m_bearing);
+    // Beyond the horizon a point has no place on the card.
+    const double t = m_tilt * M_PI / 180.0;
+    p.horizon = m_tilt > 0 ? 0.98 * kCameraDistance * height() / std::sin(t) : -1;
+    return p;
+}
+
+QPointF TileMapItem::Projection::map(const QGeoCoordinate& coordinate, double zoom) const
+{
+    const QPointF ground = worldPixel(coordinate, zoom) - centre;
+    if (horizon > 0 && -turn.map(ground).y() >= horizon)
+        return {-10000, -10000};
+    return toItem.map(ground);
+}
+
+QPointF TileMapItem::pointFor(const QGeoCoordinate& coordinate) const
+{
+    if (!m_center.isValid() || !coordinate.isValid())
+        return {-10000, -10000};
+    return projection().map(coordinate, m_zoom);
+}
+
+void TileMapItem::panBy(double dx, double dy)
+{
+    if (!m_center.isValid())
+        return;
+    bool invertible = false;
+    const QTransform back = groundToItem().inverted(&invertible);
+    if (!invertible)
+        return;
+    const QPointF ground = back.map(QPointF(width() / 2 - dx, height() / 2 - dy));
+    setCenter(coordinateOfWorldPixel(worldPixel(m_center, m_zoom) + ground, m_zoom));
+}
+
+QImage TileMapItem::pinImage(const QColor& color, bool selected, double scale, double dpr)
+{
+    const QSize size(qRound(m_pinSize.width() * scale), qRound(m_pinSize.height() * scale));
+    const QSize pixels(qRound(size.width() * dpr), qRound(size.height() * dpr));
+    const quint64 key = (quint64(color.rgba()) << 32) | (quint64(selected) << 31) | (quint64(pixels.width() & 0x7fff) << 16)
+                        | quint64(pixels.height() & 0xffff);
+    auto found = m_pinImages.constFind(key);
+    if (found != m_pinImages.constEnd())
+        return *found;
+    // Drawn at the screen's own density, so that painting copies it unscaled.
+    QImage image = MapPinQmlProvider::pinImage(color, selected, pixels);
+    image.setDevicePixelRatio(dpr);
+    m_pinImages.insert(key, image);
+    return image;
+}
+
+double TileMapItem::pinScale(int index) const
+{
+    return scaleOf(index, m_hoveredPin, m_pins[std::size_t(index)].row == m_selectedRow && m_selectedRow >= 0);
+}
+
+QRectF TileMapItem::pinRect(const QPointF& tip, double scale) const
+{
+    const QSizeF size(qRound(m_pinSize.width() * scale), qRound(m_pinSize.height() * scale));
+    return QRectF(tip.x() - size.width() / 2, tip.y() - size.height(), size.width(), size.height());
+}
+
+int TileMapItem::pinAt(double x, double y) const
+{
+    if (!m_center.isValid())
+        return -1;
+    const Projection projected = projection();
+    int hit = -1;
+    int hitRank = -1;
+    for (int i = 0; i < int(m_pins.size()); ++i) {
+        const Pin& pin = m_pins[std::size_t(i)];
+        const bool selected = m_selectedRow >= 0 && pin.row == m_selectedRow;
+        const int rank = selected ? 2 : i == m_hoveredPin ? 1 : 0;
+        // Later pins of the same rank are drawn over earlier ones.
+        if (rank >= hitRank && pinRect(projected.map(pin.coordinate, m_zoom), pinScale(i)).contains(x, y)) {
+            hit = i;
+            hitRank = rank;
+        }
+    }
+    return hit;
+}
+
+void TileMapItem::paint(QPainter* painter)
+{
+    if (!m_center.isValid() || width() < 1 || height() < 1)
+        return;
+    const QTransform toItem = groundToItem();
+    bool invertible = false;
+    const QTransform toGround = toItem.inverted(&invertible);
+    if (!invertible)
+        return;
+    // The ground the card shows, as a box on the flat map around the centre.
+    QRectF reach = toGround.mapRect(QRectF(0, 0, width(), height()));
+    reach = reach.intersected(QRectF(-kReachLimit, -kReachLimit, 2 * kReachLimit, 2 * kReachLimit));
+
+    painter->save();
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter->setRenderHint(QPainter::Antialiasing);
+    if (m_cornerRadius > 0) {
+        QPainterPath card;
+        card.addRoundedRect(boundingRect(), m_cornerRadius, m_cornerRadius);
+        painter->setClipPath(card);
+    }
+    if (!m_host.isEmpty() && m_error.isEmpty()) {
+        if (!m_tiles) {
+            m_tiles = new TileSource(m_cacheFolder, m_cacheBytes, this);
+            m_tiles->setService(m_host, m_key);
+            connect(m_tiles, &TileSource::tileReady, this, [this] { update(); });
+        }
+        const int level = std::clamp(int(std::floor(m_zoom + 0.01)), 0, 19);
+        const double scale = std::pow(2.0, m_zoom - level);
+        const double tileSize = kTileSize * scale;
+        const QPointF centre = worldPixel(m_center, m_zoom);
+        const int tiles = 1 << level;
+        const QTransform base = painter->transform();
+        painter->setTransform(toItem, true);
+        const int firstX = int(std::floor((centre.x() + reach.left()) / tileSize));
+        const int lastX = int(std::floor((centre.x() + reach.right()) / tileSize));
+        const int firstY = std::max(0, int(std::floor((centre.y() + reach.top()) / tileSize)));
+        const int lastY = std::min(tiles - 1, int(std::floor((centre.y() + reach.bottom()) / tileSize)));
+        for (int ty = firstY; ty <= lastY; ++ty) {
+            for (int tx = firstX; tx <= lastX; ++tx) {
+                const int wrapped = ((tx % tiles) + tiles) % tiles;
+                const QImage image = m_tiles->tile({m_style, level, wrapped, ty});
+                if (image.isNull())
+                    continue;
+                const QPointF topLeft(tx * tileSize - centre.x(), ty * tileSize - centre.y());
+                // A hair larger, so that no seam shows between neighbours.
+                painter->drawImage(QRectF(topLeft, QSizeF(tileSize + 0.5, tileSize + 0.5)), image);
+            }
+        }
+        painter->setTransform(base);
+    }
+
+    if (m_showRoute && m_route.size() > 1) {
+        const QPointF centre = worldPixel(m_center, m_zoom);
+        // Runs with both ends well outside the card cannot cross it.
+        const QRectF box = reach.adjusted(-std::max(reach.width() / 2, 64.0), -std::max(reach.height() / 2, 64.0),
+                                          std::max(reach.width() / 2, 64.0), std::max(reach.height() / 2, 64.0));
+        QPainterPath path;
+        bool open = false;
+        QPointF previous = worldPixel(m_route.front(), m_zoom) - centre;
+        bool previousInside = box.contains(previous);
+        for (std::size_t i = 1; i < m_route.size(); ++i) {
+            const QPointF point = worldPixel(m_route[i], m_zoom) - centre;
+            const bool inside = box.contains(point);
+            if (inside || previousInside) {
+                if (!open)
+                    path.moveTo(toItem.map(previous));
+                path.lineTo(toItem.map(point));
+                open = true;
+            } else {
+                open = false;
+            }
+            previous = point;
+            previousInside = inside;
+        }
+        QPen pen(m_routeColor);
+        pen.setWidthF(m_routeWidth > 0 ? m_routeWidth : std::max(2.0, m_zoom - 11.0));
+        pen.setCapStyle(Qt::RoundCap);
+        pen.setJoinStyle(Qt::RoundJoin);
+        painter->setPen(pen);
+        painter->setBrush(Qt::NoBrush);
+        // One stroke: a translucent route is equally light where it crosses itself.
+        painter->drawPath(path);
+    }
+
+    if (!m_pins.empty()) {
+        const Projection projected = projection();
+        const QRectF card = boundingRect();
+        const double dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        int selected = -1;
+        for (int i = 0; i < int(m_pins.size()); ++i) {
+            const Pin& pin = m_pins[std::size_t(i)];
+            if (m_selectedRow >= 0 && pin.row == m_selectedRow) {
+                selected = i;
+                continue;
+            }
+            if (i == m_hoveredPin)
+                continue;
+            const QRectF rect = pinRect(projected.map(pin.coordinate, m_zoom), 1.0);
+            if (rect.intersects(card))
+                painter->drawImage(rect.topLeft(), pinImage(pin.color, false, 1.0, dpr));
+        }
+        if (m_hoveredPin >= 0 && m_hoveredPin < int(m_pins.size()) && m_hoveredPin != selected) {
+            const Pin& pin = m_pins[std::size_t(m_hoveredPin)];
+            painter->drawImage(pinRect(projected.map(pin.coordinate, m_zoom), 1.15).topLeft(), pinImage(pin.color, false, 1.15, dpr));
+        }
+        if (selected >= 0) {
+            const Pin& pin = m_pins[std::size_t(selected)];
+            painter->drawImage(pinRect(projected.map(pin.coordinate, m_zoom), 1.4).topLeft(), pinImage(pin.color, true, 1.4, dpr));
+        }
+    }
+    painter->restore();
+}
+
+} // namespace velomira::ridudegui

@@ -1,0 +1,21 @@
+#include "ridudegui/controls/qmlmodule.h"
+
+#include "model/quantities.h"
+
+#include <QQmlEngine>
+
+namespace velomira::ridudegui {
+
+void prepareQmlEngine(QQmlEngine& engine)
+{
+    static const int quantityType = qRegisterMetaType<velomira::model::quantities::Quantity>("Quantity");
+    Q_UNUSED(quantityType);
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+}
+
+QString qmlFileUrl(const QString& fileName)
+{
+    return QStringLiteral("qrc:/qt/qml/velomira/ridudegui/") + fileName;
+}
+
+} // namespace velomira::ridudegui

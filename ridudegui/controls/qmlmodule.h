@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+class QQmlEngine;
+
+namespace velomira::ridudegui {
+
+// Lets the engine find the module "velomira" in the resources. The module
+// registers all its types itself, at once, the first time QML imports it:
+// every program that shows a screen links velomira_ridudegui.
+void prepareQmlEngine(QQmlEngine& engine);
+
+// Where the module's QML files are: "qrc:/qt/qml/velomira/ridudegui/" + name.
+QString qmlFileUrl(const QString& fileName);
+
+} // namespace velomira::ridudegui

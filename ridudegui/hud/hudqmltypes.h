@@ -1,8 +1,0 @@
-#pragma once
-
-namespace velomira::ridudegui {
-
-// Registers the ride HUD's native types in the QML module "velomira".
-void registerHudQmlTypes();
-
-} // namespace velomira::ridudegui

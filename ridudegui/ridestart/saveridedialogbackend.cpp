@@ -1,0 +1,190 @@
+#include "ridudegui/ridestart/saveridedialogbackend.h"
+
+#include "config/velomirasettings.h"
+#include "generalgui/settingspanelink.h"
+#include "ridudegui/controls/messagebox.h"
+#include "ridudegui/controls/topleveldialog.h"
+#include "util/logging.h"
+#include "util/upload/ridesaver.h"
+
+#include <QCoreApplication>
+#include <QQuickView>
+#include <QStringList>
+#include <QTimer>
+
+using velomira::util::RideSaver;
+
+namespace velomira::ridudegui {
+
+SaveRideDialogBackend::SaveRideDialogBackend(std::unique_ptr<RideSaver> saver,
+                                             const velomira::model::RideStartModel& rideStartModel,
+                                             const velomira::model::ActivityMetaData& activityMetaData,
+                                             const velomira::model::ActivityFile& activityFile,
+                                             std::function<void()> onSaveCommitted, QObject* parent)
+    : QObject(parent)
+    , m_rideSaver(saver.release())
+    , m_rideStartModel(rideStartModel)
+    , m_activityMetaData(activityMetaData)
+    , m_activityFile(activityFile)
+    , m_message(tr("Saving Activity"))
+{
+    if (m_rideSaver && onSaveCommitted)
+        connect(m_rideSaver.data(), &RideSaver::localFileCommitted, m_rideSaver.data(), std::move(onSaveCommitted));
+    hookupSignals();
+}
+
+SaveRideDialogBackend::~SaveRideDialogBackend()
+{
+    if (!m_rideSaver)
+        return;
+    if (m_finished || !m_started) {
+        delete m_rideSaver.data();
+        return;
+    }
+    // The window went before the save ended: the saver finishes on its own.
+    RideSaver* saver = m_rideSaver.data();
+    saver->disconnect(this);
+    connect(saver, &RideSaver::finished, saver, &QObject::deleteLater);
+}
+
+int SaveRideDialogBackend::progress() const
+{
+    return (m_localSaveProgress + m_stravaProgress + m_trainingPeaksProgress + m_ownServiceProgress) / 4;
+}
+
+void SaveRideDialogBackend::start()
+{
+    if (m_started || !m_rideSaver)
+        return;
+    m_started = true;
+    qCDebug(lcGui) << "SaveRideDialogBackend::start: end distance" << m_activityFile.endDistance() << "duration"
+                   << m_activityFile.totalDuration() << "full ride"
+                   << (m_activityFile.isFullRide(m_rideStartModel.course()) ? "true" : "false");
+    m_rideSaver->saveRide(m_activityFile, m_rideStartModel, m_activityMetaData);
+}
+
+void SaveRideDialogBackend::hookupSignals()
+{
+    RideSaver* saver = m_rideSaver.data();
+    if (!saver)
+        return;
+    connect(saver, &RideSaver::velomiraUploadProgress, this, [this](int percent) { setShare(m_ownServiceProgress, percent); });
+    connect(saver, &RideSaver::velomiraUploadFinished, this, [this] {
+        setShare(m_ownServiceProgress, 100);
+        setMessage(tr("Activity uploaded to Velomira"));
+    });
+    connect(saver, &RideSaver::stravaUploadProgress, this, [this](int percent) { setShare(m_stravaProgress, percent); });
+    connect(saver, &RideSaver::stravaUploadFinished, this, [this](bool uploadPerformed) {
+        setShare(m_stravaProgress, 100);
+        if (uploadPerformed)
+            setMessage(tr("Activity uploaded to Strava"));
+    });
+    connect(saver, &RideSaver::trainingPeaksUploadProgress, this,
+            [this](int percent) { setShare(m_trainingPeaksProgress, percent); });
+    connect(saver, &RideSaver::trainingPeaksUploadFinished, this, [this](bool uploadPerformed) {
+        setShare(m_trainingPeaksProgress, 100);
+        if (uploadPerformed)
+            setMessage(tr("Activity uploaded to TrainingPeaks"));
+    });
+    connect(saver, &RideSaver::localSaveFinished, this, [this] {
+        setShare(m_localSaveProgress, 100);
+        // The saver writes the FIT file always and the TCX file beside it on request.
+        setMessage(velomira::config::VelomiraSettings().saveTcxAlongsideFit() ? tr("FIT and TCX files saved")
+                                                                              : tr("FIT file saved"));
+    });
+    connect(saver, &RideSaver::localSaveFailed, this, [this] {
+        m_localSaveFailed = true;
+        setMessage(tr("Could not save the ride file"));
+    });
+    connect(saver, &RideSaver::finished, this, &SaveRideDialogBackend::onSavingFinished);
+}
+
+void SaveRideDialogBackend::setMessage(const QString& message)
+{
+    if (message == m_message)
+        return;
+    m_message = message;
+    emit messageChanged();
+}
+
+void SaveRideDialogBackend::setShare(int& share, int percent)
+{
+    share = percent;
+    emit progressChanged();
+}
+
+void SaveRideDialogBackend::onSavingFinished()
+{
+    m_finished = true;
+    QStringList failed;
+    if (!m_rideSaver->vmraUploadSuccessful())
+        failed << QStringLiteral("Velomira");
+    if (!m_rideSaver->stravaUploadSuccessful())
+        failed << QStringLiteral("Strava");
+    if (!m_rideSaver->trainingPeaksUploadSuccessful())
+        failed << QStringLiteral("TrainingPeaks");
+    if (!m_rideSaver->intervalsIcuUploadSuccessful())
+        failed << QStringLiteral("Intervals.icu");
+
+    // A ride that is not on this computer is never told as saved, whatever the uploads did.
+    if (m_localSaveFailed) {
+        setMessage(tr("Error saving activity"));
+        QString text = tr("The ride file could not be written to the rides folder, so the ride is not saved on "
+                          "this computer. Check the rides folder in %1.")
+                           .arg(velomira::generalgui::settingsPaneLink(QStringLiteral("general"),
+                                                                       tr("Settings → General")));
+        if (!failed.isEmpty())
+            text += tr("<br><br>Could not upload the activity to: %1.").arg(failed.join(QStringLiteral(", ")).toHtmlEscaped());
+        emit warning(text);
+        QTimer::singleShot(0, this, &SaveRideDialogBackend::shouldClose);
+        return;
+    }
+    if (failed.isEmpty()) {
+        setMessage(tr("Ride has been saved successfully"));
+        QTimer::singleShot(1000, this, &SaveRideDialogBackend::shouldClose);
+        return;
+    }
+    if (m_rideSaver->activityHasNoData()) {
+        setMessage(tr("Nothing to upload"));
+        emit warning(tr("This ride recorded no data, so there was nothing to upload.<br><br>This usually means no "
+                        "trainer or power meter was connected. Check %1 before your next ride.")
+                         .arg(velomira::generalgui::settingsPaneLink(QStringLiteral("sensors"),
+                                                                     tr("Settings → Sensors"))));
+        QTimer::singleShot(0, this, &SaveRideDialogBackend::shouldClose);
+        return;
+    }
+    const QString first =
+        tr("Could not upload the activity to: %1.<br><br>").arg(failed.join(QStringLiteral(", ")).toHtmlEscaped());
+    const QString second = tr("Your ride is saved locally. These uploads will be retried automatically the next time "
+                              "Velomira starts. If a service keeps failing, try re-connecting it in %1.")
+                               .arg(velomira::generalgui::settingsPaneLink(QStringLiteral("integrations"),
+                                                                           tr("Settings → Integrations")));
+    setMessage(tr("Error uploading activity"));
+    emit warning(first + second);
+    QTimer::singleShot(0, this, &SaveRideDialogBackend::shouldClose);
+}
+
+void runSaveRideDialogQml(std::unique_ptr<RideSaver> saver, const velomira::model::RideStartModel& rideStartModel,
+                          const velomira::model::ActivityMetaData& activityMetaData,
+                          const velomira::model::ActivityFile& activityFile, std::function<void()> onSaveCommitted,
+                          QWidget* parent)
+{
+    auto backend = std::make_unique<SaveRideDialogBackend>(std::move(saver), rideStartModel, activityMetaData,
+                                                           activityFile, std::move(onSaveCommitted));
+    TopLevelDialog dialog;
+    dialog.backend = backend.get();
+    dialog.contextName = QStringLiteral("srd");
+    dialog.source = QStringLiteral("qrc:/qt/qml/velomira/ridudegui/SaveRideDialog.qml");
+    dialog.title = QStringLiteral("Saving Activity");
+    dialog.minimumSize = QSize(380, 110);
+    dialog.openingSize = QSize(440, 130);
+    runTopLevelDialog(dialog, parent, [&backend, parent](QQuickView* view) {
+        QObject::connect(backend.get(), &SaveRideDialogBackend::warning, view, [parent](const QString& text) {
+            velomira::ui::warning(parent, QCoreApplication::translate("QObject", "Error uploading activity"), text,
+                                  velomira::ui::Ok, velomira::ui::NoButton);
+        });
+    });
+    backend.reset();
+}
+
+} // namespace velomira::ridudegui

@@ -1,0 +1,180 @@
+#include "ridudegui/catalog/tilemapitem.h"
+#include "ridudegui/catalog/tilesource.h"
+
+#include "tests/support/fakehttpserver.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QtTest>
+
+using velomira::ridudegui::TileMapItem;
+using velomira::ridudegui::TileSource;
+using velomira::test::FakeHttpResponse;
+using velomira::test::FakeHttpServer;
+
+class TestTileMapItem : public QObject
+{
+    Q_OBJECT
+
+private:
+    FakeHttpServer m_server;
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/maps/live")).removeRecursively();
+        QVERIFY(m_server.listen());
+        TileSource::setLoopbackHttpAllowedForTests(true);
+    }
+
+    void worldPixelsFollowTheTileGrid_data()
+    {
+        QTest::addColumn<double>("lat");
+        QTest::addColumn<double>("lon");
+        QTest::addColumn<int>("zoom");
+        QTest::addColumn<QPointF>("pixel");
+        QTest::newRow("origin at zoom 0") << 0.0 << 0.0 << 0 << QPointF(128, 128);
+        QTest::newRow("date line west") << 0.0 << -180.0 << 1 << QPointF(0, 256);
+        QTest::newRow("north edge") << 85.05112878 << 0.0 << 2 << QPointF(512, 0);
+    }
+    void worldPixelsFollowTheTileGrid()
+    {
+        QFETCH(double, lat);
+        QFETCH(double, lon);
+        QFETCH(int, zoom);
+        QFETCH(QPointF, pixel);
+        const QPointF p = TileMapItem::worldPixel(QGeoCoordinate(lat, lon), zoom);
+        QVERIFY2(std::abs(p.x() - pixel.x()) < 0.01 && std::abs(p.y() - pixel.y()) < 0.01,
+                 qPrintable(QStringLiteral("%1,%2").arg(p.x()).arg(p.y())));
+    }
+
+    // The map asks for the tile under its centre and paints it once it came.
+    void paintsTheTilesAroundItsCentre()
+    {
+        QImage tile(256, 256, QImage::Format_RGB32);
+        tile.fill(QColor(10, 200, 30));
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        tile.save(&buffer, "PNG");
+        m_server.setFallback([png](const auto&) { return FakeHttpResponse{200, png, {}}; });
+
+        TileMapItem item;
+        item.setSize(QSizeF(120, 90));
+        item.setTileHost(m_server.url(QString()).toString());
+        item.setApiKey(QStringLiteral("Ab3De5Gh7Jk9Mn1Pq3St"));
+        item.setZoomLevel(16);
+        item.setCenter(QGeoCoordinate(46.5, 7.5));
+        const auto centrePixel = [&item] {
+            QImage canvas(120, 90, QImage::Format_ARGB32);
+            canvas.fill(Qt::transparent);
+            QPainter painter(&canvas);
+            item.paint(&painter);
+            painter.end();
+            return canvas.pixelColor(60, 45);
+        };
+        QCOMPARE(centrePixel().alpha(), 0);
+        QTRY_COMPARE(centrePixel(), QColor(10, 200, 30));
+        const auto request = m_server.requests().first();
+        QVERIFY(request.path.startsWith(QStringLiteral("/maps/outdoor-v2/256/16/")));
+        QCOMPARE(request.query.queryItemValue(QStringLiteral("key")), QStringLiteral("Ab3De5Gh7Jk9Mn1Pq3St"));
+        QCOMPARE(item.pointFor(QGeoCoordinate(46.5, 7.5)), QPointF(60, 45));
+    }
+
+    // A tilted map keeps the centre in the middle, draws the ground behind
+    // larger than the ground ahead, and places nothing beyond the horizon.
+    void tiltFoldsTheGroundAwayFromTheViewer()
+    {
+        TileMapItem item;
+        item.setSize(QSizeF(260, 200));
+        item.setZoomLevel(16);
+        item.setCenter(QGeoCoordinate(46.5, 7.5));
+        const QGeoCoordinate ahead(46.501, 7.5);
+        const QGeoCoordinate behind(46.499, 7.5);
+        const double flatAhead = 100 - item.pointFor(ahead).y();
+        QVERIFY(std::abs(flatAhead - (item.pointFor(behind).y() - 100)) < 0.05);
+        item.setTilt(60);
+        QCOMPARE(item.pointFor(QGeoCoordinate(46.5, 7.5)), QPointF(130, 100));
+        const double tiltedAhead = 100 - item.pointFor(ahead).y();
+        const double tiltedBehind = item.pointFor(behind).y() - 100;
+        QVERIFY2(tiltedAhead < flatAhead && tiltedBehind > tiltedAhead,
+                 qPrintable(QStringLiteral("%1 %2 %3").arg(flatAhead).arg(tiltedAhead).arg(tiltedBehind)));
+        QCOMPARE(item.pointFor(QGeoCoordinate(46.6, 7.5)), QPointF(-10000, -10000));
+        // Heading east: the ground to the east is now ahead.
+        item.setBearing(90);
+        QVERIFY(item.pointFor(QGeoCoordinate(46.5, 7.501)).y() < 100);
+    }
+
+    // A drag moves the ground under the pointer; the zoom may be fractional
+    // but stays within the limits.
+    void dragAndZoomMoveTheView()
+    {
+        TileMapItem item;
+        item.setSize(QSizeF(200, 200));
+        item.setMinimumZoomLevel(2);
+        item.setMaximumZoomLevel(12);
+        item.setZoomLevel(20);
+        QCOMPARE(item.zoomLevel(), 12.0);
+        item.setZoomLevel(7.25);
+        QCOMPARE(item.zoomLevel(), 7.25);
+        item.setCenter(QGeoCoordinate(46.5, 7.5));
+        const QGeoCoordinate under = QGeoCoordinate(46.52, 7.53);
+        const QPointF before = item.pointFor(under);
+        item.panBy(-15, 20);
+        const QPointF after = item.pointFor(under);
+        QVERIFY(std::abs(after.x() - (before.x() - 15)) < 0.01 && std::abs(after.y() - (before.y() + 20)) < 0.01);
+    }
+
+    // Pins: the topmost one under a point wins; the selected pin lies over all others.
+    void pinsAreFoundWhereTheyAreDrawn()
+    {
+        TileMapItem item;
+        item.setSize(QSizeF(400, 300));
+        item.setZoomLevel(10);
+        item.setCenter(QGeoCoordinate(46.5, 7.5));
+        const auto pin = [](int row, double lat, double lon) {
+            return QVariantMap{{"row", row}, {"lat", lat}, {"lon", lon}, {"colorHex", "2fb344"}, {"name", "Ride"}};
+        };
+        item.setPins({pin(0, 46.5, 7.5), pin(4, 46.5, 7.5), pin(7, 46.3, 7.2)});
+        const QPointF tip = item.pointFor(QGeoCoordinate(46.5, 7.5));
+        QCOMPARE(item.pinAt(tip.x(), tip.y() - 10), 1);
+        item.setSelectedRow(0);
+        QCOMPARE(item.pinAt(tip.x(), tip.y() - 10), 0);
+        QCOMPARE(item.pinAt(tip.x(), tip.y() + 10), -1);
+        const QPointF far = item.pointFor(QGeoCoordinate(46.3, 7.2));
+        QCOMPARE(item.pinAt(far.x(), far.y() - 5), 2);
+        item.setPins({});
+        QCOMPARE(item.pinAt(tip.x(), tip.y() - 10), -1);
+    }
+
+    // Tiles come over https only: another address is a fault of the map,
+    // told without the key, and nothing is fetched.
+    void aTileHostWithoutHttpsIsAFault_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<bool>("fault");
+        QTest::newRow("https") << "https://tiles.example" << false;
+        QTest::newRow("plain http") << "http://tiles.example" << true;
+        QTest::newRow("file") << "file:///tmp/tiles" << true;
+        QTest::newRow("none yet") << "" << false;
+    }
+    void aTileHostWithoutHttpsIsAFault()
+    {
+        QFETCH(QString, host);
+        QFETCH(bool, fault);
+        TileMapItem item;
+        QSignalSpy errors(&item, &TileMapItem::errorChanged);
+        item.setApiKey(QStringLiteral("Secret9Key8Secret7Ke"));
+        item.setTileHost(host);
+        QCOMPARE(!item.error().isEmpty(), fault);
+        QCOMPARE(errors.count(), fault ? 1 : 0);
+        QVERIFY(!item.error().contains(QStringLiteral("Secret9Key8Secret7Ke")));
+    }
+};
+
+QTEST_MAIN(TestTileMapItem)
+#include "tst_tilemapitem.moc"

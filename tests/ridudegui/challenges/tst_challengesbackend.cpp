@@ -1,0 +1,201 @@
+#include "ridudegui/challenges/challengesbackend.h"
+#include "sectionfixture.h"
+#include "tests/support/testenvironment.h"
+#include "tests/support/web/webclientfixture.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSet>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace velomira::ridudegui;
+using velomira::config::ApiUserProfile;
+using velomira::config::SavedUserProfile;
+
+class TestChallengesBackend : public QObject
+{
+    Q_OBJECT
+
+    velomira::test::TestEnvironment m_environment;
+    velomira::test::WebClientFixture m_web;
+    std::vector<RealLifeVideo> m_rides;
+    qint64 m_now = 0;
+
+    std::unique_ptr<ChallengesBackend> makeBackend()
+    {
+        HomeServices services;
+        services.api = &m_web.client();
+        services.webRides = [this] { return m_rides; };
+        services.websiteDomain = "velomira.example";
+        services.openUrl = [](const QUrl&) {};
+        auto backend = std::make_unique<ChallengesBackend>(services);
+        backend->setClock([this] { return m_now; });
+        backend->setToday([] { return QDate(2026, 12, 16); });
+        return backend;
+    }
+
+    static bool settleList(ChallengesBackend& backend)
+    {
+        QSignalSpy state(&backend, &ChallengesBackend::stateChanged);
+        return !backend.loading() || state.wait(10000);
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(m_web.startService()); }
+
+    void init()
+    {
+        m_web.service().restoreAnswers();
+        m_web.service().clearRequests();
+        m_web.makeClient();
+        m_web.profile = velomira::test::signedInRider(m_web.service());
+        m_rides = {velomira::test::flatWebRide(101, 24300)};
+        m_now = 0;
+    }
+
+    void listLoadsWhenDueAndKeepsItOnLaterFailures()
+    {
+        auto backend = makeBackend();
+        backend->setActive(true);
+        QVERIFY(settleList(*backend));
+        QCOMPARE(backend->live().size(), 1);
+        QCOMPARE(backend->past().size(), 1);
+        backend->setActive(true);
+        QVERIFY(!backend->loading());
+        m_now = 300001;
+        m_web.service().setStatus("requestChallenges", 503);
+        backend->setActive(true);
+        QVERIFY(backend->loading());
+        QVERIFY(settleList(*backend));
+        QVERIFY(!backend->failed());
+        QCOMPARE(backend->live().size(), 1);
+    }
+
+    void emptyChallengesObjectIsAFailure()
+    {
+        m_web.service().setBody("requestChallenges", R"({"challenges": {}})");
+        auto backend = makeBackend();
+        backend->setActive(true);
+        QVERIFY(settleList(*backend));
+        QVERIFY(backend->failed());
+    }
+
+    void challengeRows_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<double>("elapsed");
+        QTest::addColumn<double>("progress");
+        QTest::addColumn<int>("daysLeft");
+        QTest::addColumn<QString>("range");
+        QTest::newRow("same year") << QByteArray(R"({"startDate": "2025-03-05", "lastDay": "2025-04-10", "daysLeft": 2})")
+                                   << "upcoming" << 0.0 << 0.0 << 2 << QString::fromUtf8("5 Mar \u2013 10 Apr 2025");
+        QTest::newRow("years apart") << QByteArray(R"({"startDate": "2025-03-05", "lastDay": "2026-01-10"})") << "past"
+                                     << 1.0 << 0.0 << -1 << QString::fromUtf8("5 Mar 2025 \u2013 10 Jan 2026");
+        QTest::newRow("live half") << QByteArray(R"({"startDate": "2026-12-12", "lastDay": "2026-12-19", "totalRides": 4, "doneRides": 5})")
+                                   << "live" << 0.5 << 1.0 << -1 << QString::fromUtf8("12 Dec \u2013 19 Dec 2026");
+        QTest::newRow("live ended") << QByteArray(R"({"startDate": "2026-11-01", "lastDay": "2026-11-02", "totalRides": 0})")
+                                    << "live" << 1.0 << 0.0 << -1 << QString::fromUtf8("1 Nov \u2013 2 Nov 2026");
+        QTest::newRow("no start") << QByteArray(R"({"lastDay": "2026-11-02", "daysLeft": "3"})") << "live" << 0.0 << 0.0
+                                  << -1 << QString("2 Nov 2026");
+    }
+
+    void challengeRows()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, status);
+        QFETCH(double, elapsed);
+        QFETCH(double, progress);
+        QFETCH(int, daysLeft);
+        QFETCH(QString, range);
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+        auto backend = makeBackend();
+        const QVariantMap row = backend->challengeRow(QJsonDocument::fromJson(json).object(), status);
+        QCOMPARE(row["elapsed"].toDouble(), elapsed);
+        QCOMPARE(row["progress"].toDouble(), progress);
+        QCOMPARE(row["daysLeft"].toInt(), daysLeft);
+        QCOMPARE(row["dateRangeText"].toString(), range);
+    }
+
+    void detailOpensWithItsBoards()
+    {
+        auto backend = makeBackend();
+        backend->openChallenge(0);
+        QVERIFY(!backend->detailOpen());
+        backend->openChallenge(31);
+        QVERIFY(backend->detailOpen() && backend->detailLoading());
+        QTRY_VERIFY(!backend->detailLoading());
+        QVERIFY(!backend->detailFailed());
+        QCOMPARE(backend->rides().size(), 3);
+        const QVariantMap first = backend->rides().at(0).toMap();
+        QCOMPARE(first["difficultyText"].toString(), QString("850 (Hard)"));
+        QVERIFY(first["inCatalogue"].toBool());
+        QVERIFY(!backend->rides().at(1).toMap()["inCatalogue"].toBool());
+        QCOMPARE(backend->challenge()["totalDifficulty"].toInt(), 2770);
+        const QVariantList fastest = backend->fastest()["entries"].toList();
+        QCOMPARE(fastest.at(2).toMap()["timeText"].toString(), QString("1:02:05"));
+        QVERIFY(!backend->fastest()["you"].isValid());
+        QCOMPARE(backend->distance()["you"].toMap()["rank"].toInt(), 17);
+        QSet<QString> keys;
+        for (const QVariant& row : backend->rides() + fastest)
+            keys.insert(row.toMap()["key"].toString());
+        QCOMPARE(keys.size(), backend->rides().size() + fastest.size());
+        QVERIFY(!keys.contains(QString()));
+        QVERIFY(backend->openRide(101));
+        QVERIFY(!backend->openRide(102));
+        backend->closeChallenge();
+        QVERIFY(!backend->detailOpen() && backend->rides().isEmpty());
+    }
+
+    void leaderboardPercentIsClamped_data()
+    {
+        QTest::addColumn<int>("sent");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("over") << 250 << 100;
+        QTest::newRow("under") << -4 << 0;
+        QTest::newRow("inside") << 33 << 33;
+    }
+
+    void leaderboardPercentIsClamped()
+    {
+        QFETCH(int, sent);
+        QFETCH(int, shown);
+        auto backend = makeBackend();
+        QCOMPARE(backend->leaderboardRow({{"percentComplete", sent}})["percent"].toInt(), shown);
+    }
+
+    void secondOpenReplacesTheFirst()
+    {
+        auto backend = makeBackend();
+        m_web.service().setDelay("requestChallenge", 200);
+        backend->openChallenge(30);
+        backend->openChallenge(31);
+        QTRY_VERIFY(!backend->detailLoading());
+        QCOMPARE(backend->challenge()["challengeID"].toInt(), 31);
+        QVERIFY(!backend->detailFailed());
+    }
+
+    void failedOrVanishedDetailStopsLoading_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("404") << "404";
+        QTest::newRow("reset") << "reset";
+    }
+
+    void failedOrVanishedDetailStopsLoading()
+    {
+        QFETCH(QString, how);
+        if (how == "reset")
+            m_web.service().setReset("requestChallenge");
+        else
+            m_web.service().setStatus("requestChallenge", 404);
+        auto backend = makeBackend();
+        backend->openChallenge(31);
+        QTRY_VERIFY(!backend->detailLoading());
+        QVERIFY(backend->detailFailed() && backend->detailOpen());
+    }
+};
+
+QTEST_MAIN(TestChallengesBackend)
+#include "tst_challengesbackend.moc"

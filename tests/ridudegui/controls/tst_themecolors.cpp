@@ -1,0 +1,95 @@
+#include "ridudegui/controls/themecolors.h"
+
+#include <QApplication>
+#include <QPalette>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUrl>
+
+using velomira::ridudegui::ThemeColors;
+using velomira::ridudegui::VelomiraWebsite;
+
+class TstThemeColors : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void links_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QColor>("color");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("one anchor") << R"(x <a href="https://e.org">e</a> y)" << QColor(255, 0, 0)
+                                    << R"(x <a style="color:#ff0000" href="https://e.org">e</a> y)";
+        QTest::newRow("upper case") << R"(<A HREF="u">e</A>)" << QColor(0, 0x80, 0xff)
+                                    << R"(<a style="color:#0080ff" HREF="u">e</A>)";
+        QTest::newRow("tab kept") << "<a\thref=\"u\">" << QColor(1, 2, 3)
+                                  << "<a style=\"color:#010203\"\thref=\"u\">";
+        QTest::newRow("line break kept") << "<a\nhref=\"u\">" << QColor(1, 2, 3)
+                                         << "<a style=\"color:#010203\"\nhref=\"u\">";
+        QTest::newRow("bare anchor and abbr untouched") << "<a>x</a><abbr title=t>y</abbr><area s>"
+                                                        << QColor(1, 2, 3)
+                                                        << "<a>x</a><abbr title=t>y</abbr><area s>";
+        QTest::newRow("existing style stays after") << R"(<a style="font-weight:bold" href=u>)"
+                                                    << QColor(0, 0, 0)
+                                                    << R"(<a style="color:#000000" style="font-weight:bold" href=u>)";
+        QTest::newRow("alpha dropped") << "<a href=u>" << QColor(16, 32, 48, 10)
+                                       << R"(<a style="color:#102030" href=u>)";
+        QTest::newRow("empty") << QString() << QColor(Qt::red) << QString();
+    }
+
+    void links()
+    {
+        QFETCH(QString, html);
+        QFETCH(QColor, color);
+        QFETCH(QString, expected);
+        QCOMPARE(ThemeColors().links(html, color), expected);
+    }
+
+    void linksTwiceAddsTwoStyles()
+    {
+        ThemeColors colors;
+        const QString once = colors.links("<a href=u>", Qt::red);
+        QCOMPARE(colors.links(once, Qt::blue), R"(<a style="color:#0000ff" style="color:#ff0000" href=u>)");
+    }
+
+    void linkFollowsApplicationPalette()
+    {
+        ThemeColors colors;
+        QSignalSpy changed(&colors, &ThemeColors::changed);
+        const QPalette before = QApplication::palette();
+        QPalette palette = before;
+        palette.setColor(QPalette::Link, QColor(0x12, 0x34, 0x56));
+        QApplication::setPalette(palette);
+        QVERIFY(changed.count() >= 1 || changed.wait(1000));
+        QCOMPARE(colors.link(), QColor(0x12, 0x34, 0x56));
+        QApplication::setPalette(before);
+    }
+
+    void websiteLinks_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("expected");
+        const QString base = VelomiraWebsite().url();
+        QTest::newRow("empty") << QString() << base;
+        QTest::newRow("news") << "/news" << base + "/news";
+        QTest::newRow("no leading slash") << "news" << base + "/news";
+        QTest::newRow("query and fragment") << "/ride/7?tab=map#top" << base + "/ride/7?tab=map#top";
+        QTest::newRow("space encoded") << "/a b" << base + "/a%20b";
+        QTest::newRow("other host") << "//evil.example/x" << base + "/evil.example/x";
+        QTest::newRow("at sign") << "@evil.example/x" << base + "/@evil.example/x";
+    }
+
+    void websiteLinks()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, expected);
+        const QString link = VelomiraWebsite().link(path);
+        QCOMPARE(link, expected);
+        // Whatever the path holds, the link stays on the website's host.
+        QCOMPARE(QUrl(link).host(), QUrl(VelomiraWebsite().url()).host());
+    }
+};
+
+QTEST_MAIN(TstThemeColors)
+#include "tst_themecolors.moc"

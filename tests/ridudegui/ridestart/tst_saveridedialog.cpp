@@ -1,0 +1,191 @@
+#include "ridudegui/ridestart/saveridedialogbackend.h"
+
+#include "tests/ride/ridetesthelpers.h"
+#include "tests/ride/signedinfixture.h"
+#include "tests/ride/uploadfixtures.h"
+#include "tests/support/testenvironment.h"
+#include "util/upload/activityuploadservices.h"
+#include "util/upload/ridesaver.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QTest>
+
+using velomira::model::ActivityMetaData;
+using velomira::model::Course;
+using velomira::model::RealLifeVideo;
+using velomira::model::RideStartModel;
+using velomira::ridudegui::SaveRideDialogBackend;
+using velomira::util::ActivityUploadServices;
+using velomira::util::RideSaver;
+using namespace velomira::test;
+
+namespace {
+
+RideStartModel webRideStart()
+{
+    const velomira::model::RealLifeVideoDetails details(
+        42, "control.vmrt", "Alpe", "A long climb", "", QDate(), QUrl(), 0, 0, false, 0, 0.0f, false, false,
+        velomira::model::RealLifeVideoFileType::WEB, QUrl(), false, velomira::model::RideType::ROAD, 25.0);
+    const RealLifeVideo ride(details, {}, {}, {}, velomira::model::Profile(), {}, {}, {});
+    return RideStartModel::forSimModeRide(ride, Course::createCompleteDistanceCourse("Full", 300), {}, false, 0, false);
+}
+
+} // namespace
+
+// The save window against a real saver, database and rides folder, with the
+// uploads answered by the fake web service and fake outside services.
+class TestSaveRideDialog : public QObject
+{
+    Q_OBJECT
+
+    TestEnvironment m_environment;
+    SignedInFixture m_web;
+    std::unique_ptr<ActivityStore> m_store;
+    std::unique_ptr<FakeUploadClients> m_clients;
+    std::unique_ptr<ActivityUploadServices> m_services;
+    RideStartModel m_startModel = webRideStart();
+
+    QString ridesFolder() const { return m_environment.filePath("rides"); }
+
+    int storedActivities()
+    {
+        QSqlQuery query(m_store->manager().db());
+        return query.exec("SELECT COUNT(*) FROM activity") && query.next() ? query.value(0).toInt() : -1;
+    }
+
+    void blockRidesFolder()
+    {
+        QFile blocker(m_environment.filePath("blocker"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        m_web.settings().setTcxFolder(m_environment.filePath("blocker/rides"));
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(m_web.startService()); }
+
+    void init()
+    {
+        m_web.makeClient();
+        m_web.settings().setTcxFolder(ridesFolder());
+        m_web.settings().setSaveTcxAlongsideFit(false);
+        QVERIFY(m_web.signIn());
+        m_store = std::make_unique<ActivityStore>();
+        m_clients = std::make_unique<FakeUploadClients>();
+        m_services = std::make_unique<ActivityUploadServices>(m_store->db(), m_web.client(), m_web.handler(),
+                                                              m_clients->strava, m_clients->trainingPeaks,
+                                                              m_clients->intervalsIcu);
+    }
+
+    void cleanup()
+    {
+        m_services.reset();
+        m_clients.reset();
+        m_store.reset();
+        QDir(ridesFolder()).removeRecursively();
+        QFile::remove(m_environment.filePath("blocker"));
+    }
+
+    void savingEndsWithItsTrueOutcome_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("tcx");
+        QTest::addColumn<QString>("fileMessage");
+        QTest::addColumn<QString>("finalMessage");
+        QTest::addColumn<QString>("warningNames");
+        QTest::addColumn<bool>("committed");
+        QTest::newRow("all saved, FIT only") << "" << false << "FIT file saved" << "Ride has been saved successfully"
+                                             << "" << true;
+        QTest::newRow("all saved, FIT and TCX") << "" << true << "FIT and TCX files saved"
+                                                << "Ride has been saved successfully" << "" << true;
+        QTest::newRow("Strava refused") << "strava" << false << "FIT file saved" << "Error uploading activity"
+                                        << "Strava" << true;
+        QTest::newRow("rides folder cannot be made") << "folder" << false << "Could not save the ride file"
+                                                     << "Error saving activity" << "rides folder" << false;
+    }
+
+    void savingEndsWithItsTrueOutcome()
+    {
+        QFETCH(QString, fault);
+        QFETCH(bool, tcx);
+        QFETCH(QString, fileMessage);
+        QFETCH(QString, finalMessage);
+        QFETCH(QString, warningNames);
+        QFETCH(bool, committed);
+        m_web.settings().setSaveTcxAlongsideFit(tcx);
+        if (fault == "strava")
+            m_clients->strava.script = {FakeUploadClient::Answer::Refused, FakeUploadClient::Answer::Refused,
+                                        FakeUploadClient::Answer::Refused};
+        if (fault == "folder")
+            blockRidesFolder();
+
+        int commits = 0;
+        SaveRideDialogBackend backend(m_services->createRideSaver(), m_startModel, ActivityMetaData(),
+                                      activityWithLaps({30}), [&commits] { ++commits; });
+        QStringList messages;
+        connect(&backend, &SaveRideDialogBackend::messageChanged, this, [&] { messages << backend.message(); });
+        QSignalSpy warnings(&backend, &SaveRideDialogBackend::warning);
+        QSignalSpy closes(&backend, &SaveRideDialogBackend::shouldClose);
+        backend.start();
+        backend.start();
+        QVERIFY(closes.wait(15000));
+
+        QCOMPARE(storedActivities(), 1);
+        QVERIFY2(messages.contains(fileMessage), qPrintable(messages.join(" | ")));
+        QCOMPARE(backend.message(), finalMessage);
+        QCOMPARE(commits, committed ? 1 : 0);
+        if (warningNames.isEmpty()) {
+            QCOMPARE(warnings.count(), 0);
+            QCOMPARE(backend.progress(), 100);
+        } else {
+            QCOMPARE(warnings.count(), 1);
+            QVERIFY(warnings.at(0).at(0).toString().contains(warningNames));
+        }
+        if (fault == "folder") {
+            QVERIFY(!messages.contains("Ride has been saved successfully"));
+            QVERIFY(backend.progress() <= 75);
+        }
+    }
+
+    // The window may be closed, or the application quit, while the save runs.
+    void closingTheWindowLeavesTheSaveToFinish()
+    {
+        int commits = 0;
+        std::unique_ptr<RideSaver> saver = m_services->createRideSaver();
+        QPointer<RideSaver> watched = saver.get();
+        QSignalSpy finished(saver.get(), &RideSaver::finished);
+        auto backend = std::make_unique<SaveRideDialogBackend>(std::move(saver), m_startModel, ActivityMetaData(),
+                                                               activityWithLaps({30}), [&commits] { ++commits; });
+        backend->start();
+        backend.reset();
+        QCOMPARE(commits, 0);
+        QVERIFY(watched);
+
+        QVERIFY(finished.wait(15000));
+        QCOMPARE(commits, 1);
+        QCOMPARE(storedActivities(), 1);
+        QTRY_VERIFY(watched.isNull());
+        QVERIFY(QFileInfo::exists(ridesFolder()));
+    }
+
+    // A window never started deletes its saver and stores nothing.
+    void unstartedWindowSavesNothing()
+    {
+        int commits = 0;
+        std::unique_ptr<RideSaver> saver = m_services->createRideSaver();
+        QPointer<RideSaver> watched = saver.get();
+        {
+            SaveRideDialogBackend backend(std::move(saver), m_startModel, ActivityMetaData(), activityWithLaps({30}),
+                                          [&commits] { ++commits; });
+        }
+        QVERIFY(watched.isNull());
+        QCOMPARE(storedActivities(), 0);
+        QCOMPARE(commits, 0);
+    }
+};
+
+QTEST_MAIN(TestSaveRideDialog)
+#include "tst_saveridedialog.moc"

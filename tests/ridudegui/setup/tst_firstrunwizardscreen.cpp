@@ -1,0 +1,332 @@
+// The wizard's screen over its real back-end: what only the QML does, the
+// moves between pages with the back-end call each makes, the keys, the
+// weight boxes and the short-window layout.
+#include "ridudegui/controls/qmlmodule.h"
+#include "ridudegui/setup/firstrunwizard.h"
+#include "ridudegui/setup/firstrunwizardbackend.h"
+
+#include "config/sensorconfiguration.h"
+#include "config/velomirasettings.h"
+#include "importer/rideetaestimator.h"
+#include "model/unitconverter.h"
+#include "tests/ridudegui/setup/wizardfixture.h"
+#include "util/errorreport.h"
+
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQmlExpression>
+#include <QQuickItem>
+#include <QGuiApplication>
+#include <QQuickView>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+
+using velomira::ridudegui::FirstRunWizardBackend;
+
+using velomira::test::RiderFixture;
+
+class TestFirstRunWizardScreen : public QObject
+{
+    Q_OBJECT
+
+    velomira::test::WizardFixture m_fx;
+    std::unique_ptr<FirstRunWizardBackend> m_wizard;
+    std::unique_ptr<QQuickView> m_view;
+
+    QQuickItem* root() const { return m_view->rootObject(); }
+    int page() const { return root()->property("currentPage").toInt(); }
+
+    QObject* item(const char* name) const
+    {
+        QObject* found = root()->findChild<QObject*>(QString::fromLatin1(name));
+        if (!found)
+            qWarning() << "no item" << name;
+        return found;
+    }
+
+    QVariant evaluate(const QString& expression) const
+    {
+        QQmlExpression script(qmlContext(root()), root(), expression);
+        const QVariant result = script.evaluate();
+        if (script.hasError())
+            qWarning() << script.error();
+        return result;
+    }
+
+    void click(const char* button) { QVERIFY(QMetaObject::invokeMethod(item(button), "clicked")); }
+
+    void show(bool withBackend, QSize size = QSize(720, 700))
+    {
+        m_fx.rider->signIn();
+        m_wizard = std::make_unique<FirstRunWizardBackend>(*m_fx.rider->settings, *m_fx.rider->handler, *m_fx.estimator);
+        m_view = std::make_unique<QQuickView>();
+        velomira::ridudegui::prepareQmlEngine(*m_view->engine());
+        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
+        if (withBackend)
+            m_view->rootContext()->setContextProperty(QStringLiteral("wizard"), m_wizard.get());
+        m_view->setSource(QUrl(velomira::ridudegui::qmlFileUrl(QStringLiteral("FirstRunWizard.qml"))));
+        QVERIFY2(root(), qPrintable(m_view->errors().isEmpty() ? QString() : m_view->errors().front().toString()));
+        m_view->resize(size);
+        m_view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    }
+
+    bool riderProfileStored() const { return QSettings().contains(QStringLiteral("units")); }
+
+private slots:
+    void initTestCase() { m_fx.startProgram(); }
+    void init() { m_fx.startTest(); }
+
+    void cleanup()
+    {
+        m_view.reset();
+        m_wizard.reset();
+        m_fx.endTest();
+    }
+
+    // Next stores the Rider Profile page before the next page shows, Back
+    // never calls the back-end, and Finish ends the run on the last page.
+    void nextBackAndFinishWalkThePages()
+    {
+        show(true);
+        QSignalSpy close(m_wizard.get(), &FirstRunWizardBackend::shouldClose);
+        QSignalSpy cleared(m_fx.estimator.get(), &velomira::util::RideEtaEstimator::cleared);
+        QList<bool> storedWhenPageChanged;
+        connect(root(), SIGNAL(currentPageChanged()), this, SLOT(noteStoredOnPageChange()));
+        m_storedOnPageChange = &storedWhenPageChanged;
+
+        QCOMPARE(item("wizardBack")->property("visible").toBool(), false);
+        QCOMPARE(item("wizardStep")->property("text").toString(), QStringLiteral("Step 1 of 6"));
+        click("wizardNext"); // 0 -> 1
+        QVERIFY(!riderProfileStored());
+        click("wizardNext"); // 1 -> 2, stored first
+        QCOMPARE(storedWhenPageChanged, (QList<bool>{false, true}));
+        QSettings().remove(QStringLiteral("units"));
+        click("wizardBack"); // 2 -> 1
+        QVERIFY(!riderProfileStored());
+        click("wizardNext"); // stored again
+        QVERIFY(riderProfileStored());
+        QTRY_COMPARE(cleared.size(), 2);
+        for (int i = 0; i < 3; ++i)
+            click("wizardNext");
+        QCOMPARE(page(), 5);
+        QCOMPARE(item("wizardNext")->property("text").toString(), QStringLiteral("Finish"));
+        QCOMPARE(item("wizardStep")->property("text").toString(), QStringLiteral("Step 6 of 6"));
+        QCOMPARE(close.size(), 0);
+        click("wizardNext");
+        QCOMPARE(close.size(), 1);
+        QCOMPARE(page(), 5);
+        QCOMPARE(m_fx.logLines, QStringList{QStringLiteral("Setup wizard finished: no sensors set up")});
+        m_storedOnPageChange = nullptr;
+    }
+
+    void escapeAndCancelEndTheRunWithoutStoring_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("escape") << true;
+        QTest::newRow("cancel") << false;
+    }
+
+    void escapeAndCancelEndTheRunWithoutStoring()
+    {
+        QFETCH(bool, escape);
+        show(true);
+        m_fx.rider->settings->setOnboardingCompleted(false);
+        QSignalSpy close(m_wizard.get(), &FirstRunWizardBackend::shouldClose);
+        click("wizardNext");
+        QVERIFY(QMetaObject::invokeMethod(item("unitsCombo"), "activated", Q_ARG(int, 1)));
+        QCOMPARE(m_wizard->unitSystem(), QStringLiteral("Imperial"));
+        if (escape) {
+            root()->forceActiveFocus();
+            QTest::keyClick(m_view.get(), Qt::Key_Escape);
+        } else {
+            click("wizardCancel");
+        }
+        QCOMPARE(close.size(), 1);
+        QVERIFY(!riderProfileStored());
+        QVERIFY(velomira::config::VelomiraSettings().onboardingCompleted());
+        QCOMPARE(page(), 1);
+    }
+
+    // Tenths of the unit: the boxes show one decimal and follow a new unit.
+    void weightBoxesShowAndTakeTheUnit()
+    {
+        show(true);
+        click("wizardNext");
+        QCOMPARE(evaluate(QStringLiteral("riderWeightSb.displayText")).toString(), QStringLiteral("75.0 kg"));
+        QCOMPARE(evaluate(QStringLiteral("bikeWeightSb.displayText")).toString(), QStringLiteral("8.0 kg"));
+        QCOMPARE(evaluate(QStringLiteral("[riderWeightSb.from, riderWeightSb.to, bikeWeightSb.from, bikeWeightSb.to]"))
+                     .toList(),
+                 (QVariantList{400, 2000, 50, 250}));
+
+        QVERIFY(QMetaObject::invokeMethod(item("unitsCombo"), "activated", Q_ARG(int, 1)));
+        QTRY_COMPARE(evaluate(QStringLiteral("riderWeightSb.displayText")).toString(), QStringLiteral("165.3 lbs"));
+        QCOMPARE(evaluate(QStringLiteral("bikeWeightSb.displayText")).toString(), QStringLiteral("17.6 lbs"));
+        QCOMPARE(evaluate(QStringLiteral("riderWeightSb.from")).toInt(), 880);
+
+        auto* rider = qobject_cast<QQuickItem*>(item("riderWeightSb"));
+        rider->forceActiveFocus();
+        QTest::keyClick(m_view.get(), Qt::Key_Up);
+        QVERIFY(qAbs(m_wizard->riderWeight() - 165.8) < 1e-9);
+
+        QVERIFY(QMetaObject::invokeMethod(item("unitsCombo"), "activated", Q_ARG(int, 0)));
+        QTRY_COMPARE(evaluate(QStringLiteral("riderWeightSb.displayText")).toString(), QStringLiteral("75.2 kg"));
+        QCOMPARE(evaluate(QStringLiteral("bikeWeightSb.displayText")).toString(), QStringLiteral("8.0 kg"));
+    }
+
+    void typedWeightTexts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("value");
+        QTest::newRow("decimal") << QStringLiteral("72.25") << 723;
+        QTest::newRow("with the unit") << QStringLiteral("80.5 kg") << 805;
+        QTest::newRow("unit without blank") << QStringLiteral("80.5kg") << 805;
+        QTest::newRow("comma") << QStringLiteral("80,5") << 800;
+        QTest::newRow("no number") << QStringLiteral("abc") << 400;
+        QTest::newRow("zero") << QStringLiteral("0") << 400;
+    }
+
+    void typedWeightTexts()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, value);
+        show(true);
+        QCOMPARE(evaluate(QStringLiteral("riderWeightSb.valueFromText(\"%1\", Qt.locale())").arg(text)).toInt(), value);
+    }
+
+    // Without a back-end the pages still move and show the defaults.
+    void withoutBackEndThePagesStillMove()
+    {
+        show(false);
+        click("wizardNext");
+        QCOMPARE(page(), 1);
+        QCOMPARE(evaluate(QStringLiteral("riderWeightSb.displayText")).toString(), QStringLiteral("75.0 kg"));
+        click("wizardCancel");
+        QCOMPARE(page(), 1);
+    }
+
+    void shortWindowsAreCompact_data()
+    {
+        QTest::addColumn<int>("height");
+        QTest::addColumn<bool>("compact");
+        QTest::newRow("519") << 519 << true;
+        QTest::newRow("520") << 520 << false;
+    }
+
+    void shortWindowsAreCompact()
+    {
+        QFETCH(int, height);
+        QFETCH(bool, compact);
+        show(true, QSize(640, height));
+        QTRY_COMPARE(root()->height(), qreal(height));
+        QCOMPARE(root()->property("compact").toBool(), compact);
+        QCOMPARE(root()->property("pad").toInt(), compact ? 16 : 32);
+        QCOMPARE(root()->property("asCard").toBool(), false);
+    }
+
+    // The host announces a new configuration; the card shows it without leaving the page.
+    void sensorCardFollowsTheAnnouncement()
+    {
+        show(true);
+        root()->setProperty("currentPage", 2);
+        QObject* card = item("sensorResult");
+        QVERIFY(card->property("html").toString().contains(QStringLiteral("No sensor configurations yet")));
+        const velomira::config::SensorConfiguration strap(velomira::ant::AntSensorType::HEART_RATE, 7,
+                                                          velomira::ant::ProductInformation());
+        velomira::config::NamedSensorConfigurationGroup::addNamedSensorConfigurationGroup(
+            velomira::config::NamedSensorConfigurationGroup(
+                QStringLiteral("Garage"), {{velomira::ant::AntSensorType::HEART_RATE, strap}},
+                velomira::config::MEASURED_POWER));
+        QVERIFY(!card->property("html").toString().contains(QStringLiteral("Garage")));
+        m_wizard->refreshSensorSummary();
+        QVERIFY(card->property("html").toString().contains(QStringLiteral("Garage")));
+        QCOMPARE(page(), 2);
+    }
+
+    // Without the shell the wizard gets a window of its own and the call
+    // returns at once; however that window closes, onboarding is recorded,
+    // the panes are refreshed and the back-end goes.
+    void withoutTheShellItRunsInAWindowOfItsOwn_data()
+    {
+        QTest::addColumn<bool>("closeBox");
+        QTest::newRow("close box") << true;
+        QTest::newRow("cancel") << false;
+    }
+
+    void withoutTheShellItRunsInAWindowOfItsOwn()
+    {
+        QFETCH(bool, closeBox);
+        m_fx.rider->signIn();
+        m_fx.rider->settings->setOnboardingCompleted(true);
+        QObject owner;
+        int refreshed = 0;
+        velomira::ridudegui::FirstRunWizardServices services;
+        services.settings = m_fx.rider->settings.get();
+        services.accountHandler = m_fx.rider->handler.get();
+        services.rideEtaEstimator = m_fx.estimator.get();
+        services.afterRun = [&refreshed] { ++refreshed; };
+        velomira::ridudegui::launchSetupWizard(services, &owner, nullptr);
+
+        QQuickView* window = nullptr;
+        for (QWindow* candidate : QGuiApplication::topLevelWindows()) {
+            if (candidate->isVisible() && candidate->title() == QStringLiteral("Velomira — First Run Setup"))
+                window = qobject_cast<QQuickView*>(candidate);
+        }
+        QVERIFY(window);
+        QCOMPARE(window->minimumSize(), QSize(560, 480));
+        QVERIFY(window->rootObject());
+        QCOMPARE(window->rootObject()->property("asCard").toBool(), false);
+        QVERIFY(!velomira::config::VelomiraSettings().onboardingCompleted());
+        auto* backend = owner.findChild<FirstRunWizardBackend*>();
+        QVERIFY(backend);
+        const QPointer<FirstRunWizardBackend> alive(backend);
+        if (closeBox)
+            window->close();
+        else
+            backend->cancelWizard();
+        QVERIFY(velomira::config::VelomiraSettings().onboardingCompleted());
+        QCOMPARE(refreshed, 1);
+        QTRY_VERIFY(!alive);
+    }
+
+    // A page's request opens its dialog only after the asking call has
+    // returned; once the dialog is done the page's card is announced again.
+    void pageRequestsRunTheirDialogThenRefreshTheCard()
+    {
+        m_fx.rider->signIn();
+        QObject owner;
+        QStringList dialogs;
+        velomira::ridudegui::FirstRunWizardServices services;
+        services.settings = m_fx.rider->settings.get();
+        services.accountHandler = m_fx.rider->handler.get();
+        services.rideEtaEstimator = m_fx.estimator.get();
+        services.configureSensors = [&dialogs] { dialogs.append(QStringLiteral("sensors")); };
+        services.runNetworkTest = [&dialogs] { dialogs.append(QStringLiteral("video test")); };
+        velomira::ridudegui::launchSetupWizard(services, &owner, nullptr);
+        auto* backend = owner.findChild<FirstRunWizardBackend*>();
+        QVERIFY(backend);
+        QSignalSpy sensorCard(backend, &FirstRunWizardBackend::sensorSummaryChanged);
+        QSignalSpy networkCard(backend, &FirstRunWizardBackend::networkSummaryChanged);
+        backend->requestConfigureSensors();
+        backend->requestRunNetworkTest();
+        QVERIFY(dialogs.isEmpty());
+        QTRY_COMPARE(dialogs, (QStringList{QStringLiteral("sensors"), QStringLiteral("video test")}));
+        QCOMPARE(sensorCard.size(), 1);
+        QCOMPARE(networkCard.size(), 1);
+        backend->cancelWizard();
+    }
+
+public slots:
+    void noteStoredOnPageChange()
+    {
+        if (m_storedOnPageChange)
+            m_storedOnPageChange->append(riderProfileStored());
+    }
+
+private:
+    QList<bool>* m_storedOnPageChange = nullptr;
+};
+
+QTEST_MAIN(TestFirstRunWizardScreen)
+#include "tst_firstrunwizardscreen.moc"
