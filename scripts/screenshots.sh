@@ -16,7 +16,7 @@ mkdir -p "$1"
 out="$(cd "$1" && pwd)"
 
 BUILD_JOBS="${BUILD_JOBS:-2}" bash "$root/scripts/build.sh" velomira_screenshots
-program="$build_dir/tests/ridudegui/velomira_screenshots"
+program="$build_dir/tests/ridudegui/screenshots/velomira_screenshots"
 
 rm -f "$out"/*.png "$out/index.html"
 QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software "$program" "$out"
