@@ -43,11 +43,16 @@ void NetworkAccessManager::prepare(QNetworkRequest& request) const
     request.setRawHeader("User-Agent", m_userAgent.toUtf8());
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, true);
     request.setAttribute(SendTimeAttribute, QDateTime::currentMSecsSinceEpoch());
+    if (m_redirectRule) {
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+        request.setMaximumRedirectsAllowed(MaxRedirects);
+    }
 }
 
 QNetworkReply* NetworkAccessManager::sent(QNetworkReply* reply, std::chrono::milliseconds timeout)
 {
     addTimeout(reply, timeout);
+    guardAnswer(reply);
     if (resetOnNetworkError)
         connect(reply, &QNetworkReply::errorOccurred, this, [this, reply] { checkForReset(reply); });
     return reply;
@@ -107,6 +112,42 @@ void NetworkAccessManager::addTimeout(QNetworkReply* reply, std::chrono::millise
         timer->deleteLater();
     });
     timer->start(timeout);
+}
+
+void NetworkAccessManager::guardAnswer(QNetworkReply* reply)
+{
+    if (m_answerSizeLimit > 0) {
+        const qint64 limit = m_answerSizeLimit;
+        auto refuse = [reply, limit] {
+            if (reply->property("velomiraRefused").toBool())
+                return;
+            reply->setProperty("velomiraRefused", true);
+            qCWarning(lcNet) << "Answer from" << loggable(reply->url()) << "is larger than" << limit
+                             << "bytes -- refused";
+            reply->abort();
+        };
+        connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, limit, refuse] {
+            const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+            if (length.isValid() && length.toLongLong() > limit)
+                refuse();
+        });
+        connect(reply, &QNetworkReply::downloadProgress, reply, [limit, refuse](qint64 received, qint64) {
+            if (received > limit)
+                refuse();
+        });
+    }
+    if (m_redirectRule) {
+        const RedirectRule rule = m_redirectRule;
+        connect(reply, &QNetworkReply::redirected, reply, [reply, rule](const QUrl& target) {
+            if (rule(target)) {
+                emit reply->redirectAllowed();
+                return;
+            }
+            qCWarning(lcNet) << "Redirect from" << loggable(reply->url()) << "to" << loggable(target)
+                             << "refused";
+            reply->abort();
+        });
+    }
 }
 
 void NetworkAccessManager::checkForReset(QNetworkReply* reply)
