@@ -1,5 +1,7 @@
 #pragma once
 
+#include "network/upload/uploadanswer.h"
+
 #include <QObject>
 
 namespace velomira::network {
@@ -23,7 +25,10 @@ public:
     Result result() const { return m_result; }
     // The service's id of the activity found (the own service's), 0 when none.
     int activityId() const { return m_activityId; }
+    // The service asked to be left alone until a time instead of answering.
+    RetryAfter retryAfter() const { return m_retryAfter; }
 
+    void setRetryAfter(const RetryAfter& retryAfter) { m_retryAfter = retryAfter; }
     void setResult(Result result, int activityId = 0);
 
 signals:
@@ -32,6 +37,7 @@ signals:
 private:
     Result m_result = Result::Unknown;
     int m_activityId = 0;
+    RetryAfter m_retryAfter;
 };
 
 } // namespace velomira::network

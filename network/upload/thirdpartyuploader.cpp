@@ -217,10 +217,13 @@ void ThirdPartyUploader::lookUp(const ActivitySummary& activitySummary, std::fun
         reply->deleteLater();
         then(LookupResult::Unknown);
     });
-    connect(reply, &RideLookupReply::finished, this, [reply, settled, then] {
+    connect(reply, &RideLookupReply::finished, this, [this, reply, settled, then] {
         if (std::exchange(*settled, true))
             return;
         reply->deleteLater();
+        const RetryAfter retryAfter = reply->retryAfter();
+        if (retryAfter.isValid())
+            hold(retryAfter.notBefore(m_nowUtc()));
         then(reply->result());
     });
     connect(reply, &QObject::destroyed, this, [settled, then] {

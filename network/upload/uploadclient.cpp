@@ -47,6 +47,7 @@ void UploadClient::followLookup(RideLookupReply* reply, QNetworkReply* networkRe
         if (!guarded)
             return;
         const int status = networkReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        guarded->setRetryAfter(RetryAfter::fromAnswer(status, networkReply->rawHeader("Retry-After")));
         std::optional<bool> holds;
         if (networkReply->error() == QNetworkReply::NoError && status >= 200 && status <= 299) {
             const QJsonDocument document = parseServiceJson(networkReply->readAll());

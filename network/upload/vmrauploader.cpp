@@ -262,9 +262,12 @@ void VmraUploader::findOnService(const ActivityMetaData& activityMetaData, const
     limitTime(reply, [reply] { reply->abort(); });
     const qint64 start = activitySummary.startTime().toSecsSinceEpoch();
     const int userId = activityMetaData.userId();
-    connect(reply, &QNetworkReply::finished, this, [reply, then, start, userId] {
+    connect(reply, &QNetworkReply::finished, this, [this, reply, then, start, userId] {
         reply->deleteLater();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const RetryAfter retryAfter = RetryAfter::fromAnswer(status, reply->rawHeader("Retry-After"));
+        if (retryAfter.isValid())
+            hold(retryAfter.notBefore(m_nowUtc()));
         if (reply->error() != QNetworkReply::NoError || status < 200 || status > 299) {
             then(LookupResult::Unknown, 0);
             return;
@@ -331,6 +334,11 @@ void VmraUploader::onMetaDataUploadFinished(int vmraId, const ActivitySummary& a
 
 void VmraUploader::requestStats(const ActivitySummary& activitySummary)
 {
+    // The statistics only adorn the Strava description: a service that asked to wait is not asked for them.
+    if (held()) {
+        emit metaDataUploadFinished(activitySummary.withShareStats(QJsonObject()));
+        return;
+    }
     QNetworkRequest request =
         m_apiClient.createRequest(QStringLiteral("/api/user/activity/%1/stats").arg(activitySummary.vmraId()));
     auto* reply = new ActivityStatsReply(m_apiClient.get(request, std::chrono::milliseconds(STATS_TIMEOUT_MS)));
