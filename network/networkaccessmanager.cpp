@@ -114,38 +114,42 @@ void NetworkAccessManager::addTimeout(QNetworkReply* reply, std::chrono::millise
     timer->start(timeout);
 }
 
+bool NetworkAccessManager::isRefused(const QNetworkReply* reply)
+{
+    return reply && reply->property("velomiraRefused").toBool();
+}
+
 void NetworkAccessManager::guardAnswer(QNetworkReply* reply)
 {
+    auto refuse = [reply](const char* why) {
+        if (isRefused(reply))
+            return;
+        reply->setProperty("velomiraRefused", true);
+        qCWarning(lcNet).noquote() << "Answer from" << loggable(reply->url()) << why << "-- refused";
+        reply->abort();
+    };
     if (m_answerSizeLimit > 0) {
         const qint64 limit = m_answerSizeLimit;
-        auto refuse = [reply, limit] {
-            if (reply->property("velomiraRefused").toBool())
-                return;
-            reply->setProperty("velomiraRefused", true);
-            qCWarning(lcNet) << "Answer from" << loggable(reply->url()) << "is larger than" << limit
-                             << "bytes -- refused";
-            reply->abort();
-        };
-        connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, limit, refuse] {
+        const QByteArray why = "is larger than " + QByteArray::number(limit) + " bytes";
+        connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, limit, refuse, why] {
             const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
             if (length.isValid() && length.toLongLong() > limit)
-                refuse();
+                refuse(why.constData());
         });
-        connect(reply, &QNetworkReply::downloadProgress, reply, [limit, refuse](qint64 received, qint64) {
+        connect(reply, &QNetworkReply::downloadProgress, reply, [limit, refuse, why](qint64 received, qint64) {
             if (received > limit)
-                refuse();
+                refuse(why.constData());
         });
     }
     if (m_redirectRule) {
         const RedirectRule rule = m_redirectRule;
-        connect(reply, &QNetworkReply::redirected, reply, [reply, rule](const QUrl& target) {
-            if (rule(target)) {
-                emit reply->redirectAllowed();
+        connect(reply, &QNetworkReply::redirected, reply, [reply, rule, refuse](const QUrl& target) {
+            if (!rule(target)) {
+                qCWarning(lcNet) << "Redirect to" << loggable(target) << "is not allowed";
+                refuse("redirects elsewhere");
                 return;
             }
-            qCWarning(lcNet) << "Redirect from" << loggable(reply->url()) << "to" << loggable(target)
-                             << "refused";
-            reply->abort();
+            emit reply->redirectAllowed();
         });
     }
 }
@@ -217,6 +221,8 @@ void NetworkAccessManager::onCertificateErrorDetected(QNetworkReply* reply)
 
 QByteArray NetworkAccessManager::extractReplyContent(QNetworkReply* reply)
 {
+    if (isRefused(reply))
+        return {};
     if (reply->error() == QNetworkReply::OperationCanceledError) {
         qCDebug(lcNet) << "download of" << loggable(reply->url()) << "cancelled due to timeout.";
         return {};

@@ -61,6 +61,9 @@ public:
 
     // The body of a finished 2xx/3xx reply without a network error; empty otherwise.
     static QByteArray extractReplyContent(QNetworkReply* reply);
+    // Whether the manager refused the answer (too large, redirected where it
+    // may not go); such a reply is a failure even if it finished before the abort took.
+    static bool isRefused(const QNetworkReply* reply);
 
     QString userAgent() const { return m_userAgent; }
 

@@ -1,5 +1,6 @@
 #include "network/networkreply.h"
 
+#include "network/networkaccessmanager.h"
 #include "util/logging.h"
 
 #include <QJsonParseError>
@@ -82,7 +83,8 @@ void NetworkReply::onFinished()
         return;
     m_totalMs = m_clock.elapsed();
     m_statusCode = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const bool success = m_reply->error() == QNetworkReply::NoError && (statusOk() || m_statusCode == 304);
+    const bool success = m_reply->error() == QNetworkReply::NoError && (statusOk() || m_statusCode == 304)
+                         && !NetworkAccessManager::isRefused(m_reply);
     if (success)
         onSuccess();
     else
