@@ -16,7 +16,10 @@ class RideLookupReply : public QObject
     Q_OBJECT
 
 public:
-    enum class Result { Unknown, Present, Absent };
+    // Refused: the service answered that it will not tell (no right to
+    // read, no such list); the ride is sent again and the service's own
+    // duplicate check is the last guard, lest it wait for ever.
+    enum class Result { Unknown, Present, Absent, Refused };
     Q_ENUM(Result)
 
     explicit RideLookupReply(QObject* parent = nullptr);
@@ -27,8 +30,11 @@ public:
     int activityId() const { return m_activityId; }
     // The service asked to be left alone until a time instead of answering.
     RetryAfter retryAfter() const { return m_retryAfter; }
+    // The HTTP status of the service's answer; 0 when none came.
+    int httpStatus() const { return m_httpStatus; }
 
     void setRetryAfter(const RetryAfter& retryAfter) { m_retryAfter = retryAfter; }
+    void setHttpStatus(int httpStatus) { m_httpStatus = httpStatus; }
     void setResult(Result result, int activityId = 0);
 
 signals:
@@ -38,6 +44,7 @@ private:
     Result m_result = Result::Unknown;
     int m_activityId = 0;
     RetryAfter m_retryAfter;
+    int m_httpStatus = 0;
 };
 
 } // namespace velomira::network

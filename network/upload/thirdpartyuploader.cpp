@@ -90,7 +90,7 @@ void ThirdPartyUploader::createTcxAndUpload(const ActivitySummary& activitySumma
                         qCInfo(lcUpload).noquote() << m_targetName
                                                    << "Uploader, the service holds the ride already -- not sent again";
                         onUploadReady(activitySummary, true);
-                    } else if (result == LookupResult::Absent) {
+                    } else if (result == LookupResult::Absent || result == LookupResult::Refused) {
                         performUpload(activitySummary, rlvDescription, bytes, 1);
                     } else {
                         keepPending(activitySummary);
@@ -224,6 +224,10 @@ void ThirdPartyUploader::lookUp(const ActivitySummary& activitySummary, std::fun
         const RetryAfter retryAfter = reply->retryAfter();
         if (retryAfter.isValid())
             hold(retryAfter.notBefore(m_nowUtc()));
+        if (reply->result() == LookupResult::Refused)
+            qCWarning(lcUpload).noquote() << m_targetName
+                                          << "Uploader, the service will not tell whether it holds the ride -- "
+                                             "its own duplicate check decides";
         then(reply->result());
     });
     connect(reply, &QObject::destroyed, this, [settled, then] {
@@ -269,7 +273,7 @@ void ThirdPartyUploader::giveUpOrRetryLater(const ActivitySummary& activitySumma
     lookUp(activitySummary, [this, activitySummary](LookupResult result) {
         if (result == LookupResult::Present)
             onUploadReady(activitySummary, true);
-        else if (result == LookupResult::Absent)
+        else if (result == LookupResult::Absent || result == LookupResult::Refused)
             giveUp(activitySummary, false);
         else
             keepPending(activitySummary);

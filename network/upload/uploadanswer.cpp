@@ -76,6 +76,12 @@ bool mayHaveArrived(QNetworkReply::NetworkError error, int httpStatus)
     }
 }
 
+bool refusesTheQuestion(int httpStatus)
+{
+    // Not 401: a token that ran out is renewed by the next question.
+    return httpStatus == 403 || httpStatus == 404 || httpStatus == 405 || httpStatus == 501;
+}
+
 } // namespace uploadanswer
 
 } // namespace velomira::network

@@ -36,6 +36,11 @@ namespace uploadanswer {
 // HTTP error status tells that the ride was not taken.
 bool mayHaveArrived(QNetworkReply::NetworkError error, int httpStatus);
 
+// Whether a service's answer to the question whether it holds a ride says
+// that it will not tell (no right to read the list, no such list), as
+// opposed to a failure that may pass (a time-out, an access token that ran out).
+bool refusesTheQuestion(int httpStatus);
+
 } // namespace uploadanswer
 
 } // namespace velomira::network

@@ -47,12 +47,17 @@ void UploadClient::followLookup(RideLookupReply* reply, QNetworkReply* networkRe
         if (!guarded)
             return;
         const int status = networkReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        guarded->setHttpStatus(status);
         guarded->setRetryAfter(RetryAfter::fromAnswer(status, networkReply->rawHeader("Retry-After")));
         std::optional<bool> holds;
         if (networkReply->error() == QNetworkReply::NoError && status >= 200 && status <= 299) {
             const QJsonDocument document = parseServiceJson(networkReply->readAll());
             if (!document.isNull())
                 holds = find(document);
+        }
+        if (!holds && uploadanswer::refusesTheQuestion(status)) {
+            guarded->setResult(RideLookupReply::Result::Refused);
+            return;
         }
         guarded->setResult(!holds   ? RideLookupReply::Result::Unknown
                            : *holds ? RideLookupReply::Result::Present

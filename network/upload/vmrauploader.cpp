@@ -269,7 +269,8 @@ void VmraUploader::findOnService(const ActivityMetaData& activityMetaData, const
         if (retryAfter.isValid())
             hold(retryAfter.notBefore(m_nowUtc()));
         if (reply->error() != QNetworkReply::NoError || status < 200 || status > 299) {
-            then(LookupResult::Unknown, 0);
+            // A service that will not tell gets the activity made again, lest it wait for ever.
+            then(uploadanswer::refusesTheQuestion(status) ? LookupResult::Absent : LookupResult::Unknown, 0);
             return;
         }
         const QJsonDocument document = parseServiceJson(reply->readAll());

@@ -316,6 +316,13 @@ ThirdPartyActivityUploadReply* ThirdPartyUploadClient::uploadRide(const Activity
 RideLookupReply* ThirdPartyUploadClient::findUploadedRide(const ActivitySummary& activitySummary)
 {
     auto* reply = new RideLookupReply();
+    // An access token the service no longer takes is renewed by the next request.
+    connect(reply, &RideLookupReply::finished, this, [this, reply] {
+        if (reply->httpStatus() == statusCodeToInt(HttpStatusCode::Unauthorized)) {
+            m_accessToken.clear();
+            m_expiresAt = QDateTime();
+        }
+    });
     if (!hasToken() || m_needsReconnection) {
         reply->setResult(RideLookupReply::Result::Unknown);
         return reply;

@@ -515,6 +515,11 @@ private slots:
         QCOMPARE(lookUp(ride), RideLookupReply::Result::Unknown);
         m_providers.setAnswer(svc, FakeUploadProviders::Lookup, FakeHttpResponse::withStatus(500));
         QCOMPARE(lookUp(ride), RideLookupReply::Result::Unknown);
+        m_providers.setAnswer(svc, FakeUploadProviders::Lookup, FakeHttpResponse::withStatus(401));
+        QCOMPARE(lookUp(ride), RideLookupReply::Result::Unknown);
+        // No right to read the list: the service will not tell, which differs from a failure that may pass.
+        m_providers.setAnswer(svc, FakeUploadProviders::Lookup, FakeHttpResponse::withStatus(403));
+        QCOMPARE(lookUp(ride), RideLookupReply::Result::Refused);
         m_providers.setRecognisesDuplicates(false);
     }
 

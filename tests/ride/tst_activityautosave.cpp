@@ -224,6 +224,27 @@ private slots:
         QCOMPARE(QDir(m_data->path()).entryList({"activity-autosave*"}).size(), 0);
     }
 
+    // A disk that fills while the recovered ride is written leaves no cut
+    // TCX under its name, and the auto-save stays for the next start.
+    void recoveryOnAFullDiskLeavesNoCutFile()
+    {
+        recordAndCrash(samples(600), "Long");
+        QVERIFY(QDir().mkpath(m_rides));
+        ActivityAutoSaveManager manager(QFileInfo(m_data->path()));
+        AutoSaveRecoverer recoverer(manager);
+        QSignalSpy saved(&recoverer, &AutoSaveRecoverer::autoSaveFileSavedToTcx);
+        {
+            FileSizeLimit limit(16 * 1024);
+            QVERIFY(limit.isActive());
+            recoverer.checkAutoSave();
+        }
+        QCOMPARE(saved.size(), 0);
+        QVERIFY(QDir(m_rides).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        QVERIFY(QFile::exists(autoSavePath()));
+        recoverer.checkAutoSave();
+        QCOMPARE(saved.size(), 1);
+    }
+
     void normalEndRemovesTheFile()
     {
         ActivityAutoSaveManager manager(QFileInfo(m_data->path()));
