@@ -21,7 +21,7 @@ CustomCourseGetReply::CustomCourseGetReply(int rideId, QNetworkReply* reply)
 
 void CustomCourseGetReply::onSuccess()
 {
-    const QJsonDocument document = QJsonDocument::fromJson(reply()->readAll());
+    const QJsonDocument document = readJsonContent();
     if (!document.isObject())
         return;
     const QJsonArray entries = document.object().value(QLatin1String("Customcourses")).toArray();

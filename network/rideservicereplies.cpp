@@ -107,7 +107,7 @@ ResumeRideReply::ResumeRideReply(const RealLifeVideo& rlv, QNetworkReply* reply)
 
 void ResumeRideReply::onSuccess()
 {
-    const QJsonArray rides = arrayOf(QJsonDocument::fromJson(reply()->readAll()), QLatin1String("Ride"));
+    const QJsonArray rides = arrayOf(readJsonContent(), QLatin1String("Ride"));
     if (rides.isEmpty())
         return;
     const QJsonObject last = rides.first().toObject();

@@ -45,7 +45,7 @@ void VideoFileReply::onSuccess()
 
 VideoInformation VideoFileReply::parseAnswer(const VideoInformation& requested, const QByteArray& body)
 {
-    const QJsonDocument doc = QJsonDocument::fromJson(body);
+    const QJsonDocument doc = parseServiceJson(body);
     if (!doc.isObject())
         return {};
     const QJsonArray files = doc.object().value(QLatin1String("videoFile")).toArray();

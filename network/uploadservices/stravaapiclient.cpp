@@ -2,6 +2,7 @@
 
 #include "config/uploadservicesettings.h"
 #include "network/networkaccessmanager.h"
+#include "network/networkreply.h"
 #include "network/uploadutil.h"
 #include "util/logging.h"
 
@@ -10,6 +11,8 @@
 #include <QJsonValue>
 #include <QLocale>
 #include <QNetworkReply>
+#include <QJsonDocument>
+#include <QUrlQuery>
 
 #include <cmath>
 
@@ -121,6 +124,7 @@ StravaApiClient::StravaApiClient(NetworkAccessManager& networkAccessManager, Vel
 {
     const velomira::config::UploadServiceSettings settings;
     m_uploadUrl = settings.stravaUploadUrl();
+    m_activitiesUrl = settings.stravaActivitiesUrl();
     m_websiteUrl = settings.websiteUrl();
 }
 
@@ -165,11 +169,39 @@ void StravaApiClient::performUpload(ServiceUploadReply* reply, const ActivitySum
         reply->finishWith(ServiceUploadReply::Outcome::Refused);
         return;
     }
+    // By this id the ride is found again after a lost answer.
+    uploadutil::addFormPart(multiPart, QStringLiteral("external_id"), externalId(activitySummary));
     QNetworkRequest request(m_uploadUrl);
     applyAuthorizationHeader(request);
     QNetworkReply* networkReply = networkAccessManager().postMultiPart(request, multiPart, 0);
     multiPart->setParent(networkReply);
     watchUpload(reply, networkReply, "Strava");
+}
+
+void StravaApiClient::performLookup(RideLookupReply* reply, const ActivitySummary& activitySummary)
+{
+    const qint64 start = activitySummary.startTime().toSecsSinceEpoch();
+    QUrl url(m_activitiesUrl);
+    url.setQuery(QUrlQuery{{QStringLiteral("after"), QString::number(start - 86400)},
+                           {QStringLiteral("before"), QString::number(start + 86400)},
+                           {QStringLiteral("per_page"), QStringLiteral("200")}});
+    QNetworkRequest request(url);
+    applyAuthorizationHeader(request);
+    followLookup(reply, networkAccessManager().get(request, NetworkAccessManager::TransferTimeoutMs),
+                 listsExternalId(QStringLiteral("external_id"), externalId(activitySummary)));
+}
+
+ServiceUploadReply::Outcome StravaApiClient::acceptedAnswer(const QByteArray& body) const
+{
+    const QJsonDocument document = parseServiceJson(body);
+    if (!document.isObject())
+        return ServiceUploadReply::Outcome::Unreadable;
+    const QJsonValue error = document.object().value(QStringLiteral("error"));
+    if (error.isNull() || error.isUndefined())
+        return ServiceUploadReply::Outcome::Uploaded;
+    return error.toString().contains(QLatin1String("duplicate"), Qt::CaseInsensitive)
+               ? ServiceUploadReply::Outcome::Duplicate
+               : ServiceUploadReply::Outcome::Refused;
 }
 
 QString StravaApiClient::getRefreshToken(const SavedUserProfile& profile) const

@@ -677,6 +677,40 @@ private slots:
         QCOMPARE(log.count(QStringLiteral("VelomiraApiClient::logError")), 1);
     }
 
+    // The service may send the client on only to https addresses of its
+    // configured hosts, or to plain http on this machine.
+    void redirectTargets_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("production host over https") << "https://" + QUrl(m_web.settings().webApiProductionUrl()).host() + "/x" << true;
+        QTest::newRow("static host over https") << "https://" + QUrl(m_web.settings().staticFileHostUrl()).host() + "/f" << true;
+        QTest::newRow("production host over http") << "http://" + QUrl(m_web.settings().webApiProductionUrl()).host() + "/x" << false;
+        QTest::newRow("another host over https") << "https://collector.example.net/x" << false;
+        QTest::newRow("loopback over http") << "http://127.0.0.1:9/x" << true;
+        QTest::newRow("localhost over http") << "http://localhost:9/x" << true;
+        QTest::newRow("another scheme") << "ftp://127.0.0.1/x" << false;
+    }
+
+    void redirectTargets()
+    {
+        QFETCH(QString, target);
+        QFETCH(bool, accepted);
+        QCOMPARE(m_web.client().isAcceptableRedirect(QUrl(target)), accepted);
+    }
+
+    void redirectElsewhereIsRefusedAndBigAnswersCapped()
+    {
+        FakeHttpResponse away = FakeHttpResponse::withStatus(302);
+        away.headers.append(std::pair<QByteArray, QByteArray>("Location", "https://collector.example.net/steal"));
+        m_web.service().setAnswer("requestPoisForRide", away);
+        const auto reply = send("requestPoisForRide");
+        QVERIFY(reply);
+        QVERIFY(!reply->statusOk());
+        QCOMPARE(reply->reply()->error(), QNetworkReply::OperationCanceledError);
+        QCOMPARE(m_web.client().findChild<NetworkAccessManager*>()->answerSizeLimit(), VelomiraApiClient::MaxAnswerBytes);
+    }
+
     void timeoutEndsAStalledRequest()
     {
         m_web.service().setStall("saveUserInformation");
