@@ -18,12 +18,19 @@ extern "C" {
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <mutex>
 #include <thread>
+
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 namespace velomira::video {
 
@@ -38,18 +45,22 @@ using Micros = std::chrono::microseconds;
 constexpr qint64 kQueueBytes = 64 * 1024 * 1024;
 constexpr std::size_t kMinQueueFrames = 4;
 constexpr std::size_t kMaxQueueFrames = 24;
-// A picture this late is not load but a stall (the source had no data): the
-// clock starts again from it instead of dropping everything that follows.
+// A picture this late after a read that blocked this long is a stall of the
+// source (no data), not load: the clock starts again from it instead of
+// dropping everything that follows. Late for want of processor time, the
+// clock keeps its place and the decoder catches up by skipping.
 constexpr qint64 kStallUs = 3'000'000;
+constexpr qint64 kStalledReadUs = 1'000'000;
 // Behind the clock, the decoder does less until it has caught up, because on
-// a starved processor dropping late pictures alone still leaves it short of
-// the rate: first it skips the frames nothing refers to and the deblocking,
-// then every B-frame, and far behind everything but key frames. How far
-// behind is the clock's media time less the newest decoded picture, read
-// before each packet goes in: waiting for the pacer to see a late picture
-// would come a queue and the decoder's frames in flight too late.
+// a starved processor dropping late pictures after decoding still leaves it
+// short of the rate. A B-frame that would come out of the decoder after its
+// time is dropped before it is decoded, and with it the rest of the B-frames
+// up to the next reference, which may refer to it. Behind by more, the
+// deblocking goes too; far behind, everything but key frames, until a key
+// frame comes that is ahead of the clock. How far behind is the clock's
+// media time less the newest decoded picture; when a packet will come out is
+// its time plus the decoder's own delay, measured as it goes.
 constexpr qint64 kBehindUs = 50'000;
-constexpr qint64 kWellBehindUs = 150'000;
 constexpr qint64 kFarBehindUs = 500'000;
 constexpr int kIoBufferBytes = 64 * 1024;
 constexpr qint64 kDefaultFrameUs = 33'333;
@@ -79,6 +90,22 @@ QMediaFormat::VideoCodec videoCodecOf(AVCodecID id)
     case AV_CODEC_ID_VC1: return QMediaFormat::VideoCodec::WMV;
     default: return QMediaFormat::VideoCodec::Unspecified;
     }
+}
+
+// Decoding and pacing run above the process's background work (file reading,
+// hashing, thumbnails, the race): a few nice levels up where the system
+// allows it, else at the normal level. Threads the decoder starts (its frame
+// threads) inherit the level.
+void raiseThisThread()
+{
+#ifdef Q_OS_LINUX
+    constexpr int kNiceSteps = 5;
+    const auto tid = id_t(::syscall(SYS_gettid));
+    errno = 0;
+    const int nice = ::getpriority(PRIO_PROCESS, tid);
+    if (errno == 0 && ::setpriority(PRIO_PROCESS, tid, nice - kNiceSteps) != 0)
+        qCDebug(lcVideo) << "LibavPlayer: decoding stays at the normal priority:" << std::strerror(errno);
+#endif
 }
 
 struct Item
@@ -372,6 +399,7 @@ struct LibavSession
         while (!abort && avcodec_receive_frame(ctx, f) == 0) {
             const int64_t ts = f->best_effort_timestamp != AV_NOPTS_VALUE ? f->best_effort_timestamp : f->pts;
             const qint64 pts = ts != AV_NOPTS_VALUE ? timeUs(ts) : lastPtsUs + frameUs;
+            measureDelay(pts);
             if (discardBeforeUs > 0 && pts + frameUs / 2 <= discardBeforeUs) {
                 lastPtsUs = pts;
                 av_frame_unref(skipped);
@@ -390,6 +418,10 @@ struct LibavSession
             avformat_seek_file(fmt, streamIndex, INT64_MIN, ts, ts, 0);
         avcodec_flush_buffers(ctx);
         keyOnly = false;
+        droppingBs = false;
+        skipDeblocking = false;
+        newestAnchorUs = INT64_MIN;
+        sentAt.clear();
         discardBeforeUs = us;
         pushedSinceSeek = false;
         lastPtsUs = us - frameUs;
@@ -401,38 +433,98 @@ struct LibavSession
         return anchorUs + qint64(double(std::chrono::duration_cast<Micros>(now - anchorWall).count()) * rate);
     }
 
-    void chooseSkipping(const AVPacket* packet)
+    // How long a packet takes to come out of the decoder as a picture: frame
+    // threads keep several in flight, and a busy processor adds its share.
+    void measureDelay(qint64 pts)
     {
-        qint64 late = 0;
-        qint64 keyLate = 0;
+        const auto now = Clock::now();
+        for (auto it = sentAt.begin(); it != sentAt.end(); ++it) {
+            if (it->first != pts)
+                continue;
+            const double delay = double(std::chrono::duration_cast<Micros>(now - it->second).count());
+            decodeDelayUs = decodeDelayUs <= 0.0 ? delay : 0.9 * decodeDelayUs + 0.1 * delay;
+            sentAt.erase(it);
+            break;
+        }
+        // Packets whose picture never came (dropped inside the decoder).
+        while (sentAt.size() > 64 || (!sentAt.empty() && now - sentAt.front().second > std::chrono::seconds(2)))
+            sentAt.pop_front();
+    }
+
+    // Whether a packet of the video goes to the decoder; dropped ones count
+    // as dropped pictures.
+    bool admitPacket(const AVPacket* packet)
+    {
+        const bool known = packet->pts != AV_NOPTS_VALUE;
+        const qint64 pts = known ? timeUs(packet->pts) : 0;
+        // In decode order a reference (I or P) is newer than every picture
+        // before it; a B-frame is older than the reference sent before it.
+        const bool anchor = !known || pts > newestAnchorUs;
+        if (anchor && known)
+            newestAnchorUs = pts;
+        const bool key = packet->flags & AV_PKT_FLAG_KEY;
+        bool active = false;
+        qint64 outLate = 0;
+        qint64 packetLate = 0;
         {
             std::lock_guard lock(m);
             // Not while decoding up to a place asked for (those frames are
             // needed), nor for a picture to be shown at once.
-            if (playing && !showNext && discardBeforeUs <= lastPtsUs) {
+            active = playing && !showNext && discardBeforeUs <= lastPtsUs;
+            if (active) {
                 const qint64 clock = clockUs(Clock::now());
-                late = clock - lastPtsUs;
-                if (packet->pts != AV_NOPTS_VALUE)
-                    keyLate = clock - timeUs(packet->pts);
+                outLate = clock - lastPtsUs;
+                packetLate = clock + qint64(decodeDelayUs * rate) - pts;
             }
         }
-        // Key frames only, once started, last until a key frame comes that is
-        // not yet due: leaving in the middle of a group would show frames
-        // built on frames never decoded, and the picture before that key
-        // frame is a whole group older.
-        if (keyOnly && (packet->flags & AV_PKT_FLAG_KEY))
-            keyOnly = keyLate > 0;
-        else if (!keyOnly && late > kFarBehindUs)
-            keyOnly = true;
-        ctx->skip_frame = keyOnly                ? AVDISCARD_NONKEY
-                          : late > kWellBehindUs ? AVDISCARD_BIDIR
-                          : late > kBehindUs     ? AVDISCARD_NONREF
-                                                 : AVDISCARD_DEFAULT;
-        ctx->skip_loop_filter = keyOnly || late > kBehindUs ? AVDISCARD_ALL : AVDISCARD_DEFAULT;
+        auto drop = [this] {
+            ++dropped;
+            return false;
+        };
+        if (!active) {
+            keyOnly = droppingBs = skipDeblocking = false;
+            ctx->skip_frame = AVDISCARD_DEFAULT;
+            ctx->skip_loop_filter = AVDISCARD_DEFAULT;
+        } else {
+            // Key frames only, once started, last until a key frame comes that
+            // is not yet due: leaving in the middle of a group would show
+            // frames built on frames never decoded. The B-frames that follow
+            // that key frame may refer to the group before it, so they go too.
+            if (anchor)
+                droppingBs = false;
+            if (keyOnly) {
+                if (!key)
+                    return drop();
+                if (known && packetLate <= 0) {
+                    keyOnly = false;
+                    droppingBs = true;
+                }
+            } else if (outLate > kFarBehindUs || (anchor && known && packetLate > kFarBehindUs)) {
+                keyOnly = true;
+                if (!key)
+                    return drop();
+            }
+            if (!anchor) {
+                if (known && packetLate > 0)
+                    droppingBs = true;
+                if (droppingBs)
+                    return drop();
+            }
+            if (outLate > kBehindUs)
+                skipDeblocking = true;
+            else if (outLate < 0)
+                skipDeblocking = false;
+            ctx->skip_frame = outLate > kBehindUs ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
+            ctx->skip_loop_filter = keyOnly || skipDeblocking ? AVDISCARD_ALL : AVDISCARD_DEFAULT;
+        }
+        if (known)
+            sentAt.emplace_back(pts, Clock::now());
+        return true;
     }
 
     void decodeLoop()
     {
+        raiseThisThread();
         if (openMedia())
             decodeFrames();
         closeMedia();
@@ -462,9 +554,14 @@ struct LibavSession
                     continue;
                 }
             }
+            const auto readStart = Clock::now();
             const int r = av_read_frame(fmt, packet);
             if (abort)
                 break;
+            if (Clock::now() - readStart > Micros(kStalledReadUs)) {
+                std::lock_guard lock(m);
+                sourceStalled = true;
+            }
             // A failed read also sets the end flag of the reader: its error tells them apart.
             const int ioError = fmt->pb ? fmt->pb->error : 0;
             const bool ended = (r == AVERROR_EOF || (fmt->pb && avio_feof(fmt->pb)))
@@ -485,8 +582,7 @@ struct LibavSession
                 idle = true;
                 continue;
             }
-            if (packet->stream_index == streamIndex) {
-                chooseSkipping(packet);
+            if (packet->stream_index == streamIndex && admitPacket(packet)) {
                 if (avcodec_send_packet(ctx, packet) >= 0)
                     receiveFrames(f, skipped);
             }
@@ -524,6 +620,7 @@ struct LibavSession
 
     void paceLoop()
     {
+        raiseThisThread();
         std::unique_lock lock(m);
         while (!abort) {
             if (queue.empty() || (!playing && !showNext)) {
@@ -566,9 +663,12 @@ struct LibavSession
                 continue;
             }
             if (std::chrono::duration_cast<Micros>(now - deadline).count() > kStallUs) {
-                anchorWall = now;
-                anchorUs = head.ptsUs;
+                if (sourceStalled) {
+                    anchorWall = now;
+                    anchorUs = head.ptsUs;
+                }
             }
+            sourceStalled = false;
             present(lock);
         }
     }
@@ -599,6 +699,7 @@ struct LibavSession
     qint64 shownEndUs = 0;
     QVideoFrame handover;
     bool handoverPosted = false;
+    bool sourceStalled = false; // a read blocked since the last picture shown
 
     std::atomic<qint64> shown{0};
     std::atomic<qint64> dropped{0};
@@ -618,6 +719,11 @@ struct LibavSession
     qint64 lastPtsUs = -kDefaultFrameUs;
     bool pushedSinceSeek = false;
     bool keyOnly = false;
+    bool droppingBs = false;
+    bool skipDeblocking = false;
+    double decodeDelayUs = 0.0;
+    qint64 newestAnchorUs = INT64_MIN;
+    std::deque<std::pair<qint64, Clock::time_point>> sentAt;
 };
 
 namespace {
