@@ -118,6 +118,9 @@ struct GapSlope
         const double d = n * stt - st * st;
         return n > 10 && d > 0 ? 60.0 * (n * stg - st * sg) / d : 0.0;
     }
+    // How fast the gap widens, whichever side the picture is on; negative
+    // while the control closes it.
+    double wideningMsPerMinute() const { return sg >= 0.0 ? msPerMinute() : -msPerMinute(); }
 };
 
 // Where the rider is, in film frames, t seconds into the ride.
@@ -172,8 +175,8 @@ void BM_Drift(benchmark::State& state)
     double maxGapAtTopMs = 0.0;
     double sumGapMs = 0.0;
     qint64 samples = 0;
-    double topSlope = 0.0;
-    double filmedSlope = 0.0;
+    double topSlope = -1e9;
+    double filmedSlope = -1e9;
     for (auto _ : state) {
         std::vector<GapSlope> slopes(pieces.size());
         std::optional<CpuLoad> load;
@@ -244,14 +247,15 @@ void BM_Drift(benchmark::State& state)
             if (pieces[i].from != pieces[i].to)
                 continue;
             if (pieces[i].from >= 2.0)
-                topSlope = std::max(topSlope, std::abs(slopes[i].msPerMinute()));
+                topSlope = std::max(topSlope, slopes[i].wideningMsPerMinute());
             else if (pieces[i].from == 1.0)
-                filmedSlope = std::max(filmedSlope, std::abs(slopes[i].msPerMinute()));
+                filmedSlope = std::max(filmedSlope, slopes[i].wideningMsPerMinute());
         }
     }
     state.counters["max_gap_ms"] = maxGapMs;
     state.counters["max_gap_at_2x_ms"] = maxGapAtTopMs;
-    // How much a whole five-minute block at rate 2.0 would add to the gap.
+    // How much a whole five-minute block at rate 2.0 or 1.0 would add to the
+    // gap (the worst block at that rate; below 0 the gap closes there).
     state.counters["gap_growth_at_2x_ms_per_5min"] = 5.0 * topSlope;
     state.counters["gap_growth_at_1x_ms_per_5min"] = 5.0 * filmedSlope;
     state.counters["mean_gap_ms"] = samples > 0 ? sumGapMs / double(samples) : 0.0;
