@@ -1,5 +1,7 @@
 #include "video/libavplayer.h"
 
+#include "video/decodegate.h"
+
 #include "util/logging.h"
 
 #include <QIODevice>
@@ -51,17 +53,6 @@ constexpr std::size_t kMaxQueueFrames = 24;
 // clock keeps its place and the decoder catches up by skipping.
 constexpr qint64 kStallUs = 3'000'000;
 constexpr qint64 kStalledReadUs = 1'000'000;
-// Behind the clock, the decoder does less until it has caught up, because on
-// a starved processor dropping late pictures after decoding still leaves it
-// short of the rate. A B-frame that would come out of the decoder after its
-// time is dropped before it is decoded, and with it the rest of the B-frames
-// up to the next reference, which may refer to it. Behind by more, the
-// deblocking goes too; far behind, everything but key frames, until a key
-// frame comes that is ahead of the clock. How far behind is the clock's
-// media time less the newest decoded picture; when a packet will come out is
-// its time plus the decoder's own delay, measured as it goes.
-constexpr qint64 kBehindUs = 50'000;
-constexpr qint64 kFarBehindUs = 500'000;
 constexpr int kIoBufferBytes = 64 * 1024;
 constexpr qint64 kDefaultFrameUs = 33'333;
 constexpr double kMinRate = 0.01;
@@ -417,10 +408,7 @@ struct LibavSession
         if (av_seek_frame(fmt, streamIndex, ts, AVSEEK_FLAG_BACKWARD) < 0)
             avformat_seek_file(fmt, streamIndex, INT64_MIN, ts, ts, 0);
         avcodec_flush_buffers(ctx);
-        keyOnly = false;
-        droppingBs = false;
-        skipDeblocking = false;
-        newestAnchorUs = INT64_MIN;
+        gate.reset();
         sentAt.clear();
         discardBeforeUs = us;
         pushedSinceSeek = false;
@@ -452,73 +440,36 @@ struct LibavSession
     }
 
     // Whether a packet of the video goes to the decoder; dropped ones count
-    // as dropped pictures.
+    // as dropped pictures. When a packet's picture will come out is its time
+    // plus the decoder's own delay, measured as it goes.
     bool admitPacket(const AVPacket* packet)
     {
-        const bool known = packet->pts != AV_NOPTS_VALUE;
-        const qint64 pts = known ? timeUs(packet->pts) : 0;
-        // In decode order a reference (I or P) is newer than every picture
-        // before it; a B-frame is older than the reference sent before it.
-        const bool anchor = !known || pts > newestAnchorUs;
-        if (anchor && known)
-            newestAnchorUs = pts;
-        const bool key = packet->flags & AV_PKT_FLAG_KEY;
-        bool active = false;
-        qint64 outLate = 0;
+        DecodeGate::Packet next;
+        next.timed = packet->pts != AV_NOPTS_VALUE;
+        next.ptsUs = next.timed ? timeUs(packet->pts) : 0;
+        next.key = packet->flags & AV_PKT_FLAG_KEY;
+        bool running = false;
+        qint64 behind = 0;
         qint64 packetLate = 0;
         {
             std::lock_guard lock(m);
             // Not while decoding up to a place asked for (those frames are
             // needed), nor for a picture to be shown at once.
-            active = playing && !showNext && discardBeforeUs <= lastPtsUs;
-            if (active) {
+            running = playing && !showNext && discardBeforeUs <= lastPtsUs;
+            if (running) {
                 const qint64 clock = clockUs(Clock::now());
-                outLate = clock - lastPtsUs;
-                packetLate = clock + qint64(decodeDelayUs * rate) - pts;
+                behind = clock - lastPtsUs;
+                packetLate = clock + qint64(decodeDelayUs * rate) - next.ptsUs;
             }
         }
-        auto drop = [this] {
+        if (!gate.admit(next, running, behind, packetLate)) {
             ++dropped;
             return false;
-        };
-        if (!active) {
-            keyOnly = droppingBs = skipDeblocking = false;
-            ctx->skip_frame = AVDISCARD_DEFAULT;
-            ctx->skip_loop_filter = AVDISCARD_DEFAULT;
-        } else {
-            // Key frames only, once started, last until a key frame comes that
-            // is not yet due: leaving in the middle of a group would show
-            // frames built on frames never decoded. The B-frames that follow
-            // that key frame may refer to the group before it, so they go too.
-            if (anchor)
-                droppingBs = false;
-            if (keyOnly) {
-                if (!key)
-                    return drop();
-                if (known && packetLate <= 0) {
-                    keyOnly = false;
-                    droppingBs = true;
-                }
-            } else if (outLate > kFarBehindUs || (anchor && known && packetLate > kFarBehindUs)) {
-                keyOnly = true;
-                if (!key)
-                    return drop();
-            }
-            if (!anchor) {
-                if (known && packetLate > 0)
-                    droppingBs = true;
-                if (droppingBs)
-                    return drop();
-            }
-            if (outLate > kBehindUs)
-                skipDeblocking = true;
-            else if (outLate < 0)
-                skipDeblocking = false;
-            ctx->skip_frame = outLate > kBehindUs ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
-            ctx->skip_loop_filter = keyOnly || skipDeblocking ? AVDISCARD_ALL : AVDISCARD_DEFAULT;
         }
-        if (known)
-            sentAt.emplace_back(pts, Clock::now());
+        ctx->skip_frame = gate.skipNonReferences() ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
+        ctx->skip_loop_filter = gate.skipDeblocking() ? AVDISCARD_ALL : AVDISCARD_DEFAULT;
+        if (next.timed)
+            sentAt.emplace_back(next.ptsUs, Clock::now());
         return true;
     }
 
@@ -718,11 +669,8 @@ struct LibavSession
     qint64 discardBeforeUs = 0;
     qint64 lastPtsUs = -kDefaultFrameUs;
     bool pushedSinceSeek = false;
-    bool keyOnly = false;
-    bool droppingBs = false;
-    bool skipDeblocking = false;
+    DecodeGate gate;
     double decodeDelayUs = 0.0;
-    qint64 newestAnchorUs = INT64_MIN;
     std::deque<std::pair<qint64, Clock::time_point>> sentAt;
 };
 
