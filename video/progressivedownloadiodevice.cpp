@@ -216,13 +216,12 @@ void ProgressiveDownloadIODevice::onStoredMetadataRead(const QByteArray& bytes)
         askCdnForSizeAndHashes();
         return;
     }
-    const QJsonObject record = QJsonDocument::fromJson(bytes).object();
-    const qint64 size = record.value(QStringLiteral("size")).toInteger(0);
-    if (size > 0 && _hashChecker->loadSegmentHashes(bytes)
-        && functions::hashCountMatches(qint64(_hashChecker->hashes().size()), _segmentSize, size)) {
+    const StoredVideoMetadata stored = readStoredVideoMetadata(bytes, _segmentSize);
+    const qint64 size = stored.size;
+    if (stored.usable && _hashChecker->loadSegmentHashes(bytes)) {
         _storedSize = size;
         _storedHashes = _hashChecker->hashes();
-        _storedEntityTag = record.value(QStringLiteral("etag")).toString();
+        _storedEntityTag = stored.entityTag;
         qCInfo(lcVideo).nospace() << "ProgressiveDownloadIODevice: starting from the stored size " << size << " and "
                                   << _storedHashes.size()
                                   << " hashes -- not waiting on the CDN, checking it in the background";
@@ -234,7 +233,7 @@ void ProgressiveDownloadIODevice::onStoredMetadataRead(const QByteArray& bytes)
         startBackgroundMetadataCheck();
         return;
     }
-    const size_t loaded = _hashChecker->hashes().size();
+    const size_t loaded = stored.hashes.size();
     _hashChecker->clear();
     qCWarning(lcVideo).nospace() << "ProgressiveDownloadIODevice: ignoring the stored size + hashes for " << address()
                                  << " (size " << size << ", " << loaded << " hashes) -- asking the CDN";
