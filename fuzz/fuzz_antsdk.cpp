@@ -8,6 +8,8 @@
 #include "ant/antmessagedemuxer.h"
 #include "ant/antsdkwrapper.h"
 
+#include <QAbstractEventDispatcher>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -67,9 +69,9 @@ void fill(unsigned char* buffer, const uint8_t* bytes, size_t length)
 
 } // namespace
 
-VELOMIRA_FUZZ_INITIALISE
+namespace {
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+void run(const uint8_t* data, size_t size)
 {
     auto stick = std::make_shared<ScriptedStick>();
     AntSdkWrapper wrapper(stick, QByteArray(8, '\x01'));
@@ -123,6 +125,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         }
         QCoreApplication::sendPostedEvents();
+    }
+}
+
+} // namespace
+
+VELOMIRA_FUZZ_INITIALISE
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    if (!dispatcher)
+        abort();
+    const QObjectList before = dispatcher->children();
+    run(data, size);
+    // The run ends with what it began with: what the wrapper and the handlers
+    // left to be deleted goes now, and so do the single-shot timers they
+    // started (the wrapper's network key, seconds away), which would wait for
+    // an event loop that never runs.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (QObject* child : dispatcher->children()) {
+        if (!before.contains(child) && child->inherits("QSingleShotTimer"))
+            delete child;
     }
     return 0;
 }

@@ -54,7 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     RideDescriptionImporter importer(network, cache, QUrl::fromLocalFile(host));
     QEventLoop loop;
     QObject::connect(&importer, &RideDescriptionImporter::descriptionsReadyChanged, &loop, &QEventLoop::quit);
-    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
+    guard.start(20000);
     loop.exec();
     if (!importer.descriptionsReady())
         abort();
