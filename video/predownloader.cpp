@@ -20,6 +20,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <limits>
 
 using velomira::model::RealLifeVideo;
 using velomira::model::VideoInformation;
@@ -292,7 +293,9 @@ void PreDownloader::onVideoSegmentHashesReceived()
 
 void PreDownloader::resumeScan()
 {
-    const int count = std::max(0, functions::numberOfSegments(kSegmentBytes, _remote.size));
+    // The size probe gives only sizes whose count fits an int.
+    const int count = int(std::clamp<qint64>(functions::numberOfSegments(kSegmentBytes, _remote.size), 0,
+                                             std::numeric_limits<int>::max()));
     _done.assign(count, false);
     const int start = std::clamp(_startSegment, 0, count);
     std::fill(_done.begin(), _done.begin() + start, true);

@@ -142,7 +142,7 @@ void RemoteVideoInformationReply::onSuccess()
         return;
     const QString header = QString::fromUtf8(r->rawHeader("Content-Range"));
     const qint64 size = parseContentRangeHeader(header);
-    if (size < 1) {
+    if (size < 1 || !functions::segmentCountFits(1048576, size)) {
         qCWarning(lcVideo, "Remote video size could not be determined for %s (Content-Range: '%s')",
                   qPrintable(withoutQuery(_videoUrl)), qPrintable(header));
         _information.size = 0;
@@ -151,7 +151,7 @@ void RemoteVideoInformationReply::onSuccess()
     }
     _information.valid = true;
     _information.size = size;
-    _information.numberOfSegments = functions::numberOfSegments(1048576, size);
+    _information.numberOfSegments = int(functions::numberOfSegments(1048576, size));
     _information.entityTag = QString::fromUtf8(r->rawHeader("ETag"));
 }
 

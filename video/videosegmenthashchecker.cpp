@@ -4,6 +4,7 @@
 #include "util/errorreport.h"
 #include "util/logging.h"
 #include "video/cachefilenames.h"
+#include "video/videosegmentfunctions.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,6 +45,18 @@ bool parseHashDocument(const QByteArray& document, std::vector<QString>& hashes,
     for (const QJsonValue& value : array)
         hashes.push_back(value.toString());
     return true;
+}
+
+StoredVideoMetadata readStoredVideoMetadata(const QByteArray& record, qint64 segmentSize)
+{
+    StoredVideoMetadata stored;
+    if (!parseHashDocument(record, stored.hashes))
+        return stored;
+    const QJsonObject object = QJsonDocument::fromJson(record).object();
+    stored.size = object.value(QStringLiteral("size")).toInteger(0);
+    stored.entityTag = object.value(QStringLiteral("etag")).toString();
+    stored.usable = functions::hashCountMatches(qint64(stored.hashes.size()), segmentSize, stored.size);
+    return stored;
 }
 
 VideoSegmentHashChecker::VideoSegmentHashChecker(velomira::network::NetworkAccessManager& manager, QObject* parent)

@@ -4,6 +4,7 @@
 #include "network/networkaccessmanager.h"
 #include "network/networkreply.h"
 #include "network/uploadutil.h"
+#include "util/jsonnumbers.h"
 #include "util/logging.h"
 
 #include <QCoreApplication>
@@ -15,6 +16,7 @@
 #include <QUrlQuery>
 
 #include <cmath>
+#include <limits>
 
 namespace velomira::network {
 
@@ -95,8 +97,12 @@ QString statisticsBlock(const QJsonObject& stats)
         line += dot + translate(QT_TRANSLATE_NOOP("StravaDescription", "%1 Ring(s)"), levelRings)
                           .arg(locale.toString(levelRings));
         const QJsonValue toNext = level.value(QStringLiteral("toNextStar"));
-        if (toNext.isDouble() && toNext.toDouble() > 0) {
-            const qint64 n = qint64(std::floor(toNext.toDouble() + 0.5));
+        const auto next = toNext.isDouble() && toNext.toDouble() > 0
+            ? velomira::util::json::truncatedNumber(QJsonValue(std::floor(toNext.toDouble() + 0.5)), 0,
+                                                    std::numeric_limits<qint64>::max(), lcUpload, "toNextStar")
+            : std::nullopt;
+        if (next) {
+            const qint64 n = *next;
             if (starsPerLevel > stars || index == 9)
                 line += dot + translate(QT_TRANSLATE_NOOP("StravaDescription", "%1 to the next star")).arg(locale.toString(n));
             else
@@ -145,7 +151,10 @@ ThirdPartyUploadClient::TokenResponse StravaApiClient::parseToken(const QJsonObj
     response.refreshToken = json.value(QStringLiteral("refresh_token")).toString();
     response.accessToken = json.value(QStringLiteral("access_token")).toString();
     // An absolute time in seconds; read as 64 bits so that times after 2038 stay right.
-    const qint64 expiresAt = json.value(QStringLiteral("expires_at")).toInteger(0);
+    const qint64 expiresAt = velomira::util::json::wholeNumber(json.value(QStringLiteral("expires_at")), 0,
+                                                               velomira::util::json::LATEST_EPOCH_SECOND, lcUpload,
+                                                               "expires_at")
+                                 .value_or(0);
     if (response.refreshToken.isEmpty() || response.accessToken.isEmpty() || expiresAt <= 0) {
         response.errorMessage = QStringLiteral("no valid refresh token received");
         return response;

@@ -3,6 +3,8 @@
 #include "config/uploadservicesettings.h"
 #include "network/networkaccessmanager.h"
 #include "util/gziputil.h"
+#include "util/jsonnumbers.h"
+#include "util/logging.h"
 
 #include <QJsonDocument>
 #include <QNetworkReply>
@@ -60,7 +62,8 @@ ThirdPartyUploadClient::TokenResponse TrainingPeaksClient::parseToken(const QJso
     TokenResponse response;
     response.refreshToken = json.value(QStringLiteral("refresh_token")).toString();
     response.accessToken = json.value(QStringLiteral("access_token")).toString();
-    const int expiresIn = json.value(QStringLiteral("expires_in")).toInt(0);
+    const int expiresIn = velomira::util::json::wholeInt(json.value(QStringLiteral("expires_in")), 0, lcUpload,
+                                                         "expires_in");
     if (response.refreshToken.isEmpty() || response.accessToken.isEmpty() || expiresIn == 0) {
         response.errorMessage = QStringLiteral("no valid refresh token received");
         return response;

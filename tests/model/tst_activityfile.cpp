@@ -71,6 +71,7 @@ private slots:
     void sameTimeSampleIsDroppedOnlyInItsLap();
     void markLapOnEmptyLastLapOnlyRetriggers();
     void recordingIntoActivityWithoutLaps();
+    void emptyActivityGivesADefaultSample();
     void rrIntervals_data();
     void rrIntervals();
     void averagesAndMaxima_data();
@@ -146,6 +147,18 @@ void TestActivityFile::recordingIntoActivityWithoutLaps()
     marked.markLap(Lap::MANUAL);
     QCOMPARE(marked.nrOfLaps(), 1);
     QCOMPARE(marked.lap(0).triggerMethod, Lap::MANUAL);
+}
+
+void TestActivityFile::emptyActivityGivesADefaultSample()
+{
+    // Without laps, and with laps that hold no sample.
+    ActivityFile withEmptyLap("ride", "course", start(), true);
+    for (const ActivityFile& activity : {ActivityFile(), withEmptyLap}) {
+        QVERIFY(activity.samples().empty());
+        QVERIFY(activity.samples().front() == ActivitySample());
+        QVERIFY(activity.samples().back() == ActivitySample());
+        QCOMPARE(&activity.samples().front(), &activity.samples().back());
+    }
 }
 
 void TestActivityFile::rrIntervals_data()

@@ -703,6 +703,10 @@ private slots:
         QTest::newRow("missing") << QByteArray("{" + tokens + "}") << QDateTime();
         QTest::newRow("text") << QByteArray("{" + tokens + R"(,"expires_at":"soon"})") << QDateTime();
         QTest::newRow("no refresh token") << QByteArray(R"({"access_token":"a","expires_at":4102444800})") << QDateTime();
+        // Out of range or not whole: no expiry, never a wrapped one.
+        for (const char* refused : {"1e17", "-5", "1e300", "1.5", "9223372036854775807"})
+            QTest::addRow("expires_at %s", refused)
+                << QByteArray("{" + tokens + R"(,"expires_at":)" + refused + "}") << QDateTime();
     }
 
     void stravaTokenExpiry()
@@ -715,6 +719,31 @@ private slots:
             QCOMPARE(token.expiresAt, expiresAt);
         else
             QCOMPARE(token.errorMessage, QStringLiteral("no valid refresh token received"));
+    }
+
+    void trainingPeaksTokenLifetime_data()
+    {
+        QTest::addColumn<QByteArray>("lifetime");
+        QTest::addColumn<qint64>("seconds"); // 0: unusable
+        QTest::newRow("an hour") << QByteArray("3600") << qint64(3600);
+        for (const char* refused : {"1e17", "1e300", "1.5", "9223372036854775807"})
+            QTest::addRow("%s", refused) << QByteArray(refused) << qint64(0);
+    }
+
+    void trainingPeaksTokenLifetime()
+    {
+        QFETCH(QByteArray, lifetime);
+        QFETCH(qint64, seconds);
+        if (seconds == 0)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Refusing expires_in "));
+        const QDateTime before = QDateTime::currentDateTimeUtc();
+        const auto token = m_trainingPeaks->parseToken(
+            QJsonDocument::fromJson(R"({"access_token":"a","refresh_token":"r","expires_in":)" + lifetime + "}").object());
+        QCOMPARE(token.errorMessage.isEmpty(), seconds > 0);
+        if (seconds > 0) {
+            QVERIFY(token.expiresAt >= before.addSecs(seconds));
+            QVERIFY(token.expiresAt <= QDateTime::currentDateTimeUtc().addSecs(seconds));
+        }
     }
 
     void tokenAnswersAreNeverLoggedWhole_data()
@@ -777,6 +806,9 @@ private slots:
                    + links;
         QTest::newRow("no stars, lower-case tier")
             << QByteArray(R"({"rings":2,"ringsTier":"big","level":{"index":0,"stars":0,"rings":0,"toNextStar":"2"}})") << 5
+            << QStringLiteral("+2 Ring(s)\nRider level: Grey \u00b7 0 Ring(s)\n\n") + links;
+        QTest::newRow("rings to the next star beyond 64 bits")
+            << QByteArray(R"({"rings":2,"level":{"index":0,"stars":0,"rings":0,"toNextStar":1e300}})") << 5
             << QStringLiteral("+2 Ring(s)\nRider level: Grey \u00b7 0 Ring(s)\n\n") + links;
         QTest::newRow("level out of range") << QByteArray(R"({"rings":2,"level":{"index":10}})") << 5
                                             << QStringLiteral("+2 Ring(s)\n\n") + links;
