@@ -17,15 +17,57 @@ function(velomira_add_library area)
 endfunction()
 
 # velomira_add_test(<name> SOURCES ... [LIBS ...] [ENV ...] [LABELS ...] [SERIAL])
-# One Qt Test program, registered with CTest, run on the offscreen platform.
-# SERIAL runs it alone: tests that play or decode video need the processor to
-# keep real time.
+# One Qt Test class, registered with CTest as <name>, run on the offscreen
+# platform. SERIAL runs it alone: tests that play or decode video need the
+# processor to keep real time.
+#
+# The tests of a folder share one program, velomira_tests_<folder>: <name> is
+# an object library of the test's sources (so target_compile_definitions,
+# target_link_libraries and the like on <name> work as on a program), and
+# CTest runs `velomira_tests_<folder> <name>`, one process per test class.
+# QTEST_MAIN in <name>.cpp registers the class instead of defining main (see
+# tests/support/testrunner.h). A test without QTEST_*MAIN in <name>.cpp (one
+# with a main of its own) stays a program of its own, and so does every test
+# of a folder that sets VELOMIRA_TESTS_IN_RUNNER to OFF.
+set(VELOMIRA_TESTS_IN_RUNNER OFF)
 function(velomira_add_test name)
     cmake_parse_arguments(T "SERIAL" "" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
-    add_executable(${name} ${T_SOURCES})
-    target_compile_options(${name} PRIVATE ${VELOMIRA_WARNINGS})
-    target_link_libraries(${name} PRIVATE Qt6::Test velomira_test_support ${T_LIBS})
-    add_test(NAME ${name} COMMAND ${name})
+    set(in_runner OFF)
+    if(VELOMIRA_TESTS_IN_RUNNER AND "${name}.cpp" IN_LIST T_SOURCES)
+        file(STRINGS "${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp" test_mains
+             REGEX "^[ \t]*QTEST_(GUILESS_|APPLESS_)?MAIN[ \t]*\\(")
+        if(test_mains)
+            set(in_runner ON)
+        endif()
+    endif()
+    if(in_runner)
+        _velomira_test_runner(runner)
+        # A header shared by several tests of the folder is compiled (and
+        # moc'ed) once in the program.
+        get_property(runner_headers TARGET ${runner} PROPERTY VELOMIRA_RUNNER_HEADERS)
+        set(sources)
+        foreach(source IN LISTS T_SOURCES)
+            if(source MATCHES "\\.h$")
+                get_filename_component(source_path "${source}" ABSOLUTE)
+                if(source_path IN_LIST runner_headers)
+                    continue()
+                endif()
+                set_property(TARGET ${runner} APPEND PROPERTY VELOMIRA_RUNNER_HEADERS "${source_path}")
+            endif()
+            list(APPEND sources "${source}")
+        endforeach()
+        add_library(${name} OBJECT ${sources})
+        target_compile_options(${name} PRIVATE ${VELOMIRA_WARNINGS}
+            -include "${PROJECT_SOURCE_DIR}/tests/support/testrunner.h")
+        target_link_libraries(${name} PRIVATE Qt6::Test velomira_test_support ${T_LIBS})
+        target_link_libraries(${runner} PRIVATE ${name})
+        add_test(NAME ${name} COMMAND ${runner} ${name})
+    else()
+        add_executable(${name} ${T_SOURCES})
+        target_compile_options(${name} PRIVATE ${VELOMIRA_WARNINGS})
+        target_link_libraries(${name} PRIVATE Qt6::Test velomira_test_support ${T_LIBS})
+        add_test(NAME ${name} COMMAND ${name})
+    endif()
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_MEDIA_BACKEND=ffmpeg;${T_ENV}"
         TIMEOUT 600)
@@ -35,6 +77,20 @@ function(velomira_add_test name)
     if(T_SERIAL)
         set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
     endif()
+endfunction()
+
+# The test program of the current folder, made with its first test:
+# velomira_tests_<folder below tests/, with _ for />.
+function(_velomira_test_runner out)
+    file(RELATIVE_PATH folder "${PROJECT_SOURCE_DIR}/tests" "${CMAKE_CURRENT_SOURCE_DIR}")
+    string(REGEX REPLACE "[/.]" "_" folder "${folder}")
+    set(runner velomira_tests_${folder})
+    if(NOT TARGET ${runner})
+        add_executable(${runner} "${PROJECT_SOURCE_DIR}/tests/support/testrunnermain.cpp")
+        target_compile_options(${runner} PRIVATE ${VELOMIRA_WARNINGS})
+        target_link_libraries(${runner} PRIVATE Qt6::Test)
+    endif()
+    set(${out} ${runner} PARENT_SCOPE)
 endfunction()
 
 # velomira_add_bench(<name> SOURCES ... [LIBS ...])
