@@ -29,7 +29,7 @@ endfunction()
 # tests/support/testrunner.h). A test without QTEST_*MAIN in <name>.cpp (one
 # with a main of its own) stays a program of its own, and so does every test
 # of a folder that sets VELOMIRA_TESTS_IN_RUNNER to OFF.
-set(VELOMIRA_TESTS_IN_RUNNER OFF)
+set(VELOMIRA_TESTS_IN_RUNNER ON)
 function(velomira_add_test name)
     cmake_parse_arguments(T "SERIAL" "" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
     set(in_runner OFF)
