@@ -2,6 +2,60 @@
 
 set(VELOMIRA_WARNINGS -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
 
+# The Qt Core and standard headers that nearly every file includes are
+# compiled once, in velomira_pch, and every library and test reuses them (the
+# tests' set, velomira_test_pch, adds the rest of Qt Core). Each set is
+# compiled with its users' flags (optimisation, position-independent code,
+# standard), which a precompiled header must share with them.
+option(VELOMIRA_PCH "Precompile the Qt headers shared by every library and test" ON)
+set(VELOMIRA_PCH_HEADERS
+    <QtCore/QObject> <QtCore/QString> <QtCore/QStringList> <QtCore/QByteArray> <QtCore/QList>
+    <QtCore/QHash> <QtCore/QMap> <QtCore/QSet> <QtCore/QVariant> <QtCore/QDateTime> <QtCore/QUrl>
+    <QtCore/QJsonObject> <QtCore/QJsonArray> <QtCore/QJsonDocument> <QtCore/QFile> <QtCore/QFileInfo>
+    <QtCore/QDir> <QtCore/QTimer> <QtCore/QPointer> <QtCore/QSharedPointer> <QtCore/QCoreApplication>
+    <QtCore/QLoggingCategory> <QtCore/QDebug> <QtCore/QMetaType> <QtCore/QRegularExpression>
+    <QtCore/QAbstractItemModel>
+    <algorithm> <array> <chrono> <cmath> <functional> <map> <memory> <optional> <utility> <vector>)
+
+# velomira_use_pch(<target> [TESTS]): <target>'s sources start from the shared
+# precompiled headers (the tests' set with TESTS).
+function(velomira_use_pch target)
+    cmake_parse_arguments(P "TESTS" "" "" ${ARGN})
+    if(NOT VELOMIRA_PCH)
+        return()
+    endif()
+    set(host velomira_pch)
+    if(P_TESTS)
+        set(host velomira_test_pch)
+    endif()
+    if(NOT TARGET ${host})
+        set(source "${PROJECT_BINARY_DIR}/${host}.cpp")
+        file(CONFIGURE OUTPUT "${source}" CONTENT "// Only carries the precompiled headers.\n")
+        add_library(${host} OBJECT "${source}")
+        set_target_properties(${host} PROPERTIES AUTOMOC OFF POSITION_INDEPENDENT_CODE ON)
+        target_compile_options(${host} PRIVATE ${VELOMIRA_WARNINGS})
+        # Only Qt Core's definitions: a precompiled header is refused where a
+        # macro it was made with is defined otherwise, and Qt Test defines
+        # each test folder's QT_TESTCASE_BUILDDIR.
+        target_link_libraries(${host} PRIVATE Qt6::Core)
+        if(P_TESTS)
+            target_precompile_headers(${host} PRIVATE ${VELOMIRA_PCH_HEADERS} <QtCore/QtCore>)
+        else()
+            target_precompile_headers(${host} PRIVATE ${VELOMIRA_PCH_HEADERS})
+        endif()
+    endif()
+    if(NOT P_TESTS)
+        target_precompile_headers(${target} REUSE_FROM ${host})
+    elseif(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        # By hand, because the test's own forced include (testrunner.h) must
+        # come after the precompiled header, and CMake puts its own last.
+        get_target_property(host_dir ${host} BINARY_DIR)
+        target_compile_options(${target} PRIVATE -Winvalid-pch
+            "SHELL:-include ${host_dir}/CMakeFiles/${host}.dir/cmake_pch.hxx")
+        add_dependencies(${target} ${host})
+    endif()
+endfunction()
+
 # velomira_add_library(<area> SOURCES ... [LIBS ...] [PRIVATE_LIBS ...])
 # Builds the static library velomira_<area>; headers are included as "<area>/file.h".
 # LIBS are what its headers need and pass on to users; PRIVATE_LIBS only its sources.
@@ -14,6 +68,7 @@ function(velomira_add_library area)
     if(A_PRIVATE_LIBS)
         target_link_libraries(velomira_${area} PRIVATE ${A_PRIVATE_LIBS})
     endif()
+    velomira_use_pch(velomira_${area})
 endfunction()
 
 # velomira_add_test(<name> SOURCES ... [LIBS ...] [ENV ...] [LABELS ...] [SERIAL])
@@ -57,9 +112,11 @@ function(velomira_add_test name)
             list(APPEND sources "${source}")
         endforeach()
         add_library(${name} OBJECT ${sources})
-        target_compile_options(${name} PRIVATE ${VELOMIRA_WARNINGS}
-            -include "${PROJECT_SOURCE_DIR}/tests/support/testrunner.h")
+        target_compile_options(${name} PRIVATE ${VELOMIRA_WARNINGS})
         target_link_libraries(${name} PRIVATE Qt6::Test velomira_test_support ${T_LIBS})
+        velomira_use_pch(${name} TESTS)
+        target_compile_options(${name} PRIVATE
+            "SHELL:-include ${PROJECT_SOURCE_DIR}/tests/support/testrunner.h")
         target_link_libraries(${runner} PRIVATE ${name})
         add_test(NAME ${name} COMMAND ${runner} ${name})
     else()
