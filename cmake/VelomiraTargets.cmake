@@ -56,6 +56,14 @@ function(velomira_use_pch target)
     endif()
 endfunction()
 
+# Libraries are unity builds (their sources compiled in batches); a name that
+# two files of one library keep to themselves must therefore differ.
+option(VELOMIRA_UNITY_BUILD "Build the libraries as unity builds" ON)
+set(VELOMIRA_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch of a library")
+# File names (any folder) compiled on their own, outside the batches, until
+# the names they clash on are renamed.
+set(VELOMIRA_UNITY_SKIP)
+
 # velomira_add_library(<area> SOURCES ... [LIBS ...] [PRIVATE_LIBS ...])
 # Builds the static library velomira_<area>; headers are included as "<area>/file.h".
 # LIBS are what its headers need and pass on to users; PRIVATE_LIBS only its sources.
@@ -69,6 +77,24 @@ function(velomira_add_library area)
         target_link_libraries(velomira_${area} PRIVATE ${A_PRIVATE_LIBS})
     endif()
     velomira_use_pch(velomira_${area})
+    if(VELOMIRA_UNITY_BUILD)
+        set_target_properties(velomira_${area} PROPERTIES
+            UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VELOMIRA_UNITY_BATCH_SIZE})
+        if(VELOMIRA_UNITY_SKIP)
+            # At the end of the folder, so that sources added later count too.
+            cmake_language(EVAL CODE "cmake_language(DEFER CALL _velomira_unity_skip velomira_${area})")
+        endif()
+    endif()
+endfunction()
+
+function(_velomira_unity_skip target)
+    get_target_property(sources ${target} SOURCES)
+    foreach(source IN LISTS sources)
+        get_filename_component(file_name "${source}" NAME)
+        if(file_name IN_LIST VELOMIRA_UNITY_SKIP)
+            set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+        endif()
+    endforeach()
 endfunction()
 
 # velomira_add_test(<name> SOURCES ... [LIBS ...] [ENV ...] [LABELS ...] [SERIAL])

@@ -30,7 +30,7 @@ namespace velomira::video {
 
 namespace {
 
-constexpr qint64 kSegmentBytes = 1048576;
+constexpr qint64 kPredownloadSegmentBytes = 1048576;
 constexpr int kSpeedWindowSeconds = 30;
 constexpr int kTimingSummaryEvery = 100;
 
@@ -275,7 +275,7 @@ qint64 PreDownloader::bytesStillToFetch() const
     qint64 needed = 0;
     for (int n = 0; n < int(_done.size()); ++n) {
         if (!_done[n])
-            needed += functions::segmentSize(n, kSegmentBytes, _remote.size);
+            needed += functions::segmentSize(n, kPredownloadSegmentBytes, _remote.size);
     }
     return needed;
 }
@@ -292,7 +292,7 @@ void PreDownloader::onVideoSegmentHashesReceived()
 
 void PreDownloader::resumeScan()
 {
-    const int count = std::max(0, functions::numberOfSegments(kSegmentBytes, _remote.size));
+    const int count = std::max(0, functions::numberOfSegments(kPredownloadSegmentBytes, _remote.size));
     _done.assign(count, false);
     const int start = std::clamp(_startSegment, 0, count);
     std::fill(_done.begin(), _done.begin() + start, true);

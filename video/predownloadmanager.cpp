@@ -28,7 +28,7 @@ namespace velomira::util {
 
 namespace {
 
-constexpr qint64 kSegmentBytes = 1048576;
+constexpr qint64 kManagerSegmentBytes = 1048576;
 constexpr int kAbortWaitRounds = 20;
 constexpr int kAbortWaitRoundMs = 250;
 
@@ -77,14 +77,14 @@ bool PreDownloadManager::belongsToThisComputer(const PreDownload& record) const
 
 int PreDownloadManager::numberOfSegments(const VideoInformation& video)
 {
-    return int(std::max<qint64>(1, (video.fileSize() + kSegmentBytes - 1) / kSegmentBytes));
+    return int(std::max<qint64>(1, (video.fileSize() + kManagerSegmentBytes - 1) / kManagerSegmentBytes));
 }
 
 std::chrono::seconds PreDownloadManager::secondsRemaining(int segment, int totalNrOfSegments, int speedKbps)
 {
     if (speedKbps <= 0)
         return std::chrono::seconds(-1);
-    return std::chrono::seconds(qint64(std::max(0, totalNrOfSegments - segment - 1)) * kSegmentBytes
+    return std::chrono::seconds(qint64(std::max(0, totalNrOfSegments - segment - 1)) * kManagerSegmentBytes
                                 / (qint64(speedKbps) * 128));
 }
 
