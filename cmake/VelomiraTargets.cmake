@@ -177,9 +177,17 @@ function(_velomira_test_runner out)
 endfunction()
 
 # velomira_add_bench(<name> SOURCES ... [LIBS ...])
+# A benchmark program with VELOMIRA_BUILD_BENCH; with only VELOMIRA_CHECK_BENCH
+# its sources are compiled unoptimised and never linked, so that they keep
+# building at little cost.
 function(velomira_add_bench name)
     cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
-    add_executable(${name} ${B_SOURCES})
-    target_compile_options(${name} PRIVATE ${VELOMIRA_WARNINGS})
+    if(VELOMIRA_BUILD_BENCH)
+        add_executable(${name} ${B_SOURCES})
+        target_compile_options(${name} PRIVATE ${VELOMIRA_WARNINGS})
+    else()
+        add_library(${name} OBJECT ${B_SOURCES})
+        target_compile_options(${name} PRIVATE ${VELOMIRA_WARNINGS} -O0)
+    endif()
     target_link_libraries(${name} PRIVATE benchmark::benchmark ${B_LIBS})
 endfunction()
