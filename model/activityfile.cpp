@@ -99,7 +99,8 @@ std::size_t ActivityFile::SampleView::size() const
 namespace {
 const ActivitySample& noSample()
 {
-    return noSample();
+    static const ActivitySample none;
+    return none;
 }
 } // namespace
 
