@@ -47,11 +47,17 @@ function(velomira_use_pch target)
     if(NOT P_TESTS)
         target_precompile_headers(${target} REUSE_FROM ${host})
     elseif(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-        # By hand, because the test's own forced include (testrunner.h) must
-        # come after the precompiled header, and CMake puts its own last.
+        # By hand and on the test's own files only: the test's forced include
+        # (testrunner.h) must come after the precompiled header, where CMake
+        # puts its own last, and the test's moc unit is mostly empty.
         get_target_property(host_dir ${host} BINARY_DIR)
-        target_compile_options(${target} PRIVATE -Winvalid-pch
-            "SHELL:-include ${host_dir}/CMakeFiles/${host}.dir/cmake_pch.hxx")
+        get_target_property(sources ${target} SOURCES)
+        foreach(source IN LISTS sources)
+            if(source MATCHES "\\.cpp$")
+                set_property(SOURCE ${source} APPEND PROPERTY COMPILE_OPTIONS -Winvalid-pch
+                    "-include${host_dir}/CMakeFiles/${host}.dir/cmake_pch.hxx")
+            endif()
+        endforeach()
         add_dependencies(${target} ${host})
     endif()
 endfunction()
@@ -141,8 +147,8 @@ function(velomira_add_test name)
         target_compile_options(${name} PRIVATE ${VELOMIRA_WARNINGS})
         target_link_libraries(${name} PRIVATE Qt6::Test velomira_test_support ${T_LIBS})
         velomira_use_pch(${name} TESTS)
-        target_compile_options(${name} PRIVATE
-            "SHELL:-include ${PROJECT_SOURCE_DIR}/tests/support/testrunner.h")
+        set_property(SOURCE ${name}.cpp APPEND PROPERTY COMPILE_OPTIONS
+            "-include${PROJECT_SOURCE_DIR}/tests/support/testrunner.h")
         target_link_libraries(${runner} PRIVATE ${name})
         add_test(NAME ${name} COMMAND ${runner} ${name})
     else()
