@@ -99,15 +99,16 @@ void raiseThisThread()
 #endif
 }
 
-struct Item
+} // namespace
+
+// A decoded frame waiting in a session's queue.
+struct LibavQueuedFrame
 {
     QVideoFrame frame;
     qint64 ptsUs = 0;
     qint64 durUs = 0;
     bool end = false; // no frame: the media ends after the one before
 };
-
-} // namespace
 
 struct LibavSession
 {
@@ -360,7 +361,7 @@ struct LibavSession
         return frame;
     }
 
-    void push(Item item)
+    void push(LibavQueuedFrame item)
     {
         std::lock_guard lock(m);
         if (serial != decodeSerial || seekPending)
@@ -380,7 +381,7 @@ struct LibavSession
             return;
         frame.setStartTime(pts);
         frame.setEndTime(pts + frameUs);
-        push(Item{std::move(frame), pts, frameUs, false});
+        push(LibavQueuedFrame{std::move(frame), pts, frameUs, false});
     }
 
     // Frames before the place asked for are decoded but not shown; the last
@@ -529,7 +530,7 @@ struct LibavSession
                 if (!pushedSinceSeek && skipped->buf[0])
                     pushFrame(skipped);
                 av_frame_unref(skipped);
-                push(Item{{}, lastPtsUs + frameUs, 0, true});
+                push(LibavQueuedFrame{{}, lastPtsUs + frameUs, 0, true});
                 idle = true;
                 continue;
             }
@@ -552,7 +553,7 @@ struct LibavSession
     // Hands the frame at the head of the queue over; the lock is held on entry and exit.
     void present(std::unique_lock<std::mutex>& lock)
     {
-        Item item = std::move(queue.front());
+        LibavQueuedFrame item = std::move(queue.front());
         queue.pop_front();
         decodeWake.notify_all();
         positionUs = item.ptsUs;
@@ -578,7 +579,7 @@ struct LibavSession
                 paceWake.wait(lock);
                 continue;
             }
-            const Item& head = queue.front();
+            const LibavQueuedFrame& head = queue.front();
             const auto now = Clock::now();
             if (head.end) {
                 if (showNext) {
@@ -640,7 +641,7 @@ struct LibavSession
     quint64 serial = 0;
     bool seekPending = false;
     qint64 seekUs = 0;
-    std::deque<Item> queue;
+    std::deque<LibavQueuedFrame> queue;
     bool playing = false;
     double rate = 1.0;
     bool showNext = true; // the next frame is shown at once (after the load or a seek)

@@ -31,7 +31,7 @@ namespace velomira::video {
 
 namespace {
 
-constexpr qint64 kSegmentBytes = 1048576;
+constexpr qint64 kPredownloadSegmentBytes = 1048576;
 constexpr int kSpeedWindowSeconds = 30;
 constexpr int kTimingSummaryEvery = 100;
 
@@ -276,7 +276,7 @@ qint64 PreDownloader::bytesStillToFetch() const
     qint64 needed = 0;
     for (int n = 0; n < int(_done.size()); ++n) {
         if (!_done[n])
-            needed += functions::segmentSize(n, kSegmentBytes, _remote.size);
+            needed += functions::segmentSize(n, kPredownloadSegmentBytes, _remote.size);
     }
     return needed;
 }
@@ -294,7 +294,7 @@ void PreDownloader::onVideoSegmentHashesReceived()
 void PreDownloader::resumeScan()
 {
     // The size probe gives only sizes whose count fits an int.
-    const int count = int(std::clamp<qint64>(functions::numberOfSegments(kSegmentBytes, _remote.size), 0,
+    const int count = int(std::clamp<qint64>(functions::numberOfSegments(kPredownloadSegmentBytes, _remote.size), 0,
                                              std::numeric_limits<int>::max()));
     _done.assign(count, false);
     const int start = std::clamp(_startSegment, 0, count);

@@ -30,7 +30,7 @@ namespace velomira::util {
 
 namespace {
 
-constexpr qint64 kSegmentBytes = 1048576;
+constexpr qint64 kManagerSegmentBytes = 1048576;
 constexpr int kAbortWaitRounds = 20;
 constexpr int kAbortWaitRoundMs = 250;
 
@@ -81,7 +81,7 @@ int PreDownloadManager::numberOfSegments(const VideoInformation& video)
 {
     // Counted in 64 bits; a size with more segments than an int numbers can
     // never be downloaded (the size probe refuses it), so the count stops there.
-    return int(std::clamp<qint64>(velomira::video::functions::numberOfSegments(kSegmentBytes, video.fileSize()), 1,
+    return int(std::clamp<qint64>(velomira::video::functions::numberOfSegments(kManagerSegmentBytes, video.fileSize()), 1,
                                   std::numeric_limits<int>::max()));
 }
 
@@ -89,7 +89,7 @@ std::chrono::seconds PreDownloadManager::secondsRemaining(int segment, int total
 {
     if (speedKbps <= 0)
         return std::chrono::seconds(-1);
-    return std::chrono::seconds(qint64(std::max(0, totalNrOfSegments - segment - 1)) * kSegmentBytes
+    return std::chrono::seconds(qint64(std::max(0, totalNrOfSegments - segment - 1)) * kManagerSegmentBytes
                                 / (qint64(speedKbps) * 128));
 }
 

@@ -24,7 +24,7 @@ namespace velomira::ride {
 
 namespace {
 
-constexpr qint64 kFitEpochUnixSeconds = 631065600;
+constexpr qint64 kFitReaderEpochUnixSeconds = 631065600;
 constexpr double kDegreesPerSemicircle = 8.381903171539307e-8;
 
 struct FieldDefinition
@@ -428,7 +428,7 @@ ActivityFile FitRideReader::decode(const QByteArray& data, double courseStartDis
     }
 
     const qint64 startSeconds = creationTime >= 1 ? creationTime : points.front().timestamp;
-    const QDateTime startTime = QDateTime::fromSecsSinceEpoch(startSeconds + kFitEpochUnixSeconds, Qt::UTC);
+    const QDateTime startTime = QDateTime::fromSecsSinceEpoch(startSeconds + kFitReaderEpochUnixSeconds, Qt::UTC);
     const qint64 timeBase = points.front().timestamp;
 
     std::vector<ActivityFile::Lap> builtLaps = assignToLaps(laps, points, timeBase, courseStartDistance);

@@ -68,6 +68,7 @@ class TestActivityFile : public QObject {
 
 private slots:
     void newRecordingHasOneEmptyLocationLap();
+    void emptySampleViewGivesDefaultSample();
     void sameTimeSampleIsDroppedOnlyInItsLap();
     void markLapOnEmptyLastLapOnlyRetriggers();
     void recordingIntoActivityWithoutLaps();
@@ -103,6 +104,20 @@ void TestActivityFile::newRecordingHasOneEmptyLocationLap()
     QVERIFY(activity.startTime() >= before);
     QCOMPARE(activity.startTime().timeSpec(), Qt::UTC);
     QVERIFY(!ActivityFile("r", "c", false).realActivity());
+}
+
+void TestActivityFile::emptySampleViewGivesDefaultSample()
+{
+    // Laps without samples, before and after one that has some.
+    const ActivityFile empty = ActivityFile::builder().laps({Lap{}, Lap{{}, Lap::MANUAL}}).build();
+    QVERIFY(empty.samples().empty());
+    QCOMPARE(empty.samples().front().time(), 0ms);
+    QCOMPARE(empty.samples().back().distance(), 0.0);
+
+    const ActivityFile some =
+        ActivityFile::builder().laps({Lap{}, Lap{{sampleAt(5000, 10, 300)}, Lap::MANUAL}, Lap{}}).build();
+    QCOMPARE(some.samples().front().time(), 5000ms);
+    QCOMPARE(some.samples().back().time(), 5000ms);
 }
 
 void TestActivityFile::sameTimeSampleIsDroppedOnlyInItsLap()
