@@ -141,32 +141,6 @@ public:
     bool sendTextMessage(QJsonObject) override { return true; }
 };
 
-// The ride screen without QML: takes what the ride gives and shows nothing.
-class StandInScreen : public velomira::ride::RideScreen
-{
-public:
-    void setSimulation(velomira::model::Simulation&) override {}
-    void setPositionForCompetitor(velomira::model::Competitor, velomira::model::RacePosition,
-                                  velomira::model::RacePosition) override
-    {
-    }
-    void setCompetitorRemoved(velomira::model::Competitor) override {}
-    void setRanking(velomira::model::Ranking) override {}
-    void setRoadSurface(velomira::model::RoadSurface) override {}
-    void showPacerActivated(int) override {}
-    void showPacerDeactivated() override {}
-    void showPacerPowerChanged(int) override {}
-    void displayPointOfInterest(velomira::model::PointOfInterest) override {}
-    void showSensorNotResponding(QString) override {}
-    void showTrainerNotSetUp(QString) override {}
-    void showQueueBoundary(QString, QString, QString, int, bool) override {}
-    void setQueueBoundaryCountdown(int) override {}
-    void hideQueueBoundary() override {}
-    void pauseVideo() override {}
-    void restoreSceneKeyboardFocus() override {}
-    void checkSaveRideViewSettings() override {}
-};
-
 velomira::config::FullUserProfile signedInRider()
 {
     using namespace velomira::config;
@@ -219,7 +193,9 @@ void BM_RideMemory(benchmark::State& state)
         services.userProfile = [&profile] { return profile; };
         services.dialogs = &dialogs;
         services.saverFactory = &savers;
-        services.createRideScreen = [](const velomira::ride::RideScreenArguments&) { return new StandInScreen; };
+        services.createRideScreen = [](const velomira::ride::RideScreenArguments&) {
+            return new velomira::test::SilentRideScreen;
+        };
 
         const VideoInformation video = service.information();
         const RealLifeVideo ride = webRide(video, (minutes * 60 + 100) * kFps * kMetersPerFrame);
