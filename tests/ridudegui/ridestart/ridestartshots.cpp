@@ -124,9 +124,11 @@ std::function<void(QQmlContext*, QObject*)> competitorTables(bool withRows)
             const QList<std::pair<const char*, double>> onRide = {
                 {"Zoe", 2500}, {"adam", 15000}, {"Émile", 100000}, {"A rider with a very long name indeed", 812}};
             int id = 1;
-            for (const auto& [name, metres] : onRide)
-                riders.emplace_back(Competitor(id++, QString::fromUtf8(name), 70, QDate(), Qt::red, Competitor::LIVE),
-                                    LiveServerSample::create({}, id, metres, 8, 200));
+            for (const auto& [name, metres] : onRide) {
+                const int riderId = id++;
+                riders.emplace_back(Competitor(riderId, QString::fromUtf8(name), 70, QDate(), Qt::red, Competitor::LIVE),
+                                    LiveServerSample::create({}, riderId, metres, 8, 200));
+            }
             live->setCompetitors(riders);
             // Two samples an interval: warm-up, threshold, over-threshold, recovery, ramp.
             const QList<std::tuple<int, int, int>> intervals = {
