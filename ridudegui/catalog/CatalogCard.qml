@@ -98,7 +98,7 @@ Rectangle {
                 width: fourK.implicitWidth + 10
                 height: fourK.implicitHeight + 4
                 radius: 4
-                color: "#CC000000"
+                color: ThemeColors.pictureScrim
                 Label { id: fourK; anchors.centerIn: parent; text: "4K"; color: "white"; font.bold: true; font.pointSize: Qt.application.font.pointSize - 2 }
             }
         }

@@ -123,7 +123,7 @@ Item {
             pins: root.pins
             pinSize: Qt.size(root.pinWidth, root.pinHeight)
             selectedRow: root.m ? root.m.currentRow : -1
-            routeColor: Qt.rgba(0.9, 0.12, 0.12, 0.8)
+            routeColor: ThemeColors.mapRoute
             routeWidth: 3
             // The chosen ride's route; re-read when the selection or the rows change.
             route: root.m && root.m.currentRow >= 0 ? (root.m.modelRevision, root.m.routeAt(root.m.currentRow)) : []
@@ -199,8 +199,8 @@ Item {
                 padding: 2
                 text: "© MapTiler © OpenStreetMap contributors"
                 font.pixelSize: 10
-                color: "#333333"
-                background: Rectangle { color: "#b0ffffff"; radius: 2 }
+                color: ThemeColors.mapLabel
+                background: Rectangle { color: ThemeColors.mapLabelGround; radius: 2 }
             }
         }
     }

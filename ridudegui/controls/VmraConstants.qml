@@ -15,4 +15,10 @@ Item {
     readonly property string fontStyleAlt: "Medium"
     readonly property string fontFamilyCxxDisplay: "Roboto Mono"
     readonly property string fontFamilyNxxDisplay: "Digital-7 Mono"
+    // The ride scene's own pieces: the bar of the initial buffering, the
+    // ground under a docked dial bar, and the dial bar's separators when no
+    // HUD theme gives them.
+    readonly property color bufferingBar: "#8bc34a"
+    readonly property color dockedBarGround: "#202224"
+    readonly property color dialSeparator: "#80f5f5f5"
 }

@@ -9,17 +9,47 @@ namespace velomira::ridudegui {
 
 // The theme's link colour for QML. Rich text ignores a text item's own link
 // colour, so screens pass their HTML through links() to colour the anchors.
+// The named colours below do not follow the theme: they are drawn over
+// pictures and map tiles, stand in for a colour a ride lacks, or are a
+// partner's own mark, so every theme shows them alike. The palette's roles
+// give everything else.
 class ThemeColors : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(QColor link READ link NOTIFY changed)
+    // A dark veil over the lower part of a picture, under the text on it.
+    Q_PROPERTY(QColor pictureScrim READ pictureScrim CONSTANT)
+    Q_PROPERTY(QColor pictureText READ pictureText CONSTANT)
+    Q_PROPERTY(QColor pictureHighlight READ pictureHighlight CONSTANT)
+    // The attribution on map tiles, and a ride's route drawn on them.
+    Q_PROPERTY(QColor mapLabel READ mapLabel CONSTANT)
+    Q_PROPERTY(QColor mapLabelGround READ mapLabelGround CONSTANT)
+    Q_PROPERTY(QColor mapRoute READ mapRoute CONSTANT)
+    // A difficulty pill whose colour is missing or unreadable.
+    Q_PROPERTY(QColor unknownDifficulty READ unknownDifficulty CONSTANT)
+    // The partners' buttons, until their own artwork is in the resources.
+    Q_PROPERTY(QColor googleBlue READ googleBlue CONSTANT)
+    Q_PROPERTY(QColor googleBluePressed READ googleBluePressed CONSTANT)
+    Q_PROPERTY(QColor stravaOrange READ stravaOrange CONSTANT)
+    Q_PROPERTY(QColor trainingPeaksBlue READ trainingPeaksBlue CONSTANT)
 
 public:
     ThemeColors();
 
     QColor link() const;
+    static QColor pictureScrim() { return QColor(0, 0, 0, 0xcc); }
+    static QColor pictureText() { return QColor(0xee, 0xee, 0xee); }
+    static QColor pictureHighlight() { return QColor(0xff, 0xd2, 0x4d); }
+    static QColor mapLabel() { return QColor(0x33, 0x33, 0x33); }
+    static QColor mapLabelGround() { return QColor(0xff, 0xff, 0xff, 0xb0); }
+    static QColor mapRoute() { return QColor::fromRgbF(0.9f, 0.12f, 0.12f, 0.8f); }
+    static QColor unknownDifficulty() { return QColor(0x88, 0x88, 0x88); }
+    static QColor googleBlue() { return QColor(0x42, 0x85, 0xf4); }
+    static QColor googleBluePressed() { return QColor(0x1a, 0x5e, 0xd0); }
+    static QColor stravaOrange() { return QColor(0xfc, 0x4c, 0x02); }
+    static QColor trainingPeaksBlue() { return QColor(0x1f, 0x4e, 0x79); }
     Q_INVOKABLE QString links(const QString& html, const QColor& color) const;
 
 signals:

@@ -87,7 +87,7 @@ Item {
         property string colorText: ""
         visible: text !== ""
         radius: 4
-        color: page.colorOr(colorText, "#888888")
+        color: page.colorOr(colorText, ThemeColors.unknownDifficulty)
         implicitWidth: pillLabel.implicitWidth + 12
         implicitHeight: pillLabel.implicitHeight + 4
         Label {
@@ -242,8 +242,8 @@ Item {
                     anchors.fill: parent
                     radius: 16
                     gradient: Gradient {
-                        GradientStop { position: 0.35; color: "#00000000" }
-                        GradientStop { position: 1.0; color: "#cc000000" }
+                        GradientStop { position: 0.35; color: "transparent" }
+                        GradientStop { position: 1.0; color: ThemeColors.pictureScrim }
                     }
                 }
                 ColumnLayout {
@@ -255,7 +255,7 @@ Item {
                     Label {
                         text: page.heroReasonText()
                         textFormat: Text.PlainText
-                        color: "#ffd24d"
+                        color: ThemeColors.pictureHighlight
                         font.bold: true
                         font.capitalization: Font.AllUppercase
                     }
@@ -278,7 +278,7 @@ Item {
                             text: [page.hero.subtitle || "", page.hero.etaText || ""]
                                       .filter(function (t) { return t !== "" }).join(page.separator)
                             textFormat: Text.PlainText
-                            color: "#eeeeee"
+                            color: ThemeColors.pictureText
                         }
                     }
                     PrimaryButton {

@@ -59,6 +59,7 @@ Item {
                                       : maxHeight > 0 ? Math.min(_fillRowScale, maxHeight / _rowHeight) : _fillRowScale
     readonly property real _scale: _rowScale * _dialZoom
     readonly property var _theme: _c.hudTheme
+    readonly property VmraConstants _constants: VmraConstants {}
     readonly property bool _docked: !_c.showTransparentProfile
     property color _panelOpacityColor: _c.metricsBackgroundColorVal
     readonly property color _panelColor: _theme ? Qt.rgba(_theme.metricsPanelTintColor.r, _theme.metricsPanelTintColor.g,
@@ -119,7 +120,7 @@ Item {
                 Rectangle {
                     readonly property int k: index + 1
                     visible: k < root.activeCount
-                    color: root._theme ? root._theme.metricsSeparatorColor : "#80f5f5f5"
+                    color: root._theme ? root._theme.metricsSeparatorColor : root._constants.dialSeparator
                     x: root._horizontal ? root.cellWidth * k - 1 : 20
                     y: root._horizontal ? 20 : root._designCellHeight * k - 1
                     width: root._horizontal ? 2 : background.width - 40

@@ -348,7 +348,7 @@ Item {
                     width: parent.width * Math.min(100, Math.max(0, root.guiControl.initialBufferingPercentage)) / 100
                     height: parent.height
                     radius: parent.radius
-                    color: "#8BC34A"
+                    color: vmra.bufferingBar
                 }
             }
         }
@@ -522,7 +522,7 @@ Item {
         y: root.controlsBelow ? videoRect.height : root.height - height
         height: root.metricsRowHeight
         // Over the video the dial bar paints its own panel.
-        color: root.controlsBelow ? "#202224" : "transparent"
+        color: root.controlsBelow ? vmra.dockedBarGround : "transparent"
         radius: root.controlsBelow ? 0 : root.guiControl.hudTheme.metricsPanelRadius
     }
     RideDialBar {

@@ -48,7 +48,7 @@ SettingsPaneFrame {
         property string statusHtml: ""
         property bool connected: false
         property string connectText: ""
-        property color brand: "#fc4c02"
+        property color brand: ThemeColors.stravaOrange
         property int buttonHeight: 48
         signal connectClicked()
         signal disconnectClicked()
@@ -127,7 +127,7 @@ SettingsPaneFrame {
         statusHtml: root.m.stravaStatusHtml
         connected: root.m.stravaConnected
         connectText: qsTr("Connect with Strava")
-        brand: "#fc4c02"
+        brand: ThemeColors.stravaOrange
         buttonHeight: 48
         onConnectClicked: root.m.connectStrava()
         onDisconnectClicked: root.m.disconnectStrava()
@@ -139,7 +139,7 @@ SettingsPaneFrame {
         statusHtml: root.m.trainingPeaksStatusHtml
         connected: root.m.trainingPeaksConnected
         connectText: qsTr("Connect with TrainingPeaks")
-        brand: "#1f4e79"
+        brand: ThemeColors.trainingPeaksBlue
         buttonHeight: 58
         onConnectClicked: root.m.connectTrainingPeaks()
         onDisconnectClicked: root.m.disconnectTrainingPeaks()

@@ -81,7 +81,7 @@ Rectangle {
                     anchors.fill: parent
                     anchors.margins: 4
                     radius: 6
-                    color: googleButton.pressed ? "#1a5ed0" : "#4285f4"
+                    color: googleButton.pressed ? ThemeColors.googleBluePressed : ThemeColors.googleBlue
                     opacity: googleButton.enabled ? 1.0 : 0.45
                 }
                 contentItem: Row {
@@ -96,7 +96,7 @@ Rectangle {
                             text: "G"
                             font.pixelSize: 40
                             font.bold: true
-                            color: "#4285f4"
+                            color: ThemeColors.googleBlue
                         }
                     }
                     Label {

@@ -2,9 +2,11 @@
 
 #include "model/workout.h"
 #include "network/jsonreplies.h"
+#include "ridudegui/training/trainingactions.h"
+#include "ridudegui/training/trainingcatalogue.h"
+#include "ridudegui/training/trainingmyplan.h"
 #include "ridudegui/training/workoutrows.h"
 
-#include <QElapsedTimer>
 #include <QFutureWatcher>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -32,11 +34,11 @@ class WorkoutManager;
 
 namespace velomira::ridudegui {
 
-// The Training section's one back-end: the rider's plan with its sessions,
-// the plans catalogue, one plan for the plan view and the plan actions, each
-// loaded only while a page that shows it is on screen. GUI thread only; at
-// most one request of each kind is in flight, and an answer counts only while
-// its reply is still the current one of its kind.
+// The Training section's one back-end, as QML sees it: the rider's plan with
+// its sessions (TrainingMyPlan), the plans catalogue with one plan for the
+// plan view (TrainingCatalogue) and the plan actions (TrainingActions), each
+// loaded only while a page that shows it is on screen; it keeps the workout
+// rows and the workout that waits for a road itself. GUI thread only.
 class TrainingBackend : public QObject
 {
     Q_OBJECT
@@ -67,20 +69,20 @@ public:
     TrainingBackend(network::VelomiraApiClient& api, ProfileSource profile, QObject* parent = nullptr);
     ~TrainingBackend() override;
 
-    QVariantMap myPlan() const { return m_myPlan; }
-    QVariantMap nextSession() const { return m_nextSession; }
-    QVariantList schedule() const { return m_schedule; }
-    QVariantList categories() const { return m_categories; }
-    QVariantMap plan() const { return m_plan; }
-    QVariantList planWeeks() const { return m_planWeeks; }
-    bool planOpen() const { return m_planOpen; }
-    bool planLoading() const { return m_planLoading; }
-    bool planFailed() const { return m_planFailed; }
-    bool loading() const { return m_mineReply || m_plansReply; }
-    bool loaded() const { return m_loaded; }
-    bool failed() const { return m_mineFailed && !m_loaded; }
-    bool busy() const { return m_actionReply != nullptr; }
-    QString actionError() const { return m_actionError; }
+    QVariantMap myPlan() const { return m_mine.plan(); }
+    QVariantMap nextSession() const { return m_mine.nextSession(); }
+    QVariantList schedule() const { return m_mine.schedule(); }
+    QVariantList categories() const { return m_catalogue.categories(); }
+    QVariantMap plan() const { return m_catalogue.plan(); }
+    QVariantList planWeeks() const { return m_catalogue.planWeeks(); }
+    bool planOpen() const { return m_catalogue.planOpen(); }
+    bool planLoading() const { return m_catalogue.planLoading(); }
+    bool planFailed() const { return m_catalogue.planFailed(); }
+    bool loading() const { return m_mine.requesting() || m_catalogue.requesting(); }
+    bool loaded() const { return m_mine.loaded(); }
+    bool failed() const { return m_mine.failed(); }
+    bool busy() const { return m_actions.busy(); }
+    QString actionError() const { return m_actions.error(); }
     int ftp() const;
     QString pendingTitle() const { return m_pendingTitle; }
     QVariantList workouts() const { return m_workouts; }
@@ -154,58 +156,24 @@ private:
     void ensureFresh();
     void markStale();
     void forgetRider();
-    void loadMine();
-    void onMineFinished(network::JsonReply* reply);
-    void loadPlans();
-    void onPlansFinished();
-    void onPlanFinished(network::JsonReply* reply);
-    void abortPlanRequest();
-    void sendAction(network::JsonReply* reply, const QString& name);
-    void onActionFinished(network::JsonReply* reply, const QString& name);
     void reloadAfterAction();
-    void sendSessionAction(int userSessionId, const QString& name);
-    void askOutdoors(int userSessionId, const QString& workoutName);
-    QVariantMap sessionMap(const QJsonObject& session, const QHash<int, QVariantMap>& rows,
-                           const QDate& today) const;
+    void onCatalogueLoaded();
+    void onActionSucceeded(const QString& name);
     struct RowInputs;
     static QVariantList buildRows(const RowInputs& inputs);
     void onRowsBuilt();
     void markRowsDirty();
-    void indexWorkouts(const QJsonArray& entries, QHash<int, QVariantMap>* rows);
+    QHash<int, QVariantMap> indexWorkouts(const QJsonArray& entries);
     void setPending(const model::Workout& workout, int userSessionId);
 
     network::VelomiraApiClient& m_api;
     ProfileSource m_profile;
-    QPointer<network::JsonReply> m_mineReply;
-    QPointer<network::JsonReply> m_plansReply;
-    QPointer<network::JsonReply> m_planReply;
-    QPointer<network::JsonReply> m_actionReply;
+    TrainingCatalogue m_catalogue;
+    TrainingMyPlan m_mine;
+    TrainingActions m_actions;
     bool m_active = false;
     bool m_homeActive = false;
-    bool m_loaded = false;
-    bool m_mineFailed = false;
-    bool m_stale = false;
-    // Marks counted so that a mark set while a request is in flight survives its answer.
-    int m_staleMarks = 0;
-    int m_staleMarksSent = 0;
-    bool m_catalogueLoaded = false;
-    bool m_outdoorsAsked = false;
-    QElapsedTimer m_mineClock;
-    QElapsedTimer m_catalogueClock;
-    qint64 m_myPlanWindowMs = 300000;
-    qint64 m_catalogueWindowMs = 1800000;
     int m_riderId = 0;
-    QVariantMap m_myPlan;
-    QVariantMap m_nextSession;
-    QVariantList m_schedule;
-    QJsonArray m_planSessions;
-    QVariantList m_categories;
-    QVariantMap m_plan;
-    QVariantList m_planWeeks;
-    bool m_planOpen = false;
-    bool m_planLoading = false;
-    bool m_planFailed = false;
-    QString m_actionError;
     QMap<int, model::Workout> m_workoutIndex;
     model::Workout m_pendingWorkout = model::Workout::createEmptyWorkout();
     int m_pendingSessionId = 0;

@@ -1,4 +1,13 @@
-#include "ridestates.h"
+// The ride-start page with its tabs and competitors, the competitor tables and
+// the ride's dialogs: load competitor, create course, end of ride, save.
+#include "screenshots/shotregistry.h"
+#include "training/trainingshots.h"
+
+#include "config/apiuserprofile.h"
+#include "config/credentialstore.h"
+#include "config/profilesettings.h"
+#include "network/velomiraaccounthandler.h"
+#include "network/velomiraapiclient.h"
 
 #include "generalgui/quantityprinter.h"
 #include "model/reallifevideo.h"
@@ -15,6 +24,7 @@
 #include "video/thumbnailer.h"
 
 #include <QJsonObject>
+#include <QQmlContext>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QSortFilterProxyModel>
@@ -80,8 +90,7 @@ std::vector<velomira::model::ActivitySummary> earlierRides()
     return rides;
 }
 
-} // namespace
-
+// The ride-start page with recorded competitors, two of them picked.
 std::function<void(QQmlContext*, QObject*)> rideStartWithCompetitors()
 {
     return [](QQmlContext* context, QObject* owner) {
@@ -98,6 +107,7 @@ std::function<void(QQmlContext*, QObject*)> rideStartWithCompetitors()
     };
 }
 
+// The competitor tables and workout graphs on their own; selected rows picked.
 std::function<void(QQmlContext*, QObject*)> competitorTables(bool withRows)
 {
     return [=](QQmlContext* context, QObject* owner) {
@@ -114,9 +124,11 @@ std::function<void(QQmlContext*, QObject*)> competitorTables(bool withRows)
             const QList<std::pair<const char*, double>> onRide = {
                 {"Zoe", 2500}, {"adam", 15000}, {"Émile", 100000}, {"A rider with a very long name indeed", 812}};
             int id = 1;
-            for (const auto& [name, metres] : onRide)
-                riders.emplace_back(Competitor(id++, QString::fromUtf8(name), 70, QDate(), Qt::red, Competitor::LIVE),
-                                    LiveServerSample::create({}, id, metres, 8, 200));
+            for (const auto& [name, metres] : onRide) {
+                const int riderId = id++;
+                riders.emplace_back(Competitor(riderId, QString::fromUtf8(name), 70, QDate(), Qt::red, Competitor::LIVE),
+                                    LiveServerSample::create({}, riderId, metres, 8, 200));
+            }
             live->setCompetitors(riders);
             // Two samples an interval: warm-up, threshold, over-threshold, recovery, ramp.
             const QList<std::tuple<int, int, int>> intervals = {
@@ -134,6 +146,7 @@ std::function<void(QQmlContext*, QObject*)> competitorTables(bool withRows)
     };
 }
 
+// The create-course window over the catalogue ride; a named range when named.
 std::function<void(QQmlContext*, QObject*)> createCourseWindow(bool named)
 {
     return [=](QQmlContext* context, QObject* owner) {
@@ -160,6 +173,7 @@ std::function<void(QQmlContext*, QObject*)> createCourseWindow(bool named)
     };
 }
 
+// The ride-start page over the catalogue ride: a loop with the coach, a workout, a download.
 std::function<void(QQmlContext*, QObject*)> rideStartPage(bool loop, bool withWorkout, bool downloading)
 {
     return [=](QQmlContext* context, QObject* owner) {
@@ -181,6 +195,7 @@ std::function<void(QQmlContext*, QObject*)> rideStartPage(bool loop, bool withWo
     };
 }
 
+// The save window at a message and progress.
 std::function<void(QQmlContext*, QObject*)> saveRideWindow(const QString& message, int progress)
 {
     return [=](QQmlContext* context, QObject* owner) {
@@ -191,6 +206,10 @@ std::function<void(QQmlContext*, QObject*)> saveRideWindow(const QString& messag
         context->setContextProperty(QStringLiteral("srd"), model);
     };
 }
+
+// The end-of-ride dialog: a local ride stopped while riding; a rated web ride
+// with its standings; a personal best saved from the cool-down.
+enum class EndRunShot { Riding, WebRated, PersonalBest };
 
 std::function<void(QQmlContext*, QObject*)> endRunWindow(EndRunShot shot)
 {
@@ -265,4 +284,105 @@ std::function<void(QQmlContext*, QObject*)> endRunWindow(EndRunShot shot)
     };
 }
 
-#include "ridestates.moc"
+// A rider with an FTP of 250 W, known only to this account handler: nothing is stored.
+class Rider : public QObject
+{
+public:
+    explicit Rider(QObject* owner) : QObject(owner)
+    {
+        settings = std::make_unique<velomira::config::VelomiraSettings>();
+        credentials = std::make_unique<velomira::config::MemoryCredentialStore>();
+        profiles = std::make_unique<velomira::config::ProfileSettings>(*credentials);
+        api = std::make_unique<velomira::network::VelomiraApiClient>(
+            false, *settings, [this]() -> const velomira::config::FullUserProfile& { return handler->userProfile(); });
+        handler = std::make_unique<velomira::network::VelomiraAccountHandler>(*api, *profiles, *settings);
+        handler->replaceApiUserProfile(velomira::config::ApiUserProfile::fromJson(
+            QJsonObject{{"userID", 1234}, {"userName", "Rider"}, {"jwt_token", ""}, {"FTP", 250}, {"accessLevel", 1}}));
+    }
+    ~Rider() override
+    {
+        handler.reset();
+        api.reset();
+    }
+
+    std::unique_ptr<velomira::config::VelomiraSettings> settings;
+    std::unique_ptr<velomira::config::MemoryCredentialStore> credentials;
+    std::unique_ptr<velomira::config::ProfileSettings> profiles;
+    std::unique_ptr<velomira::network::VelomiraApiClient> api;
+    std::unique_ptr<velomira::network::VelomiraAccountHandler> handler;
+};
+
+// The ride-start page over the loop ride with a library workout on its
+// Workout tab, or a pacer for its Coach tab.
+std::function<void(QQmlContext*, QObject*)> rideStartWithLibraryWorkout(bool withWorkout)
+{
+    return [=](QQmlContext* context, QObject* owner) {
+        auto* rider = new Rider(owner);
+        velomira::ridudegui::RideDetailsServices services;
+        services.accountHandler = rider->handler.get();
+        auto* backend = new velomira::ridudegui::RideDetailsBackend(services, owner);
+        backend->setWorkoutManager(demoWorkoutManager(owner));
+        backend->setRlv(demoLoopRide());
+        if (withWorkout) {
+            backend->setWorkout(demoWorkoutLibrary().first());
+        } else {
+            backend->setUsePacer(true);
+            backend->setPacerPower(215);
+        }
+        context->setContextProperty(QStringLiteral("backend"), backend);
+    };
+}
+
+QList<State> rideStartStates()
+{
+    QList<State> list;
+    list << State{"ride-start", "loop-with-coach", "RideStart.qml", {}, true, false, rideStartPage(true, false, false)};
+    list << State{"ride-start", "workout", "RideStart.qml", {}, true, false, rideStartPage(false, true, false)};
+    list << State{"ride-start", "download-in-progress", "RideStart.qml", {}, false, false,
+                  rideStartPage(false, false, true)};
+    list << State{"ride-start", "recorded-competitors-picked", "RideStart.qml", {}, true, false,
+                  rideStartWithCompetitors()};
+    list << State{"ride-start", "workout-tab-library-workout", "RideStartTabs.qml", {}, true, true,
+                  rideStartWithLibraryWorkout(true)};
+    list << State{"ride-start", "workout-tab-no-workout", "RideStartTabs.qml", {}, false, true,
+                  rideStartWithLibraryWorkout(false)};
+    list << State{"ride-start", "coach-tab", "RideStartTabs.qml", {{"tab", "coachTab"}}, true, true,
+                  rideStartWithLibraryWorkout(false)};
+    list << State{"ride-start", "compact-workout-tab", "RideStartTabs.qml", {{"pageHeight", 500}}, false, true,
+                  rideStartWithLibraryWorkout(true)};
+    list << State{"competitor-tables", "wide", "CompetitorTables.qml", {}, true, false, competitorTables(true)};
+    list << State{"competitor-tables", "compact", "CompetitorTables.qml", {{"compact", true}}, false, false,
+                  competitorTables(true)};
+    list << State{"competitor-tables", "empty", "CompetitorTables.qml", {}, false, false, competitorTables(false)};
+    const auto loadCompetitor = [](bool ok) {
+        return [=](QQmlContext* context, QObject*) {
+            context->setContextProperty(QStringLiteral("ltcx"),
+                                        QVariantMap{{"rideName", "Col du Mont Blanc <b>North</b>"},
+                                                    {"courseName", "Full ride"},
+                                                    {"riderName", "Marta Kowalska"},
+                                                    {"okEnabled", ok}});
+        };
+    };
+    list << State{"load-competitor", "no-file-yet", "LoadCompetitor.qml", {}, true, false, loadCompetitor(false)};
+    list << State{"load-competitor", "file-accepted", "LoadCompetitor.qml", {}, false, false, loadCompetitor(true)};
+    list << State{"create-course", "opened", "CreateCourse.qml", {}, true, false, createCourseWindow(false)};
+    list << State{"create-course", "named-range", "CreateCourse.qml", {}, false, false, createCourseWindow(true)};
+    list << State{"end-run", "riding", "EndRun.qml", {}, true, false, endRunWindow(EndRunShot::Riding)};
+    list << State{"end-run", "web-ride-rated-with-standings", "EndRun.qml", {}, true, false,
+                  endRunWindow(EndRunShot::WebRated)};
+    list << State{"end-run", "personal-best-narrow", "EndRun.qml", {{"width", 760}, {"height", 900}}, false, false,
+                  endRunWindow(EndRunShot::PersonalBest)};
+    list << State{"end-run", "without-back-end", "EndRun.qml", {}, false, false, {}};
+    list << State{"save-ride", "saving", "SaveRide.qml", {}, true, false, saveRideWindow("FIT file saved", 62)};
+    list << State{"save-ride", "saved", "SaveRide.qml", {}, true, false,
+                  saveRideWindow("Ride has been saved successfully", 100)};
+    list << State{"save-ride", "local-save-failed", "SaveRide.qml", {}, false, false,
+                  saveRideWindow("Error saving activity", 75)};
+    return list;
+}
+
+[[maybe_unused]] const bool registered = addShots({QStringLiteral("ridestart"), rideStartStates, {}});
+
+} // namespace
+
+#include "ridestartshots.moc"

@@ -1,5 +1,7 @@
-#include "detailsstates.h"
-#include "shotfiles.h"
+// The ride details pane, the queue builder and the queue summary dialog in
+// their states.
+#include "screenshots/shotfiles.h"
+#include "screenshots/shotregistry.h"
 
 #include "config/themes.h"
 #include "config/velomirasettings.h"
@@ -320,10 +322,12 @@ int drawSummaryStates(QApplication& app, const QString& outDir)
     return failures;
 }
 
-} // namespace
-
 int drawDetailsStates(QApplication& app, const QString& outDir)
 {
     velomira::test::TestEnvironment environment;
     return drawPaneStates(app, outDir, environment) + drawSummaryStates(app, outDir);
 }
+
+[[maybe_unused]] const bool registered = addShots({QStringLiteral("details"), {}, drawDetailsStates});
+
+} // namespace

@@ -1,5 +1,8 @@
-#include "catalogstates.h"
-#include "shotfiles.h"
+// The ride catalogue over a demo catalogue: its tabs, filters, compact forms,
+// the queue builder and the map over demo tiles.
+#include "screenshots/demotiles.h"
+#include "screenshots/shotfiles.h"
+#include "screenshots/shotregistry.h"
 
 #include "config/themes.h"
 #include "config/velomirasettings.h"
@@ -7,18 +10,14 @@
 #include "ridudegui/catalog/catalogbackend.h"
 #include "ridudegui/catalog/catalogbackends.h"
 #include "ridudegui/catalog/catalogimageproviders.h"
-#include "ridudegui/panels/racecompetitors.h"
 #include "ridudegui/details/videodetailsbackend.h"
 #include "ridudegui/controls/qmlmodule.h"
 #include "ridudegui/catalog/ridetimeestimates.h"
-#include "ridudegui/catalog/tilesource.h"
 #include "tests/support/fakehttpserver.h"
 #include "tests/support/testenvironment.h"
 #include "tests/ridudegui/catalog/catalogfixtures.h"
 
 #include <QApplication>
-#include <QBuffer>
-#include <QSettings>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPainter>
@@ -136,116 +135,6 @@ struct CatalogState
     std::function<void(velomira::ridudegui::CatalogBackends&, QQuickItem* page)> act;
 };
 
-// Tiles of a made-up country, each its own shade with a road grid, served
-// from 127.0.0.1 as the tile service would.
-QByteArray demoTile(const QString& path)
-{
-    const uint seed = qHash(path);
-    QImage image(256, 256, QImage::Format_RGB32);
-    image.fill(QColor::fromHsv(90 + int(seed % 40), 60, 200 + int(seed % 30)));
-    QPainter painter(&image);
-    painter.setPen(QPen(QColor(250, 250, 245), 6));
-    painter.drawLine(0, 128, 256, 100);
-    painter.drawLine(90, 0, 140, 256);
-    painter.setPen(QPen(QColor(120, 170, 220), 10));
-    painter.drawLine(0, 30 + int(seed % 60), 256, 200);
-    painter.end();
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
-}
-
-// Serves the demo tiles and points the maps' settings at them.
-bool serveDemoTiles(velomira::test::FakeHttpServer& tiles)
-{
-    if (!tiles.listen())
-        return false;
-    tiles.setFallback([](const velomira::test::FakeHttpRequest& request) {
-        return velomira::test::FakeHttpResponse{200, demoTile(request.path), {}};
-    });
-    velomira::ridudegui::TileSource::setLoopbackHttpAllowedForTests(true);
-    QSettings settings;
-    settings.setValue(QLatin1String(velomira::ridudegui::ApiKeys::kTileHostSetting), tiles.url(QString()).toString());
-    settings.setValue(QLatin1String(velomira::ridudegui::ApiKeys::kTileKeySetting), QStringLiteral("Ab3De5Gh7Jk9Mn1Pq3St"));
-    settings.sync();
-    return true;
-}
-
-// Draws one scene of the ride panels, with the given context objects, once
-// its tiles have come.
-int drawPanelScene(const QString& outDir, const QString& scene, const QString& picture,
-                   const QList<QPair<QString, QObject*>>& context = {})
-{
-    QQuickView view;
-    velomira::ridudegui::prepareQmlEngine(*view.engine());
-    for (const auto& [name, object] : context)
-        view.rootContext()->setContextProperty(name, object);
-    view.setResizeMode(QQuickView::SizeViewToRootObject);
-    view.setSource(QUrl(QStringLiteral("qrc:/catalogue/") + scene));
-    if (view.status() != QQuickView::Ready) {
-        for (const QQmlError& error : view.errors())
-            std::fprintf(stderr, "%s\n", qPrintable(error.toString()));
-        return 1;
-    }
-    view.show();
-    wait(1500);
-    return view.grabWindow().save(QDir(outDir).filePath(picture)) ? 0 : 1;
-}
-
-// A race of a few riders around the rider, and a finished one of twelve.
-void feedRace(velomira::ridudegui::RaceCompetitors& race, int riders, bool finished)
-{
-    using namespace velomira::model;
-    using velomira::util::time::TimestampType;
-    const TimestampType start(std::chrono::seconds(1'700'000'000));
-    const Competitor me(1, QStringLiteral("Anna Maria Berg"), 61, QDate(2025, 3, 2), Qt::black, Competitor::THIS_RIDER);
-    const QStringList names{QStringLiteral("Jan van Dijk"),   QStringLiteral("Marco Rossi"),
-                            QStringLiteral("Anna Maria Berg"), QStringLiteral("Lena"),
-                            QStringLiteral("Tom O'Neill"),     QStringLiteral("Sofia Lindqvist-Andersson"),
-                            QStringLiteral("Kai"),             QStringLiteral("Yuki Tanaka"),
-                            QStringLiteral("Pierre Dupont"),   QStringLiteral("Ana Souza"),
-                            QStringLiteral("Mia Weber")};
-    std::vector<RankingLine> lines;
-    const int riderIndex = finished ? 9 : riders / 2;
-    for (int i = 0, other = 0; i < riders; ++i) {
-        const double gap = (i - riderIndex) * 17.3;
-        if (i == riderIndex) {
-            lines.push_back(RankingLine::createWithTimeDifferenceAndRankingNr(i + 1, me, {}, 0, 8200, 8.9, 214));
-            continue;
-        }
-        const auto type = other == 2 ? Competitor::RECORDED : other == 3 ? Competitor::PACER : Competitor::LIVE;
-        Competitor c(10 + other, names.value(other), other == 4 ? 0.5 : 58 + other * 3, QDate(2024, 9, 1 + other),
-                     colorForCompetitor(other), type);
-        c.setPacerDynamicWatts(220);
-        lines.push_back(RankingLine::createWithTimeDifferenceAndRankingNr(
-            i + 1, c, std::chrono::microseconds(qint64(gap * 1e6)), gap * 9, 8200 - gap * 9, 8.1 + other * 0.2, 200));
-        const double north = -gap * 0.00004;
-        race.setPositionForCompetitor(
-            c, RacePosition(start, 8200 - gap * 9, 900, 200, 8, GeoPosition(0, -1, QGeoCoordinate(46.5005 + north, 7.5005 + north * 0.6))),
-            RacePosition());
-        ++other;
-    }
-    race.setRanking(Ranking(me, lines));
-    race.setCurrentRaceTime(start);
-    race.setRaceFinished(finished);
-}
-
-int drawRidePanels(const QString& outDir)
-{
-    velomira::ridudegui::RaceCompetitors live;
-    velomira::ridudegui::RaceCompetitors finished;
-    feedRace(live, 5, false);
-    feedRace(finished, 12, true);
-    return drawPanelScene(outDir, QStringLiteral("LiveMapShot.qml"), QStringLiteral("ride-panels--live-map.png"))
-           + drawPanelScene(outDir, QStringLiteral("RidePanelsShot.qml"),
-                            QStringLiteral("ride-panels--ranking-cue-sheet-map.png"),
-                            {{QStringLiteral("raceCompetitors"), &live}, {QStringLiteral("finishedCompetitors"), &finished}});
-}
-
-} // namespace
-
 int drawCatalogStates(QApplication& app, const QString& outDir)
 {
     velomira::test::TestEnvironment environment;
@@ -325,5 +214,9 @@ int drawCatalogStates(QApplication& app, const QString& outDir)
                                  shotName(QStringLiteral("catalogue--") + state.state, state.themed, themeId));
         }
     }
-    return failures + drawRidePanels(outDir);
+    return failures;
 }
+
+[[maybe_unused]] const bool registered = addShots({QStringLiteral("catalog"), {}, drawCatalogStates});
+
+} // namespace

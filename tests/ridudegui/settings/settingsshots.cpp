@@ -1,5 +1,7 @@
-#include "settingsstates.h"
-#include "shotfiles.h"
+// The Settings page on each of its panes, over the panes' real back-ends and
+// a demo rider.
+#include "screenshots/shotfiles.h"
+#include "screenshots/shotregistry.h"
 
 #include "config/credentialstore.h"
 #include "config/profilesettings.h"
@@ -153,8 +155,6 @@ void scrollToEnd(QQuickItem* page, const QString& pane)
         flick->setProperty("contentY", std::max(0.0, flick->property("contentHeight").toReal() - flick->height()));
 }
 
-} // namespace
-
 int drawSettingsStates(QApplication& app, const QString& outDir)
 {
     static QTemporaryDir settingsDir;
@@ -223,4 +223,8 @@ int drawSettingsStates(QApplication& app, const QString& outDir)
     return failures;
 }
 
-#include "settingsstates.moc"
+[[maybe_unused]] const bool registered = addShots({QStringLiteral("settings"), {}, drawSettingsStates});
+
+} // namespace
+
+#include "settingsshots.moc"

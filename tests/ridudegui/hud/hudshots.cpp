@@ -1,4 +1,6 @@
-#include "hudstates.h"
+// The ride HUD: every preset with and without a workout, docked, in a column
+// and with a message.
+#include "screenshots/shotregistry.h"
 
 #include "config/activitymetrics.h"
 #include "config/measure.h"
@@ -7,11 +9,16 @@
 #include "ride/session/workoutplayer.h"
 #include "ridudegui/ridescene/ridehudcontrol.h"
 
+#include <QQmlContext>
 #include <QSettings>
 #include <QTemporaryDir>
 
-std::function<void(QQmlContext*, QObject*)> rideHud(const QString& preset, bool workout, bool docked, bool vertical,
-                                                    const QString& theme)
+namespace {
+
+// The ride HUD at a moment of a ride: the dial bar in a preset, placement and
+// theme, with or without a workout, over a still of the video.
+std::function<void(QQmlContext*, QObject*)> rideHud(const QString& preset, bool workout, bool docked,
+                                                    bool vertical = false, const QString& theme = {})
 {
     return [=](QQmlContext* context, QObject* owner) {
         using namespace std::chrono_literals;
@@ -59,3 +66,26 @@ std::function<void(QQmlContext*, QObject*)> rideHud(const QString& preset, bool 
         context->setContextProperty(QStringLiteral("hudWorkoutPlayer"), player);
     };
 }
+
+QList<State> hudStates()
+{
+    QList<State> list;
+    for (const QString& preset : {QStringLiteral("full"), QStringLiteral("essentials"), QStringLiteral("training"),
+                                 QStringLiteral("route")}) {
+        list << State{"ride-hud", preset + "-free-ride", "RideHud.qml", {}, false, false, rideHud(preset, false, false)};
+        list << State{"ride-hud", preset + "-workout", "RideHud.qml", {}, false, false, rideHud(preset, true, false)};
+    }
+    list << State{"ride-hud", "full-docked", "RideHud.qml", {}, false, false, rideHud("full", false, true)};
+    list << State{"ride-hud", "workout-docked-classic", "RideHud.qml", {}, false, false,
+                  rideHud("full", true, true, false, "classic")};
+    list << State{"ride-hud", "route-daylight-docked", "RideHud.qml", {}, false, false,
+                  rideHud("route", false, true, false, "daylight")};
+    list << State{"ride-hud", "vertical-with-message", "RideHud.qml",
+                  {{"message", "Coach activated at <b>200 W</b>"}, {"height", 720}}, false, false,
+                  rideHud("essentials", false, false, true, "classic")};
+    return list;
+}
+
+[[maybe_unused]] const bool registered = addShots({QStringLiteral("hud"), hudStates, {}});
+
+} // namespace

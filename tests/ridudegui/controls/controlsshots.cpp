@@ -1,0 +1,96 @@
+// The shared controls and the message dialog in their states.
+#include "screenshots/shotregistry.h"
+
+#include <QObject>
+#include <QQmlContext>
+#include <QTextDocument>
+
+#include <functional>
+
+namespace {
+
+// Stands in for the message-box model: same properties, no answer.
+class FakeMessageBox : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(int iconType MEMBER iconType CONSTANT)
+    Q_PROPERTY(QString title MEMBER title CONSTANT)
+    Q_PROPERTY(QString text MEMBER text CONSTANT)
+    Q_PROPERTY(QString informativeText MEMBER informativeText CONSTANT)
+    Q_PROPERTY(bool richText MEMBER richText CONSTANT)
+    Q_PROPERTY(QVariantList buttons MEMBER buttons CONSTANT)
+
+public:
+    int iconType = 1;
+    QString title;
+    QString text;
+    QString informativeText;
+    bool richText = false;
+    QVariantList buttons;
+    Q_INVOKABLE void clicked(int) {}
+};
+
+QVariantList buttons(std::initializer_list<std::pair<const char*, bool>> list)
+{
+    QVariantList result;
+    int value = 1;
+    for (const auto& [text, isDefault] : list)
+        result << QVariantMap{{"text", QString::fromUtf8(text)}, {"value", value++}, {"isDefault", isDefault}};
+    return result;
+}
+
+std::function<void(QQmlContext*, QObject*)> messageBox(int icon, const QString& title, const QString& text,
+                                                       const QString& info, const QVariantList& buttonList)
+{
+    return [=](QQmlContext* context, QObject* owner) {
+        auto* model = new FakeMessageBox;
+        model->setParent(owner);
+        model->iconType = icon;
+        model->title = title;
+        model->text = text;
+        model->informativeText = info;
+        model->richText = Qt::mightBeRichText(text) || Qt::mightBeRichText(info);
+        model->buttons = buttonList;
+        context->setContextProperty(QStringLiteral("msgbox"), model);
+    };
+}
+
+QList<State> controlsStates()
+{
+    const QString longText = QStringLiteral(
+        "The ride could not be saved to the activity database. Your ride is kept in the auto-save file and "
+        "will be offered again at the next start.");
+    QList<State> list;
+    list << State{"controls", "buttons", "Buttons.qml", {}, true, false, {}};
+    list << State{"controls", "inputs", "Inputs.qml", {}, true, false, {}};
+    list << State{"controls", "settings-card", "SettingsCard.qml", {}, true, false, {}};
+    list << State{"controls", "settings-card-narrow-stacked", "SettingsCard.qml", {{"cardWidth", 460}}, true,
+                  false, {}};
+    list << State{"controls", "icons", "Icons.qml", {}, true, false, {}};
+    list << State{"controls", "dropdown-open-and-tooltip", "Menus.qml", {}, true, false, {}};
+
+    const QVariantList okCancel = buttons({{"OK", true}, {"Cancel", false}});
+    list << State{"message-dialog", "shell-information", "ShellDialog.qml", {}, true, false,
+                  messageBox(1, "Ride saved", "Your ride was saved and will be uploaded.", "", okCancel)};
+    list << State{"message-dialog", "shell-warning-four-buttons", "ShellDialog.qml", {}, true, false,
+                  messageBox(2, "Unsaved changes", longText, "Choose what happens to the changes.",
+                             buttons({{"Save to the database", true}, {"Discard changes", false},
+                                      {"Keep editing", false}, {"Cancel", false}}))};
+    list << State{"message-dialog", "shell-critical-rich-link", "ShellDialog.qml", {}, true, false,
+                  messageBox(3, "Sensor problem",
+                             "The trainer <b>" + QStringLiteral("Garage <Kickr>").toHtmlEscaped()
+                                 + "</b> stopped answering. Check it in "
+                                   "<a href=\"velomira:settings/sensors\">Settings \u2192 Sensors</a>.",
+                             "<a href=\"https://www.velomira.com/help\">Help</a>", okCancel)};
+    list << State{"message-dialog", "shell-no-icon-plain", "ShellDialog.qml", {}, true, false,
+                  messageBox(0, "", "Plain text keeps <tags> & line breaks\nas typed.", "", okCancel)};
+    list << State{"message-dialog", "window-question", "WindowDialog.qml", {}, true, false,
+                  messageBox(4, "Quit", "Do you want to stop the ride?", "", buttons({{"Yes", true}, {"No", false}}))};
+    return list;
+}
+
+[[maybe_unused]] const bool registered = addShots({QStringLiteral("controls"), controlsStates, {}});
+
+} // namespace
+
+#include "controlsshots.moc"

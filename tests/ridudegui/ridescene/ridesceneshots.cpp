@@ -1,0 +1,297 @@
+// The ride scene at moments of a ride: messages, buffering, profiles with
+// competitors, the debug line, the queue, the ranking and a workout.
+#include "screenshots/shotregistry.h"
+
+#include "config/activitymetrics.h"
+#include "config/velomirasettings.h"
+#include "model/raceposition.h"
+#include "model/workout.h"
+#include "ride/session/workoutplayer.h"
+#include "ridudegui/panels/racecompetitors.h"
+#include "ridudegui/ridescene/ridehudcontrol.h"
+#include "ridudegui/ridescene/sceneobjects.h"
+
+#include <QImage>
+#include <QQmlContext>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QVideoFrame>
+#include <QVideoSink>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+
+namespace {
+
+// Stands in for the ride's video bridge: shows one still picture as the
+// video's frame once the scene hands over its video output.
+class StillVideoBridge : public QObject
+{
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE void setVideoOutput(QObject* output)
+    {
+        auto* sink = output ? output->property("videoSink").value<QVideoSink*>() : nullptr;
+        const QImage image = QImage(QStringLiteral(":/res/splash-screen.jpg")).convertToFormat(QImage::Format_ARGB32);
+        if (!sink || image.isNull())
+            return;
+        QVideoFrame frame(QVideoFrameFormat(image.size(), QVideoFrameFormat::Format_BGRA8888));
+        if (!frame.map(QVideoFrame::WriteOnly))
+            return;
+        for (int y = 0; y < image.height(); ++y)
+            std::memcpy(frame.bits(0) + y * frame.bytesPerLine(0), image.constScanLine(y), size_t(image.width()) * 4);
+        frame.unmap();
+        sink->setVideoFrame(frame);
+    }
+};
+
+// The ride scene at a moment of a ride: the controller in a given state,
+// read from settings of the catalogue's own.
+std::function<void(QQmlContext*, QObject*)> rideScene(bool controlsBelow,
+                                                      std::function<void(velomira::ridudegui::RideGuiControl&)> state)
+{
+    return [=](QQmlContext* context, QObject* owner) {
+        static QTemporaryDir settingsDir;
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
+        velomira::config::VelomiraSettings settings;
+        settings.setRideControlsPlacement(controlsBelow ? velomira::config::VelomiraSettings::BELOW_VIDEO : 0);
+        auto* control = new velomira::ridudegui::RideGuiControl(settings, owner);
+        state(*control);
+        auto* bridge = new StillVideoBridge;
+        bridge->setParent(owner);
+        context->setContextProperty(QStringLiteral("rideGuiControl"), control);
+        context->setContextProperty(QStringLiteral("videoPlayer"), bridge);
+        context->setContextProperty(QStringLiteral("workoutPlayerProperty"), nullptr);
+    };
+}
+
+// A race for the profile pictures: its competitors' places arrive once the
+// scene has bound the profiles to it, as the race thread's first update would.
+class DemoRace : public QObject
+{
+    Q_OBJECT
+
+public:
+    DemoRace(const velomira::model::Profile& profile, double riderDistance, QObject* parent) : QObject(parent)
+    {
+        using namespace velomira::model;
+        for (int i = 0; i < 12; ++i) {
+            const double d = riderDistance + (i - 6) * 90.0 + 400.0 * (i % 3 == 0 ? -1 : 0);
+            m_positions.push_back({Competitor(i + 1, QStringLiteral("Rider %1").arg(i), 70, QDate(),
+                                              colorForCompetitor(i), i == 4 ? Competitor::PACER : Competitor::RECORDED),
+                                   RacePosition({}, d, profile.altitudeForDistance(d), 220, 8.0, GeoPosition())});
+        }
+        QTimer::singleShot(150, this, [this] { emit currentCompetitorPositionsUpdated(m_positions); });
+    }
+
+signals:
+    void currentCompetitorPositionsUpdated(std::vector<velomira::model::CompetitorRacePosition> positions);
+
+private:
+    std::vector<velomira::model::CompetitorRacePosition> m_positions;
+};
+
+// The ride scene with the elevation profiles of a climb, the rider 6.2 km in
+// and the competitors around; over the video or docked below it.
+std::function<void(QQmlContext*, QObject*)> rideSceneWithProfiles(bool controlsBelow)
+{
+    return [=](QQmlContext* context, QObject* owner) {
+        rideScene(controlsBelow, [](velomira::ridudegui::RideGuiControl& control) {
+            control.setMainViewModeAsString(QStringLiteral("profileAndVideo"));
+            control.setProfileModeAsString(QStringLiteral("default"));
+        })(context, owner);
+        using namespace velomira::model;
+        std::vector<ProfileEntry> entries;
+        double altitude = 420.0;
+        for (int i = 0; i <= 1200; ++i) {
+            const double slope = 5.0 + 4.0 * std::sin(i / 90.0) + 2.5 * std::sin(i / 13.0);
+            entries.emplace_back(i * 10.0, slope, altitude);
+            altitude += 10.0 * slope / 100.0;
+        }
+        const Profile profile(ProfileType::SLOPE, entries);
+        const RealLifeVideoDetails details(3, "climb.vmrt", QStringLiteral("Demo climb"), "", "France",
+                                           QDate(2024, 5, 1), QUrl(), 4, 3600, false, 1, 4.0f, false, false,
+                                           RealLifeVideoFileType::WEB, QUrl(), false, RideType::ROAD, 25.0);
+        auto* ride = new velomira::ridudegui::RideWrapper(owner);
+        ride->setRlv(RealLifeVideo(details, {VideoInformation()},
+                                   {Course::createCompleteDistanceCourse(QStringLiteral("Full"), 12000.0)},
+                                   {DistanceMappingEntry(0.0, 0, 1.0)}, profile, {}, {}, {}));
+        auto* metrics = new velomira::config::ActivityMetrics(owner);
+        metrics->setDistanceOnTrack(6200.0);
+        metrics->setElevation(profile.altitudeForDistance(6200.0));
+        context->setContextProperty(QStringLiteral("rideWrapper"), ride);
+        context->setContextProperty(QStringLiteral("metrics"), metrics);
+        context->setContextProperty(QStringLiteral("raceCompetitors"), new DemoRace(profile, 6200.0, owner));
+    };
+}
+
+// A moment of a ride with everything on: the picture, the figures of the
+// ride so far, both profiles with the competitors, a lap summary in the
+// middle and a coach notice on top.
+std::function<void(QQmlContext*, QObject*)> rideSceneRiding()
+{
+    return [](QQmlContext* context, QObject* owner) {
+        rideSceneWithProfiles(false)(context, owner);
+        auto* control = qobject_cast<velomira::ridudegui::RideGuiControl*>(
+            context->contextProperty(QStringLiteral("rideGuiControl")).value<QObject*>());
+        auto* metrics = qobject_cast<velomira::config::ActivityMetrics*>(
+            context->contextProperty(QStringLiteral("metrics")).value<QObject*>());
+        if (!control || !metrics)
+            return;
+        using namespace std::chrono_literals;
+        control->setMainViewModeAsString(QStringLiteral("all"));
+        control->displayMessage(QStringLiteral("Lap 3 \u2014 04:12<br>1.52 km at 21.7 km/h<br>"
+                                               "Avg 214 W (3.1 W/kg) \u00b7 88 rpm \u00b7 142 bpm"));
+        control->displayTopMessageWithTimeout(QStringLiteral("Coach activated at 200W"), 1h);
+        metrics->speedMeasure()->setCurrentValue(6.0);
+        metrics->powerMeasure()->setCurrentValue(228);
+        metrics->cadenceMeasure()->setCurrentValue(86);
+        metrics->heartRateMeasure()->setCurrentValue(148);
+        metrics->setDistanceTravelled(6200);
+        metrics->setSlope(6.4);
+        metrics->setRideDurationString(QStringLiteral("00:31:48"));
+        metrics->setLapDurationString(QStringLiteral("00:04:12"));
+    };
+}
+
+QList<State> rideSceneStates()
+{
+    using velomira::ridudegui::RideGuiControl;
+    using namespace std::chrono_literals;
+    QList<State> list;
+    list << State{"ride-scene", "warm-up-with-top-message", "RideScene.qml", {}, false, true,
+                  rideScene(false, [](RideGuiControl& control) {
+                      control.displayMessage(QStringLiteral("Warming up<br><br>To end warming up, stop cycling<br>or "
+                                                            "press SPACE BAR<br>12"));
+                      control.displayTopMessageWithTimeout(QStringLiteral("Coach activated at 200W"), 1h);
+                      control.setQueueBadgeText(QStringLiteral("Segment 2 of 3"));
+                  })};
+    list << State{"ride-scene", "buffering", "RideScene.qml", {}, false, true,
+                  rideScene(false, [](RideGuiControl& control) {
+                      control.displayBufferingMessage(QStringLiteral("Buffering Video"));
+                      control.setInitialBufferingPercentage(45);
+                  })};
+    list << State{"ride-scene", "controls-below-finish-and-warning", "RideScene.qml", {}, false, true,
+                  rideScene(true, [](RideGuiControl& control) {
+                      control.displayMessage(QStringLiteral(
+                          "Ride Finished in 00:42:17 <br>Your position in the overall leaderboard: 4 of 27<br><br>"
+                          "Continue cycling to perform cooling down.<br>Press ESC or stop cycling to end ride.<br>"));
+                      control.displayTopMessage(QStringLiteral(
+                          "Download buffer is low or empty.<br>Please continue cycling while Velomira tries to "
+                          "download the video.<br>If this problem persists, consider downloading the ride or "
+                          "disabling<br>1080P video in Settings \u2192 Videos."));
+                  })};
+    list << State{"ride-scene", "only-video-help", "RideScene.qml", {{"helpShown", true}}, false, true,
+                  rideScene(false, [](RideGuiControl& control) {
+                      control.setMainViewModeAsString(QStringLiteral("onlyVideo"));
+                  })};
+    list << State{"ride-scene", "context-menu", "RideScene.qml", {{"menuOpen", true}}, false, true,
+                  rideScene(false, [](RideGuiControl&) {})};
+    list << State{"ride-scene", "profiles-over-video", "RideScene.qml", {}, false, true, rideSceneWithProfiles(false)};
+    list << State{"ride-scene", "profiles-docked", "RideScene.qml", {}, false, true, rideSceneWithProfiles(true)};
+    list << State{"ride-scene", "debug-line", "RideScene.qml", {{"debugShown", true}}, false, true,
+                  rideScene(false, [](RideGuiControl& control) {
+                      control.debugItemObject()->setDownloadBuffer(87);
+                      control.debugItemObject()->setFrameBuffer(64);
+                      control.debugItemObject()->setDownloadKbps(23500);
+                      control.debugItemObject()->setPlayingKbps(45000);
+                      control.debugItemObject()->setFrameRate(30);
+                  })};
+    list << State{"ride-scene", "queue-badge", "RideScene.qml", {}, false, true,
+                  rideScene(false, [](RideGuiControl& control) {
+                      control.setQueueBadgeText(QStringLiteral("Segment 2 of 3"));
+                      control.setQueueTotalsShown(true);
+                  })};
+    list << State{"ride-scene", "queue-boundary-card", "RideScene.qml", {}, false, true,
+                  rideScene(false, [](RideGuiControl& control) {
+                      control.setQueueBadgeText(QStringLiteral("Segment 1 of 3"));
+                      control.showQueueBoundary(QStringLiteral("Segment 1 of 3 finished"),
+                                                QStringLiteral("12.40 km in 0:25:10 \u00b7 avg 215 W"),
+                                                QStringLiteral("Next: Col du Galibier \u2014 Full course (18.1 km)"), 5,
+                                                true);
+                  })};
+    list << State{"ride-scene", "riding-figures-lap-and-coach", "RideScene.qml", {}, false, true, rideSceneRiding()};
+    return list;
+}
+
+// The ride scene's panels: the ranking of a race on a plain ride, and on a
+// workout ride the cue sheet, the workout strip and the workout's texts.
+std::function<void(QQmlContext*, QObject*)> rideSceneWithRanking()
+{
+    return [](QQmlContext* context, QObject* owner) {
+        rideScene(false, [](velomira::ridudegui::RideGuiControl& control) {
+            control.setMainViewModeAsString(QStringLiteral("dialsAndVideo"));
+            control.setMapModeAsString(QStringLiteral("off"));
+        })(context, owner);
+        using namespace velomira::model;
+        auto* race = new velomira::ridudegui::RaceCompetitors(owner);
+        const QStringList names{"Anna", "Ben", "Chloe", "You", "Dario", "Eva", "Finn"};
+        std::vector<RankingLine> lines;
+        Competitor me;
+        for (int i = 0; i < names.size(); ++i) {
+            const Competitor rider(i + 1, names[i], 70, QDate(2024, 5, 1), colorForCompetitor(i),
+                                   i == 3 ? Competitor::THIS_RIDER : Competitor::LIVE);
+            if (i == 3)
+                me = rider;
+            lines.push_back(RankingLine::createWithoutTimeDifferenceWithRankingNr(i + 1, rider, 6400.0 - i * 120.0,
+                                                                                  8.5, 230 - i * 6));
+        }
+        race->setRanking(Ranking(me, lines));
+        context->setContextProperty(QStringLiteral("raceCompetitors"), race);
+    };
+}
+
+std::function<void(QQmlContext*, QObject*)> rideSceneWithWorkout()
+{
+    return [](QQmlContext* context, QObject* owner) {
+        rideScene(false, [](velomira::ridudegui::RideGuiControl& control) {
+            control.setWorkoutPlayerPresent(true);
+            control.setMainViewModeAsString(QStringLiteral("profileAndVideo"));
+            control.setProfileModeAsString(QStringLiteral("workout"));
+        })(context, owner);
+        using namespace std::chrono_literals;
+        using velomira::model::Interval;
+        const auto steady = [](std::chrono::seconds duration, double power, int cadence, const QString& message) {
+            return Interval::createSteadyStateInterval(duration, power, Interval::RELATIVE, cadence,
+                                                       message.isEmpty() ? std::vector<velomira::model::WorkoutMessage>{}
+                                                                         : std::vector<velomira::model::WorkoutMessage>{
+                                                                               {0s, 3600s, message}});
+        };
+        auto* player = new velomira::ride::WorkoutPlayer(
+            velomira::model::Workout::createLocalWorkout(
+                "Sweet spot", "", "", {},
+                {steady(600s, 0.55, 0, {}), steady(480s, 0.9, 90, QStringLiteral("Hold it <b>steady</b>")),
+                 steady(120s, 0.5, 0, {}), steady(480s, 0.9, 90, {}),
+                 Interval::createRampInterval(300s, 0.6, 0.4, Interval::RELATIVE, 0, {})},
+                {}),
+            250, owner);
+        player->setActivityDuration(std::chrono::microseconds(742'500'000));
+        auto* metrics = new velomira::config::ActivityMetrics(owner);
+        metrics->powerMeasure()->setCurrentValue(221);
+        context->setContextProperty(QStringLiteral("metrics"), metrics);
+        context->setContextProperty(QStringLiteral("workoutPlayerProperty"), player);
+    };
+}
+
+QList<State> rideScenePanelStates()
+{
+    QList<State> list;
+    list << State{"ride-scene", "race-ranking", "RideScene.qml", {}, false, true, rideSceneWithRanking()};
+    list << State{"ride-scene", "workout-strip-cue-sheet-message", "RideScene.qml", {}, false, true,
+                  rideSceneWithWorkout()};
+    return list;
+}
+
+QList<State> rideSceneAllStates()
+{
+    return rideSceneStates() + rideScenePanelStates();
+}
+
+[[maybe_unused]] const bool registered = addShots({QStringLiteral("ridescene"), rideSceneAllStates, {}});
+
+} // namespace
+
+#include "ridesceneshots.moc"

@@ -1,0 +1,28 @@
+#include "shotregistry.h"
+
+#include <algorithm>
+
+namespace {
+
+// Filled by the static initialisers of the screens' files, whatever their order.
+QList<ShotGroup>& groups()
+{
+    static QList<ShotGroup> list;
+    return list;
+}
+
+} // namespace
+
+bool addShots(ShotGroup group)
+{
+    groups().append(std::move(group));
+    return true;
+}
+
+QList<ShotGroup> shotGroups()
+{
+    QList<ShotGroup> list = groups();
+    std::stable_sort(list.begin(), list.end(),
+                     [](const ShotGroup& a, const ShotGroup& b) { return a.name < b.name; });
+    return list;
+}

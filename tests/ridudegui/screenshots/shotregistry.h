@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+
+class QApplication;
+class QObject;
+class QQmlContext;
+
+// Puts a state's back-ends (parented to owner) into the scene's context before it loads.
+using StateSetup = std::function<void(QQmlContext*, QObject* owner)>;
+
+// One picture, or one per colour theme when themed: a scene of the catalogue
+// ("qrc:/catalogue/<scene>") with its initial properties, saved as
+// "<screen>--<state>[--<theme>].png". States with shader effects need the
+// OpenGL pass.
+struct State
+{
+    QString screen;
+    QString state;
+    QString scene;
+    QVariantMap properties;
+    bool themed = true;
+    bool needsGl = false;
+    StateSetup setup;
+};
+
+// A screen's pictures: states drawn as scenes, and a drawer of its own for
+// pages that need more than a scene (it saves its pictures and returns how
+// many it could not draw). --only picks a drawer by the group's name.
+struct ShotGroup
+{
+    QString name;
+    std::function<QList<State>()> states;
+    std::function<int(QApplication&, const QString& outDir)> draw;
+};
+
+// Each screen's test folder adds its group from a static initialiser:
+//   const bool registered = addShots({"home", homeStates, {}});
+bool addShots(ShotGroup group);
+
+// The groups by name, so the pictures come in the same order every run.
+QList<ShotGroup> shotGroups();

@@ -1,0 +1,226 @@
+// The set-up dialogs in their states: sensor configuration, the Bluetooth
+// and video tests, the first-run wizard, the terms and the sign-in dialog.
+#include "screenshots/shotregistry.h"
+
+#include "ridudegui/setup/termsandconditionsdialogbackend.h"
+
+#include <QQmlContext>
+#include <QStringList>
+
+#include <functional>
+
+namespace {
+
+// Stands in for the sign-in dialog's back-end: same properties, no sign-in.
+class FakeLoginDialog : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString statusText MEMBER statusText CONSTANT)
+    Q_PROPERTY(bool signInButtonEnabled MEMBER signInButtonEnabled CONSTANT)
+    Q_PROPERTY(bool okButtonEnabled MEMBER okButtonEnabled CONSTANT)
+
+public:
+    QString statusText;
+    bool signInButtonEnabled = true;
+    bool okButtonEnabled = true;
+    Q_INVOKABLE void signInWithGoogle() {}
+    Q_INVOKABLE void signInWithApple() {}
+    Q_INVOKABLE void requestClose() {}
+};
+
+std::function<void(QQmlContext*, QObject*)> terms(bool agreed)
+{
+    return [=](QQmlContext* context, QObject* owner) {
+        auto* backend = new velomira::ridudegui::TermsAndConditionsDialogBackend(owner);
+        backend->setAgreed(agreed);
+        context->setContextProperty(QStringLiteral("tac"), backend);
+    };
+}
+
+std::function<void(QQmlContext*, QObject*)> signIn(const QString& status, bool signInEnabled)
+{
+    return [=](QQmlContext* context, QObject* owner) {
+        auto* backend = new FakeLoginDialog;
+        backend->setParent(owner);
+        backend->statusText = status;
+        backend->signInButtonEnabled = signInEnabled;
+        context->setContextProperty(QStringLiteral("loginDialog"), backend);
+    };
+}
+
+QList<State> setupStates()
+{
+    QList<State> list;
+    // Sensor configuration dialog: a plain map stands in for its back-end.
+    const auto sensorConfig = [](const QVariantMap& changes) {
+        return [=](QQmlContext* context, QObject*) {
+            QVariantMap m{{"configurationName", "Garage"}, {"saveButtonEnabled", true},
+                          {"antUsbStickVisible", true}, {"antUsbStickStatusText", "Found"},
+                          {"smartTrainerOptions", QStringList{"Don't use", "[BLE] Garage <i>Trainer</i>  -  C0:FF:EE:00:00:02",
+                                                              "[BLE] Garage <i>Trainer</i>  -  C0:FF:EE:00:00:02  (Tacx road feel)"}},
+                          {"powerMeterOptions", QStringList{"Don't use", "[BLE] Garage <i>Trainer</i>  -  C0:FF:EE:00:00:02",
+                                                            "Wahoo Fitness - ANT+ Id: 4242 (Smart Trainer)"}},
+                          {"cadenceOptions", QStringList{"Don't use", "[ANT+] 31"}},
+                          {"speedOptions", QStringList{"Searching…"}},
+                          {"heartRateOptions", QStringList{"Don't use", "[BLE] Chest <b>Strap</b>  -  C0:FF:EE:00:00:01"}},
+                          {"smartTrainerIndex", 0}, {"powerMeterIndex", 1}, {"cadenceIndex", 1}, {"speedIndex", 0},
+                          {"heartRateIndex", 1}, {"trainerSuggestionName", "Garage <i>Trainer</i>"},
+                          {"fixedPowerVisible", true}, {"simulationMode", "direct"}, {"directPowerEnabled", true},
+                          {"virtualPowerEnabled", false},
+                          {"virtualPowerTooltip", "No virtual power needed, because a power sensor is paired."},
+                          {"fixedPower", 100}, {"virtualPowerOptions", QStringList{"Generic Fluid Trainer"}},
+                          {"virtualPowerIndex", 0}, {"wheelOverride", false},
+                          {"wheelCircumferenceOptions", QStringList{"20-622 (700x20C) 2086 mm"}},
+                          {"wheelCircumferenceIndex", 0}, {"customWheelSize", 2096}, {"wheelControlsVisible", false},
+                          {"wheelOverrideEnabled", false}, {"overwriteName", ""}, {"saveBlockedReason", ""}};
+            for (auto it = changes.cbegin(); it != changes.cend(); ++it)
+                m.insert(it.key(), it.value());
+            context->setContextProperty(QStringLiteral("addSensorConfig"), m);
+            context->setContextProperty(QStringLiteral("addSensorConfigTitle"),
+                                        QStringLiteral("Create New Sensor Configuration"));
+        };
+    };
+    list << State{"sensor-config", "without-back-end", "SensorConfigDialog.qml", {}, true, false, {}};
+    list << State{"sensor-config", "paired-with-suggestion", "SensorConfigDialog.qml", {}, true, false,
+                  sensorConfig({})};
+    list << State{"sensor-config", "virtual-wheel-override", "SensorConfigDialog.qml", {}, false, false,
+                  sensorConfig({{"powerMeterIndex", 0}, {"trainerSuggestionName", ""}, {"simulationMode", "virtual"},
+                                {"directPowerEnabled", false}, {"virtualPowerEnabled", true}, {"virtualPowerTooltip", ""},
+                                {"speedOptions", QStringList{"Don't use", "[ANT+] 8"}}, {"speedIndex", 1},
+                                {"wheelControlsVisible", true}, {"wheelOverrideEnabled", true}, {"wheelOverride", true},
+                                {"customWheelSize", 2105}})};
+    list << State{"sensor-config", "asks-before-replacing", "SensorConfigDialog.qml", {}, false, false,
+                  sensorConfig({{"overwriteName", "Garage"}})};
+    list << State{"sensor-config", "no-fixed-power-right-short-window", "SensorConfigDialog.qml",
+                  {{"overlayHeight", 560}}, false, false,
+                  sensorConfig({{"powerMeterIndex", 0}, {"trainerSuggestionName", ""}, {"simulationMode", "fixed"},
+                                {"directPowerEnabled", false}, {"fixedPowerVisible", false},
+                                {"saveButtonEnabled", false},
+                                {"saveBlockedReason", "Choose a power meter, smart trainer or speed sensor: fixed "
+                                                      "power is not available for your account"}})};
+
+    // Bluetooth test bench: a plain map stands in for its back-end.
+    const auto bleScan = [](const QVariantMap& changes) {
+        return [=](QQmlContext* context, QObject*) {
+            QVariantList devices;
+            for (const char* text : {"Garage <b>Trainer</b>  —  C0:FF:EE:00:00:02", "Strap  —  C0:FF:EE:00:00:01",
+                                     "(unnamed)  —  C0:FF:EE:00:00:03"})
+                devices << QVariantMap{{"displayText", QString::fromUtf8(text)}, {"address", ""}};
+            QVariantMap m{{"modeOptions", QVariantList{"Fitness Sensors", "Heart Rate", "Power", "Speed & Cadence",
+                                                       "Smart Trainer (FTMS)"}},
+                          {"currentMode", 0}, {"showAll", false},
+                          {"statusText", "Connected — subscribed to FTMS characteristics."},
+                          {"scanButtonEnabled", true}, {"connectButtonEnabled", false},
+                          {"disconnectButtonEnabled", true}, {"devices", devices}, {"currentDeviceIndex", 0},
+                          {"bpmValue", "128"}, {"powerValue", "212"}, {"cadenceValue", "88"}, {"speedValue", "31.4"},
+                          {"wheelRpmValue", "—"}, {"distanceValue", "12650"}, {"elapsedValue", "1534"},
+                          {"ftmsControlVisible", true}, {"ftmsControlEnabled", true}};
+            for (auto it = changes.cbegin(); it != changes.cend(); ++it)
+                m.insert(it.key(), it.value());
+            context->setContextProperty(QStringLiteral("bleScan"), m);
+        };
+    };
+    list << State{"ble-test", "without-back-end", "BleScanDialog.qml", {}, false, false, {}};
+    list << State{"ble-test", "trainer-connected", "BleScanDialog.qml", {}, true, false, bleScan({})};
+    list << State{"ble-test", "refused-long-status", "BleScanDialog.qml", {}, false, false,
+                  bleScan({{"disconnectButtonEnabled", false}, {"connectButtonEnabled", true},
+                           {"ftmsControlVisible", false}, {"currentDeviceIndex", 1},
+                           {"statusText", "“Strap” is already connected through your active Sensor "
+                                          "Configuration, and Bluetooth LE allows only one connection per device. "
+                                          "To test it here, switch to a configuration without it in Settings → "
+                                          "Sensors, then reopen this dialog."}})};
+    // Video settings test: a plain map stands in for its back-end.
+    const auto downloadTest = [](const QVariantMap& changes) {
+        return [=](QQmlContext* context, QObject*) {
+            QVariantMap m{{"startButtonEnabled", false}, {"okButtonEnabled", false},
+                          {"currentDownloadRegionText", "North America"}, {"currentSpeedText", "18342 kb/s"},
+                          {"testProgressPercent", 45}, {"europeSpeedText", "48210 kb/s"},
+                          {"northAmericaSpeedText", "18342 kb/s"}, {"bestDownloadRegionText", "-"},
+                          {"decodingStatusText", ""}, {"decodingProgressPercent", 0}, {"decodingSpeedText", "-"},
+                          {"optimalVideoQualityText", "-"}};
+            for (auto it = changes.cbegin(); it != changes.cend(); ++it)
+                m.insert(it.key(), it.value());
+            context->setContextProperty(QStringLiteral("downloadTest"), m);
+        };
+    };
+    const QVariantMap downloadDone{{"currentSpeedText", "21507 kb/s"}, {"northAmericaSpeedText", "21507 kb/s"},
+                                   {"testProgressPercent", 100},
+                                   {"bestDownloadRegionText", "<b>Europe @ 48210 kb/s</b>"}};
+    QVariantMap decodingDone = downloadDone;
+    decodingDone.insert({{"startButtonEnabled", true}, {"okButtonEnabled", true}, {"decodingStatusText", "Ready"},
+                         {"decodingProgressPercent", 100}, {"decodingSpeedText", "87 frames per second"},
+                         {"optimalVideoQualityText", "1080 HD"}});
+    QVariantMap decodingFailed = downloadDone;
+    decodingFailed.insert({{"startButtonEnabled", true}, {"decodingProgressPercent", 0},
+                           {"decodingStatusText", "The test video could not be decoded"}});
+    list << State{"video-test", "without-back-end", "DownloadTestDialog.qml", {}, false, false, {}};
+    list << State{"video-test", "downloading", "DownloadTestDialog.qml", {}, true, false, downloadTest({})};
+    list << State{"video-test", "complete", "DownloadTestDialog.qml", {}, true, false, downloadTest(decodingDone)};
+    list << State{"video-test", "decoding-failed", "DownloadTestDialog.qml", {}, false, false,
+                  downloadTest(decodingFailed)};
+    list << State{"video-test", "servers-unreachable-short-window", "DownloadTestDialog.qml",
+                  {{"overlayHeight", 560}}, false, false,
+                  downloadTest({{"startButtonEnabled", true}, {"currentDownloadRegionText", ""},
+                                {"currentSpeedText", "Unable to reach the Velomira server. Check your connection "
+                                                     "and try again."},
+                                {"testProgressPercent", 0}, {"europeSpeedText", "-"},
+                                {"northAmericaSpeedText", "-"}})};
+    // First-run wizard: each page, over a plain map standing in for its back-end.
+    const auto wizard = [](const QVariantMap& changes) {
+        return [=](QQmlContext* context, QObject*) {
+            QVariantMap m{{"unitSystem", "Metric"}, {"riderWeight", 75.0}, {"bikeWeight", 8.0},
+                          {"weightSuffix", " kg"}, {"riderWeightMin", 40}, {"riderWeightMax", 200},
+                          {"bikeWeightMin", 5}, {"bikeWeightMax", 25},
+                          {"sensorSummaryHtml", "<p><b>Saved configurations:</b></p>&bull; Garage &lt;Kickr&gt;<br/>"
+                                                "&bull; Road bike + HR strap<p>You can edit or add more from "
+                                                "Settings → Sensors after the wizard.</p>"},
+                          {"networkSummaryHtml", "<p><b>Current settings:</b><br/>Download region: Europe<br/>Video "
+                                                 "quality: 1080 HD</p><p><i>Click <b>Run Test</b> above to "
+                                                 "auto-detect optimal settings, or skip to keep these values.</i></p>"},
+                          {"controlsBelowVideo", true}, {"poiEnabled", true}, {"powerZoneEnabled", false},
+                          {"mapModeIndex", 1}, {"mapModeOptions", QStringList{"Off (no map)", "Outdoor map"}}};
+            for (auto it = changes.cbegin(); it != changes.cend(); ++it)
+                m.insert(it.key(), it.value());
+            context->setContextProperty(QStringLiteral("wizard"), m);
+        };
+    };
+    const char* wizardPages[] = {"welcome", "rider-profile", "sensors", "network-video", "ride-display", "done"};
+    for (int page = 0; page < 6; ++page)
+        list << State{"setup-wizard", wizardPages[page], "FirstRunWizard.qml", {{"page", page}}, page < 2, false,
+                      wizard({})};
+    list << State{"setup-wizard", "rider-profile-imperial", "FirstRunWizard.qml", {{"page", 1}}, false, false,
+                  wizard({{"unitSystem", "Imperial"}, {"riderWeight", 75 * 2.20462262}, {"bikeWeight", 8 * 2.20462262},
+                          {"weightSuffix", " lbs"}, {"riderWeightMin", 88}, {"riderWeightMax", 440},
+                          {"bikeWeightMin", 11}, {"bikeWeightMax", 55}})};
+    list << State{"setup-wizard", "sensors-none-yet", "FirstRunWizard.qml", {{"page", 2}}, false, false,
+                  wizard({{"sensorSummaryHtml", "<i>No sensor configurations yet. Click <b>Configure Sensors</b> "
+                                                "above, or skip this step (you can always set sensors up later "
+                                                "from Settings → Sensors).</i>"}})};
+    list << State{"setup-wizard", "rider-profile-without-back-end", "FirstRunWizard.qml", {{"page", 1}}, false,
+                  false, {}};
+    list << State{"setup-wizard", "ride-display-compact-overlay", "FirstRunWizard.qml",
+                  {{"page", 4}, {"overlayWidth", 700}, {"overlayHeight", 560}}, false, false, wizard({})};
+    list << State{"setup-wizard", "done-own-window", "FirstRunWizard.qml",
+                  {{"page", 5}, {"card", false}, {"overlayWidth", 640}, {"overlayHeight", 560}}, false, false,
+                  wizard({})};
+    list << State{"setup-wizard", "welcome-narrow-overlay", "FirstRunWizard.qml",
+                  {{"page", 0}, {"overlayWidth", 240}, {"overlayHeight", 700}}, false, false, wizard({})};
+    list << State{"terms", "not-agreed", "TermsDialog.qml", {}, true, false, terms(false)};
+    list << State{"terms", "agreed", "TermsDialog.qml", {}, true, false, terms(true)};
+    list << State{"sign-in", "idle", "SignInDialog.qml", {}, true, false, signIn({}, true)};
+    list << State{"sign-in", "signing-in", "SignInDialog.qml", {}, true, false,
+                  signIn(QStringLiteral("Performing sign in a web browser window."), false)};
+    list << State{"sign-in", "timed-out", "SignInDialog.qml", {}, true, false,
+                  signIn(QStringLiteral("Sign-in didn't complete. You can try again, or close this window and sign "
+                                        "in later."),
+                         true)};
+    list << State{"sign-in", "done", "SignInDialog.qml", {}, true, false,
+                  signIn(QStringLiteral("Signing in complete, this dialog will close automatically."), false)};
+    return list;
+}
+
+[[maybe_unused]] const bool registered = addShots({QStringLiteral("setup"), setupStates, {}});
+
+} // namespace
+
+#include "setupshots.moc"

@@ -1,0 +1,164 @@
+// The application window on each section's page and in its banners' states,
+// the navigation rail and the splash scene.
+#include "shellshots.h"
+
+#include "screenshots/shotfiles.h"
+#include "training/trainingshots.h"
+
+#include "config/themes.h"
+#include "ridudegui/controls/qmlmodule.h"
+#include "tests/support/testenvironment.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickWindow>
+
+#include <cstdio>
+
+namespace {
+
+class FakeSplash : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString message MEMBER message CONSTANT)
+    Q_PROPERTY(QString version MEMBER version CONSTANT)
+
+public:
+    QString message;
+    QString version = QStringLiteral("1.2.3.4");
+};
+
+std::function<void(QQmlContext*, QObject*)> splash(const QString& message, bool present = true)
+{
+    return [=](QQmlContext* context, QObject* owner) {
+        if (!present)
+            return;
+        auto* model = new FakeSplash;
+        model->setParent(owner);
+        model->message = message;
+        context->setContextProperty(QStringLiteral("splash"), model);
+    };
+}
+
+QString pictureDataUrl()
+{
+    QImage image(200, 100, QImage::Format_ARGB32);
+    QPainter painter(&image);
+    painter.fillRect(0, 0, 100, 100, QColor("#e06030"));
+    painter.fillRect(100, 0, 100, 100, QColor("#3070e0"));
+    painter.setBrush(QColor("#ffd040"));
+    painter.drawEllipse(QPoint(100, 50), 30, 30);
+    painter.end();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+}
+
+// What the rail's account button reads.
+class FakeAccount : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool isLoggedIn MEMBER isLoggedIn CONSTANT)
+    Q_PROPERTY(QString userName MEMBER userName CONSTANT)
+    Q_PROPERTY(QString userPictureDataUrl MEMBER userPictureDataUrl CONSTANT)
+
+public:
+    bool isLoggedIn = true;
+    QString userName = QStringLiteral("Sam Rider");
+    QString userPictureDataUrl;
+};
+
+QList<std::function<QList<ShellState>()>>& addedStates()
+{
+    static QList<std::function<QList<ShellState>()>> list;
+    return list;
+}
+
+int drawShellStates(QApplication& app, const QString& outDir)
+{
+    // The window's pages keep what they remember in settings of the catalogue's own.
+    velomira::test::TestEnvironment environment;
+    QList<ShellState> states{
+        {"rides-empty-page", {{"normalPage", 0}}, true},
+        {"home-empty-page", {{"normalPage", 3}}, false},
+        {"challenges-empty-page", {{"normalPage", 4}}, false},
+        {"settings-page", {{"normalPage", 6}}, false},
+        {"ride-start-from-home", {{"normalPage", 1}, {"originPage", 3}}, false},
+        {"offline-and-picking-a-road", {{"normalPage", 0}, {"offline", true}, {"trainingPick", true}}, false},
+        {"signed-out", {{"normalPage", 3}}, false, false},
+    };
+    for (const auto& more : addedStates())
+        states << more();
+    int failures = 0;
+    const auto& themes = velomira::config::availableThemes();
+    for (const ShellState& state : states) {
+        const int themeCount = state.themed ? int(themes.size()) : 1;
+        for (int t = 0; t < themeCount; ++t) {
+            const QByteArray themeId = state.themed ? themes.at(t).id : velomira::config::defaultThemeId();
+            velomira::config::applyTheme(app, themeId);
+            QObject owner;
+            FakeTraining training;
+            FakeAccount account;
+            account.isLoggedIn = state.signedIn;
+            QQmlApplicationEngine engine;
+            velomira::ridudegui::prepareQmlEngine(engine);
+            engine.rootContext()->setContextProperty(QStringLiteral("trainingBackend"), &training);
+            engine.rootContext()->setContextProperty(QStringLiteral("account"), &account);
+            engine.rootContext()->setContextProperty(QStringLiteral("shellStartWindowed"), true);
+            if (state.setup)
+                state.setup(engine.rootContext(), &owner);
+            engine.setInitialProperties(state.properties);
+            engine.load(QUrl(velomira::ridudegui::qmlFileUrl(QStringLiteral("MainWindowShell.qml"))));
+            auto* window = engine.rootObjects().isEmpty() ? nullptr
+                                                          : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+            if (!window) {
+                std::fprintf(stderr, "shell: %s did not load\n", qPrintable(state.state));
+                ++failures;
+                continue;
+            }
+            wait(400);
+            if (state.act)
+                state.act(window);
+            failures += saveShot(window->grabWindow(), outDir,
+                                 shotName(QStringLiteral("shell--") + state.state, state.themed, themeId));
+            window->close();
+        }
+    }
+    return failures;
+}
+
+QList<State> shellStates()
+{
+    QList<State> list;
+    list << State{"rail", "full", "Rail.qml", {}, true, false, {}};
+    list << State{"rail", "compact", "Rail.qml", {{"railHeight", 560}}, true, false, {}};
+    list << State{"rail", "short-window-scrolls", "Rail.qml", {{"railHeight", 300}}, true, false, {}};
+    list << State{"rail", "signed-out-no-lights", "Rail.qml",
+                  {{"signedIn", false}, {"lightCount", 0}, {"page", 0}}, true, false, {}};
+    list << State{"rail", "account-shown", "Rail.qml", {{"accountShown", true}}, true, false, {}};
+    list << State{"rail", "theme-menu-open", "Rail.qml", {{"openThemeMenu", true}}, true, false, {}};
+    list << State{"rail", "with-picture", "Rail.qml", {{"picture", pictureDataUrl()}}, true, true, {}};
+    list << State{"splash", "starting", "Splash.qml", {}, false, false, splash("Signing in")};
+    list << State{"splash", "long-message-elided", "Splash.qml", {}, false, false,
+                  splash("Importing the ride catalogue and downloading control files for every ride")};
+    list << State{"splash", "without-host", "Splash.qml", {}, false, false, splash({}, false)};
+    return list;
+}
+
+[[maybe_unused]] const bool registered = addShots({QStringLiteral("shell"), shellStates, drawShellStates});
+
+} // namespace
+
+bool addShellStates(std::function<QList<ShellState>()> states)
+{
+    addedStates().append(std::move(states));
+    return true;
+}
+
+#include "shellshots.moc"
