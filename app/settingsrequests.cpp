@@ -235,20 +235,28 @@ void wireIntegrations(ApplicationState& state, MainWindow& window, IntegrationsP
             client->performAuthorization();
         });
     }
-    const std::tuple<QString, void (IntegrationsPaneBackend::*)(), void (IntegrationsPaneBackend::*)()> disconnects[] = {
-        {QStringLiteral("Strava"), &IntegrationsPaneBackend::requestStravaDisconnectConfirm,
-         &IntegrationsPaneBackend::confirmStravaDisconnect},
-        {QStringLiteral("TrainingPeaks"), &IntegrationsPaneBackend::requestTrainingPeaksDisconnectConfirm,
-         &IntegrationsPaneBackend::confirmTrainingPeaksDisconnect},
-        {QStringLiteral("intervals.icu"), &IntegrationsPaneBackend::requestIntervalsIcuDisconnectConfirm,
-         &IntegrationsPaneBackend::confirmIntervalsIcuDisconnect}};
-    for (const auto& [name, request, confirm] : disconnects) {
-        QObject::connect(pane, request, pane, [&window, pane, name = name, confirm = confirm] {
-            if (velomira::ui::question(&window, QObject::tr("Disconnect %1").arg(name),
-                                       QObject::tr("Disconnect Velomira from %1?").arg(name),
-                                       velomira::ui::Yes | velomira::ui::No)
+    struct Disconnector
+    {
+        void (IntegrationsPaneBackend::*request)();
+        void (IntegrationsPaneBackend::*confirm)();
+        QString title;
+        QString question;
+    };
+    const Disconnector disconnects[] = {
+        {&IntegrationsPaneBackend::requestStravaDisconnectConfirm, &IntegrationsPaneBackend::confirmStravaDisconnect,
+         text("Disconnect from Strava"), text("Disconnect from Strava?<br>Your rides will no longer upload to Strava.")},
+        {&IntegrationsPaneBackend::requestTrainingPeaksDisconnectConfirm,
+         &IntegrationsPaneBackend::confirmTrainingPeaksDisconnect, text("Disconnect from TrainingPeaks"),
+         text("Disconnect from TrainingPeaks?<br>Your rides will no longer upload to TrainingPeaks.")},
+        {&IntegrationsPaneBackend::requestIntervalsIcuDisconnectConfirm,
+         &IntegrationsPaneBackend::confirmIntervalsIcuDisconnect, text("Disconnect from Intervals.icu"),
+         text("Clear your saved Intervals.icu API key?<br>Rides will not be uploaded to Intervals.icu anymore.")}};
+    for (const Disconnector& disconnect : disconnects) {
+        QObject::connect(pane, disconnect.request, pane, [&window, pane, disconnect] {
+            if (velomira::ui::question(&window, disconnect.title, disconnect.question,
+                                       velomira::ui::Yes | velomira::ui::No, velomira::ui::No)
                 == velomira::ui::Yes)
-                (pane->*confirm)();
+                (pane->*disconnect.confirm)();
         });
     }
     QObject::connect(pane, &IntegrationsPaneBackend::disconnectFailed, &window,
