@@ -519,6 +519,8 @@ const QList<TestWindowControls::Row>& TestWindowControls::rows()
              [](Self&) { velomira::config::VelomiraSettings().setValue(QStringLiteral("units"), QStringLiteral("Metric")); },
          .prepare =
              [](Self& t) {
+                 // The page refreshes every pane once one has loaded; that is not the news of a new unit.
+                 t.settle();
                  t.m_spy = std::make_unique<QSignalSpy>(t.context("rider"), SIGNAL(unitChanged()));
              },
          .check =

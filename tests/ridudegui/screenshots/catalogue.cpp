@@ -486,9 +486,28 @@ QList<State> states()
                   messageBox(0, "", "Plain text keeps <tags> & line breaks\nas typed.", "", okCancel)};
     list << State{"message-dialog", "window-question", "WindowDialog.qml", {}, true, false,
                   messageBox(4, "Quit", "Do you want to stop the ride?", "", buttons({{"Yes", true}, {"No", false}}))};
+    // The questions and notices of the Settings panes and the start of the window.
+    list << State{"message-dialog", "remove-sensor-configuration", "ShellDialog.qml", {}, false, false,
+                  messageBox(2, "Remove Sensor Configuration?",
+                             "Sensor Configuration Home trainer will be removed.\nAre you sure?", "", okCancel)};
+    list << State{"message-dialog", "sign-out", "ShellDialog.qml", {}, false, false,
+                  messageBox(4, "Sign Out",
+                             QString::fromUtf8("Sign out from rider@velomira.example?\n\nYour profile and settings are "
+                                               "kept \u2014 you can sign back in at any time."),
+                             "", buttons({{"Yes", false}, {"Cancel", true}}))};
+    list << State{"message-dialog", "restart-required", "ShellDialog.qml", {}, false, false,
+                  messageBox(1, "Restart required",
+                             "The change of the ANT channel group will only take effect after a restart of the "
+                             "application.",
+                             "", buttons({{"OK", true}}))};
+    list << State{"message-dialog", "unfinished-downloads", "ShellDialog.qml", {}, false, false,
+                  messageBox(4, "Unfinished download(s)",
+                             "You have 2 unfinished video downloads, do you want to continue downloading?", "",
+                             buttons({{"Yes", true}, {"No", false}}))};
 
     // Sensor configuration dialog: a plain map stands in for its back-end.
-    const auto sensorConfig = [](const QVariantMap& changes) {
+    const auto sensorConfig = [](const QVariantMap& changes,
+                                 const QString& title = QStringLiteral("Create New Sensor Configuration")) {
         return [=](QQmlContext* context, QObject*) {
             QVariantMap m{{"configurationName", "Garage"}, {"saveButtonEnabled", true},
                           {"antUsbStickVisible", true}, {"antUsbStickStatusText", "Found"},
@@ -512,13 +531,14 @@ QList<State> states()
             for (auto it = changes.cbegin(); it != changes.cend(); ++it)
                 m.insert(it.key(), it.value());
             context->setContextProperty(QStringLiteral("addSensorConfig"), m);
-            context->setContextProperty(QStringLiteral("addSensorConfigTitle"),
-                                        QStringLiteral("Create New Sensor Configuration"));
+            context->setContextProperty(QStringLiteral("addSensorConfigTitle"), title);
         };
     };
     list << State{"sensor-config", "without-back-end", "SensorConfigDialog.qml", {}, true, false, {}};
     list << State{"sensor-config", "paired-with-suggestion", "SensorConfigDialog.qml", {}, true, false,
                   sensorConfig({})};
+    list << State{"sensor-config", "editing-named", "SensorConfigDialog.qml", {}, false, false,
+                  sensorConfig({{"configurationName", "Home trainer"}}, QStringLiteral("Edit Sensor Configuration"))};
     list << State{"sensor-config", "virtual-wheel-override", "SensorConfigDialog.qml", {}, false, false,
                   sensorConfig({{"powerMeterIndex", 0}, {"trainerSuggestionName", ""}, {"simulationMode", "virtual"},
                                 {"directPowerEnabled", false}, {"virtualPowerEnabled", true}, {"virtualPowerTooltip", ""},
@@ -733,6 +753,7 @@ QList<State> states()
     list << State{"home", "empty-feed", "HomeScreen.qml", {{"empty", true}}, false, false, {}};
     list << State{"home", "failed", "HomeScreen.qml", {{"empty", true}, {"failed", true}}, false, false, {}};
     list << State{"home", "article", "HomeScreen.qml", {{"article", true}}, true, false, {}};
+    list << State{"home", "failed-uploads-banner", "HomeScreen.qml", {{"uploadsFailed", true}}, false, false, {}};
     list << State{"home", "training-today", "HomeScreen.qml", {{"plan", "today"}, {"height", 2000}}, true, false, {}};
     list << State{"home", "training-next-top-level", "HomeScreen.qml",
                   {{"plan", "next"}, {"levelCase", "top"}, {"height", 2000}}, false, false, {}};
