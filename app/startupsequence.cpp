@@ -125,6 +125,37 @@ void StartupSequence::applyTermsAndConditions()
     post(&StartupSequence::checkUserProfile);
 }
 
+void StartupSequence::showSignInErrors(velomira::ridudegui::LoginDialogBackend& backend, QObject* context)
+{
+    const QString site = siteLink(kWrittenWebsite);
+    connect(&backend, &velomira::ridudegui::LoginDialogBackend::accountDisabled, context, [site](QString email) {
+        showSignInMessage(tr("Account Disabled"),
+                          withWebsiteUrl(tr("Account with email address %1 has no been disbled.<br>Please visit ")
+                                             .arg(email.toHtmlEscaped())
+                                         + site + tr(" for details")));
+    });
+    connect(&backend, &velomira::ridudegui::LoginDialogBackend::accountBadIp, context, [site](QString email) {
+        showSignInMessage(tr("Login not successful"),
+                          withWebsiteUrl(tr("Account with email address %1 cannot login.<br>Please visit ")
+                                             .arg(email.toHtmlEscaped())
+                                         + site + tr(" for details")));
+    });
+    connect(&backend, &velomira::ridudegui::LoginDialogBackend::accountUnknown, context, [site](QString email) {
+        showSignInMessage(tr("Account Unknown"),
+                          withWebsiteUrl(tr("Account with email address %1 is unknown.<br>Please create an account on ")
+                                             .arg(email.toHtmlEscaped())
+                                         + site));
+    });
+    connect(&backend, &velomira::ridudegui::LoginDialogBackend::errorAuthenticating, context, [](QString reason) {
+        const QString text = reason.isEmpty()
+                                 ? tr("There was an error authenticating.<br>Please check your Internet connection.")
+                                 : tr("There was an error authenticating.<br>Please check your Internet "
+                                      "connection.<br><br><b>Details:</b> %1")
+                                       .arg(reason.toHtmlEscaped());
+        showSignInMessage(tr("Error authenticating"), text);
+    });
+}
+
 void StartupSequence::showSignInMessage(const QString& title, const QString& text)
 {
     velomira::ui::information(nullptr, title, text, velomira::ui::Ok);
@@ -136,33 +167,7 @@ void StartupSequence::checkUserProfile()
     VelomiraAccountHandler* accounts = m_state.accountHandler();
     if (!accounts->userProfile().hasSavedUserProfile()) {
         velomira::ridudegui::LoginDialogBackend backend(accounts);
-        const QString site = siteLink(kWrittenWebsite);
-        connect(&backend, &velomira::ridudegui::LoginDialogBackend::accountDisabled, this, [this, site](QString email) {
-            showSignInMessage(tr("Account Disabled"),
-                              withWebsiteUrl(tr("Account with email address %1 has no been disbled.<br>Please visit ")
-                                                 .arg(email.toHtmlEscaped())
-                                             + site + tr(" for details")));
-        });
-        connect(&backend, &velomira::ridudegui::LoginDialogBackend::accountBadIp, this, [this, site](QString email) {
-            showSignInMessage(tr("Login not successful"),
-                              withWebsiteUrl(tr("Account with email address %1 cannot login.<br>Please visit ")
-                                                 .arg(email.toHtmlEscaped())
-                                             + site + tr(" for details")));
-        });
-        connect(&backend, &velomira::ridudegui::LoginDialogBackend::accountUnknown, this, [this, site](QString email) {
-            showSignInMessage(tr("Account Unknown"),
-                              withWebsiteUrl(tr("Account with email address %1 is unknown.<br>Please create an account on ")
-                                                 .arg(email.toHtmlEscaped())
-                                             + site));
-        });
-        connect(&backend, &velomira::ridudegui::LoginDialogBackend::errorAuthenticating, this, [this](QString reason) {
-            const QString text = reason.isEmpty()
-                                     ? tr("There was an error authenticating.<br>Please check your Internet connection.")
-                                     : tr("There was an error authenticating.<br>Please check your Internet "
-                                          "connection.<br><br><b>Details:</b> %1")
-                                           .arg(reason.toHtmlEscaped());
-            showSignInMessage(tr("Error authenticating"), text);
-        });
+        showSignInErrors(backend, this);
         m_runDialog({tr("Log in"), QSize(440, 320), QSize(460, 340), true, QStringLiteral("loginDialog"), &backend,
                      QUrl(QStringLiteral("qrc:/qt/qml/velomira/ridudegui/LoginDialog.qml"))});
         if (!accounts->userProfile().hasSavedUserProfile()) {

@@ -16,6 +16,10 @@ namespace velomira::config {
 class VelomiraSettings;
 }
 
+namespace velomira::ridudegui {
+class LoginDialogBackend;
+}
+
 namespace velomira::app {
 
 class ApplicationState;
@@ -53,6 +57,9 @@ public:
     static void runDialogWindow(const StartupDialog& dialog);
 
     static QString withWebsiteUrl(const QString& text);
+    // Shows the sign-in dialog's account and connection errors in message
+    // boxes while the dialog stays open; the connections end with context.
+    static void showSignInErrors(velomira::ridudegui::LoginDialogBackend& backend, QObject* context);
 
 public slots:
     void start();
@@ -76,7 +83,7 @@ private:
     void post(void (StartupSequence::*step)());
     void signalReady();
     void signalAborted();
-    void showSignInMessage(const QString& title, const QString& text);
+    static void showSignInMessage(const QString& title, const QString& text);
 
     QWidget* m_parentWidget;
     ApplicationState& m_state;

@@ -1,6 +1,7 @@
 #include "app/windowcomposition.h"
 
 #include "app/applicationstate.h"
+#include "app/settingsrequests.h"
 #include "ant/continuousscanningantcentraldispatch.h"
 #include "ble/blelivesensorhub.h"
 #include "config/velomirasettings.h"
@@ -22,6 +23,7 @@
 #include "network/uploadservices/trainingpeaksclient.h"
 #include "ride/session/hubtrainerlinks.h"
 #include "ride/session/poiapiclient.h"
+#include "ride/session/ridequeue.h"
 #include "ride/session/ridecontext.h"
 #include "ride/storage/activitydatabase.h"
 #include "ridudegui/catalog/catalogbackend.h"
@@ -35,6 +37,7 @@
 #include "ridudegui/ridestart/endrundialog.h"
 #include "ridudegui/home/homebackend.h"
 #include "ridudegui/controls/messagebox.h"
+#include "ridudegui/ridestart/createcoursedialog.h"
 #include "ridudegui/ridestart/ridedetailsbackend.h"
 #include "ridudegui/ridescene/quickvideowidget.h"
 #include "ridudegui/catalog/ridetimeestimates.h"
@@ -52,7 +55,9 @@
 #include "ridudegui/training/trainingbackend.h"
 #include "util/desktop/flagprovider.h"
 #include "util/net/autoupdater.h"
+#include "util/logging.h"
 #include "util/upload/activityuploadservices.h"
+#include "util/upload/queueuploadmerger.h"
 #include "util/upload/ridesaver.h"
 #include "util/upload/uploadmanager.h"
 #include "video/predownloadmanager.h"
@@ -273,17 +278,94 @@ void publishDetails(ApplicationState& state, MainWindow& window, QQmlContext& co
     services.downloads = new velomira::ridudegui::ManagerRideDownloads(*state.preDownloadManager(), &window);
     services.estimates = catalogue.estimates;
     services.thumbnailer = state.thumbnailer();
+    services.createCourseDialog = [&state](RealLifeVideo ride) -> std::optional<VideoDetailsBackend::NewCourse> {
+        VideoDetailsBackend::NewCourse course;
+        if (!velomira::ridudegui::runCreateNewCourseDialogQml(ride, *state.thumbnailer(), nullptr, &course.startDistance,
+                                                              &course.endDistance, &course.name))
+            return std::nullopt;
+        return course;
+    };
     auto* details = new VideoDetailsBackend(services, &window);
     details->setHeroImageProvider(window.heroImageProvider());
     QObject::connect(details, &VideoDetailsBackend::rideFlagToggleRequested, catalogue.backends,
                      &velomira::ridudegui::CatalogBackends::onRideFlagToggleRequested);
     QObject::connect(state.rideManager(), &velomira::util::RideManager::rideFlagsChanged, details,
                      &VideoDetailsBackend::onRideFlagsChanged);
+    // Its custom courses changed: the catalogue's lists and the pane show the new copy of the ride.
+    QObject::connect(details, &VideoDetailsBackend::rlvDataChanged, catalogue.backends,
+                     [details, rides = catalogue.backends](const RealLifeVideo& rlv) {
+                         rides->onRlvDataChanged(rlv);
+                         if (details->rlv() == rlv)
+                             details->setRlv(rlv);
+                     });
+    // A saved ride may have finished a course the pane offers to resume.
+    QObject::connect(state.apiClient(), &velomira::network::VelomiraApiClient::activitySaved, details,
+                     &VideoDetailsBackend::refreshCourses);
     QObject::connect(details, &VideoDetailsBackend::playRequested, &window,
                      [&window](const RealLifeVideo& rlv, int courseNr) {
                          loadRideStartFromRides(window, rlv, courseAt(rlv, courseNr));
                      });
+    // "Ride again" with an unfinished attempt: the ride in Rides, where its course list offers to resume.
+    if (auto* home = window.homeBackend()) {
+        QPointer<velomira::ridudegui::CatalogBackends> rides(catalogue.backends);
+        QObject::connect(home, &velomira::ridudegui::HomeBackend::openRideInRidesRequested, details,
+                         [details, rides](const RealLifeVideo& rlv) {
+                             const bool shownAlready = details->rlv() == rlv;
+                             if (rides && rides->webBackend())
+                                 rides->webBackend()->selectRide(rlv.id());
+                             details->setRlv(rlv);
+                             if (shownAlready)
+                                 details->refreshCourses();
+                         });
+    }
     context.setContextProperty(QStringLiteral("detailsBackend"), details);
+}
+
+// The window's one merger of queue uploads, made when first needed.
+velomira::util::QueueUploadMerger* queueMerger(ApplicationState& state, MainWindow& window)
+{
+    using velomira::util::QueueUploadMerger;
+    if (auto* merger = window.findChild<QueueUploadMerger*>(QString(), Qt::FindDirectChildrenOnly))
+        return merger;
+    auto* uploads = state.activityUploads();
+    return new QueueUploadMerger(uploads->stravaUploader(), uploads->trainingPeaksUploader(),
+                                 uploads->intervalsIcuUploader(), &window);
+}
+
+// A rider who agreed to it has the segments that join up go to the outside
+// services as one activity: their savers hold those uploads back for the merger.
+void wireQueueUploads(ApplicationState& state, MainWindow& window)
+{
+    using velomira::maingui::RideHost;
+    QObject::connect(&window.rides(), &RideHost::queueStarted, &window,
+                     [&state, &window](const QList<velomira::ride::QueueSegment>& segments, bool mergeConsented) {
+                         if (mergeConsented)
+                             queueMerger(state, window)
+                                 ->beginQueue(velomira::ride::contiguousRuns(
+                                     segments, velomira::util::QueueUploadMerger::JOIN_TOLERANCE_METERS));
+                     });
+    QObject::connect(&window.rides(), &RideHost::queueSegmentSaverCreated, &window,
+                     [&state, &window](int segment, velomira::ride::RideSaverInterface* saverInterface) {
+                         auto* saver = qobject_cast<velomira::util::RideSaver*>(saverInterface);
+                         if (!saver)
+                             return;
+                         velomira::util::QueueUploadMerger* merger = queueMerger(state, window);
+                         if (!merger->shouldDefer(segment)) {
+                             qCInfo(lcRide).nospace() << "Queue merge: NOT deferring segment " << segment
+                                                      << " -- it is not inside a run of 2+";
+                             return;
+                         }
+                         qCInfo(lcRide).nospace() << "Queue merge: deferring third-party uploads for segment "
+                                                  << segment;
+                         merger->expectSegment(segment);
+                         saver->setThirdPartyUploadsDeferred(true);
+                         QObject::connect(saver, &velomira::util::RideSaver::thirdPartyUploadsDeferred, merger,
+                                          [merger, segment](const velomira::model::ActivitySummary& summary,
+                                                            const QString& description,
+                                                            const velomira::model::ActivityFile& activity) {
+                                              merger->addSegment(segment, summary, description, activity);
+                                          });
+                     });
 }
 
 // The queue built in the catalogue rides through the window's ride host; at
@@ -294,13 +376,30 @@ void publishQueueBuilder(ApplicationState& state, MainWindow& window, QQmlContex
     auto* queue = new QueueBuilderBackend(*state.rideEtaEstimator(), &window);
     QObject::connect(queue, &QueueBuilderBackend::startQueueRequested, &window,
                      [&window, queue] { window.startQueue(queue->segments()); });
+    // A workout waiting for a road does not ride a queue.
+    QObject::connect(&window.rides(), &velomira::maingui::RideHost::queueStarted, &window, [&window] {
+        if (auto* training = window.findChild<velomira::ridudegui::TrainingBackend*>(
+                QStringLiteral("trainingBackend"), Qt::FindDirectChildrenOnly))
+            training->cancelPendingRide();
+    });
+    wireQueueUploads(state, window);
     QPointer<velomira::ridudegui::CatalogBackends> flags(catalogue.backends);
+    QPointer<QueueBuilderBackend> builder(queue);
     QObject::connect(&window.rides(), &velomira::maingui::RideHost::queueCompleted, &window,
-                     [&state, &window, flags](const velomira::maingui::QueueTotals& totals,
-                                      const QList<velomira::maingui::QueueRideToRate>& rides) {
+                     [&state, &window, flags, builder](const velomira::maingui::QueueTotals& totals,
+                                                       const QList<velomira::maingui::QueueRideToRate>& rides) {
+                         if (auto* merger = window.findChild<velomira::util::QueueUploadMerger*>(
+                                 QString(), Qt::FindDirectChildrenOnly))
+                             merger->endQueue();
+                         if (builder)
+                             builder->clear();
+                         // A queue that saved nothing has nothing to sum up or rate.
+                         if (totals.segmentsRidden <= 0)
+                             return;
                          QList<velomira::ridudegui::QueueRideToRate> toRate;
                          for (const auto& ride : rides)
-                             toRate.append({ride.rideId, ride.name, ride.favorite});
+                             toRate.append({ride.rideId, ride.name,
+                                            state.rideManager()->rideForId(ride.rideId).isFavorite()});
                          // The host finishes taking the queue down before the dialog waits.
                          QTimer::singleShot(0, &window, [&state, &window, flags, totals, toRate] {
                              QList<velomira::ridudegui::QueueRideRating> ratings;
@@ -351,50 +450,6 @@ void publishTraining(ApplicationState& state, MainWindow& window, QQmlContext& c
     context.setContextProperty(QStringLiteral("trainingBackend"), training);
 }
 
-// The Integrations pane's requests reach the upload services; a disconnect
-// is asked first.
-void wireIntegrations(ApplicationState& state, MainWindow& window, IntegrationsPaneBackend& pane)
-{
-    using velomira::network::ThirdPartyUploadClient;
-    const std::pair<ThirdPartyUploadClient*, void (IntegrationsPaneBackend::*)()> connectors[] = {
-        {state.stravaApiClient(), &IntegrationsPaneBackend::requestStravaConnect},
-        {state.trainingPeaksClient(), &IntegrationsPaneBackend::requestTrainingPeaksConnect}};
-    for (const auto& [client, request] : connectors) {
-        if (!client)
-            continue;
-        QObject::connect(&pane, request, client, &ThirdPartyUploadClient::performAuthorization);
-        QObject::connect(client, &ThirdPartyUploadClient::authorizationSucceeded, &pane,
-                         &IntegrationsPaneBackend::refreshStateAfterAuth);
-        QObject::connect(client, &ThirdPartyUploadClient::authorizationFailed, &pane,
-                         [&window, &pane](const QString& message) {
-                             pane.refreshStateAfterAuth();
-                             velomira::ui::warning(&window, QObject::tr("Connection failed"), message,
-                                                   velomira::ui::Ok);
-                         });
-    }
-    const std::tuple<QString, void (IntegrationsPaneBackend::*)(), void (IntegrationsPaneBackend::*)()> disconnects[] = {
-        {QStringLiteral("Strava"), &IntegrationsPaneBackend::requestStravaDisconnectConfirm,
-         &IntegrationsPaneBackend::confirmStravaDisconnect},
-        {QStringLiteral("TrainingPeaks"), &IntegrationsPaneBackend::requestTrainingPeaksDisconnectConfirm,
-         &IntegrationsPaneBackend::confirmTrainingPeaksDisconnect},
-        {QStringLiteral("intervals.icu"), &IntegrationsPaneBackend::requestIntervalsIcuDisconnectConfirm,
-         &IntegrationsPaneBackend::confirmIntervalsIcuDisconnect}};
-    for (const auto& [name, request, confirm] : disconnects) {
-        QObject::connect(&pane, request, &pane, [&window, &pane, name = name, confirm = confirm] {
-            if (velomira::ui::question(&window, QObject::tr("Disconnect %1").arg(name),
-                                       QObject::tr("Disconnect Velomira from %1?").arg(name),
-                                       velomira::ui::Yes | velomira::ui::No)
-                == velomira::ui::Yes)
-                (pane.*confirm)();
-        });
-    }
-    QObject::connect(&pane, &IntegrationsPaneBackend::disconnectFailed, &window,
-                     [&window](const QString& serviceName, const QString& message) {
-                         velomira::ui::warning(&window, QObject::tr("Could not disconnect %1").arg(serviceName),
-                                               message, velomira::ui::Ok);
-                     });
-}
-
 // The Settings page's panes, published by the settings host.
 void publishSettingsPanes(ApplicationState& state, MainWindow& window, QQmlContext& context)
 {
@@ -404,10 +459,11 @@ void publishSettingsPanes(ApplicationState& state, MainWindow& window, QQmlConte
     auto* printer = new velomira::generalgui::QuantityPrinter(&window);
     auto* general = new GeneralPaneBackend(*state.settings(), &window);
     general->setLogServices(state.apiClient(), accounts);
-    host->addPane(QStringLiteral("rider"),
-                  new RiderProfilePaneBackend(*accounts, *state.rideEtaEstimator(), *units, *printer, &window));
+    auto* rider = new RiderProfilePaneBackend(*accounts, *state.rideEtaEstimator(), *units, *printer, &window);
+    host->addPane(QStringLiteral("rider"), rider);
     host->addPane(QStringLiteral("general"), general);
-    host->addPane(QStringLiteral("account"), new AccountPaneBackend(*accounts, *state.apiClient(), &window));
+    auto* account = new AccountPaneBackend(*accounts, *state.apiClient(), &window);
+    host->addPane(QStringLiteral("account"), account);
     auto* videos = new VideosPaneBackend(*state.settings(), *accounts, state.rideManager(), state.preDownloadManager(),
                                          &window);
     host->addPane(QStringLiteral("videos"), videos);
@@ -435,8 +491,9 @@ void publishSettingsPanes(ApplicationState& state, MainWindow& window, QQmlConte
     auto* integrations = new IntegrationsPaneBackend(*accounts, state.stravaApiClient(), state.trainingPeaksClient(),
                                                      state.intervalsIcuClient(), &window);
     host->addPane(QStringLiteral("integrations"), integrations);
-    wireIntegrations(state, window, *integrations);
-    host->addPane(QStringLiteral("sensors"), new SensorsPaneBackend(*accounts, &window));
+    auto* sensors = new SensorsPaneBackend(*accounts, &window);
+    host->addPane(QStringLiteral("sensors"), sensors);
+    wireSettingsRequests(state, window, {rider, general, account, videos, integrations, sensors});
     host->setUpdateChecker([&state] { state.autoUpdater()->checkForUpdates(); });
     QObject::connect(general, &GeneralPaneBackend::pickTcxFolderRequested, general, [host, general] {
         const QString folder = host->chooseWritableFolder(QObject::tr("Choose the folder for ride files"),
@@ -533,6 +590,17 @@ velomira::maingui::MainWindow* createMainWindow(ApplicationState& state, bool wi
     };
     services.preDownloads.abortAllDownloads = [preDownloads] { preDownloads->abortAllCurrentRunningDownloads(); };
     services.preDownloadRideMode = [preDownloads](bool riding) { preDownloads->setRideActive(riding); };
+    services.unfinishedDownloadCount = [preDownloads] {
+        return int(preDownloads->getUnfinishedDownloadsForAppStart().size());
+    };
+    services.continueUnfinishedDownloads = [&state, preDownloads] {
+        for (const auto& download : preDownloads->getUnfinishedDownloadsForAppStart()) {
+            const RealLifeVideo ride = state.rideManager()->rideForId(download.rlvId());
+            if (ride.isValid())
+                preDownloads->startPreDownloadForRlv(ride);
+        }
+    };
+    services.importWebRides = [&state] { state.rideManager()->importWebRides(); };
     services.websiteUrl = velomira::ridudegui::VelomiraWebsite().url();
     services.preDownloadLookup = preDownloads;
     services.thumbnailer = state.thumbnailer();
@@ -573,6 +641,17 @@ velomira::maingui::MainWindow* createMainWindow(ApplicationState& state, bool wi
                          window->onRetriedUploadsFinished(uploadedRides(summaries));
                      });
     QObject::connect(uploads, &velomira::util::UploadManager::uploadsGivenUp, window, &MainWindow::onUploadsGivenUp);
+    // The failed-uploads badge and Home's banner follow the recovery, which also ends a manual retry.
+    QObject::connect(uploads, &velomira::util::UploadManager::uploadFailed, window->shellStatus(),
+                     &velomira::ridudegui::ShellStatusBackend::handleUploadFailed);
+    QObject::connect(uploads, &velomira::util::UploadManager::uploadsFinished, window->shellStatus(),
+                     [status = window->shellStatus()](const std::vector<velomira::model::ActivitySummary>& summaries) {
+                         status->handleUploadsFinished(!summaries.empty());
+                     });
+    QObject::connect(state.webRideImporter(), &velomira::importer::WebRideImporter::error, window,
+                     [window](velomira::importer::WebRideImporter::Error error) {
+                         window->webRidesImportFailed(error == velomira::importer::WebRideImporter::RidesListUnavailable);
+                     });
     QObject::connect(preDownloads, &velomira::util::PreDownloadManager::finished, window->rideDetails(),
                      &velomira::ridudegui::RideDetailsBackend::onPreDownloadFinished);
     // The ride-start page chooses its workout from the library.

@@ -202,7 +202,34 @@ void MainWindow::initialize()
 {
     if (_initialized)
         return;
+    // Set first: the question below waits in a loop of its own.
     _initialized = true;
+    continuePreDownloadWhenStarting();
+}
+
+void MainWindow::continuePreDownloadWhenStarting()
+{
+    const int unfinished = _services.unfinishedDownloadCount ? _services.unfinishedDownloadCount() : 0;
+    if (unfinished <= 0)
+        return;
+    const int answer = velomira::ui::question(
+        this, QStringLiteral("Unfinished download(s)"),
+        tr("You have %1 unfinished video downloads, do you want to continue downloading?").arg(unfinished),
+        velomira::ui::Yes | velomira::ui::No, velomira::ui::Yes);
+    if (answer == velomira::ui::Yes && _services.continueUnfinishedDownloads)
+        _services.continueUnfinishedDownloads();
+}
+
+void MainWindow::webRidesImportFailed(bool ridesListUnavailable)
+{
+    // A ride on screen is not interrupted; the rides already loaded serve until the next start.
+    if (!ridesListUnavailable || _rides->rideMounted())
+        return;
+    const int answer = velomira::ui::warning(this, tr("Unable to download web rides"),
+                                             tr("Press OK to try again or Cancel to only use local rides"),
+                                             velomira::ui::Ok | velomira::ui::Cancel, velomira::ui::Ok);
+    if (answer == velomira::ui::Ok && _services.importWebRides)
+        QTimer::singleShot(0, this, [this] { _services.importWebRides(); });
 }
 
 void MainWindow::reloadSensorsForProfile() { _rides->requestSensorReload(); }

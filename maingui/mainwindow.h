@@ -66,6 +66,11 @@ struct MainWindowServices
     QuitGuardServices preDownloads;
     // The pre-download manager's ride mode: one segment at a time while riding.
     std::function<void(bool)> preDownloadRideMode;
+    // The pre-downloads left unfinished by an earlier run: how many, and going on with them.
+    std::function<int()> unfinishedDownloadCount;
+    std::function<void()> continueUnfinishedDownloads;
+    // Loads the web ride catalogue again.
+    std::function<void()> importWebRides;
     QString websiteUrl;
     // The Home and Challenges sections; without an API client they stay empty pages of data.
     velomira::ridudegui::HomeServices sections;
@@ -122,6 +127,9 @@ public slots:
     void onAutoSaveFileSavedToTcx(QString tcxPath);
     void onRetriedUploadsFinished(QList<velomira::maingui::UploadedRide> rides);
     void onUploadsGivenUp(QStringList descriptions, bool anyThirdParty, bool anyHasFile, bool anyVelomira);
+    // The web catalogue could not be loaded after start-up; ridesListUnavailable
+    // tells that error from an account that is not verified, which needs no word.
+    void webRidesImportFailed(bool ridesListUnavailable);
 
 private slots:
     void initialize();
@@ -131,6 +139,7 @@ private slots:
 private:
     void launchShell();
     void updateOffline();
+    void continuePreDownloadWhenStarting();
 
     MainWindowServices _services;
     velomira::sensor::ISensorHub* _antHub = nullptr;

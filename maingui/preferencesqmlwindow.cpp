@@ -68,10 +68,15 @@ QString PreferencesQmlWindow::startFolderFor(const QString& folder)
     return homes.isEmpty() ? QString() : homes.first();
 }
 
+QString PreferencesQmlWindow::chooseFolder(const QString& title, const QString& startFolder)
+{
+    return m_pickFolder ? m_pickFolder(title, startFolder) : QString();
+}
+
 QString PreferencesQmlWindow::chooseWritableFolder(const QString& title, const QString& startFolder)
 {
     for (;;) {
-        const QString folder = m_pickFolder ? m_pickFolder(title, startFolder) : QString();
+        const QString folder = chooseFolder(title, startFolder);
         if (folder.isEmpty() || isWritableFolder(folder))
             return folder;
         velomira::ui::warning(nullptr, tr("Unable to write in folder"),

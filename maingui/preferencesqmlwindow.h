@@ -50,6 +50,9 @@ public:
     // file of its own, so a file the rider already has there is never touched.
     static bool isWritableFolder(const QString& folder);
 
+    // Asks for a folder; empty when the rider cancels.
+    QString chooseFolder(const QString& title, const QString& startFolder);
+
     // Asks for a folder the rides can be written to, again after each folder
     // that cannot be written; empty when the rider cancels.
     QString chooseWritableFolder(const QString& title, const QString& startFolder);

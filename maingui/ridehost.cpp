@@ -89,6 +89,7 @@ bool RideHost::startQueue(const QList<velomira::ride::QueueSegment>& segments, b
     m_ridesToRate.clear();
     m_figures = {};
     m_queueTotalsShown = false;
+    emit queueStarted(segments, mergeConsented);
     startCurrentQueueSegment();
     return true;
 }

@@ -76,6 +76,8 @@ public:
 signals:
     // The hubs are to follow the rider's sensor profile now.
     void sensorReloadDue();
+    // A queue is about to mount its first segment.
+    void queueStarted(QList<velomira::ride::QueueSegment> segments, bool mergeConsented);
     // A queue segment's saver, before it starts its work, while the rider agreed to merged uploads.
     void queueSegmentSaverCreated(int segmentIndex, velomira::ride::RideSaverInterface* saver);
     // The queue has ended; the totals and the rides to rate go with it.

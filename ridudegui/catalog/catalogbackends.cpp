@@ -175,6 +175,12 @@ void CatalogBackends::updateRideTimeBounds()
     update(m_localBackend, m_localModel->rlvs());
 }
 
+void CatalogBackends::onRlvDataChanged(const RealLifeVideo& rlv)
+{
+    m_localModel->onVideoChanged(rlv);
+    m_webModel->onVideoChanged(rlv);
+}
+
 void CatalogBackends::onRideMarkedCompleted(int rideId)
 {
     m_webModel->markRideCompleted(rideId);

@@ -67,6 +67,8 @@ public slots:
     // The web catalogue could not download all control files.
     void onControlFilesImportTimedOut();
     void onRideFlagToggleRequested(int rideId, bool scheduled);
+    // A ride's data changed elsewhere (its custom courses): both lists take the new copy.
+    void onRlvDataChanged(const velomira::model::RealLifeVideo& rlv);
 
 private slots:
     void onWebRidesChanged();

@@ -408,6 +408,7 @@ Pane {
                                 Layout.fillWidth: true
                                 spacing: 6
                                 SmallButton {
+                                    objectName: "createCourseButton"
                                     text: "+  " + qsTr("Create new course")
                                     enabled: !!root.b && root.b.createNewCourseEnabled
                                     onClicked: root.b.createNewCourse()

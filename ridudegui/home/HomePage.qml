@@ -12,6 +12,7 @@ Item {
     property var backend: null
     property bool active: false
     property var training: null
+    property var status: null
     signal challengeRequested(int challengeId)
     signal trainingRequested()
     signal ridesRequested(string preset)
@@ -162,12 +163,28 @@ Item {
         id: strip
         property string title: ""
         property var rows: []
+        property string actionText: ""
+        property string actionName: ""
+        signal actionClicked()
         visible: rows.length > 0
         spacing: 8
-        Label {
-            text: strip.title
-            font.bold: true
-            font.pointSize: Qt.application.font.pointSize + 3
+        RowLayout {
+            Layout.fillWidth: true
+            Label {
+                Layout.fillWidth: true
+                text: strip.title
+                font.bold: true
+                font.pointSize: Qt.application.font.pointSize + 3
+                elide: Text.ElideRight
+            }
+            Button {
+                objectName: strip.actionName
+                visible: strip.actionText !== ""
+                flat: true
+                text: strip.actionText
+                palette.buttonText: palette.highlight
+                onClicked: strip.actionClicked()
+            }
         }
         Flow {
             Layout.fillWidth: true
@@ -212,6 +229,34 @@ Item {
                     running: !!(page.backend && page.backend.loading)
                     implicitWidth: 32
                     implicitHeight: 32
+                }
+            }
+
+            // Rides saved here that a service has not taken yet.
+            Rectangle {
+                objectName: "failedUploadsBanner"
+                Layout.fillWidth: true
+                visible: !!(page.status && page.status.retryUploadsVisible)
+                radius: 14
+                color: Qt.rgba(1.0, 0.70, 0.18, 0.14)
+                implicitHeight: uploadsRow.implicitHeight + 24
+                RowLayout {
+                    id: uploadsRow
+                    anchors.fill: parent
+                    anchors.leftMargin: 18
+                    anchors.rightMargin: 12
+                    spacing: 12
+                    Label {
+                        Layout.fillWidth: true
+                        wrapMode: Text.WordWrap
+                        text: qsTr("Some rides haven't been uploaded yet. They are saved on this computer and are retried every time Velomira starts.")
+                    }
+                    SettingsButton {
+                        objectName: "retryUploadsButton"
+                        enabled: !!(page.status && page.status.retryUploadsEnabled)
+                        text: qsTr("Retry now")
+                        onClicked: page.status.retryFailedUploads()
+                    }
                 }
             }
 
@@ -297,11 +342,18 @@ Item {
                 title: page.backend && page.backend.scheduledCount > 0 ? qsTr("Up next (%1)").arg(page.backend.scheduledCount)
                                                                        : qsTr("Up next")
                 rows: page.withoutHero(page.backend ? page.backend.scheduledRides : [])
+                actionName: "allScheduledButton"
+                actionText: page.backend && page.backend.scheduledCount > 1
+                            ? qsTr("All %1 scheduled rides").arg(page.backend.scheduledCount) : ""
+                onActionClicked: page.ridesRequested("scheduled")
             }
             TileStrip {
                 Layout.fillWidth: true
                 title: qsTr("Top rated you haven't ridden")
                 rows: page.withoutHero(page.backend ? page.backend.topRatedNotDone : [])
+                actionName: "allTopRatedButton"
+                actionText: qsTr("Show all")
+                onActionClicked: page.ridesRequested("topRated")
             }
 
             // The rider's level and Explorer progress, as the website's dashboard shows them.
@@ -767,6 +819,7 @@ Item {
                                 }
                             }
                             SettingsButton {
+                                objectName: "rideAgainButton"
                                 text: qsTr("Ride again")
                                 onClicked: page.backend.rideAgain(modelData.rideID)
                             }

@@ -5,6 +5,7 @@
 #include "ridudegui/controls/messagebox.h"
 #include "ridudegui/controls/qmlmodule.h"
 #include "ridudegui/setup/firstrunwizardbackend.h"
+#include "ridudegui/setup/sensordialogs.h"
 #include "ridudegui/controls/shelloverlayhost.h"
 #include "ridudegui/controls/topleveldialog.h"
 
@@ -22,7 +23,6 @@ namespace velomira::ridudegui {
 namespace {
 
 const QString kWizardSource = QStringLiteral("qrc:/qt/qml/velomira/ridudegui/FirstRunWizard.qml");
-const QString kSensorDialogSource = QStringLiteral("qrc:/qt/qml/velomira/ridudegui/AddSensorConfigDialog.qml");
 
 // The other dialogs run their own loops, so they open after the QML call
 // that asked for them has returned; the page's card follows once they close.
@@ -103,38 +103,7 @@ void launchSetupWizard(const FirstRunWizardServices& services, QObject* owner, Q
 void runCreateSensorConfigDialog(velomira::ant::ContinuousScanningAntCentralDispatch* dispatch,
                                  const velomira::config::FullUserProfile& profile, QWidget* parent)
 {
-    auto* backend = new AddSensorConfigDialogBackend(dispatch, profile, QString());
-    const QString title = QCoreApplication::translate("PreferencesQmlWindow", "Create New Sensor Configuration");
-    QObject::connect(backend, &AddSensorConfigDialogBackend::noAntStickWarningRequested, backend, [parent] {
-        velomira::ui::warning(parent, QCoreApplication::translate("PreferencesQmlWindow", "No ANT USB stick found"),
-                              QCoreApplication::translate("PreferencesQmlWindow",
-                                                          "Velomira was unable to find a ANT USB stick. An ANT USB "
-                                                          "stick is needed for Velomira to work."),
-                              velomira::ui::Ok);
-    });
-    const bool shown = runModalInShell(
-        kSensorDialogSource, OverlaySizing::Bounded,
-        [backend, title](QQmlContext* context) {
-            context->setContextProperty(QStringLiteral("addSensorConfig"), backend);
-            context->setContextProperty(QStringLiteral("addSensorConfigTitle"), title);
-        },
-        [backend](QObject* context, const ShellOverlayHost::CloseFunction& close) {
-            QObject::connect(backend, &AddSensorConfigDialogBackend::shouldClose, context, close);
-        });
-    if (!shown) {
-        TopLevelDialog dialog;
-        dialog.backend = backend;
-        dialog.contextName = QStringLiteral("addSensorConfig");
-        dialog.source = kSensorDialogSource;
-        dialog.title = title;
-        dialog.minimumSize = QSize(520, 540);
-        dialog.openingSize = QSize(560, 640);
-        runTopLevelDialog(dialog, parent, [title](QQuickView* view) {
-            view->rootContext()->setContextProperty(QStringLiteral("addSensorConfigTitle"), title);
-        });
-    }
-    // Its Bluetooth scan may still report; it goes with it.
-    backend->deleteLater();
+    runSensorConfigDialog(dispatch, profile, QString(), parent);
 }
 
 } // namespace velomira::ridudegui

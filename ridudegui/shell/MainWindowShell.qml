@@ -46,7 +46,7 @@ ApplicationWindow {
     readonly property QtObject accountModel: typeof account === "undefined" ? null : account
     readonly property QtObject generalModel: typeof general === "undefined" ? null : general
     readonly property QtObject settingsHostModel: typeof settingsHost === "undefined" ? null : settingsHost
-    readonly property QtObject webCatalog: typeof webBackend === "undefined" ? null : webBackend
+    readonly property var webCatalog: typeof webBackend === "undefined" ? null : webBackend
 
     function startPageFor(screen) {
         switch (screen) {
@@ -94,6 +94,17 @@ ApplicationWindow {
         if (page === pageSettings && settingsPage.currentKey === "account")
             settingsPage.openPane("general")
         normalPage = page
+    }
+
+    // Home's links into Rides: the list comes up filtered as the link says.
+    function showRides(preset) {
+        selectPage(pageRides)
+        if (!webCatalog)
+            return
+        if (preset === "scheduled")
+            webCatalog.showScheduledRides()
+        else if (preset === "topRated")
+            webCatalog.showTopRatedNotCompleted()
     }
 
     function escapedText(text) {
@@ -373,7 +384,7 @@ ApplicationWindow {
                             item.forceActiveFocus()
                         }
                     }
-                    HomePage { backend: root.home; training: root.training; active: pages.currentIndex === root.pageHome; onChallengeRequested: function (id) { root.showChallenges(id) }; onTrainingRequested: root.selectPage(root.pageTraining); onRidesRequested: function (preset) { root.selectPage(root.pageRides) } }
+                    HomePage { backend: root.home; training: root.training; status: root.statusModel; active: pages.currentIndex === root.pageHome; onChallengeRequested: function (id) { root.showChallenges(id) }; onTrainingRequested: root.selectPage(root.pageTraining); onRidesRequested: function (preset) { root.showRides(preset) } }
                     ChallengesPage { backend: root.challenges; active: pages.currentIndex === root.pageChallenges }
                     TrainingPage {
                         t: root.training

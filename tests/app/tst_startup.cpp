@@ -436,7 +436,7 @@ private slots:
         QCOMPARE(summaryTitle, QStringLiteral("Queue complete"));
         QCOMPARE(ratingSent.value(QStringLiteral("rideID")).toInt(), pickedRideId);
         QCOMPARE(ratingSent.value(QStringLiteral("rideRating")).toInt(), 4);
-        QVERIFY2(boxesShown.contains(QStringLiteral("Disconnect intervals.icu")), qPrintable(boxesShown.join(u',')));
+        QVERIFY2(boxesShown.contains(QStringLiteral("Disconnect from Intervals.icu")), qPrintable(boxesShown.join(u',')));
         QVERIFY2(boxesShown.contains(QStringLiteral("Could not disconnect Strava")), qPrintable(boxesShown.join(u',')));
         // Country flags come from the service's file host, never a built-in one.
         QVERIFY(!flagHost.isEmpty());

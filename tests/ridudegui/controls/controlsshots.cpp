@@ -86,6 +86,24 @@ QList<State> controlsStates()
                   messageBox(0, "", "Plain text keeps <tags> & line breaks\nas typed.", "", okCancel)};
     list << State{"message-dialog", "window-question", "WindowDialog.qml", {}, true, false,
                   messageBox(4, "Quit", "Do you want to stop the ride?", "", buttons({{"Yes", true}, {"No", false}}))};
+    // The questions and notices of the Settings panes and the start of the window.
+    list << State{"message-dialog", "remove-sensor-configuration", "ShellDialog.qml", {}, false, false,
+                  messageBox(2, "Remove Sensor Configuration?",
+                             "Sensor Configuration Home trainer will be removed.\nAre you sure?", "", okCancel)};
+    list << State{"message-dialog", "sign-out", "ShellDialog.qml", {}, false, false,
+                  messageBox(4, "Sign Out",
+                             QString::fromUtf8("Sign out from rider@velomira.example?\n\nYour profile and settings are "
+                                               "kept \u2014 you can sign back in at any time."),
+                             "", buttons({{"Yes", false}, {"Cancel", true}}))};
+    list << State{"message-dialog", "restart-required", "ShellDialog.qml", {}, false, false,
+                  messageBox(1, "Restart required",
+                             "The change of the ANT channel group will only take effect after a restart of the "
+                             "application.",
+                             "", buttons({{"OK", true}}))};
+    list << State{"message-dialog", "unfinished-downloads", "ShellDialog.qml", {}, false, false,
+                  messageBox(4, "Unfinished download(s)",
+                             "You have 2 unfinished video downloads, do you want to continue downloading?", "",
+                             buttons({{"Yes", true}, {"No", false}}))};
     return list;
 }
 

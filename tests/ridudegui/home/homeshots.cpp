@@ -10,6 +10,7 @@ QList<State> homeStates()
     list << State{"home", "empty-feed", "HomeScreen.qml", {{"empty", true}}, false, false, {}};
     list << State{"home", "failed", "HomeScreen.qml", {{"empty", true}, {"failed", true}}, false, false, {}};
     list << State{"home", "article", "HomeScreen.qml", {{"article", true}}, true, false, {}};
+    list << State{"home", "failed-uploads-banner", "HomeScreen.qml", {{"uploadsFailed", true}}, false, false, {}};
     list << State{"home", "training-today", "HomeScreen.qml", {{"plan", "today"}, {"height", 2000}}, true, false, {}};
     list << State{"home", "training-next-top-level", "HomeScreen.qml",
                   {{"plan", "next"}, {"levelCase", "top"}, {"height", 2000}}, false, false, {}};

@@ -52,7 +52,8 @@ QList<State> setupStates()
 {
     QList<State> list;
     // Sensor configuration dialog: a plain map stands in for its back-end.
-    const auto sensorConfig = [](const QVariantMap& changes) {
+    const auto sensorConfig = [](const QVariantMap& changes,
+                                 const QString& title = QStringLiteral("Create New Sensor Configuration")) {
         return [=](QQmlContext* context, QObject*) {
             QVariantMap m{{"configurationName", "Garage"}, {"saveButtonEnabled", true},
                           {"antUsbStickVisible", true}, {"antUsbStickStatusText", "Found"},
@@ -76,13 +77,14 @@ QList<State> setupStates()
             for (auto it = changes.cbegin(); it != changes.cend(); ++it)
                 m.insert(it.key(), it.value());
             context->setContextProperty(QStringLiteral("addSensorConfig"), m);
-            context->setContextProperty(QStringLiteral("addSensorConfigTitle"),
-                                        QStringLiteral("Create New Sensor Configuration"));
+            context->setContextProperty(QStringLiteral("addSensorConfigTitle"), title);
         };
     };
     list << State{"sensor-config", "without-back-end", "SensorConfigDialog.qml", {}, true, false, {}};
     list << State{"sensor-config", "paired-with-suggestion", "SensorConfigDialog.qml", {}, true, false,
                   sensorConfig({})};
+    list << State{"sensor-config", "editing-named", "SensorConfigDialog.qml", {}, false, false,
+                  sensorConfig({{"configurationName", "Home trainer"}}, QStringLiteral("Edit Sensor Configuration"))};
     list << State{"sensor-config", "virtual-wheel-override", "SensorConfigDialog.qml", {}, false, false,
                   sensorConfig({{"powerMeterIndex", 0}, {"trainerSuggestionName", ""}, {"simulationMode", "virtual"},
                                 {"directPowerEnabled", false}, {"virtualPowerEnabled", true}, {"virtualPowerTooltip", ""},

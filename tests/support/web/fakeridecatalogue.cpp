@@ -50,6 +50,7 @@ QJsonArray FakeRideCatalogue::searchAnswer() const
                                   {"name", ride.name},
                                   {"controlFileUrl", ride.controlFileUrl()},
                                   {"favorite", ride.favorite ? 1 : 0},
+                                  {"scheduled", ride.scheduled ? 1 : 0},
                                   {"completed", 0},
                                   {"videoFrameRate", 30.0},
                                   {"rideLocation", QJsonObject{{"country", "CH"}}},

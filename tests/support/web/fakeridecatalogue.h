@@ -19,6 +19,7 @@ struct FakeCatalogueRide
     QString description;
     bool favorite = false;
     int videoResolution = 1280;
+    bool scheduled = false;
     QString controlFileUrl() const;
 };
 

@@ -9,6 +9,7 @@ Item {
     property bool article: false
     property string levelCase: "climbing"
     property string plan: "none"
+    property bool uploadsFailed: false
     width: 1280
     height: 1500
 
@@ -78,9 +79,18 @@ Item {
         function rideSession(id) { return true }
     }
 
+    // A stand-in of the shell's status with rides the services have not taken yet.
+    QtObject {
+        id: fakeStatus
+        property bool retryUploadsVisible: scene.uploadsFailed
+        property bool retryUploadsEnabled: true
+        function retryFailedUploads() {}
+    }
+
     HomePage {
         anchors.fill: parent
         backend: fake
+        status: fakeStatus
         training: scene.plan === "none" ? null : fakeTraining
         active: true
     }
