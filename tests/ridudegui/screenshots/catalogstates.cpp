@@ -338,7 +338,7 @@ int drawCatalogStates(QApplication& app, const QString& outDir)
             if (state.act)
                 state.act(backends, view.rootObject());
             wait(900);
-            failures += saveShot(view.grabWindow(), outDir,
+            failures += saveShot(view, outDir,
                                  shotName(QStringLiteral("catalogue--") + state.state, state.themed, themeId));
         }
     }

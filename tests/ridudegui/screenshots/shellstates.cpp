@@ -166,7 +166,7 @@ int drawShellStates(QApplication& app, const QString& outDir)
                     page->setProperty("section", QStringLiteral("workouts"));
                 wait(300);
             }
-            failures += saveShot(window->grabWindow(), outDir,
+            failures += saveShot(*window, outDir,
                                  shotName(QStringLiteral("shell--") + state.state, state.themed, themeId));
             window->close();
         }
