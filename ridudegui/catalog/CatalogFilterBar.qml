@@ -262,6 +262,8 @@ Pane {
                 id: filtersToggle
                 objectName: "filtersToggle"
                 implicitHeight: 38
+                leftPadding: 14
+                rightPadding: 14
                 text: bar.expanded ? qsTr("Done") : qsTr("Filters")
                 background: Rectangle {
                     radius: 10
