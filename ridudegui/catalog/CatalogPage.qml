@@ -16,7 +16,10 @@ Item {
     readonly property var current: tabs.currentIndex === 0 ? webModel : localModel
     // The active tab shows no ride at all, so there is none to show details of.
     readonly property bool activeTabEmpty: !!current && current.ridesFound === 0
-    readonly property bool compact: Window.window ? (Window.window.height > 0 && Window.window.height < 520) : false
+    // The same rule as the filter bar's and the details pane's, so the three switch together.
+    readonly property bool compact: Window.window ? (Window.window.height > 0
+        && (Window.window.height < 520 || ((Qt.platform.os === "android" || Qt.platform.os === "ios") && Window.window.width < 1400)))
+        : false
     property bool showingDetails: false
     property var details: typeof detailsBackend !== "undefined" ? detailsBackend : null
     property var queue: typeof queueBuilderBackend !== "undefined" ? queueBuilderBackend : null

@@ -20,6 +20,7 @@
 #include <QBuffer>
 #include <QSettings>
 #include <QDir>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QQmlContext>
@@ -193,7 +194,7 @@ int drawPanelScene(const QString& outDir, const QString& scene, const QString& p
     }
     view.show();
     wait(1500);
-    return view.grabWindow().save(QDir(outDir).filePath(picture)) ? 0 : 1;
+    return saveShot(view, outDir, QFileInfo(picture).completeBaseName());
 }
 
 // A race of a few riders around the rider, and a finished one of twelve.
