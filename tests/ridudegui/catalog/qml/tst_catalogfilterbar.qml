@@ -166,5 +166,30 @@ Item {
             f.bar.width = 679
             tryVerify(() => sort.mapToItem(f.bar, 0, 0).y > search.mapToItem(f.bar, 0, 0).y + search.height)
         }
+
+        function test_shortWindowGetsTheCompactBar() {
+            const f = makeBar()
+            const window = f.bar.Window.window
+            const tallHeight = window.height
+            const form = findChild(f.bar, "filterForm")
+            try {
+                window.height = 519
+                tryVerify(() => f.bar.compact)
+                verify(findChild(f.bar, "compactBar").visible)
+                verify(!form.visible)
+                mouseClick(findChild(f.bar, "filtersToggle"))
+                verify(f.bar.expanded)
+                verify(form.visible)
+                verify(!findChild(f.bar, "catalogSearch").visible, "the form repeats the compact bar's search")
+                compare(findChild(f.bar, "filtersToggle").text, "Done")
+                window.height = 520
+                tryVerify(() => !f.bar.compact)
+                verify(!f.bar.expanded)
+                verify(form.visible)
+                verify(findChild(f.bar, "catalogSearch").visible)
+            } finally {
+                window.height = tallHeight
+            }
+        }
     }
 }
