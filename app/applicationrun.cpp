@@ -3,6 +3,7 @@
 #include "app/applicationstate.h"
 #include "maingui/mainwindow.h"
 #include "maingui/splashscreen.h"
+#include "util/desktop/displayhelpers.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -43,6 +44,9 @@ void doStartup(QApplication& app, ApplicationState& state, SplashScreen* splash,
 
 int runApplication(QApplication& app, std::unique_ptr<ApplicationState> state, RunOptions options)
 {
+    // Every page asks for "Inter" by name: without the fonts registered before
+    // the first page is built, the pages are drawn in a fallback family.
+    velomira::util::registerFonts();
     SplashScreen splash;
     splash.setWindowTitle(QStringLiteral("Velomira"));
     QTimer::singleShot(0, &app, [&app, &state, &splash, &options] { doStartup(app, *state, &splash, options); });

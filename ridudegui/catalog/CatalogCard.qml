@@ -171,25 +171,30 @@ Rectangle {
                 Layout.fillWidth: true
                 spacing: 10
                 Label {
+                    objectName: "cardFigures"
                     Layout.fillWidth: true
                     elide: Text.ElideRight
                     color: card.secondaryColor
                     font.family: "Inter"
+                    // Only figures and the back-end's own texts go into this styled text.
+                    textFormat: Text.StyledText
                     text: {
                         if (!card.hasBackend || !card.ride || !card.ride.valid)
                             return ""
                         var parts = [card.backend.distanceTextFor(card.ride).trim(),
-                                     "↗ " + card.backend.elevationTextFor(card.ride),
+                                     card.backend.elevationTextFor(card.ride),
                                      card.backend.etaTextFor(card.ride)]
-                        if (card.ride.isWebRide) {
-                            parts.push("★ " + card.ride.rating.toFixed(1))
-                            parts.push("♥ " + card.ride.popularity)
-                        }
-                        return parts.join("   ")
+                        // A rating or a count of rides only when there is one: "0.0" and "0" say nothing.
+                        if (card.ride.isWebRide && card.ride.rating > 0)
+                            parts.push("<font color=\"#f5c542\">★</font> " + card.ride.rating.toFixed(1))
+                        if (card.ride.isWebRide && card.ride.popularity > 0)
+                            parts.push(card.ride.popularity === 1 ? qsTr("1 ride") : qsTr("%1 rides").arg(card.ride.popularity))
+                        return parts.filter(p => p !== "").join("  ·  ")
                     }
                 }
                 Rectangle {
-                    visible: card.hasBackend && !!card.ride && card.ride.valid
+                    objectName: "difficultyPill"
+                    visible: card.hasBackend && !!card.ride && card.ride.valid && card.ride.isWebRide
                     Layout.preferredWidth: card.pillWidth
                     Layout.preferredHeight: card.pillHeight
                     radius: height / 2

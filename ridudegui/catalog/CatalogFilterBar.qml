@@ -4,202 +4,513 @@ import QtQuick.Layouts
 import velomira
 
 // The filters and the sort of one catalogue tab. Each control hands its value
-// to the back-end, which keeps the filter; the bar re-reads the bounds when
-// the filters are reset and the pickers when a preset is applied.
-Item {
+// to the back-end, which keeps the filter; the bar only shows what it was
+// given. Typing and dragging apply 250 ms after the last change, because every
+// apply re-filters (and often re-sorts) the whole catalogue on the GUI thread.
+Pane {
     id: bar
 
     property var m: null
-    property bool compact: false
+    readonly property bool web: m ? m.webRides : false
+    readonly property bool compact: {
+        const w = Window.window
+        if (!w || w.height <= 0)
+            return false
+        const mobile = Qt.platform.os === "android" || Qt.platform.os === "ios"
+        return w.height < 520 || (mobile && w.width < 1400)
+    }
+    property bool expanded: false
 
-    implicitHeight: column.implicitHeight
+    SystemPalette { id: livePalette; colorGroup: SystemPalette.Active }
+    palette.window: livePalette.window
+    palette.windowText: livePalette.windowText
+    palette.base: livePalette.base
+    palette.alternateBase: livePalette.alternateBase
+    palette.text: livePalette.text
+    palette.button: livePalette.button
+    palette.buttonText: livePalette.buttonText
+    palette.highlight: livePalette.highlight
+    palette.highlightedText: livePalette.highlightedText
+    palette.mid: livePalette.mid
 
     readonly property color mutedText: Qt.alpha(palette.windowText, 0.65)
+    readonly property color surface: Qt.alpha(palette.windowText, 0.045)
+    readonly property color surface2: Qt.alpha(palette.windowText, 0.08)
+    readonly property color surface3: Qt.alpha(palette.windowText, 0.12)
+    readonly property color accentSoft: Qt.alpha(palette.highlight, 0.16)
+    readonly property color placeholderColor: Qt.alpha(palette.windowText, 0.45)
 
-    function indexOfValue(options, value) {
-        for (var i = 0; i < options.length; ++i)
+    // One width for every value text, measured on the widest values the
+    // back-end can show, so that a moving handle never re-lays out the grid.
+    readonly property real valueColumnWidth: measureValueColumn(m, valueMetrics.font)
+
+    padding: 0
+    background: null
+    font.family: "Inter"
+    implicitHeight: column.implicitHeight + 4
+
+    onCompactChanged: if (!compact) expanded = false
+    Component.onCompleted: snapSliders()
+
+    FontMetrics { id: valueMetrics; font: bar.font }
+
+    function measureValueColumn(backend, font) {
+        if (!backend)
+            return 0
+        let w = Math.max(valueMetrics.advanceWidth(backend.elevationValueLabel(99999)),
+                         valueMetrics.advanceWidth(backend.rideTimeValueLabel(35999)))
+        if (backend.webRides)
+            w = Math.max(w, valueMetrics.advanceWidth("\u25CF 9999"))
+        return Math.ceil(2 * w + valueMetrics.advanceWidth(" \u2013 ")) + 12
+    }
+
+    function optionIndex(options, value) {
+        if (!options)
+            return 0
+        for (let i = 0; i < options.length; ++i)
             if (options[i].value === value)
                 return i
         return 0
     }
-    function resetControls() {
+
+    function difficultyDot(score) {
+        if (!m)
+            return ""
+        return "<font color=\"" + m.difficultyColorForScore(score) + "\">\u25CF</font> " + Math.round(score)
+    }
+
+    // Bounds first (binding them again reads the new values at once, whatever
+    // order the bounds signal reaches the bindings and this call), then both
+    // handles together, so neither is held back by the other or the old range.
+    function snapSlider(slider, lowFn, highFn, fallbackLow, fallbackHigh) {
+        slider.from = Qt.binding(() => bar.m ? lowFn() : fallbackLow)
+        slider.to = Qt.binding(() => Math.max(slider.from + 1, bar.m ? highFn() : fallbackHigh))
+        if (m)
+            slider.setValues(lowFn(), highFn())
+    }
+    function snapElevation() { snapSlider(elevSlider, () => bar.m.elevationGainMin, () => bar.m.elevationGainMax, 0, 1000) }
+    function snapDifficulty() { snapSlider(diffSlider, () => bar.m.difficultyMin, () => bar.m.difficultyMax, 0, 1500) }
+    function snapRideTime() { snapSlider(timeSlider, () => bar.m.rideTimeMin, () => bar.m.rideTimeMax, 0, 7200) }
+    function snapSliders() {
         if (!m)
             return
-        search.text = ""
-        country.currentIndex = 0
-        completed.currentIndex = 0
-        onlyDownloaded.checked = false
-        withRiders.checked = false
-        difficulty.first.value = m.difficultyMin
-        difficulty.second.value = m.difficultyMax
-        elevation.first.value = m.elevationGainMin
-        elevation.second.value = m.elevationGainMax
-        rideTime.first.value = m.rideTimeMin
-        rideTime.second.value = m.rideTimeMax
+        snapElevation()
+        snapRideTime()
+        if (web)
+            snapDifficulty()
+    }
+
+    function rangeText(slider, label) {
+        if (!m)
+            return ""
+        return label(Math.round(slider.first.value)) + " \u2013 " + label(Math.round(slider.second.value))
     }
 
     Connections {
         target: bar.m
         ignoreUnknownSignals: true
-        function onFiltersReset() { bar.resetControls() }
-        function onPresetApplied(completedOption, sortField) {
-            completed.currentIndex = bar.indexOfValue(bar.m.completedOptions, completedOption)
-            if (sortField >= 0)
-                sort.currentIndex = bar.indexOfValue(bar.m.sortOptions, sortField)
+        function onElevationGainBoundsChanged() { bar.snapElevation() }
+        function onRideTimeBoundsChanged() { bar.snapRideTime() }
+        function onDifficultyBoundsChanged() { if (bar.web) bar.snapDifficulty() }
+        function onFiltersReset() {
+            searchField.text = ""
+            compactSearch.text = ""
+            countryCombo.currentIndex = 0
+            completedCombo.currentIndex = 0
+            preDownloadCheck.checked = false
+            otherRidersCheck.checked = false
+            bar.snapSliders()
         }
-        function onElevationGainBoundsChanged() { elevation.first.value = bar.m.elevationGainMin; elevation.second.value = bar.m.elevationGainMax }
-        function onDifficultyBoundsChanged() { difficulty.first.value = bar.m.difficultyMin; difficulty.second.value = bar.m.difficultyMax }
-        function onRideTimeBoundsChanged() { rideTime.first.value = bar.m.rideTimeMin; rideTime.second.value = bar.m.rideTimeMax }
+        function onPresetApplied(completedOption, sortField) {
+            completedCombo.currentIndex = bar.optionIndex(bar.m.completedOptions, completedOption)
+            if (sortField >= 0)
+                sortCombo.currentIndex = bar.optionIndex(bar.m.sortOptions, sortField)
+        }
     }
 
-    component RangeRow: ColumnLayout {
-        id: rangeRow
-        property alias slider: range
-        property string title
-        property string lowText
-        property string highText
-        property real from
-        property real to
-        signal moved(int lo, int hi)
-        spacing: 0
-        Layout.fillWidth: true
-        RowLayout {
-            Layout.fillWidth: true
-            Label { text: rangeRow.title; color: bar.mutedText; font.family: "Inter"; Layout.fillWidth: true }
-            Label { text: rangeRow.lowText + " – " + rangeRow.highText; color: bar.mutedText; font.family: "Inter" }
+    Timer {
+        id: searchApplyTimer
+        objectName: "searchApplyTimer"
+        interval: 250
+        onTriggered: if (bar.m) bar.m.applyNameFilter(searchField.text)
+    }
+    Timer {
+        id: compactSearchApplyTimer
+        objectName: "compactSearchApplyTimer"
+        interval: 250
+        onTriggered: if (bar.m) bar.m.applyNameFilter(compactSearch.text)
+    }
+    Timer {
+        id: elevApplyTimer
+        objectName: "elevApplyTimer"
+        interval: 250
+        onTriggered: if (bar.m) bar.m.applyElevationGainRange(Math.round(elevSlider.first.value), Math.round(elevSlider.second.value))
+    }
+    Timer {
+        id: diffApplyTimer
+        objectName: "diffApplyTimer"
+        interval: 250
+        onTriggered: if (bar.m) bar.m.applyDifficultyRange(Math.round(diffSlider.first.value), Math.round(diffSlider.second.value))
+    }
+    Timer {
+        id: timeApplyTimer
+        objectName: "timeApplyTimer"
+        interval: 250
+        onTriggered: if (bar.m) bar.m.applyRideTimeRange(Math.round(timeSlider.first.value), Math.round(timeSlider.second.value))
+    }
+
+    component CalmField: CalmTextField {
+        id: field
+        placeholderTextColor: Qt.alpha(palette.windowText, 0.45)
+        selectByMouse: true
+        background: Rectangle {
+            implicitWidth: 160
+            radius: 10
+            color: Qt.alpha(field.palette.windowText, 0.08)
+            border.width: field.activeFocus ? 1 : 0
+            border.color: field.palette.highlight
         }
-        RangeSlider {
-            id: range
-            Layout.fillWidth: true
-            from: rangeRow.from
-            to: Math.max(rangeRow.from + 1, rangeRow.to)
-            stepSize: 1
-            snapMode: RangeSlider.SnapAlways
-            first.value: rangeRow.from
-            second.value: rangeRow.to
-            first.onMoved: rangeRow.moved(Math.round(first.value), Math.round(second.value))
-            second.onMoved: rangeRow.moved(Math.round(first.value), Math.round(second.value))
+    }
+
+    component CalmCombo: PrefComboBox {
+        id: combo
+        implicitHeight: 38
+        background: Rectangle {
+            radius: 10
+            color: Qt.alpha(combo.palette.windowText, combo.hovered ? 0.12 : 0.08)
+            border.width: combo.visualFocus || combo.popup.visible ? 1 : 0
+            border.color: combo.palette.highlight
         }
+    }
+
+    component ToggleChip: AbstractButton {
+        id: chip
+        checkable: true
+        hoverEnabled: true
+        implicitHeight: 32
+        leftPadding: 12
+        rightPadding: 12
+        implicitWidth: implicitContentWidth + leftPadding + rightPadding
+        background: Rectangle {
+            radius: height / 2
+            color: chip.checked ? Qt.alpha(chip.palette.highlight, 0.16)
+                                : Qt.alpha(chip.palette.windowText, chip.hovered ? 0.12 : 0.08)
+            border.width: chip.visualFocus ? 1 : 0
+            border.color: chip.palette.highlight
+        }
+        contentItem: Row {
+            spacing: 7
+            Rectangle {
+                width: 14
+                height: 14
+                radius: 3
+                anchors.verticalCenter: parent.verticalCenter
+                color: chip.checked ? chip.palette.highlight : "transparent"
+                border.width: chip.checked ? 0 : 1.5
+                border.color: Qt.alpha(chip.palette.windowText, 0.65)
+                Text {
+                    anchors.centerIn: parent
+                    visible: chip.checked
+                    text: "\u2713"
+                    color: chip.palette.highlightedText
+                    font.bold: true
+                    font.pixelSize: 11
+                }
+            }
+            Label {
+                anchors.verticalCenter: parent.verticalCenter
+                text: chip.text
+                color: chip.checked ? chip.palette.windowText : Qt.alpha(chip.palette.windowText, 0.65)
+            }
+        }
+    }
+
+    component RangeName: Label {
+        color: Qt.alpha(palette.windowText, 0.65)
+        Layout.alignment: Qt.AlignVCenter
+    }
+    component RangeValue: Label {
+        property real columnWidth
+        color: Qt.alpha(palette.windowText, 0.65)
+        horizontalAlignment: Text.AlignRight
+        Layout.preferredWidth: columnWidth
+        Layout.minimumWidth: columnWidth
+        Layout.alignment: Qt.AlignVCenter | Qt.AlignRight
     }
 
     ColumnLayout {
         id: column
         anchors.left: parent.left
         anchors.right: parent.right
+        anchors.top: parent.top
         spacing: 8
 
         RowLayout {
+            id: compactBar
+            objectName: "compactBar"
             Layout.fillWidth: true
+            visible: bar.compact
             spacing: 8
-            TextField {
-                id: search
-                objectName: "catalogSearch"
+            CalmField {
+                id: compactSearch
+                objectName: "compactSearch"
                 Layout.fillWidth: true
-                placeholderText: qsTr("Search rides")
-                placeholderTextColor: bar.mutedText
-                font.family: "Inter"
-                selectByMouse: true
-                onTextChanged: if (bar.m) bar.m.applyNameFilter(text)
-            }
-            ComboBox {
-                id: sort
-                objectName: "catalogSort"
-                Layout.preferredWidth: 220
-                model: bar.m ? bar.m.sortOptions : []
-                textRole: "text"
-                valueRole: "value"
-                onActivated: if (bar.m) bar.m.applySortField(currentValue)
+                placeholderText: qsTr("Filter by ride name")
+                onTextEdited: compactSearchApplyTimer.restart()
             }
             Button {
-                text: qsTr("Reset")
-                flat: true
-                onClicked: if (bar.m) bar.m.resetFilters()
+                id: filtersToggle
+                objectName: "filtersToggle"
+                implicitHeight: 38
+                leftPadding: 14
+                rightPadding: 14
+                text: bar.expanded ? qsTr("Done") : qsTr("Filters")
+                background: Rectangle {
+                    radius: 10
+                    color: bar.expanded ? bar.accentSoft : filtersToggle.hovered ? bar.surface3 : bar.surface2
+                }
+                onClicked: bar.expanded = !bar.expanded
             }
-        }
-        RowLayout {
-            Layout.fillWidth: true
-            spacing: 8
-            visible: bar.m ? bar.m.webRides : false
-            ComboBox {
-                id: completed
-                Layout.preferredWidth: 230
-                model: bar.m ? bar.m.completedOptions : []
-                textRole: "text"
-                valueRole: "value"
-                onActivated: if (bar.m) bar.m.applyCompletedOption(currentValue)
-            }
-            ComboBox {
-                id: country
-                Layout.preferredWidth: 170
-                model: bar.m ? bar.m.countries : []
-                onActivated: if (bar.m) bar.m.applyCountryFilter(currentIndex <= 0 ? "" : currentText)
-            }
-            CheckBox {
-                id: withRiders
-                text: qsTr("Riders on it now")
-                onToggled: if (bar.m) bar.m.applyOnlyWithOtherRiders(checked)
-            }
-            CheckBox {
-                id: onlyDownloaded
-                text: qsTr("Downloaded")
-                onToggled: if (bar.m) bar.m.applyOnlyPreDownloaded(checked)
-            }
-            Item { Layout.fillWidth: true }
-        }
-        GridLayout {
-            Layout.fillWidth: true
-            visible: !bar.compact
-            columns: bar.m && bar.m.webRides ? 3 : 2
-            columnSpacing: 16
-            RangeRow {
-                id: difficultyRow
-                visible: bar.m ? bar.m.webRides : false
-                title: qsTr("Difficulty")
-                from: bar.m ? bar.m.difficultyMin : 0
-                to: bar.m ? bar.m.difficultyMax : 1500
-                lowText: bar.m ? bar.m.difficultyValueLabel(Math.round(slider.first.value)) : ""
-                highText: bar.m ? bar.m.difficultyValueLabel(Math.round(slider.second.value)) : ""
-                onMoved: function (lo, hi) { bar.m.applyDifficultyRange(lo, hi) }
-            }
-            RangeRow {
-                id: elevationRow
-                title: qsTr("Elevation gain")
-                from: bar.m ? bar.m.elevationGainMin : 0
-                to: bar.m ? bar.m.elevationGainMax : 1000
-                lowText: bar.m ? bar.m.elevationValueLabel(Math.round(slider.first.value)) : ""
-                highText: bar.m ? bar.m.elevationValueLabel(Math.round(slider.second.value)) : ""
-                onMoved: function (lo, hi) { bar.m.applyElevationGainRange(lo, hi) }
-            }
-            RangeRow {
-                id: rideTimeRow
-                title: qsTr("Ride time")
-                from: bar.m ? bar.m.rideTimeMin : 0
-                to: bar.m ? bar.m.rideTimeMax : 7200
-                lowText: bar.m ? bar.m.rideTimeValueLabel(Math.round(slider.first.value)) : ""
-                highText: bar.m ? bar.m.rideTimeValueLabel(Math.round(slider.second.value)) : ""
-                onMoved: function (lo, hi) { bar.m.applyRideTimeRange(lo, hi) }
-            }
-        }
-        RowLayout {
-            Layout.fillWidth: true
             Label {
-                objectName: "catalogFound"
-                text: bar.m ? qsTr("%1 of %2 rides").arg(bar.m.ridesFound).arg(bar.m.sourceCount) : ""
+                text: qsTr("%1 rides found").arg(bar.m ? bar.m.ridesFound : 0)
                 color: bar.mutedText
-                font.family: "Inter"
             }
-            Item { Layout.fillWidth: true }
-            Label {
-                visible: bar.m ? bar.m.syncStatusVisible : false
-                text: bar.m ? bar.m.syncStatusText : ""
-                textFormat: Text.PlainText
-                color: bar.mutedText
-                font.family: "Inter"
+        }
+
+        Rectangle {
+            id: formCard
+            objectName: "filterForm"
+            Layout.fillWidth: true
+            Layout.preferredHeight: content.implicitHeight + 32
+            visible: !bar.compact || bar.expanded
+            radius: 16
+            color: bar.surface
+
+            GridLayout {
+                id: content
+                anchors.fill: parent
+                anchors.leftMargin: 18
+                anchors.rightMargin: 18
+                anchors.topMargin: 16
+                anchors.bottomMargin: 16
+                columns: bar.width < 680 ? 1 : 2
+                columnSpacing: 28
+                rowSpacing: 16
+
+                ColumnLayout {
+                    id: leftHalf
+                    Layout.alignment: Qt.AlignTop
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    Layout.minimumWidth: 0
+                    spacing: 10
+
+                    CalmField {
+                        id: searchField
+                        objectName: "catalogSearch"
+                        Layout.fillWidth: true
+                        visible: !bar.compact
+                        placeholderText: qsTr("Filter by ride name")
+                        ToolTip.visible: hovered
+                        ToolTip.delay: 500
+                        ToolTip.text: qsTr("Filter by (part of) the name of the ride")
+                        onTextEdited: searchApplyTimer.restart()
+                    }
+                    RowLayout {
+                        Layout.fillWidth: true
+                        visible: bar.web
+                        spacing: 8
+                        Label { text: qsTr("Country"); color: bar.mutedText }
+                        CalmCombo {
+                            id: countryCombo
+                            objectName: "countryCombo"
+                            Layout.fillWidth: true
+                            Layout.preferredWidth: 1
+                            Layout.minimumWidth: 80
+                            model: bar.m ? bar.m.countries : []
+                            ToolTip.visible: hovered
+                            ToolTip.delay: 500
+                            ToolTip.text: qsTr("Filter by country")
+                            onActivated: function (index) {
+                                if (bar.m)
+                                    bar.m.applyCountryFilter(index <= 0 ? "" : textAt(index))
+                            }
+                        }
+                        Label { text: qsTr("Show"); color: bar.mutedText; Layout.leftMargin: 8 }
+                        CalmCombo {
+                            id: completedCombo
+                            objectName: "completedCombo"
+                            Layout.fillWidth: true
+                            Layout.preferredWidth: 1
+                            Layout.minimumWidth: 80
+                            model: bar.m ? bar.m.completedOptions : []
+                            textRole: "text"
+                            valueRole: "value"
+                            onActivated: function (index) {
+                                if (bar.m)
+                                    bar.m.applyCompletedOption(bar.m.completedOptions[index].value)
+                            }
+                        }
+                    }
+                    Flow {
+                        Layout.fillWidth: true
+                        visible: bar.web
+                        spacing: 8
+                        ToggleChip {
+                            id: preDownloadCheck
+                            objectName: "preDownloadCheck"
+                            text: qsTr("Downloaded only")
+                            ToolTip.visible: hovered
+                            ToolTip.delay: 500
+                            ToolTip.text: qsTr("Display only rides you have already downloaded to this machine")
+                            onToggled: if (bar.m) bar.m.applyOnlyPreDownloaded(checked)
+                        }
+                        ToggleChip {
+                            id: otherRidersCheck
+                            objectName: "otherRidersCheck"
+                            text: qsTr("Live riders only")
+                            ToolTip.visible: hovered
+                            ToolTip.delay: 500
+                            ToolTip.text: qsTr("Display rides currently in progress with other cyclists")
+                            onToggled: if (bar.m) bar.m.applyOnlyWithOtherRiders(checked)
+                        }
+                    }
+                    RowLayout {
+                        Layout.fillWidth: true
+                        spacing: 8
+                        Label {
+                            objectName: "catalogFound"
+                            text: qsTr("%1 rides found").arg(bar.m ? bar.m.ridesFound : 0)
+                            color: bar.mutedText
+                        }
+                        Label {
+                            id: syncBadge
+                            Layout.fillWidth: true
+                            visible: bar.web && bar.m.syncStatusVisible
+                            text: bar.m ? bar.m.syncStatusText : ""
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            font.italic: true
+                            color: bar.mutedText
+                        }
+                        Item { Layout.fillWidth: true; visible: !syncBadge.visible }
+                        Button {
+                            id: resetButton
+                            objectName: "resetFilters"
+                            implicitHeight: 32
+                            leftPadding: 14
+                            rightPadding: 14
+                            text: qsTr("Reset filters")
+                            font.weight: Font.Medium
+                            background: Rectangle {
+                                radius: 10
+                                color: resetButton.pressed || resetButton.hovered ? bar.surface3 : bar.surface2
+                                border.width: resetButton.visualFocus ? 1 : 0
+                                border.color: bar.palette.highlight
+                            }
+                            contentItem: Label {
+                                text: resetButton.text
+                                font: resetButton.font
+                                color: bar.palette.windowText
+                                horizontalAlignment: Text.AlignHCenter
+                                verticalAlignment: Text.AlignVCenter
+                            }
+                            onClicked: if (bar.m) bar.m.resetFilters()
+                        }
+                    }
+                }
+
+                GridLayout {
+                    id: rightHalf
+                    Layout.alignment: Qt.AlignTop
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    Layout.minimumWidth: 0
+                    columns: 3
+                    columnSpacing: 14
+                    rowSpacing: 6
+
+                    RangeName { text: qsTr("Elevation") }
+                    PrefRangeSlider {
+                        id: elevSlider
+                        objectName: "elevSlider"
+                        Layout.fillWidth: true
+                        from: bar.m ? bar.m.elevationGainMin : 0
+                        to: Math.max(from + 1, bar.m ? bar.m.elevationGainMax : 1000)
+                        stepSize: 1
+                        snapMode: RangeSlider.SnapAlways
+                        first.onMoved: elevApplyTimer.restart()
+                        second.onMoved: elevApplyTimer.restart()
+                    }
+                    RangeValue {
+                        columnWidth: bar.valueColumnWidth
+                        objectName: "elevValue"
+                        text: bar.m ? bar.rangeText(elevSlider, v => bar.m.elevationValueLabel(v)) : ""
+                    }
+
+                    RangeName { text: qsTr("Difficulty"); visible: bar.web }
+                    PrefRangeSlider {
+                        id: diffSlider
+                        objectName: "diffSlider"
+                        Layout.fillWidth: true
+                        visible: bar.web
+                        from: bar.m ? bar.m.difficultyMin : 0
+                        to: Math.max(from + 1, bar.m ? bar.m.difficultyMax : 1500)
+                        stepSize: 1
+                        snapMode: RangeSlider.SnapAlways
+                        first.onMoved: diffApplyTimer.restart()
+                        second.onMoved: diffApplyTimer.restart()
+                    }
+                    RangeValue {
+                        columnWidth: bar.valueColumnWidth
+                        objectName: "diffValue"
+                        visible: bar.web
+                        textFormat: Text.StyledText
+                        text: bar.m ? bar.difficultyDot(diffSlider.first.value) + " \u2013 " + bar.difficultyDot(diffSlider.second.value) : ""
+                    }
+
+                    RangeName {
+                        id: rideTimeName
+                        text: qsTr("Ride time")
+                        HoverHandler { id: rideTimeHover }
+                        ToolTip.visible: rideTimeHover.hovered
+                        ToolTip.delay: 500
+                        ToolTip.text: qsTr("Estimated ride time")
+                    }
+                    PrefRangeSlider {
+                        id: timeSlider
+                        objectName: "timeSlider"
+                        Layout.fillWidth: true
+                        from: bar.m ? bar.m.rideTimeMin : 0
+                        to: Math.max(from + 1, bar.m ? bar.m.rideTimeMax : 7200)
+                        stepSize: 1
+                        snapMode: RangeSlider.SnapAlways
+                        first.onMoved: timeApplyTimer.restart()
+                        second.onMoved: timeApplyTimer.restart()
+                    }
+                    RangeValue {
+                        columnWidth: bar.valueColumnWidth
+                        objectName: "timeValue"
+                        text: bar.m ? bar.rangeText(timeSlider, v => bar.m.rideTimeValueLabel(v)) : ""
+                    }
+
+                    RangeName { text: qsTr("Sort by"); Layout.topMargin: 4 }
+                    CalmCombo {
+                        id: sortCombo
+                        objectName: "sortCombo"
+                        Layout.columnSpan: 2
+                        Layout.fillWidth: true
+                        Layout.topMargin: 4
+                        model: bar.m ? bar.m.sortOptions : []
+                        textRole: "text"
+                        valueRole: "value"
+                        onActivated: function (index) {
+                            if (bar.m)
+                                bar.m.applySortField(bar.m.sortOptions[index].value)
+                        }
+                    }
+                }
             }
         }
     }
-
-    property alias difficulty: difficultyRow.slider
-    property alias elevation: elevationRow.slider
-    property alias rideTime: rideTimeRow.slider
 }

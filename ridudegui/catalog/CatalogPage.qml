@@ -14,7 +14,12 @@ Item {
     property var webModel: typeof webBackend !== "undefined" ? webBackend : null
     property var localModel: typeof localBackend !== "undefined" ? localBackend : null
     readonly property var current: tabs.currentIndex === 0 ? webModel : localModel
-    readonly property bool compact: Window.window ? (Window.window.height > 0 && Window.window.height < 520) : false
+    // The active tab shows no ride at all, so there is none to show details of.
+    readonly property bool activeTabEmpty: !!current && current.ridesFound === 0
+    // The same rule as the filter bar's and the details pane's, so the three switch together.
+    readonly property bool compact: Window.window ? (Window.window.height > 0
+        && (Window.window.height < 520 || ((Qt.platform.os === "android" || Qt.platform.os === "ios") && Window.window.width < 1400)))
+        : false
     property bool showingDetails: false
     property var details: typeof detailsBackend !== "undefined" ? detailsBackend : null
     property var queue: typeof queueBuilderBackend !== "undefined" ? queueBuilderBackend : null
@@ -110,158 +115,184 @@ Item {
     readonly property color surface3: Qt.alpha(palette.windowText, 0.13)
     readonly property color accentSoft: Qt.alpha(palette.highlight, 0.16)
 
-    RowLayout {
-        anchors.fill: parent
-        anchors.margins: 16
-        spacing: 16
+    readonly property color faintText: Qt.alpha(palette.windowText, 0.45)
 
-        ColumnLayout {
+    Rectangle {
+        anchors.fill: parent
+        color: page.palette.window
+    }
+
+    RowLayout {
+        id: pageRow
+        anchors.fill: parent
+        anchors.leftMargin: page.compact ? 8 : 20
+        anchors.rightMargin: page.compact ? 8 : 20
+        anchors.topMargin: page.compact ? 6 : 14
+        anchors.bottomMargin: page.compact ? 6 : 16
+        spacing: page.compact ? 8 : 20
+
+        Pane {
+            id: listSide
+            objectName: "catalogList"
+            padding: 0
+            background: null
+            font.family: "Inter"
+            clip: true
             Layout.fillWidth: true
             Layout.fillHeight: true
+            Layout.preferredWidth: page.compact ? -1 : pageRow.width * 3 / 5
+            Layout.minimumWidth: page.compact ? 0 : 300
             visible: !(page.compact && page.showingDetails)
-            spacing: 10
 
-            SettingsButton {
-                objectName: "reviewQueueButton"
-                Layout.fillWidth: true
-                Layout.bottomMargin: 4
-                visible: page.compact && page.buildQueueMode
-                readonly property int count: page.queue ? page.queue.count : 0
-                text: count > 0 ? qsTr("Review queue (%1)  ▸").arg(count) : qsTr("Queue is empty — tap rides to add")
-                enabled: count > 0
-                accent: count > 0
-                onClicked: page.showingDetails = true
-            }
+            ColumnLayout {
+                anchors.fill: parent
+                spacing: 0
 
-            RowLayout {
-                Layout.fillWidth: true
-                Label {
-                    text: page.title
-                    font.family: "Inter"
-                    font.pixelSize: 28
-                    font.bold: true
-                    color: page.palette.windowText
-                }
-                Item { Layout.preferredWidth: 16 }
-                TabBar {
-                    id: tabs
-                    objectName: "catalogTabs"
-                    onCurrentIndexChanged: page.reselectActive()
-                    TabButton { text: qsTr("Web rides"); width: implicitWidth + 24 }
-                    TabButton { text: qsTr("My rides"); width: implicitWidth + 24 }
-                }
-                Label {
-                    objectName: "buildQueueHint"
+                SettingsButton {
+                    objectName: "reviewQueueButton"
                     Layout.fillWidth: true
-                    horizontalAlignment: Text.AlignRight
-                    elide: Text.ElideRight
-                    color: page.mutedText
-                    font.pointSize: Qt.application.font.pointSize - 1
-                    text: qsTr("Click rides to add them; they'll play back-to-back.")
-                    opacity: page.buildQueueMode ? 1 : 0
+                    Layout.bottomMargin: 4
+                    visible: page.compact && page.buildQueueMode
+                    readonly property int count: page.queue ? page.queue.count : 0
+                    text: count > 0 ? qsTr("Review queue (%1)  ▸").arg(count) : qsTr("Queue is empty — tap rides to add")
+                    enabled: count > 0
+                    accent: count > 0
+                    onClicked: page.showingDetails = true
                 }
-                Rectangle {
-                    id: viewSwitch
-                    objectName: "viewSwitch"
-                    radius: 10
-                    color: page.surface
-                    implicitHeight: buildQueueSwitch.implicitHeight + 10
-                    implicitWidth: viewRow.implicitWidth + 6
+
+                GridLayout {
+                    id: tabRow
+                    Layout.fillWidth: true
+                    columnSpacing: 8
+                    rowSpacing: 10
+                    // Implicit sizes only, which do not follow the column's width: no binding loop.
+                    readonly property bool twoRows: listSide.width < tabs.implicitWidth + viewSwitch.implicitWidth
+                                                                     + queueTile.implicitWidth + 3 * 8 + 48
+                    columns: twoRows ? 3 : 4
+
                     Row {
-                        id: viewRow
-                        anchors.centerIn: parent
-                        spacing: 2
-                        ViewChoice {
-                            objectName: "listChoice"
-                            height: viewSwitch.implicitHeight - 6
-                            label: qsTr("List")
-                            chosen: !page.mapMode
-                            onPicked: page.mapMode = false
+                        id: tabs
+                        objectName: "catalogTabs"
+                        property int currentIndex: 0
+                        spacing: 24
+                        leftPadding: 5
+                        Layout.row: tabRow.twoRows ? 1 : 0
+                        Layout.column: 0
+                        Layout.columnSpan: tabRow.twoRows ? 3 : 1
+                        Layout.alignment: Qt.AlignLeft | Qt.AlignBottom
+                        onCurrentIndexChanged: page.reselectActive()
+                        PageTab {
+                            objectName: "webTab"
+                            text: qsTr("Velomira Web Rides")
+                            current: tabs.currentIndex === 0
+                            onClicked: tabs.currentIndex = 0
                         }
-                        ViewChoice {
-                            objectName: "mapChoice"
-                            height: viewSwitch.implicitHeight - 6
-                            label: qsTr("Map")
-                            chosen: page.mapMode
-                            onPicked: page.mapMode = true
+                        PageTab {
+                            objectName: "localTab"
+                            text: qsTr("Locally installed rides")
+                            current: tabs.currentIndex === 1
+                            onClicked: tabs.currentIndex = 1
+                        }
+                    }
+                    Label {
+                        objectName: "buildQueueHint"
+                        Layout.row: 0
+                        Layout.column: tabRow.twoRows ? 0 : 1
+                        Layout.fillWidth: true
+                        Layout.alignment: Qt.AlignVCenter
+                        horizontalAlignment: Text.AlignRight
+                        elide: Text.ElideRight
+                        color: page.mutedText
+                        font.pointSize: Qt.application.font.pointSize - 1
+                        text: qsTr("Click rides to add them; they'll play back-to-back.")
+                        opacity: page.buildQueueMode ? 1 : 0
+                    }
+                    Rectangle {
+                        id: viewSwitch
+                        objectName: "viewSwitch"
+                        Layout.row: 0
+                        Layout.column: tabRow.twoRows ? 1 : 2
+                        Layout.alignment: Qt.AlignVCenter
+                        Layout.bottomMargin: tabRow.twoRows ? 0 : 6
+                        radius: 10
+                        color: page.surface
+                        implicitHeight: buildQueueSwitch.implicitHeight + 10
+                        implicitWidth: viewRow.implicitWidth + 6
+                        Row {
+                            id: viewRow
+                            anchors.centerIn: parent
+                            spacing: 2
+                            ViewChoice {
+                                objectName: "listChoice"
+                                height: viewSwitch.implicitHeight - 6
+                                label: qsTr("List")
+                                chosen: !page.mapMode
+                                onPicked: page.mapMode = false
+                            }
+                            ViewChoice {
+                                objectName: "mapChoice"
+                                height: viewSwitch.implicitHeight - 6
+                                label: qsTr("Map")
+                                chosen: page.mapMode
+                                onPicked: page.mapMode = true
+                            }
+                        }
+                    }
+                    Rectangle {
+                        id: queueTile
+                        objectName: "queueTile"
+                        Layout.row: 0
+                        Layout.column: tabRow.twoRows ? 2 : 3
+                        Layout.alignment: Qt.AlignVCenter
+                        Layout.bottomMargin: tabRow.twoRows ? 0 : 6
+                        radius: 10
+                        color: page.buildQueueMode ? page.accentSoft : page.surface
+                        border.width: page.buildQueueMode ? 1 : 0
+                        border.color: Qt.alpha(page.palette.highlight, 0.6)
+                        implicitHeight: buildQueueSwitch.implicitHeight + 10
+                        implicitWidth: buildQueueSwitch.implicitWidth + 20
+                        SettingsSwitch {
+                            id: buildQueueSwitch
+                            objectName: "buildQueueSwitch"
+                            anchors.centerIn: parent
+                            text: qsTr("Build a Queue")
+                            font.weight: Font.DemiBold
+                            checked: page.buildQueueMode
+                            onToggled: page.buildQueueMode = checked
                         }
                     }
                 }
+
                 Rectangle {
-                    id: queueTile
-                    objectName: "queueTile"
-                    radius: 10
-                    color: page.buildQueueMode ? page.accentSoft : page.surface
-                    border.width: page.buildQueueMode ? 1 : 0
-                    border.color: Qt.alpha(page.palette.highlight, 0.6)
-                    implicitHeight: buildQueueSwitch.implicitHeight + 10
-                    implicitWidth: buildQueueSwitch.implicitWidth + 20
-                    SettingsSwitch {
-                        id: buildQueueSwitch
-                        objectName: "buildQueueSwitch"
-                        anchors.centerIn: parent
-                        text: qsTr("Build a Queue")
-                        font.weight: Font.DemiBold
-                        checked: page.buildQueueMode
-                        onToggled: page.buildQueueMode = checked
-                    }
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 1
+                    Layout.bottomMargin: page.compact ? 6 : 12
+                    color: page.hairline
                 }
-            }
 
-            CatalogFilterBar {
-                id: webBar
-                Layout.fillWidth: true
-                visible: tabs.currentIndex === 0 && !!page.webModel
-                m: page.webModel
-                compact: page.compact
-            }
-            CatalogFilterBar {
-                id: localBar
-                Layout.fillWidth: true
-                visible: tabs.currentIndex === 1 && !!page.localModel
-                m: page.localModel
-                compact: page.compact
-            }
-
-            StackLayout {
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                currentIndex: tabs.currentIndex
-                Item {
-                    CatalogView {
-                        anchors.fill: parent
+                StackLayout {
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    currentIndex: tabs.currentIndex
+                    CatalogTab {
+                        objectName: "webCatalogTab"
                         m: page.webModel
-                        visible: !page.mapMode && !!page.webModel && page.webModel.ridesFound > 0
+                        mapName: "webMap"
+                        mapMode: page.mapMode
+                        mapActive: page.mapActive(0)
                         onRideTapped: page.handleRideTapped()
                         onRideActivated: page.handleRideActivated()
                     }
-                    CatalogMap {
-                        objectName: "webMap"
-                        anchors.fill: parent
-                        m: page.webModel
-                        visible: page.mapMode && !!page.webModel && page.webModel.ridesFound > 0
-                        active: visible && page.mapActive(0)
-                        onRideTapped: page.handleRideTapped()
-                    }
-                    EmptyState { visible: !page.webModel || page.webModel.ridesFound === 0; m: page.webModel }
-                }
-                Item {
-                    CatalogView {
-                        anchors.fill: parent
+                    CatalogTab {
+                        objectName: "localCatalogTab"
                         m: page.localModel
-                        visible: !page.mapMode && !!page.localModel && page.localModel.ridesFound > 0
+                        mapName: "localMap"
+                        mapMode: page.mapMode
+                        mapActive: page.mapActive(1)
+                        onBrowseWebRides: tabs.currentIndex = 0
                         onRideTapped: page.handleRideTapped()
                         onRideActivated: page.handleRideActivated()
                     }
-                    CatalogMap {
-                        objectName: "localMap"
-                        anchors.fill: parent
-                        m: page.localModel
-                        visible: page.mapMode && !!page.localModel && page.localModel.ridesFound > 0
-                        active: visible && page.mapActive(1)
-                        onRideTapped: page.handleRideTapped()
-                    }
-                    EmptyState { visible: !page.localModel || page.localModel.ridesFound === 0; m: page.localModel }
                 }
             }
         }
@@ -270,9 +301,9 @@ Item {
         ColumnLayout {
             id: rightColumn
             objectName: "catalogDetails"
-            Layout.preferredWidth: page.compact ? -1 : Math.max(360, page.width * 2 / 5)
+            Layout.preferredWidth: page.compact ? -1 : pageRow.width * 2 / 5
             Layout.minimumWidth: page.compact ? 0 : 360
-            Layout.fillWidth: page.compact
+            Layout.fillWidth: true
             Layout.fillHeight: true
             visible: !page.compact || page.showingDetails
             spacing: 4
@@ -288,9 +319,26 @@ Item {
                 id: videoDetails
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                visible: !page.buildQueueMode
+                visible: !page.buildQueueMode && !page.activeTabEmpty
                 b: page.details
                 onBackRequested: page.showingDetails = false
+            }
+            // An empty list has no selection: the pane says so rather than
+            // showing a ride that the list no longer offers.
+            Item {
+                objectName: "noRideSelected"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                visible: !page.buildQueueMode && page.activeTabEmpty
+                Label {
+                    anchors.centerIn: parent
+                    width: Math.min(parent.width - 40, 360)
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.WordWrap
+                    font.family: "Inter"
+                    color: page.faintText
+                    text: qsTr("No ride selected")
+                }
             }
             QueueBuilder {
                 Layout.fillWidth: true
@@ -331,24 +379,156 @@ Item {
         }
     }
 
-    component EmptyState: Item {
-        property var m
-        anchors.fill: parent
-        ColumnLayout {
-            anchors.centerIn: parent
-            spacing: 8
+    // The heading of one catalogue tab, underlined while it is the active one.
+    component PageTab: AbstractButton {
+        id: pageTab
+        property bool current: false
+        padding: 0
+        hoverEnabled: true
+        implicitWidth: tabLabel.implicitWidth
+        implicitHeight: tabLabel.implicitHeight + 12
+        Accessible.role: Accessible.PageTab
+        Accessible.name: text
+        contentItem: Item {}
+        background: Item {
             Label {
-                Layout.alignment: Qt.AlignHCenter
-                text: !m || m.sourceCount === 0 ? qsTr("No rides here yet") : qsTr("No rides match your filters")
+                id: tabLabel
+                anchors.top: parent.top
+                text: pageTab.text
                 font.family: "Inter"
-                font.pixelSize: 18
-                color: page.palette.windowText
+                font.pointSize: pageTab.font.pointSize + 1.5
+                font.weight: Font.Medium
+                color: pageTab.current || pageTab.hovered ? pageTab.palette.windowText
+                                                          : Qt.alpha(pageTab.palette.windowText, 0.45)
             }
-            Button {
-                Layout.alignment: Qt.AlignHCenter
-                visible: !!m && m.sourceCount > 0
-                text: qsTr("Reset filters")
-                onClicked: m.resetFilters()
+            Rectangle {
+                visible: pageTab.current
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                height: 2
+                radius: 1
+                color: pageTab.palette.highlight
+            }
+            Rectangle {
+                visible: pageTab.visualFocus
+                anchors.fill: parent
+                anchors.margins: -4
+                radius: 6
+                color: "transparent"
+                border.width: 1
+                border.color: pageTab.palette.highlight
+            }
+        }
+    }
+
+    // One tab: its filter bar above the grid or the map, or the reason there is nothing to show.
+    component CatalogTab: ColumnLayout {
+        id: catalogTab
+        property var m: null
+        property string mapName
+        property bool mapActive: false
+        property bool mapMode: false
+        signal browseWebRides()
+        signal rideActivated()
+        signal rideTapped()
+        spacing: 12
+
+        // Why a tab shows no ride, and what the rider can do about it.
+        function emptyStateTexts(web, total, importTimedOut) {
+            if (total > 0)
+                return {
+                    title: qsTr("No rides match your filters"),
+                    body: web ? qsTr("Try widening the elevation, difficulty, or distance ranges, or clear the search box to see all %1 available rides.").arg(total)
+                              : qsTr("You have %1 local video(s), but none match your current filters. Try widening the search criteria.").arg(total),
+                    button: qsTr("Reset filters")
+                }
+            if (!web)
+                return {
+                    title: qsTr("No local video files yet"),
+                    body: qsTr("This tab shows your own video files (such as RLV or MP4) from the folders in Settings → Videos. Rides you download from Velomira stay on the Web Rides tab: turn on \"Downloaded only\" to see them."),
+                    button: qsTr("Browse Web Rides")
+                }
+            if (importTimedOut)
+                return {
+                    title: qsTr("Couldn't load rides"),
+                    body: qsTr("Some ride data couldn't be downloaded. Check your internet connection and restart Velomira to try again."),
+                    button: ""
+                }
+            return {
+                title: qsTr("Loading rides…"),
+                body: qsTr("The ride catalog is still loading. Give it a moment, or check your internet connection if this persists."),
+                button: ""
+            }
+        }
+
+        CatalogFilterBar {
+            objectName: "filterBar"
+            Layout.fillWidth: true
+            m: catalogTab.m
+        }
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            readonly property bool hasRows: !!catalogTab.m && catalogTab.m.ridesFound > 0
+            CatalogView {
+                anchors.fill: parent
+                m: catalogTab.m
+                visible: !catalogTab.mapMode && parent.hasRows
+                onRideTapped: catalogTab.rideTapped()
+                onRideActivated: catalogTab.rideActivated()
+            }
+            CatalogMap {
+                objectName: catalogTab.mapName
+                anchors.fill: parent
+                m: catalogTab.m
+                visible: catalogTab.mapMode && parent.hasRows
+                active: visible && catalogTab.mapActive
+                onRideTapped: catalogTab.rideTapped()
+            }
+            ColumnLayout {
+                id: emptyState
+                objectName: "emptyState"
+                readonly property bool web: catalogTab.m ? catalogTab.m.webRides : false
+                readonly property int total: catalogTab.m ? catalogTab.m.sourceCount : 0
+                readonly property bool importTimedOut: catalogTab.m ? catalogTab.m.importTimedOut : false
+                readonly property var texts: catalogTab.emptyStateTexts(web, total, importTimedOut)
+                anchors.centerIn: parent
+                width: Math.min(parent.width - 40, 480)
+                spacing: 12
+                visible: !!catalogTab.m && catalogTab.m.ridesFound === 0
+                Label {
+                    objectName: "emptyTitle"
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.WordWrap
+                    font.pointSize: emptyBody.font.pointSize + 6
+                    font.bold: true
+                    color: palette.text
+                    text: emptyState.texts.title
+                }
+                Label {
+                    id: emptyBody
+                    objectName: "emptyBody"
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.WordWrap
+                    color: Qt.alpha(palette.windowText, 0.65)
+                    text: emptyState.texts.body
+                }
+                SettingsButton {
+                    objectName: "emptyAction"
+                    Layout.alignment: Qt.AlignHCenter
+                    accent: true
+                    visible: text !== ""
+                    text: emptyState.texts.button
+                    onClicked: {
+                        if (!emptyState.web && emptyState.total === 0)
+                            catalogTab.browseWebRides()
+                        else
+                            catalogTab.m.resetFilters()
+                    }
+                }
             }
         }
     }

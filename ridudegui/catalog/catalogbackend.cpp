@@ -5,6 +5,7 @@
 #include "model/pointofinterest.h"
 #include "ridudegui/catalog/ridetimeestimates.h"
 #include "ridudegui/catalog/rlvsortfilterproxymodel.h"
+#include "ridudegui/controls/ridetimetext.h"
 #include "ridudegui/catalog/videolistmodel.h"
 #include "util/desktop/flagprovider.h"
 #include "video/rideimageprovider.h"
@@ -285,7 +286,7 @@ QString CatalogBackend::etaTextFor(const RealLifeVideo& rlv) const
     // The estimate is on its way; the card reads again when it arrives.
     if (seconds < 0)
         return QStringLiteral("~…");
-    return QStringLiteral("~") + hoursAndMinutes(seconds);
+    return estimatedRideTimeText(seconds);
 }
 
 QString CatalogBackend::difficultyPillText(const RealLifeVideo& rlv) const

@@ -32,6 +32,19 @@ Rectangle {
 
     function ink(alpha) { return Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, alpha) }
     readonly property color mutedText: ink(0.68)
+
+    // The first three places of a leaderboard: a drawn medal in gold, silver
+    // or bronze (the medal emoji have no glyph in the fonts of most systems).
+    component Medal: Text {
+        property int rank: 0
+        anchors.verticalCenter: parent.verticalCenter
+        text: "\uEC78"
+        textFormat: Text.PlainText
+        font.family: "tabler-icons"
+        font.pixelSize: 22
+        color: rank === 1 ? "#d4a017" : rank === 2 ? "#9aa0a6" : "#b87333"
+        Accessible.name: qsTr("Rank %1").arg(rank)
+    }
     readonly property color faintText: ink(0.48)
     readonly property color hairline: ink(0.10)
     readonly property bool dark: pal.window.hslLightness < 0.5
@@ -471,10 +484,11 @@ Rectangle {
             spacing: 14
             Label {
                 Layout.preferredWidth: 56
-                text: br.header ? qsTr("Rank") : br.e.rank === 1 ? "🥇" : br.e.rank === 2 ? "🥈" : br.e.rank === 3 ? "🥉" : String(br.e.rank || "–")
+                readonly property bool medal: !br.header && br.e.rank >= 1 && br.e.rank <= 3
+                text: br.header ? qsTr("Rank") : medal ? "" : String(br.e.rank || "–")
                 font.bold: !br.header && br.e.isYou === true
-                font.pointSize: Qt.application.font.pointSize + (!br.header && br.e.rank >= 1 && br.e.rank <= 3 ? 3 : 0)
                 color: br.header ? view.mutedText : pal.windowText
+                Medal { visible: parent.medal; rank: br.e.rank || 0 }
             }
             Label {
                 Layout.fillWidth: true
@@ -550,9 +564,10 @@ Rectangle {
             spacing: 12
             Label {
                 Layout.preferredWidth: 40
-                text: br.e.rank === 1 ? "🥇" : br.e.rank === 2 ? "🥈" : br.e.rank === 3 ? "🥉" : String(br.e.rank || "–")
+                readonly property bool medal: br.e.rank >= 1 && br.e.rank <= 3
+                text: medal ? "" : String(br.e.rank || "–")
                 font.bold: br.e.isYou === true
-                font.pointSize: Qt.application.font.pointSize + (br.e.rank >= 1 && br.e.rank <= 3 ? 3 : 0)
+                Medal { visible: parent.medal; rank: br.e.rank || 0 }
             }
             ColumnLayout {
                 Layout.fillWidth: true

@@ -12,5 +12,15 @@ Label {
     ToolTip.text: tip
     ToolTip.delay: 500
 
-    Component.onCompleted: text = text + "  \u24D8"
+    // Room for the sign after the text; it sits where the text ends.
+    rightPadding: mark.implicitWidth + 8
+
+    InfoMark {
+        id: mark
+        x: label.leftPadding + Math.min(label.contentWidth, label.width - label.leftPadding - label.rightPadding) + 8
+        y: label.topPadding + (Math.min(label.contentHeight, label.fontInfo.pixelSize * 1.6) - height) / 2
+        size: label.fontInfo.pixelSize + 1
+        color: label.color
+        opacity: 0.7
+    }
 }

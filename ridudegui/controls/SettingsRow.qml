@@ -28,11 +28,24 @@ Item {
         height: implicitHeight
 
         Label {
+            id: labelText
+            // A label that ends in the information sign gets the drawn sign instead.
+            readonly property bool marked: /\s*\u24D8\s*$/.test(row.label)
             Layout.fillWidth: true
-            text: row.label
+            text: marked ? row.label.replace(/\s*\u24D8\s*$/, "") : row.label
             textFormat: Text.PlainText
             color: pal.windowText
             wrapMode: Text.WordWrap
+            rightPadding: marked ? infoMark.implicitWidth + 8 : 0
+            InfoMark {
+                id: infoMark
+                visible: labelText.marked
+                x: Math.min(labelText.contentWidth, labelText.width - labelText.rightPadding) + 8
+                y: (Math.min(labelText.contentHeight, labelText.fontInfo.pixelSize * 1.6) - height) / 2
+                size: labelText.fontInfo.pixelSize + 1
+                color: pal.windowText
+                opacity: 0.6
+            }
         }
         Label {
             Layout.fillWidth: true

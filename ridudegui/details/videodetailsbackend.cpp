@@ -8,6 +8,7 @@
 #include "ridudegui/details/ridedownloads.h"
 #include "ridudegui/controls/externallinks.h"
 #include "ridudegui/controls/messagebox.h"
+#include "ridudegui/controls/ridetimetext.h"
 #include "ridudegui/catalog/ridetimeestimates.h"
 #include "util/logging.h"
 #include "util/texthelpers.h"
@@ -164,8 +165,7 @@ QString VideoDetailsBackend::estimatedRideTimeText() const
     const int seconds = m_services.estimates->secondsFor(m_rlv);
     if (seconds < 0)
         return QStringLiteral("~…");
-    const int minutes = int(std::lround(seconds / 60.0));
-    return QStringLiteral("~%1:%2").arg(minutes / 60).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+    return velomira::ridudegui::estimatedRideTimeText(seconds);
 }
 
 QString VideoDetailsBackend::difficultyText() const

@@ -717,8 +717,11 @@ Item {
                     actionText: qsTr("All challenges  \u2192")
                     onActionClicked: page.challengeRequested(0)
                     Label {
+                        objectName: "noChallengesText"
                         visible: !page.backend || page.backend.challenges.length === 0
-                        text: qsTr("You are in no challenge right now.")
+                        // After a failed load the feed says nothing about the rider's challenges.
+                        text: page.backend && page.backend.failed ? qsTr("Your challenges could not be loaded.")
+                                                                  : qsTr("You are in no challenge right now.")
                         color: page.mutedText
                     }
                     Repeater {
@@ -778,8 +781,10 @@ Item {
                     actionText: qsTr("All rides  \u2197")
                     onActionClicked: page.backend.openUrl(VelomiraWebsite.link("/user_rides"))
                     Label {
+                        objectName: "noRecentRidesText"
                         visible: !page.backend || page.backend.recentRides.length === 0
-                        text: qsTr("No rides yet. Your rides will show here.")
+                        text: page.backend && page.backend.failed ? qsTr("Your rides could not be loaded.")
+                                                                  : qsTr("No rides yet. Your rides will show here.")
                         color: page.mutedText
                     }
                     Repeater {

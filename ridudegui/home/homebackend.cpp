@@ -6,6 +6,7 @@
 #include "network/velomiraaccounthandler.h"
 #include "network/velomiraapiclient.h"
 #include "ridudegui/controls/externallinks.h"
+#include "ridudegui/controls/ridetimetext.h"
 #include "util/logging.h"
 
 #include <QDesktopServices>
@@ -49,21 +50,6 @@ QString durationText(int seconds)
     if (seconds < 3600)
         return QStringLiteral("%1m").arg(minutes);
     return QStringLiteral("%1h %2m").arg(seconds / 3600).arg(minutes, 2, 10, QLatin1Char('0'));
-}
-
-QString etaText(int seconds)
-{
-    if (seconds <= 0)
-        return QString();
-    if (seconds < 3600)
-        return HomeBackend::tr("~%1 min").arg((seconds + 30) / 60);
-    int hours = seconds / 3600;
-    int minutes = ((seconds % 3600) + 30) / 60;
-    if (minutes == 60) {
-        ++hours;
-        minutes = 0;
-    }
-    return QStringLiteral("~%1:%2").arg(hours).arg(minutes, 2, 10, QLatin1Char('0'));
 }
 
 QString ringsTierText(const QString& tier)
@@ -521,7 +507,7 @@ QVariantMap HomeBackend::catalogueRideRow(const RealLifeVideo& rlv) const
     row[QStringLiteral("country")] = rlv.country();
     row[QStringLiteral("distanceText")] = distance;
     row[QStringLiteral("elevationText")] = elevation;
-    row[QStringLiteral("etaText")] = etaText(rlv.estimatedRideTimeSeconds());
+    row[QStringLiteral("etaText")] = estimatedRideTimeText(rlv.estimatedRideTimeSeconds());
     setDifficulty(row, rlv);
     return row;
 }

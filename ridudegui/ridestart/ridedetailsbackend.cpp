@@ -10,6 +10,7 @@
 #include "network/velomiraapiclient.h"
 #include "ride/storage/activitydatabase.h"
 #include "ridudegui/catalog/catalogimageproviders.h"
+#include "ridudegui/controls/ridetimetext.h"
 #include "ridudegui/ridestart/livecompetitorstablemodel.h"
 #include "ridudegui/ridestart/loadcompetitordialog.h"
 #include "ridudegui/ridestart/previousactivitiestablemodel.h"
@@ -583,7 +584,7 @@ void RideDetailsBackend::requestEstimatedRideTime()
                 reply->deleteLater();
                 if (m_rlv != rlv || !(m_course == course))
                     return;
-                setText(m_estimatedRideTimeText, velomira::util::time::durationToString(seconds),
+                setText(m_estimatedRideTimeText, velomira::ridudegui::estimatedRideTimeText(seconds.count()),
                         &RideDetailsBackend::estimatedRideTimeChanged);
             });
 }
@@ -602,7 +603,7 @@ void RideDetailsBackend::requestPacerEstimatedRideTime()
                 reply->deleteLater();
                 if (m_rlv != rlv || !(m_course == course) || m_pacerPower != power)
                     return;
-                setText(m_pacerEstimatedRideTimeText, velomira::util::time::durationToString(seconds),
+                setText(m_pacerEstimatedRideTimeText, velomira::ridudegui::estimatedRideTimeText(seconds.count()),
                         &RideDetailsBackend::pacerEstimatedRideTimeChanged);
             });
 }

@@ -962,13 +962,27 @@ Rectangle {
                         CalmCard {
                             visible: page.p.completed === true
                             pad: 28
-                            Label {
+                            RowLayout {
                                 Layout.fillWidth: true
-                                text: "\u{1F389}  " + qsTr("You finished %1!").arg(page.p.name || "")
-                                textFormat: Text.PlainText
-                                font.bold: true
-                                font.pointSize: Qt.application.font.pointSize + 8
-                                wrapMode: Text.Wrap
+                                spacing: 12
+                                // The icon font's confetti: the party emoji has no glyph in most fonts.
+                                Text {
+                                    Layout.alignment: Qt.AlignTop
+                                    text: "\uEE46"
+                                    textFormat: Text.PlainText
+                                    font.family: "tabler-icons"
+                                    font.pixelSize: finishedTitle.fontInfo.pixelSize + 4
+                                    color: pal.highlight
+                                }
+                                Label {
+                                    id: finishedTitle
+                                    Layout.fillWidth: true
+                                    text: qsTr("You finished %1!").arg(page.p.name || "")
+                                    textFormat: Text.PlainText
+                                    font.bold: true
+                                    font.pointSize: Qt.application.font.pointSize + 8
+                                    wrapMode: Text.Wrap
+                                }
                             }
                             Label {
                                 Layout.fillWidth: true

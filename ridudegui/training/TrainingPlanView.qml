@@ -140,7 +140,7 @@ Rectangle {
                         RowLayout {
                             spacing: 10
                             Label { text: qsTr("Start on"); color: view.mutedText }
-                            ComboBox {
+                            PrefComboBox {
                                 Layout.preferredWidth: 220
                                 model: {
                                     const labels = []
@@ -167,7 +167,7 @@ Rectangle {
                         RowLayout {
                             spacing: 10
                             Label { text: qsTr("If you miss a session"); color: view.mutedText }
-                            ComboBox {
+                            PrefComboBox {
                                 Layout.preferredWidth: 220
                                 model: [qsTr("Move on"), qsTr("Keep every session")]
                                 currentIndex: view.policy === "keep" ? 1 : 0

@@ -168,7 +168,7 @@ ColumnLayout {
                         title: qsTr("Time")
                         lowText: bar.pane.timeLabel(timeSlider.first.value)
                         highText: bar.pane.timeLabel(timeSlider.second.value)
-                        RangeSlider {
+                        PrefRangeSlider {
                             id: timeSlider
                             anchors.left: parent.left
                             anchors.right: parent.right
@@ -186,7 +186,7 @@ ColumnLayout {
                         title: qsTr("TSS")
                         lowText: String(Math.floor(tssSlider.first.value + 0.5))
                         highText: String(Math.floor(tssSlider.second.value + 0.5))
-                        RangeSlider {
+                        PrefRangeSlider {
                             id: tssSlider
                             anchors.left: parent.left
                             anchors.right: parent.right
@@ -204,7 +204,7 @@ ColumnLayout {
                         title: qsTr("Intensity (IF)")
                         lowText: ifSlider.first.value.toFixed(2)
                         highText: ifSlider.second.value.toFixed(2)
-                        RangeSlider {
+                        PrefRangeSlider {
                             id: ifSlider
                             anchors.left: parent.left
                             anchors.right: parent.right

@@ -10,6 +10,7 @@
 #include "maingui/mainwindow.h"
 #include "ridudegui/ridestart/ridedetailsbackend.h"
 #include "ridudegui/setup/termsandconditionsdialogbackend.h"
+#include "tests/support/glyphs/glyphcheck.h"
 #include "tests/support/sensor/fakesensorhub.h"
 
 #include <QApplication>
@@ -102,6 +103,11 @@ int main(int argc, char** argv)
                 const QString path = QDir(outDir).filePath(QStringLiteral("app--%1.png").arg(QLatin1String(name)));
                 if (!shell->grabWindow().save(path)) {
                     std::fprintf(stderr, "appshots: could not write %s\n", qPrintable(path));
+                    ++failures;
+                }
+                // A character that no font draws shows as a box on the rider's screen.
+                for (const QString& missing : velomira::test::missingGlyphs(shell->contentItem())) {
+                    std::fprintf(stderr, "appshots: app--%s: no glyph for %s\n", name, qPrintable(missing));
                     ++failures;
                 }
             }

@@ -24,6 +24,11 @@ std::atomic<int> g_renderingLogged{0};
 
 void registerFonts()
 {
+    // Once per process: a second registration would list every family twice.
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
     initFontResources();
     static const char* const files[] = {
         "res/fonts/Roboto-Medium.ttf",

@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QQmlContext>
@@ -133,6 +134,8 @@ struct CatalogState
     QSize size;
     bool themed = false;
     std::function<void(velomira::ridudegui::CatalogBackends&, QQuickItem* page)> act;
+    // The catalogue has not come in (yet): no rides at all on either tab.
+    bool noRides = false;
 };
 
 int drawCatalogStates(QApplication& app, const QString& outDir)
@@ -147,6 +150,9 @@ int drawCatalogStates(QApplication& app, const QString& outDir)
     velomira::util::RideManager rides(environment.filePath(QStringLiteral("cache")), web, settings,
                                       [](const QUrl&) { return velomira::model::VideoInformation(); });
     emit web.allRlvsImported(demoCatalogue(environment.path(), true));
+    DemoWebRides noWeb;
+    velomira::util::RideManager noRides(environment.filePath(QStringLiteral("cache-empty")), noWeb, settings,
+                                        [](const QUrl&) { return velomira::model::VideoInformation(); });
     velomira::ridudegui::RideTimeEstimates estimates(
         [](const RealLifeVideo& rlv) {
             return velomira::ridudegui::RideTimeEstimates::Inputs{{80.0, 9.0, rlv.maximumSpeed()}, 200.0};
@@ -161,7 +167,19 @@ int drawCatalogStates(QApplication& app, const QString& outDir)
          [](velomira::ridudegui::CatalogBackends& b, QQuickItem*) { b.webBackend()->applyNameFilter(QStringLiteral("zzz")); }},
         {"top-rated-not-completed", {1280, 800}, false,
          [](velomira::ridudegui::CatalogBackends& b, QQuickItem*) { b.webBackend()->showTopRatedNotCompleted(); }},
+        {"web-rides-loading", {1280, 800}, true, {}, true},
+        {"web-rides-failed", {1280, 800}, true,
+         [](velomira::ridudegui::CatalogBackends& b, QQuickItem*) { b.webBackend()->setImportTimedOut(true); }, true},
+        {"web-rides-failed-compact", {900, 480}, false,
+         [](velomira::ridudegui::CatalogBackends& b, QQuickItem*) { b.webBackend()->setImportTimedOut(true); }, true},
+        {"local-rides-none-installed-compact", {900, 480}, false,
+         [](auto&, QQuickItem* page) { page->findChild<QObject*>(QStringLiteral("catalogTabs"))->setProperty("currentIndex", 1); }},
+        {"web-rides-narrow", {1000, 720}, true, {}},
+        {"no-ride-matches-narrow", {1000, 720}, false,
+         [](velomira::ridudegui::CatalogBackends& b, QQuickItem*) { b.webBackend()->applyNameFilter(QStringLiteral("zzz")); }},
         {"compact-list", {900, 480}, false, {}},
+        {"compact-filters-expanded", {900, 480}, true,
+         [](auto&, QQuickItem* page) { page->findChild<QObject*>(QStringLiteral("filterBar"))->setProperty("expanded", true); }},
         {"compact-details", {900, 480}, false,
          [](auto&, QQuickItem* page) { page->setProperty("showingDetails", true); }},
         {"build-queue", {1280, 800}, false,
@@ -184,7 +202,7 @@ int drawCatalogStates(QApplication& app, const QString& outDir)
             const QByteArray themeId = state.themed ? themes.at(t).id : velomira::config::defaultThemeId();
             velomira::config::applyTheme(app, themeId);
             velomira::ridudegui::CatalogBackends backends(
-                {&rides, &estimates, &preDownloads, nullptr, &settings, nullptr, [] { return 0; }});
+                {state.noRides ? &noRides : &rides, &estimates, &preDownloads, nullptr, &settings, nullptr, [] { return 0; }});
             estimates.waitForIdle();
             velomira::ridudegui::VideoDetailsBackend::Services detailsServices;
             detailsServices.estimates = &estimates;
@@ -210,7 +228,7 @@ int drawCatalogStates(QApplication& app, const QString& outDir)
             if (state.act)
                 state.act(backends, view.rootObject());
             wait(900);
-            failures += saveShot(view.grabWindow(), outDir,
+            failures += saveShot(view, outDir,
                                  shotName(QStringLiteral("catalogue--") + state.state, state.themed, themeId));
         }
     }

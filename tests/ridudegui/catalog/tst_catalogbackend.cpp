@@ -152,7 +152,7 @@ private slots:
         const RealLifeVideo ride = make({.length = 5200});
         QCOMPARE(b.etaTextFor(ride), QStringLiteral("~…"));
         tab.estimates.waitForIdle();
-        QVERIFY(b.etaTextFor(ride).startsWith(QStringLiteral("~0:")));
+        QVERIFY(b.etaTextFor(ride).endsWith(QStringLiteral(" min")));
     }
 
     void tabsOfferTheirOwnOptionsAndFlags()

@@ -94,7 +94,7 @@ struct DetailsState
 
 int saveView(QQuickView& view, const QString& outDir, const QString& name)
 {
-    return saveShot(view.grabWindow(), outDir, name);
+    return saveShot(view, outDir, name);
 }
 
 // Loads a QML file of the module into the view and shows it; false (with

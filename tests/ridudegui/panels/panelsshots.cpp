@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QQmlContext>
 #include <QQuickView>
 
@@ -38,7 +39,7 @@ int drawPanelScene(const QString& outDir, const QString& scene, const QString& p
     }
     view.show();
     wait(1500);
-    return view.grabWindow().save(QDir(outDir).filePath(picture)) ? 0 : 1;
+    return saveShot(view, outDir, QFileInfo(picture).completeBaseName());
 }
 
 // A race of a few riders around the rider, and a finished one of twelve.

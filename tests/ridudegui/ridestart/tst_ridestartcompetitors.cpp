@@ -232,7 +232,8 @@ private slots:
         backend.setRlv(startableRide("Climb", false));
         QTRY_VERIFY(!backend.estimatedRideTimeText().isEmpty());
         const QString full = backend.estimatedRideTimeText();
-        QVERIFY2(QRegularExpression("^( \\d|\\d\\d):\\d\\d$").match(full).hasMatch(), qPrintable(full));
+        // The same form as everywhere else a ride's expected time shows.
+        QVERIFY2(QRegularExpression("^~\\d+ min$").match(full).hasMatch(), qPrintable(full));
 
         QSignalSpy changes(&backend, &RideDetailsBackend::estimatedRideTimeChanged);
         backend.setCourse(startableRide("Climb", false).courses().back());
@@ -245,23 +246,23 @@ private slots:
     // Only answers asked at the power now set count.
     void pacerEstimateDropsAnswersForAnotherPower()
     {
-        RideDetailsBackend at250(services());
-        at250.setRlv(startableRide("Climb", false));
-        at250.setPacerPower(250);
-        QTRY_VERIFY(!at250.pacerEstimatedRideTimeText().isEmpty());
+        RideDetailsBackend atHigh(services());
+        atHigh.setRlv(startableRide("Climb", false));
+        atHigh.setPacerPower(400);
+        QTRY_VERIFY(!atHigh.pacerEstimatedRideTimeText().isEmpty());
 
         RideDetailsBackend backend(services());
         backend.setRlv(startableRide("Climb", false));
-        backend.setPacerPower(200);
+        backend.setPacerPower(100);
         QStringList shown;
         connect(&backend, &RideDetailsBackend::pacerEstimatedRideTimeChanged, this,
                 [&] { shown << backend.pacerEstimatedRideTimeText(); });
-        backend.setPacerPower(250);
-        backend.setPacerPower(200);
+        backend.setPacerPower(400);
+        backend.setPacerPower(100);
         QTRY_VERIFY(!backend.pacerEstimatedRideTimeText().isEmpty());
         QTest::qWait(200);
-        QVERIFY2(!shown.contains(at250.pacerEstimatedRideTimeText()), qPrintable(shown.join("|")));
-        QVERIFY(backend.pacerEstimatedRideTimeText() != at250.pacerEstimatedRideTimeText());
+        QVERIFY2(!shown.contains(atHigh.pacerEstimatedRideTimeText()), qPrintable(shown.join("|")));
+        QVERIFY(backend.pacerEstimatedRideTimeText() != atHigh.pacerEstimatedRideTimeText());
     }
 };
 

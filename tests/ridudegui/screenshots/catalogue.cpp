@@ -104,7 +104,7 @@ int main(int argc, char** argv)
             }
             view.show();
             wait(400);
-            failures += saveShot(view.grabWindow(), outDir,
+            failures += saveShot(view, outDir,
                                  shotName(state.screen + "--" + state.state, state.themed, themeId));
         }
     }

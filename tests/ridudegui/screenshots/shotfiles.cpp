@@ -1,9 +1,14 @@
 #include "shotfiles.h"
 
+#include "tests/support/glyphs/glyphcheck.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QImage>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QString>
 #include <QTimer>
 
@@ -29,4 +34,22 @@ void wait(int ms)
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+int saveShot(QQuickWindow& window, const QString& outDir, const QString& name)
+{
+    int failures = saveShot(window.grabWindow(), outDir, name);
+    const QStringList missing = velomira::test::missingGlyphs(window.contentItem());
+    if (missing.isEmpty())
+        return failures;
+    // Beside the pictures, so that whoever looks at them finds the list too.
+    QFile report(QDir(outDir).filePath(QStringLiteral("missing-glyphs.txt")));
+    const bool reportOpen = report.open(QIODevice::Append | QIODevice::Text);
+    for (const QString& line : missing) {
+        const QString entry = name + QStringLiteral(": no glyph for ") + line;
+        std::fprintf(stderr, "%s\n", qPrintable(entry));
+        if (reportOpen)
+            report.write(entry.toUtf8() + '\n');
+    }
+    return failures + int(missing.size());
 }

@@ -2,6 +2,7 @@
 
 class QByteArray;
 class QImage;
+class QQuickWindow;
 class QString;
 
 // Lets the scene settle: runs the event loop for ms milliseconds.
@@ -13,3 +14,8 @@ QString shotName(const QString& name, bool themed, const QByteArray& themeId);
 // Writes OUTDIR/<name>.png; returns 1 when the picture is empty or cannot be
 // written (and says which), else 0, so callers can add up their failures.
 int saveShot(const QImage& image, const QString& outDir, const QString& name);
+
+// Grabs the window and writes it as saveShot does, then checks that every
+// visible text of the window can be drawn (missingGlyphs): each character
+// without a glyph is reported with the picture's name and counts as one failure.
+int saveShot(QQuickWindow& window, const QString& outDir, const QString& name);

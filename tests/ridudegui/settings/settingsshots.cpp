@@ -216,7 +216,7 @@ int drawSettingsStates(QApplication& app, const QString& outDir)
             if (state.after)
                 state.after(page, demo);
             wait(200);
-            failures += saveShot(view.grabWindow(), outDir,
+            failures += saveShot(view, outDir,
                                  shotName(QStringLiteral("settings--") + state.name, state.themed, themeId));
         }
     }

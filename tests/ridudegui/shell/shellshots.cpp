@@ -125,7 +125,7 @@ int drawShellStates(QApplication& app, const QString& outDir)
             wait(400);
             if (state.act)
                 state.act(window);
-            failures += saveShot(window->grabWindow(), outDir,
+            failures += saveShot(*window, outDir,
                                  shotName(QStringLiteral("shell--") + state.state, state.themed, themeId));
             window->close();
         }

@@ -18,8 +18,25 @@ Item {
         property int rowsRevision: 0
         property int modelRevision: 0
         property string mapCacheDirectory: ""
+        property bool importTimedOut: false
+        property var countries: []
+        property var completedOptions: []
+        property var sortOptions: []
+        property bool syncStatusVisible: false
+        property string syncStatusText: ""
+        property int elevationGainMin: 0
+        property int elevationGainMax: 1000
+        property int difficultyMin: 0
+        property int difficultyMax: 1500
+        property int rideTimeMin: 0
+        property int rideTimeMax: 7200
+        property int resets: 0
         property string tag
         signal rowSelected(var rlv, int courseNr)
+        function resetFilters() { ++resets }
+        function elevationValueLabel(gain) { return gain + " m" }
+        function rideTimeValueLabel(seconds) { return seconds + " s" }
+        function difficultyColorForScore(score) { return "#2fb344" }
         function selectRow(row) {
             if (row < 0 || row >= ridesFound)
                 return
@@ -102,6 +119,67 @@ Item {
             verify(!webMap.visible)
             mouseClick(findChild(p.page, "listChoice"))
             verify(!p.page.mapMode)
+        }
+
+        function test_emptyStateSaysWhyAndOffersTheWayOut_data() {
+            return [
+                { tag: "web loading", tab: 0, total: 0, timedOut: false, title: "Loading rides…", button: "" },
+                { tag: "web failed", tab: 0, total: 0, timedOut: true, title: "Couldn't load rides", button: "" },
+                { tag: "web filtered", tab: 0, total: 12, timedOut: true, title: "No rides match your filters",
+                  button: "Reset filters", body: "see all 12 available rides" },
+                { tag: "local none", tab: 1, total: 0, timedOut: false, title: "No local video files yet",
+                  button: "Browse Web Rides", body: "turn on \"Downloaded only\"" },
+                { tag: "local filtered", tab: 1, total: 3, timedOut: false, title: "No rides match your filters",
+                  button: "Reset filters", body: "You have 3 local video(s)" },
+            ]
+        }
+        function test_emptyStateSaysWhyAndOffersTheWayOut(data) {
+            const p = makePage()
+            const m = data.tab === 0 ? p.web : p.local
+            findChild(p.page, "catalogTabs").currentIndex = data.tab
+            m.sourceCount = data.total
+            m.importTimedOut = data.timedOut
+            m.ridesFound = 0
+            const tab = findChild(p.page, data.tab === 0 ? "webCatalogTab" : "localCatalogTab")
+            const empty = findChild(tab, "emptyState")
+            verify(empty.visible)
+            compare(findChild(empty, "emptyTitle").text, data.title)
+            const button = findChild(empty, "emptyAction")
+            compare(button.visible, data.button !== "")
+            compare(button.text, data.button)
+            if (data.body)
+                verify(findChild(empty, "emptyBody").text.indexOf(data.body) >= 0, findChild(empty, "emptyBody").text)
+            if (data.button === "Reset filters") {
+                mouseClick(button)
+                compare(m.resets, 1)
+            } else if (data.button === "Browse Web Rides") {
+                mouseClick(button)
+                compare(findChild(p.page, "catalogTabs").currentIndex, 0)
+                compare(m.resets, 0)
+            }
+        }
+
+        function test_emptyStateHiddenWhileThereAreRides() {
+            const p = makePage()
+            verify(!findChild(findChild(p.page, "webCatalogTab"), "emptyState").visible)
+        }
+
+        function test_noRideBesideAnEmptyList() {
+            const p = makePage()
+            p.page.reselectActive()
+            compare(p.details.shown, "web0")
+            const details = findChild(p.page, "catalogDetails")
+            const placeholder = findChild(details, "noRideSelected")
+            verify(!placeholder.visible)
+            p.web.ridesFound = 0
+            verify(placeholder.visible)
+            let detailsShown = false
+            for (let i = 0; i < details.children.length; ++i)
+                if (details.children[i].hasOwnProperty("b") && details.children[i].visible)
+                    detailsShown = true
+            verify(!detailsShown, "the ride's details stay beside an empty list")
+            p.web.ridesFound = 2
+            verify(!placeholder.visible)
         }
     }
 }
