@@ -66,7 +66,14 @@ Item {
             guiControl.setShowTransparentProfile(!overlay)
     }
     function toggleQueueTotals() {
+        if (!root.activityMetrics || !root.activityMetrics.queueActive) {
+            guiControl.showTopMessage(qsTr("Queue totals are shown when you ride a queue"), 3000)
+            return
+        }
         guiControl.queueTotalsShown = !guiControl.queueTotalsShown
+        // Queue figures and lap figures share the bar: one or the other.
+        if (guiControl.queueTotalsShown)
+            dialBar.showLap = false
         queueBadge.flash(4000, guiControl.queueTotalsShown ? qsTr("Queue totals") : qsTr("Segment totals"))
     }
     function toggleDebug() { debugItem.visible = !debugItem.visible }
@@ -112,32 +119,58 @@ Item {
             event.accepted = true
             return
         }
+        const player = root.workoutPlayer
         switch (event.key) {
+        case Qt.Key_P: toggleProfile(); break
+        case Qt.Key_M: toggleMap(); break
+        // Every size loads a fresh set of map tiles: a held key changes it once.
+        case Qt.Key_Z: if (!event.isAutoRepeat) cycleMapSize(); break
+        case Qt.Key_R: togglePanels(); break
+        case Qt.Key_V: toggleView(); break
+        case Qt.Key_O: toggleOverlay(); break
+        case Qt.Key_F: guiControl.onToggleFullscreen(); break
+        case Qt.Key_L: toggleLapDisplay(); break
+        case Qt.Key_T: if (!event.isAutoRepeat) toggleQueueTotals(); break
+        case Qt.Key_D: toggleDebug(); break
+        case Qt.Key_S: takeScreenshot(); break
         case Qt.Key_Escape: guiControl.onEscapePressed(); break
         case Qt.Key_Space: guiControl.onSpacePressed(); break
-        case Qt.Key_F: guiControl.onToggleFullscreen(); break
-        case Qt.Key_V: toggleView(); break
-        case Qt.Key_P: toggleProfile(); break
-        case Qt.Key_O: toggleOverlay(); break
-        case Qt.Key_M: toggleMap(); break
-        case Qt.Key_R: togglePanels(); break
-        case Qt.Key_Z: guiControl.cycleMapSize(); break
+        case Qt.Key_Period: guiControl.increaseFixedPower(); break
+        case Qt.Key_Comma: guiControl.decreaseFixedPower(); break
+        case Qt.Key_Up:
+            // With a workout the arrows scale the workout; without one the host takes them.
+            if (player) player.increaseFtpMultiplier(); else guiControl.onKeyPressed(event.key)
+            break
+        case Qt.Key_Down:
+            if (player) player.decreaseFtpMultiplier(); else guiControl.onKeyPressed(event.key)
+            break
+        case Qt.Key_Tab: if (player) player.skipToNextInterval(); break
+        case Qt.Key_I: if (player) player.paused = !player.paused; break
         case Qt.Key_H: if (helpPanel.shown) helpPanel.shown = false; else showHelp(); break
-        case Qt.Key_S: takeScreenshot(); break
-        case Qt.Key_D: toggleDebug(); break
-        case Qt.Key_T: toggleQueueTotals(); break
         case Qt.Key_Plus: case Qt.Key_Equal: case Qt.Key_Q: case Qt.Key_Minus: case Qt.Key_A:
-        case Qt.Key_C: case Qt.Key_E: case Qt.Key_Up: case Qt.Key_Down:
+        case Qt.Key_C: case Qt.Key_E:
             guiControl.onKeyPressed(event.key); break
-        default: return
+        default:
+            // A view switch changes the scene without a resize, so the focus is taken back after any key.
+            refocusTimer.restart()
+            return
         }
         event.accepted = true
+        refocusTimer.restart()
     }
 
     Timer {
         id: refocusTimer
+        objectName: "refocusTimer"
         interval: 250
-        onTriggered: root.forceActiveFocus()
+        onTriggered: {
+            // Activating the ride window behind a modal dialog makes the dialog lose its clicks.
+            if (root.guiControl.isModalDialogOpen())
+                return
+            if (root.Window.window)
+                root.Window.window.requestActivate()
+            root.forceActiveFocus()
+        }
     }
     Connections {
         target: root.guiControl
@@ -807,5 +840,9 @@ Item {
         }
     }
 
-    Component.onCompleted: guiControl.guiSetupCompleted()
+    Component.onCompleted: {
+        guiControl.guiSetupCompleted()
+        // Also when the scene is mounted into a shell window that is already shown.
+        refocusTimer.start()
+    }
 }

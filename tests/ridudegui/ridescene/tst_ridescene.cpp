@@ -207,6 +207,12 @@ private slots:
         QQuickItem* badge = s.find("queueBadge");
         QQuickItem* label = s.find("queueBadgeLabel");
         QVERIFY(!badge->property("flashOn").toBool()); // a single ride has no badge
+        // Outside a queue T only says why nothing changes.
+        QTest::keyClick(&s.view, Qt::Key_T);
+        QVERIFY(!s.host->guiControl().queueTotalsShown());
+        QCOMPARE(s.host->guiControl().topMessageText(), QStringLiteral("Queue totals are shown when you ride a queue"));
+        s.host->guiControl().clearTopMessage();
+        s.metrics.setQueueBase({});
         s.host->guiControl().setQueueBadgeText(QStringLiteral("Segment 2 of 3"));
         QVERIFY(badge->property("flashOn").toBool());
         QTRY_COMPARE(badge->opacity(), 1.0);
