@@ -15,11 +15,14 @@ class ThemeColors : public QObject
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(QColor link READ link NOTIFY changed)
+    // Text and marks of a failure, readable (4.5:1) on the theme's window colour.
+    Q_PROPERTY(QColor error READ error NOTIFY changed)
 
 public:
     ThemeColors();
 
     QColor link() const;
+    QColor error() const;
     Q_INVOKABLE QString links(const QString& html, const QColor& color) const;
 
 signals:

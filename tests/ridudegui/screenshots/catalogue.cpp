@@ -682,11 +682,13 @@ QList<State> states()
     list << State{"end-run", "personal-best-narrow", "EndRun.qml", {{"width", 760}, {"height", 900}}, false, false,
                   endRunWindow(EndRunShot::PersonalBest)};
     list << State{"end-run", "without-back-end", "EndRun.qml", {}, false, false, {}};
-    list << State{"save-ride", "saving", "SaveRide.qml", {}, true, false, saveRideWindow("FIT file saved", 62)};
+    list << State{"save-ride", "saving", "SaveRide.qml", {}, true, false, saveRideWindow("FIT file saved", 62, "saving")};
     list << State{"save-ride", "saved", "SaveRide.qml", {}, true, false,
-                  saveRideWindow("Ride has been saved successfully", 100)};
+                  saveRideWindow("Ride has been saved successfully", 100, "saved")};
     list << State{"save-ride", "local-save-failed", "SaveRide.qml", {}, false, false,
-                  saveRideWindow("Error saving activity", 75)};
+                  saveRideWindow("Error saving activity", 75, "saveFailed")};
+    list << State{"save-ride", "upload-failed", "SaveRide.qml", {}, false, false,
+                  saveRideWindow("Error uploading activity", 100, "uploadFailed")};
 
     // The workouts pane: its three forms, a menu and the ranges open, a selection, nothing found.
     const auto workouts = [](const char* mode, int width, int height) {

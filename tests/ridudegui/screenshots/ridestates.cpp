@@ -28,11 +28,14 @@ class FakeSaveRide : public QObject
     Q_OBJECT
     Q_PROPERTY(QString message MEMBER message CONSTANT)
     Q_PROPERTY(int progress MEMBER progress CONSTANT)
+    Q_PROPERTY(QString outcome MEMBER outcome CONSTANT)
 
 public:
     QString message;
     int progress = 0;
+    QString outcome;
     Q_INVOKABLE void start() {}
+    Q_INVOKABLE void close() {}
 };
 
 class DownloadingEverything : public velomira::video::PreDownloadLookup
@@ -181,13 +184,15 @@ std::function<void(QQmlContext*, QObject*)> rideStartPage(bool loop, bool withWo
     };
 }
 
-std::function<void(QQmlContext*, QObject*)> saveRideWindow(const QString& message, int progress)
+std::function<void(QQmlContext*, QObject*)> saveRideWindow(const QString& message, int progress,
+                                                           const QString& outcome)
 {
     return [=](QQmlContext* context, QObject* owner) {
         auto* model = new FakeSaveRide;
         model->setParent(owner);
         model->message = message;
         model->progress = progress;
+        model->outcome = outcome;
         context->setContextProperty(QStringLiteral("srd"), model);
     };
 }

@@ -9,7 +9,8 @@
 // The back-ends behind the ride-start page and the save window in the
 // catalogue's states.
 std::function<void(QQmlContext*, QObject*)> rideStartPage(bool loop, bool withWorkout, bool downloading);
-std::function<void(QQmlContext*, QObject*)> saveRideWindow(const QString& message, int progress);
+std::function<void(QQmlContext*, QObject*)> saveRideWindow(const QString& message, int progress,
+                                                           const QString& outcome);
 // The end-of-ride dialog: a local ride stopped while riding; a rated web ride
 // with its standings; a personal best saved from the cool-down.
 enum class EndRunShot { Riding, WebRated, PersonalBest };
