@@ -1,10 +1,14 @@
 #include "tests/support/layout/layoutcheck.h"
 
+#include <QFont>
+#include <QFontMetricsF>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTextDocument>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace velomira::test {
 
@@ -100,6 +104,40 @@ bool sticksOut(const QRectF& inner, const QRectF& outer, double tolerance)
            || inner.right() > outer.right() + tolerance || inner.bottom() > outer.bottom() + tolerance;
 }
 
+struct PlainLine
+{
+    QRectF ink;          // of the text without its leading and trailing blanks, at the declared size
+    double leadingBlank; // advance of the leading blanks, at the declared size
+    double blankAdvance; // advance of all leading and trailing blanks, at the declared size
+    double scale;        // the drawn size over the declared one (a font fitted to the item)
+};
+
+// The ink of a text shown as one line of plain text; nothing for rich,
+// wrapped, elided or empty text, which is judged by its line box.
+std::optional<PlainLine> plainLine(const QQuickItem* text)
+{
+    const QString shown = text->property("text").toString();
+    const int format = text->property("textFormat").toInt();
+    const bool plain = format == 0 /* PlainText */ || (format != 1 /* RichText */ && !Qt::mightBeRichText(shown));
+    if (!plain || text->property("lineCount").toInt() != 1 || shown.contains(QLatin1Char('\n'))
+        || text->property("truncated").toBool())
+        return std::nullopt;
+    const QString trimmed = shown.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    const QFontMetricsF metrics(text->property("font").value<QFont>());
+    const double advance = metrics.horizontalAdvance(shown);
+    if (advance <= 0)
+        return std::nullopt;
+    const qsizetype lead = shown.indexOf(trimmed);
+    PlainLine line;
+    line.ink = metrics.tightBoundingRect(trimmed);
+    line.leadingBlank = metrics.horizontalAdvance(shown.left(lead));
+    line.blankAdvance = advance - metrics.horizontalAdvance(trimmed);
+    line.scale = std::min(1.0, text->property("contentWidth").toDouble() / advance);
+    return line;
+}
+
 double channel(double c)
 {
     return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
@@ -159,7 +197,19 @@ QRectF paintedTextRect(const QQuickItem* text)
         y += freeHeight;
     else if (vAlign & Qt::AlignVCenter)
         y += freeHeight / 2;
-    return text->mapRectToScene(QRectF(x, y, contentWidth, contentHeight));
+    QRectF rect(x, y, contentWidth, contentHeight);
+
+    // A line of plain text is judged by its ink, not by its line box: the
+    // box holds room above the digits and below the baseline that shows
+    // nothing, and blanks that pad a figure to a fixed width show nothing either.
+    if (const auto line = plainLine(text)) {
+        const double scale = line->scale;
+        const QRectF ink = line->ink;
+        const double baseline = text->property("baselineOffset").toDouble();
+        rect = QRectF(x + (line->leadingBlank + ink.left()) * scale, baseline + ink.top() * scale, ink.width() * scale,
+                      ink.height() * scale);
+    }
+    return text->mapRectToScene(rect);
 }
 
 QString describeItem(const QQuickItem* item)
@@ -173,7 +223,7 @@ QString describeItem(const QQuickItem* item)
     return text.isEmpty() ? name : QStringLiteral("%1 \"%2\"").arg(name, text);
 }
 
-QColor backgroundBehind(const QQuickItem* text, const QColor& backdrop)
+QColor backgroundBehind(const QQuickItem* text, const QColor& backdrop, const QQuickItem* picture)
 {
     const QPointF centre = paintedTextRect(text).center();
     // The chain from the window's root down to the text.
@@ -182,9 +232,12 @@ QColor backgroundBehind(const QQuickItem* text, const QColor& backdrop)
         chain.prepend(i);
     QColor ground = backdrop;
     const auto paintLayer = [&](const QQuickItem* item) {
-        if (!item->isVisible() || !item->inherits("QQuickRectangle") || !sceneRect(item).contains(centre))
+        if (!item->isVisible() || !sceneRect(item).contains(centre))
             return;
-        ground = blend(item->property("color").value<QColor>(), ground, effectiveOpacity(item));
+        if (item == picture)
+            ground = backdrop;
+        else if (item->inherits("QQuickRectangle"))
+            ground = blend(item->property("color").value<QColor>(), ground, effectiveOpacity(item));
     };
     for (qsizetype level = 0; level + 1 < chain.size(); ++level) {
         paintLayer(chain[level]);
@@ -199,25 +252,26 @@ QColor backgroundBehind(const QQuickItem* text, const QColor& backdrop)
     return ground;
 }
 
-double textContrast(const QQuickItem* text, const QColor& backdrop)
+double textContrast(const QQuickItem* text, const QColor& backdrop, const QQuickItem* picture)
 {
-    const QColor ground = backgroundBehind(text, backdrop);
+    const QColor ground = backgroundBehind(text, backdrop, picture);
     const QColor ink = blend(text->property("color").value<QColor>(), ground, effectiveOpacity(text));
     return contrastRatio(ink, ground);
 }
 
-QStringList contrastProblems(const QList<QQuickItem*>& roots, const QColor& backdrop, double minimum)
+QStringList contrastProblems(const QList<QQuickItem*>& roots, const QColor& backdrop, const QQuickItem* picture,
+                             double minimum)
 {
     QStringList problems;
     for (QQuickItem* root : roots)
         for (const QQuickItem* text : visibleTexts(root)) {
-            const double ratio = textContrast(text, backdrop);
+            const double ratio = textContrast(text, backdrop, picture);
             if (ratio < minimum)
                 problems << QStringLiteral("low contrast: %1 %2:1 (ink %3 on %4 over %5)")
                                 .arg(describeItem(text))
                                 .arg(ratio, 0, 'f', 2)
                                 .arg(text->property("color").value<QColor>().name(QColor::HexArgb),
-                                     backgroundBehind(text, backdrop).name(), backdrop.name());
+                                     backgroundBehind(text, backdrop, picture).name(), backdrop.name());
         }
     return problems;
 }
@@ -250,14 +304,17 @@ QStringList TextLayoutCheck::problems(QQuickWindow* window) const
         if (const QQuickItem* panel = panelOf(text); panel && sticksOut(rect, sceneRect(panel), tolerance))
             problems << QStringLiteral("outside panel: %1 %2 leaves %3 %4")
                             .arg(describeItem(text), rectText(rect), describeItem(panel), rectText(sceneRect(panel)));
-        const bool elides = text->property("elide").toInt() != 0;
-        const bool scales = text->property("fontSizeMode").toInt() != 0;
+        const bool elides = text->property("elide").toInt() != 3 /* ElideNone */;
+        const bool scales = text->property("fontSizeMode").toInt() != 0 /* FixedSize */;
         const double room = text->width() - text->property("leftPadding").toDouble()
                             - text->property("rightPadding").toDouble();
-        if (!elides && !scales && text->property("contentWidth").toDouble() > room + tolerance)
+        double needed = text->property("contentWidth").toDouble();
+        if (const auto line = plainLine(text))
+            needed -= line->blankAdvance * line->scale;
+        if (!elides && !scales && needed > room + tolerance)
             problems << QStringLiteral("does not fit: %1 needs %2 px, has %3")
                             .arg(describeItem(text))
-                            .arg(text->property("contentWidth").toDouble(), 0, 'f', 1)
+                            .arg(needed, 0, 'f', 1)
                             .arg(room, 0, 'f', 1);
         for (qsizetype j = i + 1; j < texts.size(); ++j) {
             if (isAncestorOf(text, texts[j]) || isAncestorOf(texts[j], text))

@@ -47,13 +47,16 @@ QString describeItem(const QQuickItem* item);
 
 // The colour a text reads against: every filled rectangle painted before it
 // under its centre (its ancestors and the lower siblings along its chain of
-// parents), with their colours and opacities, over `backdrop` (what the
-// scene shows behind them: black, or a white video frame). The text's colour
-// is blended the same way; the result is their contrast ratio.
-QColor backgroundBehind(const QQuickItem* text, const QColor& backdrop);
-double textContrast(const QQuickItem* text, const QColor& backdrop);
+// parents), with their colours and opacities, over `backdrop`. The backdrop
+// is what lies under the window's root, and also what `picture` (an item
+// that shows a picture, such as a video output) shows wherever it is painted
+// under the text: pass black, or white for a bright video frame. The text's
+// colour is blended the same way; the result is their contrast ratio.
+QColor backgroundBehind(const QQuickItem* text, const QColor& backdrop, const QQuickItem* picture = nullptr);
+double textContrast(const QQuickItem* text, const QColor& backdrop, const QQuickItem* picture = nullptr);
 // One line for each text under the roots below `minimum` against `backdrop`.
-QStringList contrastProblems(const QList<QQuickItem*>& roots, const QColor& backdrop, double minimum = 4.5);
+QStringList contrastProblems(const QList<QQuickItem*>& roots, const QColor& backdrop,
+                             const QQuickItem* picture = nullptr, double minimum = 4.5);
 
 struct TextLayoutCheck
 {
