@@ -32,6 +32,10 @@ Item {
     // Heights of the docked rows from the seven-cell reference of the bar.
     readonly property real metricsRowHeight: Math.round(97.5 * (width - 30) / (7 * 281.25))
     readonly property real profileRowHeight: Math.round(height * 0.18)
+    // The top of the bar and the profile, whichever is shown higher; the
+    // scene's height when neither is.
+    readonly property real controlsTop: Math.min(metricsShown ? metricsPlace.y : height,
+                                                 profileShown ? profilePlace.y : height)
 
     QtObject {
         id: _guiState
@@ -191,7 +195,9 @@ Item {
         clip: true
 
         readonly property real filmedAspect: 1288 / 624
-        readonly property real letterboxMargin: Math.max(0, (height - width / filmedAspect) / 2)
+        // The black band above and below the picture; none when the picture fills the frame.
+        readonly property real letterboxMargin: root.guiControl.aspectRatioMode === Qt.KeepAspectRatio
+                                                ? Math.max(0, (height - width / filmedAspect) / 2) : 0
 
         VideoOutput {
             id: videoOutput
@@ -270,6 +276,9 @@ Item {
             asynchronous: true
             anchors.horizontalCenter: parent.horizontalCenter
             anchors.bottom: parent.bottom
+            // Over the video the message stands above the profile and the bar,
+            // never behind the workout strip's bars.
+            anchors.bottomMargin: Math.max(0, videoRect.height - root.controlsTop)
             width: videoRect.width / 1.666
             height: videoRect.height / 1.666
             sourceComponent: WorkoutMessageItem {}
@@ -552,7 +561,11 @@ Item {
         visible: root.metricsShown
         anchors.left: parent.left
         anchors.right: parent.right
-        y: root.controlsBelow ? videoRect.height : root.height - height
+        // Over the video the bar stands on the profile, or keeps clear of the
+        // picture's lower edge, so its second row is never cut by the window.
+        y: root.controlsBelow ? videoRect.height
+           : root.profileShown && root.view !== "allProfileOnTop" ? profilePlace.y - height
+           : root.height - height - videoRect.letterboxMargin - (root.profileShown ? 0 : 15)
         height: root.metricsRowHeight
         // Over the video the dial bar paints its own panel.
         color: root.controlsBelow ? "#202224" : "transparent"
@@ -582,9 +595,11 @@ Item {
         visible: root.profileShown
         anchors.left: parent.left
         anchors.right: parent.right
+        // Over the video the profile ends on the picture's lower edge, lifted
+        // above the bar when the rider put the profile on top.
         y: root.controlsBelow ? videoRect.height + (root.metricsShown ? root.metricsRowHeight : 0)
-           : (root.view === "allProfileOnTop" ? 15 + root.cutoutTop
-                                                : root.height - height - (root.metricsShown ? root.metricsRowHeight + 10 : 0))
+           : root.height - height - videoRect.letterboxMargin
+             - (root.view === "allProfileOnTop" && root.metricsShown ? root.metricsRowHeight : 0)
         height: root.profileRowHeight
         color: "transparent"
 

@@ -118,6 +118,10 @@ private slots:
         QVERIFY(velomira::test::textContrast(message, Qt::black, picture) > 4.5);
         QVERIFY(velomira::test::textContrast(message, Qt::white, picture) < 2.5);
         QCOMPARE(velomira::test::contrastProblems({view->rootObject()}, Qt::white, picture).size(), 1);
+        // An outline gives the glyphs their own ground.
+        message->setProperty("style", 1);
+        message->setProperty("styleColor", QColor(Qt::black));
+        QVERIFY(velomira::test::textContrast(message, Qt::white, picture) > 15);
     }
 };
 

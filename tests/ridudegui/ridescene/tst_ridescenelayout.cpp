@@ -29,9 +29,11 @@ class TestRideSceneLayout : public QObject
 
     struct Scene
     {
-        Scene(const QString& theme, bool docked, bool withWorkout, const QString& preset, QSize size)
+        Scene(const QString& theme, bool docked, bool withWorkout, const QString& preset, QSize size,
+              Qt::AspectRatioMode aspect = Qt::KeepAspectRatioByExpanding)
             : actuators({}, {}, {}, 200, velomira::model::RideType::ROAD)
         {
+            settings.setVideoAspectRatio(aspect);
             using namespace std::chrono_literals;
             using velomira::model::Interval;
             settings.setRideHudTheme(theme);
@@ -42,11 +44,15 @@ class TestRideSceneLayout : public QObject
                 const auto steady = [](std::chrono::seconds duration, double power, int cadence) {
                     return Interval::createSteadyStateInterval(duration, power, Interval::RELATIVE, cadence, {});
                 };
+                const auto cued = Interval::createSteadyStateInterval(
+                    480s, 0.9, Interval::RELATIVE, 90, {{0s, 3600s, QStringLiteral("Hold it <b>steady</b>")}});
                 workoutPlayer = std::make_unique<velomira::ride::WorkoutPlayer>(
-                    velomira::model::Workout::createLocalWorkout(
-                        QStringLiteral("Sweet spot"), QString(), QString(), {},
-                        {steady(600s, 0.55, 0), steady(480s, 0.9, 90), steady(120s, 0.5, 0)}, {}),
+                    velomira::model::Workout::createLocalWorkout(QStringLiteral("Sweet spot"), QString(), QString(), {},
+                                                                 {cued, steady(600s, 0.55, 0), steady(120s, 0.5, 0)},
+                                                                 {}),
                     250);
+                // A few seconds into the first interval, whose cue is on.
+                workoutPlayer->setActivityDuration(std::chrono::microseconds(5'000'000));
             }
             metrics.speedMeasure()->setCurrentValue(9.2);
             metrics.powerMeasure()->setCurrentValue(214);
@@ -147,6 +153,82 @@ private slots:
             const QStringList contrast = velomira::test::contrastProblems(checkedPanels(s), frame, video);
             QVERIFY2(contrast.isEmpty(), qPrintable(contrast.join(QLatin1Char('\n'))));
         }
+    }
+
+    // Over the video the bar and the profile keep to the picture: the profile
+    // ends on its lower edge, the bar stands on the profile, or keeps 15 px
+    // clear of the edge when it stands alone; nothing is cut by the window.
+    void barAndProfileKeepToThePicture_data()
+    {
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<bool>("wholeVideo");
+        QTest::newRow("all, whole video") << "all" << true;
+        QTest::newRow("all, filled") << "all" << false;
+        QTest::newRow("profile on top, whole video") << "allProfileOnTop" << true;
+        QTest::newRow("dials alone, whole video") << "dialsAndVideo" << true;
+        QTest::newRow("dials alone, filled") << "dialsAndVideo" << false;
+    }
+    void barAndProfileKeepToThePicture()
+    {
+        QFETCH(QString, view);
+        QFETCH(bool, wholeVideo);
+        using namespace std::chrono_literals;
+        Scene s(QStringLiteral("modern"), false, false, QStringLiteral("full"), QSize(1280, 720),
+                wholeVideo ? Qt::KeepAspectRatio : Qt::KeepAspectRatioByExpanding);
+        s.host->guiControl().setMainViewModeAsString(view);
+        s.view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&s.view));
+        QQuickItem* bar = s.find("metricsBarPlace");
+        QQuickItem* profile = s.find("profileRowPlace");
+        const double letterbox = s.find("videoRect")->property("letterboxMargin").toDouble();
+        // The reference picture (1288 x 624) shown whole in 1280 x 720 leaves 50 px above and below.
+        QCOMPARE(qRound(letterbox), wholeVideo ? 50 : 0);
+        const double frame = s.view.rootObject()->height();
+        const auto bottom = [](QQuickItem* item) { return item->y() + item->height(); };
+        if (view == "all") {
+            QCOMPARE(bottom(profile), frame - letterbox);
+            QCOMPARE(bottom(bar), profile->y());
+        } else if (view == "allProfileOnTop") {
+            QCOMPARE(bottom(bar), frame - letterbox);
+            QCOMPARE(bottom(profile), bar->y());
+        } else {
+            QVERIFY(!profile->isVisible());
+            QCOMPARE(bottom(bar), frame - letterbox - 15);
+        }
+        TextLayoutCheck check;
+        check.scopes = {s.find("rideDialBar")};
+        const QStringList layout = check.problems(&s.view);
+        QVERIFY2(layout.isEmpty(), qPrintable(layout.join(QLatin1Char('\n'))));
+    }
+
+    // The workout's cue stands above the workout strip and the bar, inside the window.
+    void workoutCueStandsAboveTheStrip_data()
+    {
+        QTest::addColumn<bool>("docked");
+        QTest::addColumn<QString>("view");
+        QTest::newRow("over the video") << false << "all";
+        QTest::newRow("over the video, profile alone") << false << "profileAndVideo";
+        QTest::newRow("over the video, dials alone") << false << "dialsAndVideo";
+        QTest::newRow("docked") << true << "all";
+    }
+    void workoutCueStandsAboveTheStrip()
+    {
+        QFETCH(bool, docked);
+        QFETCH(QString, view);
+        Scene s(QStringLiteral("modern"), docked, true, QStringLiteral("full"), QSize(1280, 720));
+        s.host->guiControl().setMainViewModeAsString(view);
+        s.view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&s.view));
+        QTRY_COMPARE(s.find("workoutMessageLoader")->property("status").toInt(), 1);
+        QQuickItem* cue = nullptr;
+        QTRY_VERIFY((cue = s.find("workoutMessage")) && cue->isVisible());
+        const QRectF text = velomira::test::paintedTextRect(cue);
+        double controlsTop = s.view.rootObject()->height();
+        for (const char* name : {"metricsBarPlace", "profileRowPlace"})
+            if (QQuickItem* place = s.find(name); place->isVisible())
+                controlsTop = std::min(controlsTop, place->mapToScene(QPointF(0, 0)).y());
+        QVERIFY2(text.bottom() <= controlsTop && text.top() >= 0,
+                 qPrintable(QStringLiteral("cue %1..%2, controls from %3").arg(text.top()).arg(text.bottom()).arg(controlsTop)));
     }
 
     // The queue badge takes the top message's place between messages.

@@ -254,7 +254,10 @@ QColor backgroundBehind(const QQuickItem* text, const QColor& backdrop, const QQ
 
 double textContrast(const QQuickItem* text, const QColor& backdrop, const QQuickItem* picture)
 {
-    const QColor ground = backgroundBehind(text, backdrop, picture);
+    QColor ground = backgroundBehind(text, backdrop, picture);
+    // An outline is the text's own ground: every glyph is drawn on it.
+    if (text->property("style").toInt() == 1 /* Text.Outline */)
+        ground = blend(text->property("styleColor").value<QColor>(), ground, effectiveOpacity(text));
     const QColor ink = blend(text->property("color").value<QColor>(), ground, effectiveOpacity(text));
     return contrastRatio(ink, ground);
 }

@@ -51,7 +51,8 @@ QString describeItem(const QQuickItem* item);
 // is what lies under the window's root, and also what `picture` (an item
 // that shows a picture, such as a video output) shows wherever it is painted
 // under the text: pass black, or white for a bright video frame. The text's
-// colour is blended the same way; the result is their contrast ratio.
+// colour is blended the same way; the result is their contrast ratio. An
+// outlined text (style Text.Outline) reads against its outline colour.
 QColor backgroundBehind(const QQuickItem* text, const QColor& backdrop, const QQuickItem* picture = nullptr);
 double textContrast(const QQuickItem* text, const QColor& backdrop, const QQuickItem* picture = nullptr);
 // One line for each text under the roots below `minimum` against `backdrop`.
