@@ -63,7 +63,12 @@ Item {
     }
     function toggleProfile() { profileRow.nextState() }
     function takeScreenshot() {
-        contentRect.grabToImage(function(result) { screenshotSaver.saveScreenshot(result, root.ride) })
+        // The logo is stamped on the picture only, never on the live screen.
+        logoItem.state = "on"
+        contentRect.grabToImage(function(result) {
+            logoItem.state = "off"
+            screenshotSaver.saveScreenshot(result, root.ride)
+        })
     }
     function toggleOverlay() {
         if (!controlsBelow)
@@ -393,6 +398,22 @@ Item {
                     color: "#8BC34A"
                 }
             }
+        }
+
+        Image {
+            id: logoItem
+            objectName: "logoItem"
+            z: 10
+            state: "off"
+            states: [State { name: "off" }, State { name: "on" }]
+            visible: state === "on" && root.ride.isWebRide && root.guiControl.metricsHorizontally
+            x: 15
+            y: videoRect.letterboxMargin + 15
+            width: videoRect.width / 20
+            height: width
+            source: "qrc:/res/velomira-logo.png"
+            asynchronous: true
+            fillMode: Image.PreserveAspectFit
         }
 
         DebugItem {
