@@ -21,6 +21,13 @@ QColor ThemeColors::link() const
     return palette.brush(palette.currentColorGroup(), QPalette::Link).color();
 }
 
+QColor ThemeColors::error() const
+{
+    const QPalette palette = QGuiApplication::palette();
+    const bool darkWindow = palette.color(palette.currentColorGroup(), QPalette::Window).lightnessF() < 0.5;
+    return darkWindow ? QColor(0xff, 0x8a, 0x80) : QColor(0xc6, 0x28, 0x28);
+}
+
 QString ThemeColors::links(const QString& html, const QColor& color) const
 {
     static const QRegularExpression anchor(QStringLiteral("<a(\\s)"),

@@ -34,6 +34,8 @@ class ThemeColors : public QObject
     Q_PROPERTY(QColor googleBluePressed READ googleBluePressed CONSTANT)
     Q_PROPERTY(QColor stravaOrange READ stravaOrange CONSTANT)
     Q_PROPERTY(QColor trainingPeaksBlue READ trainingPeaksBlue CONSTANT)
+    // Text and marks of a failure, readable (4.5:1) on the theme's window colour.
+    Q_PROPERTY(QColor error READ error NOTIFY changed)
 
 public:
     ThemeColors();
@@ -50,6 +52,7 @@ public:
     static QColor googleBluePressed() { return QColor(0x1a, 0x5e, 0xd0); }
     static QColor stravaOrange() { return QColor(0xfc, 0x4c, 0x02); }
     static QColor trainingPeaksBlue() { return QColor(0x1f, 0x4e, 0x79); }
+    QColor error() const;
     Q_INVOKABLE QString links(const QString& html, const QColor& color) const;
 
 signals:

@@ -20,6 +20,8 @@ Rectangle {
     readonly property int textStyle: _paint.textStyle
     readonly property int labelInset: _paint.labelInset
     readonly property real fontScale: _paint.fontScale
+    // The size of the first row's figures: the design size, smaller for a tall digit face.
+    readonly property int valueSize: Math.min(Math.floor(72 * fontScale + 0.5), _paint.largestValueSize(height, 0.46))
 
     // Digits in the digit face; a text with anything else in the label face.
     function faceFor(text) {

@@ -18,7 +18,8 @@ Item {
                                              : secondaryWarning === 1 ? "yellow" : constants.fontColor
 
     readonly property int _labelSize: Math.floor(24 * constants.fontScale + 0.5)
-    readonly property int _valueSize: Math.floor(72 * constants.fontScale + 0.5)
+    readonly property int _valueSize: Math.min(Math.floor(72 * constants.fontScale + 0.5),
+                                               constants.largestValueSize(height, 0.46))
     readonly property int _secondarySize: Math.floor(_valueSize / 1.618)
     readonly property int _secondarySmallest: Math.ceil(_valueSize / 1.618 * 0.6)
     readonly property int _secondaryUnitSize: Math.floor(_labelSize / 1.168)
@@ -49,6 +50,10 @@ Item {
             styleColor: constants.styleColor
             font.family: constants.fontFamilyLabel
             font.pixelSize: root._labelSize
+            // A long label shrinks, and at its smallest elides, so it never runs into the figure.
+            fontSizeMode: Text.HorizontalFit
+            minimumPixelSize: Math.ceil(root._labelSize * 0.6)
+            elide: Text.ElideRight
         }
         Text {
             id: primaryValue
@@ -63,6 +68,18 @@ Item {
             color: root.primaryAttention ? "orangered" : constants.fontColor
             style: constants.textStyle
             styleColor: constants.styleColor
+            font.family: constants.fontFamilyDisplay
+            font.bold: true
+            // The figure is padded with blanks, so the item's own fitting would
+            // shrink it always: it shrinks only when its digits outgrow the column.
+            font.pixelSize: primaryValueMetrics.advanceWidth > width - 2
+                            ? Math.max(Math.ceil(root._valueSize * 0.6),
+                                       Math.floor(root._valueSize * (width - 2) / primaryValueMetrics.advanceWidth))
+                            : root._valueSize
+        }
+        TextMetrics {
+            id: primaryValueMetrics
+            text: primaryValue.text.trim()
             font.family: constants.fontFamilyDisplay
             font.bold: true
             font.pixelSize: root._valueSize
@@ -80,6 +97,10 @@ Item {
             styleColor: constants.styleColor
             font.family: constants.fontFamilyLabel
             font.pixelSize: root._labelSize
+            // A long unit shrinks to its column rather than run out of the cell.
+            fontSizeMode: Text.HorizontalFit
+            minimumPixelSize: Math.ceil((root._labelSize) * 0.6)
+            elide: Text.ElideRight
         }
         Text {
             id: secondaryName
@@ -96,6 +117,10 @@ Item {
             styleColor: constants.styleColor
             font.family: constants.fontFamilyLabel
             font.pixelSize: root._labelSize
+            // A long label shrinks, and at its smallest elides, so it never runs into the figure.
+            fontSizeMode: Text.HorizontalFit
+            minimumPixelSize: Math.ceil(root._labelSize * 0.6)
+            elide: Text.ElideRight
         }
         TextMetrics {
             id: secondaryValueMetrics
@@ -156,6 +181,10 @@ Item {
             styleColor: constants.styleColor
             font.family: constants.fontFamilyLabel
             font.pixelSize: root._secondaryUnitSize
+            // A long unit shrinks to its column rather than run out of the cell.
+            fontSizeMode: Text.HorizontalFit
+            minimumPixelSize: Math.ceil((root._secondaryUnitSize) * 0.6)
+            elide: Text.ElideRight
         }
     }
 }

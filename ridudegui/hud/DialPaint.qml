@@ -3,6 +3,7 @@ import QtQuick
 // The paint of the metrics bar's dial cells, from the HUD theme and whether
 // the bar floats over the video. Without a theme the cells keep the modern look.
 QtObject {
+    id: paint
     property var hudTheme: null
     property bool overVideo: false
 
@@ -17,4 +18,18 @@ QtObject {
     readonly property int labelInset: hudTheme ? hudTheme.metricsLabelInset : 15
     readonly property real valueColumnRatio: hudTheme ? hudTheme.metricsValueColumnRatio : 0.5
     readonly property real fontScale: hudTheme ? hudTheme.metricsFontScale : 1
+
+    // How tall the digit face's figures are for their pixel size: faces
+    // differ, and a tall face must be set smaller so that the two rows of a
+    // cell never run into each other.
+    readonly property TextMetrics _digit: TextMetrics {
+        text: "8"
+        font.family: paint.fontFamilyDisplay
+        font.bold: true
+        font.pixelSize: 100
+    }
+    readonly property real digitHeightRatio: Math.max(0.1, _digit.tightBoundingRect.height / 100)
+    // The largest figure size of the cell's first row whose digits take at
+    // most `share` of the cell's height.
+    function largestValueSize(cellHeight, share) { return Math.floor(share * cellHeight / digitHeightRatio) }
 }

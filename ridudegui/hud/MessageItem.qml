@@ -26,11 +26,14 @@ Item {
     Rectangle {
         id: messageRectangle
         objectName: "messagePanel"
-        opacity: root.messageText !== "" ? 0.5 : 0
+        // The text is never see-through, and its ground is dark enough to
+        // read on a bright sky whatever the rider chose for the metrics panel.
+        readonly property color _ground: root.guiControl.metricsBackgroundColorVal
+        opacity: root.messageText !== "" ? 1 : 0
         Behavior on opacity { NumberAnimation { duration: 500 } }
         width: messageTextItem.width + 2 * _guiState.panelPadding
         height: messageTextItem.height + 2 * _guiState.panelPadding
-        color: root.guiControl.metricsBackgroundColorVal
+        color: Qt.rgba(_ground.r, _ground.g, _ground.b, Math.max(_ground.a, 0.8))
         radius: 15
         border.width: 0
 
@@ -61,7 +64,7 @@ Item {
         height: messageRectangle.height
         radius: messageRectangle.radius
         color: "#80000000"
-        opacity: messageRectangle.opacity
+        opacity: messageRectangle.opacity / 2
         Behavior on opacity { NumberAnimation { duration: 500 } }
     }
 }

@@ -65,7 +65,8 @@ Item {
     readonly property color _panelColor: _theme ? Qt.rgba(_theme.metricsPanelTintColor.r, _theme.metricsPanelTintColor.g,
                                                           _theme.metricsPanelTintColor.b,
                                                           _theme.metricsPanelOpaqueWhenDocked && _docked
-                                                          ? 1.0 : _panelOpacityColor.a)
+                                                          ? 1.0 : Math.max(_panelOpacityColor.a,
+                                                                           _theme.metricsPanelMinimumOpacity))
                                                 : _panelOpacityColor
 
     // The workout is one lap: a workout ride starts with lap figures.

@@ -29,7 +29,7 @@ AbstractDialItem {
         readonly property string suffix: _match ? _match[2] : ""
     }
 
-    readonly property int _valueSize: Math.floor(72 * fontScale + 0.5)
+    readonly property int _valueSize: valueSize
     readonly property int _labelSize: Math.floor(24 * fontScale + 0.5)
 
     Timer {

@@ -11,7 +11,7 @@ AbstractDialItem {
     readonly property string totalTimeToGo: _backend.totalTimeToGo
 
     readonly property int _labelSize: Math.floor(24 * fontScale + 0.5)
-    readonly property int _valueSize: Math.floor(72 * fontScale + 0.5)
+    readonly property int _valueSize: valueSize
 
     WorkoutOverviewDialItemBackend {
         id: _backend
@@ -33,6 +33,10 @@ AbstractDialItem {
         styleColor: root.styleColor
         font.family: root.fontFamilyLabel
         font.pixelSize: root._labelSize
+        // A long label shrinks, and at its smallest elides, so it never runs into the figure.
+        fontSizeMode: Text.HorizontalFit
+        minimumPixelSize: Math.ceil(root._labelSize * 0.6)
+        elide: Text.ElideRight
     }
     Text {
         id: primaryValue
@@ -68,6 +72,10 @@ AbstractDialItem {
         styleColor: root.styleColor
         font.family: root.fontFamilyLabel
         font.pixelSize: root._labelSize
+        // A long label shrinks, and at its smallest elides, so it never runs into the figure.
+        fontSizeMode: Text.HorizontalFit
+        minimumPixelSize: Math.ceil(root._labelSize * 0.6)
+        elide: Text.ElideRight
     }
     Text {
         id: secondaryValue

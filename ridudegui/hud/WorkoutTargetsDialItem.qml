@@ -15,7 +15,7 @@ AbstractDialItem {
                                              ? String(Math.round(100 * _backend.targetWatts / workoutPlayer.ftp)) : ""
 
     readonly property int _labelSize: Math.floor(24 * fontScale + 0.5)
-    readonly property int _valueSize: Math.floor(72 * fontScale + 0.5)
+    readonly property int _valueSize: valueSize
 
     WorkoutTargetsDialItemBackend {
         id: _backend
@@ -38,6 +38,10 @@ AbstractDialItem {
         styleColor: root.styleColor
         font.family: root.fontFamilyLabel
         font.pixelSize: root._labelSize
+        // A long label shrinks, and at its smallest elides, so it never runs into the figure.
+        fontSizeMode: Text.HorizontalFit
+        minimumPixelSize: Math.ceil(root._labelSize * 0.6)
+        elide: Text.ElideRight
     }
     Text {
         id: primaryValue
@@ -69,6 +73,10 @@ AbstractDialItem {
         styleColor: root.styleColor
         font.family: root.fontFamilyLabel
         font.pixelSize: root._labelSize
+        // A long unit shrinks to its column rather than run out of the cell.
+        fontSizeMode: Text.HorizontalFit
+        minimumPixelSize: Math.ceil((root._labelSize) * 0.6)
+        elide: Text.ElideRight
     }
     Text {
         id: secondaryName
@@ -85,6 +93,10 @@ AbstractDialItem {
         styleColor: root.styleColor
         font.family: root.fontFamilyLabel
         font.pixelSize: root._labelSize
+        // A long label shrinks, and at its smallest elides, so it never runs into the figure.
+        fontSizeMode: Text.HorizontalFit
+        minimumPixelSize: Math.ceil(root._labelSize * 0.6)
+        elide: Text.ElideRight
     }
     Text {
         id: secondaryValue
@@ -115,5 +127,9 @@ AbstractDialItem {
         styleColor: root.styleColor
         font.family: root.fontFamilyLabel
         font.pixelSize: Math.floor(root._labelSize / 1.168)
+        // A long unit shrinks to its column rather than run out of the cell.
+        fontSizeMode: Text.HorizontalFit
+        minimumPixelSize: Math.ceil((Math.floor(root._labelSize / 1.168)) * 0.6)
+        elide: Text.ElideRight
     }
 }

@@ -32,6 +32,10 @@ Item {
     // Heights of the docked rows from the seven-cell reference of the bar.
     readonly property real metricsRowHeight: Math.round(97.5 * (width - 30) / (7 * 281.25))
     readonly property real profileRowHeight: Math.round(height * 0.18)
+    // The top of the bar and the profile, whichever is shown higher; the
+    // scene's height when neither is.
+    readonly property real controlsTop: Math.min(metricsShown ? metricsPlace.y : height,
+                                                 profileShown ? profilePlace.y : height)
 
     QtObject {
         id: _guiState
@@ -59,14 +63,26 @@ Item {
     }
     function toggleProfile() { profileRow.nextState() }
     function takeScreenshot() {
-        contentRect.grabToImage(function(result) { screenshotSaver.saveScreenshot(result, root.ride) })
+        // The logo is stamped on the picture only, never on the live screen.
+        logoItem.state = "on"
+        contentRect.grabToImage(function(result) {
+            logoItem.state = "off"
+            screenshotSaver.saveScreenshot(result, root.ride)
+        })
     }
     function toggleOverlay() {
         if (!controlsBelow)
             guiControl.setShowTransparentProfile(!overlay)
     }
     function toggleQueueTotals() {
+        if (!root.activityMetrics || !root.activityMetrics.queueActive) {
+            guiControl.showTopMessage(qsTr("Queue totals are shown when you ride a queue"), 3000)
+            return
+        }
         guiControl.queueTotalsShown = !guiControl.queueTotalsShown
+        // Queue figures and lap figures share the bar: one or the other.
+        if (guiControl.queueTotalsShown)
+            dialBar.showLap = false
         queueBadge.flash(4000, guiControl.queueTotalsShown ? qsTr("Queue totals") : qsTr("Segment totals"))
     }
     function toggleDebug() { debugItem.visible = !debugItem.visible }
@@ -112,32 +128,58 @@ Item {
             event.accepted = true
             return
         }
+        const player = root.workoutPlayer
         switch (event.key) {
+        case Qt.Key_P: toggleProfile(); break
+        case Qt.Key_M: toggleMap(); break
+        // Every size loads a fresh set of map tiles: a held key changes it once.
+        case Qt.Key_Z: if (!event.isAutoRepeat) cycleMapSize(); break
+        case Qt.Key_R: togglePanels(); break
+        case Qt.Key_V: toggleView(); break
+        case Qt.Key_O: toggleOverlay(); break
+        case Qt.Key_F: guiControl.onToggleFullscreen(); break
+        case Qt.Key_L: toggleLapDisplay(); break
+        case Qt.Key_T: if (!event.isAutoRepeat) toggleQueueTotals(); break
+        case Qt.Key_D: toggleDebug(); break
+        case Qt.Key_S: takeScreenshot(); break
         case Qt.Key_Escape: guiControl.onEscapePressed(); break
         case Qt.Key_Space: guiControl.onSpacePressed(); break
-        case Qt.Key_F: guiControl.onToggleFullscreen(); break
-        case Qt.Key_V: toggleView(); break
-        case Qt.Key_P: toggleProfile(); break
-        case Qt.Key_O: toggleOverlay(); break
-        case Qt.Key_M: toggleMap(); break
-        case Qt.Key_R: togglePanels(); break
-        case Qt.Key_Z: guiControl.cycleMapSize(); break
+        case Qt.Key_Period: guiControl.increaseFixedPower(); break
+        case Qt.Key_Comma: guiControl.decreaseFixedPower(); break
+        case Qt.Key_Up:
+            // With a workout the arrows scale the workout; without one the host takes them.
+            if (player) player.increaseFtpMultiplier(); else guiControl.onKeyPressed(event.key)
+            break
+        case Qt.Key_Down:
+            if (player) player.decreaseFtpMultiplier(); else guiControl.onKeyPressed(event.key)
+            break
+        case Qt.Key_Tab: if (player) player.skipToNextInterval(); break
+        case Qt.Key_I: if (player) player.paused = !player.paused; break
         case Qt.Key_H: if (helpPanel.shown) helpPanel.shown = false; else showHelp(); break
-        case Qt.Key_S: takeScreenshot(); break
-        case Qt.Key_D: toggleDebug(); break
-        case Qt.Key_T: toggleQueueTotals(); break
         case Qt.Key_Plus: case Qt.Key_Equal: case Qt.Key_Q: case Qt.Key_Minus: case Qt.Key_A:
-        case Qt.Key_C: case Qt.Key_E: case Qt.Key_Up: case Qt.Key_Down:
+        case Qt.Key_C: case Qt.Key_E:
             guiControl.onKeyPressed(event.key); break
-        default: return
+        default:
+            // A view switch changes the scene without a resize, so the focus is taken back after any key.
+            refocusTimer.restart()
+            return
         }
         event.accepted = true
+        refocusTimer.restart()
     }
 
     Timer {
         id: refocusTimer
+        objectName: "refocusTimer"
         interval: 250
-        onTriggered: root.forceActiveFocus()
+        onTriggered: {
+            // Activating the ride window behind a modal dialog makes the dialog lose its clicks.
+            if (root.guiControl.isModalDialogOpen())
+                return
+            if (root.Window.window)
+                root.Window.window.requestActivate()
+            root.forceActiveFocus()
+        }
     }
     Connections {
         target: root.guiControl
@@ -158,7 +200,9 @@ Item {
         clip: true
 
         readonly property real filmedAspect: 1288 / 624
-        readonly property real letterboxMargin: Math.max(0, (height - width / filmedAspect) / 2)
+        // The black band above and below the picture; none when the picture fills the frame.
+        readonly property real letterboxMargin: root.guiControl.aspectRatioMode === Qt.KeepAspectRatio
+                                                ? Math.max(0, (height - width / filmedAspect) / 2) : 0
 
         VideoOutput {
             id: videoOutput
@@ -237,6 +281,9 @@ Item {
             asynchronous: true
             anchors.horizontalCenter: parent.horizontalCenter
             anchors.bottom: parent.bottom
+            // Over the video the message stands above the profile and the bar,
+            // never behind the workout strip's bars.
+            anchors.bottomMargin: Math.max(0, videoRect.height - root.controlsTop)
             width: videoRect.width / 1.666
             height: videoRect.height / 1.666
             sourceComponent: WorkoutMessageItem {}
@@ -351,6 +398,22 @@ Item {
                     color: vmra.bufferingBar
                 }
             }
+        }
+
+        Image {
+            id: logoItem
+            objectName: "logoItem"
+            z: 10
+            state: "off"
+            states: [State { name: "off" }, State { name: "on" }]
+            visible: state === "on" && root.ride.isWebRide && root.guiControl.metricsHorizontally
+            x: 15
+            y: videoRect.letterboxMargin + 15
+            width: videoRect.width / 20
+            height: width
+            source: "qrc:/res/velomira-logo.png"
+            asynchronous: true
+            fillMode: Image.PreserveAspectFit
         }
 
         DebugItem {
@@ -519,7 +582,11 @@ Item {
         visible: root.metricsShown
         anchors.left: parent.left
         anchors.right: parent.right
-        y: root.controlsBelow ? videoRect.height : root.height - height
+        // Over the video the bar stands on the profile, or keeps clear of the
+        // picture's lower edge, so its second row is never cut by the window.
+        y: root.controlsBelow ? videoRect.height
+           : root.profileShown && root.view !== "allProfileOnTop" ? profilePlace.y - height
+           : root.height - height - videoRect.letterboxMargin - (root.profileShown ? 0 : 15)
         height: root.metricsRowHeight
         // Over the video the dial bar paints its own panel.
         color: root.controlsBelow ? vmra.dockedBarGround : "transparent"
@@ -549,9 +616,11 @@ Item {
         visible: root.profileShown
         anchors.left: parent.left
         anchors.right: parent.right
+        // Over the video the profile ends on the picture's lower edge, lifted
+        // above the bar when the rider put the profile on top.
         y: root.controlsBelow ? videoRect.height + (root.metricsShown ? root.metricsRowHeight : 0)
-           : (root.view === "allProfileOnTop" ? 15 + root.cutoutTop
-                                                : root.height - height - (root.metricsShown ? root.metricsRowHeight + 10 : 0))
+           : root.height - height - videoRect.letterboxMargin
+             - (root.view === "allProfileOnTop" && root.metricsShown ? root.metricsRowHeight : 0)
         height: root.profileRowHeight
         color: "transparent"
 
@@ -807,5 +876,9 @@ Item {
         }
     }
 
-    Component.onCompleted: guiControl.guiSetupCompleted()
+    Component.onCompleted: {
+        guiControl.guiSetupCompleted()
+        // Also when the scene is mounted into a shell window that is already shown.
+        refocusTimer.start()
+    }
 }

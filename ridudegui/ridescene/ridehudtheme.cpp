@@ -49,6 +49,7 @@ void RideHudTheme::setModern()
     m_metricsCellGroundColor = QColor(QStringLiteral("#353839"));
     m_metricsPanelTintColor = QColor(QStringLiteral("#353839"));
     m_metricsPanelOpaqueWhenDocked = false;
+    m_metricsPanelMinimumOpacity = 0.0;
     // The segment font that stands in for a missing display font has taller and
     // wider digits; at the display font's size its lower row leaves the cell.
     m_metricsFontScale = QFontInfo(QFont(m_metricsFontFamily)).family() == m_metricsFontFamily ? 1.0 : kStandInScale;
@@ -109,6 +110,7 @@ void RideHudTheme::setDaylight()
     m_metricsTextOutlined = false;
     m_metricsPanelTintColor = QColor(QStringLiteral("#E8E4DA"));
     m_metricsPanelOpaqueWhenDocked = true;
+    m_metricsPanelMinimumOpacity = 0.85;
     m_profileGroundColor = QColor(QStringLiteral("#D5DEE6"));
     m_profileLabelColor = QColor(QStringLiteral("#353839"));
     m_profileLabelFontFamily = QStringLiteral("Roboto Mono");

@@ -29,6 +29,9 @@ class RideHudTheme : public QObject
     Q_PROPERTY(QColor metricsCellGroundColor READ metricsCellGroundColor CONSTANT)
     Q_PROPERTY(QColor metricsPanelTintColor READ metricsPanelTintColor CONSTANT)
     Q_PROPERTY(bool metricsPanelOpaqueWhenDocked READ metricsPanelOpaqueWhenDocked CONSTANT)
+    // The least opacity of the panel over the video, whatever the rider's
+    // setting: dark figures need a light ground under them on a dark picture.
+    Q_PROPERTY(double metricsPanelMinimumOpacity READ metricsPanelMinimumOpacity CONSTANT)
     Q_PROPERTY(double metricsFontScale READ metricsFontScale CONSTANT)
     Q_PROPERTY(QColor profileGroundColor READ profileGroundColor CONSTANT)
     Q_PROPERTY(QColor profileBorderColor READ profileBorderColor CONSTANT)
@@ -69,6 +72,7 @@ public:
     QColor metricsCellGroundColor() const { return m_metricsCellGroundColor; }
     QColor metricsPanelTintColor() const { return m_metricsPanelTintColor; }
     bool metricsPanelOpaqueWhenDocked() const { return m_metricsPanelOpaqueWhenDocked; }
+    double metricsPanelMinimumOpacity() const { return m_metricsPanelMinimumOpacity; }
     double metricsFontScale() const { return m_metricsFontScale; }
     QColor profileGroundColor() const { return m_profileGroundColor; }
     QColor profileBorderColor() const { return m_profileBorderColor; }
@@ -104,6 +108,7 @@ private:
     QColor m_metricsCellGroundColor;
     QColor m_metricsPanelTintColor;
     bool m_metricsPanelOpaqueWhenDocked = false;
+    double m_metricsPanelMinimumOpacity = 0.0;
     double m_metricsFontScale = 1.0;
     QColor m_profileGroundColor;
     QColor m_profileBorderColor;

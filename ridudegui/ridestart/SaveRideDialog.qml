@@ -1,11 +1,14 @@
 import QtQuick
 import QtQuick.Controls.Fusion
+import velomira
 
 Rectangle {
     id: root
 
     readonly property var m: typeof srd !== "undefined" ? srd : null
     readonly property color mutedText: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.65)
+    readonly property string outcome: m ? m.outcome : "saving"
+    readonly property bool failed: outcome === "saveFailed" || outcome === "uploadFailed"
 
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
 
@@ -41,9 +44,14 @@ Rectangle {
             spacing: 10
 
             Label {
+                objectName: "saveHeading"
                 width: parent.width
-                text: qsTr("Saving Activity")
-                color: pal.windowText
+                text: root.outcome === "saved" ? qsTr("Activity Saved")
+                      : root.outcome === "saveFailed" ? qsTr("Activity Not Saved")
+                      : root.outcome === "uploadFailed" ? qsTr("Upload Failed")
+                      : qsTr("Saving Activity")
+                color: root.failed ? ThemeColors.error : pal.windowText
+                elide: Text.ElideRight
                 font.weight: Font.DemiBold
                 font.pointSize: Qt.application.font.pointSize + 2
             }
@@ -63,21 +71,40 @@ Rectangle {
                 contentItem: Item {
                     implicitHeight: 6
                     Rectangle {
-                        width: bar.visualPosition * bar.width
+                        objectName: "saveProgressFill"
+                        // A failure is not work in progress: the bar is full and in the failure colour.
+                        width: (root.failed ? 1 : bar.visualPosition) * bar.width
                         height: 6
                         radius: 3
-                        color: pal.highlight
+                        color: root.failed ? ThemeColors.error : pal.highlight
                     }
                 }
             }
 
-            Label {
-                objectName: "saveMessage"
+            Item {
                 width: parent.width
-                text: root.m ? root.m.message : ""
-                color: root.mutedText
-                elide: Text.ElideRight
-                maximumLineCount: 1
+                height: Math.max(message.implicitHeight, closeButton.visible ? closeButton.implicitHeight : 0)
+                Label {
+                    id: message
+                    objectName: "saveMessage"
+                    anchors.left: parent.left
+                    anchors.right: closeButton.visible ? closeButton.left : parent.right
+                    anchors.rightMargin: closeButton.visible ? 10 : 0
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: root.m ? root.m.message : ""
+                    color: root.failed ? ThemeColors.error : root.mutedText
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                }
+                Button {
+                    id: closeButton
+                    objectName: "saveClose"
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: root.failed
+                    text: qsTr("Close")
+                    onClicked: if (root.m) root.m.close()
+                }
             }
         }
     }

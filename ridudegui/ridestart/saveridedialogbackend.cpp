@@ -113,6 +113,14 @@ void SaveRideDialogBackend::setShare(int& share, int percent)
     emit progressChanged();
 }
 
+void SaveRideDialogBackend::setOutcome(const QString& outcome)
+{
+    if (outcome == m_outcome)
+        return;
+    m_outcome = outcome;
+    emit outcomeChanged();
+}
+
 void SaveRideDialogBackend::onSavingFinished()
 {
     m_finished = true;
@@ -129,6 +137,7 @@ void SaveRideDialogBackend::onSavingFinished()
     // A ride that is not on this computer is never told as saved, whatever the uploads did.
     if (m_localSaveFailed) {
         setMessage(tr("Error saving activity"));
+        setOutcome(QStringLiteral("saveFailed"));
         QString text = tr("The ride file could not be written to the rides folder, so the ride is not saved on "
                           "this computer. Check the rides folder in %1.")
                            .arg(velomira::generalgui::settingsPaneLink(QStringLiteral("general"),
@@ -141,11 +150,13 @@ void SaveRideDialogBackend::onSavingFinished()
     }
     if (failed.isEmpty()) {
         setMessage(tr("Ride has been saved successfully"));
+        setOutcome(QStringLiteral("saved"));
         QTimer::singleShot(1000, this, &SaveRideDialogBackend::shouldClose);
         return;
     }
     if (m_rideSaver->activityHasNoData()) {
         setMessage(tr("Nothing to upload"));
+        setOutcome(QStringLiteral("uploadFailed"));
         emit warning(tr("This ride recorded no data, so there was nothing to upload.<br><br>This usually means no "
                         "trainer or power meter was connected. Check %1 before your next ride.")
                          .arg(velomira::generalgui::settingsPaneLink(QStringLiteral("sensors"),
@@ -160,6 +171,7 @@ void SaveRideDialogBackend::onSavingFinished()
                                .arg(velomira::generalgui::settingsPaneLink(QStringLiteral("integrations"),
                                                                            tr("Settings → Integrations")));
     setMessage(tr("Error uploading activity"));
+    setOutcome(QStringLiteral("uploadFailed"));
     emit warning(first + second);
     QTimer::singleShot(0, this, &SaveRideDialogBackend::shouldClose);
 }

@@ -30,6 +30,9 @@ class SaveRideDialogBackend : public QObject
     Q_OBJECT
     Q_PROPERTY(QString message READ message NOTIFY messageChanged)
     Q_PROPERTY(int progress READ progress NOTIFY progressChanged)
+    // "saving" while the saver works, then "saved", "uploadFailed" (the ride
+    // is on this computer, an upload is not) or "saveFailed".
+    Q_PROPERTY(QString outcome READ outcome NOTIFY outcomeChanged)
 
 public:
     // onSaveCommitted runs once the database row and the ride file both
@@ -44,12 +47,16 @@ public:
     QString message() const { return m_message; }
     int progress() const;
     bool isFinished() const { return m_finished; }
+    QString outcome() const { return m_outcome; }
 
     Q_INVOKABLE void start();
+    // The rider closes the window after a failure instead of waiting.
+    Q_INVOKABLE void close() { emit shouldClose(); }
 
 signals:
     void messageChanged();
     void progressChanged();
+    void outcomeChanged();
     void warning(const QString& text);
     void shouldClose();
 
@@ -57,6 +64,7 @@ private:
     void hookupSignals();
     void setMessage(const QString& message);
     void setShare(int& share, int percent);
+    void setOutcome(const QString& outcome);
     void onSavingFinished();
 
     QPointer<velomira::util::RideSaver> m_rideSaver;
@@ -67,6 +75,7 @@ private:
     bool m_finished = false;
     bool m_localSaveFailed = false;
     QString m_message;
+    QString m_outcome = QStringLiteral("saving");
     int m_localSaveProgress = 0;
     int m_stravaProgress = 0;
     int m_trainingPeaksProgress = 0;

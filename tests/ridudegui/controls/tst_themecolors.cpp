@@ -1,4 +1,6 @@
+#include "config/themes.h"
 #include "ridudegui/controls/themecolors.h"
+#include "tests/support/layout/layoutcheck.h"
 
 #include <QApplication>
 #include <QPalette>
@@ -63,6 +65,20 @@ private slots:
         QApplication::setPalette(palette);
         QVERIFY(changed.count() >= 1 || changed.wait(1000));
         QCOMPARE(colors.link(), QColor(0x12, 0x34, 0x56));
+        QApplication::setPalette(before);
+    }
+
+    // A failure must read on every theme's windows, light or dark.
+    void errorReadsOnEveryTheme()
+    {
+        const QPalette before = QApplication::palette();
+        ThemeColors colors;
+        for (const velomira::config::Theme& theme : velomira::config::availableThemes()) {
+            const QPalette palette = theme.buildPalette();
+            QApplication::setPalette(palette);
+            const double ratio = velomira::test::contrastRatio(colors.error(), palette.color(QPalette::Window));
+            QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1: %2").arg(QString::fromLatin1(theme.id)).arg(ratio)));
+        }
         QApplication::setPalette(before);
     }
 

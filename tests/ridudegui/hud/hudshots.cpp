@@ -12,6 +12,7 @@
 #include <QQmlContext>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTime>
 
 namespace {
 
@@ -41,6 +42,8 @@ std::function<void(QQmlContext*, QObject*)> rideHud(const QString& preset, bool 
         metrics->cadenceMeasure()->setCurrentValue(workout ? 79 : 88);
         metrics->heartRateMeasure()->setCurrentValue(142);
         metrics->balanceMeasure()->setCurrentValue(48);
+        // The ride's clock first: the average speed is the distance over it.
+        metrics->setRideTime(QTime(0, 42, 17));
         metrics->setDistanceTravelled(12346);
         metrics->setSlope(4.3);
         metrics->setElevation(612);

@@ -15,6 +15,7 @@
 #include <QQmlContext>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTime>
 #include <QTimer>
 #include <QVideoFrame>
 #include <QVideoSink>
@@ -150,9 +151,10 @@ std::function<void(QQmlContext*, QObject*)> rideSceneRiding()
         metrics->powerMeasure()->setCurrentValue(228);
         metrics->cadenceMeasure()->setCurrentValue(86);
         metrics->heartRateMeasure()->setCurrentValue(148);
+        // The ride's clock first: the average speed is the distance over it.
+        metrics->setRideTime(QTime(0, 31, 48));
         metrics->setDistanceTravelled(6200);
         metrics->setSlope(6.4);
-        metrics->setRideDurationString(QStringLiteral("00:31:48"));
         metrics->setLapDurationString(QStringLiteral("00:04:12"));
     };
 }

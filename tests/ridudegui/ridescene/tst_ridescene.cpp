@@ -25,8 +25,9 @@ class TestRideScene : public QObject
 
     struct Scene
     {
-        explicit Scene(bool withWorkout = false)
+        explicit Scene(bool withWorkout = false, const velomira::model::RideStartModel& startModel = {})
             : actuators({}, {}, {}, 200, velomira::model::RideType::ROAD)
+            , model(startModel)
         {
             if (withWorkout) {
                 using velomira::model::Interval;
@@ -153,6 +154,40 @@ private slots:
         QCOMPARE(s.find("workoutProfileLoader")->property("status").toInt(), 0);
     }
 
+    // The logo is stamped on the screenshot of a web ride, and only for the grab.
+    void screenshotCarriesTheLogoOfAWebRide_data()
+    {
+        QTest::addColumn<bool>("webRide");
+        QTest::newRow("web ride") << true;
+        QTest::newRow("local ride") << false;
+    }
+    void screenshotCarriesTheLogoOfAWebRide()
+    {
+        QFETCH(bool, webRide);
+        using namespace velomira::model;
+        const RealLifeVideoDetails details(42, "alpe.vmrt", "Alpe", "", "", QDate(), QUrl(), 0, 0, false, 0, 0.0f, false,
+                                           false, webRide ? RealLifeVideoFileType::WEB : RealLifeVideoFileType::TACX,
+                                           QUrl(), false, RideType::ROAD, 25.0);
+        const RealLifeVideo ride(details, {}, {}, {}, Profile(), {}, {}, {});
+        Scene s(false, RideStartModel::forSimModeRide(ride, Course::createCompleteDistanceCourse("Full", 300), {},
+                                                      false, 0, false));
+        s.view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&s.view));
+        QQuickItem* logo = s.find("logoItem");
+        QVERIFY(logo);
+        QVERIFY(!logo->isVisible());
+        QTRY_COMPARE(logo->property("status").toInt(), 1); // the picture is there
+        QVERIFY(QMetaObject::invokeMethod(s.view.rootObject(), "takeScreenshot"));
+        QCOMPARE(logo->property("state").toString(), QStringLiteral("on"));
+        QCOMPARE(logo->isVisible(), webRide);
+        // A twentieth of the picture's width, square, 15 px in from the picture's corner.
+        QCOMPARE(logo->width(), s.view.width() / 20.0);
+        QCOMPARE(logo->height(), logo->width());
+        QCOMPARE(logo->x(), 15.0);
+        QTRY_COMPARE(logo->property("state").toString(), QStringLiteral("off"));
+        QVERIFY(!logo->isVisible());
+    }
+
     void boundaryCardTakesItsKeysAndClicks_data()
     {
         QTest::addColumn<int>("key");
@@ -207,6 +242,12 @@ private slots:
         QQuickItem* badge = s.find("queueBadge");
         QQuickItem* label = s.find("queueBadgeLabel");
         QVERIFY(!badge->property("flashOn").toBool()); // a single ride has no badge
+        // Outside a queue T only says why nothing changes.
+        QTest::keyClick(&s.view, Qt::Key_T);
+        QVERIFY(!s.host->guiControl().queueTotalsShown());
+        QCOMPARE(s.host->guiControl().topMessageText(), QStringLiteral("Queue totals are shown when you ride a queue"));
+        s.host->guiControl().clearTopMessage();
+        s.metrics.setQueueBase({});
         s.host->guiControl().setQueueBadgeText(QStringLiteral("Segment 2 of 3"));
         QVERIFY(badge->property("flashOn").toBool());
         QTRY_COMPARE(badge->opacity(), 1.0);

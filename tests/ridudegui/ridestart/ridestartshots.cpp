@@ -38,11 +38,14 @@ class FakeSaveRide : public QObject
     Q_OBJECT
     Q_PROPERTY(QString message MEMBER message CONSTANT)
     Q_PROPERTY(int progress MEMBER progress CONSTANT)
+    Q_PROPERTY(QString outcome MEMBER outcome CONSTANT)
 
 public:
     QString message;
     int progress = 0;
+    QString outcome;
     Q_INVOKABLE void start() {}
+    Q_INVOKABLE void close() {}
 };
 
 class DownloadingEverything : public velomira::video::PreDownloadLookup
@@ -195,14 +198,16 @@ std::function<void(QQmlContext*, QObject*)> rideStartPage(bool loop, bool withWo
     };
 }
 
-// The save window at a message and progress.
-std::function<void(QQmlContext*, QObject*)> saveRideWindow(const QString& message, int progress)
+// The save window at a message, progress and outcome.
+std::function<void(QQmlContext*, QObject*)> saveRideWindow(const QString& message, int progress,
+                                                           const QString& outcome)
 {
     return [=](QQmlContext* context, QObject* owner) {
         auto* model = new FakeSaveRide;
         model->setParent(owner);
         model->message = message;
         model->progress = progress;
+        model->outcome = outcome;
         context->setContextProperty(QStringLiteral("srd"), model);
     };
 }
@@ -373,11 +378,13 @@ QList<State> rideStartStates()
     list << State{"end-run", "personal-best-narrow", "EndRun.qml", {{"width", 760}, {"height", 900}}, false, false,
                   endRunWindow(EndRunShot::PersonalBest)};
     list << State{"end-run", "without-back-end", "EndRun.qml", {}, false, false, {}};
-    list << State{"save-ride", "saving", "SaveRide.qml", {}, true, false, saveRideWindow("FIT file saved", 62)};
+    list << State{"save-ride", "saving", "SaveRide.qml", {}, true, false, saveRideWindow("FIT file saved", 62, "saving")};
     list << State{"save-ride", "saved", "SaveRide.qml", {}, true, false,
-                  saveRideWindow("Ride has been saved successfully", 100)};
+                  saveRideWindow("Ride has been saved successfully", 100, "saved")};
     list << State{"save-ride", "local-save-failed", "SaveRide.qml", {}, false, false,
-                  saveRideWindow("Error saving activity", 75)};
+                  saveRideWindow("Error saving activity", 75, "saveFailed")};
+    list << State{"save-ride", "upload-failed", "SaveRide.qml", {}, false, false,
+                  saveRideWindow("Error uploading activity", 100, "uploadFailed")};
     return list;
 }
 

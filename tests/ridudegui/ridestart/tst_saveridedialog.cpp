@@ -97,14 +97,16 @@ private slots:
         QTest::addColumn<QString>("finalMessage");
         QTest::addColumn<QString>("warningNames");
         QTest::addColumn<bool>("committed");
+        QTest::addColumn<QString>("outcome");
         QTest::newRow("all saved, FIT only") << "" << false << "FIT file saved" << "Ride has been saved successfully"
-                                             << "" << true;
+                                             << "" << true << "saved";
         QTest::newRow("all saved, FIT and TCX") << "" << true << "FIT and TCX files saved"
-                                                << "Ride has been saved successfully" << "" << true;
+                                                << "Ride has been saved successfully" << "" << true << "saved";
         QTest::newRow("Strava refused") << "strava" << false << "FIT file saved" << "Error uploading activity"
-                                        << "Strava" << true;
+                                        << "Strava" << true << "uploadFailed";
         QTest::newRow("rides folder cannot be made") << "folder" << false << "Could not save the ride file"
-                                                     << "Error saving activity" << "rides folder" << false;
+                                                     << "Error saving activity" << "rides folder" << false
+                                                     << "saveFailed";
     }
 
     void savingEndsWithItsTrueOutcome()
@@ -115,6 +117,7 @@ private slots:
         QFETCH(QString, finalMessage);
         QFETCH(QString, warningNames);
         QFETCH(bool, committed);
+        QFETCH(QString, outcome);
         m_web.settings().setSaveTcxAlongsideFit(tcx);
         if (fault == "strava")
             m_clients->strava.script = {FakeUploadClient::Answer::Refused, FakeUploadClient::Answer::Refused,
@@ -129,9 +132,12 @@ private slots:
         connect(&backend, &SaveRideDialogBackend::messageChanged, this, [&] { messages << backend.message(); });
         QSignalSpy warnings(&backend, &SaveRideDialogBackend::warning);
         QSignalSpy closes(&backend, &SaveRideDialogBackend::shouldClose);
+        QCOMPARE(backend.outcome(), QStringLiteral("saving"));
         backend.start();
         backend.start();
         QVERIFY(closes.wait(15000));
+        // The window says how it ended; it never stays on "saving".
+        QCOMPARE(backend.outcome(), outcome);
 
         QCOMPARE(storedActivities(), 1);
         QVERIFY2(messages.contains(fileMessage), qPrintable(messages.join(" | ")));

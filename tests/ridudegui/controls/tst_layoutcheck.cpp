@@ -1,0 +1,129 @@
+#include "tests/support/layout/layoutcheck.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+
+#include <algorithm>
+
+using velomira::test::TextLayoutCheck;
+
+// The layout and contrast check that the screens' tests use: each kind of
+// fault it must find, and a sound layout it must leave alone.
+class TstLayoutCheck : public QObject
+{
+    Q_OBJECT
+
+    static std::unique_ptr<QQuickView> show(const QByteArray& qml)
+    {
+        auto view = std::make_unique<QQuickView>();
+        view->setResizeMode(QQuickView::SizeViewToRootObject);
+        view->setSource(QUrl(QStringLiteral("data:text/plain;charset=utf-8,") + QString::fromUtf8(qml.toPercentEncoding())));
+        if (view->status() != QQuickView::Ready)
+            qWarning() << view->errors();
+        view->show();
+        if (!QTest::qWaitForWindowExposed(view.get()))
+            return nullptr;
+        return view;
+    }
+
+private slots:
+    void contrastFollowsTheWcagFormula_data()
+    {
+        QTest::addColumn<QColor>("a");
+        QTest::addColumn<QColor>("b");
+        QTest::addColumn<double>("ratio");
+        QTest::newRow("black on white") << QColor(Qt::black) << QColor(Qt::white) << 21.0;
+        QTest::newRow("same colour") << QColor("#777777") << QColor("#777777") << 1.0;
+        QTest::newRow("grey 767676 on white, the 4.5 limit") << QColor("#767676") << QColor(Qt::white) << 4.54;
+        QTest::newRow("order does not matter") << QColor(Qt::white) << QColor("#767676") << 4.54;
+    }
+    void contrastFollowsTheWcagFormula()
+    {
+        QFETCH(QColor, a);
+        QFETCH(QColor, b);
+        QFETCH(double, ratio);
+        QVERIFY(qAbs(velomira::test::contrastRatio(a, b) - ratio) < 0.01);
+    }
+
+    void blendPaintsWithAlphaAndOpacity()
+    {
+        QCOMPARE(velomira::test::blend(QColor(255, 255, 255, 128), Qt::black).red(), 128);
+        QCOMPARE(velomira::test::blend(Qt::white, Qt::black, 0.5).red(), 128);
+        QCOMPARE(velomira::test::blend(Qt::white, Qt::black, 0.0), QColor(Qt::black));
+    }
+
+    void findsEachKindOfFault_data()
+    {
+        QTest::addColumn<QByteArray>("qml");
+        QTest::addColumn<QString>("problem");
+        const QByteArray head = "import QtQuick\nRectangle { width: 400; height: 200; color: 'black'\n";
+        QTest::newRow("sound layout") << head + R"(
+            Rectangle { x: 10; y: 10; width: 200; height: 60; color: '#333333'
+                Text { x: 5; y: 5; text: 'SPD'; color: 'white'; font.pixelSize: 14 }
+                Text { x: 80; y: 5; width: 100; text: '33.1'; color: 'white'; font.pixelSize: 30; horizontalAlignment: Text.AlignRight } } })"
+                                      << QString();
+        QTest::newRow("two texts on each other") << head + R"(
+            Text { x: 10; y: 10; text: 'NEXT INT'; color: 'white'; font.pixelSize: 20 }
+            Text { x: 40; y: 12; text: '10:00'; color: 'white'; font.pixelSize: 20 } })"
+                                                 << "overlap";
+        QTest::newRow("a text out of its panel") << head + R"(
+            Rectangle { x: 10; y: 10; width: 100; height: 20; color: '#333333'
+                Text { y: 10; text: 'AVG'; color: 'white'; font.pixelSize: 30 } } })"
+                                                 << "outside panel";
+        QTest::newRow("a text cut by the window") << head + R"(
+            Text { x: 10; y: 190; text: '00:42:17'; color: 'white'; font.pixelSize: 30 } })"
+                                                  << "outside window";
+        QTest::newRow("a text wider than its item") << head + R"(
+            Text { x: 10; y: 10; width: 30; text: 'TARGET'; color: 'white'; font.pixelSize: 20 } })"
+                                                    << "does not fit";
+        QTest::newRow("an eliding text is fine") << head + R"(
+            Text { x: 10; y: 10; width: 30; text: 'TARGET'; elide: Text.ElideRight; color: 'white'; font.pixelSize: 20 } })"
+                                                 << QString();
+        QTest::newRow("a hidden text does not count") << head + R"(
+            Text { x: 10; y: 10; text: 'NEXT INT'; color: 'white'; font.pixelSize: 20 }
+            Text { x: 40; y: 12; text: '10:00'; visible: false; color: 'white'; font.pixelSize: 20 } })"
+                                                      << QString();
+    }
+    void findsEachKindOfFault()
+    {
+        QFETCH(QByteArray, qml);
+        QFETCH(QString, problem);
+        auto view = show(qml);
+        QVERIFY(view);
+        const QStringList problems = TextLayoutCheck().problems(view.get());
+        if (problem.isEmpty()) {
+            QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+        } else {
+            QVERIFY2(std::any_of(problems.cbegin(), problems.cend(),
+                                 [&](const QString& line) { return line.startsWith(problem); }),
+                     qPrintable(problems.join('\n')));
+        }
+    }
+
+    // The ground is what is painted under the text: a see-through panel over
+    // the picture, which is black or white.
+    void contrastReadsThePanelOverThePicture()
+    {
+        auto view = show(R"(import QtQuick
+            Rectangle { width: 300; height: 100; color: 'black'
+                Item { objectName: 'picture'; anchors.fill: parent }
+                Rectangle { x: 10; y: 10; width: 200; height: 50; color: '#66353839'
+                    Text { objectName: 'message'; x: 10; y: 10; text: 'Coach on'; color: '#f5f5f5'; font.pixelSize: 20 } } })");
+        QVERIFY(view);
+        auto* message = view->rootObject()->findChild<QQuickItem*>("message");
+        auto* picture = view->rootObject()->findChild<QQuickItem*>("picture");
+        QVERIFY(velomira::test::textContrast(message, Qt::black, picture) > 4.5);
+        QVERIFY(velomira::test::textContrast(message, Qt::white, picture) < 2.5);
+        QCOMPARE(velomira::test::contrastProblems({view->rootObject()}, Qt::white, picture).size(), 1);
+        // An outline gives the glyphs their own ground.
+        message->setProperty("style", 1);
+        message->setProperty("styleColor", QColor(Qt::black));
+        QVERIFY(velomira::test::textContrast(message, Qt::white, picture) > 15);
+    }
+};
+
+QTEST_MAIN(TstLayoutCheck)
+#include "tst_layoutcheck.moc"

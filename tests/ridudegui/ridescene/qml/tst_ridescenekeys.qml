@@ -1,0 +1,188 @@
+import QtQuick
+import QtTest
+import velomira
+
+// The ride scene's keys, on the scene as the host loads it: with and without
+// a workout player in its context. Without a host the scene runs on its own
+// placeholder controller, whose signals are what the host would receive.
+Item {
+    id: top
+    width: 1280
+    height: 720
+
+    readonly property string sceneUrl: "qrc:/qt/qml/velomira/ridudegui/RideGuiMain.qml"
+
+    Component {
+        id: spyComponent
+        SignalSpy {}
+    }
+
+    // Something else in the window that can hold the focus (a dialog's field).
+    TextInput {
+        id: otherField
+        width: 10
+        height: 10
+    }
+
+    Component {
+        id: modalComponent
+        Window {
+            modality: Qt.ApplicationModal
+            width: 200
+            height: 100
+            visible: true
+        }
+    }
+
+    TestCase {
+        name: "RideSceneKeys"
+        when: windowShown
+
+        property var scene: null
+
+        function makeScene(withWorkout) {
+            scene = testContexts.create(top.sceneUrl, top,
+                                        withWorkout ? { "workoutPlayerProperty": testWorkoutPlayer } : {})
+            verify(scene)
+            scene.width = top.width
+            scene.height = top.height
+            scene.forceActiveFocus()
+            verify(scene.activeFocus)
+            return scene
+        }
+        function spy(target, signalName) {
+            const s = createTemporaryObject(spyComponent, top, { target: target, signalName: signalName })
+            verify(s.valid)
+            return s
+        }
+
+        function init() {
+            testWorkoutPlayer.paused = false
+            testWorkoutPlayer.ftpMultiplier = 1.0
+        }
+        function cleanup() {
+            if (scene)
+                scene.destroy()
+            scene = null
+            testWorkoutPlayer.paused = false
+            testWorkoutPlayer.ftpMultiplier = 1.0
+        }
+
+        // Each key with what it must do; `host` is the controller signal the
+        // host must receive (or not, when `hostCount` is 0).
+        function test_key_data() {
+            return [
+                { tag: "L shows lap figures", key: Qt.Key_L, workout: false, lap: true,
+                  message: "Showing lap figures" },
+                // A workout ride starts on the lap figures.
+                { tag: "L with a workout shows ride figures", key: Qt.Key_L, workout: true, lap: false,
+                  message: "Showing ride figures" },
+                { tag: "period raises the fixed power", key: Qt.Key_Period, workout: false,
+                  host: "increaseFixedPowerRequested", hostCount: 1 },
+                { tag: "period with a workout too", key: Qt.Key_Period, workout: true,
+                  host: "increaseFixedPowerRequested", hostCount: 1 },
+                { tag: "comma lowers the fixed power", key: Qt.Key_Comma, workout: false,
+                  host: "decreaseFixedPowerRequested", hostCount: 1 },
+                { tag: "Up without a workout goes to the host", key: Qt.Key_Up, workout: false,
+                  host: "keyPressed", hostCount: 1, ftp: 1.0 },
+                { tag: "Down without a workout goes to the host", key: Qt.Key_Down, workout: false,
+                  host: "keyPressed", hostCount: 1, ftp: 1.0 },
+                { tag: "Up with a workout raises the FTP multiplier", key: Qt.Key_Up, workout: true,
+                  host: "keyPressed", hostCount: 0, ftp: 1.02 },
+                { tag: "Down with a workout lowers the FTP multiplier", key: Qt.Key_Down, workout: true,
+                  host: "keyPressed", hostCount: 0, ftp: 0.98 },
+                { tag: "Tab with a workout skips the interval", key: Qt.Key_Tab, workout: true, interval: 1 },
+                { tag: "Tab without a workout does nothing", key: Qt.Key_Tab, workout: false,
+                  host: "keyPressed", hostCount: 0, interval: 0 },
+                { tag: "I with a workout pauses it", key: Qt.Key_I, workout: true, paused: true,
+                  host: "keyPressed", hostCount: 0 },
+                { tag: "I without a workout does nothing", key: Qt.Key_I, workout: false, paused: false,
+                  host: "keyPressed", hostCount: 0 },
+                { tag: "Z cycles the map size", key: Qt.Key_Z, workout: false, mapSize: true },
+                { tag: "Z with a workout too", key: Qt.Key_Z, workout: true, mapSize: true },
+                { tag: "E still goes to the host", key: Qt.Key_E, workout: false,
+                  host: "keyPressed", hostCount: 1 },
+            ]
+        }
+        function test_key(data) {
+            const s = makeScene(data.workout)
+            const control = s.guiControl
+            const bar = findChild(s, "rideDialBar")
+            verify(bar)
+            const lapBefore = bar.showLap
+            const mapBefore = control.mapSizeVal
+            const intervalBefore = testWorkoutPlayer.currentIntervalNr
+            const hostSpy = data.host ? spy(control, data.host) : null
+
+            keyClick(data.key)
+
+            if (data.lap !== undefined) {
+                compare(lapBefore, !data.lap)
+                compare(bar.showLap, data.lap)
+            }
+            if (data.message !== undefined)
+                compare(control.topMessageText, data.message)
+            if (hostSpy)
+                compare(hostSpy.count, data.hostCount)
+            if (data.ftp !== undefined)
+                fuzzyCompare(testWorkoutPlayer.ftpMultiplier, data.ftp, 1e-9)
+            if (data.interval !== undefined)
+                compare(testWorkoutPlayer.currentIntervalNr, intervalBefore + data.interval)
+            if (data.paused !== undefined)
+                compare(testWorkoutPlayer.paused, data.paused)
+            if (data.mapSize) {
+                verify(control.mapSizeVal !== mapBefore)
+                compare(control.topMessageText, "Map size: " + s.mapSizeName(control.mapSizeVal))
+            }
+        }
+
+        function test_upWithoutWorkoutCarriesTheKey() {
+            const s = makeScene(false)
+            const hostSpy = spy(s.guiControl, "keyPressed")
+            keyClick(Qt.Key_Up)
+            compare(hostSpy.count, 1)
+            compare(hostSpy.signalArguments[0][0], Qt.Key_Up)
+        }
+
+        function test_lapBarAndQueueTotalsAreOneOrTheOther() {
+            const s = makeScene(false)
+            s.guiControl.queueTotalsShown = true
+            keyClick(Qt.Key_L)
+            compare(findChild(s, "rideDialBar").showLap, true)
+            compare(s.guiControl.queueTotalsShown, false)
+        }
+
+        function test_queueTotalsOutsideAQueueOnlyTellWhy() {
+            const s = makeScene(false)
+            keyClick(Qt.Key_T)
+            compare(s.guiControl.queueTotalsShown, false)
+            compare(s.guiControl.topMessageText, "Queue totals are shown when you ride a queue")
+        }
+
+        // After a key the scene takes the focus back, unless a modal dialog is open.
+        function test_refocus_data() {
+            return [
+                { tag: "no dialog: the scene takes the focus back", modal: false, sceneFocus: true },
+                { tag: "a modal dialog keeps its focus", modal: true, sceneFocus: false },
+            ]
+        }
+        function test_refocus(data) {
+            const s = makeScene(false)
+            const timer = findChild(s, "refocusTimer")
+            verify(timer)
+            tryVerify(function() { return !timer.running })
+            keyClick(Qt.Key_V)
+            verify(timer.running)
+            // The dialog opens while the timer runs (a modal window takes the keys itself).
+            const dialog = data.modal ? createTemporaryObject(modalComponent, top) : null
+            if (dialog)
+                verify(s.guiControl.isModalDialogOpen())
+            otherField.forceActiveFocus()
+            tryVerify(function() { return !timer.running })
+            compare(s.activeFocus, data.sceneFocus)
+            // Behind a modal window nothing has the active focus: what counts is
+            // that the field keeps the focus the scene would have taken.
+            compare(otherField.focus, !data.sceneFocus)
+        }
+    }
+}

@@ -1,0 +1,261 @@
+#include "config/activitymetrics.h"
+#include "config/velomirasettings.h"
+#include "ride/session/actuators.h"
+#include "ride/session/workoutplayer.h"
+#include "ridudegui/controls/qmlmodule.h"
+#include "ridudegui/ridescene/quickvideowidget.h"
+#include "tests/support/layout/layoutcheck.h"
+#include "tests/support/testenvironment.h"
+
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+
+using velomira::config::VelomiraSettings;
+using velomira::ridudegui::QuickVideoWidget;
+using velomira::test::TextLayoutCheck;
+
+// The ride screen read as a rider reads it: in each HUD theme, over the video
+// and docked, with and without a workout, at the usual screen sizes and the
+// shell's smallest window, no figure, label or message of the metrics bar,
+// the workout texts and the top messages overlaps another, leaves its panel
+// or the window, or is cut; and they stand out from their own ground, also
+// over a white video frame.
+class TestRideSceneLayout : public QObject
+{
+    Q_OBJECT
+
+    struct Scene
+    {
+        Scene(const QString& theme, bool docked, bool withWorkout, const QString& preset, QSize size,
+              Qt::AspectRatioMode aspect = Qt::KeepAspectRatioByExpanding)
+            : actuators({}, {}, {}, 200, velomira::model::RideType::ROAD)
+        {
+            settings.setVideoAspectRatio(aspect);
+            using namespace std::chrono_literals;
+            using velomira::model::Interval;
+            settings.setRideHudTheme(theme);
+            settings.setRideControlsPlacement(docked ? VelomiraSettings::BELOW_VIDEO : 0);
+            settings.setOrientationMetricsBar(VelomiraSettings::HORIZONTAL_BOTTOM);
+            settings.setMetricsPreset(preset);
+            if (withWorkout) {
+                const auto steady = [](std::chrono::seconds duration, double power, int cadence) {
+                    return Interval::createSteadyStateInterval(duration, power, Interval::RELATIVE, cadence, {});
+                };
+                const auto cued = Interval::createSteadyStateInterval(
+                    480s, 0.9, Interval::RELATIVE, 90, {{0s, 3600s, QStringLiteral("Hold it <b>steady</b>")}});
+                workoutPlayer = std::make_unique<velomira::ride::WorkoutPlayer>(
+                    velomira::model::Workout::createLocalWorkout(QStringLiteral("Sweet spot"), QString(), QString(), {},
+                                                                 {cued, steady(600s, 0.55, 0), steady(120s, 0.5, 0)},
+                                                                 {}),
+                    250);
+                // A few seconds into the first interval, whose cue is on.
+                workoutPlayer->setActivityDuration(std::chrono::microseconds(5'000'000));
+            }
+            metrics.speedMeasure()->setCurrentValue(9.2);
+            metrics.powerMeasure()->setCurrentValue(214);
+            metrics.cadenceMeasure()->setCurrentValue(88);
+            metrics.heartRateMeasure()->setCurrentValue(142);
+            metrics.balanceMeasure()->setCurrentValue(48);
+            metrics.setDistanceTravelled(12346);
+            metrics.setSlope(4.3);
+            metrics.setElevation(612);
+            metrics.setRideDurationString(QStringLiteral("00:42:17"));
+            metrics.setLapDurationString(QStringLiteral("00:12:05"));
+
+            services.settings = &settings;
+            services.blockScreenSaver = false;
+            services.retrieveVideoInformation = [](const velomira::model::RealLifeVideo&) { return nullptr; };
+            host = std::make_unique<QuickVideoWidget>(services, actuators, metrics, model,
+                                                      velomira::config::FullUserProfile(), workoutPlayer.get());
+            velomira::ridudegui::prepareQmlEngine(*view.engine());
+            host->populateRideContext(view.rootContext());
+            view.setResizeMode(QQuickView::SizeRootObjectToView);
+            view.resize(size);
+            view.setSource(host->rideSceneUrl());
+            // The video's own notice is not part of these states.
+            host->guiControl().clearMessageText();
+        }
+
+        QQuickItem* find(const char* name) { return view.rootObject()->findChild<QQuickItem*>(name); }
+
+        velomira::test::TestEnvironment env;
+        VelomiraSettings settings;
+        velomira::ridudegui::RideSceneServices services;
+        velomira::ride::Actuators actuators;
+        velomira::config::ActivityMetrics metrics;
+        velomira::model::RideStartModel model;
+        std::unique_ptr<velomira::ride::WorkoutPlayer> workoutPlayer;
+        std::unique_ptr<QuickVideoWidget> host;
+        QQuickView view;
+    };
+
+    static QList<QQuickItem*> checkedPanels(Scene& s)
+    {
+        QList<QQuickItem*> panels;
+        for (const char* name : {"rideDialBar", "topMessage", "queueBadge", "workoutMessageLoader"})
+            if (QQuickItem* item = s.find(name))
+                panels << item;
+        return panels;
+    }
+
+private slots:
+    void textsReadAtAGlance_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::addColumn<bool>("docked");
+        QTest::addColumn<bool>("workout");
+        QTest::addColumn<QString>("preset");
+        QTest::addColumn<QSize>("size");
+        const QList<QSize> sizes{{1920, 1080}, {1600, 1000}, {1280, 720}, {1024, 700}};
+        for (const QString theme : {"modern", "classic", "daylight"})
+            for (const bool docked : {false, true})
+                for (const bool workout : {false, true})
+                    for (const QSize& size : sizes)
+                        QTest::addRow("%s %s%s %dx%d", qPrintable(theme), docked ? "docked" : "over video",
+                                      workout ? " workout" : "", size.width(), size.height())
+                            << theme << docked << workout << QStringLiteral("full") << size;
+        for (const QString preset : {"essentials", "training", "route"})
+            QTest::addRow("%s preset 1024x700", qPrintable(preset))
+                << QStringLiteral("modern") << false << false << preset << QSize(1024, 700);
+    }
+
+    void textsReadAtAGlance()
+    {
+        QFETCH(QString, theme);
+        QFETCH(bool, docked);
+        QFETCH(bool, workout);
+        QFETCH(QString, preset);
+        QFETCH(QSize, size);
+        using namespace std::chrono_literals;
+        Scene s(theme, docked, workout, preset, size);
+        QCOMPARE(s.view.status(), QQuickView::Ready);
+        s.host->guiControl().displayTopMessageWithTimeout(QStringLiteral("Coach activated at 200W"), 1h);
+        s.view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&s.view));
+        if (workout)
+            QTRY_VERIFY(s.find("workoutMessageLoader")->property("status").toInt() == 1);
+        // The message has faded in, and is never see-through.
+        QQuickItem* messagePanel = s.find("topMessage")->findChild<QQuickItem*>(QStringLiteral("messagePanel"));
+        QVERIFY(messagePanel);
+        QTRY_COMPARE(messagePanel->opacity(), 1.0);
+        QVERIFY(velomira::test::visibleTexts(s.find("topMessage")).size() == 1);
+
+        TextLayoutCheck check;
+        check.scopes = checkedPanels(s);
+        const QStringList layout = check.problems(&s.view);
+        QVERIFY2(layout.isEmpty(), qPrintable(layout.join(QLatin1Char('\n'))));
+
+        QQuickItem* video = s.find("videoOutput");
+        for (const QColor frame : {QColor(Qt::black), QColor(Qt::white)}) {
+            const QStringList contrast = velomira::test::contrastProblems(checkedPanels(s), frame, video);
+            QVERIFY2(contrast.isEmpty(), qPrintable(contrast.join(QLatin1Char('\n'))));
+        }
+    }
+
+    // Over the video the bar and the profile keep to the picture: the profile
+    // ends on its lower edge, the bar stands on the profile, or keeps 15 px
+    // clear of the edge when it stands alone; nothing is cut by the window.
+    void barAndProfileKeepToThePicture_data()
+    {
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<bool>("wholeVideo");
+        QTest::newRow("all, whole video") << "all" << true;
+        QTest::newRow("all, filled") << "all" << false;
+        QTest::newRow("profile on top, whole video") << "allProfileOnTop" << true;
+        QTest::newRow("dials alone, whole video") << "dialsAndVideo" << true;
+        QTest::newRow("dials alone, filled") << "dialsAndVideo" << false;
+    }
+    void barAndProfileKeepToThePicture()
+    {
+        QFETCH(QString, view);
+        QFETCH(bool, wholeVideo);
+        using namespace std::chrono_literals;
+        Scene s(QStringLiteral("modern"), false, false, QStringLiteral("full"), QSize(1280, 720),
+                wholeVideo ? Qt::KeepAspectRatio : Qt::KeepAspectRatioByExpanding);
+        s.host->guiControl().setMainViewModeAsString(view);
+        s.view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&s.view));
+        QQuickItem* bar = s.find("metricsBarPlace");
+        QQuickItem* profile = s.find("profileRowPlace");
+        const double letterbox = s.find("videoRect")->property("letterboxMargin").toDouble();
+        // The reference picture (1288 x 624) shown whole in 1280 x 720 leaves 50 px above and below.
+        QCOMPARE(qRound(letterbox), wholeVideo ? 50 : 0);
+        const double frame = s.view.rootObject()->height();
+        const auto bottom = [](QQuickItem* item) { return item->y() + item->height(); };
+        if (view == "all") {
+            QCOMPARE(bottom(profile), frame - letterbox);
+            QCOMPARE(bottom(bar), profile->y());
+        } else if (view == "allProfileOnTop") {
+            QCOMPARE(bottom(bar), frame - letterbox);
+            QCOMPARE(bottom(profile), bar->y());
+        } else {
+            QVERIFY(!profile->isVisible());
+            QCOMPARE(bottom(bar), frame - letterbox - 15);
+        }
+        TextLayoutCheck check;
+        check.scopes = {s.find("rideDialBar")};
+        const QStringList layout = check.problems(&s.view);
+        QVERIFY2(layout.isEmpty(), qPrintable(layout.join(QLatin1Char('\n'))));
+    }
+
+    // The workout's cue stands above the workout strip and the bar, inside the window.
+    void workoutCueStandsAboveTheStrip_data()
+    {
+        QTest::addColumn<bool>("docked");
+        QTest::addColumn<QString>("view");
+        QTest::newRow("over the video") << false << "all";
+        QTest::newRow("over the video, profile alone") << false << "profileAndVideo";
+        QTest::newRow("over the video, dials alone") << false << "dialsAndVideo";
+        QTest::newRow("docked") << true << "all";
+    }
+    void workoutCueStandsAboveTheStrip()
+    {
+        QFETCH(bool, docked);
+        QFETCH(QString, view);
+        Scene s(QStringLiteral("modern"), docked, true, QStringLiteral("full"), QSize(1280, 720));
+        s.host->guiControl().setMainViewModeAsString(view);
+        s.view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&s.view));
+        QTRY_COMPARE(s.find("workoutMessageLoader")->property("status").toInt(), 1);
+        QQuickItem* cue = nullptr;
+        QTRY_VERIFY((cue = s.find("workoutMessage")) && cue->isVisible());
+        const QRectF text = velomira::test::paintedTextRect(cue);
+        double controlsTop = s.view.rootObject()->height();
+        for (const char* name : {"metricsBarPlace", "profileRowPlace"})
+            if (QQuickItem* place = s.find(name); place->isVisible())
+                controlsTop = std::min(controlsTop, place->mapToScene(QPointF(0, 0)).y());
+        QVERIFY2(text.bottom() <= controlsTop && text.top() >= 0,
+                 qPrintable(QStringLiteral("cue %1..%2, controls from %3").arg(text.top()).arg(text.bottom()).arg(controlsTop)));
+    }
+
+    // The queue badge takes the top message's place between messages.
+    void queueBadgeStandsOut_data()
+    {
+        QTest::addColumn<QColor>("frame");
+        QTest::newRow("dark video") << QColor(Qt::black);
+        QTest::newRow("white video") << QColor(Qt::white);
+    }
+    void queueBadgeStandsOut()
+    {
+        QFETCH(QColor, frame);
+        Scene s(QStringLiteral("modern"), false, false, QStringLiteral("full"), QSize(1280, 720));
+        s.view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&s.view));
+        s.host->guiControl().setQueueBadgeText(QStringLiteral("Segment 2 of 3"));
+        s.host->guiControl().setQueueTotalsShown(true);
+        QQuickItem* badge = s.find("queueBadge");
+        QTRY_COMPARE(badge->opacity(), 1.0);
+        const QStringList contrast = velomira::test::contrastProblems({badge}, frame, s.find("videoOutput"));
+        QVERIFY2(contrast.isEmpty(), qPrintable(contrast.join(QLatin1Char('\n'))));
+        TextLayoutCheck check;
+        check.scopes = {badge};
+        const QStringList layout = check.problems(&s.view);
+        QVERIFY2(layout.isEmpty(), qPrintable(layout.join(QLatin1Char('\n'))));
+    }
+};
+
+QTEST_MAIN(TestRideSceneLayout)
+#include "tst_ridescenelayout.moc"

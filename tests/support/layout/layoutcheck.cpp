@@ -1,0 +1,334 @@
+#include "tests/support/layout/layoutcheck.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTextDocument>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace velomira::test {
+
+namespace {
+
+bool isTextItem(const QQuickItem* item) { return item->inherits("QQuickText"); }
+
+double effectiveOpacity(const QQuickItem* item)
+{
+    double opacity = 1.0;
+    for (const QQuickItem* i = item; i; i = i->parentItem())
+        opacity *= i->opacity();
+    return opacity;
+}
+
+QRectF sceneRect(const QQuickItem* item)
+{
+    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+}
+
+// The children in the order they are painted: by z, then by their order.
+QList<QQuickItem*> paintOrder(const QQuickItem* item)
+{
+    QList<QQuickItem*> children = item->childItems();
+    std::stable_sort(children.begin(), children.end(),
+                     [](const QQuickItem* a, const QQuickItem* b) { return a->z() < b->z(); });
+    return children;
+}
+
+// What of the item is left after every clipping ancestor has cut it.
+QRectF visiblePart(const QQuickItem* item, QRectF rect)
+{
+    for (const QQuickItem* i = item->parentItem(); i; i = i->parentItem())
+        if (i->clip())
+            rect = rect.intersected(sceneRect(i));
+    return rect;
+}
+
+bool shows(const QQuickItem* text)
+{
+    if (!text->isVisible() || effectiveOpacity(text) <= 0.01 || text->width() <= 0 || text->height() <= 0)
+        return false;
+    if (text->property("text").toString().trimmed().isEmpty())
+        return false;
+    const QRectF painted = paintedTextRect(text);
+    return painted.width() > 0 && painted.height() > 0 && !visiblePart(text, painted).isEmpty();
+}
+
+void collectTexts(QQuickItem* item, QList<QQuickItem*>& texts)
+{
+    if (!item->isVisible())
+        return;
+    if (isTextItem(item) && shows(item))
+        texts << item;
+    for (QQuickItem* child : paintOrder(item))
+        collectTexts(child, texts);
+}
+
+// The nearest ancestor that bounds the text: one that clips, or a rectangle
+// with a fill that shows.
+const QQuickItem* panelOf(const QQuickItem* text)
+{
+    for (const QQuickItem* i = text->parentItem(); i; i = i->parentItem()) {
+        if (i->clip())
+            return i;
+        if (i->inherits("QQuickRectangle") && i->isVisible() && i->width() > 0 && i->height() > 0
+            && i->property("color").value<QColor>().alpha() > 0)
+            return i;
+    }
+    return nullptr;
+}
+
+bool isAncestorOf(const QQuickItem* ancestor, const QQuickItem* item)
+{
+    for (const QQuickItem* i = item->parentItem(); i; i = i->parentItem())
+        if (i == ancestor)
+            return true;
+    return false;
+}
+
+QString rectText(const QRectF& r)
+{
+    return QStringLiteral("(%1,%2 %3x%4)")
+        .arg(r.x(), 0, 'f', 1)
+        .arg(r.y(), 0, 'f', 1)
+        .arg(r.width(), 0, 'f', 1)
+        .arg(r.height(), 0, 'f', 1);
+}
+
+bool sticksOut(const QRectF& inner, const QRectF& outer, double tolerance)
+{
+    return inner.left() < outer.left() - tolerance || inner.top() < outer.top() - tolerance
+           || inner.right() > outer.right() + tolerance || inner.bottom() > outer.bottom() + tolerance;
+}
+
+struct PlainLine
+{
+    QRectF ink;          // of the text without its leading and trailing blanks, at the declared size
+    double leadingBlank; // advance of the leading blanks, at the declared size
+    double blankAdvance; // advance of all leading and trailing blanks, at the declared size
+    double scale;        // the drawn size over the declared one (a font fitted to the item)
+};
+
+// The ink of a text shown as one line of plain text; nothing for rich,
+// wrapped, elided or empty text, which is judged by its line box.
+std::optional<PlainLine> plainLine(const QQuickItem* text)
+{
+    const QString shown = text->property("text").toString();
+    const int format = text->property("textFormat").toInt();
+    const bool plain = format == 0 /* PlainText */ || (format != 1 /* RichText */ && !Qt::mightBeRichText(shown));
+    if (!plain || text->property("lineCount").toInt() != 1 || shown.contains(QLatin1Char('\n'))
+        || text->property("truncated").toBool())
+        return std::nullopt;
+    const QString trimmed = shown.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    const QFontMetricsF metrics(text->property("font").value<QFont>());
+    const double advance = metrics.horizontalAdvance(shown);
+    if (advance <= 0)
+        return std::nullopt;
+    const qsizetype lead = shown.indexOf(trimmed);
+    PlainLine line;
+    line.ink = metrics.tightBoundingRect(trimmed);
+    line.leadingBlank = metrics.horizontalAdvance(shown.left(lead));
+    line.blankAdvance = advance - metrics.horizontalAdvance(trimmed);
+    line.scale = std::min(1.0, text->property("contentWidth").toDouble() / advance);
+    return line;
+}
+
+double channel(double c)
+{
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+} // namespace
+
+double relativeLuminance(const QColor& colour)
+{
+    const QColor rgb = colour.toRgb();
+    return 0.2126 * channel(rgb.redF()) + 0.7152 * channel(rgb.greenF()) + 0.0722 * channel(rgb.blueF());
+}
+
+double contrastRatio(const QColor& a, const QColor& b)
+{
+    const double la = relativeLuminance(a);
+    const double lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor blend(const QColor& over, const QColor& under, double opacity)
+{
+    const QColor o = over.toRgb();
+    const QColor u = under.toRgb();
+    const double a = std::clamp(o.alphaF() * opacity, 0.0, 1.0);
+    return QColor::fromRgbF(float(o.redF() * a + u.redF() * (1 - a)), float(o.greenF() * a + u.greenF() * (1 - a)),
+                            float(o.blueF() * a + u.blueF() * (1 - a)));
+}
+
+QList<QQuickItem*> visibleTexts(QQuickItem* root)
+{
+    QList<QQuickItem*> texts;
+    if (root)
+        collectTexts(root, texts);
+    return texts;
+}
+
+QRectF paintedTextRect(const QQuickItem* text)
+{
+    const double left = text->property("leftPadding").toDouble();
+    const double right = text->property("rightPadding").toDouble();
+    const double top = text->property("topPadding").toDouble();
+    const double bottom = text->property("bottomPadding").toDouble();
+    const double contentWidth = text->property("contentWidth").toDouble();
+    const double contentHeight = text->property("contentHeight").toDouble();
+    const int hAlign = text->property("effectiveHorizontalAlignment").toInt();
+    const int vAlign = text->property("verticalAlignment").toInt();
+    const double freeWidth = text->width() - left - right - contentWidth;
+    const double freeHeight = text->height() - top - bottom - contentHeight;
+    double x = left;
+    if (hAlign & Qt::AlignRight)
+        x += freeWidth;
+    else if (hAlign & Qt::AlignHCenter)
+        x += freeWidth / 2;
+    double y = top;
+    if (vAlign & Qt::AlignBottom)
+        y += freeHeight;
+    else if (vAlign & Qt::AlignVCenter)
+        y += freeHeight / 2;
+    QRectF rect(x, y, contentWidth, contentHeight);
+
+    // A line of plain text is judged by its ink, not by its line box: the
+    // box holds room above the digits and below the baseline that shows
+    // nothing, and blanks that pad a figure to a fixed width show nothing either.
+    if (const auto line = plainLine(text)) {
+        const double scale = line->scale;
+        const QRectF ink = line->ink;
+        const double baseline = text->property("baselineOffset").toDouble();
+        rect = QRectF(x + (line->leadingBlank + ink.left()) * scale, baseline + ink.top() * scale, ink.width() * scale,
+                      ink.height() * scale);
+    }
+    return text->mapRectToScene(rect);
+}
+
+QString describeItem(const QQuickItem* item)
+{
+    QString name = item->objectName();
+    if (name.isEmpty())
+        name = QString::fromLatin1(item->metaObject()->className());
+    QString text = item->property("text").toString().simplified();
+    if (text.size() > 30)
+        text = text.left(29) + QChar(0x2026);
+    return text.isEmpty() ? name : QStringLiteral("%1 \"%2\"").arg(name, text);
+}
+
+QColor backgroundBehind(const QQuickItem* text, const QColor& backdrop, const QQuickItem* picture)
+{
+    const QPointF centre = paintedTextRect(text).center();
+    // The chain from the window's root down to the text.
+    QList<const QQuickItem*> chain;
+    for (const QQuickItem* i = text; i; i = i->parentItem())
+        chain.prepend(i);
+    QColor ground = backdrop;
+    const auto paintLayer = [&](const QQuickItem* item) {
+        if (!item->isVisible() || !sceneRect(item).contains(centre))
+            return;
+        if (item == picture)
+            ground = backdrop;
+        else if (item->inherits("QQuickRectangle"))
+            ground = blend(item->property("color").value<QColor>(), ground, effectiveOpacity(item));
+    };
+    for (qsizetype level = 0; level + 1 < chain.size(); ++level) {
+        paintLayer(chain[level]);
+        // The siblings painted before the next link of the chain (a control's
+        // background, a panel drawn under the text).
+        for (const QQuickItem* sibling : paintOrder(chain[level])) {
+            if (sibling == chain[level + 1])
+                break;
+            paintLayer(sibling);
+        }
+    }
+    return ground;
+}
+
+double textContrast(const QQuickItem* text, const QColor& backdrop, const QQuickItem* picture)
+{
+    QColor ground = backgroundBehind(text, backdrop, picture);
+    // An outline is the text's own ground: every glyph is drawn on it.
+    if (text->property("style").toInt() == 1 /* Text.Outline */)
+        ground = blend(text->property("styleColor").value<QColor>(), ground, effectiveOpacity(text));
+    const QColor ink = blend(text->property("color").value<QColor>(), ground, effectiveOpacity(text));
+    return contrastRatio(ink, ground);
+}
+
+QStringList contrastProblems(const QList<QQuickItem*>& roots, const QColor& backdrop, const QQuickItem* picture,
+                             double minimum)
+{
+    QStringList problems;
+    for (QQuickItem* root : roots)
+        for (const QQuickItem* text : visibleTexts(root)) {
+            const double ratio = textContrast(text, backdrop, picture);
+            if (ratio < minimum)
+                problems << QStringLiteral("low contrast: %1 %2:1 (ink %3 on %4 over %5)")
+                                .arg(describeItem(text))
+                                .arg(ratio, 0, 'f', 2)
+                                .arg(text->property("color").value<QColor>().name(QColor::HexArgb),
+                                     backgroundBehind(text, backdrop, picture).name(), backdrop.name());
+        }
+    return problems;
+}
+
+QStringList TextLayoutCheck::problems(QQuickWindow* window) const
+{
+    QStringList problems;
+    if (!window || !window->contentItem())
+        return {QStringLiteral("no window")};
+    QList<QQuickItem*> texts;
+    if (scopes.isEmpty())
+        texts = visibleTexts(window->contentItem());
+    else
+        for (QQuickItem* scope : scopes)
+            if (scope && scope->isVisible())
+                texts << visibleTexts(scope);
+    if (ignore)
+        texts.erase(std::remove_if(texts.begin(), texts.end(), ignore), texts.end());
+
+    const QRectF windowRect(0, 0, window->width(), window->height());
+    QList<QRectF> painted;
+    for (const QQuickItem* text : texts)
+        painted << paintedTextRect(text);
+
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        const QQuickItem* text = texts[i];
+        const QRectF rect = painted[i];
+        if (sticksOut(rect, windowRect, tolerance))
+            problems << QStringLiteral("outside window: %1 %2").arg(describeItem(text), rectText(rect));
+        if (const QQuickItem* panel = panelOf(text); panel && sticksOut(rect, sceneRect(panel), tolerance))
+            problems << QStringLiteral("outside panel: %1 %2 leaves %3 %4")
+                            .arg(describeItem(text), rectText(rect), describeItem(panel), rectText(sceneRect(panel)));
+        const bool elides = text->property("elide").toInt() != 3 /* ElideNone */;
+        const bool scales = text->property("fontSizeMode").toInt() != 0 /* FixedSize */;
+        const double room = text->width() - text->property("leftPadding").toDouble()
+                            - text->property("rightPadding").toDouble();
+        double needed = text->property("contentWidth").toDouble();
+        if (const auto line = plainLine(text))
+            needed -= line->blankAdvance * line->scale;
+        if (!elides && !scales && needed > room + tolerance)
+            problems << QStringLiteral("does not fit: %1 needs %2 px, has %3")
+                            .arg(describeItem(text))
+                            .arg(needed, 0, 'f', 1)
+                            .arg(room, 0, 'f', 1);
+        for (qsizetype j = i + 1; j < texts.size(); ++j) {
+            if (isAncestorOf(text, texts[j]) || isAncestorOf(texts[j], text))
+                continue;
+            const QRectF overlap = rect.intersected(painted[j]);
+            if (overlap.width() > tolerance && overlap.height() > tolerance)
+                problems << QStringLiteral("overlap: %1 %2 and %3 %4")
+                                .arg(describeItem(text), rectText(rect), describeItem(texts[j]), rectText(painted[j]));
+        }
+    }
+    return problems;
+}
+
+} // namespace velomira::test

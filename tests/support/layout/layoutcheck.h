@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QRectF>
+#include <QStringList>
+
+#include <functional>
+
+class QQuickItem;
+class QQuickWindow;
+
+// Checks a shown Qt Quick scene the way a rider reads it: texts that overlap,
+// stick out of their panel or the window, or do not fit their own width, and
+// texts too faint against what is painted behind them.
+//
+// Texts are the visible items of the text classes (Text, and the Label of the
+// controls); an item counts as visible when it and all its ancestors are
+// visible, its effective opacity is above 1 %, it has a size and something to
+// show, and some of it lies inside every clipping ancestor. Geometry is that
+// of the painted lines (the content size placed by the alignment and the
+// padding), in window coordinates.
+//
+// Typical use, after the scene has settled:
+//     velomira::test::TextLayoutCheck check;
+//     check.scopes = {bar, hud};                  // or leave empty: the whole window
+//     const QStringList problems = check.problems(window);
+//     QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+//     for (QQuickItem* text : velomira::test::visibleTexts(message))
+//         QVERIFY(velomira::test::textContrast(text, Qt::white) >= 4.5);
+namespace velomira::test {
+
+// WCAG 2 relative luminance of a colour, its alpha ignored: 0 (black) to 1 (white).
+double relativeLuminance(const QColor& colour);
+// WCAG 2 contrast ratio of two colours, their alpha ignored: 1 to 21. Body
+// text needs at least 4.5.
+double contrastRatio(const QColor& a, const QColor& b);
+// `over`, with its alpha times `opacity`, painted on the opaque `under`.
+QColor blend(const QColor& over, const QColor& under, double opacity = 1.0);
+
+// The visible texts under root (root included), in paint order.
+QList<QQuickItem*> visibleTexts(QQuickItem* root);
+// A text's painted lines in window coordinates.
+QRectF paintedTextRect(const QQuickItem* text);
+// A short name for messages: the objectName, else the class, with the text.
+QString describeItem(const QQuickItem* item);
+
+// The colour a text reads against: every filled rectangle painted before it
+// under its centre (its ancestors and the lower siblings along its chain of
+// parents), with their colours and opacities, over `backdrop`. The backdrop
+// is what lies under the window's root, and also what `picture` (an item
+// that shows a picture, such as a video output) shows wherever it is painted
+// under the text: pass black, or white for a bright video frame. The text's
+// colour is blended the same way; the result is their contrast ratio. An
+// outlined text (style Text.Outline) reads against its outline colour.
+QColor backgroundBehind(const QQuickItem* text, const QColor& backdrop, const QQuickItem* picture = nullptr);
+double textContrast(const QQuickItem* text, const QColor& backdrop, const QQuickItem* picture = nullptr);
+// One line for each text under the roots below `minimum` against `backdrop`.
+QStringList contrastProblems(const QList<QQuickItem*>& roots, const QColor& backdrop,
+                             const QQuickItem* picture = nullptr, double minimum = 4.5);
+
+struct TextLayoutCheck
+{
+    // Only the texts under these items are checked (with each other and with
+    // their panels); every text of the window when empty.
+    QList<QQuickItem*> scopes;
+    // Texts to leave out, for example the unlit segments drawn under a figure.
+    std::function<bool(const QQuickItem*)> ignore;
+    // Overlaps and overhangs up to this many pixels are not reported.
+    double tolerance = 1.0;
+
+    // One readable line per problem; empty when the layout reads well:
+    //  - "overlap": two texts whose painted lines intersect;
+    //  - "outside window": a text not wholly inside the window;
+    //  - "outside panel": a text not wholly inside its panel, the nearest
+    //    ancestor that clips or is a filled rectangle;
+    //  - "does not fit": a text that neither elides nor scales its font and
+    //    whose lines are wider than the item.
+    QStringList problems(QQuickWindow* window) const;
+};
+
+} // namespace velomira::test
