@@ -12,7 +12,9 @@
 //   frameSwapped after VELOMIRA_BENCH_SETTLE_SECONDS (2) without input, over
 //   VELOMIRA_BENCH_IDLE_SECONDS (20), on the Home and Rides pages.
 // The children run on the platform of the environment (offscreen unless
-// QT_QPA_PLATFORM says otherwise, e.g. xcb under xvfb-run).
+// QT_QPA_PLATFORM says otherwise). The offscreen platform draws no frame
+// after the first, so the idle figures want a virtual screen:
+//   xvfb-run -a -s "-screen 0 1920x1080x24" env QT_QPA_PLATFORM=xcb bench_appframes
 #include "app/applicationrun.h"
 #include "app/applicationstate.h"
 #include "app/startupsequence.h"
