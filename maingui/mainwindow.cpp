@@ -162,6 +162,11 @@ void MainWindow::launchShell()
         return;
     }
 
+    // The pages not on screen are built once the first frame is out.
+    if (auto* window = qobject_cast<QQuickWindow*>(root)) {
+        connect(window, &QQuickWindow::frameSwapped, root, [root] { root->setProperty("preloadPages", true); },
+                static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+    }
     _rides->setShellRoot(root);
     _rides->setScenePopulator([this](QObject* screen) {
         if (screen->metaObject()->indexOfMethod("populateRideContext(QQmlContext*)") >= 0)

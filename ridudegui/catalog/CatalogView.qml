@@ -24,6 +24,8 @@ Rectangle {
         boundsBehavior: Flickable.StopAtBounds
         cacheBuffer: 1500
         keyNavigationEnabled: false
+        // No highlight is drawn; following the current card would only animate an empty item.
+        highlightFollowsCurrentItem: false
         focus: true
         activeFocusOnTab: true
 

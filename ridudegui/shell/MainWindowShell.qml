@@ -72,7 +72,8 @@ ApplicationWindow {
         }
         if (trainingPick)
             cancelTrainingPick(false)
-        settingsPage.openPane(key)
+        settingsLoader.need()
+        root.settingsPage.openPane(key)
         normalPage = pageSettings
     }
 
@@ -91,8 +92,8 @@ ApplicationWindow {
             home.closeArticle()
         if (page === pageChallenges && normalPage === pageChallenges && challenges && challenges.detailOpen)
             challenges.closeChallenge()
-        if (page === pageSettings && settingsPage.currentKey === "account")
-            settingsPage.openPane("general")
+        if (page === pageSettings && root.settingsPage && root.settingsPage.currentKey === "account")
+            root.settingsPage.openPane("general")
         normalPage = page
     }
 
@@ -203,9 +204,10 @@ ApplicationWindow {
         function onOpenRideInRidesRequested() {
             if (root.trainingPick)
                 root.cancelTrainingPick(false)
-            catalogPage.showWebTab()
-            if (catalogPage.compact)
-                catalogPage.showingDetails = true
+            catalogLoader.need()
+            root.catalogPage.showWebTab()
+            if (root.catalogPage.compact)
+                root.catalogPage.showingDetails = true
             root.normalPage = root.pageRides
         }
     }
@@ -221,6 +223,52 @@ ApplicationWindow {
         target: root.rideStart
         ignoreUnknownSignals: true
         function onBackRequested() { root.normalPage = root.originPage }
+    }
+
+    // Only the page on screen is built before the window's first frame; the
+    // others are built after it, one at a time in the background, or at once
+    // when first shown or asked for. A page's properties and signals are
+    // wired with Binding and Connections beside its loader.
+    component PageLoader: Loader {
+        required property bool shown
+        // Built at once, before anything else may use it.
+        property bool needed: false
+        property bool preloaded: false
+        readonly property bool ready: status === Loader.Ready
+
+        function need() { needed = true }
+
+        onShownChanged: if (shown) needed = true
+        Component.onCompleted: if (shown) needed = true
+        active: needed || preloaded
+        asynchronous: !needed
+    }
+    readonly property CatalogPage catalogPage: catalogLoader.item as CatalogPage
+    readonly property SettingsPage settingsPage: settingsLoader.item as SettingsPage
+    readonly property var pageLoaders: [catalogLoader, rideStartLoader, homeLoader, challengesLoader,
+                                        trainingLoader, settingsLoader]
+
+    // One page after another once the window stands: the host sets this
+    // after the window's first frame.
+    property bool preloadPages: false
+    onPreloadPagesChanged: preloadNextPage()
+    Component.onCompleted: {
+        for (var i = 0; i < pageLoaders.length; ++i)
+            pageLoaders[i].loaded.connect(preloadNextPage)
+    }
+
+    function preloadNextPage() {
+        if (!preloadPages)
+            return
+        for (var i = 0; i < pageLoaders.length; ++i) {
+            var loader = pageLoaders[i]
+            if (loader.status === Loader.Loading)
+                return
+            if (!loader.active) {
+                loader.preloaded = true
+                return
+            }
+        }
     }
 
     // A section whose screen is not built yet: its title on an empty page.
@@ -301,7 +349,7 @@ ApplicationWindow {
                 userName: root.accountModel ? (root.accountModel.userName || "") : ""
                 userPicture: root.accountModel ? (root.accountModel.userPictureDataUrl || "") : ""
                 settingsPageIndex: root.pageSettings
-                accountShown: root.normalPage === root.pageSettings && settingsPage.currentKey === "account"
+                accountShown: root.normalPage === root.pageSettings && !!root.settingsPage && root.settingsPage.currentKey === "account"
                 currentPage: root.normalPage === root.pageRideStart ? root.originPage
                              : root.trainingPick ? root.trainingPickOrigin : root.normalPage
 
@@ -366,13 +414,24 @@ ApplicationWindow {
                     Layout.fillHeight: true
                     currentIndex: root.rideActive ? 2 : root.normalPage
 
-                    CatalogPage { id: catalogPage }
-                    RideDetails {
-                        id: rideStartPage
-                        backText: root.originPage === root.pageHome ? qsTr("Back to Home")
-                                                  : root.originPage === root.pageChallenges ? qsTr("Back to Challenges")
-                                                  : root.originPage === root.pageTraining ? qsTr("Back to Training")
-                                                  : qsTr("Back to Rides")
+                    PageLoader {
+                        id: catalogLoader
+                        shown: pages.currentIndex === root.pageRides
+                        sourceComponent: CatalogPage {}
+                    }
+                    PageLoader {
+                        id: rideStartLoader
+                        shown: pages.currentIndex === root.pageRideStart
+                        sourceComponent: RideDetails {}
+                        Binding {
+                            target: rideStartLoader.item
+                            when: rideStartLoader.ready
+                            property: "backText"
+                            value: root.originPage === root.pageHome ? qsTr("Back to Home")
+                                   : root.originPage === root.pageChallenges ? qsTr("Back to Challenges")
+                                   : root.originPage === root.pageTraining ? qsTr("Back to Training")
+                                   : qsTr("Back to Rides")
+                        }
                     }
                     Loader {
                         id: rideLoader
@@ -384,13 +443,47 @@ ApplicationWindow {
                             item.forceActiveFocus()
                         }
                     }
-                    HomePage { backend: root.home; training: root.training; status: root.statusModel; active: pages.currentIndex === root.pageHome; onChallengeRequested: function (id) { root.showChallenges(id) }; onTrainingRequested: root.selectPage(root.pageTraining); onRidesRequested: function (preset) { root.showRides(preset) } }
-                    ChallengesPage { backend: root.challenges; active: pages.currentIndex === root.pageChallenges }
-                    TrainingPage {
-                        t: root.training
-                        active: pages.currentIndex === root.pageTraining
+                    PageLoader {
+                        id: homeLoader
+                        shown: pages.currentIndex === root.pageHome
+                        sourceComponent: HomePage {}
+                        Binding { target: homeLoader.item; when: homeLoader.ready; property: "backend"; value: root.home }
+                        Binding { target: homeLoader.item; when: homeLoader.ready; property: "training"; value: root.training }
+                        Binding { target: homeLoader.item; when: homeLoader.ready; property: "status"; value: root.statusModel }
+                        Binding { target: homeLoader.item; when: homeLoader.ready; property: "active"; value: homeLoader.shown }
+                        Connections {
+                            target: homeLoader.item
+                            ignoreUnknownSignals: true
+                            function onChallengeRequested(id) { root.showChallenges(id) }
+                            function onTrainingRequested() { root.selectPage(root.pageTraining) }
+                            function onRidesRequested(preset) { root.showRides(preset) }
+                        }
                     }
-                    SettingsPage { id: settingsPage; active: pages.currentIndex === root.pageSettings }
+                    PageLoader {
+                        id: challengesLoader
+                        shown: pages.currentIndex === root.pageChallenges
+                        sourceComponent: ChallengesPage {}
+                        Binding { target: challengesLoader.item; when: challengesLoader.ready; property: "backend"; value: root.challenges }
+                        Binding { target: challengesLoader.item; when: challengesLoader.ready; property: "active"; value: challengesLoader.shown }
+                    }
+                    PageLoader {
+                        id: trainingLoader
+                        shown: pages.currentIndex === root.pageTraining
+                        sourceComponent: TrainingPage {}
+                        Binding { target: trainingLoader.item; when: trainingLoader.ready; property: "t"; value: root.training }
+                        Binding { target: trainingLoader.item; when: trainingLoader.ready; property: "active"; value: trainingLoader.shown }
+                        Connections {
+                            target: trainingLoader.item
+                            ignoreUnknownSignals: true
+                            function onSettingsRequested(key) { root.openSettings(key) }
+                        }
+                    }
+                    PageLoader {
+                        id: settingsLoader
+                        shown: pages.currentIndex === root.pageSettings
+                        sourceComponent: SettingsPage {}
+                        Binding { target: settingsLoader.item; when: settingsLoader.ready; property: "active"; value: settingsLoader.shown }
+                    }
                 }
             }
         }

@@ -112,7 +112,9 @@ Item {
                 duration: 1600
                 easing.type: Easing.InOutSine
                 loops: Animation.Infinite
-                running: true
+                // The splash outlives its window; a hidden window's endless
+                // animation would keep every other window drawing.
+                running: root.Window.visibility !== Window.Hidden
             }
         }
     }

@@ -389,9 +389,12 @@ private slots:
                 QVERIFY(training->pendingTitle().isEmpty());
 
                 // The Training page's "set up your profile" opens Settings on the rider's pane.
+                // Pages not shown yet are built in the background after the first frame.
+                QTRY_VERIFY_WITH_TIMEOUT(shellObject(*shown, QStringLiteral("page:Settings"))
+                                             && shellObject(*shown, QStringLiteral("page:Training")),
+                                         10000);
                 QObject* settingsPage = shellObject(*shown, QStringLiteral("page:Settings"));
                 QObject* trainingPage = shellObject(*shown, QStringLiteral("page:Training"));
-                QVERIFY(settingsPage && trainingPage);
                 QVERIFY(QMetaObject::invokeMethod(trainingPage, "settingsRequested", Q_ARG(QString, QStringLiteral("rider"))));
                 settingsPaneShown = settingsPage->property("currentKey").toString();
 

@@ -1,5 +1,6 @@
 #include "maingui/splashscreen.h"
 
+#include <QQuickItem>
 #include <QQuickView>
 #include <QSignalSpy>
 #include <QTest>
@@ -15,7 +16,25 @@ private slots:
     void versionAndWindow();
     void centredOnTheScreen_data();
     void centredOnTheScreen();
+    void animatesOnlyWhileShown();
 };
+
+namespace {
+
+// The splash's animations that run now: any of them keeps every window of
+// the application drawing frames.
+int runningSplashAnimations(const SplashScreen& splash)
+{
+    int running = 0;
+    for (QObject* object : splash.view()->rootObject()->findChildren<QObject*>()) {
+        const QVariant value = object->property("running");
+        if (object->inherits("QQuickAbstractAnimation") && value.toBool())
+            ++running;
+    }
+    return running;
+}
+
+} // namespace
 
 void TestSplashScreen::equalMessageEmitsOnce()
 {
@@ -53,6 +72,18 @@ void TestSplashScreen::centredOnTheScreen()
     QFETCH(QRect, screen);
     QFETCH(QPoint, corner);
     QCOMPARE(SplashScreen::centredPosition(screen), corner);
+}
+
+// The splash outlives its window until the application quits.
+void TestSplashScreen::animatesOnlyWhileShown()
+{
+    SplashScreen splash;
+    QVERIFY(splash.view()->rootObject());
+    QCOMPARE(runningSplashAnimations(splash), 0);
+    splash.show();
+    QTRY_VERIFY(runningSplashAnimations(splash) > 0);
+    splash.close();
+    QTRY_COMPARE(runningSplashAnimations(splash), 0);
 }
 
 QTEST_MAIN(TestSplashScreen)
