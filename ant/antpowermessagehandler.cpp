@@ -1,5 +1,6 @@
 #include "ant/antpowermessagehandler.h"
 
+#include "ant/antspeedandcadencemessagehandler.h"
 #include "util/logging.h"
 
 #include <cmath>
@@ -34,8 +35,13 @@ std::optional<TorqueResult> torquePower(const PowerMessage& previous, const Powe
         return std::nullopt;
     TorqueResult result;
     result.rotationRateRpm = 122880.0 * events / period;
+    const double maximumRpm = current.isCrankTorquePage() ? MAXIMUM_CADENCE_RPM : MAXIMUM_WHEEL_RPM;
     const double torqueNm = torque / (events * 32.0);
-    result.powerWatts = roundToInt(torqueNm * PI_AS_USED * result.rotationRateRpm / 30.0);
+    const double watts = torqueNm * PI_AS_USED * result.rotationRateRpm / 30.0;
+    // Checked before the conversion: an int cannot hold every quotient.
+    if (!(result.rotationRateRpm < maximumRpm) || !(watts < MAXIMUM_POWER_WATTS))
+        return std::nullopt;
+    result.powerWatts = roundToInt(watts);
     return result;
 }
 
@@ -48,11 +54,18 @@ std::optional<CrankTorqueFrequencyResult> crankTorqueFrequencyPower(const PowerM
     if (events == 0 || timeTicks == 0 || current.slope() == 0)
         return std::nullopt;
     const double elapsed = timeTicks * 0.0005;
+    const double cadence = 60.0 / (elapsed / events);
+    // Checked before each conversion: an int cannot hold every quotient.
+    if (!(cadence < MAXIMUM_CADENCE_RPM))
+        return std::nullopt;
     CrankTorqueFrequencyResult result;
-    result.cadenceRpm = roundToInt(60.0 / (elapsed / events));
+    result.cadenceRpm = roundToInt(cadence);
     const double torqueFrequency = 1.0 / (elapsed / torqueTicks);
     const double torque = (torqueFrequency - zeroOffset) / (current.slope() * 0.1);
-    result.powerWatts = roundToInt(result.cadenceRpm * std::max(0.0, torque) * PI_AS_USED / 30.0);
+    const double watts = result.cadenceRpm * std::max(0.0, torque) * PI_AS_USED / 30.0;
+    if (!(watts < MAXIMUM_POWER_WATTS))
+        return std::nullopt;
+    result.powerWatts = roundToInt(watts);
     return result;
 }
 

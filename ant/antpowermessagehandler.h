@@ -53,17 +53,24 @@ private:
     ReceiveTime m_receiveTime {};
 };
 
+// A power at or above this is no reading: more than the power page itself can
+// carry (the rates have their limits beside the speed and cadence pages).
+inline constexpr double MAXIMUM_POWER_WATTS = 65536.0;
+
 // Power and rotation rate from two torque pages (wheel 0x11 or crank 0x12).
 struct TorqueResult
 {
     double rotationRateRpm = 0.0;
     int powerWatts = 0;
 };
-// Nothing when the period did not move (no finite rate).
+// Nothing when the period did not move (no finite rate), or when the rate
+// (a cadence for crank pages, a wheel rate for wheel pages) or the power is
+// physically impossible, as many events in one tick give.
 std::optional<TorqueResult> torquePower(const PowerMessage& previous, const PowerMessage& current);
 
 // Cadence and power from two crank-torque-frequency pages and the zero offset
-// in Hz; nothing when the time or the slope gives no finite value.
+// in Hz; nothing when the time or the slope gives no finite value, or when
+// the cadence or the power is physically impossible.
 struct CrankTorqueFrequencyResult
 {
     int cadenceRpm = 0;

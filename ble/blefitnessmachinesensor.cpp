@@ -11,7 +11,7 @@ namespace velomira::ble {
 namespace {
 
 template <typename E>
-QString enumName(E value)
+QString ftmsEnumName(E value)
 {
     return QString::fromLatin1(QMetaEnum::fromType<E>().valueToKey(int(value)));
 }
@@ -84,7 +84,7 @@ void BleFitnessMachineSensor::onServiceDiscovered(const QBluetoothUuid& uuid)
 
 void BleFitnessMachineSensor::onServiceStateChanged(QLowEnergyService::ServiceState state)
 {
-    qCDebug(lcBle).noquote() << "BLE-FTMS: service state ->" << enumName(state);
+    qCDebug(lcBle).noquote() << "BLE-FTMS: service state ->" << ftmsEnumName(state);
     if (state != QLowEnergyService::RemoteServiceDiscovered || !m_service)
         return;
     const auto characteristics = m_service->characteristics();
@@ -194,7 +194,7 @@ void BleFitnessMachineSensor::parseControlPointResponse(const QByteArray& payloa
 
 void BleFitnessMachineSensor::onServiceError(QLowEnergyService::ServiceError error)
 {
-    qCWarning(lcBle).noquote() << "BLE-FTMS: service error" << enumName(error);
+    qCWarning(lcBle).noquote() << "BLE-FTMS: service error" << ftmsEnumName(error);
     if (error == QLowEnergyService::CharacteristicWriteError) {
         noteCommandRefused(QStringLiteral("control point write failed"));
         finishControlPointProcedure();

@@ -10,7 +10,7 @@ namespace velomira::ble {
 namespace {
 
 template <typename E>
-QString enumName(E value)
+QString linkEnumName(E value)
 {
     return QString::fromLatin1(QMetaEnum::fromType<E>().valueToKey(int(value)));
 }
@@ -110,7 +110,7 @@ void BleLinkBase::openController()
     auto* controller = m_context.backend().createCentral(m_device, this);
     m_controller = controller;
     connect(controller, &GattController::stateChanged, this, [this](QLowEnergyController::ControllerState state) {
-        qCDebug(lcBle).noquote() << QStringLiteral("%1 controller state -> %2").arg(prefix(), enumName(state));
+        qCDebug(lcBle).noquote() << QStringLiteral("%1 controller state -> %2").arg(prefix(), linkEnumName(state));
     });
     connect(controller, &GattController::connected, this, [this, controller] {
         if (controller != m_controller)
@@ -140,12 +140,12 @@ void BleLinkBase::openController()
     connect(controller, &GattController::errorOccurred, this, [this, controller](QLowEnergyController::Error code) {
         if (controller != m_controller) {
             qCWarning(lcBle).noquote() << QStringLiteral("%1 late error from an abandoned connect %2 (%3) -- ignored")
-                                              .arg(prefix(), enumName(code), controller->errorString());
+                                              .arg(prefix(), linkEnumName(code), controller->errorString());
             return;
         }
         const QString text = controller->errorString();
         qCWarning(lcBle).noquote()
-            << QStringLiteral("%1 controller error %2 (%3)").arg(prefix(), enumName(code), text);
+            << QStringLiteral("%1 controller error %2 (%3)").arg(prefix(), linkEnumName(code), text);
         emit error(text);
         const auto state = controller->state();
         if (code == QLowEnergyController::InvalidBluetoothAdapterError

@@ -11,7 +11,7 @@ namespace velomira::ble {
 namespace {
 
 template <typename E>
-QString enumName(E value)
+QString sensorEnumName(E value)
 {
     return QString::fromLatin1(QMetaEnum::fromType<E>().valueToKey(int(value)));
 }
@@ -93,14 +93,14 @@ void BleSensorBase::onServiceDiscovered(const QBluetoothUuid& uuid)
                                         .arg(prefix(), gatt::text(d), QString::fromLatin1(v.toHex()));
     });
     connect(m_service, &GattService::errorOccurred, this, [this](QLowEnergyService::ServiceError e) {
-        qCWarning(lcBle).noquote() << QStringLiteral("%1 service error %2").arg(prefix(), enumName(e));
+        qCWarning(lcBle).noquote() << QStringLiteral("%1 service error %2").arg(prefix(), sensorEnumName(e));
     });
     m_service->discoverDetails();
 }
 
 void BleSensorBase::onServiceStateChanged(QLowEnergyService::ServiceState state)
 {
-    qCDebug(lcBle).noquote() << QStringLiteral("%1 service state -> %2").arg(prefix(), enumName(state));
+    qCDebug(lcBle).noquote() << QStringLiteral("%1 service state -> %2").arg(prefix(), sensorEnumName(state));
     if (state != QLowEnergyService::RemoteServiceDiscovered || !m_service)
         return;
     const auto characteristics = m_service->characteristics();

@@ -12,7 +12,7 @@ namespace velomira::ble {
 namespace {
 
 template <typename E>
-QString enumName(E value)
+QString tacxEnumName(E value)
 {
     return QString::fromLatin1(QMetaEnum::fromType<E>().valueToKey(int(value)));
 }
@@ -97,7 +97,7 @@ void BleTacxFecSensor::onServiceDiscovered(const QBluetoothUuid& uuid)
         connect(m_powerService, &GattService::stateChanged, this, &BleTacxFecSensor::onPowerServiceStateChanged);
         connect(m_powerService, &GattService::characteristicChanged, this, &BleTacxFecSensor::onCharacteristicChanged);
         connect(m_powerService, &GattService::errorOccurred, this, [](QLowEnergyService::ServiceError e) {
-            qCWarning(lcBle).noquote() << "BLE-Tacx-FEC: power service error" << enumName(e);
+            qCWarning(lcBle).noquote() << "BLE-Tacx-FEC: power service error" << tacxEnumName(e);
         });
         m_powerService->discoverDetails();
     }
@@ -105,7 +105,7 @@ void BleTacxFecSensor::onServiceDiscovered(const QBluetoothUuid& uuid)
 
 void BleTacxFecSensor::onServiceStateChanged(QLowEnergyService::ServiceState state)
 {
-    qCDebug(lcBle).noquote() << "BLE-Tacx-FEC: service state ->" << enumName(state);
+    qCDebug(lcBle).noquote() << "BLE-Tacx-FEC: service state ->" << tacxEnumName(state);
     if (state != QLowEnergyService::RemoteServiceDiscovered || !m_controlService)
         return;
     const auto characteristics = m_controlService->characteristics();
@@ -147,7 +147,7 @@ void BleTacxFecSensor::onServiceStateChanged(QLowEnergyService::ServiceState sta
 void BleTacxFecSensor::onPowerServiceStateChanged(QLowEnergyService::ServiceState state)
 {
     if (state != QLowEnergyService::RemoteServiceDiscovered || !m_powerService) {
-        qCDebug(lcBle).noquote() << "BLE-Tacx-FEC: power service state ->" << enumName(state);
+        qCDebug(lcBle).noquote() << "BLE-Tacx-FEC: power service state ->" << tacxEnumName(state);
         return;
     }
     const auto measurement = m_powerService->characteristic(gatt::CYCLING_POWER_MEASUREMENT);
@@ -315,7 +315,7 @@ void BleTacxFecSensor::onControlCharacteristicWritten(const QBluetoothUuid& char
 
 void BleTacxFecSensor::onControlServiceError(QLowEnergyService::ServiceError error)
 {
-    qCWarning(lcBle).noquote() << "BLE-Tacx-FEC: control service error" << enumName(error);
+    qCWarning(lcBle).noquote() << "BLE-Tacx-FEC: control service error" << tacxEnumName(error);
     if (error != QLowEnergyService::CharacteristicWriteError)
         return;
     noteCommandRefused(QStringLiteral("FE-C page write failed"));

@@ -1,14 +1,12 @@
 #include "config/apiuserprofile.h"
 
 #include "util/errorreport.h"
+#include "util/jsonnumbers.h"
 #include "util/logging.h"
 
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <QStringList>
-
-#include <cmath>
-#include <limits>
 
 namespace velomira::config {
 
@@ -28,16 +26,9 @@ const QString kExp = QStringLiteral("exp");
 const QString kIat = QStringLiteral("iat");
 
 // A JSON number with a whole value within 32 bits; anything else reads as 0.
-int wholeNumber(const QJsonValue& value)
+int intOf(const QJsonObject& object, const QString& key)
 {
-    if (!value.isDouble())
-        return 0;
-    const double number = value.toDouble();
-    if (!std::isfinite(number) || std::trunc(number) != number)
-        return 0;
-    if (number < double(std::numeric_limits<int>::min()) || number > double(std::numeric_limits<int>::max()))
-        return 0;
-    return int(number);
+    return velomira::util::json::wholeInt(object.value(key), 0, lcConfig, qPrintable(key));
 }
 
 } // namespace
@@ -53,8 +44,8 @@ LoginToken ApiUserProfile::parseLoginToken(const QString& jwt)
         if (error.error != QJsonParseError::NoError)
             qCWarning(lcConfig, "JWT parser error: %s", qPrintable(error.errorString()));
         const QJsonObject claims = document.object();
-        const int expiry = wholeNumber(claims.value(kExp));
-        const int issuedAt = wholeNumber(claims.value(kIat));
+        const int expiry = intOf(claims, kExp);
+        const int issuedAt = intOf(claims, kIat);
         if (expiry > 0) {
             return LoginToken{jwt, QDateTime::fromSecsSinceEpoch(expiry, Qt::UTC),
                               issuedAt > 0 ? QDateTime::fromSecsSinceEpoch(issuedAt, Qt::UTC) : QDateTime()};
@@ -66,7 +57,7 @@ LoginToken ApiUserProfile::parseLoginToken(const QString& jwt)
 
 ApiUserProfile ApiUserProfile::fromJson(const QJsonObject& user)
 {
-    const int userId = wholeNumber(user.value(kUserId));
+    const int userId = intOf(user, kUserId);
     const bool wellFormed = user.contains(kUserId) && user.contains(kUserName) && user.contains(kJwtToken)
         && userId > 0;
     if (!wellFormed) {
@@ -89,12 +80,12 @@ ApiUserProfile ApiUserProfile::fromJson(const QJsonObject& user)
     profile.m_name = user.value(kUserName).toString();
     profile.m_loginToken = parseLoginToken(user.value(kJwtToken).toString());
     profile.m_enabled = user.value(kEnabled).toBool(false);
-    profile.m_fromBadIpAddress = wholeNumber(user.value(kBid)) == 1;
-    profile.m_downloadRegion = velomira::model::convertDownloadRegionFromInt(wholeNumber(user.value(kRegion)));
-    profile.m_derivedFtp = wholeNumber(user.value(kFtp));
-    profile.m_accessLevel = wholeNumber(user.value(kAccessLevel));
-    profile.m_fixedPower = wholeNumber(user.value(kFixedPower)) > 0;
-    profile.m_activitySharingEnabled = wholeNumber(user.value(kActivitySharing)) > 0;
+    profile.m_fromBadIpAddress = intOf(user, kBid) == 1;
+    profile.m_downloadRegion = velomira::model::convertDownloadRegionFromInt(intOf(user, kRegion));
+    profile.m_derivedFtp = intOf(user, kFtp);
+    profile.m_accessLevel = intOf(user, kAccessLevel);
+    profile.m_fixedPower = intOf(user, kFixedPower) > 0;
+    profile.m_activitySharingEnabled = intOf(user, kActivitySharing) > 0;
     return profile;
 }
 

@@ -42,6 +42,11 @@ QUrl UploadServiceSettings::stravaRevokeUrl() const
     return readUrl("stravaRevokeUrl", "https://www.strava.com/oauth/deauthorize");
 }
 
+QUrl UploadServiceSettings::stravaActivitiesUrl() const
+{
+    return readUrl("stravaActivitiesUrl", "https://www.strava.com/api/v3/athlete/activities");
+}
+
 QString UploadServiceSettings::stravaClientId() const
 {
     return read("stravaClientId", QStringLiteral(VELOMIRA_STRAVA_CLIENT_ID));
@@ -70,6 +75,11 @@ QUrl UploadServiceSettings::trainingPeaksUploadUrl() const
 QUrl UploadServiceSettings::trainingPeaksRevokeUrl() const
 {
     return readUrl("trainingPeaksRevokeUrl", "https://oauth.trainingpeaks.com/oauth/deauthorize");
+}
+
+QUrl UploadServiceSettings::trainingPeaksWorkoutsUrl() const
+{
+    return readUrl("trainingPeaksWorkoutsUrl", "https://api.trainingpeaks.com/v2/workouts");
 }
 
 QString UploadServiceSettings::trainingPeaksClientId() const

@@ -19,6 +19,8 @@ public:
     QUrl stravaTokenUrl() const;
     QUrl stravaUploadUrl() const;
     QUrl stravaRevokeUrl() const;
+    // The rider's activities, where a ride sent before is looked for by its external id.
+    QUrl stravaActivitiesUrl() const;
     QString stravaClientId() const;
     QString stravaClientSecret() const;
 
@@ -26,6 +28,9 @@ public:
     QUrl trainingPeaksTokenUrl() const;
     QUrl trainingPeaksUploadUrl() const;
     QUrl trainingPeaksRevokeUrl() const;
+    // The rider's workouts by day ("/<first day>/<last day>" follows), where a
+    // ride sent before is looked for by its external id.
+    QUrl trainingPeaksWorkoutsUrl() const;
     QString trainingPeaksClientId() const;
     QString trainingPeaksClientSecret() const;
 

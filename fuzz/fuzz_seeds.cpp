@@ -8,6 +8,9 @@
 #include "tests/importer/gpxfixtures.h"
 #include "tests/importer/ridefixtures.h"
 #include "tests/ride/ridetesthelpers.h"
+#include "video/cryptfileiodevice.h"
+
+#include <QtGui/private/qzipwriter_p.h>
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -182,6 +185,157 @@ void networkSeeds(const QString& root)
     seed(root, QStringLiteral("fuzz_settingskeys"), QStringLiteral("course.txt"), "Col_end%5F");
 }
 
+QByteArray zipOf(const QString& name, const QByteArray& content)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QZipWriter writer(&buffer);
+    writer.addFile(name, content);
+    writer.addFile(QStringLiteral("readme.txt"), "descriptions");
+    writer.close();
+    return buffer.data();
+}
+
+// What the encrypted segment file device writes for the content under the key.
+QByteArray encryptedFile(const QByteArray& content, char keyByte)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("segment.cache"));
+    {
+        velomira::video::CryptFileIODevice device(path, QByteArray(velomira::video::CryptFileIODevice::kKeyBytes, keyByte));
+        if (!device.open(QIODevice::WriteOnly) || device.write(content) != content.size())
+            return {};
+    }
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void serviceAnswerSeeds(const QString& root)
+{
+    // The first byte picks the reader (see fuzz_serviceanswers.cpp).
+    const QByteArray search =
+        R"([{"rideID":9,"name":"Col","rideLocation":{"country":"FR"},"releaseDate":"2021-06-30",)"
+        R"("rideData":{"vmDifficulty":4,"estimatedRideTime":59.9},"favorite":1,"rating":4.7,)"
+        R"("controlFileUrl":"x/col.rlv","videoFrameRate":29.97,"videoSaturation":110,)"
+        R"("videoFiles":[{"fileID":90,"size":5,"resolution":1920,"formatName":"h265","effectiveBitRate":8000}]}])";
+    const QByteArray user = R"({"userID":42,"userName":"Rider","jwt_token":"e30.eyJleHAiOjE4MDAwMDAwMDB9.c",)"
+                            R"("enabled":true,"BID":0,"region":2,"FTP":245,"accessLevel":1,"fixed_power":1,)"
+                            R"("activity_sharing":1})";
+    const std::pair<int, QByteArray> answers[] = {
+        {0, search},
+        {1, search},
+        {2, R"({"user":[)" + user + "]}"},
+        {3, user},
+        {4, "e30.eyJleHAiOjE4MDAwMDAwMDAsImlhdCI6MTc5OTk5NjQwMH0.c"},
+        {6, R"({"aud":"client","iss":"https://accounts.google.com","exp":1800003600,"sub":"1",)"
+            R"("email":"r@example.invalid","email_verified":true})"},
+        {7, R"({"access_token":"a","refresh_token":"r","expires_in":3599,"token_type":"Bearer","id_token":"x.y.z"})"},
+        {8, R"({"servers":[{"RegionID":1,"LocationName":"Amsterdam","LocationURL":"https://eu.video.invalid"}]})"},
+        {9, R"({"ControlFiles":[{"LocationURL":"https://control.invalid/c","SASKey":"?sv=1&sig=a"}]})"},
+        {10, R"({"poi":[{"type":"climb","meterMarker":1500.5,"name":"Wall","description":"Steep","duration":10}]})"},
+        {11, R"({"Ride":[{"fullride":0,"EndDistance":4200}]})"},
+        {12, R"({"downloadedRides":[{"downloadedRideID":501,"rideID":11,"rideName":"Loop","videoFileID":7001,)"
+             R"("computerID":"c","shared":0}]})"},
+        {13, R"({"ActivityID":512})"},
+        {14, R"({"Activities":[{"ActivityID":901,"userName":"Rival","userID":77,"activityLocalTime":)"
+             R"("2025-05-01T10:00:00Z","rideTimeSec":3600,"startDistance":4,"rideDistance":4996,"avgPwr":199.9,)"
+             R"("weight":70}]})"},
+        {15, R"({"time_Data":[0,1,2],"dist_Data":[0,8,20],"pwr_Data":[150.7,200,250]})"},
+        {16, R"({"Customcourses":[{"customCourseID":31,"courseName":"b","startDistance":100,"endDistance":900,)"
+             R"("private":1}]})"},
+        {17, R"({"videoFile":[{"fileName":"https://video.invalid/7001.mp4","HashFileURL":"https://video.invalid/7001.sha1",)"
+             R"("resolution":1920,"serverID":3,"LocationName":"Amsterdam","encryption_key":"00112233"}]})"},
+    };
+    for (const auto& [reader, body] : answers)
+        seed(root, QStringLiteral("fuzz_serviceanswers"), QStringLiteral("answer%1.json").arg(reader),
+             char(reader) + body);
+}
+
+void archiveSeeds(const QString& root)
+{
+    const QByteArray list = R"([{"rideID":9,"rideDescription":"A climb"},{"rideID":10,"rideDescription":"Flat"}])";
+    const QByteArray archive = zipOf(QStringLiteral("desc_data.json"), list);
+    seed(root, QStringLiteral("fuzz_zip"), QStringLiteral("descriptions.zip"), archive);
+    seed(root, QStringLiteral("fuzz_ridedescriptions"), QStringLiteral("archive.bin"), "\x01" + archive);
+    seed(root, QStringLiteral("fuzz_ridedescriptions"), QStringLiteral("cache.bin"),
+         QByteArray(1, '\0') + R"({"descriptions":)" + list + R"(,"etag":"\"e1\"","lastModified":"Mon, 01 Jan 2024 00:00:00 GMT"})");
+    seed(root, QStringLiteral("fuzz_cataloguecache"), QStringLiteral("answer.bin"),
+         "\x01" R"([{"rideID":9,"name":"Col","favorite":0,"completed":0,"videoFiles":[{"fileID":90,"size":5}]}])");
+}
+
+void videoSeeds(const QString& root)
+{
+    seed(root, QStringLiteral("fuzz_videoinfo"), QStringLiteral("list.bin"),
+         QByteArray(1, '\0') + R"({"version":1,"entries":{"/videos/broken.mp4":{"size":1234,"mtime":1700000000000}}})");
+    // A two-frame raw video that the probe reads without a codec.
+    seed(root, QStringLiteral("fuzz_videoinfo"), QStringLiteral("video.bin"),
+         "\x01" "YUV4MPEG2 W2 H2 F25:1 Ip A1:1 C420jpeg\n" "FRAME\n" + QByteArray(6, '\x80') + "FRAME\n"
+             + QByteArray(6, '\x10'));
+    seed(root, QStringLiteral("fuzz_cryptfile"), QStringLiteral("segment.cache"),
+         encryptedFile(QByteArray("segment content ").repeated(64), '\x5c'));
+    seed(root, QStringLiteral("fuzz_segmentcache"), QStringLiteral("segment.bin"),
+         QByteArray(1, '\0') + encryptedFile(QByteArray("segment content ").repeated(64), '\x33'));
+    seed(root, QStringLiteral("fuzz_segmentcache"), QStringLiteral("record.bin"),
+         "\x01" R"({"hashes":["a9993e364706816aba3e25717850c26c9cd0d89d","84983e441c3bd26ebaae4aa1f95129e5e54670f1"],)"
+         R"("size":1048577,"etag":"\"v1\""})");
+    seed(root, QStringLiteral("fuzz_segmentcache"), QStringLiteral("address.bin"),
+         "\x02" "https://video.invalid/rides/7001/climb.mp4?sig=abc");
+}
+
+void linkSeeds(const QString& root)
+{
+    // ANT frames: kind, channel, code, length, the callback's buffer (see fuzz_antsdk.cpp).
+    QByteArray ant;
+    const auto frame = [&ant](int kind, int channel, int code, const QByteArray& bytes) {
+        ant += char(kind);
+        ant += char(channel);
+        ant += char(code);
+        ant += char(bytes.size());
+        ant += bytes;
+    };
+    const auto broadcast = [&](quint16 device, int type, const QByteArray& content) {
+        // Channel, the eight content bytes, the flag byte, the extended id.
+        frame(2, 0, 0xA3, QByteArray(1, '\0') + content.leftJustified(8, '\0', true) + char(0x80) + le16(device)
+                               + char(type) + char(1));
+    };
+    frame(0, 0, 0x40, QByteArray::fromHex("004600"));
+    frame(0, 0, 0x40, QByteArray::fromHex("004200"));
+    frame(1, 0, 5, QByteArray(1, '\0'));
+    for (int i = 0; i < 4; ++i) {
+        broadcast(11, 120, QByteArray::fromHex("04000000") + le16(quint16(i * 800)) + char(i) + char(120 + i));
+        broadcast(12, 11, QByteArray("\x10") + char(i) + char(0xff) + char(90) + le16(quint16(i * 200)) + le16(200));
+        broadcast(13, 121, le16(quint16(i * 1024)) + le16(quint16(i)) + le16(quint16(i * 1024)) + le16(quint16(i * 3)));
+        broadcast(14, 17, QByteArray("\x19") + char(i) + char(85) + le16(quint16(i * 100)) + le16(200) + char(0x30));
+        broadcast(15, 11, QByteArray("\x20") + char(i) + char(0) + char(250) + char(i * 4) + char(0) + char(i) + char(0));
+    }
+    frame(3, 0, 0, le16(14) + char(40));
+    seed(root, QStringLiteral("fuzz_antsdk"), QStringLiteral("frames.bin"), ant);
+
+    // Steps: step byte, length, payload (see fuzz_blelinks.cpp).
+    QByteArray ble;
+    const auto step = [&ble](int kind, const QByteArray& payload) {
+        ble += char(kind);
+        ble += char(payload.size());
+        ble += payload;
+    };
+    for (int i = 0; i < 4; ++i) {
+        step(0, QByteArray("\x10") + char(70 + i) + le16(800));
+        step(1, QByteArray::fromHex("2000") + le16(quint16(200 + i)) + le16(quint16(10 + i)) + le16(quint16(i * 1024)));
+        step(2, QByteArray("\x03") + le16(quint16(i * 2)) + le16(0) + le16(quint16(i * 1024)) + le16(quint16(i))
+                    + le16(quint16(i * 1024)));
+        step(3, QByteArray::fromHex("4400") + le16(2500) + le16(180) + le16(200));
+        step(5, QByteArray("\x80\x05\x01"));
+        step(6, QByteArray("\xa4\x09\x4e\x05\x19") + char(i) + char(85) + le16(quint16(i * 100)) + le16(200)
+                    + char(0x30) + char(0));
+        step(7, le16(100));
+        step(8, le16(quint16(150 + i)));
+        step(9, le16(quint16(300)));
+    }
+    step(11, QByteArray());
+    step(7, le16(2000));
+    seed(root, QStringLiteral("fuzz_blelinks"), QStringLiteral("steps.bin"), ble);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -197,5 +351,9 @@ int main(int argc, char** argv)
     workoutSeeds(root);
     sensorSeeds(root);
     networkSeeds(root);
+    serviceAnswerSeeds(root);
+    archiveSeeds(root);
+    videoSeeds(root);
+    linkSeeds(root);
     return g_failed ? 1 : 0;
 }

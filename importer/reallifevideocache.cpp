@@ -34,7 +34,7 @@ using velomira::model::SectionEntry;
 
 namespace {
 
-constexpr qint32 kMagic = qint32(0xC4C1FA60);
+constexpr qint32 kRideCacheMagic = qint32(0xC4C1FA60);
 constexpr QDataStream::Version kStreamVersion = QDataStream::Qt_5_15; // 19
 // Coordinates are not stored in the clear.
 constexpr quint64 kCoordinateMask = 0x5A3C96E1D24B870FULL;
@@ -150,7 +150,7 @@ RealLifeVideo RealLifeVideoCache::load(const QUrl& rideUrl, const std::vector<QU
 
     qint32 magic = 0;
     in >> magic;
-    if (magic != kMagic) {
+    if (magic != kRideCacheMagic) {
         qCDebug(lcImport) << path << "is not a valid Velomira cache file";
         return RealLifeVideo();
     }
@@ -208,7 +208,7 @@ void RealLifeVideoCache::save(const QUrl& rideUrl, const RealLifeVideo& rlv) con
     }
     QDataStream out(&file);
     out.setVersion(kStreamVersion);
-    out << kMagic << m_applicationVersion << qint32(rlv.id()) << rlv.controlFilename() << rlv.name()
+    out << kRideCacheMagic << m_applicationVersion << qint32(rlv.id()) << rlv.controlFilename() << rlv.name()
         << rlv.description() << rlv.country() << rlv.releaseDate() << rlv.imageUrl().toString()
         << qint32(rlv.difficulty()) << qint32(rlv.estimatedRideTimeSeconds()) << rlv.isFavorite()
         << qint32(rlv.popularity()) << rlv.rating() << rlv.alreadyCompleted() << rlv.scheduled()

@@ -24,13 +24,13 @@ namespace velomira::importer {
 namespace {
 
 constexpr quint16 kRlvFingerprint = 2000;
-constexpr quint16 kGeneralBlock = 2010;
+constexpr quint16 kRlvGeneralBlock = 2010;
 constexpr quint16 kMappingBlock = 2020;
 constexpr quint16 kInformationBoxBlock = 2030;
 constexpr quint16 kCourseBlock = 2040;
-constexpr quint16 kLastBlockFingerprint = 10000;
+constexpr quint16 kRlvLastBlockFingerprint = 10000;
 
-constexpr qsizetype kGeneralRecordBytes = 534;
+constexpr qsizetype kRlvGeneralRecordBytes = 534;
 constexpr qsizetype kVideoNameBytes = 522;
 constexpr qsizetype kMappingRecordBytes = 8;
 constexpr qsizetype kInformationBoxBytes = 8;
@@ -91,11 +91,11 @@ RealLifeVideo RlvFileParser::parseRlvFile(const QUrl& rlvUrl) const
     std::vector<velomira::model::Course> courses;
     for (qint32 block = 0; block < header->blockCount; ++block) {
         const auto blockHeader = reader.readBlockHeader();
-        if (!blockHeader || blockHeader->fingerprint > kLastBlockFingerprint)
+        if (!blockHeader || blockHeader->fingerprint > kRlvLastBlockFingerprint)
             break;
         bool fits = true;
-        if (blockHeader->fingerprint == kGeneralBlock) {
-            const char* record = reader.take(kGeneralRecordBytes);
+        if (blockHeader->fingerprint == kRlvGeneralBlock) {
+            const char* record = reader.take(kRlvGeneralRecordBytes);
             if (!record)
                 break;
             const tacxfile::generalRlvBlock general{tacxfile::fromUtf16(record, kVideoNameBytes),

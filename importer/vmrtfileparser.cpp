@@ -19,7 +19,7 @@ namespace {
 constexpr qsizetype kHeaderBytes = 20;
 constexpr qsizetype kRecordBytes = 12;
 constexpr quint8 kVersion = 1;
-const quint32 kMagic = qFromLittleEndian<quint32>("VMRT");
+const quint32 kVmrtMagic = qFromLittleEndian<quint32>("VMRT");
 
 template <typename T>
 T readLittleEndian(const char* data, qsizetype offset)
@@ -108,8 +108,8 @@ VmrtFileParser::TrackPointsAndSections VmrtFileParser::parseBody(const QByteArra
         return std::nullopt;
     const char* data = plain.constData();
     const auto magic = readLittleEndian<quint32>(data, 0);
-    if (magic != kMagic) {
-        qCWarning(lcImport, "vmrt: bad magic 0x%08x (expected 0x%08x)", magic, kMagic);
+    if (magic != kVmrtMagic) {
+        qCWarning(lcImport, "vmrt: bad magic 0x%08x (expected 0x%08x)", magic, kVmrtMagic);
         return std::nullopt;
     }
     const auto version = static_cast<quint8>(data[4]);

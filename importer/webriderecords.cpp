@@ -1,9 +1,14 @@
 #include "importer/webriderecords.h"
 
+#include "util/jsonnumbers.h"
+#include "util/logging.h"
+
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QUrl>
-#include <QVariant>
+
+#include <cmath>
+#include <limits>
 
 using velomira::model::RealLifeVideoDetails;
 using velomira::model::RealLifeVideoFileType;
@@ -13,22 +18,58 @@ namespace velomira::importer::webriderecords {
 
 namespace {
 
-bool isSet(const QJsonObject& object, const QString& key)
+using velomira::util::json::wholeInt;
+
+// The answer gives video sizes in kilobytes.
+constexpr qint64 BYTES_PER_SIZE_UNIT = 1000;
+
+int intOf(const QJsonObject& object, const char* key, int fallback = 0)
 {
-    return object.value(key).toInt() > 0;
+    return wholeInt(object.value(QLatin1String(key)), fallback, lcImport, key);
+}
+
+bool isSet(const QJsonObject& object, const char* key)
+{
+    return intOf(object, key) > 0;
+}
+
+// A size the service also sends as text; a negative one, or one whose bytes
+// do not fit 64 bits, is unknown (0).
+qint64 sizeInBytes(const QJsonValue& value)
+{
+    QJsonValue number = value;
+    if (value.isString()) {
+        bool ok = false;
+        const qint64 parsed = value.toString().toLongLong(&ok);
+        number = ok ? QJsonValue(parsed) : QJsonValue();
+    }
+    return velomira::util::json::wholeNumber(number, 0, std::numeric_limits<qint64>::max() / BYTES_PER_SIZE_UNIT,
+                                             lcImport, "video size")
+               .value_or(0)
+        * BYTES_PER_SIZE_UNIT;
 }
 
 WebRideVideoFile parseVideoFile(const QJsonObject& object)
 {
     WebRideVideoFile file;
     if (object.contains(QLatin1String("fileID")))
-        file.fileId = object.value(QLatin1String("fileID")).toInt();
+        file.fileId = intOf(object, "fileID");
     file.name = object.value(QLatin1String("name")).toString();
     file.formatName = object.value(QLatin1String("formatName")).toString();
-    file.effectiveBitRate = object.value(QLatin1String("effectiveBitRate")).toInt();
-    file.size = object.value(QLatin1String("size")).toVariant().toLongLong() * 1000;
-    file.resolution = object.value(QLatin1String("resolution")).toInt();
+    file.effectiveBitRate = intOf(object, "effectiveBitRate");
+    file.size = sizeInBytes(object.value(QLatin1String("size")));
+    file.resolution = intOf(object, "resolution");
     return file;
+}
+
+// Narrowed to single precision; a number beyond it is no rating (0).
+float ratingOf(const QJsonValue& value)
+{
+    const double rating = value.toDouble();
+    if (std::abs(rating) <= double(std::numeric_limits<float>::max()))
+        return static_cast<float>(rating);
+    qCWarning(lcImport) << "Refusing rating" << rating << ": beyond single precision";
+    return 0.0f;
 }
 
 } // namespace
@@ -51,26 +92,29 @@ std::vector<WebRideRecord> extractRides(const QJsonDocument& answer)
 WebRideRecord parseRide(const QJsonObject& object)
 {
     WebRideRecord ride;
-    ride.rideId = object.value(QLatin1String("rideID")).toInt();
+    ride.rideId = intOf(object, "rideID");
     ride.name = object.value(QLatin1String("name")).toString();
     ride.country = object.value(QLatin1String("rideLocation")).toObject().value(QLatin1String("country")).toString();
     ride.releaseDate = QDate::fromString(object.value(QLatin1String("releaseDate")).toString(), Qt::ISODate);
     const QJsonObject rideData = object.value(QLatin1String("rideData")).toObject();
-    ride.difficulty = rideData.value(QLatin1String("vmDifficulty")).toInt();
-    ride.estimatedRideTime = static_cast<int>(rideData.value(QLatin1String("estimatedRideTime")).toDouble());
-    ride.favorite = isSet(object, QStringLiteral("favorite"));
-    ride.scheduled = isSet(object, QStringLiteral("scheduled"));
-    ride.popularity = object.value(QLatin1String("popularity")).toInt();
-    ride.rating = static_cast<float>(object.value(QLatin1String("rating")).toDouble());
-    ride.completed = isSet(object, QStringLiteral("completed"));
+    ride.difficulty = intOf(rideData, "vmDifficulty");
+    ride.estimatedRideTime = int(velomira::util::json::truncatedNumber(rideData.value(QLatin1String("estimatedRideTime")),
+                                                                       0, std::numeric_limits<int>::max(), lcImport,
+                                                                       "estimatedRideTime")
+                                     .value_or(0));
+    ride.favorite = isSet(object, "favorite");
+    ride.scheduled = isSet(object, "scheduled");
+    ride.popularity = intOf(object, "popularity");
+    ride.rating = ratingOf(object.value(QLatin1String("rating")));
+    ride.completed = isSet(object, "completed");
     ride.controlFileUrl = object.value(QLatin1String("controlFileUrl")).toString();
     ride.thumbUrl = object.value(QLatin1String("thumbURL")).toString();
     ride.previewUrl = object.value(QLatin1String("videoDemoUrl")).toString();
-    ride.loop = isSet(object, QStringLiteral("loop"));
-    ride.rideType = object.value(QLatin1String("ride_type")).toInt();
+    ride.loop = isSet(object, "loop");
+    ride.rideType = intOf(object, "ride_type");
     ride.maxSpeed = object.value(QLatin1String("max_speed")).toDouble();
     ride.videoFrameRate = object.value(QLatin1String("videoFrameRate")).toDouble();
-    ride.videoSaturation = object.value(QLatin1String("videoSaturation")).toInt(120);
+    ride.videoSaturation = intOf(object, "videoSaturation", 120);
     for (const QJsonValue& file : object.value(QLatin1String("videoFiles")).toArray())
         ride.videoFiles.push_back(parseVideoFile(file.toObject()));
     return ride;

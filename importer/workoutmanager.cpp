@@ -80,7 +80,9 @@ QJsonObject WorkoutManager::trainingLibraryEntryFor(const model::Workout& workou
         if (entry.value(QLatin1String("name")).toString() != workout.name())
             continue;
         const QJsonValue duration = entry.value(QLatin1String("durationSec"));
-        if (!duration.isDouble() || std::abs(qint64(duration.toDouble()) - qint64(workout.duration().count())) <= 60)
+        // Compared as doubles: a duration past 64 bits has no integer to compare.
+        if (!duration.isDouble()
+            || std::abs(std::trunc(duration.toDouble()) - double(workout.duration().count())) <= 60)
             return entry;
     }
     return {};

@@ -99,7 +99,8 @@ std::size_t ActivityFile::SampleView::size() const
 namespace {
 const ActivitySample& noSample()
 {
-    return noSample();
+    static const ActivitySample empty;
+    return empty;
 }
 } // namespace
 

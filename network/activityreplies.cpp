@@ -1,11 +1,13 @@
 #include "network/activityreplies.h"
 
+#include "util/jsonnumbers.h"
 #include "util/logging.h"
 
 #include <QJsonArray>
 #include <QNetworkReply>
 
 #include <algorithm>
+#include <limits>
 
 namespace velomira::network {
 
@@ -14,6 +16,21 @@ using velomira::model::ActivitySummary;
 using velomira::model::RealLifeVideo;
 
 using velomira::model::ActivitySample;
+using velomira::util::json::truncatedNumber;
+using velomira::util::json::wholeInt;
+using velomira::util::json::wholeNumber;
+
+namespace {
+
+constexpr qint64 INT_MAXIMUM = std::numeric_limits<int>::max();
+
+// Watts truncated toward zero; below 0 or beyond an int is unknown (0).
+int wattsOf(const QJsonValue& value, const char* what)
+{
+    return int(truncatedNumber(value, 0, INT_MAXIMUM, lcNet, what).value_or(0));
+}
+
+} // namespace
 
 SaveActivityMetaDataReply::SaveActivityMetaDataReply(QNetworkReply* reply)
     : NetworkReply(reply)
@@ -25,7 +42,7 @@ void SaveActivityMetaDataReply::onSuccess()
     const QJsonDocument document = readJsonContent();
     if (!document.isObject())
         return;
-    m_activityId = document.object().value(QLatin1String("ActivityID")).toInt();
+    m_activityId = wholeInt(document.object().value(QLatin1String("ActivityID")), 0, lcNet, "ActivityID");
     if (m_activityId > 0)
         qCDebug(lcNet) << "Ride feedback sent successfully, activity id =" << m_activityId;
 }
@@ -68,14 +85,15 @@ ActivitySummary ActivitiesForRideReply::activitySummaryFromJson(const QJsonObjec
 {
     const QDateTime start =
         QDateTime::fromString(entry.value(QLatin1String("activityLocalTime")).toString(), Qt::ISODate).toLocalTime();
-    const ActivitySummary::Metrics metrics(int(entry.value(QLatin1String("avgPwr")).toDouble()),
+    const ActivitySummary::Metrics metrics(wattsOf(entry.value(QLatin1String("avgPwr")), "avgPwr"),
                                            entry.value(QLatin1String("weight")).toDouble());
     return ActivitySummary::builder()
-        .vmraId(entry.value(QLatin1String("ActivityID")).toInt())
+        .vmraId(wholeInt(entry.value(QLatin1String("ActivityID")), 0, lcNet, "ActivityID"))
         .riderName(entry.value(QLatin1String("userName")).toString())
-        .riderId(entry.value(QLatin1String("userID")).toInt())
+        .riderId(wholeInt(entry.value(QLatin1String("userID")), 0, lcNet, "userID"))
         .startTime(start)
-        .rideDuration(std::chrono::seconds(entry.value(QLatin1String("rideTimeSec")).toInt()))
+        .rideDuration(std::chrono::seconds(
+            wholeNumber(entry.value(QLatin1String("rideTimeSec")), 0, INT_MAXIMUM, lcNet, "rideTimeSec").value_or(0)))
         .startDistance(entry.value(QLatin1String("startDistance")).toDouble())
         .distanceRidden(entry.value(QLatin1String("rideDistance")).toDouble())
         .metrics(metrics)
@@ -120,9 +138,14 @@ void ActivityReply::onSuccess()
     double previousDistance = -1.0;
     std::chrono::milliseconds previousTime{-1};
     for (int i = 0; i < count; ++i) {
-        const std::chrono::milliseconds time{qint64(times.at(i).toDouble() * 1000.0)};
+        // A sample without a usable time has no place in the trace.
+        const auto milliseconds = truncatedNumber(QJsonValue(times.at(i).toDouble() * 1000.0), 0,
+                                                  std::numeric_limits<qint64>::max(), lcNet, "time_Data");
+        if (!milliseconds)
+            continue;
+        const std::chrono::milliseconds time{*milliseconds};
         const double distance = distances.at(i).toDouble();
-        const int power = int(powers.at(i).toDouble());
+        const int power = wattsOf(powers.at(i), "pwr_Data");
         double speed = 0.0;
         if (previousDistance > -1.0 && previousTime.count() != 0) {
             speed = (distance - previousDistance) / double((time - previousTime).count()) * 1000.0;

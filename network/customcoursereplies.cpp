@@ -1,5 +1,8 @@
 #include "network/customcoursereplies.h"
 
+#include "util/jsonnumbers.h"
+#include "util/logging.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -21,7 +24,7 @@ CustomCourseGetReply::CustomCourseGetReply(int rideId, QNetworkReply* reply)
 
 void CustomCourseGetReply::onSuccess()
 {
-    const QJsonDocument document = QJsonDocument::fromJson(reply()->readAll());
+    const QJsonDocument document = readJsonContent();
     if (!document.isObject())
         return;
     const QJsonArray entries = document.object().value(QLatin1String("Customcourses")).toArray();
@@ -30,9 +33,10 @@ void CustomCourseGetReply::onSuccess()
             continue;
         const QJsonObject entry = value.toObject();
         m_customCourses.push_back(Course::createCustomWebCourseWithId(
-            entry.value(QLatin1String("customCourseID")).toInt(), entry.value(QLatin1String("courseName")).toString(),
-            entry.value(QLatin1String("startDistance")).toDouble(), entry.value(QLatin1String("endDistance")).toDouble(),
-            entry.value(QLatin1String("private")).toInt() == 1));
+            util::json::wholeInt(entry.value(QLatin1String("customCourseID")), 0, lcNet, "customCourseID"),
+            entry.value(QLatin1String("courseName")).toString(), entry.value(QLatin1String("startDistance")).toDouble(),
+            entry.value(QLatin1String("endDistance")).toDouble(),
+            util::json::wholeInt(entry.value(QLatin1String("private")), 0, lcNet, "private") == 1));
     }
     std::sort(m_customCourses.begin(), m_customCourses.end(), [](const Course& a, const Course& b) {
         if (a.isPrivate() != b.isPrivate())

@@ -3,6 +3,7 @@
 #include "config/velomirasettings.h"
 #include "network/networkaccessmanager.h"
 #include "util/errorreport.h"
+#include "util/jsonnumbers.h"
 #include "util/logging.h"
 
 #include <QJsonArray>
@@ -100,7 +101,10 @@ std::pair<GoogleUserProfile, QString> GoogleOAuthHandler::readIdToken(const QStr
         rejection = QStringLiteral("The id_token from Google was not issued for this application");
     else if (!Issuers.contains(claims.value(QStringLiteral("iss")).toString()))
         rejection = QStringLiteral("The id_token from Google has an unknown issuer");
-    else if (const qint64 expiry = qint64(claims.value(QStringLiteral("exp")).toDouble());
+    else if (const qint64 expiry = util::json::truncatedNumber(claims.value(QStringLiteral("exp")), 1,
+                                                               util::json::LATEST_EPOCH_SECOND, lcOauth,
+                                                               "the id_token's exp")
+                                       .value_or(0);
              expiry <= 0 || expiry + ExpiryLeewaySeconds < nowUtc.toSecsSinceEpoch())
         rejection = QStringLiteral("The id_token from Google has expired");
     else if (claims.value(QStringLiteral("sub")).toString().isEmpty())

@@ -8,6 +8,7 @@
 #include <QSslError>
 
 #include <chrono>
+#include <functional>
 
 class QHttpMultiPart;
 class QJsonDocument;
@@ -60,11 +61,26 @@ public:
 
     // The body of a finished 2xx/3xx reply without a network error; empty otherwise.
     static QByteArray extractReplyContent(QNetworkReply* reply);
+    // Whether the manager refused the answer (too large, redirected where it
+    // may not go); such a reply is a failure even if it finished before the abort took.
+    static bool isRefused(const QNetworkReply* reply);
 
     QString userAgent() const { return m_userAgent; }
 
     // Whether a connection-level failure replaces the inner manager.
     bool resetOnNetworkError = true;
+
+    // For a manager that talks to one service: an answer whose body grows
+    // past this many bytes is aborted, so a broken or hostile service cannot
+    // fill the memory (0: no limit).
+    void setAnswerSizeLimit(qint64 bytes) { m_answerSizeLimit = bytes; }
+    qint64 answerSizeLimit() const { return m_answerSizeLimit; }
+    // With a rule, a redirect is followed only to an address the rule
+    // accepts, at most MaxRedirects times; any other ends the request with
+    // a cancelled error. Without one, the network layer's own policy holds.
+    using RedirectRule = std::function<bool(const QUrl&)>;
+    void setRedirectRule(RedirectRule rule) { m_redirectRule = std::move(rule); }
+    static constexpr int MaxRedirects = 5;
 
 signals:
     void sslErrors();
@@ -82,9 +98,12 @@ private:
     void addTimeout(QNetworkReply* reply, std::chrono::milliseconds timeout);
     void onCertificateErrorDetected(QNetworkReply* reply);
     void checkForReset(QNetworkReply* reply);
+    void guardAnswer(QNetworkReply* reply);
 
     QNetworkAccessManager* m_manager = nullptr;
     QString m_userAgent;
+    qint64 m_answerSizeLimit = 0;
+    RedirectRule m_redirectRule;
 };
 
 } // namespace velomira::network

@@ -1,5 +1,6 @@
 #include "network/networkreply.h"
 
+#include "network/networkaccessmanager.h"
 #include "util/logging.h"
 
 #include <QJsonParseError>
@@ -7,6 +8,38 @@
 #include <QTimer>
 
 namespace velomira::network {
+
+QJsonDocument parseServiceJson(const QByteArray& body, QJsonParseError* error)
+{
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (qsizetype i = 0; i < body.size(); ++i) {
+        const char c = body.at(i);
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            if (++depth > MaxJsonDepth) {
+                qCWarning(lcNet) << "Answer nested deeper than" << MaxJsonDepth << "levels -- refused";
+                if (error) {
+                    error->error = QJsonParseError::DeepNesting;
+                    error->offset = int(i);
+                }
+                return {};
+            }
+        } else if (c == '}' || c == ']') {
+            --depth;
+        }
+    }
+    return QJsonDocument::fromJson(body, error);
+}
 
 NetworkReply::NetworkReply(QNetworkReply* reply)
     : m_reply(reply)
@@ -50,7 +83,8 @@ void NetworkReply::onFinished()
         return;
     m_totalMs = m_clock.elapsed();
     m_statusCode = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const bool success = m_reply->error() == QNetworkReply::NoError && (statusOk() || m_statusCode == 304);
+    const bool success = m_reply->error() == QNetworkReply::NoError && (statusOk() || m_statusCode == 304)
+                         && !NetworkAccessManager::isRefused(m_reply);
     if (success)
         onSuccess();
     else
@@ -92,7 +126,7 @@ QJsonDocument NetworkReply::readJsonContent(QJsonParseError* error)
     const QByteArray body = m_reply->readAll();
     if (body.isEmpty())
         return {};
-    return QJsonDocument::fromJson(body, error);
+    return parseServiceJson(body, error);
 }
 
 QString NetworkReply::timingSummary() const

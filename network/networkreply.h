@@ -10,6 +10,11 @@ class QNetworkReply;
 
 namespace velomira::network {
 
+// Answers of a service nest a few levels deep; one nested deeper is refused
+// before the parser sees it: a null document, with the error DeepNesting.
+constexpr int MaxJsonDepth = 64;
+QJsonDocument parseServiceJson(const QByteArray& body, QJsonParseError* error = nullptr);
+
 // The base of every typed answer: wraps one network reply, decides once when
 // it has finished whether it is a success (no network error and 2xx, or 304),
 // runs onSuccess() or onError() and then emits finished(). If the network
@@ -31,8 +36,9 @@ public:
     QNetworkReply* reply() { return m_reply; }
     const QNetworkReply* reply() const { return m_reply; }
 
-    // Reads the whole remaining body once (from onSuccess()). An empty body
-    // gives a null document and leaves *error untouched.
+    // Reads the whole remaining body once (from onSuccess()) with
+    // parseServiceJson(). An empty body gives a null document and leaves
+    // *error untouched.
     QJsonDocument readJsonContent(QJsonParseError* error = nullptr);
 
     QString timingSummary() const;

@@ -1,6 +1,8 @@
 #include "network/rideservicereplies.h"
 
 #include "model/reallifevideo.h"
+#include "util/jsonnumbers.h"
+#include "util/logging.h"
 
 #include <QJsonArray>
 #include <QJsonParseError>
@@ -8,6 +10,7 @@
 #include <QUrlQuery>
 
 #include <chrono>
+#include <limits>
 
 namespace velomira::network {
 
@@ -26,6 +29,11 @@ QJsonArray arrayOf(const QJsonDocument& document, QLatin1String key)
     return document.isObject() ? document.object().value(key).toArray() : QJsonArray();
 }
 
+int intOf(const QJsonObject& entry, const char* key)
+{
+    return util::json::wholeInt(entry.value(QLatin1String(key)), 0, lcNet, key);
+}
+
 } // namespace
 
 DownloadsServerReply::DownloadsServerReply(QNetworkReply* reply)
@@ -39,7 +47,7 @@ void DownloadsServerReply::onSuccess()
         const QJsonObject entry = value.toObject();
         if (entry.isEmpty())
             continue;
-        m_servers.emplace_back(velomira::model::DownloadRegion(entry.value(QLatin1String("RegionID")).toInt(0)),
+        m_servers.emplace_back(velomira::model::DownloadRegion(intOf(entry, "RegionID")),
                                entry.value(QLatin1String("LocationName")).toString(),
                                entry.value(QLatin1String("LocationURL")).toString());
     }
@@ -95,7 +103,9 @@ void PoiReply::onSuccess()
         m_pointsOfInterest.push_back(PointOfInterest::createWithTypeString(
             entry.value(QLatin1String("type")).toString(), entry.value(QLatin1String("meterMarker")).toDouble(0.0),
             entry.value(QLatin1String("name")).toString(), entry.value(QLatin1String("description")).toString(),
-            std::chrono::seconds(entry.value(QLatin1String("duration")).toInt(0))));
+            std::chrono::seconds(util::json::wholeNumber(entry.value(QLatin1String("duration")), 0,
+                                                         std::numeric_limits<int>::max(), lcNet, "duration")
+                                     .value_or(0))));
     }
 }
 
@@ -107,11 +117,11 @@ ResumeRideReply::ResumeRideReply(const RealLifeVideo& rlv, QNetworkReply* reply)
 
 void ResumeRideReply::onSuccess()
 {
-    const QJsonArray rides = arrayOf(QJsonDocument::fromJson(reply()->readAll()), QLatin1String("Ride"));
+    const QJsonArray rides = arrayOf(readJsonContent(), QLatin1String("Ride"));
     if (rides.isEmpty())
         return;
     const QJsonObject last = rides.first().toObject();
-    if (last.value(QLatin1String("fullride")).toInt(0) > 0)
+    if (intOf(last, "fullride") > 0)
         return;
     const double endDistance = last.value(QLatin1String("EndDistance")).toDouble(-1.0);
     if (m_totalDistance - 100.0 > endDistance) {
@@ -127,10 +137,9 @@ DownloadsReply::DownloadsReply(QNetworkReply* reply)
 
 PreDownload DownloadsReply::parsePreDownloadVideo(const QJsonObject& entry) const
 {
-    return PreDownload(entry.value(QLatin1String("downloadedRideID")).toInt(),
-                       entry.value(QLatin1String("rideID")).toInt(), entry.value(QLatin1String("rideName")).toString(),
-                       entry.value(QLatin1String("videoFileID")).toInt(),
-                       entry.value(QLatin1String("shared")).toInt() > 0,
+    return PreDownload(intOf(entry, "downloadedRideID"), intOf(entry, "rideID"),
+                       entry.value(QLatin1String("rideName")).toString(), intOf(entry, "videoFileID"),
+                       intOf(entry, "shared") > 0,
                        entry.value(QLatin1String("computerID")).toString());
 }
 

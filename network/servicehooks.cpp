@@ -83,7 +83,7 @@ velomira::util::LogUploader::UploadUrlProvider logUploadUrlProvider(VelomiraApiC
                 return;
             }
             QList<QString> urls;
-            const QJsonArray entries = QJsonDocument::fromJson(answer->readAll()).object().value("urls").toArray();
+            const QJsonArray entries = parseServiceJson(answer->readAll()).object().value("urls").toArray();
             for (const QJsonValue& entry : entries) {
                 const QString url = entry.toObject().value(QLatin1String("url")).toString();
                 if (!url.isEmpty())

@@ -1,5 +1,6 @@
 #include "network/videofilereply.h"
 
+#include "util/jsonnumbers.h"
 #include "util/logging.h"
 
 #include <QHostAddress>
@@ -45,7 +46,7 @@ void VideoFileReply::onSuccess()
 
 VideoInformation VideoFileReply::parseAnswer(const VideoInformation& requested, const QByteArray& body)
 {
-    const QJsonDocument doc = QJsonDocument::fromJson(body);
+    const QJsonDocument doc = parseServiceJson(body);
     if (!doc.isObject())
         return {};
     const QJsonArray files = doc.object().value(QLatin1String("videoFile")).toArray();
@@ -54,8 +55,8 @@ VideoInformation VideoFileReply::parseAnswer(const VideoInformation& requested, 
     const QJsonObject file = files.first().toObject();
     const QUrl videoUrl(file.value(QLatin1String("fileName")).toString(), QUrl::TolerantMode);
     const QUrl hashFileUrl(file.value(QLatin1String("HashFileURL")).toString());
-    int resolution = file.value(QLatin1String("resolution")).toInt(0);
-    const int serverId = file.value(QLatin1String("serverID")).toInt(0);
+    int resolution = util::json::wholeInt(file.value(QLatin1String("resolution")), 0, lcNet, "resolution");
+    const int serverId = util::json::wholeInt(file.value(QLatin1String("serverID")), 0, lcNet, "serverID");
     const QString locationName = file.value(QLatin1String("LocationName")).toString();
     const QByteArray key =
         QByteArray::fromHex(file.value(QLatin1String("encryption_key")).toString().toUtf8());

@@ -33,6 +33,9 @@ export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/velomira-ccache}"
 export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=true
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
+# Precompiled headers are made during the build and change the defines and
+# times a file sees; these let ccache keep caching the files that use them.
+export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
 
 if [ ! -f "$build_dir/build.ninja" ]; then
   CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build_dir" -G Ninja \

@@ -5,6 +5,11 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="${BUILD_DIR:-$root/build}"
 bash "$root/scripts/install-deps.sh"
 bash "$root/scripts/test-tools.sh"
-BUILD_DIR="$build_dir" bash "$root/scripts/build.sh"
+# The benchmarks are not built, but their sources are compiled (unoptimised,
+# never linked) so that they keep building.
+if [ -f "$build_dir/CMakeCache.txt" ] && ! grep -q '^VELOMIRA_CHECK_BENCH:BOOL=ON' "$build_dir/CMakeCache.txt"; then
+  cmake -DVELOMIRA_CHECK_BENCH=ON "$build_dir" >/dev/null
+fi
+CMAKE_ARGS="${CMAKE_ARGS:-} -DVELOMIRA_CHECK_BENCH=ON" BUILD_DIR="$build_dir" bash "$root/scripts/build.sh"
 cd "$build_dir"
 ctest --output-on-failure --no-tests=error -j "$(nproc)" "$@"

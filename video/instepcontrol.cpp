@@ -432,7 +432,11 @@ void InStepControl::updateBaseRatio(qint64 nowMs, qint64 target)
 
 void InStepControl::applyRate(double rate)
 {
-    if (std::abs(rate - m_appliedRate) > 0.005) {
+    // Small moves are left out as jitter, but a limit is always reached: a
+    // rate left just below the top one lets the picture fall behind a rider
+    // who needs it, a little more every second.
+    const bool atLimit = (rate == kMaxRate || rate == kMinRate) && rate != m_appliedRate;
+    if (atLimit || std::abs(rate - m_appliedRate) > 0.005) {
         m_host.mediaSetPlaybackRate(rate);
         m_appliedRate = rate;
     }

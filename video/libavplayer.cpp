@@ -1,5 +1,7 @@
 #include "video/libavplayer.h"
 
+#include "video/decodegate.h"
+
 #include "util/logging.h"
 
 #include <QIODevice>
@@ -18,12 +20,19 @@ extern "C" {
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <mutex>
 #include <thread>
+
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 namespace velomira::video {
 
@@ -38,19 +47,12 @@ using Micros = std::chrono::microseconds;
 constexpr qint64 kQueueBytes = 64 * 1024 * 1024;
 constexpr std::size_t kMinQueueFrames = 4;
 constexpr std::size_t kMaxQueueFrames = 24;
-// A picture this late is not load but a stall (the source had no data): the
-// clock starts again from it instead of dropping everything that follows.
+// A picture this late after a read that blocked this long is a stall of the
+// source (no data), not load: the clock starts again from it instead of
+// dropping everything that follows. Late for want of processor time, the
+// clock keeps its place and the decoder catches up by skipping.
 constexpr qint64 kStallUs = 3'000'000;
-// Behind the clock, the decoder does less until it has caught up, because on
-// a starved processor dropping late pictures alone still leaves it short of
-// the rate: first it skips the frames nothing refers to and the deblocking,
-// then every B-frame, and far behind everything but key frames. How far
-// behind is the clock's media time less the newest decoded picture, read
-// before each packet goes in: waiting for the pacer to see a late picture
-// would come a queue and the decoder's frames in flight too late.
-constexpr qint64 kBehindUs = 50'000;
-constexpr qint64 kWellBehindUs = 150'000;
-constexpr qint64 kFarBehindUs = 500'000;
+constexpr qint64 kStalledReadUs = 1'000'000;
 constexpr int kIoBufferBytes = 64 * 1024;
 constexpr qint64 kDefaultFrameUs = 33'333;
 constexpr double kMinRate = 0.01;
@@ -81,15 +83,32 @@ QMediaFormat::VideoCodec videoCodecOf(AVCodecID id)
     }
 }
 
-struct Item
+// Decoding and pacing run above the process's background work (file reading,
+// hashing, thumbnails, the race): a few nice levels up where the system
+// allows it, else at the normal level. Threads the decoder starts (its frame
+// threads) inherit the level.
+void raiseThisThread()
+{
+#ifdef Q_OS_LINUX
+    constexpr int kNiceSteps = 5;
+    const auto tid = id_t(::syscall(SYS_gettid));
+    errno = 0;
+    const int nice = ::getpriority(PRIO_PROCESS, tid);
+    if (errno == 0 && ::setpriority(PRIO_PROCESS, tid, nice - kNiceSteps) != 0)
+        qCDebug(lcVideo) << "LibavPlayer: decoding stays at the normal priority:" << std::strerror(errno);
+#endif
+}
+
+} // namespace
+
+// A decoded frame waiting in a session's queue.
+struct LibavQueuedFrame
 {
     QVideoFrame frame;
     qint64 ptsUs = 0;
     qint64 durUs = 0;
     bool end = false; // no frame: the media ends after the one before
 };
-
-} // namespace
 
 struct LibavSession
 {
@@ -342,7 +361,7 @@ struct LibavSession
         return frame;
     }
 
-    void push(Item item)
+    void push(LibavQueuedFrame item)
     {
         std::lock_guard lock(m);
         if (serial != decodeSerial || seekPending)
@@ -362,7 +381,7 @@ struct LibavSession
             return;
         frame.setStartTime(pts);
         frame.setEndTime(pts + frameUs);
-        push(Item{std::move(frame), pts, frameUs, false});
+        push(LibavQueuedFrame{std::move(frame), pts, frameUs, false});
     }
 
     // Frames before the place asked for are decoded but not shown; the last
@@ -372,6 +391,7 @@ struct LibavSession
         while (!abort && avcodec_receive_frame(ctx, f) == 0) {
             const int64_t ts = f->best_effort_timestamp != AV_NOPTS_VALUE ? f->best_effort_timestamp : f->pts;
             const qint64 pts = ts != AV_NOPTS_VALUE ? timeUs(ts) : lastPtsUs + frameUs;
+            measureDelay(pts);
             if (discardBeforeUs > 0 && pts + frameUs / 2 <= discardBeforeUs) {
                 lastPtsUs = pts;
                 av_frame_unref(skipped);
@@ -389,7 +409,8 @@ struct LibavSession
         if (av_seek_frame(fmt, streamIndex, ts, AVSEEK_FLAG_BACKWARD) < 0)
             avformat_seek_file(fmt, streamIndex, INT64_MIN, ts, ts, 0);
         avcodec_flush_buffers(ctx);
-        keyOnly = false;
+        gate.reset();
+        sentAt.clear();
         discardBeforeUs = us;
         pushedSinceSeek = false;
         lastPtsUs = us - frameUs;
@@ -401,38 +422,61 @@ struct LibavSession
         return anchorUs + qint64(double(std::chrono::duration_cast<Micros>(now - anchorWall).count()) * rate);
     }
 
-    void chooseSkipping(const AVPacket* packet)
+    // How long a packet takes to come out of the decoder as a picture: frame
+    // threads keep several in flight, and a busy processor adds its share.
+    void measureDelay(qint64 pts)
     {
-        qint64 late = 0;
-        qint64 keyLate = 0;
+        const auto now = Clock::now();
+        for (auto it = sentAt.begin(); it != sentAt.end(); ++it) {
+            if (it->first != pts)
+                continue;
+            const double delay = double(std::chrono::duration_cast<Micros>(now - it->second).count());
+            decodeDelayUs = decodeDelayUs <= 0.0 ? delay : 0.9 * decodeDelayUs + 0.1 * delay;
+            sentAt.erase(it);
+            break;
+        }
+        // Packets whose picture never came (dropped inside the decoder).
+        while (sentAt.size() > 64 || (!sentAt.empty() && now - sentAt.front().second > std::chrono::seconds(2)))
+            sentAt.pop_front();
+    }
+
+    // Whether a packet of the video goes to the decoder; dropped ones count
+    // as dropped pictures. When a packet's picture will come out is its time
+    // plus the decoder's own delay, measured as it goes.
+    bool admitPacket(const AVPacket* packet)
+    {
+        DecodeGate::Packet next;
+        next.timed = packet->pts != AV_NOPTS_VALUE;
+        next.ptsUs = next.timed ? timeUs(packet->pts) : 0;
+        next.key = packet->flags & AV_PKT_FLAG_KEY;
+        bool running = false;
+        qint64 behind = 0;
+        qint64 packetLate = 0;
         {
             std::lock_guard lock(m);
             // Not while decoding up to a place asked for (those frames are
             // needed), nor for a picture to be shown at once.
-            if (playing && !showNext && discardBeforeUs <= lastPtsUs) {
+            running = playing && !showNext && discardBeforeUs <= lastPtsUs;
+            if (running) {
                 const qint64 clock = clockUs(Clock::now());
-                late = clock - lastPtsUs;
-                if (packet->pts != AV_NOPTS_VALUE)
-                    keyLate = clock - timeUs(packet->pts);
+                behind = clock - lastPtsUs;
+                packetLate = clock + qint64(decodeDelayUs * rate) - next.ptsUs;
             }
         }
-        // Key frames only, once started, last until a key frame comes that is
-        // not yet due: leaving in the middle of a group would show frames
-        // built on frames never decoded, and the picture before that key
-        // frame is a whole group older.
-        if (keyOnly && (packet->flags & AV_PKT_FLAG_KEY))
-            keyOnly = keyLate > 0;
-        else if (!keyOnly && late > kFarBehindUs)
-            keyOnly = true;
-        ctx->skip_frame = keyOnly                ? AVDISCARD_NONKEY
-                          : late > kWellBehindUs ? AVDISCARD_BIDIR
-                          : late > kBehindUs     ? AVDISCARD_NONREF
-                                                 : AVDISCARD_DEFAULT;
-        ctx->skip_loop_filter = keyOnly || late > kBehindUs ? AVDISCARD_ALL : AVDISCARD_DEFAULT;
+        if (!gate.admit(next, running, behind, packetLate)) {
+            ++dropped;
+            return false;
+        }
+        ctx->skip_frame = gate.skipNonReferences() ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
+        ctx->skip_loop_filter = gate.skipDeblocking() ? AVDISCARD_ALL : AVDISCARD_DEFAULT;
+        if (next.timed)
+            sentAt.emplace_back(next.ptsUs, Clock::now());
+        return true;
     }
 
     void decodeLoop()
     {
+        raiseThisThread();
         if (openMedia())
             decodeFrames();
         closeMedia();
@@ -462,9 +506,14 @@ struct LibavSession
                     continue;
                 }
             }
+            const auto readStart = Clock::now();
             const int r = av_read_frame(fmt, packet);
             if (abort)
                 break;
+            if (Clock::now() - readStart > Micros(kStalledReadUs)) {
+                std::lock_guard lock(m);
+                sourceStalled = true;
+            }
             // A failed read also sets the end flag of the reader: its error tells them apart.
             const int ioError = fmt->pb ? fmt->pb->error : 0;
             const bool ended = (r == AVERROR_EOF || (fmt->pb && avio_feof(fmt->pb)))
@@ -481,12 +530,11 @@ struct LibavSession
                 if (!pushedSinceSeek && skipped->buf[0])
                     pushFrame(skipped);
                 av_frame_unref(skipped);
-                push(Item{{}, lastPtsUs + frameUs, 0, true});
+                push(LibavQueuedFrame{{}, lastPtsUs + frameUs, 0, true});
                 idle = true;
                 continue;
             }
-            if (packet->stream_index == streamIndex) {
-                chooseSkipping(packet);
+            if (packet->stream_index == streamIndex && admitPacket(packet)) {
                 if (avcodec_send_packet(ctx, packet) >= 0)
                     receiveFrames(f, skipped);
             }
@@ -505,7 +553,7 @@ struct LibavSession
     // Hands the frame at the head of the queue over; the lock is held on entry and exit.
     void present(std::unique_lock<std::mutex>& lock)
     {
-        Item item = std::move(queue.front());
+        LibavQueuedFrame item = std::move(queue.front());
         queue.pop_front();
         decodeWake.notify_all();
         positionUs = item.ptsUs;
@@ -524,13 +572,14 @@ struct LibavSession
 
     void paceLoop()
     {
+        raiseThisThread();
         std::unique_lock lock(m);
         while (!abort) {
             if (queue.empty() || (!playing && !showNext)) {
                 paceWake.wait(lock);
                 continue;
             }
-            const Item& head = queue.front();
+            const LibavQueuedFrame& head = queue.front();
             const auto now = Clock::now();
             if (head.end) {
                 if (showNext) {
@@ -566,9 +615,12 @@ struct LibavSession
                 continue;
             }
             if (std::chrono::duration_cast<Micros>(now - deadline).count() > kStallUs) {
-                anchorWall = now;
-                anchorUs = head.ptsUs;
+                if (sourceStalled) {
+                    anchorWall = now;
+                    anchorUs = head.ptsUs;
+                }
             }
+            sourceStalled = false;
             present(lock);
         }
     }
@@ -589,7 +641,7 @@ struct LibavSession
     quint64 serial = 0;
     bool seekPending = false;
     qint64 seekUs = 0;
-    std::deque<Item> queue;
+    std::deque<LibavQueuedFrame> queue;
     bool playing = false;
     double rate = 1.0;
     bool showNext = true; // the next frame is shown at once (after the load or a seek)
@@ -599,6 +651,7 @@ struct LibavSession
     qint64 shownEndUs = 0;
     QVideoFrame handover;
     bool handoverPosted = false;
+    bool sourceStalled = false; // a read blocked since the last picture shown
 
     std::atomic<qint64> shown{0};
     std::atomic<qint64> dropped{0};
@@ -617,7 +670,9 @@ struct LibavSession
     qint64 discardBeforeUs = 0;
     qint64 lastPtsUs = -kDefaultFrameUs;
     bool pushedSinceSeek = false;
-    bool keyOnly = false;
+    DecodeGate gate;
+    double decodeDelayUs = 0.0;
+    std::deque<std::pair<qint64, Clock::time_point>> sentAt;
 };
 
 namespace {

@@ -20,6 +20,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <limits>
 
 using velomira::model::RealLifeVideo;
 using velomira::model::VideoInformation;
@@ -30,7 +31,7 @@ namespace velomira::video {
 
 namespace {
 
-constexpr qint64 kSegmentBytes = 1048576;
+constexpr qint64 kPredownloadSegmentBytes = 1048576;
 constexpr int kSpeedWindowSeconds = 30;
 constexpr int kTimingSummaryEvery = 100;
 
@@ -275,7 +276,7 @@ qint64 PreDownloader::bytesStillToFetch() const
     qint64 needed = 0;
     for (int n = 0; n < int(_done.size()); ++n) {
         if (!_done[n])
-            needed += functions::segmentSize(n, kSegmentBytes, _remote.size);
+            needed += functions::segmentSize(n, kPredownloadSegmentBytes, _remote.size);
     }
     return needed;
 }
@@ -292,7 +293,9 @@ void PreDownloader::onVideoSegmentHashesReceived()
 
 void PreDownloader::resumeScan()
 {
-    const int count = std::max(0, functions::numberOfSegments(kSegmentBytes, _remote.size));
+    // The size probe gives only sizes whose count fits an int.
+    const int count = int(std::clamp<qint64>(functions::numberOfSegments(kPredownloadSegmentBytes, _remote.size), 0,
+                                             std::numeric_limits<int>::max()));
     _done.assign(count, false);
     const int start = std::clamp(_startSegment, 0, count);
     std::fill(_done.begin(), _done.begin() + start, true);

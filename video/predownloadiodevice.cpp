@@ -2,6 +2,7 @@
 
 #include "util/logging.h"
 #include "video/cryptfileiodevice.h"
+#include "video/videosegmentfunctions.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,7 +28,8 @@ PreDownloadIODevice::~PreDownloadIODevice()
 
 int PreDownloadIODevice::numberOfSegments() const
 {
-    return int((_totalSize + kSegmentSize - 1) / kSegmentSize);
+    // open() refuses a size whose count does not fit an int.
+    return int(functions::numberOfSegments(kSegmentSize, _totalSize));
 }
 
 QString PreDownloadIODevice::segmentFilePath(int segmentNumber) const
@@ -41,7 +43,7 @@ bool PreDownloadIODevice::open(QIODeviceBase::OpenMode mode)
         setErrorString(QStringLiteral("PreDownloadIODevice is read-only"));
         return false;
     }
-    if (_totalSize <= 0) {
+    if (_totalSize <= 0 || !functions::segmentCountFits(kSegmentSize, _totalSize)) {
         setErrorString(QStringLiteral("Video file size unknown; cannot open pre-download device"));
         qCWarning(lcVideo) << "PreDownloadIODevice: fileSize is 0 for" << _videoFileName;
         return false;

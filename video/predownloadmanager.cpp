@@ -9,6 +9,7 @@
 #include "video/predownloader.h"
 #include "video/predownloadprompts.h"
 #include "video/predownloadtovideofileidmover.h"
+#include "video/videosegmentfunctions.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -18,6 +19,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <limits>
 
 using velomira::model::PreDownload;
 using velomira::model::RealLifeVideo;
@@ -28,7 +30,7 @@ namespace velomira::util {
 
 namespace {
 
-constexpr qint64 kSegmentBytes = 1048576;
+constexpr qint64 kManagerSegmentBytes = 1048576;
 constexpr int kAbortWaitRounds = 20;
 constexpr int kAbortWaitRoundMs = 250;
 
@@ -77,14 +79,17 @@ bool PreDownloadManager::belongsToThisComputer(const PreDownload& record) const
 
 int PreDownloadManager::numberOfSegments(const VideoInformation& video)
 {
-    return int(std::max<qint64>(1, (video.fileSize() + kSegmentBytes - 1) / kSegmentBytes));
+    // Counted in 64 bits; a size with more segments than an int numbers can
+    // never be downloaded (the size probe refuses it), so the count stops there.
+    return int(std::clamp<qint64>(velomira::video::functions::numberOfSegments(kManagerSegmentBytes, video.fileSize()), 1,
+                                  std::numeric_limits<int>::max()));
 }
 
 std::chrono::seconds PreDownloadManager::secondsRemaining(int segment, int totalNrOfSegments, int speedKbps)
 {
     if (speedKbps <= 0)
         return std::chrono::seconds(-1);
-    return std::chrono::seconds(qint64(std::max(0, totalNrOfSegments - segment - 1)) * kSegmentBytes
+    return std::chrono::seconds(qint64(std::max(0, totalNrOfSegments - segment - 1)) * kManagerSegmentBytes
                                 / (qint64(speedKbps) * 128));
 }
 
@@ -171,7 +176,9 @@ int PreDownloadManager::countNrOfSegmentsDownloadedInt(const RealLifeVideo&, con
     if (!folder.exists())
         return 0;
     const int n = numberOfSegments(video);
-    std::vector<bool> present(n, false);
+    // The numbers found, not a flag per segment: the count comes from the
+    // catalogue and may be far larger than the folder.
+    std::vector<int> present;
     static const QRegularExpression pattern(QStringLiteral(".*_(\\d+).dat"));
     for (const QString& name : folder.entryList()) {
         const auto match = pattern.match(name);
@@ -180,9 +187,14 @@ int PreDownloadManager::countNrOfSegmentsDownloadedInt(const RealLifeVideo&, con
         bool ok = false;
         const int number = match.captured(1).toInt(&ok);
         if (ok && number >= 0 && number < n)
-            present[number] = true;
+            present.push_back(number);
     }
-    return int(std::find(present.begin(), present.end(), false) - present.begin());
+    std::sort(present.begin(), present.end());
+    present.erase(std::unique(present.begin(), present.end()), present.end());
+    int contiguous = 0;
+    while (contiguous < int(present.size()) && present[size_t(contiguous)] == contiguous)
+        ++contiguous;
+    return contiguous;
 }
 
 bool PreDownloadManager::isDownloadCompleteInt(const RealLifeVideo& rlv, const PreDownload& record) const

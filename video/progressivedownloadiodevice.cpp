@@ -85,7 +85,9 @@ bool ProgressiveDownloadIODevice::active() const
 
 int ProgressiveDownloadIODevice::segmentCount() const
 {
-    return functions::numberOfSegments(_segmentSize, _fileSize.load());
+    // Every size the device takes has a count that fits: open() refuses the
+    // others, and the probe and the stored record give no others.
+    return int(functions::numberOfSegments(_segmentSize, _fileSize.load()));
 }
 
 // ---------------------------------------------------------------- opening
@@ -96,7 +98,7 @@ bool ProgressiveDownloadIODevice::open(QIODeviceBase::OpenMode mode)
         setErrorString(QStringLiteral("ProgressiveDownloadIODevice is read-only"));
         return false;
     }
-    if (_fileSize.load() <= 0 || _segmentSize <= 0) {
+    if (_fileSize.load() <= 0 || _segmentSize <= 0 || !functions::segmentCountFits(_segmentSize, _fileSize.load())) {
         setErrorString(QStringLiteral("Video file size unknown; cannot open progressive device"));
         qCWarning(lcVideo).noquote() << "ProgressiveDownloadIODevice: fileSize/segmentSize invalid for" << address();
         return false;
@@ -214,13 +216,12 @@ void ProgressiveDownloadIODevice::onStoredMetadataRead(const QByteArray& bytes)
         askCdnForSizeAndHashes();
         return;
     }
-    const QJsonObject record = QJsonDocument::fromJson(bytes).object();
-    const qint64 size = record.value(QStringLiteral("size")).toInteger(0);
-    if (size > 0 && _hashChecker->loadSegmentHashes(bytes)
-        && int(_hashChecker->hashes().size()) == functions::numberOfSegments(_segmentSize, size)) {
+    const StoredVideoMetadata stored = readStoredVideoMetadata(bytes, _segmentSize);
+    const qint64 size = stored.size;
+    if (stored.usable && _hashChecker->loadSegmentHashes(bytes)) {
         _storedSize = size;
         _storedHashes = _hashChecker->hashes();
-        _storedEntityTag = record.value(QStringLiteral("etag")).toString();
+        _storedEntityTag = stored.entityTag;
         qCInfo(lcVideo).nospace() << "ProgressiveDownloadIODevice: starting from the stored size " << size << " and "
                                   << _storedHashes.size()
                                   << " hashes -- not waiting on the CDN, checking it in the background";
@@ -232,7 +233,7 @@ void ProgressiveDownloadIODevice::onStoredMetadataRead(const QByteArray& bytes)
         startBackgroundMetadataCheck();
         return;
     }
-    const size_t loaded = _hashChecker->hashes().size();
+    const size_t loaded = stored.hashes.size();
     _hashChecker->clear();
     qCWarning(lcVideo).nospace() << "ProgressiveDownloadIODevice: ignoring the stored size + hashes for " << address()
                                  << " (size " << size << ", " << loaded << " hashes) -- asking the CDN";
@@ -333,8 +334,8 @@ void ProgressiveDownloadIODevice::storeMetadata(qint64 size, const std::vector<Q
 {
     if (_closing)
         return;
-    const int count = functions::numberOfSegments(_segmentSize, size);
-    if (int(hashes.size()) != count) {
+    const qint64 count = functions::numberOfSegments(_segmentSize, size);
+    if (!functions::hashCountMatches(qint64(hashes.size()), _segmentSize, size)) {
         qCWarning(lcVideo).nospace() << "ProgressiveDownloadIODevice: not storing size + hashes for " << address()
                                      << " -- " << hashes.size() << " hashes for " << count << " segments of " << size
                                      << " bytes";

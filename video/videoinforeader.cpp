@@ -1,5 +1,6 @@
 #include "video/videoinforeader.h"
 
+#include "util/jsonnumbers.h"
 #include "util/logging.h"
 
 #include <QDateTime>
@@ -24,6 +25,7 @@ extern "C" {
 }
 
 #include <cmath>
+#include <limits>
 
 namespace velomira::video {
 
@@ -68,8 +70,14 @@ void loadList(UnreadableList& list)
     const QJsonObject entries = QJsonDocument::fromJson(file.readAll()).object().value(QLatin1String("entries")).toObject();
     for (auto it = entries.begin(); it != entries.end(); ++it) {
         const QJsonObject e = it.value().toObject();
-        list.entries.insert(it.key(), UnreadableEntry{qint64(e.value(QLatin1String("size")).toDouble(0)),
-                                                      qint64(e.value(QLatin1String("mtime")).toDouble(0))});
+        // A number past 64 bits reads as 0, which no file on disk matches.
+        const auto number = [&e](const char* key) {
+            return velomira::util::json::truncatedNumber(e.value(QLatin1String(key)),
+                                                         std::numeric_limits<qint64>::min(),
+                                                         std::numeric_limits<qint64>::max(), lcImport, key)
+                .value_or(0);
+        };
+        list.entries.insert(it.key(), UnreadableEntry{number("size"), number("mtime")});
     }
 }
 
@@ -185,9 +193,11 @@ VideoInfoReader::VideoInfoReader(QObject* parent)
 
 qint64 VideoInfoReader::frameCountFor(double frameRate, qint64 durationMs)
 {
-    if (frameRate <= 0 || durationMs <= 0)
+    if (!(frameRate > 0) || durationMs <= 0)
         return -1;
-    return qint64(std::trunc(double(durationMs) / 1000.0 * frameRate));
+    const double frames = std::trunc(double(durationMs) / 1000.0 * frameRate);
+    // A broken header's rate can give more frames than 64 bits count: unknown.
+    return frames < 9223372036854775808.0 ? qint64(frames) : -1;
 }
 
 VideoInformation VideoInfoReader::lookup(const QUrl& url)

@@ -15,7 +15,7 @@ namespace {
 
 constexpr auto kSendTimeAttribute = QNetworkRequest::Attribute(QNetworkRequest::User + 1);
 
-QString withoutQuery(const QUrl& url)
+QString downloadUrlWithoutQuery(const QUrl& url)
 {
     return url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
 }
@@ -63,7 +63,7 @@ VideoSegmentDownloadReply::VideoSegmentDownloadReply(const QUrl& videoUrl, int s
     _stallTimer.setInterval(stallTimeout);
     connect(&_stallTimer, &QTimer::timeout, this, [this] {
         if (auto* r = this->reply(); r && r->isRunning()) {
-            qCWarning(lcVideo) << "Segment" << _segmentNumber << "of" << withoutQuery(_videoUrl) << "moved no data for"
+            qCWarning(lcVideo) << "Segment" << _segmentNumber << "of" << downloadUrlWithoutQuery(_videoUrl) << "moved no data for"
                                << _stallTimer.interval() << "ms -- giving up on this request";
             r->abort();
         }
@@ -142,16 +142,16 @@ void RemoteVideoInformationReply::onSuccess()
         return;
     const QString header = QString::fromUtf8(r->rawHeader("Content-Range"));
     const qint64 size = parseContentRangeHeader(header);
-    if (size < 1) {
+    if (size < 1 || !functions::segmentCountFits(1048576, size)) {
         qCWarning(lcVideo, "Remote video size could not be determined for %s (Content-Range: '%s')",
-                  qPrintable(withoutQuery(_videoUrl)), qPrintable(header));
+                  qPrintable(downloadUrlWithoutQuery(_videoUrl)), qPrintable(header));
         _information.size = 0;
         _information.numberOfSegments = 0;
         return;
     }
     _information.valid = true;
     _information.size = size;
-    _information.numberOfSegments = functions::numberOfSegments(1048576, size);
+    _information.numberOfSegments = int(functions::numberOfSegments(1048576, size));
     _information.entityTag = QString::fromUtf8(r->rawHeader("ETag"));
 }
 

@@ -10,6 +10,13 @@ qint64 segmentNumberForPosition(qint64 position, qint64 segmentSize);
 qint64 offsetInSegment(qint64 position, qint64 segmentSize);
 // The last segment holds the remainder; any other number gets the full size.
 qint64 segmentSize(int segmentNumber, qint64 segmentSize, qint64 totalSize);
-int numberOfSegments(qint64 segmentSize, qint64 totalSize);
+// Counted in 64 bits, so no size wraps the count.
+qint64 numberOfSegments(qint64 segmentSize, qint64 totalSize);
+// Segment numbers are ints: a file with more segments than that cannot be
+// read by segments, and its size is refused.
+bool segmentCountFits(qint64 segmentSize, qint64 totalSize);
+// A list of hashCount digests describes a file of totalSize: one digest per
+// segment, of a positive size whose segments can be numbered.
+bool hashCountMatches(qint64 hashCount, qint64 segmentSize, qint64 totalSize);
 
 } // namespace velomira::video::functions

@@ -4,6 +4,7 @@
 #include "util/errorreport.h"
 #include "util/logging.h"
 #include "video/cachefilenames.h"
+#include "video/videosegmentfunctions.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,7 +22,7 @@ namespace velomira::video {
 
 namespace {
 
-QString withoutQuery(const QUrl& url)
+QString hashUrlWithoutQuery(const QUrl& url)
 {
     return url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
 }
@@ -44,6 +45,18 @@ bool parseHashDocument(const QByteArray& document, std::vector<QString>& hashes,
     for (const QJsonValue& value : array)
         hashes.push_back(value.toString());
     return true;
+}
+
+StoredVideoMetadata readStoredVideoMetadata(const QByteArray& record, qint64 segmentSize)
+{
+    StoredVideoMetadata stored;
+    if (!parseHashDocument(record, stored.hashes))
+        return stored;
+    const QJsonObject object = QJsonDocument::fromJson(record).object();
+    stored.size = object.value(QStringLiteral("size")).toInteger(0);
+    stored.entityTag = object.value(QStringLiteral("etag")).toString();
+    stored.usable = functions::hashCountMatches(qint64(stored.hashes.size()), segmentSize, stored.size);
+    return stored;
 }
 
 VideoSegmentHashChecker::VideoSegmentHashChecker(velomira::network::NetworkAccessManager& manager, QObject* parent)
@@ -85,7 +98,7 @@ void VideoSegmentHashChecker::fetchSegmentHashes(const QUrl& videoUrl, const QUr
                                                  const QString& jsonHashPath)
 {
     ++_attempts;
-    qCDebug(lcVideo) << "Download hashes for video from" << withoutQuery(hashesUrl);
+    qCDebug(lcVideo) << "Download hashes for video from" << hashUrlWithoutQuery(hashesUrl);
     QNetworkRequest request(hashesUrl);
     QNetworkReply* reply = _manager.get(request, 0);
     const int generation = _generation;
@@ -116,12 +129,12 @@ void VideoSegmentHashChecker::fetchSegmentHashes(const QUrl& videoUrl, const QUr
                           .arg(reply->errorString())
                     : QStringLiteral("HTTP 200 with an empty body");
                 qCWarning(lcVideo).noquote() << "VideoSegmentHashChecker: " + _failureReason + " for "
-                        + withoutQuery(hashesUrl);
+                        + hashUrlWithoutQuery(hashesUrl);
             }
         } else {
             _failureReason = QStringLiteral("HTTP %1").arg(status.toInt());
             qCWarning(lcVideo, "Error downloading hashes for video %s, error was %d",
-                      qPrintable(withoutQuery(videoUrl)), status.toInt());
+                      qPrintable(hashUrlWithoutQuery(videoUrl)), status.toInt());
         }
         finishOrRetry(videoUrl, hashesUrl, jsonHashPath);
     });
@@ -133,7 +146,7 @@ void VideoSegmentHashChecker::fetchSegmentHashes(const QUrl& videoUrl, const QUr
             return;
         _failureReason = QStringLiteral("reply destroyed before finishing (QNAM recreated mid-flight)");
         qCWarning(lcVideo) << "VideoSegmentHashChecker: hash reply destroyed before finishing for"
-                           << withoutQuery(videoUrl);
+                           << hashUrlWithoutQuery(videoUrl);
         finishOrRetry(videoUrl, hashesUrl, jsonHashPath);
     });
 }
@@ -149,7 +162,7 @@ void VideoSegmentHashChecker::finishOrRetry(const QUrl& videoUrl, const QUrl& ha
                                                    "retrying in %4ms")
                                         .arg(_attempts)
                                         .arg(kMaxAttempts)
-                                        .arg(withoutQuery(videoUrl))
+                                        .arg(hashUrlWithoutQuery(videoUrl))
                                         .arg(kRetryDelayMs);
     const int generation = _generation;
     QTimer::singleShot(kRetryDelayMs, this, [=, this] {
@@ -165,7 +178,7 @@ bool VideoSegmentHashChecker::handleHashDocument(const QByteArray& document, con
     if (!parseHashDocument(document, hashes, &error)) {
         velomira::util::reportError(velomira::util::Cache,
                                     QStringLiteral("Hash JSON parse failed for %1: %2 (bytes=%3)")
-                                        .arg(withoutQuery(videoUrl), error)
+                                        .arg(hashUrlWithoutQuery(videoUrl), error)
                                         .arg(document.size()),
                                     Q_FUNC_INFO, __LINE__, 1);
         return false;
@@ -182,7 +195,7 @@ void VideoSegmentHashChecker::warnIfNoHashes(const QUrl& videoUrl) const
         velomira::util::Cache,
         QStringLiteral("Segment hash fetch FAILED for %1 after %2 attempts (last: %3) — integrity checking is "
                        "DISABLED for this ride")
-            .arg(withoutQuery(videoUrl))
+            .arg(hashUrlWithoutQuery(videoUrl))
             .arg(kMaxAttempts)
             .arg(_failureReason.isNull() ? QStringLiteral("no reason recorded") : _failureReason),
         Q_FUNC_INFO, __LINE__, 1);

@@ -63,4 +63,16 @@ private:
 // an empty one); false when the bytes are not a JSON object.
 bool parseHashDocument(const QByteArray& document, std::vector<QString>& hashes, QString* error = nullptr);
 
+// A video's size and digests as stored beside the segment cache: a hash
+// document with "size" (bytes) and "etag" besides "hashes".
+struct StoredVideoMetadata
+{
+    qint64 size = 0; // 0 when missing or not a whole 64-bit number
+    std::vector<QString> hashes;
+    QString entityTag;
+    // One digest per segment of a positive size whose segments can be numbered.
+    bool usable = false;
+};
+StoredVideoMetadata readStoredVideoMetadata(const QByteArray& record, qint64 segmentSize);
+
 } // namespace velomira::video

@@ -1,6 +1,7 @@
 // Ride-file reading, each figure beside a baseline from the same run so the
-// ratio holds on a busy machine: a four-hour GPX track, as text and as a file streamed from disk,
-// against a bare QXmlStreamReader scan of the same text or file, 300 sealed control files opened
+// ratio holds on a busy machine: GPX tracks of 1, 4 and 16 hours, as text and as a file streamed
+// from disk, against a bare QXmlStreamReader scan of the same text or file (and whether an hour of
+// a long track costs what an hour of a short one does), 300 sealed control files opened
 // and built into rides against bare secretbox opening of the same bytes, and
 // a Tacx ride (RLV with its program) against reading the same two files.
 #include "bench/support/benchratio.h"
@@ -19,6 +20,8 @@
 #include <sodium.h>
 
 #include <cmath>
+#include <map>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -33,34 +36,48 @@ using namespace velomira;
 
 namespace {
 
-constexpr int kGpxSeconds = 4 * 3600;
+constexpr int kGpxHours[] = {1, 4, 16};
 constexpr int kControlFiles = 300;
 constexpr int kControlFileSeconds = 1800;
 
 // A winding climb at 1 Hz, about 8 m per second.
-const QString& longGpx()
+QString makeGpx(int seconds)
 {
-    static const QString text = [] {
-        QString gpx;
-        gpx.reserve(kGpxSeconds * 140);
-        gpx += QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                              "<gpx version=\"1.1\" creator=\"bench\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
-                              "<trk><trkseg>\n");
-        const QDateTime start(QDate(2024, 5, 1), QTime(8, 0), Qt::UTC);
-        for (int i = 0; i < kGpxSeconds; ++i) {
-            const double lat = 45.0 + i * 0.00006;
-            const double lon = 6.0 + 0.001 * std::sin(i / 120.0);
-            const double ele = 700.0 + i * 0.05 + 3.0 * std::sin(i / 30.0);
-            gpx += QStringLiteral("<trkpt lat=\"%1\" lon=\"%2\"><ele>%3</ele><time>%4</time></trkpt>\n")
-                       .arg(lat, 0, 'f', 7)
-                       .arg(lon, 0, 'f', 7)
-                       .arg(ele, 0, 'f', 1)
-                       .arg(start.addSecs(i).toString(Qt::ISODate));
-        }
-        gpx += QStringLiteral("</trkseg></trk>\n</gpx>\n");
-        return gpx;
-    }();
+    QString gpx;
+    gpx.reserve(seconds * 140);
+    gpx += QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                          "<gpx version=\"1.1\" creator=\"bench\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
+                          "<trk><trkseg>\n");
+    const QDateTime start(QDate(2024, 5, 1), QTime(8, 0), Qt::UTC);
+    for (int i = 0; i < seconds; ++i) {
+        const double lat = 45.0 + i * 0.00006;
+        const double lon = 6.0 + 0.001 * std::sin(i / 120.0);
+        const double ele = 700.0 + i * 0.05 + 3.0 * std::sin(i / 30.0);
+        gpx += QStringLiteral("<trkpt lat=\"%1\" lon=\"%2\"><ele>%3</ele><time>%4</time></trkpt>\n")
+                   .arg(lat, 0, 'f', 7)
+                   .arg(lon, 0, 'f', 7)
+                   .arg(ele, 0, 'f', 1)
+                   .arg(start.addSecs(i).toString(Qt::ISODate));
+    }
+    gpx += QStringLiteral("</trkseg></trk>\n</gpx>\n");
+    return gpx;
+}
+
+const QString& gpxText(int hours)
+{
+    static std::map<int, QString> texts;
+    QString& text = texts[hours];
+    if (text.isEmpty())
+        text = makeGpx(hours * 3600);
     return text;
+}
+
+void gpxHours(benchmark::internal::Benchmark* b)
+{
+    b->ArgName("hours");
+    for (int hours : kGpxHours)
+        b->Arg(hours);
+    b->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 }
 
 importer::ControlFileKeyPieces benchPieces()
@@ -120,9 +137,10 @@ qint64 countTokens(QXmlStreamReader& reader)
     return tokens;
 }
 
-void BM_GpxParseFourHours(benchmark::State& state)
+void BM_GpxParse(benchmark::State& state)
 {
-    const QString& text = longGpx();
+    const int hours = int(state.range(0));
+    const QString& text = gpxText(hours);
     const importer::GpxFileParser parser({}, {});
     const std::vector<VideoInformation> video{VideoInformation::createForLocalVideo(QUrl(), 30.0, 0)};
     const RealLifeVideoDetails details(QStringLiteral("bench.gpx"), QStringLiteral("bench"), QString(),
@@ -133,20 +151,21 @@ void BM_GpxParseFourHours(benchmark::State& state)
             state.SkipWithError("GPX did not give a ride");
         benchmark::DoNotOptimize(ride.positions().size());
     }
-    state.SetItemsProcessed(state.iterations() * kGpxSeconds);
+    state.SetItemsProcessed(state.iterations() * hours * 3600);
 }
-BENCHMARK(BM_GpxParseFourHours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GpxParse)->Apply(gpxHours);
 
 void BM_GpxBareXmlScan(benchmark::State& state)
 {
-    const QString& text = longGpx();
+    const int hours = int(state.range(0));
+    const QString& text = gpxText(hours);
     for (auto _ : state) {
         QXmlStreamReader reader(text);
         benchmark::DoNotOptimize(countTokens(reader));
     }
-    state.SetItemsProcessed(state.iterations() * kGpxSeconds);
+    state.SetItemsProcessed(state.iterations() * hours * 3600);
 }
-BENCHMARK(BM_GpxBareXmlScan)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GpxBareXmlScan)->Apply(gpxHours);
 
 // The same track as a file beside its video, read as the local ride import reads it: streamed
 // from the file rather than held whole as text.
@@ -155,26 +174,30 @@ struct GpxOnDisk
     QTemporaryDir dir;
     QUrl gpx;
     QUrl video;
-    GpxOnDisk()
+    explicit GpxOnDisk(int hours)
     {
         gpx = QUrl::fromLocalFile(dir.filePath(QStringLiteral("bench.gpx")));
         video = QUrl::fromLocalFile(dir.filePath(QStringLiteral("bench.mp4")));
         QFile file(gpx.toLocalFile());
         file.open(QIODevice::WriteOnly);
-        file.write(longGpx().toUtf8());
+        file.write(gpxText(hours).toUtf8());
         QFile(video.toLocalFile()).open(QIODevice::WriteOnly);
     }
 };
 
-const GpxOnDisk& gpxOnDisk()
+const GpxOnDisk& gpxOnDisk(int hours)
 {
-    static const GpxOnDisk files;
-    return files;
+    static std::map<int, std::unique_ptr<GpxOnDisk>> files;
+    auto& file = files[hours];
+    if (!file)
+        file = std::make_unique<GpxOnDisk>(hours);
+    return *file;
 }
 
-void BM_GpxFileFourHours(benchmark::State& state)
+void BM_GpxFile(benchmark::State& state)
 {
-    const GpxOnDisk& files = gpxOnDisk();
+    const int hours = int(state.range(0));
+    const GpxOnDisk& files = gpxOnDisk(hours);
     const importer::GpxFileParser parser(
         {files.video}, [](const QUrl& url) { return VideoInformation::createForLocalVideo(url, 30.0, 0); });
     for (auto _ : state) {
@@ -183,22 +206,23 @@ void BM_GpxFileFourHours(benchmark::State& state)
             state.SkipWithError("GPX file did not give a ride");
         benchmark::DoNotOptimize(ride.positions().size());
     }
-    state.SetItemsProcessed(state.iterations() * kGpxSeconds);
+    state.SetItemsProcessed(state.iterations() * hours * 3600);
 }
-BENCHMARK(BM_GpxFileFourHours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GpxFile)->Apply(gpxHours);
 
 void BM_GpxBareFileScan(benchmark::State& state)
 {
-    const GpxOnDisk& files = gpxOnDisk();
+    const int hours = int(state.range(0));
+    const GpxOnDisk& files = gpxOnDisk(hours);
     for (auto _ : state) {
         QFile file(files.gpx.toLocalFile());
         file.open(QIODevice::ReadOnly);
         QXmlStreamReader reader(&file);
         benchmark::DoNotOptimize(countTokens(reader));
     }
-    state.SetItemsProcessed(state.iterations() * kGpxSeconds);
+    state.SetItemsProcessed(state.iterations() * hours * 3600);
 }
-BENCHMARK(BM_GpxBareFileScan)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GpxBareFileScan)->Apply(gpxHours);
 
 void BM_ControlFilesOpenAndParse(benchmark::State& state)
 {
@@ -374,10 +398,17 @@ int main(int argc, char** argv)
         return 1;
     if (sodium_init() < 0)
         return 1;
-    velomira::bench::RatioReporter reporter({{"BM_GpxParseFourHours", "BM_GpxBareXmlScan"},
-                                             {"BM_GpxFileFourHours", "BM_GpxBareFileScan"},
+    velomira::bench::RatioReporter reporter({{"BM_GpxParse/hours:1", "BM_GpxBareXmlScan/hours:1"},
+                                             {"BM_GpxParse/hours:16", "BM_GpxBareXmlScan/hours:16"},
+                                             {"BM_GpxFile/hours:1", "BM_GpxBareFileScan/hours:1"},
+                                             {"BM_GpxFile/hours:16", "BM_GpxBareFileScan/hours:16"},
                                              {"BM_ControlFilesOpenAndParse", "BM_ControlFilesBareSecretboxOpen"},
                                              {"BM_RlvParseHour", "BM_RlvBareFileRead"}});
+    // An hour of a 16-hour track against an hour of a 1-hour one, each over its bare scan.
+    reporter.addGrowth({"BM_GpxParse/hours:16", "BM_GpxBareXmlScan/hours:16", "BM_GpxParse/hours:1",
+                        "BM_GpxBareXmlScan/hours:1"});
+    reporter.addGrowth({"BM_GpxFile/hours:16", "BM_GpxBareFileScan/hours:16", "BM_GpxFile/hours:1",
+                        "BM_GpxBareFileScan/hours:1"});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

@@ -7,12 +7,13 @@
 // The hour is twelve five-minute blocks, each at one rate, reached by a ramp
 // of at most 0.2 rate per second (a hard sprint). All ramps are ridden in
 // real time, where the control has to follow; each block's steady part is
-// shortened to VELOMIRA_DRIFT_STEADY_SECONDS (6 s by default; 15 s at the
-// top rate), since at a steady rate below 2.0 the control trims any drift
+// shortened to VELOMIRA_DRIFT_STEADY_SECONDS (6 s by default; 15 s at rates
+// 1.0 and 2.0), since at a steady rate below 2.0 the control trims any drift
 // away. At rate 2.0 it cannot (the rate is capped there): a player short of
-// its rate drifts for the whole block, so the gap's growth in the steady
-// part at 2.0 is fitted and reported for a five-minute block as well.
+// its rate drifts for the whole block. The gap's growth in the steady parts
+// at 1.0 and at 2.0 is fitted and reported for a five-minute block.
 // Steady parts of 300 s less the ramp ride the whole hour, on a film as long.
+// Five repetitions of each; the aggregates give their median.
 // VELOMIRA_DRIFT_TRIM_LOG names a file to keep the in-step control's log in.
 #include "bench/video/ridefilm.h"
 #include "model/course.h"
@@ -81,9 +82,11 @@ std::vector<Piece> rideProfile()
     double rate = 0.0;
     for (double next : kBlockRates) {
         pieces.push_back({std::abs(next - rate) / kRampPerSecond, rate, next});
-        // The top rate is where a player short of its rate drifts for good:
-        // it is held long enough to measure how fast the gap grows there.
-        pieces.push_back({next >= 2.0 ? std::max(15.0, steadySeconds()) : steadySeconds(), next, next});
+        // The top rate is where a player short of its rate drifts for good,
+        // and 1.0 the rate of most riding: both are held long enough to
+        // measure how fast the gap grows there.
+        const bool measured = next >= 2.0 || next == 1.0;
+        pieces.push_back({measured ? std::max(15.0, steadySeconds()) : steadySeconds(), next, next});
         rate = next;
     }
     return pieces;
@@ -115,6 +118,9 @@ struct GapSlope
         const double d = n * stt - st * st;
         return n > 10 && d > 0 ? 60.0 * (n * stg - st * sg) / d : 0.0;
     }
+    // How fast the gap widens, whichever side the picture is on; negative
+    // while the control closes it.
+    double wideningMsPerMinute() const { return sg >= 0.0 ? msPerMinute() : -msPerMinute(); }
 };
 
 // Where the rider is, in film frames, t seconds into the ride.
@@ -169,7 +175,8 @@ void BM_Drift(benchmark::State& state)
     double maxGapAtTopMs = 0.0;
     double sumGapMs = 0.0;
     qint64 samples = 0;
-    double topSlope = 0.0;
+    double topSlope = -1e9;
+    double filmedSlope = -1e9;
     for (auto _ : state) {
         std::vector<GapSlope> slopes(pieces.size());
         std::optional<CpuLoad> load;
@@ -236,20 +243,34 @@ void BM_Drift(benchmark::State& state)
             QFile::remove(keep);
             QFile::copy(scratch.filePath(QStringLiteral("rate-trim.csv")), keep);
         }
-        for (std::size_t i = 0; i < pieces.size(); ++i)
-            if (pieces[i].from >= 2.0 && pieces[i].to >= 2.0)
-                topSlope = std::max(topSlope, std::abs(slopes[i].msPerMinute()));
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            if (pieces[i].from != pieces[i].to)
+                continue;
+            if (pieces[i].from >= 2.0)
+                topSlope = std::max(topSlope, slopes[i].wideningMsPerMinute());
+            else if (pieces[i].from == 1.0)
+                filmedSlope = std::max(filmedSlope, slopes[i].wideningMsPerMinute());
+        }
     }
     state.counters["max_gap_ms"] = maxGapMs;
     state.counters["max_gap_at_2x_ms"] = maxGapAtTopMs;
-    // How much a whole five-minute block at rate 2.0 would add to the gap.
+    // How much a whole five-minute block at rate 2.0 or 1.0 would add to the
+    // gap (the worst block at that rate; below 0 the gap closes there).
     state.counters["gap_growth_at_2x_ms_per_5min"] = 5.0 * topSlope;
+    state.counters["gap_growth_at_1x_ms_per_5min"] = 5.0 * filmedSlope;
     state.counters["mean_gap_ms"] = samples > 0 ? sumGapMs / double(samples) : 0.0;
     state.counters["load_threads"] = loaded ? CpuLoad::defaultThreads() : 0;
     state.counters["ride_s"] = rideSeconds;
 }
 
-BENCHMARK(BM_Drift)->ArgName("load")->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_Drift)
+    ->ArgName("load")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 
 } // namespace
 

@@ -4,7 +4,9 @@
 // the same load, in the same run (the baseline). Reports, separately, the
 // steady pictures per second and media seconds per wall second at rates 1.0
 // and 2.0, without and with busy threads beside the player, and the time to
-// the first picture.
+// the first picture. Each steady case runs five times: the summary gives the
+// median and the worst repetition, since a player that holds its rate only
+// most of the time still leaves the rider behind.
 #include "bench/video/ridefilm.h"
 #include "video/libavplayer.h"
 
@@ -17,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -78,10 +81,17 @@ qint64 droppedBy<LibavPlayer>(const LibavPlayer& player)
     return player.framesDropped();
 }
 
-std::map<std::string, double>& summary()
+std::map<std::string, std::vector<double>>& summary()
 {
-    static std::map<std::string, double> lines;
+    static std::map<std::string, std::vector<double>> lines;
     return lines;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n == 0 ? 0.0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
 }
 
 struct Sample
@@ -171,8 +181,8 @@ void BM_Steady(benchmark::State& state)
     state.counters["load_threads"] = loaded ? CpuLoad::defaultThreads() : 0;
     char key[96];
     std::snprintf(key, sizeof key, "%-3s rate %.1f %-9s", nameOf<Player>(), rate, loaded ? "with load" : "idle");
-    summary()[std::string(key) + " media %"] = 100.0 * mediaPerWall / rate;
-    summary()[std::string(key) + " fps    "] = fps;
+    summary()[std::string(key) + " media %"].push_back(100.0 * mediaPerWall / rate);
+    summary()[std::string(key) + " fps    "].push_back(fps);
 }
 
 template<typename Player>
@@ -211,7 +221,8 @@ void steadyArguments(benchmark::internal::Benchmark* b)
     for (int load : {0, 1})
         for (int rate : {10, 20})
             b->Args({rate, load});
-    b->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+    b->Iterations(1)->Repetitions(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+    b->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
 }
 
 BENCHMARK_TEMPLATE(BM_FirstPicture, QMediaPlayer)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -232,9 +243,11 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (!summary().empty())
-        std::printf("\nPer cent of the film's rate at the rate asked for (%.0f fps film; load: %d busy threads):\n",
+        std::printf("\nPer cent of the film's rate at the rate asked for (%.0f fps film; load: %d busy threads), "
+                    "median and worst of the repetitions:\n",
                     kFilmFps, CpuLoad::defaultThreads());
-    for (const auto& [key, value] : summary())
-        std::printf("  %s %.2f\n", key.c_str(), value);
+    for (const auto& [key, values] : summary())
+        std::printf("  %s %7.2f %7.2f\n", key.c_str(), median(values),
+                    values.empty() ? 0.0 : *std::min_element(values.begin(), values.end()));
     return 0;
 }

@@ -35,6 +35,21 @@ QString filmPath(const QString& name)
     return QDir(QCoreApplication::applicationDirPath()).filePath(name);
 }
 
+// The base repeated without encoding again up to the length asked for.
+QString repeated(const QString& base, const QString& name, int seconds)
+{
+    const QString film = filmPath(name);
+    if (QFile::exists(film))
+        return film;
+    const int repeats = std::max(0, int(std::ceil(double(seconds) / kBaseSeconds)) - 1);
+    if (!runFfmpeg({QStringLiteral("-stream_loop"), QString::number(repeats), QStringLiteral("-i"), base,
+                    QStringLiteral("-t"), QString::number(seconds), QStringLiteral("-c"), QStringLiteral("copy"),
+                    QStringLiteral("-movflags"), QStringLiteral("+faststart")},
+                   film))
+        return {};
+    return film;
+}
+
 } // namespace
 
 QString rideFilm(int seconds)
@@ -52,16 +67,21 @@ QString rideFilm(int seconds)
                        QStringLiteral("yuv420p"), QStringLiteral("-movflags"), QStringLiteral("+faststart")},
                       base))
         return {};
-    const QString film = filmPath(QStringLiteral("ride-1080p30-9M-%1s.mp4").arg(seconds));
-    if (QFile::exists(film))
-        return film;
-    const int repeats = std::max(0, int(std::ceil(double(seconds) / kBaseSeconds)) - 1);
-    if (!runFfmpeg({QStringLiteral("-stream_loop"), QString::number(repeats), QStringLiteral("-i"), base,
-                    QStringLiteral("-t"), QString::number(seconds), QStringLiteral("-c"), QStringLiteral("copy"),
-                    QStringLiteral("-movflags"), QStringLiteral("+faststart")},
-                   film))
+    return repeated(base, QStringLiteral("ride-1080p30-9M-%1s.mp4").arg(seconds), seconds);
+}
+
+QString demoFilm(int seconds)
+{
+    const QString base = filmPath(QStringLiteral("demo-540p30-base.mp4"));
+    if (!QFile::exists(base)
+        && !runFfmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                       QStringLiteral("testsrc2=size=960x540:rate=30"), QStringLiteral("-t"),
+                       QString::number(kBaseSeconds), QStringLiteral("-c:v"), QStringLiteral("libx264"),
+                       QStringLiteral("-preset"), QStringLiteral("ultrafast"), QStringLiteral("-g"),
+                       QStringLiteral("30"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p")},
+                      base))
         return {};
-    return film;
+    return repeated(base, QStringLiteral("demo-540p30-%1s.mp4").arg(seconds), seconds);
 }
 
 CpuLoad::CpuLoad(int threads)

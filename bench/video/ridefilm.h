@@ -16,6 +16,10 @@ constexpr double kFilmFps = 30.0;
 // the length asked for. Empty when ffmpeg fails.
 QString rideFilm(int seconds);
 
+// A film like the demo service's rides: 960x540 at 30 frames a second, a
+// moving test picture encoded fast, made the same way on first use.
+QString demoFilm(int seconds);
+
 // Busy threads beside the player for as long as it lives: a machine that
 // does other work while the video plays.
 class CpuLoad

@@ -1,6 +1,7 @@
 #include "network/oauth/oauthtokenrequest.h"
 
 #include "network/networkaccessmanager.h"
+#include "util/jsonnumbers.h"
 #include "util/logging.h"
 
 #include <QJsonDocument>
@@ -9,18 +10,27 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include <limits>
+
 namespace velomira::network::oauth {
 
 namespace {
 
-// "expires_in" arrives as a number from most providers and as a string from some.
+// A lifetime longer than this is no lifetime a provider grants (some 68 years).
+constexpr qint64 LONGEST_LIFETIME_SECONDS = std::numeric_limits<int>::max();
+
+// "expires_in" arrives as a number from most providers and as a string from
+// some; 0 when it is neither or no usable lifetime.
 qint64 readSeconds(const QJsonValue& value)
 {
-    if (value.isDouble())
-        return qint64(value.toDouble());
-    bool ok = false;
-    const qint64 seconds = value.toString().toLongLong(&ok);
-    return ok ? seconds : 0;
+    QJsonValue number = value;
+    if (value.isString()) {
+        bool ok = false;
+        const qint64 seconds = value.toString().toLongLong(&ok);
+        number = ok ? QJsonValue(seconds) : QJsonValue();
+    }
+    return velomira::util::json::wholeNumber(number, 0, LONGEST_LIFETIME_SECONDS, lcOauth, "expires_in")
+        .value_or(0);
 }
 
 } // namespace

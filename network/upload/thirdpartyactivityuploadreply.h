@@ -1,5 +1,7 @@
 #pragma once
 
+#include "network/upload/uploadanswer.h"
+
 #include <QObject>
 
 namespace velomira::network {
@@ -22,6 +24,15 @@ public:
     // connected again, or the credential store has not answered): the ride
     // stays pending and the attempt is not counted against it.
     virtual bool keepsRidePending() const { return false; }
+    // The service answered that it holds this ride already: as good as uploaded.
+    virtual bool isDuplicate() const { return false; }
+    // The service asked to be left alone until a time (429 or 503 with
+    // Retry-After); invalid for any other end.
+    virtual RetryAfter retryAfter() const { return {}; }
+    // No whole answer came back although the upload may have reached the
+    // service (a stall, a cut connection, an unreadable 2xx): whether the
+    // service holds the ride has to be asked before it is sent again.
+    virtual bool answerLost() const { return false; }
 
 public slots:
     void setFailed();

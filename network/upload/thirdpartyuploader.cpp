@@ -40,6 +40,7 @@ ThirdPartyUploader::ThirdPartyUploader(UploadClient& client, ActivityDatabase& a
     , m_activityDatabase(activityDatabase)
     , m_target(client.uploadTarget())
     , m_targetName(velomira::model::uploadTargetName(m_target))
+    , m_nowUtc([] { return QDateTime::currentDateTimeUtc(); })
 {
 }
 
@@ -53,34 +54,59 @@ void ThirdPartyUploader::upload(const ActivitySummary& activitySummary, const QS
         emit activityUploadFinished(activitySummary, false);
         return;
     }
+    // A ride left pending by an earlier session may have reached the service
+    // then, its answer lost or the application closed meanwhile.
+    const ActivityDatabase::UploadStatus before =
+        m_activityDatabase.activityUploadStatusForTarget(activitySummary.id(), m_target);
+    const bool resumed = before == ActivityDatabase::INITIAL || before == ActivityDatabase::PREPARED;
     m_activityDatabase.saveActivityUploadStatus(activitySummary.id(), m_target, ActivityDatabase::INITIAL);
     if (m_uploadsInFlight && activitySummary.id() > 0)
         m_uploadsInFlight->begin(activitySummary.id(), m_target);
     qCDebug(lcUpload).noquote() << m_targetName << "Uploader::upload calling createTcxAndUpload";
-    createTcxAndUpload(activitySummary, rlvDescription, activityFile);
+    createTcxAndUpload(activitySummary, rlvDescription, activityFile, resumed);
 }
 
 void ThirdPartyUploader::createTcxAndUpload(const ActivitySummary& activitySummary, const QString& rlvDescription,
-                                            const ActivityFile& activityFile)
+                                            const ActivityFile& activityFile, bool resumed)
 {
     qCDebug(lcUpload).noquote() << m_targetName << "Uploader, creating TCX for upload and uploading";
     auto* watcher = new QFutureWatcher<QByteArray>(this);
-    connect(watcher, &QFutureWatcher<QByteArray>::finished, this, [this, watcher, activitySummary, rlvDescription] {
-        watcher->deleteLater();
-        const QByteArray bytes = watcher->result();
-        if (bytes.isEmpty()) {
-            qCWarning(lcUpload).noquote() << m_targetName << "Uploader, activity produced no FIT data -- not uploading";
-            giveUpOrRetryLater(activitySummary, true);
-            return;
-        }
-        performUpload(activitySummary, rlvDescription, bytes, 1);
-    });
+    connect(watcher, &QFutureWatcher<QByteArray>::finished, this,
+            [this, watcher, activitySummary, rlvDescription, resumed] {
+                watcher->deleteLater();
+                const QByteArray bytes = watcher->result();
+                if (bytes.isEmpty()) {
+                    qCWarning(lcUpload).noquote() << m_targetName
+                                                  << "Uploader, activity produced no FIT data -- not uploading";
+                    giveUpOrRetryLater(activitySummary, true);
+                    return;
+                }
+                if (!resumed) {
+                    performUpload(activitySummary, rlvDescription, bytes, 1);
+                    return;
+                }
+                lookUp(activitySummary, [this, activitySummary, rlvDescription, bytes](LookupResult result) {
+                    if (result == LookupResult::Present) {
+                        qCInfo(lcUpload).noquote() << m_targetName
+                                                   << "Uploader, the service holds the ride already -- not sent again";
+                        onUploadReady(activitySummary, true);
+                    } else if (result == LookupResult::Absent || result == LookupResult::Refused) {
+                        performUpload(activitySummary, rlvDescription, bytes, 1);
+                    } else {
+                        keepPending(activitySummary);
+                    }
+                });
+            });
     watcher->setFuture(QtConcurrent::run([activityFile] { return fitBytes(activityFile); }));
 }
 
 void ThirdPartyUploader::performUpload(const ActivitySummary& activitySummary, const QString& rlvDescription,
                                        const QByteArray& bytes, int attempt)
 {
+    if (heldUntil().isValid()) {
+        keepPending(activitySummary);
+        return;
+    }
     qCDebug(lcUpload).noquote() << m_targetName << "Uploader, attempting upload";
     ThirdPartyActivityUploadReply* reply = m_client.uploadRide(activitySummary, rlvDescription, bytes);
     // Exactly one of the answer, the watchdog and the reply's early end decides the attempt.
@@ -90,14 +116,15 @@ void ThirdPartyUploader::performUpload(const ActivitySummary& activitySummary, c
     watchdog->setSingleShot(true);
     watchdog->setInterval(m_watchdogMs);
     connect(reply, &ThirdPartyActivityUploadReply::finished, watchdog, &QTimer::stop);
-    connect(watchdog, &QTimer::timeout, this, [this, reply, settled, activitySummary] {
+    connect(watchdog, &QTimer::timeout, this, [this, reply, settled, activitySummary, rlvDescription, bytes, attempt] {
         if (*settled)
             return;
         *settled = true;
         qCWarning(lcUpload).noquote() << m_targetName << "Uploader, upload watchdog timed out (no response) -- failing";
         reply->disconnect(this);
         reply->deleteLater();
-        giveUpOrRetryLater(activitySummary, false);
+        // The upload may have arrived all the same; a time-out is not retried within the session.
+        afterLostAnswer(activitySummary, rlvDescription, bytes, attempt, false);
     });
 
     connect(reply, &ThirdPartyActivityUploadReply::uploadProgress, this,
@@ -107,37 +134,107 @@ void ThirdPartyUploader::performUpload(const ActivitySummary& activitySummary, c
                 emit uploadProgress(total == 0 ? 0 : int(double(sent) / double(total) * 100.0));
             });
 
-    auto failedAttempt = [this, activitySummary, rlvDescription, bytes, attempt] {
-        if (attempt >= ATTEMPTS_PER_SESSION) {
-            giveUpOrRetryLater(activitySummary, false);
-            return;
-        }
-        qCDebug(lcUpload).noquote() << m_targetName << "Uploader, upload failed in attempt nr" << attempt << ", retrying";
-        performUpload(activitySummary, rlvDescription, bytes, attempt + 1);
-    };
-
-    connect(reply, &ThirdPartyActivityUploadReply::finished, this, [this, reply, settled, activitySummary, failedAttempt] {
-        if (*settled)
-            return;
-        *settled = true;
-        reply->deleteLater();
-        if (reply->statusOk())
-            onUploadReady(activitySummary, true);
-        else if (reply->keepsRidePending())
-            keepPending(activitySummary);
-        else
-            failedAttempt();
-    });
-    // A reply that goes away without an outcome is a failed attempt, not a
-    // session left hanging.
-    connect(reply, &QObject::destroyed, this, [this, settled, failedAttempt] {
+    connect(reply, &ThirdPartyActivityUploadReply::finished, this,
+            [this, reply, settled, activitySummary, rlvDescription, bytes, attempt] {
+                if (*settled)
+                    return;
+                *settled = true;
+                reply->deleteLater();
+                const RetryAfter retryAfter = reply->retryAfter();
+                if (reply->statusOk() || reply->isDuplicate()) {
+                    if (reply->isDuplicate())
+                        qCInfo(lcUpload).noquote() << m_targetName << "Uploader, the service holds the ride already";
+                    onUploadReady(activitySummary, true);
+                } else if (retryAfter.isValid()) {
+                    hold(retryAfter.notBefore(m_nowUtc()));
+                    keepPending(activitySummary);
+                } else if (reply->keepsRidePending()) {
+                    keepPending(activitySummary);
+                } else if (reply->answerLost()) {
+                    afterLostAnswer(activitySummary, rlvDescription, bytes, attempt, true);
+                } else {
+                    failedAttempt(activitySummary, rlvDescription, bytes, attempt);
+                }
+            });
+    // A reply that goes away without an outcome may have been sent: a lost answer.
+    connect(reply, &QObject::destroyed, this, [this, settled, activitySummary, rlvDescription, bytes, attempt] {
         if (*settled)
             return;
         *settled = true;
         qCWarning(lcUpload).noquote() << m_targetName << "Uploader, upload reply abandoned -- failing the attempt";
-        failedAttempt();
+        afterLostAnswer(activitySummary, rlvDescription, bytes, attempt, true);
     });
     watchdog->start();
+}
+
+void ThirdPartyUploader::failedAttempt(const ActivitySummary& activitySummary, const QString& rlvDescription,
+                                       const QByteArray& bytes, int attempt)
+{
+    if (attempt >= ATTEMPTS_PER_SESSION) {
+        giveUpOrRetryLater(activitySummary, false);
+        return;
+    }
+    qCDebug(lcUpload).noquote() << m_targetName << "Uploader, upload failed in attempt nr" << attempt << ", retrying";
+    performUpload(activitySummary, rlvDescription, bytes, attempt + 1);
+}
+
+void ThirdPartyUploader::afterLostAnswer(const ActivitySummary& activitySummary, const QString& rlvDescription,
+                                         const QByteArray& bytes, int attempt, bool retryInSession)
+{
+    lookUp(activitySummary, [=, this](LookupResult result) {
+        if (result == LookupResult::Present) {
+            qCInfo(lcUpload).noquote() << m_targetName << "Uploader, answer lost but the service holds the ride";
+            onUploadReady(activitySummary, true);
+        } else if (result == LookupResult::Unknown) {
+            qCWarning(lcUpload).noquote() << m_targetName
+                                          << "Uploader, answer lost and the service cannot tell whether it holds the "
+                                             "ride -- kept pending, not counted";
+            keepPending(activitySummary);
+        } else if (retryInSession) {
+            failedAttempt(activitySummary, rlvDescription, bytes, attempt);
+        } else {
+            giveUpOrRetryLater(activitySummary, false);
+        }
+    });
+}
+
+void ThirdPartyUploader::lookUp(const ActivitySummary& activitySummary, std::function<void(LookupResult)> then)
+{
+    // A service that asked to wait is not asked this either.
+    if (heldUntil().isValid()) {
+        then(LookupResult::Unknown);
+        return;
+    }
+    RideLookupReply* reply = m_client.findUploadedRide(activitySummary);
+    auto settled = std::make_shared<bool>(false);
+    auto* watchdog = new QTimer(reply);
+    watchdog->setSingleShot(true);
+    connect(watchdog, &QTimer::timeout, this, [this, reply, settled, then] {
+        if (std::exchange(*settled, true))
+            return;
+        qCWarning(lcUpload).noquote() << m_targetName << "Uploader, no answer to whether the service holds the ride";
+        reply->disconnect(this);
+        reply->deleteLater();
+        then(LookupResult::Unknown);
+    });
+    connect(reply, &RideLookupReply::finished, this, [this, reply, settled, then] {
+        if (std::exchange(*settled, true))
+            return;
+        reply->deleteLater();
+        const RetryAfter retryAfter = reply->retryAfter();
+        if (retryAfter.isValid())
+            hold(retryAfter.notBefore(m_nowUtc()));
+        if (reply->result() == LookupResult::Refused)
+            qCWarning(lcUpload).noquote() << m_targetName
+                                          << "Uploader, the service will not tell whether it holds the ride -- "
+                                             "its own duplicate check decides";
+        then(reply->result());
+    });
+    connect(reply, &QObject::destroyed, this, [settled, then] {
+        if (!std::exchange(*settled, true))
+            then(LookupResult::Unknown);
+    });
+    watchdog->start(m_watchdogMs);
 }
 
 void ThirdPartyUploader::onUploadReady(const ActivitySummary& activitySummary, bool uploadPerformed)
@@ -151,27 +248,44 @@ void ThirdPartyUploader::onUploadReady(const ActivitySummary& activitySummary, b
 
 void ThirdPartyUploader::giveUpOrRetryLater(const ActivitySummary& activitySummary, bool noFitData)
 {
-    endSession(activitySummary);
-    if (!noFitData) {
-        const int count = m_activityDatabase.incrementUploadAttempts(activitySummary.id(), m_target);
-        if (count < 1) {
-            qCWarning(lcUpload).noquote() << m_targetName
-                                          << "Uploader, upload failed (attempt count unavailable -- will retry)";
-            emit uploadProgress(100);
-            emit activityUploadFailed(activitySummary);
-            return;
-        }
-        if (count < SESSIONS_BEFORE_GIVING_UP) {
-            qCWarning(lcUpload).noquote() << m_targetName << "Uploader, upload failed -- attempt" << count << "of"
-                                          << SESSIONS_BEFORE_GIVING_UP << "; will retry on a later start";
-            emit uploadProgress(100);
-            emit activityUploadFailed(activitySummary);
-            return;
-        }
+    if (noFitData) {
+        giveUp(activitySummary, true);
+        return;
     }
+    const int count = m_activityDatabase.incrementUploadAttempts(activitySummary.id(), m_target);
+    if (count < 1) {
+        qCWarning(lcUpload).noquote() << m_targetName
+                                      << "Uploader, upload failed (attempt count unavailable -- will retry)";
+        endSession(activitySummary);
+        emit uploadProgress(100);
+        emit activityUploadFailed(activitySummary);
+        return;
+    }
+    if (count < SESSIONS_BEFORE_GIVING_UP) {
+        qCWarning(lcUpload).noquote() << m_targetName << "Uploader, upload failed -- attempt" << count << "of"
+                                      << SESSIONS_BEFORE_GIVING_UP << "; will retry on a later start";
+        endSession(activitySummary);
+        emit uploadProgress(100);
+        emit activityUploadFailed(activitySummary);
+        return;
+    }
+    // A ride the service holds is never reported as given up.
+    lookUp(activitySummary, [this, activitySummary](LookupResult result) {
+        if (result == LookupResult::Present)
+            onUploadReady(activitySummary, true);
+        else if (result == LookupResult::Absent || result == LookupResult::Refused)
+            giveUp(activitySummary, false);
+        else
+            keepPending(activitySummary);
+    });
+}
+
+void ThirdPartyUploader::giveUp(const ActivitySummary& activitySummary, bool noFitData)
+{
     qCWarning(lcUpload).noquote() << m_targetName << "Uploader, GIVING UP on activity" << activitySummary.id()
                                   << (noFitData ? "(no FIT data -- permanent)" : "(failed 3 sessions)");
     m_activityDatabase.saveActivityUploadStatus(activitySummary.id(), m_target, ActivityDatabase::FAIL);
+    endSession(activitySummary);
     emit uploadProgress(100);
     emit activityUploadFailed(activitySummary);
     emit activityUploadGivenUp(activitySummary, m_targetName, !noFitData);
@@ -179,8 +293,13 @@ void ThirdPartyUploader::giveUpOrRetryLater(const ActivitySummary& activitySumma
 
 void ThirdPartyUploader::keepPending(const ActivitySummary& activitySummary)
 {
-    qCWarning(lcUpload).noquote() << m_targetName
-                                  << "Uploader, service not usable now -- ride kept pending, attempt not counted";
+    const QDateTime held = heldUntil();
+    if (held.isValid())
+        qCWarning(lcUpload).noquote() << m_targetName << "Uploader, the service asked to wait until"
+                                      << held.toString(Qt::ISODate) << "-- ride kept pending, attempt not counted";
+    else
+        qCWarning(lcUpload).noquote() << m_targetName
+                                      << "Uploader, service not usable now -- ride kept pending, attempt not counted";
     endSession(activitySummary);
     emit uploadProgress(100);
     emit activityUploadFailed(activitySummary);
@@ -190,6 +309,27 @@ void ThirdPartyUploader::endSession(const ActivitySummary& activitySummary)
 {
     if (m_uploadsInFlight)
         m_uploadsInFlight->end(activitySummary.id(), m_target);
+}
+
+void ThirdPartyUploader::hold(const QDateTime& notBefore)
+{
+    if (!notBefore.isValid())
+        return;
+    if (m_uploadsInFlight)
+        m_uploadsInFlight->holdUntil(m_target, notBefore);
+    if (!m_ownHold.isValid() || notBefore > m_ownHold)
+        m_ownHold = notBefore;
+}
+
+QDateTime ThirdPartyUploader::heldUntil() const
+{
+    QDateTime held = m_ownHold;
+    if (m_uploadsInFlight) {
+        const QDateTime shared = m_uploadsInFlight->heldUntil(m_target);
+        if (shared.isValid() && (!held.isValid() || shared > held))
+            held = shared;
+    }
+    return held.isValid() && m_nowUtc() < held ? held : QDateTime();
 }
 
 void ThirdPartyUploader::markUploadDeferred(const ActivitySummary& activitySummary)

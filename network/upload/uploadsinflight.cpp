@@ -21,4 +21,16 @@ bool UploadsInFlight::contains(int activityId, velomira::model::UploadTarget tar
     return m_running.contains(QPair<int, int>(activityId, int(target)));
 }
 
+void UploadsInFlight::holdUntil(velomira::model::UploadTarget target, const QDateTime& notBefore)
+{
+    const QDateTime held = m_holds.value(int(target));
+    if (!held.isValid() || notBefore > held)
+        m_holds.insert(int(target), notBefore);
+}
+
+QDateTime UploadsInFlight::heldUntil(velomira::model::UploadTarget target) const
+{
+    return m_holds.value(int(target));
+}
+
 } // namespace velomira::network

@@ -2,6 +2,8 @@
 
 #include "model/quantities.h"
 
+#include <QDateTime>
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QPair>
@@ -10,8 +12,9 @@ namespace velomira::network {
 
 // The uploads running now, per activity and target, shared by every uploader
 // of the process: the uploaders of a ride just saved and those of the
-// recovery must never send the same activity to the same place at once.
-// GUI thread only.
+// recovery must never send the same activity to the same place at once. It
+// also keeps, per target, until when a service asked to be left alone, so
+// that no uploader of either set asks it earlier. GUI thread only.
 class UploadsInFlight : public QObject
 {
     Q_OBJECT
@@ -24,8 +27,14 @@ public:
     void end(int activityId, velomira::model::UploadTarget target);
     bool contains(int activityId, velomira::model::UploadTarget target) const;
 
+    // Keeps the later of the time already held and notBefore.
+    void holdUntil(velomira::model::UploadTarget target, const QDateTime& notBefore);
+    // Invalid when the service asked for nothing.
+    QDateTime heldUntil(velomira::model::UploadTarget target) const;
+
 private:
     QSet<QPair<int, int>> m_running;
+    QHash<int, QDateTime> m_holds;
 };
 
 } // namespace velomira::network

@@ -1,6 +1,7 @@
 #include "network/upload/vmrauploader.h"
 
 #include "network/activityreplies.h"
+#include "network/upload/uploadanswer.h"
 #include "network/upload/uploadsinflight.h"
 #include "network/velomiraapiclient.h"
 #include "ride/storage/fitfilewriter.h"
@@ -8,11 +9,15 @@
 #include "util/logging.h"
 
 #include <QBuffer>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QUrlQuery>
 #include <QFutureWatcher>
 #include <QTimer>
 #include <QtConcurrent>
 
 #include <chrono>
+#include <limits>
 #include <memory>
 
 namespace velomira::network {
@@ -47,6 +52,7 @@ VmraUploader::VmraUploader(ActivityDatabase& activityDatabase, VelomiraApiClient
     : QObject(parent)
     , m_activityDatabase(activityDatabase)
     , m_apiClient(apiClient)
+    , m_nowUtc([] { return QDateTime::currentDateTimeUtc(); })
 {
 }
 
@@ -61,7 +67,28 @@ void VmraUploader::uploadActivity(const ActivityMetaData& activityMetaData, cons
         createTcxAndUpload(working, ridePart);
         return;
     }
-    uploadMetaDataToVelomiraApi(activityMetaData, working, ridePart, 1);
+    // A ride left pending by an earlier session may have been created on the
+    // service then, its answer lost or the application closed meanwhile.
+    const bool resumed =
+        m_activityDatabase.activityUploadStatusForTarget(working.id(), kTarget) == ActivityDatabase::INITIAL;
+    const bool taken = working.type() == ActivitySummary::WEB_RIDE
+                       && working.rideDurationSeconds().count() >= SHORTEST_RIDE_SECONDS;
+    if (!resumed || !taken) {
+        uploadMetaDataToVelomiraApi(activityMetaData, working, ridePart, 1);
+        return;
+    }
+    if (m_uploadsInFlight && working.id() > 0)
+        m_uploadsInFlight->begin(working.id(), kTarget);
+    findOnService(activityMetaData, working, [=, this](LookupResult result, int vmraId) {
+        if (result == LookupResult::Present) {
+            qCInfo(lcUpload) << "The service holds the activity already -- its metadata is not sent again";
+            onMetaDataUploadFinished(vmraId, working, ridePart);
+        } else if (result == LookupResult::Absent) {
+            uploadMetaDataToVelomiraApi(activityMetaData, working, ridePart, 1);
+        } else {
+            onMetaDataPending(working);
+        }
+    });
 }
 
 void VmraUploader::uploadMetaDataToVelomiraApi(const ActivityMetaData& activityMetaData,
@@ -79,39 +106,221 @@ void VmraUploader::uploadMetaDataToVelomiraApi(const ActivityMetaData& activityM
     if (attempt == 1 && m_uploadsInFlight && activitySummary.id() > 0)
         m_uploadsInFlight->begin(activitySummary.id(), kTarget);
     m_activityDatabase.saveActivityUploadStatus(activitySummary.id(), kTarget, ActivityDatabase::INITIAL);
+    if (held()) {
+        onMetaDataPending(activitySummary);
+        return;
+    }
     qCDebug(lcUpload) << "Uploading activity metadata to API, attempt nr" << attempt;
 
     SaveActivityMetaDataReply* reply = m_apiClient.saveActivityMetaData(activityMetaData, activitySummary);
+    limitTime(reply, [reply] { reply->abort(); });
     auto settled = std::make_shared<bool>(false);
-    auto failedAttempt = [this, activityMetaData, activitySummary, ridePart, attempt] {
-        if (attempt < ATTEMPTS_PER_STEP) {
-            uploadMetaDataToVelomiraApi(activityMetaData, activitySummary, ridePart, attempt + 1);
-            return;
-        }
-        qCWarning(lcUpload) << "Unable to save activity meta data, not uploading activity";
-        onMetaDataUploadFailed(activitySummary);
-    };
-    connect(reply, &NetworkReply::finished, this, [this, reply, settled, activitySummary, ridePart, failedAttempt] {
+    connect(reply, &NetworkReply::finished, this,
+            [this, reply, settled, activityMetaData, activitySummary, ridePart, attempt] {
+                if (std::exchange(*settled, true))
+                    return;
+                reply->deleteLater();
+                if (reply->statusOk() && reply->activityId() > 0) {
+                    qCDebug(lcUpload) << "Activity meta data saved to API";
+                    onMetaDataUploadFinished(reply->activityId(), activitySummary, ridePart);
+                    return;
+                }
+                QNetworkReply* answer = reply->reply();
+                const int status = reply->statusCode();
+                const RetryAfter retryAfter =
+                    RetryAfter::fromAnswer(status, answer ? answer->rawHeader("Retry-After") : QByteArray());
+                if (retryAfter.isValid()) {
+                    hold(retryAfter.notBefore(m_nowUtc()));
+                    onMetaDataPending(activitySummary);
+                    return;
+                }
+                if (status == 409) {
+                    // The service holds the activity: its id comes with the answer, or from the search.
+                    const QJsonObject body = answer ? parseServiceJson(answer->readAll()).object() : QJsonObject();
+                    const double id = body.value(QLatin1String("ActivityID")).toDouble();
+                    if (id >= 1 && id <= std::numeric_limits<int>::max()) {
+                        qCInfo(lcUpload) << "The service holds the activity already";
+                        onMetaDataUploadFinished(int(id), activitySummary, ridePart);
+                        return;
+                    }
+                    afterUnclearMetaData(activityMetaData, activitySummary, ridePart, attempt);
+                    return;
+                }
+                const bool lost = reply->statusOk()
+                                  || (answer && uploadanswer::mayHaveArrived(answer->error(), status));
+                if (lost) {
+                    qCWarning(lcUpload) << "Activity meta data answer lost or unreadable -- asking the service";
+                    afterUnclearMetaData(activityMetaData, activitySummary, ridePart, attempt);
+                    return;
+                }
+                failedMetaDataAttempt(activityMetaData, activitySummary, ridePart, attempt);
+            });
+    connect(reply, &NetworkReply::abandoned, this, [=, this] {
         if (std::exchange(*settled, true))
             return;
         reply->deleteLater();
-        // An answer without the activity's id leaves nothing to send the file under.
-        if (reply->statusOk() && reply->activityId() > 0) {
-            qCDebug(lcUpload) << "Activity meta data saved to API";
-            onMetaDataUploadFinished(reply->activityId(), activitySummary, ridePart);
+        qCWarning(lcUpload) << "Activity meta data request abandoned -- asking the service";
+        afterUnclearMetaData(activityMetaData, activitySummary, ridePart, attempt);
+    });
+}
+
+void VmraUploader::afterUnclearMetaData(const ActivityMetaData& activityMetaData,
+                                        const ActivitySummary& activitySummary, const ActivityFile& ridePart,
+                                        int attempt)
+{
+    findOnService(activityMetaData, activitySummary, [=, this](LookupResult result, int vmraId) {
+        if (result == LookupResult::Present)
+            onMetaDataUploadFinished(vmraId, activitySummary, ridePart);
+        else if (result == LookupResult::Absent)
+            failedMetaDataAttempt(activityMetaData, activitySummary, ridePart, attempt);
+        else
+            onMetaDataPending(activitySummary);
+    });
+}
+
+void VmraUploader::failedMetaDataAttempt(const ActivityMetaData& activityMetaData,
+                                         const ActivitySummary& activitySummary, const ActivityFile& ridePart,
+                                         int attempt)
+{
+    if (attempt < ATTEMPTS_PER_STEP) {
+        uploadMetaDataToVelomiraApi(activityMetaData, activitySummary, ridePart, attempt + 1);
+        return;
+    }
+    qCWarning(lcUpload) << "Unable to save activity meta data, not uploading activity";
+    onMetaDataUploadFailed(activityMetaData, activitySummary, ridePart);
+}
+
+void VmraUploader::onMetaDataUploadFailed(const ActivityMetaData& activityMetaData,
+                                          const ActivitySummary& activitySummary, const ActivityFile& ridePart)
+{
+    const int count = m_activityDatabase.incrementUploadAttempts(activitySummary.id(), kTarget);
+    if (count >= SESSIONS_BEFORE_GIVING_UP) {
+        giveUpUnlessPresent(activityMetaData, activitySummary, ridePart);
+        return;
+    }
+    if (count < 1)
+        qCWarning(lcUpload) << "Velomira upload failed (attempt count unavailable -- will retry)";
+    else
+        qCWarning(lcUpload) << "Velomira upload failed -- attempt" << count << "of" << SESSIONS_BEFORE_GIVING_UP
+                            << "; will retry on a later start";
+    endSession(activitySummary);
+    emit metaDataUploadFailed(activitySummary);
+}
+
+void VmraUploader::giveUpUnlessPresent(const ActivityMetaData& activityMetaData,
+                                       const ActivitySummary& activitySummary, const ActivityFile& ridePart)
+{
+    // An activity the service holds is never reported as given up.
+    findOnService(activityMetaData, activitySummary, [=, this](LookupResult result, int vmraId) {
+        if (result == LookupResult::Present) {
+            onMetaDataUploadFinished(vmraId, activitySummary, ridePart);
             return;
         }
-        if (reply->statusOk())
-            qCWarning(lcUpload) << "Activity meta data answer carries no activity id -- failed attempt";
-        failedAttempt();
-    });
-    connect(reply, &NetworkReply::abandoned, this, [reply, settled, failedAttempt] {
-        if (std::exchange(*settled, true))
+        if (result == LookupResult::Unknown) {
+            onMetaDataPending(activitySummary);
             return;
-        reply->deleteLater();
-        qCWarning(lcUpload) << "Activity meta data request abandoned -- failed attempt";
-        failedAttempt();
+        }
+        qCWarning(lcUpload) << "Velomira upload: GIVING UP on activity" << activitySummary.id() << "(failed"
+                            << SESSIONS_BEFORE_GIVING_UP << "sessions)";
+        m_activityDatabase.saveActivityUploadStatus(activitySummary.id(), kTarget, ActivityDatabase::FAIL);
+        endSession(activitySummary);
+        emit metaDataUploadFailed(activitySummary);
+        emit activityUploadGivenUp(activitySummary, velomira::model::uploadTargetName(kTarget), true);
     });
+}
+
+void VmraUploader::onMetaDataPending(const ActivitySummary& activitySummary)
+{
+    qCWarning(lcUpload) << "Velomira upload kept pending, not counted:"
+                        << (held() ? "the service asked to wait" : "the service cannot tell whether it holds the ride");
+    endSession(activitySummary);
+    emit metaDataUploadFailed(activitySummary);
+}
+
+void VmraUploader::onContentPending(const ActivitySummary& activitySummary)
+{
+    qCWarning(lcUpload) << "Velomira upload kept pending, not counted: the service asked to wait";
+    endSession(activitySummary);
+    emit activityUploadFailed(activitySummary);
+}
+
+void VmraUploader::findOnService(const ActivityMetaData& activityMetaData, const ActivitySummary& activitySummary,
+                                 LookupDone then)
+{
+    if (held()) {
+        then(LookupResult::Unknown, 0);
+        return;
+    }
+    const int course = activityMetaData.courseId();
+    QNetworkRequest request = m_apiClient.createRequest(
+        course >= 1 ? QStringLiteral("/api/customcourse/%1/activities").arg(course)
+                    : QStringLiteral("/api/ride/%1/activities").arg(activitySummary.rideId()));
+    QUrl url = request.url();
+    url.setQuery(QUrlQuery{{QStringLiteral("userID"), QString::number(activityMetaData.userId())}});
+    request.setUrl(url);
+    QNetworkReply* reply = m_apiClient.get(request, std::chrono::milliseconds(LOOKUP_TIMEOUT_MS));
+    limitTime(reply, [reply] { reply->abort(); });
+    const qint64 start = activitySummary.startTime().toSecsSinceEpoch();
+    const int userId = activityMetaData.userId();
+    connect(reply, &QNetworkReply::finished, this, [this, reply, then, start, userId] {
+        reply->deleteLater();
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const RetryAfter retryAfter = RetryAfter::fromAnswer(status, reply->rawHeader("Retry-After"));
+        if (retryAfter.isValid())
+            hold(retryAfter.notBefore(m_nowUtc()));
+        if (reply->error() != QNetworkReply::NoError || status < 200 || status > 299) {
+            // A service that will not tell gets the activity made again, lest it wait for ever.
+            then(uploadanswer::refusesTheQuestion(status) ? LookupResult::Absent : LookupResult::Unknown, 0);
+            return;
+        }
+        const QJsonDocument document = parseServiceJson(reply->readAll());
+        const QJsonValue list = document.object().value(QLatin1String("Activities"));
+        if (!list.isArray()) {
+            then(LookupResult::Unknown, 0);
+            return;
+        }
+        for (const QJsonValue& value : list.toArray()) {
+            const QJsonObject entry = value.toObject();
+            const QDateTime at =
+                QDateTime::fromString(entry.value(QLatin1String("activityLocalTime")).toString(), Qt::ISODate);
+            const double id = entry.value(QLatin1String("ActivityID")).toDouble();
+            if (entry.value(QLatin1String("userID")).toDouble() == userId && at.isValid()
+                && at.toSecsSinceEpoch() == start && id >= 1 && id <= std::numeric_limits<int>::max()) {
+                then(LookupResult::Present, int(id));
+                return;
+            }
+        }
+        then(LookupResult::Absent, 0);
+    });
+}
+
+void VmraUploader::limitTime(QObject* reply, const std::function<void()>& abort)
+{
+    if (m_requestLimitMs <= 0)
+        return;
+    auto* limit = new QTimer(reply);
+    limit->setSingleShot(true);
+    connect(limit, &QTimer::timeout, reply, abort);
+    limit->start(m_requestLimitMs);
+}
+
+void VmraUploader::hold(const QDateTime& notBefore)
+{
+    if (!notBefore.isValid())
+        return;
+    if (m_uploadsInFlight)
+        m_uploadsInFlight->holdUntil(kTarget, notBefore);
+    if (!m_ownHold.isValid() || notBefore > m_ownHold)
+        m_ownHold = notBefore;
+}
+
+bool VmraUploader::held() const
+{
+    const QDateTime now = m_nowUtc();
+    if (m_ownHold.isValid() && now < m_ownHold)
+        return true;
+    const QDateTime shared = m_uploadsInFlight ? m_uploadsInFlight->heldUntil(kTarget) : QDateTime();
+    return shared.isValid() && now < shared;
 }
 
 void VmraUploader::onMetaDataUploadFinished(int vmraId, const ActivitySummary& activitySummary,
@@ -126,9 +335,15 @@ void VmraUploader::onMetaDataUploadFinished(int vmraId, const ActivitySummary& a
 
 void VmraUploader::requestStats(const ActivitySummary& activitySummary)
 {
+    // The statistics only adorn the Strava description: a service that asked to wait is not asked for them.
+    if (held()) {
+        emit metaDataUploadFinished(activitySummary.withShareStats(QJsonObject()));
+        return;
+    }
     QNetworkRequest request =
         m_apiClient.createRequest(QStringLiteral("/api/user/activity/%1/stats").arg(activitySummary.vmraId()));
     auto* reply = new ActivityStatsReply(m_apiClient.get(request, std::chrono::milliseconds(STATS_TIMEOUT_MS)));
+    limitTime(reply, [reply] { reply->abort(); });
     auto emitted = std::make_shared<bool>(false);
     connect(reply, &NetworkReply::finished, this, [this, reply, emitted, activitySummary] {
         reply->deleteLater();
@@ -147,15 +362,6 @@ void VmraUploader::requestStats(const ActivitySummary& activitySummary)
     });
 }
 
-void VmraUploader::onMetaDataUploadFailed(const ActivitySummary& activitySummary)
-{
-    endSession(activitySummary);
-    const bool givenUp = countFailureOrGiveUp(activitySummary);
-    emit metaDataUploadFailed(activitySummary);
-    if (givenUp)
-        emit activityUploadGivenUp(activitySummary, velomira::model::uploadTargetName(kTarget), true);
-}
-
 void VmraUploader::createTcxAndUpload(const ActivitySummary& activitySummary, const ActivityFile& ridePart)
 {
     auto* watcher = new QFutureWatcher<QByteArray>(this);
@@ -168,6 +374,10 @@ void VmraUploader::createTcxAndUpload(const ActivitySummary& activitySummary, co
 
 void VmraUploader::uploadToVelomiraApi(const ActivitySummary& activitySummary, const QByteArray& fitBytes, int attempt)
 {
+    if (held()) {
+        onContentPending(activitySummary);
+        return;
+    }
     qCDebug(lcUpload) << "Uploading activity content data to API, attempt" << attempt << "(FIT)";
     SaveActivityDataReply* reply = m_apiClient.saveActivityFileFit(activitySummary.vmraId(), fitBytes);
     auto settled = std::make_shared<bool>(false);
@@ -201,6 +411,14 @@ void VmraUploader::uploadToVelomiraApi(const ActivitySummary& activitySummary, c
             m_activityDatabase.saveActivityUploadStatus(activitySummary.id(), kTarget, ActivityDatabase::OK);
             endSession(activitySummary);
             emit activityUploadFinished(activitySummary);
+            return;
+        }
+        // The file goes under the activity's id: sending it again adds nothing twice.
+        const RetryAfter retryAfter = RetryAfter::fromAnswer(
+            reply->statusCode(), reply->reply() ? reply->reply()->rawHeader("Retry-After") : QByteArray());
+        if (retryAfter.isValid()) {
+            hold(retryAfter.notBefore(m_nowUtc()));
+            onContentPending(activitySummary);
             return;
         }
         failedAttempt();

@@ -3,11 +3,15 @@
 #include "model/activityfile.h"
 #include "model/activitymetadata.h"
 #include "model/activitysummary.h"
+#include "network/upload/ridelookupreply.h"
 #include "network/upload/uploadsinflight.h"
 #include "ride/storage/activitydatabase.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QPointer>
+
+#include <functional>
 
 namespace velomira::network {
 
@@ -29,6 +33,7 @@ public:
     static constexpr int SESSIONS_BEFORE_GIVING_UP = 3;
     static constexpr int SHORTEST_RIDE_SECONDS = 6;
     static constexpr int STATS_TIMEOUT_MS = 5000;
+    static constexpr int LOOKUP_TIMEOUT_MS = 10000;
     // The FIT request has no time limit of its own; an attempt that shows no
     // progress for this long is abandoned.
     static constexpr int CONTENT_IDLE_MS = 60000;
@@ -38,6 +43,11 @@ public:
 
     void setUploadsInFlight(UploadsInFlight* uploadsInFlight) { m_uploadsInFlight = uploadsInFlight; }
     void setContentIdleInterval(int milliseconds) { m_contentIdleMs = milliseconds; }
+    // A shorter bound than the client's own time-outs for the metadata, search
+    // and statistics requests (0: the client's alone); tests shorten waits.
+    void setRequestTimeLimit(int milliseconds) { m_requestLimitMs = milliseconds; }
+    // The clock a service's Retry-After is held against (UTC); tests replace it.
+    void setClock(std::function<QDateTime()> nowUtc) { m_nowUtc = std::move(nowUtc); }
 
 public slots:
     void uploadActivity(const velomira::model::ActivityMetaData& activityMetaData,
@@ -53,12 +63,36 @@ signals:
     void uploadProgress(int percentage);
 
 private:
+    using LookupResult = RideLookupReply::Result;
+    // The result of a search for the activity, with its service id when found.
+    using LookupDone = std::function<void(LookupResult, int)>;
+
     void uploadMetaDataToVelomiraApi(const velomira::model::ActivityMetaData& activityMetaData,
                                      const velomira::model::ActivitySummary& activitySummary,
                                      const velomira::model::ActivityFile& ridePart, int attempt);
     void onMetaDataUploadFinished(int vmraId, const velomira::model::ActivitySummary& activitySummary,
                                   const velomira::model::ActivityFile& ridePart);
-    void onMetaDataUploadFailed(const velomira::model::ActivitySummary& activitySummary);
+    // Counts the failed session; the third is given up unless the service holds the activity.
+    void onMetaDataUploadFailed(const velomira::model::ActivityMetaData& activityMetaData,
+                                const velomira::model::ActivitySummary& activitySummary,
+                                const velomira::model::ActivityFile& ridePart);
+    // Ends the session without counting it: the ride stays pending.
+    void onMetaDataPending(const velomira::model::ActivitySummary& activitySummary);
+    void onContentPending(const velomira::model::ActivitySummary& activitySummary);
+    // Searches the service's activities of the ride for this one.
+    void findOnService(const velomira::model::ActivityMetaData& activityMetaData,
+                       const velomira::model::ActivitySummary& activitySummary, LookupDone then);
+    // After a metadata answer that did not succeed plainly: the search's
+    // result decides between the activity found, the next attempt and pending.
+    void afterUnclearMetaData(const velomira::model::ActivityMetaData& activityMetaData,
+                              const velomira::model::ActivitySummary& activitySummary,
+                              const velomira::model::ActivityFile& ridePart, int attempt);
+    void failedMetaDataAttempt(const velomira::model::ActivityMetaData& activityMetaData,
+                               const velomira::model::ActivitySummary& activitySummary,
+                               const velomira::model::ActivityFile& ridePart, int attempt);
+    void limitTime(QObject* reply, const std::function<void()>& abort);
+    void hold(const QDateTime& notBefore);
+    bool held() const;
     void requestStats(const velomira::model::ActivitySummary& activitySummary);
     void createTcxAndUpload(const velomira::model::ActivitySummary& activitySummary,
                             const velomira::model::ActivityFile& ridePart);
@@ -66,12 +100,18 @@ private:
                              int attempt);
     void onActivityUploadFailed(const velomira::model::ActivitySummary& activitySummary);
     bool countFailureOrGiveUp(const velomira::model::ActivitySummary& activitySummary);
+    void giveUpUnlessPresent(const velomira::model::ActivityMetaData& activityMetaData,
+                             const velomira::model::ActivitySummary& activitySummary,
+                             const velomira::model::ActivityFile& ridePart);
     void endSession(const velomira::model::ActivitySummary& activitySummary);
 
     velomira::ride::ActivityDatabase& m_activityDatabase;
     VelomiraApiClient& m_apiClient;
     QPointer<UploadsInFlight> m_uploadsInFlight;
+    QDateTime m_ownHold;
     int m_contentIdleMs = CONTENT_IDLE_MS;
+    int m_requestLimitMs = 0;
+    std::function<QDateTime()> m_nowUtc;
 };
 
 } // namespace velomira::network

@@ -1,5 +1,6 @@
 #include "network/uploadservices/apikeyuploadclient.h"
 
+#include "network/upload/ridelookupreply.h"
 #include "network/velomiraaccounthandler.h"
 #include "util/logging.h"
 
@@ -50,6 +51,16 @@ ThirdPartyActivityUploadReply* ApiKeyUploadClient::uploadRide(const ActivitySumm
     qCWarning(lcUpload) << "ApiKeyUploadClient::uploadRide called without an API key configured";
     reply->finishWith(credentialUnknown() ? ServiceUploadReply::Outcome::CredentialsUnavailable
                                           : ServiceUploadReply::Outcome::NotConnected);
+    return reply;
+}
+
+RideLookupReply* ApiKeyUploadClient::findUploadedRide(const ActivitySummary& activitySummary)
+{
+    auto* reply = new RideLookupReply();
+    if (hasToken())
+        performLookup(reply, activitySummary);
+    else
+        reply->setResult(RideLookupReply::Result::Unknown);
     return reply;
 }
 

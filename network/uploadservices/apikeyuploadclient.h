@@ -37,6 +37,7 @@ public:
 public slots:
     ThirdPartyActivityUploadReply* uploadRide(const velomira::model::ActivitySummary& activitySummary,
                                               const QString& rlvDescription, const QByteArray& tcxBytes) override;
+    RideLookupReply* findUploadedRide(const velomira::model::ActivitySummary& activitySummary) override;
     // Forgets the key (there is nothing to withdraw at the service).
     void disconnectService();
 
@@ -46,6 +47,8 @@ signals:
 protected:
     virtual void performUpload(ServiceUploadReply* reply, const velomira::model::ActivitySummary& activitySummary,
                                const QString& uploadName, const QString& rlvDescription, const QByteArray& bytes) = 0;
+    // Asks the service, with the key, whether it holds the ride.
+    virtual void performLookup(RideLookupReply* reply, const velomira::model::ActivitySummary& activitySummary) = 0;
     virtual QString getApiKey(const velomira::config::SavedUserProfile& profile) const = 0;
     virtual velomira::config::SavedUserProfile withNewApiKey(const velomira::config::SavedUserProfile& profile,
                                                              const QString& key) const = 0;

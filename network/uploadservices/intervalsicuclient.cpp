@@ -2,6 +2,7 @@
 
 #include "config/uploadservicesettings.h"
 #include "network/networkaccessmanager.h"
+#include "network/networkreply.h"
 #include "network/uploadutil.h"
 #include "util/logging.h"
 
@@ -9,6 +10,7 @@
 #include <QHttpMultiPart>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QUrlQuery>
 
 namespace velomira::network {
 
@@ -30,15 +32,6 @@ QUrl IntervalsIcuClient::address(const QString& path) const
     return QUrl(base + path);
 }
 
-QString IntervalsIcuClient::externalId(const ActivitySummary& activitySummary)
-{
-    const QDateTime start = activitySummary.startTime().toUTC();
-    if (!start.isValid())
-        return QStringLiteral("velomira-%1").arg(activitySummary.id());
-    return QStringLiteral("velomira-%1-%2")
-        .arg(start.toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")))
-        .arg(activitySummary.id());
-}
 
 void IntervalsIcuClient::performUpload(ServiceUploadReply* reply, const ActivitySummary& activitySummary,
                                        const QString& uploadName, const QString& rlvDescription,
@@ -64,19 +57,40 @@ void IntervalsIcuClient::performUpload(ServiceUploadReply* reply, const Activity
     multiPart->setParent(networkReply);
     connect(networkReply, &QNetworkReply::uploadProgress, reply, &ThirdPartyActivityUploadReply::setUploadProgress);
     connect(networkReply, &QNetworkReply::finished, networkReply, &QObject::deleteLater);
+    // A reply given up (the uploader's watchdog) frees its connection at once.
+    connect(reply, &QObject::destroyed, networkReply, &QNetworkReply::abort);
     QPointer<ServiceUploadReply> guarded(reply);
     connect(networkReply, &QNetworkReply::finished, this, [guarded, networkReply] {
         if (!guarded)
             return;
         const int status = networkReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QByteArray body = networkReply->readAll();
         if (networkReply->error() == QNetworkReply::NoError && (status == 200 || status == 201)) {
-            guarded->finishWith(ServiceUploadReply::Outcome::Uploaded, status);
+            // The answer is the activity as stored; one that does not read may not be that.
+            if (parseServiceJson(body).isObject()) {
+                guarded->finishWith(ServiceUploadReply::Outcome::Uploaded, status);
+                return;
+            }
+            qCWarning(lcUpload).noquote() << "Intervals.icu upload answer does not read, status code" << status
+                                          << "body (truncated)" << body.left(200);
+            guarded->finishWith(ServiceUploadReply::Outcome::Unreadable);
             return;
         }
-        const QByteArray body = networkReply->readAll();
         qCWarning(lcUpload).noquote() << "Intervals.icu upload failed, status code" << status << "body" << body;
-        guarded->finishWith(ServiceUploadReply::failureOutcome(networkReply->error(), status, body));
+        guarded->finishRefused(networkReply, body);
     });
+}
+
+void IntervalsIcuClient::performLookup(RideLookupReply* reply, const ActivitySummary& activitySummary)
+{
+    const QDate day = activitySummary.startTime().toUTC().date();
+    QUrl url = address(QStringLiteral("/athlete/0/activities"));
+    url.setQuery(QUrlQuery{{QStringLiteral("oldest"), day.addDays(-1).toString(Qt::ISODate)},
+                           {QStringLiteral("newest"), day.addDays(1).toString(Qt::ISODate)}});
+    QNetworkRequest request(url);
+    applyAuthorizationHeader(request);
+    followLookup(reply, networkAccessManager().get(request, NetworkAccessManager::TransferTimeoutMs),
+                 listsExternalId(QStringLiteral("external_id"), externalId(activitySummary)));
 }
 
 void IntervalsIcuClient::testConnection()

@@ -16,11 +16,6 @@ public:
     IntervalsIcuClient(NetworkAccessManager& networkAccessManager, VelomiraAccountHandler& accountHandler,
                        QObject* parent = nullptr);
 
-    // The id the service recognises an activity by. It must not repeat across
-    // installations, where local database ids do: the ride's UTC start time
-    // goes with the local id.
-    static QString externalId(const velomira::model::ActivitySummary& activitySummary);
-
 public slots:
     // Asks the service whether the stored key is accepted; returns at once.
     void testConnection();
@@ -32,6 +27,8 @@ signals:
 protected:
     void performUpload(ServiceUploadReply* reply, const velomira::model::ActivitySummary& activitySummary,
                        const QString& uploadName, const QString& rlvDescription, const QByteArray& bytes) override;
+    // The rider's activities of the days around the ride, by external id.
+    void performLookup(RideLookupReply* reply, const velomira::model::ActivitySummary& activitySummary) override;
     QString getApiKey(const velomira::config::SavedUserProfile& profile) const override;
     velomira::config::SavedUserProfile withNewApiKey(const velomira::config::SavedUserProfile& profile,
                                                      const QString& key) const override;

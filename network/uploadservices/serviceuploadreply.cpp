@@ -11,6 +11,12 @@ void ServiceUploadReply::finishWith(Outcome outcome, int acceptedStatus)
         setFailed();
 }
 
+void ServiceUploadReply::finishRateLimited(const RetryAfter& retryAfter)
+{
+    m_retryAfter = retryAfter;
+    finishWith(Outcome::RateLimited);
+}
+
 ServiceUploadReply::Outcome ServiceUploadReply::failureOutcome(QNetworkReply::NetworkError error, int httpStatus,
                                                                const QByteArray& body)
 {
@@ -21,9 +27,22 @@ ServiceUploadReply::Outcome ServiceUploadReply::failureOutcome(QNetworkReply::Ne
         return Outcome::TokenRejected;
     if (httpStatus == 409 || (httpStatus >= 400 && httpStatus < 500 && body.toLower().contains("duplicate")))
         return Outcome::Duplicate;
+    if (uploadanswer::mayHaveArrived(error, httpStatus))
+        return Outcome::NetworkError;
     if (httpStatus >= 200)
         return Outcome::Refused;
-    return Outcome::NetworkError;
+    return Outcome::Unreachable;
+}
+
+void ServiceUploadReply::finishRefused(QNetworkReply* networkReply, const QByteArray& body)
+{
+    const int status = networkReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const RetryAfter retryAfter = RetryAfter::fromAnswer(status, networkReply->rawHeader("Retry-After"));
+    if (retryAfter.isValid()) {
+        finishRateLimited(retryAfter);
+        return;
+    }
+    finishWith(failureOutcome(networkReply->error(), status, body));
 }
 
 } // namespace velomira::network

@@ -10,8 +10,8 @@ namespace velomira::network {
 // The reply of an upload to Strava, TrainingPeaks or intervals.icu: besides
 // the status code it tells why an upload ended as it did, so that a refused
 // file, a duplicate, a token the service no longer accepts, a credential store
-// that did not answer and a time-out are told apart. Callers that know only
-// the base class still get the status code.
+// that did not answer, a service that asked to wait and a lost answer are
+// told apart. Callers that know only the base class still get the status code.
 class ServiceUploadReply : public ThirdPartyActivityUploadReply
 {
     Q_OBJECT
@@ -35,8 +35,16 @@ public:
         // The credential store has not answered (locked, refused or still
         // reading): nothing is known about the credential yet.
         CredentialsUnavailable,
+        // The service asked to be left alone for a while (429 or 503 with Retry-After).
+        RateLimited,
+        // The request never got through (refused connection, unknown host).
+        Unreachable,
+        // The answers below leave open whether the service took the ride.
         TimedOut,
+        // The connection broke after the request went out, or mid-answer.
         NetworkError,
+        // A 2xx answer whose body does not read.
+        Unreadable,
     };
     Q_ENUM(Outcome)
 
@@ -50,16 +58,29 @@ public:
     {
         return m_outcome == Outcome::NeedsReconnection || m_outcome == Outcome::CredentialsUnavailable;
     }
+    bool isDuplicate() const override { return m_outcome == Outcome::Duplicate; }
+    RetryAfter retryAfter() const override { return m_retryAfter; }
+    bool answerLost() const override
+    {
+        return m_outcome == Outcome::TimedOut || m_outcome == Outcome::NetworkError
+               || m_outcome == Outcome::Unreadable;
+    }
 
     // Ends the upload: with an accepted status code (setStatusCode) when it is
     // above 0, else as failed.
     void finishWith(Outcome outcome, int acceptedStatus = 0);
+    // Ends the upload as RateLimited until the time the service named.
+    void finishRateLimited(const RetryAfter& retryAfter);
 
     // Why an answer that the client did not accept failed.
     static Outcome failureOutcome(QNetworkReply::NetworkError error, int httpStatus, const QByteArray& body);
+    // Ends the upload after an answer the client did not accept: rate
+    // limited when the service asked to wait, else with failureOutcome().
+    void finishRefused(QNetworkReply* networkReply, const QByteArray& body);
 
 private:
     Outcome m_outcome = Outcome::None;
+    RetryAfter m_retryAfter;
 };
 
 } // namespace velomira::network

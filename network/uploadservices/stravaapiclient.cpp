@@ -2,7 +2,9 @@
 
 #include "config/uploadservicesettings.h"
 #include "network/networkaccessmanager.h"
+#include "network/networkreply.h"
 #include "network/uploadutil.h"
+#include "util/jsonnumbers.h"
 #include "util/logging.h"
 
 #include <QCoreApplication>
@@ -10,8 +12,11 @@
 #include <QJsonValue>
 #include <QLocale>
 #include <QNetworkReply>
+#include <QJsonDocument>
+#include <QUrlQuery>
 
 #include <cmath>
+#include <limits>
 
 namespace velomira::network {
 
@@ -92,8 +97,12 @@ QString statisticsBlock(const QJsonObject& stats)
         line += dot + translate(QT_TRANSLATE_NOOP("StravaDescription", "%1 Ring(s)"), levelRings)
                           .arg(locale.toString(levelRings));
         const QJsonValue toNext = level.value(QStringLiteral("toNextStar"));
-        if (toNext.isDouble() && toNext.toDouble() > 0) {
-            const qint64 n = qint64(std::floor(toNext.toDouble() + 0.5));
+        const auto next = toNext.isDouble() && toNext.toDouble() > 0
+            ? velomira::util::json::truncatedNumber(QJsonValue(std::floor(toNext.toDouble() + 0.5)), 0,
+                                                    std::numeric_limits<qint64>::max(), lcUpload, "toNextStar")
+            : std::nullopt;
+        if (next) {
+            const qint64 n = *next;
             if (starsPerLevel > stars || index == 9)
                 line += dot + translate(QT_TRANSLATE_NOOP("StravaDescription", "%1 to the next star")).arg(locale.toString(n));
             else
@@ -121,6 +130,7 @@ StravaApiClient::StravaApiClient(NetworkAccessManager& networkAccessManager, Vel
 {
     const velomira::config::UploadServiceSettings settings;
     m_uploadUrl = settings.stravaUploadUrl();
+    m_activitiesUrl = settings.stravaActivitiesUrl();
     m_websiteUrl = settings.websiteUrl();
 }
 
@@ -141,7 +151,10 @@ ThirdPartyUploadClient::TokenResponse StravaApiClient::parseToken(const QJsonObj
     response.refreshToken = json.value(QStringLiteral("refresh_token")).toString();
     response.accessToken = json.value(QStringLiteral("access_token")).toString();
     // An absolute time in seconds; read as 64 bits so that times after 2038 stay right.
-    const qint64 expiresAt = json.value(QStringLiteral("expires_at")).toInteger(0);
+    const qint64 expiresAt = velomira::util::json::wholeNumber(json.value(QStringLiteral("expires_at")), 0,
+                                                               velomira::util::json::LATEST_EPOCH_SECOND, lcUpload,
+                                                               "expires_at")
+                                 .value_or(0);
     if (response.refreshToken.isEmpty() || response.accessToken.isEmpty() || expiresAt <= 0) {
         response.errorMessage = QStringLiteral("no valid refresh token received");
         return response;
@@ -165,11 +178,39 @@ void StravaApiClient::performUpload(ServiceUploadReply* reply, const ActivitySum
         reply->finishWith(ServiceUploadReply::Outcome::Refused);
         return;
     }
+    // By this id the ride is found again after a lost answer.
+    uploadutil::addFormPart(multiPart, QStringLiteral("external_id"), externalId(activitySummary));
     QNetworkRequest request(m_uploadUrl);
     applyAuthorizationHeader(request);
     QNetworkReply* networkReply = networkAccessManager().postMultiPart(request, multiPart, 0);
     multiPart->setParent(networkReply);
     watchUpload(reply, networkReply, "Strava");
+}
+
+void StravaApiClient::performLookup(RideLookupReply* reply, const ActivitySummary& activitySummary)
+{
+    const qint64 start = activitySummary.startTime().toSecsSinceEpoch();
+    QUrl url(m_activitiesUrl);
+    url.setQuery(QUrlQuery{{QStringLiteral("after"), QString::number(start - 86400)},
+                           {QStringLiteral("before"), QString::number(start + 86400)},
+                           {QStringLiteral("per_page"), QStringLiteral("200")}});
+    QNetworkRequest request(url);
+    applyAuthorizationHeader(request);
+    followLookup(reply, networkAccessManager().get(request, NetworkAccessManager::TransferTimeoutMs),
+                 listsExternalId(QStringLiteral("external_id"), externalId(activitySummary)));
+}
+
+ServiceUploadReply::Outcome StravaApiClient::acceptedAnswer(const QByteArray& body) const
+{
+    const QJsonDocument document = parseServiceJson(body);
+    if (!document.isObject())
+        return ServiceUploadReply::Outcome::Unreadable;
+    const QJsonValue error = document.object().value(QStringLiteral("error"));
+    if (error.isNull() || error.isUndefined())
+        return ServiceUploadReply::Outcome::Uploaded;
+    return error.toString().contains(QLatin1String("duplicate"), Qt::CaseInsensitive)
+               ? ServiceUploadReply::Outcome::Duplicate
+               : ServiceUploadReply::Outcome::Refused;
 }
 
 QString StravaApiClient::getRefreshToken(const SavedUserProfile& profile) const

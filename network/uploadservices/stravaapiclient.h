@@ -25,6 +25,11 @@ public:
 protected:
     void performUpload(ServiceUploadReply* reply, const velomira::model::ActivitySummary& activitySummary,
                        const QString& uploadName, const QString& rlvDescription, const QByteArray& bytes) override;
+    // The rider's activities of the days around the ride, by external id.
+    void performLookup(RideLookupReply* reply, const velomira::model::ActivitySummary& activitySummary) override;
+    // The upload's answer: an object whose "error" names a duplicate when the
+    // ride is there already, or another error when the file was refused.
+    ServiceUploadReply::Outcome acceptedAnswer(const QByteArray& body) const override;
     QString getRefreshToken(const velomira::config::SavedUserProfile& profile) const override;
     velomira::config::SavedUserProfile withNewRefreshToken(const velomira::config::SavedUserProfile& profile,
                                                            const QString& token) const override;
@@ -35,6 +40,7 @@ protected:
 
 private:
     QUrl m_uploadUrl;
+    QUrl m_activitiesUrl;
     QUrl m_websiteUrl;
 };
 

@@ -1,7 +1,9 @@
 #include "network/uploadservices/thirdpartyuploadclient.h"
 
 #include "network/networkaccessmanager.h"
+#include "network/networkreply.h"
 #include "network/oauth/oauthtokenrequest.h"
+#include "network/upload/ridelookupreply.h"
 #include "network/velomiraaccounthandler.h"
 #include "util/logging.h"
 
@@ -302,12 +304,53 @@ ThirdPartyActivityUploadReply* ThirdPartyUploadClient::uploadRide(const Activity
                 }
                 qCWarning(lcUpload) << "Unable to fetch new access token";
                 using Outcome = ServiceUploadReply::Outcome;
+                // Nothing went to the upload address: no ride can be there.
                 guarded->finishWith(m_needsReconnection ? Outcome::NeedsReconnection
                                     : answered          ? Outcome::Refused
-                                                        : Outcome::NetworkError);
+                                                        : Outcome::Unreachable);
             });
     watcher->setFuture(fetchAccessToken());
     return reply;
+}
+
+RideLookupReply* ThirdPartyUploadClient::findUploadedRide(const ActivitySummary& activitySummary)
+{
+    auto* reply = new RideLookupReply();
+    // An access token the service no longer takes is renewed by the next request.
+    connect(reply, &RideLookupReply::finished, this, [this, reply] {
+        if (reply->httpStatus() == statusCodeToInt(HttpStatusCode::Unauthorized)) {
+            m_accessToken.clear();
+            m_expiresAt = QDateTime();
+        }
+    });
+    if (!hasToken() || m_needsReconnection) {
+        reply->setResult(RideLookupReply::Result::Unknown);
+        return reply;
+    }
+    if (accessTokenUsable()) {
+        performLookup(reply, activitySummary);
+        return reply;
+    }
+    auto* watcher = new QFutureWatcher<bool>(this);
+    QPointer<RideLookupReply> guarded(reply);
+    connect(watcher, &QFutureWatcher<bool>::finished, this, [this, watcher, guarded, activitySummary] {
+        watcher->deleteLater();
+        if (!guarded)
+            return;
+        if (accessTokenUsable())
+            performLookup(guarded, activitySummary);
+        else
+            guarded->setResult(RideLookupReply::Result::Unknown);
+    });
+    watcher->setFuture(fetchAccessToken());
+    return reply;
+}
+
+ServiceUploadReply::Outcome ThirdPartyUploadClient::acceptedAnswer(const QByteArray& body) const
+{
+    if (body.trimmed().isEmpty() || !parseServiceJson(body).isNull())
+        return ServiceUploadReply::Outcome::Uploaded;
+    return ServiceUploadReply::Outcome::Unreadable;
 }
 
 void ThirdPartyUploadClient::applyAuthorizationHeader(QNetworkRequest& request) const
@@ -320,6 +363,8 @@ void ThirdPartyUploadClient::watchUpload(ServiceUploadReply* reply, QNetworkRepl
 {
     connect(networkReply, &QNetworkReply::uploadProgress, reply, &ThirdPartyActivityUploadReply::setUploadProgress);
     connect(networkReply, &QNetworkReply::finished, networkReply, &QObject::deleteLater);
+    // A reply given up (the uploader's watchdog) frees its connection at once.
+    connect(reply, &QObject::destroyed, networkReply, &QNetworkReply::abort);
     QPointer<ServiceUploadReply> guarded(reply);
     connect(networkReply, &QNetworkReply::finished, this, [this, guarded, networkReply, serviceName] {
         if (guarded)
@@ -331,25 +376,34 @@ void ThirdPartyUploadClient::finishUploadAnswer(ServiceUploadReply* reply, QNetw
                                                 const char* serviceName)
 {
     const int status = httpStatus(networkReply);
-    const bool accepted = networkReply->error() == QNetworkReply::NoError
-        && ((status >= 200 && status <= 299) || status == statusCodeToInt(HttpStatusCode::NotModified));
-    if (accepted) {
+    const bool answered = networkReply->error() == QNetworkReply::NoError;
+    if (answered && status == statusCodeToInt(HttpStatusCode::NotModified)) {
         // A 304 says the service has nothing new to take: it holds this ride already.
-        reply->finishWith(status == statusCodeToInt(HttpStatusCode::NotModified)
-                              ? ServiceUploadReply::Outcome::Duplicate
-                              : ServiceUploadReply::Outcome::Uploaded,
-                          status);
+        reply->finishWith(ServiceUploadReply::Outcome::Duplicate, status);
+        return;
+    }
+    if (answered && status >= 200 && status <= 299) {
+        const QByteArray body = networkReply->readAll();
+        const ServiceUploadReply::Outcome outcome = acceptedAnswer(body);
+        if (outcome != ServiceUploadReply::Outcome::Uploaded)
+            qCWarning(lcUpload).noquote() << QStringLiteral("Answer from %1, status code").arg(QLatin1String(serviceName))
+                                          << status << "read as" << QVariant::fromValue(outcome).toString()
+                                          << "Message (truncated)" << body.left(200);
+        if (outcome == ServiceUploadReply::Outcome::Uploaded || outcome == ServiceUploadReply::Outcome::Duplicate)
+            reply->finishWith(outcome, status);
+        else
+            reply->finishWith(outcome);
         return;
     }
     const QByteArray body = networkReply->isOpen() ? networkReply->readAll().left(200) : QByteArray();
     qCWarning(lcUpload).noquote() << QStringLiteral("Error reply from %1, status code").arg(QLatin1String(serviceName))
                                   << status << "Message (truncated)" << body;
-    const auto outcome = ServiceUploadReply::failureOutcome(networkReply->error(), status, body);
-    if (outcome == ServiceUploadReply::Outcome::TokenRejected) {
+    if (ServiceUploadReply::failureOutcome(networkReply->error(), status, body)
+        == ServiceUploadReply::Outcome::TokenRejected) {
         m_accessToken.clear();
         m_expiresAt = QDateTime();
     }
-    reply->finishWith(outcome);
+    reply->finishRefused(networkReply, body);
 }
 
 void ThirdPartyUploadClient::disconnectService()

@@ -92,6 +92,7 @@ public slots:
     void performAuthorization();
     ThirdPartyActivityUploadReply* uploadRide(const velomira::model::ActivitySummary& activitySummary,
                                               const QString& rlvDescription, const QByteArray& tcxBytes) override;
+    RideLookupReply* findUploadedRide(const velomira::model::ActivitySummary& activitySummary) override;
     // Withdraws the application's access at the service, and only once the
     // service confirmed (or the grant was already gone) forgets the tokens.
     void disconnectService();
@@ -108,6 +109,11 @@ protected:
     virtual TokenResponse parseToken(const QJsonObject& json) const = 0;
     virtual void performUpload(ServiceUploadReply* reply, const velomira::model::ActivitySummary& activitySummary,
                                const QString& uploadName, const QString& rlvDescription, const QByteArray& bytes) = 0;
+    // Asks the service, with a usable access token, whether it holds the ride.
+    virtual void performLookup(RideLookupReply* reply, const velomira::model::ActivitySummary& activitySummary) = 0;
+    // What a 2xx answer to an upload says: Uploaded, Duplicate, Refused, or
+    // Unreadable when its body does not read. Any JSON body, or none, reads.
+    virtual ServiceUploadReply::Outcome acceptedAnswer(const QByteArray& body) const;
     virtual QString getRefreshToken(const velomira::config::SavedUserProfile& profile) const = 0;
     virtual velomira::config::SavedUserProfile withNewRefreshToken(const velomira::config::SavedUserProfile& profile,
                                                                    const QString& token) const = 0;
@@ -129,7 +135,8 @@ protected:
     QString refreshToken() const;
     QDateTime now() const { return m_nowUtc(); }
     // Follows a sent upload: its progress goes to the reply, and its answer
-    // ends the reply (2xx and 304 are accepted) while the reply exists.
+    // ends the reply (2xx and 304 are accepted) while the reply exists;
+    // deleting the reply aborts the request.
     void watchUpload(ServiceUploadReply* reply, QNetworkReply* networkReply, const char* serviceName);
 
 private:

@@ -3,6 +3,8 @@
 #include "config/uploadservicesettings.h"
 #include "network/networkaccessmanager.h"
 #include "util/gziputil.h"
+#include "util/jsonnumbers.h"
+#include "util/logging.h"
 
 #include <QJsonDocument>
 #include <QNetworkReply>
@@ -35,6 +37,7 @@ TrainingPeaksClient::TrainingPeaksClient(NetworkAccessManager& networkAccessMana
                                          VelomiraAccountHandler& accountHandler, QObject* parent)
     : ThirdPartyUploadClient(networkAccessManager, accountHandler, trainingPeaksProvider(), parent)
     , m_uploadUrl(velomira::config::UploadServiceSettings().trainingPeaksUploadUrl())
+    , m_workoutsUrl(velomira::config::UploadServiceSettings().trainingPeaksWorkoutsUrl())
 {
 }
 
@@ -49,6 +52,8 @@ QJsonObject TrainingPeaksClient::uploadDocument(const ActivitySummary& activityS
         {QStringLiteral("Title"), uploadName},
         {QStringLiteral("WorkoutDay"), start.date().toString(Qt::ISODate)},
         {QStringLiteral("StartTime"), start.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"))},
+        // By this id the ride is found again after a lost answer.
+        {QStringLiteral("ExternalId"), externalId(activitySummary)},
     };
 }
 
@@ -57,7 +62,8 @@ ThirdPartyUploadClient::TokenResponse TrainingPeaksClient::parseToken(const QJso
     TokenResponse response;
     response.refreshToken = json.value(QStringLiteral("refresh_token")).toString();
     response.accessToken = json.value(QStringLiteral("access_token")).toString();
-    const int expiresIn = json.value(QStringLiteral("expires_in")).toInt(0);
+    const int expiresIn = velomira::util::json::wholeInt(json.value(QStringLiteral("expires_in")), 0, lcUpload,
+                                                         "expires_in");
     if (response.refreshToken.isEmpty() || response.accessToken.isEmpty() || expiresIn == 0) {
         response.errorMessage = QStringLiteral("no valid refresh token received");
         return response;
@@ -74,6 +80,19 @@ void TrainingPeaksClient::performUpload(ServiceUploadReply* reply, const Activit
     QNetworkReply* networkReply = networkAccessManager().postJson(
         request, QJsonDocument(uploadDocument(activitySummary, uploadName, bytes)), m_uploadTimeoutMs);
     watchUpload(reply, networkReply, "TrainingPeaks");
+}
+
+void TrainingPeaksClient::performLookup(RideLookupReply* reply, const ActivitySummary& activitySummary)
+{
+    const QDate day = activitySummary.startTime().toLocalTime().date();
+    QString base = m_workoutsUrl.toString();
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    QNetworkRequest request(QUrl(base + QStringLiteral("/%1/%2").arg(day.addDays(-1).toString(Qt::ISODate),
+                                                                     day.addDays(1).toString(Qt::ISODate))));
+    applyAuthorizationHeader(request);
+    followLookup(reply, networkAccessManager().get(request, NetworkAccessManager::TransferTimeoutMs),
+                 listsExternalId(QStringLiteral("ExternalId"), externalId(activitySummary)));
 }
 
 QString TrainingPeaksClient::getRefreshToken(const SavedUserProfile& profile) const

@@ -29,6 +29,8 @@ public:
 protected:
     void performUpload(ServiceUploadReply* reply, const velomira::model::ActivitySummary& activitySummary,
                        const QString& uploadName, const QString& rlvDescription, const QByteArray& bytes) override;
+    // The rider's workouts of the days around the ride, by external id.
+    void performLookup(RideLookupReply* reply, const velomira::model::ActivitySummary& activitySummary) override;
     QString getRefreshToken(const velomira::config::SavedUserProfile& profile) const override;
     velomira::config::SavedUserProfile withNewRefreshToken(const velomira::config::SavedUserProfile& profile,
                                                            const QString& token) const override;
@@ -39,6 +41,7 @@ protected:
 
 private:
     QUrl m_uploadUrl;
+    QUrl m_workoutsUrl;
     int m_uploadTimeoutMs = UPLOAD_TIMEOUT_MS;
 };
 

@@ -82,7 +82,24 @@ void ActivityAutoSaveManager::onActivityStarted(RealLifeVideo rlv, velomira::mod
     m_file = std::move(file);
     m_stream = std::make_unique<QDataStream>(m_file.get());
     *m_stream << MAGIC << VERSION << rlv.name() << course.name() << QDateTime::currentDateTimeUtc();
-    m_file->flush();
+    checkWritten();
+}
+
+bool ActivityAutoSaveManager::checkWritten()
+{
+    const bool flushed = m_file->flush();
+    if (flushed && m_stream->status() == QDataStream::Ok && m_file->error() == QFileDevice::NoError)
+        return true;
+    // A full disk or a vanished folder: what is on disk now is a cut ride that
+    // a recovery must not take for the whole one, so it goes.
+    qCWarning(lcRide) << "Auto save file" << m_path << "could not be written:" << m_file->errorString()
+                      << "-- ride will NOT be recoverable if the app crashes.";
+    m_notOpenWarned = true;
+    m_stream.reset();
+    m_file->close();
+    m_file->remove();
+    m_file.reset();
+    return false;
 }
 
 void ActivityAutoSaveManager::onSampleTaken(ActivitySample sample)
@@ -101,7 +118,7 @@ void ActivityAutoSaveManager::onSampleTaken(ActivitySample sample)
     *m_stream << qint64(sample.time().count()) << sample.distance() << sample.speed() << sample.altitude()
               << qint32(sample.power()) << qint32(sample.cadence()) << qint32(sample.heartRate())
               << position.coordinate() << position.bearing() << qint32(sample.type());
-    m_file->flush();
+    checkWritten();
 }
 
 void ActivityAutoSaveManager::onActivityFinished()

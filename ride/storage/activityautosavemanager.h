@@ -20,7 +20,9 @@ namespace velomira::ride {
 // header, then one record per recorded sample, flushed at once, so that a ride
 // survives a crash. A left-over file found when a new ride starts is moved
 // aside under a time-stamped name ("activity-autosave-<UTC time>.dat"), never
-// overwritten; the recovery at start-up takes every such file.
+// overwritten; the recovery at start-up takes every such file. A write that
+// fails (a full disk) ends the recording at once: the cut file is removed,
+// the loss of crash protection is logged once, and isRecording() turns false.
 class ActivityAutoSaveManager : public QObject
 {
     Q_OBJECT
@@ -53,6 +55,8 @@ public slots:
 
 private:
     void moveLeftOverAside();
+    // Flushes; on a failed or short write ends the recording. False then.
+    bool checkWritten();
 
     QString m_path;
     std::unique_ptr<QFile> m_file;

@@ -1,5 +1,6 @@
 #include "ride/storage/databasemanager.h"
 
+#include "ride/storage/databasesalvage.h"
 #include "util/logging.h"
 
 #include <QDateTime>
@@ -165,6 +166,10 @@ void DatabaseManager::open(const QString& path)
     }
     parseSqlScriptFile(kInitialScript);
     performNewMigrations();
+    if (!m_salvaged.empty()) {
+        DatabaseSalvage::write(m_db, m_salvaged);
+        m_salvaged.clear();
+    }
 }
 
 bool DatabaseManager::startTransaction()
@@ -210,6 +215,8 @@ DatabaseManager::Health DatabaseManager::checkHealth()
 bool DatabaseManager::quarantineAndRecreate(const QString& path)
 {
     m_db.close();
+    // What can still be read goes into the fresh file once its schema stands.
+    m_salvaged = DatabaseSalvage::read(path);
     const QString target =
         path + QStringLiteral(".corrupt-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     if (!QFile::rename(path, target)) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ride/storage/databasesalvage.h"
+
 #include <QObject>
 #include <QSet>
 #include <QSqlDatabase>
@@ -12,8 +14,8 @@
 namespace velomira::util {
 
 // Owns the application's one connection to "velomira.db". Opening checks the
-// file, moves a damaged one aside and brings the schema up to date with the
-// compiled-in scripts. When the file cannot be used the connection stays
+// file, moves a damaged one aside (copying the rows that can still be read into
+// the fresh one) and brings the schema up to date with the compiled-in scripts. When the file cannot be used the connection stays
 // closed for the session and the users answer empty results.
 // The connection belongs to the thread that created the manager (the GUI thread).
 class DatabaseManager : public QObject
@@ -49,6 +51,8 @@ private:
     void open(const QString& path);
 
     QSqlDatabase m_db;
+    // Read from a damaged file before it went aside; written once the schema stands.
+    std::vector<DatabaseSalvage::Table> m_salvaged;
 };
 
 namespace detail {

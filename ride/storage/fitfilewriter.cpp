@@ -16,7 +16,7 @@ using velomira::model::ActivitySample;
 
 namespace {
 
-constexpr qint64 kFitEpochUnixSeconds = 631065600;
+constexpr qint64 kFitWriterEpochUnixSeconds = 631065600;
 constexpr double kSemicirclesPerDegree = 11930464.711111112;
 
 enum BaseType : quint8 {
@@ -83,7 +83,7 @@ quint32 fitTime(const ActivityFile& activity, const ActivitySample& sample)
 {
     const qint64 unixSeconds =
         activity.startTime().toUTC().addMSecs(sample.time().count()).toMSecsSinceEpoch() / 1000;
-    return quint32(unixSeconds - kFitEpochUnixSeconds);
+    return quint32(unixSeconds - kFitWriterEpochUnixSeconds);
 }
 
 qint32 semicircles(double degrees)
@@ -288,7 +288,7 @@ QByteArray FitFileWriter::encode(const ActivityFile& activity)
     out.u16(255);
     out.u16(0);
     out.u32(1);
-    out.u32(quint32(activity.startTime().toUTC().toSecsSinceEpoch() - kFitEpochUnixSeconds));
+    out.u32(quint32(activity.startTime().toUTC().toSecsSinceEpoch() - kFitWriterEpochUnixSeconds));
 
     out.definition(1, 21, {{253, 4, UInt32}, {0, 1, Enum}, {1, 1, Enum}});
     writeTimerEvent(out, fitTime(activity, samples.front()), kTimerStart);

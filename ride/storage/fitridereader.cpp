@@ -1,5 +1,6 @@
 #include "ride/storage/fitridereader.h"
 
+#include "ride/storage/fitfilewriter.h"
 #include "ride/storage/ridefilephases.h"
 #include "util/logging.h"
 
@@ -23,7 +24,7 @@ namespace velomira::ride {
 
 namespace {
 
-constexpr qint64 kFitEpochUnixSeconds = 631065600;
+constexpr qint64 kFitReaderEpochUnixSeconds = 631065600;
 constexpr double kDegreesPerSemicircle = 8.381903171539307e-8;
 
 struct FieldDefinition
@@ -379,34 +380,55 @@ ActivityFile FitRideReader::readFitFile(const QString& path, double courseStartD
     return decode(file.readAll(), courseStartDistance, rideName, courseName, path);
 }
 
+QString FitRideReader::damage(const QByteArray& data)
+{
+    if (data.size() < 14)
+        return QStringLiteral("shorter than a FIT header");
+    if (data.mid(8, 4) != QByteArrayLiteral(".FIT"))
+        return QStringLiteral("missing .FIT signature");
+    const auto* bytes = reinterpret_cast<const uchar*>(data.constData());
+    const quint8 headerSize = bytes[0];
+    if (headerSize != 12 && headerSize != 14)
+        return QStringLiteral("header size %1 is not a FIT header size").arg(headerSize);
+    // A header CRC of 0 means that the writer did not compute one.
+    const quint16 headerCrc = headerSize == 14 ? quint16(readUnsigned(bytes + 12, 2, true)) : 0;
+    if (headerCrc != 0 && headerCrc != FitFileWriter::crc(data.left(12)))
+        return QStringLiteral("header CRC does not match");
+    const qint64 dataSize = readUnsigned(bytes + 4, 4, true);
+    const qint64 expected = headerSize + dataSize + 2;
+    // A longer file may hold more FIT files after this one; a shorter one was cut.
+    if (data.size() < expected)
+        return QStringLiteral("%1 bytes where the header announces %2").arg(data.size()).arg(expected);
+    const qsizetype crcAt = qsizetype(headerSize + dataSize);
+    if (readUnsigned(bytes + crcAt, 2, true) != FitFileWriter::crc(data.left(crcAt)))
+        return QStringLiteral("file CRC does not match");
+    return QString();
+}
+
 ActivityFile FitRideReader::decode(const QByteArray& data, double courseStartDistance, const QString& rideName,
                                    const QString& courseName, const QString& pathForLog) const
 {
-    std::vector<LapTimes> laps;
-    std::vector<Point> points;
-    qint64 creationTime = -1;
-    if (data.size() >= 14) {
-        if (data.mid(8, 4) != QByteArrayLiteral(".FIT")) {
-            qCWarning(lcRide) << "FIT file missing .FIT signature";
-        } else {
-            const quint8 headerSize = quint8(data.at(0));
-            const qsizetype begin = (headerSize == 12 || headerSize == 14) ? headerSize : 12;
-            const quint32 dataSize = readUnsigned(reinterpret_cast<const uchar*>(data.constData()) + 4, 4, true);
-            const qsizetype end = std::min<qint64>(qint64(begin) + dataSize, data.size());
-            Decoder decoder(data, begin, end);
-            decoder.run();
-            laps = std::move(decoder.laps);
-            points = std::move(decoder.points);
-            creationTime = decoder.creationTime;
-        }
+    // A cut or damaged file would otherwise read as a shorter ride.
+    const QString fault = damage(data);
+    if (!fault.isEmpty()) {
+        qCWarning(lcRide, "FIT file [%s] is damaged or incomplete (%s) -- not read.",
+                  pathForLog.toLocal8Bit().constData(), qUtf8Printable(fault));
+        return ActivityFile();
     }
+    const quint8 headerSize = quint8(data.at(0));
+    const quint32 dataSize = readUnsigned(reinterpret_cast<const uchar*>(data.constData()) + 4, 4, true);
+    Decoder decoder(data, headerSize, qsizetype(headerSize) + dataSize);
+    decoder.run();
+    const std::vector<LapTimes> laps = std::move(decoder.laps);
+    const std::vector<Point> points = std::move(decoder.points);
+    const qint64 creationTime = decoder.creationTime;
     if (points.empty()) {
         qCWarning(lcRide, "FIT file [%s] contained no records.", pathForLog.toLocal8Bit().constData());
         return ActivityFile();
     }
 
     const qint64 startSeconds = creationTime >= 1 ? creationTime : points.front().timestamp;
-    const QDateTime startTime = QDateTime::fromSecsSinceEpoch(startSeconds + kFitEpochUnixSeconds, Qt::UTC);
+    const QDateTime startTime = QDateTime::fromSecsSinceEpoch(startSeconds + kFitReaderEpochUnixSeconds, Qt::UTC);
     const qint64 timeBase = points.front().timestamp;
 
     std::vector<ActivityFile::Lap> builtLaps = assignToLaps(laps, points, timeBase, courseStartDistance);

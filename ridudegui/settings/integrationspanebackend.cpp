@@ -48,7 +48,9 @@ IntegrationsPaneBackend::IntegrationsPaneBackend(VelomiraAccountHandler& account
     });
     const std::pair<ThirdPartyUploadClient*, QString> services[] = {
         {strava, QStringLiteral("Strava")}, {trainingPeaks, QStringLiteral("TrainingPeaks")}};
-    for (const auto& [client, name] : services) {
+    for (const auto& service : services) {
+        ThirdPartyUploadClient* client = service.first;
+        const QString name = service.second;
         if (!client)
             continue;
         connect(client, &ThirdPartyUploadClient::disconnected, this, &IntegrationsPaneBackend::stateChanged);

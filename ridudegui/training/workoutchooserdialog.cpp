@@ -33,7 +33,7 @@ const QString kWorkoutSiteKey = QStringLiteral("workoutSiteUrl");
 const QSize kMinimumSize(1100, 680);
 const QSize kDefaultSize(1280, 820);
 
-QString tr(const char* text)
+QString chooserTr(const char* text)
 {
     return QCoreApplication::translate("velomira::ridudegui::WorkoutChooserDialogBackend", text);
 }
@@ -118,7 +118,7 @@ QAbstractItemModel* WorkoutChooserDialogBackend::workoutsModel() const
 
 QString WorkoutChooserDialogBackend::selectedAuthorLine() const
 {
-    return m_selected.author().isEmpty() ? QString() : tr("Created by %1").arg(m_selected.author());
+    return m_selected.author().isEmpty() ? QString() : chooserTr("Created by %1").arg(m_selected.author());
 }
 
 void WorkoutChooserDialogBackend::rebuildRows()
@@ -321,7 +321,7 @@ bool runWorkoutChooserDialogQml(const model::RealLifeVideo& ride, const model::C
     dialog.backend = backend.get();
     dialog.contextName = QStringLiteral("wcd");
     dialog.source = QStringLiteral("qrc:/qt/qml/velomira/ridudegui/WorkoutChooserDialog.qml");
-    dialog.title = tr("Choose Workout");
+    dialog.title = chooserTr("Choose Workout");
     dialog.minimumSize = kMinimumSize;
     dialog.openingSize = kDefaultSize;
     dialog.geometryKey = kGeometryKey;
@@ -329,8 +329,8 @@ bool runWorkoutChooserDialogQml(const model::RealLifeVideo& ride, const model::C
     runTopLevelDialog(dialog, parent, [chooser, parent](QQuickView* view) {
         QObject::connect(chooser, &WorkoutChooserDialogBackend::confirmTooLongRequested, view, [chooser, parent] {
             const int answer = velomira::ui::warning(
-                parent, tr("Workout too long"),
-                tr("This workout will take longer than it will take to finish the ride.<br> Are you sure you want "
+                parent, chooserTr("Workout too long"),
+                chooserTr("This workout will take longer than it will take to finish the ride.<br> Are you sure you want "
                    "to continue?"),
                 velomira::ui::Yes | velomira::ui::No, velomira::ui::No);
             if (answer == velomira::ui::Yes)

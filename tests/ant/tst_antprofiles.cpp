@@ -397,6 +397,25 @@ private slots:
         QTest::newRow("crank torque frequency without time")
             << QList<QByteArray> {ctf1, "2002" + be16(250) + be16(0) + be16(400)} << QList<int> {0, 500}
             << QList<int> {} << QList<int> {} << QList<int> {} << QList<QByteArray> {};
+        // Physically impossible rates and powers are dropped before any conversion.
+        QTest::newRow("crank torque frequency: 255 events in one tick")
+            << QList<QByteArray> {ctf1, "2000" + be16(250) + be16(1) + be16(400)} << QList<int> {0, 500}
+            << QList<int> {} << QList<int> {} << QList<int> {} << QList<QByteArray> {};
+        QTest::newRow("crank torque frequency: a cadence, but no possible power")
+            << QList<QByteArray> {ctf1, "2002" + be16(250) + be16(1000) + be16(65535)} << QList<int> {0, 500}
+            << QList<int> {} << QList<int> {} << QList<int> {} << QList<QByteArray> {};
+        QTest::newRow("crank torque: 255 events in one period tick")
+            << QList<QByteArray> {crank1, "1200ffff" + le16(1) + le16(640)} << QList<int> {0, 250} << QList<int> {}
+            << QList<int> {} << QList<int> {} << QList<QByteArray> {};
+        QTest::newRow("crank torque just below 256 rpm")
+            << QList<QByteArray> {crank1, "1202ffff" + le16(482) + le16(32)} << QList<int> {0, 250} << QList<int> {27}
+            << QList<int> {255} << QList<int> {} << QList<QByteArray> {"cadence", "power"};
+        QTest::newRow("wheel torque at 3072 rpm")
+            << QList<QByteArray> {"1101ffff" + le16(0) + le16(0), "1102ffff" + le16(40) + le16(32)}
+            << QList<int> {0, 250} << QList<int> {} << QList<int> {} << QList<int> {} << QList<QByteArray> {};
+        QTest::newRow("wheel torque: no possible power")
+            << QList<QByteArray> {"1101ffff" + le16(0) + le16(0), "1102ffff" + le16(48) + le16(65535)}
+            << QList<int> {0, 250} << QList<int> {} << QList<int> {} << QList<int> {} << QList<QByteArray> {};
         QTest::newRow("crank torque frequency without slope")
             << QList<QByteArray> {ctf1, "2002" + be16(0) + be16(1000) + be16(400)} << QList<int> {0, 500}
             << QList<int> {} << QList<int> {} << QList<int> {} << QList<QByteArray> {};

@@ -60,19 +60,28 @@ private slots:
     void unusableTokens_data()
     {
         QTest::addColumn<QString>("jwt");
-        QTest::newRow("two parts") << "abc.def";
-        QTest::newRow("four parts") << tokenWithPayload(R"({"exp":100})") + ".x";
-        QTest::newRow("no exp") << tokenWithPayload(R"({"sub":"1"})");
-        QTest::newRow("exp 0") << tokenWithPayload(R"({"exp":0})");
-        QTest::newRow("negative exp") << tokenWithPayload(R"({"exp":-5})");
-        QTest::newRow("fractional exp") << tokenWithPayload(R"({"exp":100.5})");
-        QTest::newRow("exp beyond 32 bits") << tokenWithPayload(R"({"exp":2147483648})");
-        QTest::newRow("exp as text") << tokenWithPayload(R"({"exp":"100"})");
-        QTest::newRow("empty") << "";
+        QTest::addColumn<bool>("refused"); // a number refused with a line of its own
+        QTest::newRow("two parts") << "abc.def" << false;
+        QTest::newRow("four parts") << tokenWithPayload(R"({"exp":100})") + ".x" << false;
+        QTest::newRow("no exp") << tokenWithPayload(R"({"sub":"1"})") << false;
+        QTest::newRow("exp 0") << tokenWithPayload(R"({"exp":0})") << false;
+        QTest::newRow("negative exp") << tokenWithPayload(R"({"exp":-5})") << false;
+        QTest::newRow("fractional exp") << tokenWithPayload(R"({"exp":100.5})") << true;
+        QTest::newRow("exp beyond 32 bits") << tokenWithPayload(R"({"exp":2147483648})") << true;
+        QTest::newRow("exp 1e17") << tokenWithPayload(R"({"exp":1e17})") << true;
+        QTest::newRow("exp 1e300") << tokenWithPayload(R"({"exp":1e300})") << true;
+        QTest::newRow("exp near the 64-bit limit") << tokenWithPayload(R"({"exp":9223372036854775807})") << true;
+        QTest::newRow("exp as text") << tokenWithPayload(R"({"exp":"100"})") << false;
+        QTest::newRow("empty") << "" << false;
     }
     void unusableTokens()
     {
         QFETCH(QString, jwt);
+        QFETCH(bool, refused);
+        if (refused)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Refusing exp "));
+        else
+            QTest::failOnWarning(QRegularExpression("^Refusing"));
         QTest::ignoreMessage(QtWarningMsg, "Unable to parse login token");
         const LoginToken token = ApiUserProfile::parseLoginToken(jwt);
         QVERIFY(token.text.isEmpty());
@@ -127,13 +136,20 @@ private slots:
     void badUserId_data()
     {
         QTest::addColumn<QJsonValue>("userId");
-        QTest::newRow("zero") << QJsonValue(0);
-        QTest::newRow("text") << QJsonValue("42");
-        QTest::newRow("fraction") << QJsonValue(4.5);
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("zero") << QJsonValue(0) << false;
+        QTest::newRow("text") << QJsonValue("42") << false;
+        QTest::newRow("fraction") << QJsonValue(4.5) << true;
+        QTest::newRow("1e17") << QJsonValue(1e17) << true;
+        QTest::newRow("1e300") << QJsonValue(1e300) << true;
+        QTest::newRow("near the 64-bit limit") << QJsonValue(qint64(9223372036854775807)) << true;
     }
     void badUserId()
     {
         QFETCH(QJsonValue, userId);
+        QFETCH(bool, refused);
+        if (refused)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Refusing userID "));
         const QJsonObject user{{"userID", userId}, {"userName", "R"}, {"jwt_token", tokenWithPayload(R"({"exp":60})")}};
         const ApiUserProfile profile = ApiUserProfile::fromJson(user);
         QCOMPARE(m_reports.size(), 1);

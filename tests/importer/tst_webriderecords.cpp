@@ -3,6 +3,8 @@
 #include <QJsonArray>
 #include <QtTest>
 
+#include <map>
+
 using namespace velomira::importer;
 
 namespace {
@@ -73,6 +75,71 @@ private slots:
         QVERIFY(rlv.scheduled());
         QVERIFY(rlv.alreadyCompleted());
         QVERIFY(!rlv.isFavorite());
+    }
+
+    // Numbers out of range or not whole are refused with a line, never wrapped.
+    void numbersOutOfRange_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<qint64>("expected");
+        QTest::addColumn<bool>("logged");
+
+        const auto size = [](const char* value) {
+            return QByteArray(R"({"videoFiles": [{"fileID": 1, "size": )") + value + "}]}";
+        };
+        QTest::newRow("size 1e17") << size("1e17") << "size" << qint64(0) << true;
+        QTest::newRow("size -5") << size("-5") << "size" << qint64(0) << true;
+        QTest::newRow("size 1e300") << size("1e300") << "size" << qint64(0) << true;
+        QTest::newRow("size 1.5") << size("1.5") << "size" << qint64(0) << true;
+        QTest::newRow("size near the 64-bit limit") << size("9223372036854775807") << "size" << qint64(0) << true;
+        QTest::newRow("largest size whose bytes fit") << size("9223372036854775") << "size"
+                                                      << qint64(9223372036854775000) << false;
+        QTest::newRow("size as text") << size(R"("5")") << "size" << qint64(5000) << false;
+        QTest::newRow("size as text near the limit") << size(R"("9223372036854775807")") << "size" << qint64(0)
+                                                     << true;
+
+        const auto time = [](const char* value) {
+            return QByteArray(R"({"rideData": {"estimatedRideTime": )") + value + "}}";
+        };
+        QTest::newRow("ride time 1e17") << time("1e17") << "time" << qint64(0) << true;
+        QTest::newRow("ride time -5") << time("-5") << "time" << qint64(0) << true;
+        QTest::newRow("ride time 1e300") << time("1e300") << "time" << qint64(0) << true;
+        QTest::newRow("ride time 1.5 is cut") << time("1.5") << "time" << qint64(1) << false;
+        QTest::newRow("ride time near the 64-bit limit") << time("9223372036854775807") << "time" << qint64(0) << true;
+
+        QTest::newRow("ride id 1e17") << QByteArray(R"({"rideID": 1e17})") << "rideID" << qint64(0) << true;
+        QTest::newRow("ride id 1.5") << QByteArray(R"({"rideID": 1.5})") << "rideID" << qint64(0) << true;
+        QTest::newRow("file id 1e300") << QByteArray(R"({"videoFiles": [{"fileID": 1e300}]})") << "fileID" << qint64(0)
+                                       << true;
+        QTest::newRow("favorite 1e300 is not set") << QByteArray(R"({"favorite": 1e300})") << "favorite" << qint64(0)
+                                                   << true;
+        QTest::newRow("saturation 1e17 is the default") << QByteArray(R"({"videoSaturation": 1e17})") << "saturation"
+                                                        << qint64(120) << true;
+        QTest::newRow("rating 1e300") << QByteArray(R"({"rating": 1e300})") << "rating" << qint64(0) << true;
+    }
+
+    void numbersOutOfRange()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, field);
+        QFETCH(qint64, expected);
+        QFETCH(bool, logged);
+        if (logged)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Refusing "));
+        else
+            QTest::failOnWarning(QRegularExpression("^Refusing "));
+        const WebRideRecord record = ride(json);
+        const std::map<QString, qint64> read{
+            {"size", record.videoFiles.empty() ? -1 : record.videoFiles.front().size},
+            {"fileID", record.videoFiles.empty() ? -1 : record.videoFiles.front().fileId},
+            {"time", record.estimatedRideTime},
+            {"rideID", record.rideId},
+            {"favorite", record.favorite},
+            {"saturation", record.videoSaturation},
+            {"rating", qint64(record.rating)},
+        };
+        QCOMPARE(read.at(field), expected);
     }
 
     void answers_data()

@@ -205,6 +205,9 @@ private slots:
         QTest::newRow("60 s away") << QByteArray("1260") << true;
         QTest::newRow("61 s away") << QByteArray("1261") << false;
         QTest::newRow("not a number") << QByteArray("\"long\"") << true;
+        QTest::newRow("1e300 away") << QByteArray("1e300") << false;
+        QTest::newRow("-1e300 away") << QByteArray("-1e300") << false;
+        QTest::newRow("a fraction within 60 s") << QByteArray("1260.9") << true;
     }
 
     void findsTheLibraryEntryOfAWorkout()

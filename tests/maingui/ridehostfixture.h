@@ -35,32 +35,11 @@ public:
 };
 
 // The parts of the shell's ride screen the host talks to.
-class FakeShellRideScreen : public velomira::ride::RideScreen
+class FakeShellRideScreen : public SilentRideScreen
 {
     Q_OBJECT
 
 public:
-    void setSimulation(velomira::model::Simulation&) override {}
-    void setPositionForCompetitor(velomira::model::Competitor, velomira::model::RacePosition,
-                                  velomira::model::RacePosition) override
-    {
-    }
-    void setCompetitorRemoved(velomira::model::Competitor) override {}
-    void setRanking(velomira::model::Ranking) override {}
-    void setRoadSurface(velomira::model::RoadSurface) override {}
-    void showPacerActivated(int) override {}
-    void showPacerDeactivated() override {}
-    void showPacerPowerChanged(int) override {}
-    void displayPointOfInterest(velomira::model::PointOfInterest) override {}
-    void showSensorNotResponding(QString) override {}
-    void showTrainerNotSetUp(QString) override {}
-    void showQueueBoundary(QString, QString, QString, int, bool) override {}
-    void setQueueBoundaryCountdown(int) override {}
-    void hideQueueBoundary() override {}
-    void pauseVideo() override {}
-    void restoreSceneKeyboardFocus() override {}
-    void checkSaveRideViewSettings() override {}
-
     Q_INVOKABLE QUrl rideSceneUrl() const { return sceneUrl(); }
     // Where the scene is; a test that loads it points this at a file of its own.
     static QUrl& sceneUrl()

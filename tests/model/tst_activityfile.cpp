@@ -68,9 +68,11 @@ class TestActivityFile : public QObject {
 
 private slots:
     void newRecordingHasOneEmptyLocationLap();
+    void emptySampleViewGivesDefaultSample();
     void sameTimeSampleIsDroppedOnlyInItsLap();
     void markLapOnEmptyLastLapOnlyRetriggers();
     void recordingIntoActivityWithoutLaps();
+    void emptyActivityGivesADefaultSample();
     void rrIntervals_data();
     void rrIntervals();
     void averagesAndMaxima_data();
@@ -102,6 +104,20 @@ void TestActivityFile::newRecordingHasOneEmptyLocationLap()
     QVERIFY(activity.startTime() >= before);
     QCOMPARE(activity.startTime().timeSpec(), Qt::UTC);
     QVERIFY(!ActivityFile("r", "c", false).realActivity());
+}
+
+void TestActivityFile::emptySampleViewGivesDefaultSample()
+{
+    // Laps without samples, before and after one that has some.
+    const ActivityFile empty = ActivityFile::builder().laps({Lap{}, Lap{{}, Lap::MANUAL}}).build();
+    QVERIFY(empty.samples().empty());
+    QCOMPARE(empty.samples().front().time(), 0ms);
+    QCOMPARE(empty.samples().back().distance(), 0.0);
+
+    const ActivityFile some =
+        ActivityFile::builder().laps({Lap{}, Lap{{sampleAt(5000, 10, 300)}, Lap::MANUAL}, Lap{}}).build();
+    QCOMPARE(some.samples().front().time(), 5000ms);
+    QCOMPARE(some.samples().back().time(), 5000ms);
 }
 
 void TestActivityFile::sameTimeSampleIsDroppedOnlyInItsLap()
@@ -146,6 +162,18 @@ void TestActivityFile::recordingIntoActivityWithoutLaps()
     marked.markLap(Lap::MANUAL);
     QCOMPARE(marked.nrOfLaps(), 1);
     QCOMPARE(marked.lap(0).triggerMethod, Lap::MANUAL);
+}
+
+void TestActivityFile::emptyActivityGivesADefaultSample()
+{
+    // Without laps, and with laps that hold no sample.
+    ActivityFile withEmptyLap("ride", "course", start(), true);
+    for (const ActivityFile& activity : {ActivityFile(), withEmptyLap}) {
+        QVERIFY(activity.samples().empty());
+        QVERIFY(activity.samples().front() == ActivitySample());
+        QVERIFY(activity.samples().back() == ActivitySample());
+        QCOMPARE(&activity.samples().front(), &activity.samples().back());
+    }
 }
 
 void TestActivityFile::rrIntervals_data()

@@ -338,6 +338,14 @@ private slots:
             << idToken(with(claims(), "exp", NOW.toSecsSinceEpoch() - 60)) << EMAIL << QString();
         QTest::newRow("expired beyond the leeway") << idToken(with(claims(), "exp", NOW.toSecsSinceEpoch() - 61))
                                                    << QString() << "The id_token from Google has expired";
+        // An expiry out of range is no expiry, never a wrapped one; a fraction of a second is cut off.
+        for (const QJsonValue& refused : {QJsonValue(1e17), QJsonValue(-5), QJsonValue(1e300), QJsonValue(1.5),
+                                          QJsonValue(qint64(9223372036854775807))}) {
+            QTest::addRow("exp %s", qPrintable(QJsonDocument(QJsonArray{refused}).toJson(QJsonDocument::Compact)))
+                << idToken(with(claims(), "exp", refused)) << QString() << "The id_token from Google has expired";
+        }
+        QTest::newRow("exp with a fraction") << idToken(with(claims(), "exp", NOW.toSecsSinceEpoch() + 0.5)) << EMAIL
+                                             << QString();
         QTest::newRow("no subject") << idToken(with(claims(), "sub", QJsonValue::Undefined)) << QString()
                                     << "The id_token from Google names no account";
         QTest::newRow("e-mail not verified stated") << idToken(with(claims(), "email_verified", QJsonValue::Undefined))

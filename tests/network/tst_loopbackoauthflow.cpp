@@ -400,6 +400,15 @@ private slots:
                                             << QString() << QString() << qint64(60);
         QTest::newRow("no expires_in") << 200 << QString() << QByteArray(R"({"access_token":"a"})") << QString()
                                        << QString() << qint64(-1);
+        // A lifetime out of range or with a fraction is no lifetime at all, never a wrapped one.
+        for (const char* refused : {"1e17", "-5", "1e300", "1.5", "9223372036854775807", "\"9223372036854775807\""}) {
+            QTest::addRow("expires_in %s", refused)
+                << 200 << QString() << QByteArray(R"({"access_token":"a","expires_in":)") + refused + "}" << QString()
+                << QString() << qint64(-1);
+        }
+        QTest::newRow("expires_in of 68 years") << 200 << QString()
+                                                << QByteArray(R"({"access_token":"a","expires_in":2147483647})")
+                                                << QString() << QString() << qint64(2147483647);
         QTest::newRow("empty access token") << 200 << QString() << QByteArray(R"({"access_token":""})")
                                             << "the token answer held no access token" << QString() << qint64(-1);
         QTest::newRow("not JSON") << 200 << QString() << QByteArray("access_token=a") << "the token answer held no access token"
@@ -420,6 +429,8 @@ private slots:
         QFETCH(QString, errorCode);
         QFETCH(qint64, expiresIn);
         const QDateTime now = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
+        if (QByteArray(QTest::currentDataTag()).startsWith("expires_in ") && expiresIn < 0)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Refusing expires_in "));
         const OAuthTokenAnswer answer = readTokenAnswer(status, networkError, body, now);
         QCOMPARE(answer.errorMessage, error);
         QCOMPARE(answer.errorCode, errorCode);

@@ -273,6 +273,73 @@ private slots:
         QCOMPARE(log.has(QStringLiteral("occurred when trying to extract reply from")), errorLine);
     }
 
+    // A manager for one service refuses an answer that outgrows its limit,
+    // whether the length is announced or only shows while it arrives.
+    void answerSizeLimit_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("announced");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("within, announced") << 4000 << true << false;
+        QTest::newRow("over, announced") << 400000 << true << true;
+        QTest::newRow("within, length unknown") << 4000 << false << false;
+        QTest::newRow("over, length unknown") << 400000 << false << true;
+    }
+
+    void answerSizeLimit()
+    {
+        QFETCH(int, size);
+        QFETCH(bool, announced);
+        QFETCH(bool, refused);
+        FakeHttpResponse answer = FakeHttpResponse::json(QByteArray(size, ' ') + "{}");
+        answer.lengthByClose = !announced;
+        m_server->route("GET", "/big", answer);
+        MessageLog log("velomira.network");
+        NetworkAccessManager manager;
+        manager.setAnswerSizeLimit(64 * 1024);
+        QNetworkRequest request = requestTo(m_server->url("/big"));
+        QScopedPointer<QNetworkReply> reply(manager.get(request, 0));
+        QVERIFY(finishes(reply.get()));
+        // An answer that arrived whole before the abort took counts as refused all the same.
+        QCOMPARE(NetworkAccessManager::isRefused(reply.get()), refused);
+        QCOMPARE(log.count(QStringLiteral("bytes -- refused")), refused ? 1 : 0);
+        QCOMPARE(NetworkAccessManager::extractReplyContent(reply.get()).size(), refused ? 0 : size + 2);
+    }
+
+    // With a rule, a redirect is followed only where the rule allows, and a
+    // refused one ends the request without a request to the target.
+    void redirectsFollowTheRule_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("followed");
+        QTest::newRow("allowed") << "/allowed" << true;
+        QTest::newRow("refused") << "/refused" << false;
+    }
+
+    void redirectsFollowTheRule()
+    {
+        QFETCH(QString, target);
+        QFETCH(bool, followed);
+        auto redirectTo = [this](const QString& path) {
+            FakeHttpResponse redirect = FakeHttpResponse::withStatus(302);
+            redirect.headers.append({"Location", m_server->url(path).toEncoded()});
+            return redirect;
+        };
+        m_server->route("GET", "/start", redirectTo(target));
+        m_server->route("GET", "/allowed", FakeHttpResponse::json("{\"at\": \"allowed\"}"));
+        m_server->route("GET", "/refused", FakeHttpResponse::json("{}"));
+        NetworkAccessManager manager;
+        manager.setRedirectRule([](const QUrl& url) { return url.path() != QLatin1String("/refused"); });
+        QNetworkRequest request = requestTo(m_server->url("/start"));
+        QScopedPointer<QNetworkReply> reply(manager.get(request, 0));
+        QVERIFY(finishes(reply.get()));
+        QCOMPARE(reply->error() == QNetworkReply::NoError, followed);
+        QCOMPARE(NetworkAccessManager::isRefused(reply.get()), !followed);
+        QCOMPARE(m_server->requests("/refused").size(), 0);
+        if (followed)
+            QCOMPARE(reply->readAll(), QByteArray("{\"at\": \"allowed\"}"));
+    }
+
 private:
     std::unique_ptr<FakeHttpServer> m_server;
 };

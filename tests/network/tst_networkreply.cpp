@@ -95,6 +95,40 @@ private slots:
         QCOMPARE(finished.size(), 1);
     }
 
+    // Brackets inside strings, escaped quotes and all, do not nest.
+    void deeplyNestedAnswersAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("parsed");
+        const auto nested = [](int depth) { return QByteArray(depth, '[') + QByteArray(depth, ']'); };
+        QTest::newRow("64 levels") << nested(velomira::network::MaxJsonDepth) << true;
+        QTest::newRow("65 levels") << nested(velomira::network::MaxJsonDepth + 1) << false;
+        QTest::newRow("objects and arrays count alike")
+            << QByteArray(40, '[') + QByteArray("{\"a\":") + QByteArray(30, '[') + QByteArray(30, ']') + "}"
+                   + QByteArray(40, ']')
+            << false;
+        QTest::newRow("brackets in strings")
+            << QByteArray("{\"text\": \"") + QByteArray(200, '[') + QByteArray("\\\" [[{{\"}") << true;
+    }
+
+    void deeplyNestedAnswersAreRefused()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, parsed);
+        QJsonParseError error{-1, QJsonParseError::NoError};
+        const QJsonDocument document = velomira::network::parseServiceJson(body, &error);
+        QCOMPARE(!document.isNull(), parsed);
+        QCOMPARE(error.error == QJsonParseError::DeepNesting, !parsed);
+
+        // Through a reply, such an answer reads as no document at all.
+        m_server->route("GET", "/nested", FakeHttpResponse::json(body));
+        QNetworkRequest request(m_server->url("/nested"));
+        ProbeReply reply(m_manager->get(request, 0));
+        QSignalSpy finished(&reply, &NetworkReply::finished);
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(!reply.document.isNull(), parsed);
+    }
+
     void emptyBodyGivesNullDocumentAndKeepsParseError()
     {
         m_server->route("GET", "/e", FakeHttpResponse::withStatus(200));

@@ -1,5 +1,7 @@
 #include "model/activitysummary.h"
+#include "network/upload/ridelookupreply.h"
 #include "network/upload/thirdpartyactivityuploadreply.h"
+#include "network/upload/uploadanswer.h"
 #include "network/upload/uploadclient.h"
 
 #include <QPointer>
@@ -15,6 +17,10 @@ class TestUploadClient : public QObject
     Q_OBJECT
 
 private slots:
+    void retryAfter_data();
+    void retryAfter();
+    void lookupOfAServiceThatCannotBeAsked();
+
     void uploadNameField_data()
     {
         QTest::addColumn<int>("type");
@@ -98,6 +104,61 @@ private slots:
         QCOMPARE(progress.at(0).at(1).toLongLong(), 2048);
     }
 };
+
+// Retry-After in both of its forms, from now or at a time; anything else
+// (or any other status than 429 and 503) asks for nothing.
+void TestUploadClient::retryAfter_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("header");
+    QTest::addColumn<QDateTime>("notBefore");
+    const QDateTime now(QDate(2026, 5, 1), QTime(12, 0), Qt::UTC);
+    QTest::newRow("seconds") << 429 << QByteArray("30") << now.addSecs(30);
+    QTest::newRow("seconds with blanks, 503") << 503 << QByteArray(" 120 ") << now.addSecs(120);
+    QTest::newRow("zero") << 429 << QByteArray("0") << now;
+    QTest::newRow("HTTP date") << 503 << QByteArray("Fri, 01 May 2026 12:05:00 GMT")
+                               << QDateTime(QDate(2026, 5, 1), QTime(12, 5), Qt::UTC);
+    QTest::newRow("obsolete date") << 429 << QByteArray("Friday, 01-May-26 12:05:00 GMT")
+                                   << QDateTime(QDate(2026, 5, 1), QTime(12, 5), Qt::UTC);
+    QTest::newRow("asctime date") << 429 << QByteArray("Fri May  1 12:05:00 2026")
+                                  << QDateTime(QDate(2026, 5, 1), QTime(12, 5), Qt::UTC);
+    QTest::newRow("negative") << 429 << QByteArray("-5") << QDateTime();
+    QTest::newRow("words") << 429 << QByteArray("soon") << QDateTime();
+    QTest::newRow("missing") << 429 << QByteArray() << QDateTime();
+    QTest::newRow("not a throttle") << 500 << QByteArray("30") << QDateTime();
+}
+
+void TestUploadClient::retryAfter()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, header);
+    QFETCH(QDateTime, notBefore);
+    const QDateTime now(QDate(2026, 5, 1), QTime(12, 0), Qt::UTC);
+    const auto wait = velomira::network::RetryAfter::fromAnswer(status, header);
+    QCOMPARE(wait.isValid(), notBefore.isValid());
+    if (notBefore.isValid())
+        QCOMPARE(wait.notBefore(now), notBefore);
+}
+
+// A client that cannot ask its service answers that it cannot tell, on a later turn.
+void TestUploadClient::lookupOfAServiceThatCannotBeAsked()
+{
+    struct Silent : velomira::network::UploadClient
+    {
+        velomira::model::UploadTarget uploadTarget() const override { return velomira::model::UploadTarget::Strava; }
+        bool hasToken() const override { return true; }
+        velomira::network::ThirdPartyActivityUploadReply* uploadRide(const ActivitySummary&, const QString&,
+                                                                     const QByteArray&) override
+        {
+            return nullptr;
+        }
+    } client;
+    std::unique_ptr<velomira::network::RideLookupReply> reply(client.findUploadedRide(ActivitySummary()));
+    QSignalSpy finished(reply.get(), &velomira::network::RideLookupReply::finished);
+    QCOMPARE(finished.count(), 0);
+    QVERIFY(finished.wait(1000));
+    QCOMPARE(reply->result(), velomira::network::RideLookupReply::Result::Unknown);
+}
 
 QTEST_GUILESS_MAIN(TestUploadClient)
 #include "tst_uploadclient.moc"

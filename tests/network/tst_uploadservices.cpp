@@ -2,6 +2,7 @@
 #include "config/profilesettings.h"
 #include "config/velomirasettings.h"
 #include "network/networkaccessmanager.h"
+#include "network/upload/ridelookupreply.h"
 #include "network/uploadservices/intervalsicuclient.h"
 #include "network/uploadservices/stravaapiclient.h"
 #include "network/uploadservices/trainingpeaksclient.h"
@@ -11,6 +12,7 @@
 #include "tests/support/uploadservices/fakeuploadproviders.h"
 
 #include <QFile>
+#include <QLocale>
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QTimeZone>
@@ -168,7 +170,7 @@ private slots:
     void cleanup()
     {
         for (int service : {0, 1, 2})
-            for (int endpoint : {0, 1, 2, 3, 4})
+            for (int endpoint : {0, 1, 2, 3, 4, 5})
                 m_providers.clearAnswer(FakeUploadProviders::Service(service), FakeUploadProviders::Endpoint(endpoint));
         m_providers.server().clearRequests();
         m_intervals.reset();
@@ -285,7 +287,7 @@ private slots:
         const QList<velomira::test::FormPart> parts = FakeUploadProviders::formParts(request);
 
         if (svc == FakeUploadProviders::Strava) {
-            QCOMPARE(parts.size(), 5);
+            QCOMPARE(parts.size(), 6);
             QCOMPARE(parts[0].disposition, "form-data; name=\"activity_type\"");
             QCOMPARE(parts[0].body, "virtualride");
             QCOMPARE(parts[1].body, "fit.gz");
@@ -297,6 +299,9 @@ private slots:
             QCOMPARE(parts[4].disposition, "form-data; name=\"file\"; filename=\"upload.fit.gz\"");
             QCOMPARE(parts[4].contentType, "application/octet-stream");
             QCOMPARE(FakeUploadProviders::gunzip(parts[4].body), FIT);
+            // The id by which the ride is found again after a lost answer.
+            QCOMPARE(parts[5].disposition, "form-data; name=\"external_id\"");
+            QCOMPARE(parts[5].body, "velomira-20260302T023000Z-42");
         } else if (svc == FakeUploadProviders::TrainingPeaks) {
             QVERIFY(request.header("content-type").startsWith("application/json"));
             const QJsonObject document = QJsonDocument::fromJson(request.body).object();
@@ -309,6 +314,7 @@ private slots:
             QCOMPARE(document.value("WorkoutDay").toString(), QStringLiteral("2026-03-01"));
             QCOMPARE(document.value("StartTime").toString(), QStringLiteral("2026-03-01T21:30:00"));
             QVERIFY(!request.body.contains("A climb"));
+            QCOMPARE(document.value("ExternalId").toString(), QStringLiteral("velomira-20260302T023000Z-42"));
         } else {
             QCOMPARE(request.header("authorization"), "Basic " + QByteArray("API_KEY:k-1").toBase64());
             QCOMPARE(parts.size(), 4);
@@ -382,6 +388,139 @@ private slots:
         QCOMPARE(reply->outcome(), outcome);
         QCOMPARE(reply->statusOk(), ok);
         QVERIFY(!reply->keepsRidePending());
+    }
+
+    // Answers that leave open whether the ride arrived, that ask to wait, or
+    // that say the ride is there already: each is told apart.
+    void unclearAnswers_data()
+    {
+        QTest::addColumn<int>("service");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<Outcome>("outcome");
+        QTest::addColumn<bool>("lost");
+        QTest::addColumn<bool>("duplicate");
+        QTest::addColumn<int>("waitSeconds");
+        for (int service : {0, 1, 2}) {
+            const QByteArray name = QByteArray::number(service) + ": ";
+            QTest::newRow(name + "2xx garbage") << service << "garbage" << Outcome::Unreadable << true << false << -1;
+            // The network layer reports a body cut short as a broken
+            // connection or as a short body; either way the answer is lost.
+            QTest::newRow(name + "cut mid-body") << service << "cut" << Outcome::None << true << false << -1;
+            QTest::newRow(name + "connection closed") << service << "drop" << Outcome::NetworkError << true << false << -1;
+            QTest::newRow(name + "429, seconds") << service << "429" << Outcome::RateLimited << false << false << 30;
+            QTest::newRow(name + "503, date") << service << "503date" << Outcome::RateLimited << false << false << 90;
+            QTest::newRow(name + "503 without a time") << service << "503" << Outcome::Refused << false << false << -1;
+            QTest::newRow(name + "500") << service << "500" << Outcome::Refused << false << false << -1;
+        }
+        QTest::newRow("Strava: upload status names a duplicate")
+            << 0 << "stravaDuplicate" << Outcome::Duplicate << false << true << -1;
+        QTest::newRow("Strava: upload status names an error")
+            << 0 << "stravaError" << Outcome::Refused << false << false << -1;
+    }
+
+    void unclearAnswers()
+    {
+        QFETCH(int, service);
+        QFETCH(QString, answer);
+        QFETCH(Outcome, outcome);
+        QFETCH(bool, lost);
+        QFETCH(bool, duplicate);
+        QFETCH(int, waitSeconds);
+        const auto svc = FakeUploadProviders::Service(service);
+        if (svc == FakeUploadProviders::IntervalsIcu)
+            m_handler->replaceSavedUserProfile(m_handler->userProfile().savedUserProfile().withIntervalsIcuApiKey("k"));
+        else
+            QVERIFY(connectService(oauthClient(service)));
+        const QDateTime inNinety = QDateTime::currentDateTimeUtc().addSecs(90);
+        FakeHttpResponse response = FakeHttpResponse::json(R"({"id": 1})", 201);
+        if (answer == "garbage") {
+            response = FakeHttpResponse::withStatus(201, "<html>Gateway says hello");
+        } else if (answer == "cut") {
+            response = FakeHttpResponse::json(R"({"id": 1, "external_id": "velomira-x"})", 201);
+            response.closeAfterBytes = 5;
+        } else if (answer == "drop") {
+            response.drop = true;
+        } else if (answer == "429") {
+            response = FakeHttpResponse::withStatus(429);
+            response.headers.append(std::pair<QByteArray, QByteArray>("Retry-After", "30"));
+        } else if (answer == "503date") {
+            response = FakeHttpResponse::withStatus(503);
+            response.headers.append(std::pair<QByteArray, QByteArray>(
+                "Retry-After", QLocale::c().toString(inNinety, "ddd, dd MMM yyyy HH:mm:ss 'GMT'").toLatin1()));
+        } else if (answer == "503" || answer == "500") {
+            response = FakeHttpResponse::withStatus(answer.toInt());
+        } else if (answer == "stravaDuplicate") {
+            response = FakeHttpResponse::json(R"({"id": 9, "error": "upload.fit.gz duplicate of activity 5"})", 201);
+        } else if (answer == "stravaError") {
+            response = FakeHttpResponse::json(R"({"id": 9, "error": "Improperly formatted data."})", 201);
+        }
+        m_providers.setAnswer(svc, FakeUploadProviders::Upload, response);
+
+        ServiceUploadReply* reply = upload(client(service));
+        QVERIFY(reply);
+        if (outcome != Outcome::None)
+            QCOMPARE(reply->outcome(), outcome);
+        QCOMPARE(reply->answerLost(), lost);
+        QCOMPARE(reply->isDuplicate(), duplicate);
+        QCOMPARE(reply->retryAfter().isValid(), waitSeconds >= 0);
+        if (waitSeconds == 30)
+            QCOMPARE(reply->retryAfter().notBefore(inNinety), inNinety.addSecs(30));
+        else if (waitSeconds == 90)
+            QCOMPARE(reply->retryAfter().notBefore(QDateTime()).toSecsSinceEpoch(), inNinety.toSecsSinceEpoch());
+    }
+
+    // After a lost answer a service is asked whether it holds the ride, by
+    // the external id the ride went up with; a service that keeps rides by
+    // that id answers a second upload as a duplicate.
+    void servicesAreAskedForARideByItsExternalId_data()
+    {
+        QTest::addColumn<int>("service");
+        QTest::newRow("Strava") << int(FakeUploadProviders::Strava);
+        QTest::newRow("TrainingPeaks") << int(FakeUploadProviders::TrainingPeaks);
+        QTest::newRow("intervals.icu") << int(FakeUploadProviders::IntervalsIcu);
+    }
+
+    void servicesAreAskedForARideByItsExternalId()
+    {
+        QFETCH(int, service);
+        const auto svc = FakeUploadProviders::Service(service);
+        if (svc == FakeUploadProviders::IntervalsIcu)
+            m_handler->replaceSavedUserProfile(m_handler->userProfile().savedUserProfile().withIntervalsIcuApiKey("k"));
+        else
+            QVERIFY(connectService(oauthClient(service)));
+        m_providers.forgetRides();
+        m_providers.setRecognisesDuplicates(true);
+        const auto lookUp = [this, service](const ActivitySummary& ride) {
+            RideLookupReply* reply = client(service)->findUploadedRide(ride);
+            reply->setParent(this);
+            QSignalSpy finished(reply, &RideLookupReply::finished);
+            return finished.wait(10000) ? reply->result() : RideLookupReply::Result::Unknown;
+        };
+        const ActivitySummary ride = webRide(42);
+        QCOMPARE(lookUp(ride), RideLookupReply::Result::Absent);
+        QCOMPARE(upload(client(service), FIT, ride)->outcome(), Outcome::Uploaded);
+        QCOMPARE(lookUp(ride), RideLookupReply::Result::Present);
+        QCOMPARE(lookUp(webRide(43)), RideLookupReply::Result::Absent);
+        const FakeHttpRequest asked = m_providers.requests(svc, FakeUploadProviders::Lookup).last();
+        QVERIFY(asked.header("authorization").startsWith(svc == FakeUploadProviders::IntervalsIcu ? "Basic " : "Bearer "));
+
+        ServiceUploadReply* again = upload(client(service), FIT, ride);
+        QVERIFY(again);
+        QCOMPARE(again->outcome(), Outcome::Duplicate);
+        QVERIFY(again->isDuplicate());
+        QCOMPARE(m_providers.copies(svc, UploadClient::externalId(ride)), 1);
+
+        // An answer that does not read tells nothing.
+        m_providers.setAnswer(svc, FakeUploadProviders::Lookup, FakeHttpResponse::withStatus(200, "<html>"));
+        QCOMPARE(lookUp(ride), RideLookupReply::Result::Unknown);
+        m_providers.setAnswer(svc, FakeUploadProviders::Lookup, FakeHttpResponse::withStatus(500));
+        QCOMPARE(lookUp(ride), RideLookupReply::Result::Unknown);
+        m_providers.setAnswer(svc, FakeUploadProviders::Lookup, FakeHttpResponse::withStatus(401));
+        QCOMPARE(lookUp(ride), RideLookupReply::Result::Unknown);
+        // No right to read the list: the service will not tell, which differs from a failure that may pass.
+        m_providers.setAnswer(svc, FakeUploadProviders::Lookup, FakeHttpResponse::withStatus(403));
+        QCOMPARE(lookUp(ride), RideLookupReply::Result::Refused);
+        m_providers.setRecognisesDuplicates(false);
     }
 
     void rejectedAccessTokenIsRenewedByTheNextUpload()
@@ -564,6 +703,10 @@ private slots:
         QTest::newRow("missing") << QByteArray("{" + tokens + "}") << QDateTime();
         QTest::newRow("text") << QByteArray("{" + tokens + R"(,"expires_at":"soon"})") << QDateTime();
         QTest::newRow("no refresh token") << QByteArray(R"({"access_token":"a","expires_at":4102444800})") << QDateTime();
+        // Out of range or not whole: no expiry, never a wrapped one.
+        for (const char* refused : {"1e17", "-5", "1e300", "1.5", "9223372036854775807"})
+            QTest::addRow("expires_at %s", refused)
+                << QByteArray("{" + tokens + R"(,"expires_at":)" + refused + "}") << QDateTime();
     }
 
     void stravaTokenExpiry()
@@ -576,6 +719,31 @@ private slots:
             QCOMPARE(token.expiresAt, expiresAt);
         else
             QCOMPARE(token.errorMessage, QStringLiteral("no valid refresh token received"));
+    }
+
+    void trainingPeaksTokenLifetime_data()
+    {
+        QTest::addColumn<QByteArray>("lifetime");
+        QTest::addColumn<qint64>("seconds"); // 0: unusable
+        QTest::newRow("an hour") << QByteArray("3600") << qint64(3600);
+        for (const char* refused : {"1e17", "1e300", "1.5", "9223372036854775807"})
+            QTest::addRow("%s", refused) << QByteArray(refused) << qint64(0);
+    }
+
+    void trainingPeaksTokenLifetime()
+    {
+        QFETCH(QByteArray, lifetime);
+        QFETCH(qint64, seconds);
+        if (seconds == 0)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Refusing expires_in "));
+        const QDateTime before = QDateTime::currentDateTimeUtc();
+        const auto token = m_trainingPeaks->parseToken(
+            QJsonDocument::fromJson(R"({"access_token":"a","refresh_token":"r","expires_in":)" + lifetime + "}").object());
+        QCOMPARE(token.errorMessage.isEmpty(), seconds > 0);
+        if (seconds > 0) {
+            QVERIFY(token.expiresAt >= before.addSecs(seconds));
+            QVERIFY(token.expiresAt <= QDateTime::currentDateTimeUtc().addSecs(seconds));
+        }
     }
 
     void tokenAnswersAreNeverLoggedWhole_data()
@@ -638,6 +806,9 @@ private slots:
                    + links;
         QTest::newRow("no stars, lower-case tier")
             << QByteArray(R"({"rings":2,"ringsTier":"big","level":{"index":0,"stars":0,"rings":0,"toNextStar":"2"}})") << 5
+            << QStringLiteral("+2 Ring(s)\nRider level: Grey \u00b7 0 Ring(s)\n\n") + links;
+        QTest::newRow("rings to the next star beyond 64 bits")
+            << QByteArray(R"({"rings":2,"level":{"index":0,"stars":0,"rings":0,"toNextStar":1e300}})") << 5
             << QStringLiteral("+2 Ring(s)\nRider level: Grey \u00b7 0 Ring(s)\n\n") + links;
         QTest::newRow("level out of range") << QByteArray(R"({"rings":2,"level":{"index":10}})") << 5
                                             << QStringLiteral("+2 Ring(s)\n\n") + links;

@@ -626,6 +626,92 @@ private slots:
         QCOMPARE(summary(call, reply.get()), expected);
     }
 
+    // Numbers out of range or not whole in the service's answers are refused
+    // or read as unknown, never wrapped. Values cut toward zero by design (a
+    // power of 1.5 W is 1 W) are cut.
+    void numbersOutOfRange_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("expected");
+
+        struct Row
+        {
+            const char* name;
+            QByteArray value;
+            QString power;    // avgPwr and pwr_Data
+            QString id;       // a whole number within an int
+            QString count;    // a whole number from 0 within an int
+            bool timeKept;    // as a time of a trace
+        };
+        const Row rows[] = {
+            {"1e17", "1e17", "0", "0", "0", false},
+            {"-5", "-5", "0", "-5", "0", false},
+            {"1e300", "1e300", "0", "0", "0", false},
+            {"1.5", "1.5", "1", "0", "0", true},
+            {"near the 64-bit limit", "9223372036854775807", "0", "0", "0", false},
+        };
+        const auto activity = [](const QByteArray& id, const QByteArray& user, const QByteArray& seconds,
+                                 const QByteArray& power) {
+            return R"({"Activities": [{"ActivityID": )" + id + R"(, "userName": "R", "userID": )" + user
+                + R"(, "activityLocalTime": "2025-05-01T10:00:00Z", "rideTimeSec": )" + seconds
+                + R"(, "startDistance": 1004, "rideDistance": 4996, "avgPwr": )" + power + R"(, "weight": 70}]})";
+        };
+        const QString activityLine = QStringLiteral("%1 R %2 %3s %4W 70kg 2025-05-01T10:00:00Z");
+        for (const Row& row : rows) {
+            QTest::addRow("activity id %s", row.name) << "retrieveActivitiesForRide" << activity(row.value, "77", "60", "100")
+                                                      << activityLine.arg(row.id, "77", "60", "100");
+            QTest::addRow("activity rider %s", row.name) << "retrieveActivitiesForRide" << activity("9", row.value, "60", "100")
+                                                         << activityLine.arg("9", row.id, "60", "100");
+            QTest::addRow("activity ride time %s", row.name)
+                << "retrieveActivitiesForRide" << activity("9", "77", row.value, "100")
+                << activityLine.arg("9", "77", row.count, "100");
+            QTest::addRow("activity power %s", row.name) << "retrieveActivitiesForRide" << activity("9", "77", "60", row.value)
+                                                         << activityLine.arg("9", "77", "60", row.power);
+            QTest::addRow("trace time %s", row.name)
+                << "retrieveActivity"
+                << R"({"time_Data": [0, )" + row.value + R"(, 2], "dist_Data": [0, 8, 20], "pwr_Data": [150, 200, 250]})"
+                << (row.timeKept ? QStringLiteral("0ms 0m 250m 150W 0 | 1500ms 8m 258m 200W 0 | 2000ms 20m 270m 250W 17.777777778")
+                                 : QStringLiteral("0ms 0m 250m 150W 0 | 2000ms 20m 270m 250W 0"));
+            QTest::addRow("trace power %s", row.name)
+                << "retrieveActivity"
+                << R"({"time_Data": [0, 1, 2], "dist_Data": [0, 8, 20], "pwr_Data": [150, )" + row.value + R"(, 250]})"
+                << QStringLiteral("0ms 0m 250m 150W 0 | 1000ms 8m 258m %1W 0 | 2000ms 20m 270m 250W 12").arg(row.power);
+            QTest::addRow("saved activity id %s", row.name) << "saveActivityMetaData"
+                                                            << R"({"ActivityID": )" + row.value + "}" << row.id;
+            QTest::addRow("pre-download id %s", row.name)
+                << "requestPreDownloads"
+                << R"({"downloadedRides": [{"downloadedRideID": )" + row.value
+                       + R"(, "rideID": 11, "rideName": "L", "videoFileID": 7001, "computerID": "c", "shared": 0}]})"
+                << QStringLiteral("%1 11 'L' 7001 0 'c'").arg(row.id);
+            QTest::addRow("point of interest duration %s", row.name)
+                << "requestPoisForRide"
+                << R"({"poi": [{"type": "climb", "meterMarker": 1, "name": "n", "description": "d", "duration": )"
+                       + row.value + "}]}"
+                << QStringLiteral("0 1 'n' 'd' %1").arg(row.count);
+            QTest::addRow("custom course id %s", row.name)
+                << "requestCustomCourses"
+                << R"({"Customcourses": [{"customCourseID": )" + row.value
+                       + R"(, "courseName": "c", "startDistance": 0, "endDistance": 5, "private": 0}]})"
+                << QStringLiteral("%1 'c' 0-5 shared").arg(row.id);
+            QTest::addRow("video server %s", row.name)
+                << "retrieveVideoFilesForVideo"
+                << R"({"videoFile": [{"fileName": "https://video.example/v.mp4", "serverID": )" + row.value + "}]}"
+                << QStringLiteral("https://video.example/v.mp4  %1 ").arg(row.id);
+        }
+    }
+
+    void numbersOutOfRange()
+    {
+        QFETCH(QString, call);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, expected);
+        m_web.service().setBody(call, body, 200);
+        const auto reply = send(call);
+        QVERIFY(reply);
+        QCOMPARE(summary(call, reply.get()), expected);
+    }
+
     void unauthorizedOnlyForOwnHost()
     {
         QSignalSpy spy(&m_web.client(), &VelomiraApiClient::unauthorized);
@@ -675,6 +761,40 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(m_web.service().requests("logError").size(), 1);
         QCOMPARE(log.count(QStringLiteral("VelomiraApiClient::logError")), 1);
+    }
+
+    // The service may send the client on only to https addresses of its
+    // configured hosts, or to plain http on this machine.
+    void redirectTargets_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("production host over https") << "https://" + QUrl(m_web.settings().webApiProductionUrl()).host() + "/x" << true;
+        QTest::newRow("static host over https") << "https://" + QUrl(m_web.settings().staticFileHostUrl()).host() + "/f" << true;
+        QTest::newRow("production host over http") << "http://" + QUrl(m_web.settings().webApiProductionUrl()).host() + "/x" << false;
+        QTest::newRow("another host over https") << "https://collector.example.net/x" << false;
+        QTest::newRow("loopback over http") << "http://127.0.0.1:9/x" << true;
+        QTest::newRow("localhost over http") << "http://localhost:9/x" << true;
+        QTest::newRow("another scheme") << "ftp://127.0.0.1/x" << false;
+    }
+
+    void redirectTargets()
+    {
+        QFETCH(QString, target);
+        QFETCH(bool, accepted);
+        QCOMPARE(m_web.client().isAcceptableRedirect(QUrl(target)), accepted);
+    }
+
+    void redirectElsewhereIsRefusedAndBigAnswersCapped()
+    {
+        FakeHttpResponse away = FakeHttpResponse::withStatus(302);
+        away.headers.append(std::pair<QByteArray, QByteArray>("Location", "https://collector.example.net/steal"));
+        m_web.service().setAnswer("requestPoisForRide", away);
+        const auto reply = send("requestPoisForRide");
+        QVERIFY(reply);
+        QVERIFY(!reply->statusOk());
+        QCOMPARE(reply->reply()->error(), QNetworkReply::OperationCanceledError);
+        QCOMPARE(m_web.client().findChild<NetworkAccessManager*>()->answerSizeLimit(), VelomiraApiClient::MaxAnswerBytes);
     }
 
     void timeoutEndsAStalledRequest()

@@ -5,6 +5,7 @@
 #include "config/sensorconfiguration.h"
 #include "importer/gpxfileparser.h"
 #include "model/reallifevideo.h"
+#include "ride/session/ridescreen.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -62,5 +63,31 @@ inline velomira::config::NamedSensorConfigurationGroup storedGroup(velomira::con
     NamedSensorConfigurationGroup::saveSelectedConfigurationGroup(group.name());
     return group;
 }
+
+// A ride screen that takes what the ride gives and shows nothing.
+class SilentRideScreen : public velomira::ride::RideScreen
+{
+public:
+    void setSimulation(velomira::model::Simulation&) override {}
+    void setPositionForCompetitor(velomira::model::Competitor, velomira::model::RacePosition,
+                                  velomira::model::RacePosition) override
+    {
+    }
+    void setCompetitorRemoved(velomira::model::Competitor) override {}
+    void setRanking(velomira::model::Ranking) override {}
+    void setRoadSurface(velomira::model::RoadSurface) override {}
+    void showPacerActivated(int) override {}
+    void showPacerDeactivated() override {}
+    void showPacerPowerChanged(int) override {}
+    void displayPointOfInterest(velomira::model::PointOfInterest) override {}
+    void showSensorNotResponding(QString) override {}
+    void showTrainerNotSetUp(QString) override {}
+    void showQueueBoundary(QString, QString, QString, int, bool) override {}
+    void setQueueBoundaryCountdown(int) override {}
+    void hideQueueBoundary() override {}
+    void pauseVideo() override {}
+    void restoreSceneKeyboardFocus() override {}
+    void checkSaveRideViewSettings() override {}
+};
 
 } // namespace velomira::test

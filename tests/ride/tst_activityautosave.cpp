@@ -3,6 +3,7 @@
 #include "ride/storage/autosaverecoverer.h"
 #include "ride/storage/tcxridereader.h"
 #include "tests/ride/ridetesthelpers.h"
+#include "tests/support/filesizelimit.h"
 #include "tests/support/testenvironment.h"
 #include "util/errorreport.h"
 
@@ -223,6 +224,27 @@ private slots:
         QCOMPARE(QDir(m_data->path()).entryList({"activity-autosave*"}).size(), 0);
     }
 
+    // A disk that fills while the recovered ride is written leaves no cut
+    // TCX under its name, and the auto-save stays for the next start.
+    void recoveryOnAFullDiskLeavesNoCutFile()
+    {
+        recordAndCrash(samples(600), "Long");
+        QVERIFY(QDir().mkpath(m_rides));
+        ActivityAutoSaveManager manager(QFileInfo(m_data->path()));
+        AutoSaveRecoverer recoverer(manager);
+        QSignalSpy saved(&recoverer, &AutoSaveRecoverer::autoSaveFileSavedToTcx);
+        {
+            FileSizeLimit limit(16 * 1024);
+            QVERIFY(limit.isActive());
+            recoverer.checkAutoSave();
+        }
+        QCOMPARE(saved.size(), 0);
+        QVERIFY(QDir(m_rides).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        QVERIFY(QFile::exists(autoSavePath()));
+        recoverer.checkAutoSave();
+        QCOMPARE(saved.size(), 1);
+    }
+
     void normalEndRemovesTheFile()
     {
         ActivityAutoSaveManager manager(QFileInfo(m_data->path()));
@@ -252,6 +274,49 @@ private slots:
             manager.onSampleTaken(rideSample(i));
         qInstallMessageHandler(previous);
         QCOMPARE(warnings, 1);
+    }
+
+    // A full disk mid-ride: the recording stops at the first short write, says
+    // so once, and leaves no cut file for a recovery to take for the ride.
+    void failedWriteEndsTheRecording_data()
+    {
+        QTest::addColumn<qint64>("room");
+        QTest::addColumn<int>("recordedBeforeFailure");
+        QTest::newRow("header does not fit") << qint64(20) << 0;
+        QTest::newRow("fifth record cut") << qint64(45 + 4 * 80 + 30) << 4;
+    }
+
+    void failedWriteEndsTheRecording()
+    {
+        QFETCH(qint64, room);
+        QFETCH(int, recordedBeforeFailure);
+        static QStringList warnings;
+        warnings.clear();
+        const QtMessageHandler previous =
+            qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+                if (type == QtWarningMsg)
+                    warnings.append(text);
+            });
+        ActivityAutoSaveManager manager(QFileInfo(m_data->path()));
+        {
+            FileSizeLimit limit(room);
+            QVERIFY(limit.isActive());
+            manager.onActivityStarted(webRide(1, "Alpe"), Course());
+            const std::vector<ActivitySample> list = samples(12);
+            for (int i = 0; i < int(list.size()); ++i) {
+                QCOMPARE(manager.isRecording(), i <= recordedBeforeFailure && recordedBeforeFailure > 0);
+                manager.onSampleTaken(list[std::size_t(i)]);
+            }
+        }
+        qInstallMessageHandler(previous);
+
+        QVERIFY(!manager.isRecording());
+        QVERIFY(!QFile::exists(autoSavePath()));
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY(warnings.first().contains("could not be written"));
+        QVERIFY(warnings.first().contains("NOT be recoverable if the app crashes"));
+        QVERIFY(manager.pendingAutoSaveFiles().isEmpty());
+        manager.onActivityFinished();
     }
 };
 

@@ -2,8 +2,13 @@
 #include "ride/storage/databasemanager.h"
 #include "tests/ride/ridetesthelpers.h"
 #include "tests/support/testenvironment.h"
+#include "model/activitymetadata.h"
 
 #include <QDir>
+#include <QHash>
+#include <QLoggingCategory>
+#include <QScopeGuard>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -36,6 +41,56 @@ QStringList columns(QSqlDatabase& db, const QString& table)
     while (query.next())
         names.append(query.value(1).toString());
     return names;
+}
+
+// Page numbers of the leaves of a table whose root is an interior page.
+QList<int> leafPages(const QByteArray& file, int pageSize, int rootPage)
+{
+    const int at = (rootPage - 1) * pageSize + (rootPage == 1 ? 100 : 0);
+    QList<int> leaves;
+    if (quint8(file.at(at)) != 0x05)
+        return leaves;
+    auto u16 = [&file](int offset) { return (quint8(file.at(offset)) << 8) | quint8(file.at(offset + 1)); };
+    auto u32 = [&file](int offset) {
+        return int((quint32(quint8(file.at(offset))) << 24) | (quint32(quint8(file.at(offset + 1))) << 16)
+                   | (quint32(quint8(file.at(offset + 2))) << 8) | quint32(quint8(file.at(offset + 3))));
+    };
+    const int cells = u16(at + 3);
+    const int pageStart = (rootPage - 1) * pageSize;
+    for (int i = 0; i < cells; ++i)
+        leaves.append(u32(pageStart + u16(at + 12 + 2 * i)));
+    leaves.append(u32(at + 8)); // the right-most child
+    return leaves;
+}
+
+// The rowids stored on a table leaf page, read from its cells.
+QList<qint64> rowidsOfLeaf(const QByteArray& file, int pageSize, int page)
+{
+    const int pageStart = (page - 1) * pageSize;
+    const int at = pageStart + (page == 1 ? 100 : 0);
+    QList<qint64> rowids;
+    if (quint8(file.at(at)) != 0x0D)
+        return rowids;
+    auto u16 = [&file](int offset) { return (quint8(file.at(offset)) << 8) | quint8(file.at(offset + 1)); };
+    auto varint = [&file](int& offset) {
+        qint64 value = 0;
+        for (int i = 0; i < 9; ++i) {
+            const quint8 byte = quint8(file.at(offset++));
+            if (i == 8)
+                return (value << 8) | byte;
+            value = (value << 7) | (byte & 0x7F);
+            if (!(byte & 0x80))
+                break;
+        }
+        return value;
+    };
+    const int cells = u16(at + 3);
+    for (int i = 0; i < cells; ++i) {
+        int offset = pageStart + u16(at + 8 + 2 * i);
+        varint(offset); // the payload's size
+        rowids.append(varint(offset));
+    }
+    return rowids;
 }
 
 const QStringList kAllScripts = {"V_20190223_01_initial_tables.sql", "V_20190827_01_app_version.sql",
@@ -138,6 +193,126 @@ private slots:
         QCOMPARE(recordedScripts(manager.db()), kAllScripts);
         QVERIFY(!manager.db().tables().contains("t"));
         QCOMPARE(QDir(m_dir->path()).entryList({"velomira.db.corrupt-*"}).size(), 1);
+    }
+
+    // A damaged history keeps what can still be read: every ride whose row a
+    // reader of the damaged file reaches comes back whole, with its ride,
+    // rider and metrics, or stand-ins where those rows were lost.
+    void damagedDatabaseKeepsEveryReadableRide_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<bool>("allKept");
+        QTest::newRow("truncated amid the rides") << "truncate" << false;
+        QTest::newRow("header byte: magic text") << "header0" << true;
+        QTest::newRow("header byte: page size") << "header16" << true;
+        QTest::newRow("header byte: payload fraction") << "header21" << true;
+        QTest::newRow("page byte: a leaf of the activities") << "activity" << false;
+        QTest::newRow("page byte: a leaf of the metrics") << "activity_metrics" << true;
+    }
+
+    void damagedDatabaseKeepsEveryReadableRide()
+    {
+        QFETCH(QString, damage);
+        QFETCH(bool, allKept);
+        constexpr int kRides = 200;
+        QLoggingCategory::setFilterRules("*.debug=false\n*.info=false");
+        const auto restoreLogging = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+        QHash<int, QDateTime> starts;
+        {
+            DatabaseManager manager(dbPath());
+            QSqlQuery(manager.db()).exec("PRAGMA synchronous = OFF");
+            velomira::ride::ActivityDatabase activities(manager, m_dir->path());
+            for (int i = 0; i < kRides; ++i) {
+                velomira::model::ActivityFile ride(QString("Ride %1").arg(i), "Full", startTime().addSecs(3600 * i), true);
+                for (int second = 0; second < 10; ++second)
+                    ride.addSample(rideSample(second));
+                const auto summary = activities.saveActivity(webRide(1 + i % 7, QString("Ride %1").arg(i % 7)),
+                                                             velomira::model::Course(), ride, QString(),
+                                                             velomira::model::ActivityMetaData(), 1234, "Anna", 70);
+                QVERIFY(summary.id() > 0);
+                starts.insert(summary.id(), summary.startTime());
+            }
+        }
+        DatabaseManager::globalShutdownDatabase();
+
+        int activityRoot = 0;
+        int metricsRoot = 0;
+        withSideConnection(dbPath(), [&](QSqlDatabase& db) {
+            QSqlQuery query(db);
+            QVERIFY(query.exec("SELECT name, rootpage FROM sqlite_master WHERE type = 'table'"));
+            while (query.next()) {
+                if (query.value(0).toString() == "activity")
+                    activityRoot = query.value(1).toInt();
+                else if (query.value(0).toString() == "activity_metrics")
+                    metricsRoot = query.value(1).toInt();
+            }
+        });
+        QFile file(dbPath());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll();
+        const int pageSize = (quint8(bytes.at(16)) << 8) | quint8(bytes.at(16 + 1));
+        // Where each activity lives, read from the sound file: which rides
+        // the damage below takes away follows from it.
+        const QList<int> activityLeaves = leafPages(bytes, pageSize, activityRoot);
+        QVERIFY(activityLeaves.size() > 3);
+        QHash<int, QList<qint64>> rowsOnLeaf;
+        for (const int leaf : activityLeaves)
+            rowsOnLeaf.insert(leaf, rowidsOfLeaf(bytes, pageSize, leaf));
+        QSet<qint64> readable;
+        for (const QList<qint64>& rows : std::as_const(rowsOnLeaf))
+            readable.unite(QSet<qint64>(rows.cbegin(), rows.cend()));
+        QCOMPARE(readable.size(), kRides);
+
+        if (damage == "truncate") {
+            // Cut where the rides lie, so that some of them go and some stay.
+            QList<int> sorted = activityLeaves;
+            std::sort(sorted.begin(), sorted.end());
+            const int pagesKept = sorted.at(sorted.size() / 2) - 1;
+            bytes.truncate(pagesKept * pageSize);
+            for (auto it = rowsOnLeaf.cbegin(); it != rowsOnLeaf.cend(); ++it)
+                if (it.key() > pagesKept)
+                    readable.subtract(QSet<qint64>(it.value().cbegin(), it.value().cend()));
+        } else if (damage.startsWith("header")) {
+            const int at = damage.mid(6).toInt();
+            bytes[at] = char(bytes.at(at) ^ 0x21);
+        } else {
+            const bool activities = damage == "activity";
+            const QList<int> leaves = activities ? activityLeaves : leafPages(bytes, pageSize, metricsRoot);
+            QVERIFY(leaves.size() > 1);
+            const int page = leaves.at(1);
+            bytes[(page - 1) * pageSize] = char(0x00); // no b-tree page type
+            if (activities)
+                readable.subtract(QSet<qint64>(rowsOnLeaf.value(page).cbegin(), rowsOnLeaf.value(page).cend()));
+        }
+        file.resize(0);
+        file.seek(0);
+        file.write(bytes);
+        file.close();
+        if (allKept)
+            QCOMPARE(readable.size(), kRides);
+        else
+            QVERIFY2(readable.size() > 20 && readable.size() < kRides, qPrintable(QString::number(readable.size())));
+
+        DatabaseManager manager(dbPath());
+        QVERIFY(manager.db().isOpen());
+        QCOMPARE(QDir(m_dir->path()).entryList({"velomira.db.corrupt-*"}).size(), 1);
+        QCOMPARE(recordedScripts(manager.db()), kAllScripts);
+        QVERIFY(!QFile::exists(dbPath() + ".salvage"));
+        velomira::ride::ActivityDatabase activities(manager, m_dir->path());
+        int kept = 0;
+        for (auto it = starts.cbegin(); it != starts.cend(); ++it) {
+            const auto summary = activities.findById(it.key());
+            QCOMPARE(summary.isValid(), readable.contains(it.key()));
+            if (!summary.isValid())
+                continue;
+            ++kept;
+            QCOMPARE(summary.startTime(), it.value());
+            QVERIFY(!summary.rlvName().isEmpty());
+        }
+        QCOMPARE(kept, int(readable.size()));
+        QSqlQuery count(manager.db());
+        QVERIFY(count.exec("SELECT count(*) FROM activity") && count.next());
+        QCOMPARE(count.value(0).toInt(), kept);
     }
 
     void quarantineTakesJournalAndLogAlong()

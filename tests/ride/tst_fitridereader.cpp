@@ -2,6 +2,7 @@
 #include "ride/storage/fitridereader.h"
 #include "tests/ride/ridetesthelpers.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -52,6 +53,8 @@ public:
 
     void raw(const QByteArray& bytes) { m_messages.append(bytes); }
 
+    // A whole file with both CRCs; a header size other than 12 or 14 is
+    // written into a 12-byte header.
     QByteArray file(quint8 headerSize = 14, qint64 dataSizeOverride = -1) const
     {
         QByteArray header(headerSize == 12 || headerSize == 14 ? headerSize : 12, '\0');
@@ -61,7 +64,16 @@ public:
         for (int i = 0; i < 4; ++i)
             header[4 + i] = char((dataSize >> (8 * i)) & 0xFF);
         header.replace(8, 4, ".FIT");
-        return header + m_messages + QByteArray(2, '\0');
+        if (header.size() == 14) {
+            const quint16 headerCrc = FitFileWriter::crc(header.left(12));
+            header[12] = char(headerCrc & 0xFF);
+            header[13] = char(headerCrc >> 8);
+        }
+        QByteArray whole = header + m_messages;
+        const quint16 fileCrc = FitFileWriter::crc(whole);
+        whole.append(char(fileCrc & 0xFF));
+        whole.append(char(fileCrc >> 8));
+        return whole;
     }
 
 private:
@@ -147,9 +159,11 @@ private slots:
         QTest::addColumn<qint64>("dataSize");
         QTest::addColumn<int>("samples");
         QTest::newRow("12-byte header") << 12 << qint64(-1) << 3;
-        QTest::newRow("13 read as 12") << 13 << qint64(-1) << 3;
-        QTest::newRow("16 read as 12") << 16 << qint64(-1) << 3;
-        QTest::newRow("data size past the end") << 14 << qint64(1 << 20) << 3;
+        QTest::newRow("14-byte header") << 14 << qint64(-1) << 3;
+        // The header does not describe the file: refused as a whole.
+        QTest::newRow("header size 13") << 13 << qint64(-1) << 0;
+        QTest::newRow("header size 16") << 16 << qint64(-1) << 0;
+        QTest::newRow("data size past the end") << 14 << qint64(1 << 20) << 0;
     }
 
     void headerSizeAndDataSizeAreHonoured()
@@ -359,6 +373,63 @@ private slots:
         fit.data(0, record(kBase + 1));
         fit.raw(tail);
         QCOMPARE(int(decode(fit.file()).samples().size()), samples);
+    }
+
+    // What a full disk or an interrupted copy leaves behind is no ride at
+    // all, never a shorter one.
+    void cutOrDamagedFileIsRefused_data()
+    {
+        QTest::addColumn<int>("cut");
+        QTest::addColumn<int>("flipAt");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("first 16 KiB") << 16 * 1024 << -1 << "bytes where the header announces";
+        QTest::newRow("half") << -2 << -1 << "bytes where the header announces";
+        QTest::newRow("length - 2") << -3 << -1 << "bytes where the header announces";
+        QTest::newRow("flipped file CRC") << 0 << -1 << "file CRC does not match";
+        QTest::newRow("flipped record byte") << 0 << 200 << "file CRC does not match";
+        QTest::newRow("flipped header CRC") << 0 << 12 << "header CRC does not match";
+    }
+
+    void cutOrDamagedFileIsRefused()
+    {
+        QFETCH(int, cut);
+        QFETCH(int, flipAt);
+        QFETCH(QString, reason);
+        // About an hour's ride: well past the 16 KiB of the first row.
+        const QByteArray whole = FitFileWriter::encode(activityWithLaps({1200, 1200, 1200}));
+        QVERIFY(whole.size() > 2 * 16 * 1024);
+        QByteArray bytes = whole;
+        if (cut == -2)
+            bytes.truncate(whole.size() / 2);
+        else if (cut == -3)
+            bytes.chop(2);
+        else if (cut > 0)
+            bytes.truncate(cut);
+        else if (flipAt < 0)
+            bytes[bytes.size() - 1] = char(bytes.at(bytes.size() - 1) ^ 0x5A);
+        else
+            bytes[flipAt] = char(bytes.at(flipAt) ^ 0x01);
+        QVERIFY(!FitRideReader::damage(bytes).isEmpty());
+
+        const QString path = m_dir.filePath(QStringLiteral("cut.fit"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(bytes), bytes.size());
+        file.close();
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("FIT file \\[%1\\] is damaged or incomplete \\(.*%2.*\\)")
+                                                    .arg(QRegularExpression::escape(path), reason)));
+        QVERIFY(FitRideReader().readFitFile(path, 0, "ride", "course").samples().empty());
+        QVERIFY(FitRideReader().readRideFromFit(path, 0).samples.empty());
+    }
+
+    void soundFileWithMoreBehindItIsRead()
+    {
+        // A file may carry a second FIT file after its own CRC.
+        QByteArray bytes = FitFileWriter::encode(activityWithLaps({5}));
+        QVERIFY(FitRideReader::damage(bytes).isEmpty());
+        bytes += FitFileWriter::encode(activityWithLaps({3}));
+        QCOMPARE(decode(bytes).samples().size(), std::size_t(5));
     }
 
     void refusesFilesThatAreNotFit()

@@ -3,6 +3,7 @@
 #include "ride/storage/fitridereader.h"
 #include "tests/ride/signedinfixture.h"
 #include "tests/ride/uploadfixtures.h"
+#include "tests/support/filesizelimit.h"
 #include "tests/support/testenvironment.h"
 #include "util/upload/activityuploadservices.h"
 #include "util/upload/ridesaver.h"
@@ -276,6 +277,58 @@ private slots:
         QVERIFY(files.first().startsWith("Velomira-.._.._escape_now_xxx"));
         QVERIFY(files.first().endsWith("-2024_03_05_07_08_09.fit"));
         QVERIFY(QDir(m_environment.path()).entryList({"*.fit"}, QDir::Files).isEmpty());
+    }
+
+    // A disk that fills up while a ride file is written leaves nothing under
+    // the file's name: no cut FIT for the upload recovery to take for the
+    // ride, no empty TCX. A file of that name from before stays as it was.
+    void failedWriteLeavesNothingUnderTheFinalName_data()
+    {
+        QTest::addColumn<bool>("fit");
+        QTest::addColumn<bool>("earlierFile");
+        QTest::newRow("FIT") << true << false;
+        QTest::newRow("TCX") << false << false;
+        QTest::newRow("FIT over an earlier file") << true << true;
+    }
+
+    void failedWriteLeavesNothingUnderTheFinalName()
+    {
+        QFETCH(bool, fit);
+        QFETCH(bool, earlierFile);
+        const ActivityFile activity = activityWithLaps({1800, 1800});
+        const QByteArray bytes = fit ? RideSaver::saveFitToBytes(activity) : RideSaver::saveTcxToBytes(activity);
+        QVERIFY(bytes.size() > 64 * 1024);
+        QVERIFY(QDir().mkpath(ridesFolder()));
+        const QString path = ridesFolder() + (fit ? "/Velomira-Alpe-1.fit" : "/Velomira-Alpe-1.tcx");
+        if (earlierFile) {
+            QFile earlier(path);
+            QVERIFY(earlier.open(QIODevice::WriteOnly));
+            earlier.write("earlier");
+        }
+        bool saved = true;
+        {
+            FileSizeLimit limit(16 * 1024);
+            QVERIFY(limit.isActive());
+            saved = fit ? RideSaver::saveFitToFile(path, bytes) : RideSaver::saveTcxToFile(path, bytes);
+        }
+        QVERIFY(!saved);
+        const QStringList left = QDir(ridesFolder()).entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(left, earlierFile ? QStringList{QFileInfo(path).fileName()} : QStringList());
+        if (earlierFile) {
+            QFile earlier(path);
+            QVERIFY(earlier.open(QIODevice::ReadOnly));
+            QCOMPARE(earlier.readAll(), QByteArray("earlier"));
+        }
+
+        // With room again the same call writes the whole file.
+        QVERIFY(fit ? RideSaver::saveFitToFile(path, bytes) : RideSaver::saveTcxToFile(path, bytes));
+        QCOMPARE(QFileInfo(path).size(), bytes.size());
+    }
+
+    void tcxWithoutBytesIsNotWritten()
+    {
+        QVERIFY(!RideSaver::saveTcxToFile(ridesFolder() + "/Velomira-Empty-1.tcx", QByteArray()));
+        QVERIFY(!QFile::exists(ridesFolder() + "/Velomira-Empty-1.tcx"));
     }
 };
 

@@ -15,7 +15,9 @@ using velomira::ride::ActivityDatabase;
 using namespace velomira::test;
 
 using Answer = FakeUploadClient::Answer;
+using Presence = FakeUploadClient::Presence;
 Q_DECLARE_METATYPE(QList<FakeUploadClient::Answer>)
+Q_DECLARE_METATYPE(QList<FakeUploadClient::Presence>)
 
 class TestThirdPartyUploader : public QObject
 {
@@ -70,9 +72,12 @@ private slots:
         QCOMPARE(m_client->bodies.size(), 0);
     }
 
+    // A ride left pending from an earlier session (as every row here is) is
+    // looked for at the service first; by default the service lacks it.
     void sessionOutcome_data()
     {
         QTest::addColumn<QList<Answer>>("answers");
+        QTest::addColumn<QList<Presence>>("lookups");
         QTest::addColumn<int>("earlierSessions");
         QTest::addColumn<int>("calls");
         QTest::addColumn<bool>("succeeded");
@@ -80,33 +85,34 @@ private slots:
         QTest::addColumn<int>("attempts");
         QTest::addColumn<bool>("givenUp");
 
-        QTest::newRow("accepted at once") << QList<Answer>{Answer::Accepted} << 0 << 1 << true
+        QTest::newRow("accepted at once") << QList<Answer>{Answer::Accepted} << QList<Presence>{} << 0 << 1 << true
                                           << int(ActivityDatabase::OK) << 0 << false;
         QTest::newRow("refused twice, then accepted")
-            << QList<Answer>{Answer::Refused, Answer::Failed, Answer::Accepted} << 0 << 3 << true
+            << QList<Answer>{Answer::Refused, Answer::Failed, Answer::Accepted} << QList<Presence>{} << 0 << 3 << true
             << int(ActivityDatabase::OK) << 0 << false;
         QTest::newRow("an accepted 304 is no success")
-            << QList<Answer>{Answer::NotModified, Answer::NotModified, Answer::NotModified} << 0 << 3 << false
+            << QList<Answer>{Answer::NotModified, Answer::NotModified, Answer::NotModified} << QList<Presence>{} << 0 << 3 << false
             << int(ActivityDatabase::INITIAL) << 1 << false;
         QTest::newRow("abandoned replies are failed attempts")
-            << QList<Answer>{Answer::Abandoned, Answer::Abandoned, Answer::Accepted} << 0 << 3 << true
+            << QList<Answer>{Answer::Abandoned, Answer::Abandoned, Answer::Accepted} << QList<Presence>{} << 0 << 3 << true
             << int(ActivityDatabase::OK) << 0 << false;
         QTest::newRow("refused three times: counted, kept for later")
-            << QList<Answer>{Answer::Refused, Answer::Refused, Answer::Refused} << 0 << 3 << false
+            << QList<Answer>{Answer::Refused, Answer::Refused, Answer::Refused} << QList<Presence>{} << 0 << 3 << false
             << int(ActivityDatabase::INITIAL) << 1 << false;
         QTest::newRow("third failed session gives up")
-            << QList<Answer>{Answer::Refused, Answer::Refused, Answer::Abandoned} << 2 << 3 << false
+            << QList<Answer>{Answer::Refused, Answer::Refused, Answer::Abandoned} << QList<Presence>{} << 2 << 3 << false
             << int(ActivityDatabase::FAIL) << 3 << true;
         QTest::newRow("service to be reconnected: pending, not counted, not retried")
-            << QList<Answer>{Answer::NeedsReconnection} << 2 << 1 << false << int(ActivityDatabase::INITIAL) << 2
+            << QList<Answer>{Answer::NeedsReconnection} << QList<Presence>{} << 2 << 1 << false << int(ActivityDatabase::INITIAL) << 2
             << false;
         QTest::newRow("stalled: failed by the watchdog, not retried")
-            << QList<Answer>{Answer::Stalled} << 0 << 1 << false << int(ActivityDatabase::INITIAL) << 1 << false;
+            << QList<Answer>{Answer::Stalled} << QList<Presence>{} << 0 << 1 << false << int(ActivityDatabase::INITIAL) << 1 << false;
     }
 
     void sessionOutcome()
     {
         QFETCH(QList<Answer>, answers);
+        QFETCH(QList<Presence>, lookups);
         QFETCH(int, earlierSessions);
         QFETCH(int, calls);
         QFETCH(bool, succeeded);
@@ -119,6 +125,7 @@ private slots:
         for (int i = 0; i < earlierSessions; ++i)
             m_store->db().incrementUploadAttempts(summary.id(), UploadTarget::Strava);
         m_client->script = answers;
+        m_client->lookups = lookups;
         m_uploader->setWatchdogInterval(200);
         QSignalSpy finished(m_uploader.get(), &ThirdPartyUploader::activityUploadFinished);
         QSignalSpy gaveUp(m_uploader.get(), &ThirdPartyUploader::activityUploadGivenUp);
@@ -136,9 +143,58 @@ private slots:
             QCOMPARE(gaveUp.at(0).at(2).toBool(), true);
         }
         QCOMPARE(progress.last().at(0).toInt(), 100);
-        // What was sent is the activity as a FIT file, with the ride's description.
-        QVERIFY(m_client->bodies.first().mid(8, 4) == QByteArray(".FIT"));
-        QCOMPARE(m_client->descriptions.first(), QStringLiteral("A long climb"));
+        QVERIFY(!m_client->looked.isEmpty());
+        if (calls > 0) {
+            // What was sent is the activity as a FIT file, with the ride's description.
+            QVERIFY(m_client->bodies.first().mid(8, 4) == QByteArray(".FIT"));
+            QCOMPARE(m_client->descriptions.first(), QStringLiteral("A long climb"));
+        }
+    }
+
+    void freshRideIsSentWithoutAsking()
+    {
+        const ActivitySummary summary = m_store->save(7, "Alpe");
+        runSession(summary, activityWithLaps({30}));
+        QCOMPARE(m_client->bodies.size(), 1);
+        QVERIFY(m_client->looked.isEmpty());
+    }
+
+    // A service that asked to wait gets nothing, neither the upload nor the
+    // question whether it holds a ride, before the time it named on the
+    // uploader's clock; every uploader that shares the record of running
+    // uploads keeps to it.
+    void retryAfterIsHonouredAgainstTheUploadersClock()
+    {
+        velomira::network::UploadsInFlight record;
+        ThirdPartyUploader recovery(*m_client, m_store->db());
+        QDateTime now(QDate(2026, 5, 1), QTime(12, 0), Qt::UTC);
+        for (ThirdPartyUploader* uploader : {m_uploader.get(), &recovery}) {
+            uploader->setUploadsInFlight(&record);
+            uploader->setClock([&now] { return now; });
+        }
+        m_client->retryAfterSeconds = 30;
+        m_client->script = {Answer::RateLimited};
+        const ActivitySummary first = m_store->save(7, "Alpe");
+        runSession(first, activityWithLaps({30}));
+        QCOMPARE(m_client->bodies.size(), 1);
+        QCOMPARE(m_store->db().activityUploadStatusForTarget(first.id(), UploadTarget::Strava), ActivityDatabase::INITIAL);
+        QCOMPARE(m_store->attempts(first.id(), UploadTarget::Strava), 0);
+        QCOMPARE(record.heldUntil(UploadTarget::Strava), now.addSecs(30));
+
+        const ActivitySummary second = m_store->save(7, "Stelvio", 30, 60);
+        now = now.addSecs(29);
+        QSignalSpy failed(&recovery, &ThirdPartyUploader::activityUploadFailed);
+        recovery.upload(first, QString(), activityWithLaps({30}));
+        QVERIFY(failed.wait(5000));
+        runSession(second, activityWithLaps({30}));
+        QCOMPARE(m_client->bodies.size(), 1);
+        QVERIFY(m_client->looked.isEmpty());
+        QCOMPARE(m_store->attempts(first.id(), UploadTarget::Strava), 0);
+
+        now = now.addSecs(1);
+        runSession(second, activityWithLaps({30}));
+        QCOMPARE(m_client->bodies.size(), 2);
+        QCOMPARE(m_store->db().activityUploadStatusForTarget(second.id(), UploadTarget::Strava), ActivityDatabase::OK);
     }
 
     void stalledReplyIsDroppedAndItsLateAnswerIgnored()

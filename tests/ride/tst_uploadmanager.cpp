@@ -58,7 +58,7 @@ class TestUploadManager : public QObject
 
     FakeWebService& service() { return m_web.service(); }
 
-    enum class Files { Fit, TcxOnly, FitAndBrokenTcx, None };
+    enum class Files { Fit, TcxOnly, FitAndBrokenTcx, None, CutFit };
 
     // A stored activity of the rider with its ride files and upload rows as given.
     ActivitySummary stored(const QString& name, const QList<int>& statuses, Files files = Files::Fit,
@@ -74,6 +74,10 @@ class TestUploadManager : public QObject
             RideSaver::saveTcxToFile(tcx.filePath(), RideSaver::saveTcxToBytes(activity));
         if (files == Files::FitAndBrokenTcx)
             RideSaver::saveTcxToFile(tcx.filePath(), "<TrainingCenterDatabase><Activ");
+        if (files == Files::CutFit) {
+            const QByteArray whole = RideSaver::saveFitToBytes(activity);
+            RideSaver::saveFitToFile(fitPath, whole.left(whole.size() / 2));
+        }
         for (int i = 0; i < statuses.size(); ++i)
             if (statuses[i] >= 0)
                 m_store->db().saveActivityUploadStatus(summary.id(), kTargets[i], Status(statuses[i]));
@@ -183,10 +187,19 @@ private slots:
     }
 
     // An unreadable file is a failed attempt like any other: counted, kept
-    // for the next run, given up after the third and then reported.
+    // for the next run, given up after the third and then reported. A cut
+    // FIT file is unreadable: no part of a ride goes up as the whole.
+    void unreadableFileIsCountedAndReported_data()
+    {
+        QTest::addColumn<int>("files");
+        QTest::newRow("no file") << int(Files::None);
+        QTest::newRow("FIT cut in half") << int(Files::CutFit);
+    }
+
     void unreadableFileIsCountedAndReported()
     {
-        const ActivitySummary summary = stored("Alpe", {-1, Status::INITIAL}, Files::None);
+        QFETCH(int, files);
+        const ActivitySummary summary = stored("Alpe", {-1, Status::INITIAL}, Files(files));
         QSignalSpy gaveUp(m_manager.get(), &UploadManager::uploadsGivenUp);
         for (int run = 1; run <= 3; ++run) {
             QVERIFY(recoverForRider().empty());

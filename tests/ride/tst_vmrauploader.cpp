@@ -4,6 +4,9 @@
 #include "tests/support/testenvironment.h"
 #include "tests/support/web/webclientfixture.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTest>
@@ -37,12 +40,58 @@ class TestVmraUploader : public QObject
         QTRY_VERIFY_WITH_TIMEOUT(finished.count() + failed.count() + metaFailed.count() == 1, timeoutMs);
     }
 
+    // The own service as a fake that keeps what it is sent: each metadata
+    // request creates an activity, listed under its ride for its rider and
+    // start time. The answer goes as the fault says, after the activity is
+    // kept.
+    struct KeptActivities
+    {
+        QList<QJsonObject> activities;
+        QString fault;
+    };
+
+    void keepActivities(KeptActivities& kept)
+    {
+        service().setHandler("saveActivityMetaData", [&kept](const FakeHttpRequest& request) {
+            QJsonObject sent = QJsonDocument::fromJson(request.body).object();
+            const int id = 900 + int(kept.activities.size());
+            sent.insert("ActivityID", id);
+            kept.activities.append(sent);
+            const QByteArray answer = QJsonDocument(QJsonObject{{"ActivityID", id}}).toJson(QJsonDocument::Compact);
+            FakeHttpResponse response = FakeHttpResponse::json(answer);
+            if (kept.fault == "stall")
+                response.stall = true;
+            else if (kept.fault == "cut")
+                response.closeAfterBytes = 4;
+            else if (kept.fault == "garbage")
+                response = FakeHttpResponse::withStatus(200, "<html>proxy");
+            else if (kept.fault == "409")
+                response = FakeHttpResponse::json(R"({"message": "duplicate"})", 409);
+            else if (kept.fault == "409 with id")
+                response = FakeHttpResponse::json(answer, 409);
+            kept.fault.clear();
+            return response;
+        });
+        service().setHandler("retrieveActivitiesForRide", [&kept](const FakeHttpRequest& request) {
+            QJsonArray list;
+            for (const QJsonObject& activity : std::as_const(kept.activities)) {
+                if (request.path == QString("/api/ride/%1/activities").arg(activity.value("rideID").toInt())
+                    && request.query.queryItemValue("userID").toInt() == activity.value("userID").toInt())
+                    list.append(activity);
+            }
+            return FakeHttpResponse::json(QJsonDocument(QJsonObject{{"Activities", list}}).toJson());
+        });
+    }
+
+    static ActivityMetaData riderMetaData() { return velomira::model::ActivityMetaDataBuilder().userId(1234).build(); }
+
 private slots:
     void initTestCase() { QVERIFY(m_web.startService()); }
 
     void init()
     {
         service().restoreAnswers();
+        service().clearHandlers();
         service().clearRequests();
         m_web.makeClient();
         m_store = std::make_unique<ActivityStore>();
@@ -199,6 +248,95 @@ private slots:
         QCOMPARE(gaveUp.first().at(1).toString(), QStringLiteral("Velomira"));
         QCOMPARE(gaveUp.first().at(2).toBool(), true);
         QCOMPARE(m_store->db().activityUploadStatusForTarget(summary.id(), UploadTarget::Velomira), ActivityDatabase::FAIL);
+    }
+
+    // The service may have made the activity although its answer did not
+    // arrive whole: it is looked for, found and taken, never made twice.
+    void lostMetaDataAnswerIsFoundNotRepeated_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("stalled") << "stall";
+        QTest::newRow("cut mid-body") << "cut";
+        QTest::newRow("2xx that does not read") << "garbage";
+        QTest::newRow("duplicate without the id") << "409";
+        QTest::newRow("duplicate with the id") << "409 with id";
+    }
+
+    void lostMetaDataAnswerIsFoundNotRepeated()
+    {
+        QFETCH(QString, fault);
+        KeptActivities kept{{}, fault};
+        keepActivities(kept);
+        m_uploader->setRequestTimeLimit(300);
+        const ActivitySummary summary = m_store->save(1234, "Alpe");
+        QSignalSpy finished(m_uploader.get(), &VmraUploader::activityUploadFinished);
+        m_uploader->uploadActivity(riderMetaData(), summary, activityWithLaps({30}));
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(kept.activities.size(), 1);
+        QCOMPARE(service().requests("saveActivityMetaData").size(), 1);
+        QCOMPARE(service().requests("retrieveActivitiesForRide").size(), fault == "409 with id" ? 0 : 1);
+        QCOMPARE(service().requests("saveActivityFileFit").first().path, QStringLiteral("/api/activity/900/fit"));
+        QCOMPARE(m_store->db().findById(summary.id()).vmraId(), 900);
+        QCOMPARE(m_store->db().activityUploadStatusForTarget(summary.id(), UploadTarget::Velomira), ActivityDatabase::OK);
+        QCOMPARE(m_store->attempts(summary.id(), UploadTarget::Velomira), 0);
+    }
+
+    // A ride left pending from an earlier run is looked for first: the
+    // service made its activity before the application closed.
+    void pendingRideTheServiceHoldsIsNotCreatedAgain()
+    {
+        KeptActivities kept;
+        keepActivities(kept);
+        const ActivitySummary summary = m_store->save(1234, "Alpe");
+        m_uploader->setRequestTimeLimit(300);
+        kept.fault = "stall";
+        {
+            // Stalls; the search finds the activity.
+            QSignalSpy finished(m_uploader.get(), &VmraUploader::activityUploadFinished);
+            m_uploader->uploadActivity(riderMetaData(), summary, activityWithLaps({30}));
+            QVERIFY(finished.wait(10000));
+        }
+        QCOMPARE(kept.activities.size(), 1);
+        m_store->db().saveActivityUploadStatus(summary.id(), UploadTarget::Velomira, ActivityDatabase::INITIAL);
+        m_store->db().saveActivityVelomiraId(summary.id(), 0);
+        service().clearRequests();
+
+        QSignalSpy finished(m_uploader.get(), &VmraUploader::activityUploadFinished);
+        m_uploader->uploadActivity(riderMetaData(), m_store->db().findById(summary.id()), activityWithLaps({30}));
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(kept.activities.size(), 1);
+        QCOMPARE(service().requests("saveActivityMetaData").size(), 0);
+        QCOMPARE(service().requests("saveActivityFileFit").size(), 1);
+    }
+
+    // Neither a search nor a request reaches a service that asked to wait,
+    // before the time it named, and the waiting costs the ride nothing.
+    void retryAfterHoldsTheService()
+    {
+        QDateTime now(QDate(2026, 5, 1), QTime(12, 0), Qt::UTC);
+        m_uploader->setClock([&now] { return now; });
+        FakeHttpResponse busy = FakeHttpResponse::withStatus(429);
+        busy.headers.append(std::pair<QByteArray, QByteArray>("Retry-After", "120"));
+        service().setAnswer("saveActivityMetaData", busy);
+        const ActivitySummary summary = m_store->save(1234, "Alpe");
+        QSignalSpy metaFailed(m_uploader.get(), &VmraUploader::metaDataUploadFailed);
+        QSignalSpy gaveUp(m_uploader.get(), &VmraUploader::activityUploadGivenUp);
+        for (int run = 0; run < 4; ++run) {
+            m_uploader->uploadActivity(riderMetaData(), summary, activityWithLaps({30}));
+            QTRY_COMPARE(metaFailed.count(), run + 1);
+            now = now.addSecs(20);
+        }
+        QCOMPARE(service().requests("saveActivityMetaData").size(), 1);
+        QCOMPARE(service().requests("retrieveActivitiesForRide").size(), 0);
+        QCOMPARE(m_store->attempts(summary.id(), UploadTarget::Velomira), 0);
+        QCOMPARE(gaveUp.count(), 0);
+
+        service().restoreAnswers();
+        now = now.addSecs(40);
+        QSignalSpy finished(m_uploader.get(), &VmraUploader::activityUploadFinished);
+        m_uploader->uploadActivity(riderMetaData(), summary, activityWithLaps({30}));
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(service().requests("saveActivityMetaData").size(), 2);
     }
 
     void activityWithServiceIdSendsOnlyItsFile()

@@ -4,6 +4,7 @@
 // answers as it is told, and an activity database in a temporary folder.
 
 #include "model/activitymetadata.h"
+#include "network/upload/ridelookupreply.h"
 #include "network/upload/thirdpartyactivityuploadreply.h"
 #include "network/upload/uploadclient.h"
 #include "ride/storage/activitydatabase.h"
@@ -20,12 +21,20 @@
 
 namespace velomira::test {
 
-// A failure that leaves the ride pending, as a service that must be
-// connected again answers.
-class PendingReply : public velomira::network::ThirdPartyActivityUploadReply
+// A reply whose way of failing is set by the script.
+class ScriptedReply : public velomira::network::ThirdPartyActivityUploadReply
 {
 public:
-    bool keepsRidePending() const override { return true; }
+    // A failure that leaves the ride pending, as a service that must be connected again answers.
+    bool pending = false;
+    bool duplicate = false;
+    bool lost = false;
+    velomira::network::RetryAfter wait;
+
+    bool keepsRidePending() const override { return pending; }
+    bool isDuplicate() const override { return duplicate; }
+    bool answerLost() const override { return lost; }
+    velomira::network::RetryAfter retryAfter() const override { return wait; }
 };
 
 // An outside service's upload client whose answers are scripted per call;
@@ -33,7 +42,21 @@ public:
 class FakeUploadClient : public velomira::network::UploadClient
 {
 public:
-    enum class Answer { Accepted, Refused, NotModified, Failed, Stalled, Abandoned, NeedsReconnection };
+    enum class Answer {
+        Accepted,
+        Refused,
+        NotModified,
+        Failed,
+        Stalled,
+        Abandoned,
+        NeedsReconnection,
+        Duplicate,
+        // 429 with Retry-After: retryAfterSeconds.
+        RateLimited,
+        // The connection broke: the service may have taken the ride.
+        Lost,
+    };
+    using Presence = velomira::network::RideLookupReply::Result;
 
     explicit FakeUploadClient(velomira::model::UploadTarget target, QObject* parent = nullptr)
         : UploadClient(parent)
@@ -52,7 +75,7 @@ public:
         descriptions << rlvDescription;
         bodies << bytes;
         const Answer answer = script.isEmpty() ? Answer::Accepted : script.takeFirst();
-        auto* reply = answer == Answer::NeedsReconnection ? new PendingReply : new velomira::network::ThirdPartyActivityUploadReply;
+        auto* reply = new ScriptedReply;
         replies << reply;
         switch (answer) {
         case Answer::Accepted:
@@ -73,14 +96,39 @@ public:
             QTimer::singleShot(0, reply, [reply] { delete reply; });
             break;
         case Answer::NeedsReconnection:
+            reply->pending = true;
+            reply->setFailed();
+            break;
+        case Answer::Duplicate:
+            reply->duplicate = true;
+            reply->setFailed();
+            break;
+        case Answer::RateLimited:
+            reply->wait.delay = std::chrono::seconds(retryAfterSeconds);
+            reply->setStatusCode(429);
+            break;
+        case Answer::Lost:
+            reply->lost = true;
             reply->setFailed();
             break;
         }
         return reply;
     }
 
+    // Whether the service holds a ride: by the script, Absent beyond it.
+    velomira::network::RideLookupReply* findUploadedRide(const velomira::model::ActivitySummary& summary) override
+    {
+        looked << summary;
+        auto* reply = new velomira::network::RideLookupReply;
+        reply->setResult(lookups.isEmpty() ? Presence::Absent : lookups.takeFirst());
+        return reply;
+    }
+
     bool connected = true;
     QList<Answer> script;
+    QList<Presence> lookups;
+    int retryAfterSeconds = 30;
+    QList<velomira::model::ActivitySummary> looked;
     QList<velomira::model::ActivitySummary> summaries;
     QList<QString> descriptions;
     QList<QByteArray> bodies;

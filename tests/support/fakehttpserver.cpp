@@ -326,14 +326,23 @@ void FakeHttpServer::send(QTcpSocket* socket, const FakeHttpRequest& request, Fa
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
     for (const auto& [name, value] : std::as_const(response.headers))
         head += name + ": " + value + "\r\n";
-    head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n\r\n";
+    if (response.lengthByClose)
+        head += "Connection: close\r\n\r\n";
+    else
+        head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n\r\n";
     socket->write(head);
     if (request.method == "HEAD")
         return;
-    if (response.stallAfterBytes >= 0)
+    if (response.stallAfterBytes >= 0) {
         socket->write(response.body.left(response.stallAfterBytes));
-    else
+    } else if (response.closeAfterBytes >= 0) {
+        socket->write(response.body.left(response.closeAfterBytes));
+        socket->disconnectFromHost();
+    } else {
         socket->write(response.body);
+        if (response.lengthByClose)
+            socket->disconnectFromHost();
+    }
 }
 
 } // namespace velomira::test

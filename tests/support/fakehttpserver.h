@@ -43,6 +43,11 @@ struct FakeHttpResponse
     // Send the status line, the headers and this many bytes of the body, then
     // nothing more until the server stops. -1: send everything.
     qint64 stallAfterBytes = -1;
+    // Send the status line, the headers and this many bytes of the body,
+    // then close the connection: an answer cut mid-body. -1: send everything.
+    qint64 closeAfterBytes = -1;
+    // Send no Content-Length: the body ends when the server closes the connection.
+    bool lengthByClose = false;
     // Never answer at all; the connection stays open.
     bool stall = false;
     // Close the connection instead of answering.

@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QtEndian>
 #include <QtGui/private/qzipwriter_p.h>
 #include <QtTest>
 
@@ -107,6 +108,53 @@ private slots:
         QCOMPARE(entries.at(QStringLiteral("a.vmrt")), QByteArray("A"));
         QCOMPARE(entries.at(QStringLiteral("sub/b.vmrt")), QByteArray("B"));
         QVERIFY(device.isOpen());
+    }
+
+    // An index that states sizes the archive cannot hold, or a content far
+    // larger than any entry read, skips that entry instead of having the zip
+    // reader make room for gigabytes.
+    void statedSizesOutOfRangeSkipTheEntry_data()
+    {
+        QTest::addColumn<int>("field"); // offset in the central header
+        QTest::addColumn<quint32>("size");
+        QTest::newRow("compressed size 4 GiB") << 20 << quint32(0xf6000036);
+        QTest::newRow("compressed size beyond the archive") << 20 << quint32(100000);
+        QTest::newRow("plain size 4 GiB") << 24 << quint32(0xffffffff);
+        QTest::newRow("plain size above 64 MiB") << 24 << quint32(64 * 1024 * 1024 + 1);
+    }
+
+    void statedSizesOutOfRangeSkipTheEntry()
+    {
+        QFETCH(int, field);
+        QFETCH(quint32, size);
+        QByteArray zip = zipOf({{"big.json", "[1,2,3]"}, {"small.json", "[4]"}});
+        const qsizetype header = zip.indexOf(QByteArray("PK\x01\x02", 4));
+        QVERIFY(header > 0);
+        QVERIFY(zip.mid(header + 46, 8) == "big.json");
+        qToLittleEndian<quint32>(size, zip.data() + header + field);
+        QBuffer device(&zip);
+        device.open(QIODevice::ReadOnly);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("FileUnzipUtil: skipping \"big.json\""));
+        const auto entries = FileUnzipUtil::unzipFile(&device, QStringLiteral(".json"));
+        QCOMPARE(entries.size(), size_t(1));
+        QCOMPARE(entries.at(QStringLiteral("small.json")), QByteArray("[4]"));
+    }
+
+    // The reader reads an entry by its name, the first of the index with it:
+    // a later entry of the same name is checked with that first one's sizes.
+    void aSecondEntryOfTheSameNameIsReadWithTheFirstOnesSizes()
+    {
+        QByteArray zip = zipOf({{"a.json", "[1]"}, {"a.json", "[2]"}, {"b.json", "[3]"}});
+        const qsizetype header = zip.indexOf(QByteArray("PK\x01\x02", 4));
+        QVERIFY(header > 0);
+        qToLittleEndian<quint32>(0xf6000036, zip.data() + header + 20);
+        QBuffer device(&zip);
+        device.open(QIODevice::ReadOnly);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("FileUnzipUtil: skipping \"a.json\""));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("FileUnzipUtil: skipping \"a.json\""));
+        const auto entries = FileUnzipUtil::unzipFile(&device, QStringLiteral(".json"));
+        QCOMPARE(entries.size(), size_t(1));
+        QCOMPARE(entries.at(QStringLiteral("b.json")), QByteArray("[3]"));
     }
 
     void notAZip()

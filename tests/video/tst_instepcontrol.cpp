@@ -260,6 +260,31 @@ private slots:
         QCOMPARE(warnings, 2);
     }
 
+    void theTopRateIsReachedFromJustBelowIt()
+    {
+        FakeHost host;
+        InStepControl control(host);
+        control.resetForLoad(kFps);
+        qint64 e = startAtFilmedSpeed(control, host);
+        // The rider at twice the filmed speed, three frames a 50 ms step, the
+        // picture 3 ms ahead: the control settles just below the top rate.
+        qint64 frame = filmedFrame(e);
+        auto ride = [&](int steps, qint64 driftMs) {
+            for (int i = 0; i < steps; ++i) {
+                e += 50;
+                frame += 3;
+                host.position = control.targetMs(frame) - driftMs;
+                control.step(frame, e);
+            }
+        };
+        ride(40, -3);
+        QVERIFY2(host.rates.last() > 1.99 && host.rates.last() < 2.0, qPrintable(QString::number(host.rates.last())));
+        // The picture falls behind: the top rate itself is handed over.
+        ride(5, 500);
+        QCOMPARE(host.rates.last(), 2.0);
+        QCOMPARE(control.appliedRate(), 2.0);
+    }
+
     void videoAheadCrawlsWithoutPausing()
     {
         FakeHost host;

@@ -7,12 +7,15 @@
 #include "video/videosegmentcache.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QtTest>
 
 #include <future>
+#include <limits>
 #include <memory>
 
 using velomira::test::FakeHttpRequest;
@@ -225,6 +228,59 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(
             QJsonDocument::fromJson(VideoSegmentCache::readVideoMetadata(url)).object().value("etag").toString(),
             QString::fromLatin1(service.etag), kWaitMs);
+    }
+
+    // A stored record whose size is out of range, or whose hash list does not
+    // match the size's segments, is ignored: the video comes from the CDN.
+    void aStoredRecordOutOfRangeIsIgnored_data()
+    {
+        QTest::addColumn<QByteArray>("size");
+        QTest::addColumn<int>("hashes");
+        QTest::newRow("1e17") << QByteArray("1e17") << 1;
+        QTest::newRow("-5") << QByteArray("-5") << 1;
+        QTest::newRow("1e300") << QByteArray("1e300") << 1;
+        QTest::newRow("1.5") << QByteArray("1.5") << 1;
+        QTest::newRow("near the 64-bit limit") << QByteArray("9223372036854775807") << 1;
+        QTest::newRow("4.5 PB, one hash") << QByteArray("4503599627370497") << 1;
+        QTest::newRow("the right size, one hash short") << QByteArray::number(3 * kSeg) << 2;
+    }
+
+    void aStoredRecordOutOfRangeIsIgnored()
+    {
+        QFETCH(QByteArray, size);
+        QFETCH(int, hashes);
+        FakeVideoService service(makeContent(3 * kSeg, 7));
+        const QUrl url = service.info().videoUrl();
+        const QString path = VideoSegmentCache::metadataFilePath(url);
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QFile record(path);
+        QVERIFY(record.open(QIODevice::WriteOnly));
+        QByteArray list;
+        for (int i = 0; i < hashes; ++i)
+            list += QByteArray(i ? "," : "") + "\"" + QByteArray(40, 'a') + "\"";
+        record.write(R"({"hashes":[)" + list + R"(],"size":)" + size + "}");
+        record.close();
+
+        LogRecorder log;
+        auto device = openedDevice(service.info());
+        QVERIFY(device);
+        QVERIFY(log.contains(QStringLiteral("ignoring the stored size + hashes")));
+        QCOMPARE(device->size(), 3 * kSeg);
+        auto all = readOnThread(*device, 0, service.content.size());
+        QTRY_VERIFY_WITH_TIMEOUT(ready(all), kWaitMs);
+        QVERIFY(all.get() == service.content);
+    }
+
+    void aSizeWhoseSegmentsAnIntCannotNumberDoesNotOpen()
+    {
+        FakeVideoService service(makeContent(kSeg, 8));
+        const VideoInformation i = service.info();
+        const VideoInformation huge(i.videoUrl(), i.hashFileUrl(), i.serverId(), i.serverName(), i.frameRate(),
+                                    i.codec(), i.videoId(), i.frameCount(), i.bitRate(),
+                                    std::numeric_limits<qint64>::max(), i.saturation(), i.encryptionKey(),
+                                    i.isPreDownloaded(), i.resolution());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("fileSize/segmentSize invalid"));
+        QVERIFY(!openOnly(huge));
     }
 
     void stalledAndResetConnectionsAreRetried_data()

@@ -9,6 +9,8 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <cmath>
+
 #include <thread>
 #include <vector>
 
@@ -32,6 +34,8 @@ private slots:
     void unreadableFileIsRememberedAndSkipped();
     void replacedFileIsProbedAgainAndUnlisted();
     void listOfAnotherVersionIsRead();
+    void listNumbersOutOfRangeMatchNoFile_data();
+    void listNumbersOutOfRangeMatchNoFile();
     void probesFromManyThreadsAtOnce();
 
 private:
@@ -78,6 +82,8 @@ void TestVideoInfoReader::frameCount_data()
     QTest::newRow("29.97") << 29.97 << qint64(60000) << qint64(1798);
     QTest::newRow("no frame rate") << 0.0 << qint64(10000) << qint64(-1);
     QTest::newRow("no duration") << 25.0 << qint64(0) << qint64(-1);
+    QTest::newRow("more frames than 64 bits count") << 2147483647.0 << qint64(9000000000000000) << qint64(-1);
+    QTest::newRow("rate not a number") << std::nan("") << qint64(10000) << qint64(-1);
 }
 
 void TestVideoInfoReader::frameCount()
@@ -161,6 +167,35 @@ void TestVideoInfoReader::listOfAnotherVersionIsRead()
                    .toJson());
     file.close();
     QCOMPARE(VideoInfoReader::lookup(url).frameCount(), -1);
+}
+
+void TestVideoInfoReader::listNumbersOutOfRangeMatchNoFile_data()
+{
+    QTest::addColumn<QByteArray>("size");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("1e17") << QByteArray("1e17") << false;
+    QTest::newRow("-5") << QByteArray("-5") << false;
+    QTest::newRow("1e300") << QByteArray("1e300") << true;
+    QTest::newRow("1.5") << QByteArray("1.5") << false;
+    QTest::newRow("near the 64-bit limit") << QByteArray("9223372036854775807") << false;
+    QTest::newRow("2^64") << QByteArray("18446744073709551616") << true;
+}
+
+// A listed size that is no file's size never makes a readable video skipped.
+void TestVideoInfoReader::listNumbersOutOfRangeMatchNoFile()
+{
+    QFETCH(QByteArray, size);
+    QFETCH(bool, refused);
+    QDir().mkpath(QFileInfo(listPath()).absolutePath());
+    QFile file(listPath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    const qint64 mtime = QFileInfo(m_video).lastModified().toMSecsSinceEpoch();
+    file.write(R"({"version":1,"entries":{")" + m_video.toUtf8() + R"(":{"size":)" + size + R"(,"mtime":)"
+               + QByteArray::number(mtime) + "}}}");
+    file.close();
+    if (refused)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Refusing size "));
+    QCOMPARE(VideoInfoReader::lookup(QUrl::fromLocalFile(m_video)).frameCount(), 100);
 }
 
 void TestVideoInfoReader::probesFromManyThreadsAtOnce()

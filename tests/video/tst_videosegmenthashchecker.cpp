@@ -122,6 +122,45 @@ private slots:
         QVERIFY(checker.expectedHash(0).isNull());
     }
 
+    // A stored size-and-hashes record is used only with one digest per segment
+    // of a size whose segments can be numbered; never with a wrapped count.
+    void storedRecordsAreChecked_data()
+    {
+        QTest::addColumn<QByteArray>("size");
+        QTest::addColumn<int>("hashes");
+        QTest::addColumn<qint64>("readSize");
+        QTest::addColumn<bool>("usable");
+        QTest::newRow("3 MiB, 3 hashes") << QByteArray("3145728") << 3 << qint64(3145728) << true;
+        QTest::newRow("3 MiB and a byte, 3 hashes") << QByteArray("3145729") << 3 << qint64(3145729) << false;
+        QTest::newRow("1e17") << QByteArray("1e17") << 1 << qint64(100000000000000000) << false;
+        QTest::newRow("-5") << QByteArray("-5") << 1 << qint64(-5) << false;
+        QTest::newRow("1e300") << QByteArray("1e300") << 1 << qint64(0) << false;
+        QTest::newRow("1.5") << QByteArray("1.5") << 1 << qint64(0) << false;
+        QTest::newRow("near the 64-bit limit") << QByteArray("9223372036854775807") << 1
+                                               << qint64(9223372036854775807) << false;
+        QTest::newRow("4.5 PB, one hash") << QByteArray("4503599627370497") << 1 << qint64(4503599627370497)
+                                          << false;
+        QTest::newRow("no size") << QByteArray("null") << 0 << qint64(0) << false;
+    }
+
+    void storedRecordsAreChecked()
+    {
+        QFETCH(QByteArray, size);
+        QFETCH(int, hashes);
+        QFETCH(qint64, readSize);
+        QFETCH(bool, usable);
+        QByteArray list;
+        for (int i = 0; i < hashes; ++i)
+            list += QByteArray(i ? "," : "") + "\"h" + QByteArray::number(i) + "\"";
+        const auto stored = velomira::video::readStoredVideoMetadata(
+            R"({"hashes":[)" + list + R"(],"size":)" + size + R"(,"etag":"v1"})", 1048576);
+        QCOMPARE(stored.size, readSize);
+        QCOMPARE(stored.hashes.size(), size_t(hashes));
+        QCOMPARE(stored.entityTag, QStringLiteral("v1"));
+        QCOMPARE(stored.usable, usable);
+        QVERIFY(!velomira::video::readStoredVideoMetadata("[]", 1048576).usable);
+    }
+
     void storedCopiesStayInsideTheirFolder_data()
     {
         QTest::addColumn<QString>("fileName");

@@ -6,6 +6,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <limits>
+
 using velomira::network::NetworkAccessManager;
 using velomira::test::FakeHttpRequest;
 using velomira::test::FakeHttpResponse;
@@ -44,29 +46,62 @@ private slots:
     void arithmetic_data()
     {
         QTest::addColumn<qint64>("total");
-        QTest::addColumn<int>("count");
+        QTest::addColumn<qint64>("count");
         QTest::addColumn<qint64>("lastSize");
-        QTest::newRow("123456789 bytes") << qint64(123456789) << 118 << qint64(773397);
-        QTest::newRow("exactly 3 MiB") << 3 * kSeg << 3 << kSeg;
-        QTest::newRow("3 MiB and a byte") << 3 * kSeg + 1 << 4 << qint64(1);
-        QTest::newRow("1.5 MiB") << 3 * kSeg / 2 << 2 << qint64(524288);
-        QTest::newRow("empty") << qint64(0) << 0 << kSeg;
-        QTest::newRow("unknown") << qint64(-1) << 0 << kSeg;
+        QTest::newRow("123456789 bytes") << qint64(123456789) << qint64(118) << qint64(773397);
+        QTest::newRow("exactly 3 MiB") << 3 * kSeg << qint64(3) << kSeg;
+        QTest::newRow("3 MiB and a byte") << 3 * kSeg + 1 << qint64(4) << qint64(1);
+        QTest::newRow("1.5 MiB") << 3 * kSeg / 2 << qint64(2) << qint64(524288);
+        QTest::newRow("empty") << qint64(0) << qint64(0) << kSeg;
+        QTest::newRow("unknown") << qint64(-1) << qint64(0) << kSeg;
+        QTest::newRow("4.5 PB: 2^32 + 1 segments") << (qint64(1) << 52) + 1 << (qint64(1) << 32) + 1 << qint64(1);
+        QTest::newRow("near the 64-bit limit") << std::numeric_limits<qint64>::max() << (qint64(1) << 43) << kSeg - 1;
     }
 
     void arithmetic()
     {
         QFETCH(qint64, total);
-        QFETCH(int, count);
+        QFETCH(qint64, count);
         QFETCH(qint64, lastSize);
         QCOMPARE(functions::numberOfSegments(kSeg, total), count);
-        if (count > 0) {
-            QCOMPARE(functions::segmentSize(count - 1, kSeg, total), lastSize);
+        if (count > 0 && count <= std::numeric_limits<int>::max()) {
+            QCOMPARE(functions::segmentSize(int(count - 1), kSeg, total), lastSize);
             QCOMPARE(functions::segmentSize(0, kSeg, total), count == 1 ? lastSize : kSeg);
         }
-        QCOMPARE(functions::numberOfSegments(0, total), 0);
+        QCOMPARE(functions::numberOfSegments(0, total), qint64(0));
         QCOMPARE(functions::segmentNumberForPosition(5 * kSeg + 3, kSeg), qint64(5));
         QCOMPARE(functions::offsetInSegment(5 * kSeg + 3, kSeg), qint64(3));
+    }
+
+    // Segment numbers are ints; a size with more segments, or a hash list of
+    // another length, is refused rather than counted with a wrapped number.
+    void sizesAndHashListsAreChecked_data()
+    {
+        QTest::addColumn<qint64>("total");
+        QTest::addColumn<qint64>("hashes");
+        QTest::addColumn<bool>("fits");
+        QTest::addColumn<bool>("matches");
+        const qint64 mostSegments = std::numeric_limits<int>::max();
+        QTest::newRow("3 MiB, 3 hashes") << 3 * kSeg << qint64(3) << true << true;
+        QTest::newRow("3 MiB, 2 hashes") << 3 * kSeg << qint64(2) << true << false;
+        QTest::newRow("3 MiB, 4 hashes") << 3 * kSeg << qint64(4) << true << false;
+        QTest::newRow("most segments an int numbers") << mostSegments * kSeg << mostSegments << true << true;
+        QTest::newRow("one byte more") << mostSegments * kSeg + 1 << mostSegments + 1 << false << false;
+        QTest::newRow("4.5 PB with one hash") << (qint64(1) << 52) + 1 << qint64(1) << false << false;
+        QTest::newRow("4.5 PB with its count") << (qint64(1) << 52) + 1 << (qint64(1) << 32) + 1 << false << false;
+        QTest::newRow("near the 64-bit limit") << std::numeric_limits<qint64>::max() << qint64(1) << false << false;
+        QTest::newRow("size 0, no hashes") << qint64(0) << qint64(0) << true << false;
+        QTest::newRow("size -5, no hashes") << qint64(-5) << qint64(0) << true << false;
+    }
+
+    void sizesAndHashListsAreChecked()
+    {
+        QFETCH(qint64, total);
+        QFETCH(qint64, hashes);
+        QFETCH(bool, fits);
+        QFETCH(bool, matches);
+        QCOMPARE(functions::segmentCountFits(kSeg, total), fits);
+        QCOMPARE(functions::hashCountMatches(hashes, kSeg, total), matches);
     }
 
     void segmentRequestsAskFor64BitRanges()
@@ -208,6 +243,19 @@ private slots:
         info = whole->remoteVideoInformation();
         QVERIFY(!info.valid);
         QCOMPARE(info.size, 0);
+
+        // A size with more segments than an int numbers is no size.
+        FakeHttpResponse huge = FakeHttpResponse::ok(pattern(1));
+        huge.status = 206;
+        huge.headers.append(std::pair<QByteArray, QByteArray>("Content-Range", "bytes 0-0/9223372036854775807"));
+        server.route("GET", "/huge.mp4", huge);
+        auto* tooLarge = downloader.downloadRemoteVideoInformation(server.url("/huge.mp4"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Remote video size could not be determined for "));
+        QVERIFY(waitFor(tooLarge));
+        info = tooLarge->remoteVideoInformation();
+        QVERIFY(!info.valid);
+        QCOMPARE(info.size, 0);
+        QCOMPARE(info.numberOfSegments, 0);
 
         auto* missing = downloader.downloadRemoteVideoInformation(server.url("/missing.mp4"));
         QVERIFY(waitFor(missing));

@@ -47,6 +47,23 @@ ActivityUploadServices::ActivityUploadServices(velomira::ride::ActivityDatabase&
 
 ActivityUploadServices::~ActivityUploadServices() = default;
 
+void ActivityUploadServices::setClock(const std::function<QDateTime()>& nowUtc)
+{
+    m_vmraUploader->setClock(nowUtc);
+    for (ThirdPartyUploader* uploader : {m_stravaUploader, m_trainingPeaksUploader, m_intervalsIcuUploader})
+        uploader->setClock(nowUtc);
+    m_uploadManager->setClock(nowUtc);
+}
+
+void ActivityUploadServices::setStallInterval(int milliseconds)
+{
+    m_vmraUploader->setRequestTimeLimit(milliseconds);
+    m_vmraUploader->setContentIdleInterval(milliseconds);
+    for (ThirdPartyUploader* uploader : {m_stravaUploader, m_trainingPeaksUploader, m_intervalsIcuUploader})
+        uploader->setWatchdogInterval(milliseconds);
+    m_uploadManager->setStallInterval(milliseconds);
+}
+
 std::unique_ptr<RideSaver> ActivityUploadServices::createRideSaver()
 {
     const velomira::config::VelomiraSettings settings;

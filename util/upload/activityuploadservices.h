@@ -2,6 +2,7 @@
 
 #include "ride/session/ridesessionservices.h"
 
+#include <QDateTime>
 #include <QObject>
 
 #include <functional>
@@ -51,6 +52,12 @@ public:
 
     // Called with the ride's id when a whole course was ridden in full.
     void setRideCompletedHandler(std::function<void(int)> handler) { m_rideCompleted = std::move(handler); }
+
+    // For every uploader, shared and the recovery's: the clock a service's
+    // Retry-After is held against, and how long a request may show no
+    // progress. Tests shorten both.
+    void setClock(const std::function<QDateTime()>& nowUtc);
+    void setStallInterval(int milliseconds);
 
     // A new saver without parent, wired to the shared uploaders; the caller owns it.
     std::unique_ptr<RideSaver> createRideSaver();

@@ -50,7 +50,10 @@ QueueUploadMerger::QueueUploadMerger(ThirdPartyUploader& stravaUploader, ThirdPa
         {&m_trainingPeaksUploader, UploadTarget::TrainingPeaks},
         {&m_intervalsIcuUploader, UploadTarget::IntervalsIcu},
     };
-    for (const auto& [uploader, target] : uploaders) {
+    // Named copies, not structured bindings: lambdas capture them with every compiler.
+    for (const auto& entry : uploaders) {
+        ThirdPartyUploader* uploader = entry.first;
+        const UploadTarget target = entry.second;
         connect(uploader, &ThirdPartyUploader::activityUploadFinished, this,
                 [this, uploader, target](const ActivitySummary& summary, bool) {
                     onUploadFinished(*uploader, target, summary);

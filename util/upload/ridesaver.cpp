@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QFutureWatcher>
 #include <QtConcurrent>
 
@@ -142,12 +143,14 @@ bool RideSaver::saveFitToFile(const QString& filePath, const QByteArray& bytes)
         qCCritical(lcUtil) << "Unable to create rides folder. FIT cannot be saved";
         return false;
     }
-    QFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // Written beside the final name and renamed once complete: a full disk
+    // leaves no cut file that the upload recovery would take for the ride.
+    QSaveFile file(filePath);
+    if (!file.open(QIODevice::WriteOnly)) {
         qCCritical(lcUtil, "Unable to open file %s for writing. FIT not saved", filePath.toLocal8Bit().constData());
         return false;
     }
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
         qCCritical(lcUtil, "Error writing fit to file %s. FIT not saved", filePath.toLocal8Bit().constData());
         return false;
     }
@@ -165,12 +168,13 @@ bool RideSaver::saveTcxToFile(const QString& filePath, const QByteArray& bytes)
             return false;
         }
     }
-    QFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    QSaveFile file(filePath);
+    if (!file.open(QIODevice::WriteOnly)) {
         qCCritical(lcUtil, "Unable to open file %s for writing. TCX not saved", filePath.toLocal8Bit().constData());
         return false;
     }
-    if (file.write(bytes) <= 0) {
+    // Nothing to write (the conversion failed) leaves no empty file behind either.
+    if (bytes.isEmpty() || file.write(bytes) != bytes.size() || !file.commit()) {
         qCCritical(lcUtil, "Error writing tcx to file %s. TCX not saved", filePath.toLocal8Bit().constData());
         return false;
     }

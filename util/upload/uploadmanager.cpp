@@ -72,6 +72,23 @@ void UploadManager::setUploadsInFlight(velomira::network::UploadsInFlight* uploa
     m_intervalsIcuUploader->setUploadsInFlight(uploadsInFlight);
 }
 
+void UploadManager::setClock(const std::function<QDateTime()>& nowUtc)
+{
+    m_vmraUploader->setClock(nowUtc);
+    for (ThirdPartyUploader* uploader : {m_stravaUploader.get(), m_trainingPeaksUploader.get(),
+                                         m_intervalsIcuUploader.get()})
+        uploader->setClock(nowUtc);
+}
+
+void UploadManager::setStallInterval(int milliseconds)
+{
+    m_vmraUploader->setRequestTimeLimit(milliseconds);
+    m_vmraUploader->setContentIdleInterval(milliseconds);
+    for (ThirdPartyUploader* uploader : {m_stravaUploader.get(), m_trainingPeaksUploader.get(),
+                                         m_intervalsIcuUploader.get()})
+        uploader->setWatchdogInterval(milliseconds);
+}
+
 void UploadManager::onUserAccountChanged(velomira::config::FullUserProfile userProfile)
 {
     const int riderId = userProfile.id();

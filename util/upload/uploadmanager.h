@@ -5,11 +5,13 @@
 #include "network/upload/uploadsinflight.h"
 #include "ride/storage/activitydatabase.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -43,6 +45,10 @@ public:
 
     // The uploads running anywhere in the process; they are not started again.
     void setUploadsInFlight(velomira::network::UploadsInFlight* uploadsInFlight);
+    // For the uploaders of the recovery: the clock a service's Retry-After is
+    // held against, and how long a request may show no progress.
+    void setClock(const std::function<QDateTime()>& nowUtc);
+    void setStallInterval(int milliseconds);
 
     bool unfinishedUploadsPresent() const;
     bool recoveryActive() const { return m_recoveryActive; }

@@ -1,7 +1,9 @@
 #include "tests/support/uploadservices/fakeuploadproviders.h"
 
 #include <QDateTime>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkReply>
 #include <QSettings>
 #include <QUrlQuery>
@@ -25,6 +27,20 @@ const char* serviceRoot(FakeUploadProviders::Service service)
     return "/icu";
 }
 
+// Where each service lists the rider's rides (TrainingPeaks: the days follow).
+QString lookupPath(FakeUploadProviders::Service service)
+{
+    switch (service) {
+    case FakeUploadProviders::Strava:
+        return QStringLiteral("/strava/api/v3/athlete/activities");
+    case FakeUploadProviders::TrainingPeaks:
+        return QStringLiteral("/trainingpeaks/v2/workouts");
+    case FakeUploadProviders::IntervalsIcu:
+        break;
+    }
+    return QStringLiteral("/icu/api/v1/athlete/0/activities");
+}
+
 int key(FakeUploadProviders::Service service, FakeUploadProviders::Endpoint endpoint)
 {
     return int(service) * 10 + int(endpoint);
@@ -42,6 +58,8 @@ FakeUploadProviders::~FakeUploadProviders() = default;
 
 QString FakeUploadProviders::path(Service service, Endpoint endpoint) const
 {
+    if (endpoint == Lookup)
+        return lookupPath(service);
     const QString root = QLatin1String(serviceRoot(service));
     switch (service) {
     case Strava:
@@ -54,6 +72,7 @@ QString FakeUploadProviders::path(Service service, Endpoint endpoint) const
             return root + QStringLiteral("/oauth/deauthorize");
         case Upload:
         case KeyTest:
+        case Lookup:
             return root + QStringLiteral("/api/v3/uploads");
         }
         break;
@@ -67,6 +86,7 @@ QString FakeUploadProviders::path(Service service, Endpoint endpoint) const
             return root + QStringLiteral("/oauth/deauthorize");
         case Upload:
         case KeyTest:
+        case Lookup:
             return root + QStringLiteral("/v3/file");
         }
         break;
@@ -82,13 +102,19 @@ bool FakeUploadProviders::start()
     if (!m_server.listen())
         return false;
     for (Service service : {Strava, TrainingPeaks, IntervalsIcu}) {
-        for (Endpoint endpoint : {Authorize, Token, Revoke, Upload, KeyTest}) {
-            const QByteArray method = endpoint == Authorize || endpoint == KeyTest ? "GET" : "POST";
+        for (Endpoint endpoint : {Authorize, Token, Revoke, Upload, KeyTest, Lookup}) {
+            const QByteArray method = endpoint == Authorize || endpoint == KeyTest || endpoint == Lookup ? "GET" : "POST";
             m_server.route(method, path(service, endpoint), [this, service, endpoint](const FakeHttpRequest& request) {
                 return answer(service, endpoint, request);
             });
         }
     }
+    // TrainingPeaks names the days in the path.
+    m_server.setFallback([this](const FakeHttpRequest& request) {
+        if (request.method == "GET" && request.path.startsWith(lookupPath(TrainingPeaks) + QLatin1Char('/')))
+            return answer(TrainingPeaks, Lookup, request);
+        return FakeHttpResponse::withStatus(404, "no such route");
+    });
     QSettings settings;
     settings.beginGroup(QStringLiteral("uploadServices"));
     const auto url = [this](Service service, Endpoint endpoint) { return m_server.url(path(service, endpoint)).toString(); };
@@ -96,12 +122,14 @@ bool FakeUploadProviders::start()
     settings.setValue(QStringLiteral("stravaTokenUrl"), url(Strava, Token));
     settings.setValue(QStringLiteral("stravaRevokeUrl"), url(Strava, Revoke));
     settings.setValue(QStringLiteral("stravaUploadUrl"), url(Strava, Upload));
+    settings.setValue(QStringLiteral("stravaActivitiesUrl"), url(Strava, Lookup));
     settings.setValue(QStringLiteral("stravaClientId"), QStringLiteral("4711"));
     settings.setValue(QStringLiteral("stravaClientSecret"), QStringLiteral("strava-client-secret"));
     settings.setValue(QStringLiteral("trainingPeaksAuthorizeUrl"), url(TrainingPeaks, Authorize));
     settings.setValue(QStringLiteral("trainingPeaksTokenUrl"), url(TrainingPeaks, Token));
     settings.setValue(QStringLiteral("trainingPeaksRevokeUrl"), url(TrainingPeaks, Revoke));
     settings.setValue(QStringLiteral("trainingPeaksUploadUrl"), url(TrainingPeaks, Upload));
+    settings.setValue(QStringLiteral("trainingPeaksWorkoutsUrl"), url(TrainingPeaks, Lookup));
     settings.setValue(QStringLiteral("trainingPeaksClientId"), QStringLiteral("velomira"));
     settings.setValue(QStringLiteral("trainingPeaksClientSecret"), QStringLiteral("trainingpeaks-client-secret"));
     settings.setValue(QStringLiteral("intervalsIcuApiUrl"), m_server.url(QStringLiteral("/icu/api/v1")).toString());
@@ -111,7 +139,31 @@ bool FakeUploadProviders::start()
 
 QList<FakeHttpRequest> FakeUploadProviders::requests(Service service, Endpoint endpoint) const
 {
-    return m_server.requests(path(service, endpoint));
+    if (endpoint != Lookup)
+        return m_server.requests(path(service, endpoint));
+    QList<FakeHttpRequest> found;
+    for (const FakeHttpRequest& request : m_server.requests()) {
+        if (request.method == "GET" && (request.path == lookupPath(service)
+                                        || request.path.startsWith(lookupPath(service) + QLatin1Char('/'))))
+            found.append(request);
+    }
+    return found;
+}
+
+int FakeUploadProviders::copies(Service service, const QString& externalId) const
+{
+    return m_kept.value(service).value(externalId);
+}
+
+QString FakeUploadProviders::externalIdOf(Service service, const FakeHttpRequest& request)
+{
+    if (service == TrainingPeaks)
+        return QJsonDocument::fromJson(request.body).object().value(QStringLiteral("ExternalId")).toString();
+    for (const FormPart& part : formParts(request)) {
+        if (part.disposition == "form-data; name=\"external_id\"")
+            return QString::fromUtf8(part.body);
+    }
+    return QString();
 }
 
 void FakeUploadProviders::setAnswer(Service service, Endpoint endpoint, const FakeHttpResponse& response)
@@ -125,6 +177,66 @@ void FakeUploadProviders::clearAnswer(Service service, Endpoint endpoint)
 }
 
 FakeHttpResponse FakeUploadProviders::answer(Service service, Endpoint endpoint, const FakeHttpRequest& request)
+{
+    const std::optional<Fault> fault = m_injector ? m_injector(service, endpoint, request) : std::nullopt;
+    if (fault && fault->beforeStore) {
+        FakeHttpResponse spoiled;
+        if (fault->change)
+            fault->change(spoiled);
+        return spoiled;
+    }
+    FakeHttpResponse response = standardAnswer(service, endpoint, request);
+    if (fault && fault->change)
+        fault->change(response);
+    return response;
+}
+
+FakeHttpResponse FakeUploadProviders::keep(Service service, const FakeHttpRequest& request)
+{
+    const QString id = externalIdOf(service, request);
+    const int activity = 7000 + ++m_uploads;
+    int& copies = m_kept[service][id];
+    if (copies > 0 && m_recogniseDuplicates) {
+        switch (service) {
+        case Strava:
+            return FakeHttpResponse::json(QStringLiteral(R"({"id": %1, "external_id": "%2", "error": "upload.fit.gz )"
+                                                         R"(duplicate of activity %3", "status": "There was an error )"
+                                                         R"(processing your activity."})")
+                                              .arg(activity)
+                                              .arg(id)
+                                              .arg(activity - 1)
+                                              .toUtf8(),
+                                          201);
+        case TrainingPeaks:
+        case IntervalsIcu:
+            return FakeHttpResponse::json(R"({"error": "duplicate"})", 409);
+        }
+    }
+    ++copies;
+    if (service == IntervalsIcu)
+        return FakeHttpResponse::json(QStringLiteral(R"({"id": "i%1", "external_id": "%2"})").arg(activity).arg(id).toUtf8(),
+                                      201);
+    return FakeHttpResponse::json(
+        QStringLiteral(R"({"id": %1, "status": "Your activity is still being processed."})").arg(activity).toUtf8(), 201);
+}
+
+FakeHttpResponse FakeUploadProviders::list(Service service) const
+{
+    QJsonArray entries;
+    int n = 0;
+    const QHash<QString, int> rides = m_kept.value(service);
+    for (auto it = rides.cbegin(); it != rides.cend(); ++it) {
+        for (int copy = 0; copy < it.value(); ++copy) {
+            QJsonObject entry{{QStringLiteral("id"), ++n}};
+            entry.insert(service == TrainingPeaks ? QStringLiteral("ExternalId") : QStringLiteral("external_id"),
+                         it.key());
+            entries.append(entry);
+        }
+    }
+    return FakeHttpResponse::json(QJsonDocument(entries).toJson(QJsonDocument::Compact));
+}
+
+FakeHttpResponse FakeUploadProviders::standardAnswer(Service service, Endpoint endpoint, const FakeHttpRequest& request)
 {
     if (m_answers.contains(key(service, endpoint)))
         return m_answers.value(key(service, endpoint));
@@ -146,9 +258,11 @@ FakeHttpResponse FakeUploadProviders::answer(Service service, Endpoint endpoint,
     case Revoke:
         return FakeHttpResponse::json("{}");
     case Upload:
-        return FakeHttpResponse::json(R"({"id": 1234, "status": "Your activity is still being processed."})", 201);
+        return keep(service, request);
     case KeyTest:
         return FakeHttpResponse::json(R"({"id": "i1"})");
+    case Lookup:
+        return list(service);
     }
     return FakeHttpResponse::withStatus(404);
 }

@@ -1,0 +1,46 @@
+// Encrypted segment files: the input as a file on disk read through the
+// device, and as content written through the device and read back.
+#include "fuzzsupport.h"
+
+#include "video/cryptfileiodevice.h"
+
+#include <cstdlib>
+
+using velomira::video::CryptFileIODevice;
+
+VELOMIRA_FUZZ_INITIALISE
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const QByteArray key(CryptFileIODevice::kKeyBytes, '\x5c');
+    const QByteArray input = velomira::fuzz::bytes(data, size);
+
+    // Any file reads as its content or as nothing.
+    const QString found = velomira::fuzz::writeScratchFile(QStringLiteral("found.cache"), data, size);
+    if (!found.isEmpty()) {
+        CryptFileIODevice device(found, key);
+        if (device.open(QIODevice::ReadOnly)) {
+            (void)device.seek(qint64(size) / 2);
+            (void)device.read(16);
+            (void)device.seek(0);
+            (void)device.readAll();
+        }
+    }
+
+    // What the device writes, it reads back unchanged (nothing written is no file).
+    if (input.isEmpty())
+        return 0;
+    const QString written = velomira::fuzz::scratchFolder().filePath(QStringLiteral("written.cache"));
+    {
+        CryptFileIODevice device(written, key);
+        if (!device.open(QIODevice::WriteOnly) || device.write(input) != input.size())
+            abort();
+        device.close();
+        if (!device.writeSucceeded())
+            abort();
+    }
+    CryptFileIODevice device(written, key);
+    if (!device.open(QIODevice::ReadOnly) || device.readAll() != input)
+        abort();
+    return 0;
+}

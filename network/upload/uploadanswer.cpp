@@ -1,0 +1,87 @@
+#include "network/upload/uploadanswer.h"
+
+#include <QLocale>
+
+namespace velomira::network {
+
+QDateTime RetryAfter::notBefore(const QDateTime& now) const
+{
+    if (delay)
+        return now.addSecs(delay->count());
+    return at;
+}
+
+RetryAfter RetryAfter::parse(const QByteArray& value)
+{
+    const QByteArray text = value.trimmed();
+    RetryAfter result;
+    if (text.isEmpty())
+        return result;
+    bool number = false;
+    const qlonglong seconds = text.toLongLong(&number);
+    if (number) {
+        if (seconds >= 0)
+            result.delay = std::chrono::seconds(seconds);
+        return result;
+    }
+    // The preferred form, then the two obsolete ones HTTP still allows. The
+    // weekday goes first: it adds nothing, and a two-digit year would make it
+    // disagree with the date.
+    QString date = QString::fromLatin1(text).simplified();
+    const qsizetype comma = date.indexOf(QLatin1Char(','));
+    date = comma >= 0 ? date.mid(comma + 1).trimmed() : date.section(QLatin1Char(' '), 1);
+    for (const char* format : {"dd MMM yyyy HH:mm:ss 'GMT'", "dd-MMM-yy HH:mm:ss 'GMT'", "MMM d HH:mm:ss yyyy"}) {
+        QDateTime at = QLocale::c().toDateTime(date, QLatin1String(format));
+        if (at.isValid()) {
+            at.setTimeSpec(Qt::UTC);
+            if (at.date().year() < 1970)
+                at = at.addYears(100);
+            result.at = at;
+            return result;
+        }
+    }
+    return result;
+}
+
+RetryAfter RetryAfter::fromAnswer(int httpStatus, const QByteArray& headerValue)
+{
+    if (httpStatus != 429 && httpStatus != 503)
+        return {};
+    return parse(headerValue);
+}
+
+namespace uploadanswer {
+
+bool mayHaveArrived(QNetworkReply::NetworkError error, int httpStatus)
+{
+    if (httpStatus >= 200 && httpStatus <= 299)
+        return error != QNetworkReply::NoError;
+    if (httpStatus != 0)
+        return false;
+    switch (error) {
+    case QNetworkReply::NoError:
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::SslHandshakeFailedError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+    case QNetworkReply::ProtocolUnknownError:
+    case QNetworkReply::ProtocolInvalidOperationError:
+        return false;
+    default:
+        return true;
+    }
+}
+
+bool refusesTheQuestion(int httpStatus)
+{
+    // Not 401: a token that ran out is renewed by the next question.
+    return httpStatus == 403 || httpStatus == 404 || httpStatus == 405 || httpStatus == 501;
+}
+
+} // namespace uploadanswer
+
+} // namespace velomira::network
