@@ -311,6 +311,26 @@ private slots:
             VELOMIRA_REQUIRE_SETUP(sdk, "the FIT SDK for JavaScript is not installed (scripts/test-tools.sh)");
     }
 
+    // The screenshot catalogue's pictures of the demo journey (scripts/screenshots.sh):
+    // the wizard, Home with content, Rides with pictures, the ride-start
+    // page, the ride screen and the saved ride found again.
+    void journeyScreens()
+    {
+        if (qEnvironmentVariableIsEmpty("VELOMIRA_JOURNEY_SHOTS"))
+            QSKIP("pictures only for the screenshot catalogue (VELOMIRA_JOURNEY_SHOTS)");
+        Demo demo;
+        QVERIFY(prepare(demo));
+        QProcess program;
+        startProgram(demo, program, QStringLiteral("shots"));
+        QVERIFY(program.waitForStarted(10000));
+        QVERIFY2(program.waitForFinished(600000), "the journey did not end in time");
+        const QJsonObject report = readReport(reportPath(demo, QStringLiteral("shots")));
+        QVERIFY2(program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0,
+                 qPrintable(QStringLiteral("the program ended with %1 at step \"%2\"")
+                                .arg(program.exitCode())
+                                .arg(report.value(QStringLiteral("failedStep")).toString())));
+    }
+
     void crashLosesAtMostTheLastSecond()
     {
         Demo demo;

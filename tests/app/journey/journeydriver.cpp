@@ -222,7 +222,7 @@ private:
         if (m_shots.isEmpty() || !window)
             return;
         QDir().mkpath(m_shots);
-        const QString path = QDir(m_shots).filePath(QStringLiteral("app--%1.png").arg(name));
+        const QString path = QDir(m_shots).filePath(QStringLiteral("demo--%1.png").arg(name));
         if (!window->grabWindow().save(path))
             say(QStringLiteral("could not save %1").arg(path));
     }
