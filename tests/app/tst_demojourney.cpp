@@ -306,7 +306,7 @@ private slots:
                                       .value(QStringLiteral("recentRides"))
                                       .toArray();
         QCOMPARE(recent.size(), 1);
-        QCOMPARE(recent.first().toObject().value(QStringLiteral("rideID")).toInt(), 9101);
+        QCOMPARE(recent.first().toObject().value(QStringLiteral("rideID")).toInt(), 9103);
         if (!sdk)
             VELOMIRA_REQUIRE_SETUP(sdk, "the FIT SDK for JavaScript is not installed (scripts/test-tools.sh)");
     }

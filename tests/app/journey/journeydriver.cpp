@@ -356,7 +356,7 @@ private:
         return -1;
     }
 
-    void addPickRide(const QString& shotPrefix)
+    void addPickRide(bool shots)
     {
         add(QStringLiteral("Rides"), 60000, [this] {
             showPage("pageRides");
@@ -372,8 +372,8 @@ private:
             return details && details->property("selectRideEnabled").toBool()
                    && details->property("heroImageSource").toString().size() > 0;
         });
-        if (!shotPrefix.isEmpty())
-            add(QStringLiteral("Rides drawn"), 30000, settle(30, [this, shotPrefix] { shot(shotPrefix + "rides"); }));
+        if (shots)
+            add(QStringLiteral("Rides drawn"), 30000, settle(30, [this] { shot(QStringLiteral("rides")); }));
         add(QStringLiteral("open the ride-start page"), 30000, [this] {
             later(shellObject(QStringLiteral("detailsBackend")), "selectRide");
             return true;
@@ -387,12 +387,12 @@ private:
         });
     }
 
-    void addStartRide(const QString& shotPrefix)
+    void addStartRide(bool shots)
     {
         add(QStringLiteral("ride-start page drawn"), 30000,
-            settle(25, [this, shotPrefix] {
-                if (!shotPrefix.isEmpty())
-                    shot(shotPrefix + "ride-start");
+            settle(25, [this, shots] {
+                if (shots)
+                    shot(QStringLiteral("ride-start"));
             }));
         add(QStringLiteral("start the ride"), 30000, [this] {
             QObject* start = shellObject(QStringLiteral("backend"));
@@ -420,9 +420,9 @@ private:
     }
 
     // Rides for that long, and on to the end of the course when asked.
-    void addRide(int seconds, const QString& shotPrefix, bool toTheEnd = false)
+    void addRide(int seconds, bool shots, bool toTheEnd = false)
     {
-        add(QStringLiteral("ride"), (seconds + 180) * 1000, [this, seconds, shotPrefix, toTheEnd] {
+        add(QStringLiteral("ride"), (seconds + 180) * 1000, [this, seconds, shots, toTheEnd] {
             const qint64 at = rideTimeMs();
             if (at != m_lastRideTime && at >= 0) {
                 m_lastRideTime = at;
@@ -435,9 +435,9 @@ private:
                 m_warmUpEnded = true;
                 later(rideObject(QStringLiteral("rideGuiControl")), "onSpacePressed");
             }
-            if (!shotPrefix.isEmpty() && !m_rideShot && at >= 15000) {
+            if (shots && !m_rideShot && at >= 15000) {
                 m_rideShot = true;
-                shot(shotPrefix + "ride");
+                shot(QStringLiteral("ride"));
             }
             if (at < seconds * 1000)
                 return false;
@@ -493,7 +493,7 @@ private:
             return false;
         });
         add(QStringLiteral("history drawn"), 30000, settle(30, [this] { shot(QStringLiteral("history")); }));
-        addPickRide(QString());
+        addPickRide(false);
         add(QStringLiteral("my activities"), 60000, [this] {
             QObject* start = shellObject(QStringLiteral("backend"));
             auto* model = start ? qobject_cast<QAbstractItemModel*>(
@@ -519,7 +519,7 @@ private:
         add(QStringLiteral("quit"), 30000, [this] {
             note(QStringLiteral("finished"), true);
             if (QQuickWindow* window = shell())
-                window->close();
+                later(window, "close");
             return true;
         });
     }
@@ -530,18 +530,18 @@ private:
         if (m_journey == QStringLiteral("first-ride")) {
             addFirstStart();
             addHomeVisit(QStringLiteral("home"));
-            addPickRide(QString());
-            addStartRide(QString());
-            addRide(seconds > 0 ? seconds : 60, QString(), true);
+            addPickRide(false);
+            addStartRide(false);
+            addRide(seconds > 0 ? seconds : 60, false, true);
             addSaveRide();
             addFindTheRide();
             addQuit();
         } else if (m_journey == QStringLiteral("crash-ride")) {
             addFirstStart();
-            addPickRide(QString());
-            addStartRide(QString());
+            addPickRide(false);
+            addStartRide(false);
             // Rides on until the test ends the program.
-            addRide(seconds > 0 ? seconds : 3600, QString());
+            addRide(seconds > 0 ? seconds : 3600, false);
         } else if (m_journey == QStringLiteral("recover-and-close")) {
             add(QStringLiteral("recovered ride"), 120000, [this] {
                 QObject* box = dialog(QStringLiteral("msgbox"));
@@ -557,20 +557,21 @@ private:
                 }
                 return true;
             }, true);
-            addPickRide(QString());
-            addStartRide(QString());
-            addRide(seconds > 0 ? seconds : 8, QString());
+            addPickRide(false);
+            addStartRide(false);
+            addRide(seconds > 0 ? seconds : 8, false);
             // The rider closes the window in the middle of the ride.
             add(QStringLiteral("close the window"), 10000, [this] {
                 note(QStringLiteral("closedDuringRide"), true);
-                shell()->close();
+                // Queued: the stop dialog runs its own loop inside the close.
+                later(shell(), "close");
                 return true;
             });
             addSaveDialog();
         } else if (m_journey == QStringLiteral("shots")) {
             addFirstStart();
             addHomeVisit(QStringLiteral("home"));
-            addPickRide(QStringLiteral(""));
+            addPickRide(false);
             add(QStringLiteral("Rides with pictures"), 30000, settle(20, [this] {
                     showPage("pageRides");
                 }));
@@ -579,8 +580,9 @@ private:
                 later(shellObject(QStringLiteral("detailsBackend")), "selectRide");
                 return onPage("pageRideStart");
             });
-            addStartRide(QStringLiteral(""));
-            addRide(seconds > 0 ? seconds : 25, QStringLiteral(""));
+            addStartRide(true);
+            // To the end: the ride's activities list only whole rides.
+            addRide(seconds > 0 ? seconds : 25, true, true);
             addSaveRide();
             addFindTheRide();
             addQuit();
