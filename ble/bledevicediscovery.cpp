@@ -92,6 +92,11 @@ bool BleDeviceDiscovery::isScanning() const
     return m_agent->isActive();
 }
 
+bool BleDeviceDiscovery::hasAdapter() const
+{
+    return !m_context.backend().localAdapters().isEmpty();
+}
+
 void BleDeviceDiscovery::setAcceptedServiceUuids(const QList<QBluetoothUuid>& services)
 {
     m_acceptedServices = services;

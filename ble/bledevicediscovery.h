@@ -23,6 +23,8 @@ public:
     void start(int timeoutMs);
     void stop();
     bool isScanning() const;
+    // Whether this computer has a Bluetooth adapter to scan with.
+    bool hasAdapter() const;
     void setAcceptedServiceUuids(const QList<QBluetoothUuid>& services);
 
     static QString permissionDeniedText();

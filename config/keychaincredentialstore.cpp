@@ -35,12 +35,6 @@ void prepare(QKeychain::Job* job, const QString& key)
     job->setInsecureFallback(false);
 }
 
-void logFailure(const QKeychain::Job* job, const char* what)
-{
-    if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
-        qCWarning(lcConfig) << "Credential store" << what << "failed:" << job->errorString();
-}
-
 } // namespace
 
 KeychainCredentialStore::KeychainCredentialStore(const QString& service, QObject* parent)
@@ -50,6 +44,21 @@ KeychainCredentialStore::KeychainCredentialStore(const QString& service, QObject
 }
 
 KeychainCredentialStore::~KeychainCredentialStore() = default;
+
+// A store that is missing fails every job the same way: the first failure of
+// each kind is a warning, its repeats only debug lines.
+void KeychainCredentialStore::logFailure(const QKeychain::Job* job, const char* what)
+{
+    if (job->error() == QKeychain::NoError || job->error() == QKeychain::EntryNotFound)
+        return;
+    const QString failure = QLatin1String(what) + QLatin1Char(':') + job->errorString();
+    if (m_reportedFailures.contains(failure)) {
+        qCDebug(lcConfig) << "Credential store" << what << "failed again:" << job->errorString();
+        return;
+    }
+    m_reportedFailures.insert(failure);
+    qCWarning(lcConfig) << "Credential store" << what << "failed:" << job->errorString();
+}
 
 // A job that fails at once (no secret service) finishes inside start(); the
 // answer is still delivered through the event loop, as the interface promises.

@@ -2,6 +2,12 @@
 
 #include "config/credentialstore.h"
 
+#include <QSet>
+
+namespace QKeychain {
+class Job;
+}
+
 namespace velomira::config {
 
 // The desktop's secret store (Secret Service on Linux) through QtKeychain.
@@ -25,8 +31,10 @@ public:
 
 private:
     void answerLater(std::function<void()> reply);
+    void logFailure(const QKeychain::Job* job, const char* what);
 
     QString m_service;
+    QSet<QString> m_reportedFailures;
 };
 
 } // namespace velomira::config

@@ -156,9 +156,22 @@ void ProfileSettings::onRead(const QString& email, const QString& name, quint64 
         // Asked again at the next read; a value kept in the clear by an
         // earlier version stays where it is meanwhile.
         entry.state = Credential::Unknown;
-        qCWarning(lcConfig) << "ProfileSettings: the credential store did not answer for" << name;
+        if (firstFailure(QStringLiteral("read ") + name))
+            qCWarning(lcConfig) << "ProfileSettings: the credential store did not answer for" << name;
+        else
+            qCDebug(lcConfig) << "ProfileSettings: the credential store did not answer again for" << name;
         break;
     }
+}
+
+// A store that is missing refuses every try: the first time is a warning,
+// the repeats only debug lines.
+bool ProfileSettings::firstFailure(const QString& what) const
+{
+    if (m_reportedFailures.contains(what))
+        return false;
+    m_reportedFailures.insert(what);
+    return true;
 }
 
 // Moves a credential that an earlier version kept in the clear into the
@@ -206,8 +219,10 @@ void ProfileSettings::storeCredential(const QString& email, const QString& name)
             current.unsaved = !stored;
         if (stored)
             self->removePlainCredential(email, name);
-        else
+        else if (self->firstFailure(QStringLiteral("write ") + name))
             qCWarning(lcConfig) << "ProfileSettings: the credential store refused" << name << "; tried again later";
+        else
+            qCDebug(lcConfig) << "ProfileSettings: the credential store refused" << name << "again";
     };
     if (value.isEmpty())
         m_credentialStore.remove(email, name, done);

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QSettings>
 
 #include <vector>
@@ -75,10 +76,12 @@ private:
     void migrate(const QString& email, const QString& name, const QString& value) const;
     void storeCredential(const QString& email, const QString& name) const;
     void moveUnescapedGroup(const QString& email);
+    bool firstFailure(const QString& what) const;
 
     QSettings m_settings;
     velomira::config::CredentialStore& m_credentialStore;
     mutable QHash<QString, Credential> m_credentials;
+    mutable QSet<QString> m_reportedFailures;
 };
 
 } // namespace velomira::config

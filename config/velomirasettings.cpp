@@ -28,9 +28,13 @@ QString documents()
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
+// Only the application's own file counts: values a deployment supplies in the
+// organisation's shared file beneath it do not make an installation set up.
 bool storeHoldsAnyKey()
 {
-    return !QSettings().allKeys().isEmpty();
+    QSettings own;
+    own.setFallbacksEnabled(false);
+    return !own.allKeys().isEmpty();
 }
 
 // Maps a stored text to its enumerator by exact comparison; any other text

@@ -63,6 +63,7 @@ bool QuitGuard::canQuitNow()
                             << " anyCurrentDownloads=" << downloads;
     if (m_rides.rideMounted()) {
         // The rider decides in the ride's own stop dialog; quitting comes after.
+        quitWhenRideEnds(m_rides.rideContext());
         m_rides.rideContext()->onStopRequested();
         return false;
     }
@@ -73,11 +74,44 @@ bool QuitGuard::canQuitNow()
     return quitAndPausePreDownload();
 }
 
+void QuitGuard::quitWhenRideEnds(velomira::ride::RideContext* ride)
+{
+    m_quitWhenRideEnds = true;
+    if (m_watchedRide == ride)
+        return;
+    m_watchedRide = ride;
+    // Riding on from the stop dialog takes the wish to quit back.
+    connect(ride, &velomira::ride::RideContext::rideResumed, this, [this] { m_quitWhenRideEnds = false; });
+    // The host takes the ride down on the next turn of the event loop; the
+    // quit is tried after that.
+    connect(ride, &velomira::ride::RideContext::rideStopped, this, [this] {
+        if (m_quitWhenRideEnds)
+            QTimer::singleShot(0, this, &QuitGuard::quitAfterRide);
+    });
+}
+
+void QuitGuard::quitAfterRide()
+{
+    if (!m_quitWhenRideEnds)
+        return;
+    m_quitWhenRideEnds = false;
+    // A queue that goes on to its next segment is still a ride on screen.
+    if (m_rides.rideMounted())
+        return;
+    qCInfo(lcGui) << "MainWindow: the ride has ended -- quitting as the rider asked";
+    m_quitConfirmed = true;
+    handleShellCloseRequest();
+}
+
 // A save cut short would lose the ride or its uploads, so the quit waits.
 bool QuitGuard::waitForPendingSaves()
 {
     if (m_quitWhenSaved)
         return false;
+    if (m_quitConfirmed) {
+        m_quitWhenSaved = true;
+        return false;
+    }
     const bool quitLater =
         m_services.ask
         && m_services.ask(tr("Your ride is still being saved"),

@@ -8,6 +8,7 @@
 
 namespace velomira::ride {
 class PendingRideSaves;
+class RideContext;
 }
 
 namespace velomira::maingui {
@@ -52,12 +53,19 @@ public slots:
 
 private:
     bool waitForPendingSaves();
+    void quitWhenRideEnds(velomira::ride::RideContext* ride);
+    void quitAfterRide();
 
     RideHost& m_rides;
     QPointer<velomira::ride::PendingRideSaves> m_pendingSaves;
     QuitGuardServices m_services;
     bool m_quitGuardActive = false;
     bool m_quitWhenSaved = false;
+    // The rider closed the window during a ride: once it is stopped (saved or
+    // discarded), the application quits without asking again.
+    bool m_quitWhenRideEnds = false;
+    bool m_quitConfirmed = false;
+    QPointer<velomira::ride::RideContext> m_watchedRide;
 };
 
 } // namespace velomira::maingui

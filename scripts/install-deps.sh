@@ -20,7 +20,7 @@ packages=(
   libsodium-dev libssl-dev zlib1g-dev libbenchmark-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev ffmpeg
   xvfb xauth libxml2-utils nodejs
-  fonts-roboto fonts-inter fonts-dseg fonts-dejavu-core openssl dbus-daemon
+  fonts-roboto fonts-inter fonts-dseg fonts-dejavu-core openssl dbus-daemon curl
 )
 
 missing=()

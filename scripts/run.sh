@@ -22,35 +22,24 @@ if [ -n "${VELOMIRA_API_URL:-}" ]; then
 fi
 
 demo="${VELOMIRA_DEMO_DIR:-$build_dir/demo}"
-mkdir -p "$demo/config" "$demo/data" "$demo/cache" "$demo/home" "$demo/videos"
+mkdir -p "$demo/config" "$demo/data" "$demo/cache" "$demo/home/Documents"
 export XDG_CONFIG_HOME="$demo/config" XDG_DATA_HOME="$demo/data" XDG_CACHE_HOME="$demo/cache"
 # The data folder lives under the documents folder, which the desktop names here.
-mkdir -p "$demo/home/Documents"
 echo "XDG_DOCUMENTS_DIR=\"$demo/home/Documents\"" >"$XDG_CONFIG_HOME/user-dirs.dirs"
 
-# Demo videos, made once: a moving test picture with the frame number on it.
-font=/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
-for ride in 9101:180 9102:240 9103:150; do
-  id="${ride%%:*}"; seconds="${ride##*:}"
-  video="$demo/videos/ride-$id.mp4"
-  if [ ! -s "$video" ]; then
-    echo "run.sh: making demo video $id ($seconds s)"
-    ffmpeg -loglevel error -y -f lavfi -i "testsrc2=size=960x540:rate=30:duration=$seconds" \
-      -vf "drawtext=fontfile=$font:text='ride $id  frame %{frame_num}':x=40:y=40:fontsize=48:fontcolor=white:box=1:boxcolor=black@0.6" \
-      -c:v libx264 -preset ultrafast -pix_fmt yuv420p -g 30 "$video.part.mp4"
-    mv "$video.part.mp4" "$video"
-  fi
-done
-
+# The demo service makes its videos and pictures once (about a minute the
+# first time), then answers on a port of its own. It stores the demo key and
+# its own addresses where a deployment keeps them; the application's own
+# settings start empty, so the first start is a fresh installation.
 port_file="$demo/service.port"
 rm -f "$port_file"
-"$build_dir/tests/support/web/velomira_demoservice" "$root/tests/support/web/demo/answers" "$demo/videos" \
+[ -d "$demo/videos" ] || echo "run.sh: making the demo videos and pictures (once)"
+"$build_dir/tests/support/web/velomira_demoservice" "$root/tests/support/web/demo/answers" "$demo" \
   >"$port_file" 2>"$demo/service.log" &
 service_pid=$!
 trap 'kill "$service_pid" 2>/dev/null || true' EXIT
-for _ in $(seq 1 100); do
-  [ -s "$port_file" ] && break
-  sleep 0.1
+while [ ! -s "$port_file" ] && kill -0 "$service_pid" 2>/dev/null; do
+  sleep 0.2
 done
 if [ ! -s "$port_file" ]; then
   echo "run.sh: the demo service did not start; see $demo/service.log" >&2
@@ -60,6 +49,8 @@ port="$(head -n1 "$port_file")"
 export VELOMIRA_API_URL="http://127.0.0.1:$port"
 echo "run.sh: demo web service on $VELOMIRA_API_URL (set VELOMIRA_API_URL to use another service)"
 echo "run.sh: demo settings, data and cache in $demo"
+# Signing in opens the demo service's sign-in page, which this answers itself.
+export PATH="$root/tests/support/web/demo/browser:$PATH"
 "$build_dir/app/velomira" "$@" &
 app_pid=$!
 trap 'kill "$app_pid" 2>/dev/null || true' INT TERM

@@ -12,6 +12,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPainter>
+#include <QPainterPath>
 #include <QThread>
 
 using velomira::model::RealLifeVideo;
@@ -102,6 +103,11 @@ QString Thumbnailer::createPreviewFilePathFor(const RealLifeVideo& rlv, double d
 QPixmap Thumbnailer::loadTitleImageForWebRide(const RealLifeVideo& rlv)
 {
     const QUrl url = rlv.imageUrl();
+    // A ride the catalogue gives no picture has none to fetch.
+    if (url.isEmpty() || !url.isValid() || url.scheme().isEmpty()) {
+        qCDebug(lcVideo) << "Thumbnailer: no title image address for" << rlv.name();
+        return createUnableToLoadScreenshotPixmap();
+    }
     const QString filePath = titleImageFilePathFor(rlv);
     if (QFileInfo::exists(filePath)) {
         QPixmap pixmap;
@@ -199,16 +205,39 @@ void Thumbnailer::saveAndEmitThumbnail(const RealLifeVideo& rlv, double distance
     emit previewPixmapUpdated(rlv, distance, pixmap);
 }
 
+// A quiet picture in the place of a ride's: a slate sky over the outline of
+// hills and a road, with the text small beneath, so a missing picture reads
+// as "no picture" in light and dark themes alike, never as a black screen.
 QPixmap Thumbnailer::createPlaceholderPixmap(const QString& text)
 {
     QPixmap pixmap(1920, 1080);
-    pixmap.fill(Qt::black);
     QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient sky(0, 0, 0, 1080);
+    sky.setColorAt(0.0, QColor(0x8f, 0x99, 0xa6));
+    sky.setColorAt(1.0, QColor(0x6b, 0x75, 0x82));
+    painter.fillRect(pixmap.rect(), sky);
+    QPainterPath hills;
+    hills.moveTo(0, 760);
+    hills.cubicTo(300, 560, 560, 560, 820, 700);
+    hills.cubicTo(1040, 820, 1260, 470, 1560, 560);
+    hills.cubicTo(1760, 620, 1860, 690, 1920, 700);
+    hills.lineTo(1920, 1080);
+    hills.lineTo(0, 1080);
+    hills.closeSubpath();
+    painter.fillPath(hills, QColor(0x5d, 0x66, 0x72));
+    QPainterPath road;
+    road.moveTo(880, 1080);
+    road.cubicTo(930, 930, 1010, 850, 1090, 780);
+    road.lineTo(1120, 780);
+    road.cubicTo(1080, 860, 1060, 960, 1120, 1080);
+    road.closeSubpath();
+    painter.fillPath(road, QColor(0x7d, 0x87, 0x93));
     QFont font = painter.font();
-    font.setPointSize(72);
+    font.setPointSize(40);
     painter.setFont(font);
-    painter.setPen(Qt::white);
-    painter.drawText(pixmap.rect(), Qt::AlignCenter, text);
+    painter.setPen(QColor(255, 255, 255, 200));
+    painter.drawText(QRect(0, 220, 1920, 200), Qt::AlignCenter, text);
     return pixmap;
 }
 

@@ -36,7 +36,7 @@ bool liesInside(const QString& folder, const QString& path)
 
 QString loggable(const QUrl& url)
 {
-    return url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo | QUrl::FullyDecoded);
+    return url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo | QUrl::PrettyDecoded);
 }
 
 QString folderPath()

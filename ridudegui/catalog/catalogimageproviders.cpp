@@ -3,6 +3,7 @@
 #include "util/desktop/flagprovider.h"
 #include "video/rideimageprovider.h"
 
+#include <QHostAddress>
 #include <QPainter>
 #include <QPainterPath>
 #include <QQmlEngine>
@@ -87,8 +88,10 @@ QQuickImageResponse* CacheImageQmlProvider::requestImageResponse(const QString& 
 bool RideImageQmlProvider::isAllowedPictureUrl(const QUrl& url)
 {
     const QString scheme = url.scheme().toLower();
+    // Plain http only from this machine itself (a local service, as the demo's).
+    const bool local = scheme == QLatin1String("http") && QHostAddress(url.host()).isLoopback();
     return url.isValid() && (scheme == QLatin1String("https") || scheme == QLatin1String("file")
-                             || scheme == QLatin1String("qrc"));
+                             || scheme == QLatin1String("qrc") || local);
 }
 
 RideImageQmlProvider::RideImageQmlProvider()

@@ -559,7 +559,11 @@ void QuickVideoWidget::showFinishedRide(bool riddenToEnd)
     }
     m_finishPositionText.clear();
     const QTime finishTime = timeFromMilliseconds(m_simulation ? m_simulation->finishTime() : 0);
-    if (sharing && rlv.isWebRide() && m_services.retrieveActivitiesForRide) {
+    // A ride cut short for the cool-down has no place among whole rides: its
+    // short time would rank as the fastest.
+    if (!riddenToEnd) {
+        showFinishedWithoutPosition(finishTime);
+    } else if (sharing && rlv.isWebRide() && m_services.retrieveActivitiesForRide) {
         QPointer<QuickVideoWidget> guard(this);
         m_services.retrieveActivitiesForRide(
             rlv, m_startModel.course(), m_profile.id(),

@@ -91,6 +91,14 @@ AddSensorConfigDialogBackend::AddSensorConfigDialogBackend(velomira::ant::Contin
         connect(m_dispatch, &velomira::ant::ContinuousScanningAntCentralDispatch::antAdapterPresentChanged, this,
                 [this] {
                     emit antStickChanged();
+                    // A stick plugged in later searches the lists still empty.
+                    if (m_dispatch->antAdapterPresent()) {
+                        for (std::size_t role = 0; role < m_firstEntry.size(); ++role) {
+                            if (m_options[role].isEmpty())
+                                m_firstEntry[role] = tr("Searching…");
+                        }
+                        emit combosChanged();
+                    }
                     checkNoStick();
                 });
         m_dispatch->searchForSensors();
@@ -105,6 +113,10 @@ AddSensorConfigDialogBackend::AddSensorConfigDialogBackend(velomira::ant::Contin
     connect(m_discovery, &velomira::ble::BleDeviceDiscovery::deviceDiscovered, this,
             &AddSensorConfigDialogBackend::onBleDeviceDiscovered);
     m_discovery->start(velomira::ble::BleDeviceDiscovery::DEFAULT_TIMEOUT_MS);
+    // With neither a Bluetooth adapter nor an ANT+ stick nothing can be
+    // found: the lists say so at once instead of searching.
+    if (!m_discovery->hasAdapter() && !(m_dispatch && m_dispatch->antAdapterPresent()))
+        m_firstEntry.fill(tr("No Bluetooth adapter or ANT+ stick found"));
 
     if (!m_editedName.isEmpty())
         loadEditModeConfiguration();
@@ -279,7 +291,9 @@ void AddSensorConfigDialogBackend::setCustomWheelSize(int millimetres)
 
 void AddSensorConfigDialogBackend::checkNoStick()
 {
-    if (m_noStickWarned || !m_dispatch || m_dispatch->antAdapterPresent() || m_profile.hasFixedPowerPermission())
+    // Bluetooth sensors need no stick: the warning is for computers that have neither.
+    if (m_noStickWarned || !m_dispatch || m_dispatch->antAdapterPresent() || m_profile.hasFixedPowerPermission()
+        || (m_discovery && m_discovery->hasAdapter()))
         return;
     m_noStickWarned = true;
     emit noAntStickWarningRequested();

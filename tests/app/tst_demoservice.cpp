@@ -48,12 +48,12 @@ private slots:
         QVERIFY(video.open(QIODevice::WriteOnly) && video.write(m_video) == m_video.size());
         video.close();
 
-        // The service writes the demo rider into the settings: they go to this test's folder.
+        // The service writes its addresses into the settings: they go to this test's folder.
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.filePath(QStringLiteral("config")));
         m_service.setProcessEnvironment(environment);
         m_service.start(QStringLiteral(VELOMIRA_DEMO_SERVICE),
-                        {QStringLiteral(VELOMIRA_DEMO_ANSWERS), folder.filePath(QStringLiteral("videos"))});
+                        {QStringLiteral(VELOMIRA_DEMO_ANSWERS), folder.path(), QStringLiteral("--no-media")});
         QVERIFY(m_service.waitForStarted(10000));
         QTRY_VERIFY_WITH_TIMEOUT(m_service.canReadLine(), 15000);
         const int port = m_service.readLine().trimmed().toInt();

@@ -219,7 +219,8 @@ private slots:
         settle();
         QCOMPARE(settings.value("userProfiles/rider@example.com/stravaRefreshToken").toString(), QStringLiteral("strava-token"));
         QCOMPARE(profiles.currentUserProfile().stravaRefreshToken(), QStringLiteral("strava-token"));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("did not answer"));
+        // A store that stays away is reported once, not at every try.
+        QTest::failOnWarning(QRegularExpression("did not answer"));
         settle();
         QCOMPARE(m_store->entryCount(), 0);
 

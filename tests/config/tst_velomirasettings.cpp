@@ -135,6 +135,21 @@ private slots:
         QCOMPARE(settings.startScreen(), QStringLiteral("rides"));
     }
 
+    // A deployment's values in the organisation's shared file are read beneath
+    // the application's own, yet the installation still starts fresh.
+    void deploymentValuesLeaveTheStoreFresh()
+    {
+        QSettings shared(QSettings::NativeFormat, QSettings::UserScope, QCoreApplication::organizationName());
+        shared.setValue("webApi/staticFileHostUrl", "http://127.0.0.1:4321/static");
+        shared.sync();
+        VelomiraSettings::noteStoreStateAtStartup();
+        VelomiraSettings settings;
+        QCOMPARE(settings.staticFileHostUrl(), QStringLiteral("http://127.0.0.1:4321/static"));
+        QVERIFY(!settings.onboardingCompleted());
+        QCOMPARE(settings.startScreen(), QStringLiteral("home"));
+        shared.clear();
+    }
+
     // Keys written during start-up (client id, start screen, migrations) must
     // not make a fresh installation look set up.
     void freshInstallationStaysNotOnboardedAfterStartupWrites()

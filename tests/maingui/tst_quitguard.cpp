@@ -61,6 +61,8 @@ private slots:
     void downloadsNeedConsent_data();
     void downloadsNeedConsent();
     void rideOnScreenIsStoppedNotQuit();
+    void closingDuringARideQuitsOnceItIsSaved();
+    void ridingOnKeepsTheApplicationOpen();
     void saveInProgressIsWaitedFor();
     void openDialogIsClosedFirst();
     void otherEventsPass();
@@ -108,6 +110,45 @@ void TestQuitGuard::rideOnScreenIsStoppedNotQuit()
     QCOMPARE(f.dialogs.questions.size(), 1);
     QCOMPARE(services.antClosed, 0);
     QVERIFY(services.asked.isEmpty());
+}
+
+// The rider closes the window during a ride, answers the stop dialog with a
+// save: the application waits for the save without asking again, then quits.
+void TestQuitGuard::closingDuringARideQuitsOnceItIsSaved()
+{
+    RideHostFixture f;
+    Services services;
+    services.answer = false;
+    velomira::ride::PendingRideSaves saves;
+    QuitGuard guard(f.host, &saves, services.make());
+    QVERIFY(f.host.startSingleRide(f.model()));
+    guard.handleShellCloseRequest();
+    QVERIFY(f.host.rideMounted());
+    auto* saver = new velomira::test::FakeSaver;
+    saves.track(saver);
+    f.stopRide();
+    QTRY_VERIFY(!f.host.rideMounted());
+    f.turnEventLoop();
+    QCOMPARE(services.antClosed, 0);
+    QVERIFY2(services.asked.isEmpty(), qPrintable(services.asked.join(QLatin1Char('|'))));
+    emit saver->finished();
+    QCOMPARE(services.antClosed, 1);
+    delete saver;
+}
+
+void TestQuitGuard::ridingOnKeepsTheApplicationOpen()
+{
+    RideHostFixture f;
+    Services services;
+    QuitGuard guard(f.host, nullptr, services.make());
+    QVERIFY(f.host.startSingleRide(f.model()));
+    guard.handleShellCloseRequest();
+    emit f.host.rideContext()->rideResumed();
+    // Ended later from the ride screen: no quit comes of the earlier close.
+    f.stopRide();
+    QTRY_VERIFY(!f.host.rideMounted());
+    f.turnEventLoop();
+    QCOMPARE(services.antClosed, 0);
 }
 
 void TestQuitGuard::saveInProgressIsWaitedFor()

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -85,6 +86,8 @@ private slots:
     void failedPreviewIsStoredAsPlaceholder();
     void requestsAreServedInOrder();
     void previewShowsTheFrameAtTheDistance();
+    void webPreviewIsGrabbedFromTheServedVideo();
+    void rideWithoutPictureAsksForNothing();
 
 private:
     std::unique_ptr<velomira::test::TestEnvironment> m_env;
@@ -250,6 +253,74 @@ void TestThumbnailer::previewShowsTheFrameAtTheDistance()
     QVERIFY(updated.wait(30000));
     const int frame = MediaFixtures::frameNumber(updated.at(0).at(2).value<QPixmap>().toImage());
     QVERIFY2(frame >= 240 && frame <= 250, qPrintable(QString::number(frame)));
+}
+
+namespace {
+
+// The mean grey of a picture, 0 (black) to 255 (white).
+int meanGrey(const QPixmap& pixmap)
+{
+    const QImage image = pixmap.toImage().scaled(64, 36);
+    qint64 sum = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            sum += qGray(image.pixel(x, y));
+    return int(sum / (image.width() * image.height()));
+}
+
+} // namespace
+
+// A web ride the catalogue gives no picture sends no request for an empty
+// address; it shows the placeholder at once, a quiet picture and no black box.
+void TestThumbnailer::rideWithoutPictureAsksForNothing()
+{
+    RealLifeVideo rlv = webRide(45, QUrl());
+    QSignalSpy updated(m_thumbnailer, &Thumbnailer::titleImagePixmapUpdated);
+    const QPixmap shown = m_thumbnailer->thumbnailFor(rlv, std::nullopt);
+    QCOMPARE(shown.size(), QSize(1920, 1080));
+    QVERIFY2(meanGrey(shown) > 60, qPrintable(QString::number(meanGrey(shown))));
+    QVERIFY(!QTest::qWaitFor([&] { return updated.count() > 0; }, 300));
+    QCOMPARE(m_server->requestCount(), 0);
+    QVERIFY(QDir(m_root + QStringLiteral("/thumbnails/vmra")).entryList(QDir::Files).isEmpty());
+}
+
+// A web ride's frame comes from the video the service names, over HTTP.
+void TestThumbnailer::webPreviewIsGrabbedFromTheServedVideo()
+{
+    QFile video(m_video);
+    QVERIFY(video.open(QIODevice::ReadOnly));
+    FakeHttpResponse served = FakeHttpResponse::ok(video.readAll(), "video/mp4");
+    served.acceptRanges = true;
+    // The player opens its source on the calling thread: the server answers from another.
+    QThread serverThread;
+    QObject onServerThread;
+    onServerThread.moveToThread(&serverThread);
+    serverThread.start();
+    FakeHttpServer* server = nullptr;
+    QMetaObject::invokeMethod(
+        &onServerThread,
+        [&server, served] {
+            server = new FakeHttpServer;
+            server->route("GET", QStringLiteral("/videos/5.mp4"), served);
+            server->listen();
+        },
+        Qt::BlockingQueuedConnection);
+    const auto stop = qScopeGuard([&] {
+        QMetaObject::invokeMethod(server, [server] { delete server; }, Qt::BlockingQueuedConnection);
+        serverThread.quit();
+        serverThread.wait();
+    });
+    const RealLifeVideo rlv = webRide(44, QUrl());
+    const VideoInformation info = rlv.videoInformationItems().front().withWebVideoData(
+        server->url(QStringLiteral("/videos/5.mp4")), 1280, QUrl(), 1, QStringLiteral("Test"), QByteArray());
+    ThumbnailCreatingVideoReader reader;
+    QSignalSpy frames(&reader, &ThumbnailCreatingVideoReader::newFrameReady);
+    reader.createImageForFrame(rlv, info, 120.0);
+    QVERIFY(frames.wait(30000));
+    const QImage frame = frames.at(0).at(2).value<QImage>();
+    QVERIFY(!frame.isNull());
+    const int number = MediaFixtures::frameNumber(frame);
+    QVERIFY2(number >= 120 && number <= 130, qPrintable(QString::number(number)));
 }
 
 QTEST_MAIN(TestThumbnailer)

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSettings>
 #include <QTimer>
 
 Q_LOGGING_CATEGORY(lcUpdater, "velomira.updater", QtDebugMsg)
@@ -212,7 +213,9 @@ bool accessLevelGetsTestFeed(int accessLevel)
 
 QString defaultUpdateFeedUrl()
 {
-    return QStringLiteral(VELOMIRA_UPDATE_FEED_URL);
+    // Beside the web service's addresses, a deployment may name its own feed.
+    const QString deployed = QSettings().value(QStringLiteral("webApi/updateFeedUrl")).toString();
+    return deployed.isEmpty() ? QStringLiteral(VELOMIRA_UPDATE_FEED_URL) : deployed;
 }
 
 std::unique_ptr<AutoUpdater> createAutoUpdater(const QString& feedUrl, std::function<bool()> isTester)

@@ -71,7 +71,8 @@ private:
 // Access levels 0 (admin) and 1 (tester) get the test feed.
 bool accessLevelGetsTestFeed(int accessLevel);
 
-// The release feed of this build (a build setting).
+// The release feed: the build setting, unless the deployment stores
+// "webApi/updateFeedUrl".
 QString defaultUpdateFeedUrl();
 
 // The composition root's factory: the checker has no parent; the caller owns it.

@@ -1,6 +1,7 @@
 #include "util/net/updateframework.h"
 
 #include <QNetworkAccessManager>
+#include <QHostAddress>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSslConfiguration>
@@ -74,8 +75,10 @@ void FeedUpdateFramework::startCheck()
     if (!m_delegate || !m_started || m_reply)
         return;
     const QUrl feed(m_delegate->feedUrlString(), QUrl::StrictMode);
-    // The feed decides what the rider is offered: it is only believed over https.
-    if (!feed.isValid() || feed.scheme() != QLatin1String("https")) {
+    // The feed decides what the rider is offered: it is only believed over
+    // https, or from this machine itself (a local service).
+    const bool local = feed.scheme() == QLatin1String("http") && QHostAddress(feed.host()).isLoopback();
+    if (!feed.isValid() || (feed.scheme() != QLatin1String("https") && !local)) {
         const UpdateError error = feedError(QStringLiteral("the update feed must be an https address"), 2);
         m_delegate->didAbortWithError(&error);
         emit checkFinished();

@@ -55,6 +55,8 @@ private slots:
         QTest::addColumn<bool>("allowed");
         QTest::newRow("https") << "https://img.example.org/a.jpg" << true;
         QTest::newRow("http") << "http://img.example.org/a.jpg" << false;
+        QTest::newRow("http on this machine") << "http://127.0.0.1:8080/a.jpg" << true;
+        QTest::newRow("http named localhost elsewhere") << "http://127.0.0.1.example.org/a.jpg" << false;
         QTest::newRow("ftp") << "ftp://img.example.org/a.jpg" << false;
         QTest::newRow("local file") << "file:///tmp/a.jpg" << true;
         QTest::newRow("resource") << "qrc:/res/a.png" << true;

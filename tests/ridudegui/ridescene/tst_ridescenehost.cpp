@@ -129,6 +129,18 @@ private slots:
         QVERIFY2(!f.centre().contains(absent), qPrintable(f.centre()));
     }
 
+    // Skipping to the cool-down early ends the ride without a place: its
+    // short time is no fastest time, and nobody else's times are asked for.
+    void coolDownChosenEarlyShowsNoPlace()
+    {
+        Fixture f;
+        QVERIFY(QMetaObject::invokeMethod(f.host.get(), "showFinishedRide", Q_ARG(bool, false)));
+        QVERIFY(!f.answerActivities);
+        QVERIFY2(f.centre().contains(QStringLiteral("Continue cycling to perform cooling down.")), qPrintable(f.centre()));
+        QVERIFY2(!f.centre().contains(QStringLiteral("fastest")), qPrintable(f.centre()));
+        QVERIFY2(!f.centre().contains(QStringLiteral("leaderboard")), qPrintable(f.centre()));
+    }
+
     void messagesCarryRealArrows()
     {
         Fixture f;

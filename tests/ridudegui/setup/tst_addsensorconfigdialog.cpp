@@ -277,18 +277,25 @@ private slots:
         QCOMPARE(NamedSensorConfigurationGroup::readFromSettings(false).at("Road").wheelCircumferenceInMM(), 2105);
     }
 
+    // Without a stick the warning is for riders who have no other way to ride:
+    // no fixed power and no Bluetooth adapter either.
     void noStickWarningOnceForRidersWithoutFixedPower_data()
     {
         QTest::addColumn<bool>("permission");
+        QTest::addColumn<bool>("bluetooth");
         QTest::addColumn<int>("warnings");
-        QTest::newRow("restricted") << false << 1;
-        QTest::newRow("permitted") << true << 0;
+        QTest::newRow("restricted, no Bluetooth") << false << false << 1;
+        QTest::newRow("restricted, Bluetooth") << false << true << 0;
+        QTest::newRow("permitted, no Bluetooth") << true << false << 0;
     }
 
     void noStickWarningOnceForRidersWithoutFixedPower()
     {
         QFETCH(bool, permission);
+        QFETCH(bool, bluetooth);
         QFETCH(int, warnings);
+        if (!bluetooth)
+            ble->backend.adapters.clear();
         AddSensorConfigDialogBackend dialog(dispatch.get(), permission ? permitted : restricted, {}, nullptr,
                                             ble->context());
         QSignalSpy warned(&dialog, &AddSensorConfigDialogBackend::noAntStickWarningRequested);
@@ -296,6 +303,28 @@ private slots:
         emit dispatch->antAdapterPresentChanged();
         QCOMPARE(warned.count(), warnings);
         QCOMPARE(dialog.antUsbStickStatusText(), QStringLiteral("Not Found"));
+    }
+
+    // Nothing to search with: every list says so from the start.
+    void noAdapterAtAllIsSaidAtOnce_data()
+    {
+        QTest::addColumn<bool>("bluetooth");
+        QTest::addColumn<QString>("firstEntry");
+        QTest::newRow("Bluetooth") << true << "Searching…";
+        QTest::newRow("nothing") << false << "No Bluetooth adapter or ANT+ stick found";
+    }
+
+    void noAdapterAtAllIsSaidAtOnce()
+    {
+        QFETCH(bool, bluetooth);
+        QFETCH(QString, firstEntry);
+        if (!bluetooth) {
+            ble->backend.adapters.clear();
+            ble->backend.advertising.clear();
+        }
+        AddSensorConfigDialogBackend dialog(dispatch.get(), permitted, {}, nullptr, ble->context());
+        for (const QStringList& options : {dialog.cadenceOptions(), dialog.speedOptions()})
+            QCOMPARE(options, QStringList{firstEntry});
     }
 };
 

@@ -45,16 +45,26 @@ QJsonArray FakeRideCatalogue::searchAnswer() const
     QJsonArray answer;
     for (const FakeCatalogueRide& ride : m_rides) {
         QJsonObject video{{"fileID", ride.rideId * 10}, {"name", ride.name + ".mp4"}, {"formatName", "h264"},
-                          {"effectiveBitRate", 4000}, {"size", 1000}, {"resolution", ride.videoResolution}};
-        answer.append(QJsonObject{{"rideID", ride.rideId},
-                                  {"name", ride.name},
-                                  {"controlFileUrl", ride.controlFileUrl()},
-                                  {"favorite", ride.favorite ? 1 : 0},
-                                  {"scheduled", ride.scheduled ? 1 : 0},
-                                  {"completed", 0},
-                                  {"videoFrameRate", 30.0},
-                                  {"rideLocation", QJsonObject{{"country", "CH"}}},
-                                  {"videoFiles", QJsonArray{video}}});
+                          {"effectiveBitRate", 4000}, {"size", ride.videoKilobytes}, {"resolution", ride.videoResolution}};
+        QJsonObject entry{{"rideID", ride.rideId},
+                          {"name", ride.name},
+                          {"controlFileUrl", ride.controlFileUrl()},
+                          {"favorite", ride.favorite ? 1 : 0},
+                          {"scheduled", ride.scheduled ? 1 : 0},
+                          {"completed", ride.completed ? 1 : 0},
+                          {"rating", ride.rating},
+                          {"videoFrameRate", 30.0},
+                          {"rideLocation", QJsonObject{{"country", "CH"}}},
+                          {"videoFiles", QJsonArray{video}}};
+        if (ride.popularity > 0)
+            entry.insert("popularity", ride.popularity);
+        if (!ride.releaseDate.isEmpty())
+            entry.insert("releaseDate", ride.releaseDate);
+        if (ride.difficulty > 0)
+            entry.insert("rideData", QJsonObject{{"vmDifficulty", ride.difficulty}});
+        if (!ride.imageUrl.isEmpty())
+            entry.insert("thumbURL", ride.imageUrl);
+        answer.append(entry);
     }
     return answer;
 }

@@ -18,8 +18,15 @@ struct FakeCatalogueRide
     QByteArray sealedControlFile; // served as "<controlfiles>/<name>.vmrt"
     QString description;
     bool favorite = false;
-    int videoResolution = 1280;
     bool scheduled = false;
+    bool completed = false;
+    double rating = 0.0;
+    int difficulty = 0;
+    int popularity = 0;
+    QString releaseDate; // ISO date, or empty
+    QString imageUrl; // the catalogue's picture of the ride ("thumbURL")
+    int videoResolution = 1280;
+    qint64 videoKilobytes = 1000; // the catalogue's size of the video, whole kilobytes
     QString controlFileUrl() const;
 };
 

@@ -67,6 +67,9 @@ const QList<FakeWebEndpoint>& FakeWebService::endpoints()
         {"rideDescriptionsArchive", "GET", exactly("/static/desc_data\\.zip"), ""},
         // Rides saved after a ride queue: the rider's ratings.
         {"saveRating", "POST", exactly("/api/user/rating/save"), "rating.json"},
+        // The catalogue's favourite and scheduled flags.
+        {"saveFavorite", "POST", exactly("/api/user/favorite/save"), "rating.json"},
+        {"saveScheduled", "POST", exactly("/api/user/scheduled/save"), "rating.json"},
         {"requestChallenges", "GET", exactly("/api/user/challenges"), "challenges.json"},
         {"requestChallenge", "GET", exactly("/api/user/challenges/-?\\d+"), "challenge.json"},
         // The Training section: the rider's plan, the plans catalogue, one plan and the plan actions.
@@ -137,11 +140,11 @@ FakeHttpResponse FakeWebService::answer(const FakeHttpRequest& request) const
     const auto chosen = m_overrides.constFind(endpoint->name);
     if (chosen != m_overrides.cend())
         return *chosen;
+    if (endpoint->name.startsWith(QStringLiteral("oauth")))
+        return oauthAnswer(endpoint->name, request);
     const auto handler = m_handlers.constFind(endpoint->name);
     if (handler != m_handlers.cend())
         return (*handler)(request);
-    if (endpoint->name.startsWith(QStringLiteral("oauth")))
-        return oauthAnswer(endpoint->name, request);
     return FakeHttpResponse::json(answerBody(endpoint->name));
 }
 
@@ -156,6 +159,11 @@ FakeHttpResponse& FakeWebService::overrideFor(const QString& endpoint)
 void FakeWebService::setAnswer(const QString& endpoint, const FakeHttpResponse& response)
 {
     m_overrides.insert(endpoint, response);
+}
+
+void FakeWebService::clearAnswer(const QString& endpoint)
+{
+    m_overrides.remove(endpoint);
 }
 
 void FakeWebService::setHandler(const QString& endpoint, FakeHttpServer::Handler handler)
@@ -236,7 +244,8 @@ FakeHttpResponse FakeWebService::oauthAnswer(const QString& endpoint, const Fake
         if (QString::fromLatin1(digest) != grant->codeChallenge)
             return refuse("code_verifier does not match");
     }
-    return FakeHttpResponse::json(answerBody(endpoint));
+    const auto handler = m_handlers.constFind(endpoint);
+    return handler != m_handlers.cend() ? (*handler)(request) : FakeHttpResponse::json(answerBody(endpoint));
 }
 
 QList<FakeHttpRequest> FakeWebService::requests(const QString& endpointName) const

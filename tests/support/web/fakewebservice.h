@@ -51,7 +51,10 @@ public:
     void setStall(const QString& endpoint);
     void setReset(const QString& endpoint);
     void restoreAnswers() { m_overrides.clear(); }
+    // Drops the answer set above for one endpoint.
+    void clearAnswer(const QString& endpoint);
     // An endpoint answered by code (a stateful fake); an answer set above still wins.
+    // A handler of the token endpoint answers only exchanges that pass the checks below.
     void setHandler(const QString& endpoint, FakeHttpServer::Handler handler);
     void clearHandlers() { m_handlers.clear(); }
 

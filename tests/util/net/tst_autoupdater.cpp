@@ -2,7 +2,9 @@
 
 #include "tests/support/fakehttpserver.h"
 #include "tests/support/setuprequirement.h"
+#include "tests/support/testenvironment.h"
 
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -234,17 +236,40 @@ private slots:
 
     void feedMustBeHttps()
     {
-        FakeHttpServer server;
-        QVERIFY(server.listen());
-        server.route("GET", "/feed.xml", FakeHttpResponse::ok(kAppcast));
         FeedUpdateFramework framework("1.0");
         RecordingDelegate delegate;
-        delegate.feed = server.url("/feed.xml").toString();
+        delegate.feed = "http://updates.velomira.test/feed.xml";
         framework.createController(&delegate);
         framework.startUpdater();
         framework.checkForUpdates();
         QCOMPARE(delegate.events, QStringList({"abort:the update feed must be an https address"}));
-        QCOMPARE(server.requestCount(), 0);
+    }
+
+    // A service on this machine (the demo's) may serve its feed without TLS.
+    void localFeedOverHttp()
+    {
+        FakeHttpServer server;
+        QVERIFY(server.listen());
+        server.route("GET", "/feed.xml", FakeHttpResponse::ok(kAppcast));
+        FeedUpdateFramework framework("3.0");
+        RecordingDelegate delegate;
+        delegate.feed = server.url("/feed.xml").toString();
+        framework.createController(&delegate);
+        framework.startUpdater();
+        QSignalSpy finished(&framework, &FeedUpdateFramework::checkFinished);
+        framework.checkForUpdates();
+        QVERIFY(finished.wait(20000));
+        QCOMPARE(delegate.events, QStringList({"loaded", "none"}));
+        QCOMPARE(server.requestCount(), 1);
+    }
+
+    void deployedFeedReplacesTheBuildFeed()
+    {
+        velomira::test::TestEnvironment environment;
+        QVERIFY(velomira::util::defaultUpdateFeedUrl().endsWith("/download/appcast-macos-qt6.xml"));
+        QSettings().setValue("webApi/updateFeedUrl", "http://127.0.0.1:4321/appcast.xml");
+        QCOMPARE(velomira::util::defaultUpdateFeedUrl(), QStringLiteral("http://127.0.0.1:4321/appcast.xml"));
+        QSettings().clear();
     }
 
     void untrustedOrFailingFeedAborts()

@@ -1,0 +1,653 @@
+// A rider for the end-to-end tests, loaded into the unchanged program as a Qt
+// generic plugin (QT_QPA_GENERIC_PLUGINS=velomirajourney). It finds the
+// screens' back-ends the way their QML finds them, by their context names,
+// and does what a rider does there, one step at a time, writing what it saw
+// into a JSON report after every step. It links Qt only: the program's
+// classes are reached through their properties and invokable methods, and
+// every action is queued, so a dialog that runs its own loop never runs
+// inside one of the driver's steps.
+// Environment: VELOMIRA_JOURNEY (which journey: first-ride, crash-ride,
+// recover-and-close), VELOMIRA_JOURNEY_REPORT (the report file),
+// VELOMIRA_JOURNEY_SHOTS (a folder for pictures of the screens; optional),
+// VELOMIRA_JOURNEY_RIDE_SECONDS (how long to ride; defaults per journey).
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGenericPlugin>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QQuickWindow>
+#include <QSaveFile>
+#include <QTime>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
+namespace {
+
+QObject* objectOf(const QVariant& value)
+{
+    return value.value<QObject*>();
+}
+
+// The demo's shortest ride: its whole course takes a little more than a minute.
+QString rideNameToPick()
+{
+    return QStringLiteral("Demo Valley Road");
+}
+
+class JourneyDriver : public QObject
+{
+    Q_OBJECT
+
+public:
+    JourneyDriver()
+        : m_journey(qEnvironmentVariable("VELOMIRA_JOURNEY"))
+        , m_reportPath(qEnvironmentVariable("VELOMIRA_JOURNEY_REPORT"))
+        , m_shots(qEnvironmentVariable("VELOMIRA_JOURNEY_SHOTS"))
+    {
+        m_report.insert(QStringLiteral("journey"), m_journey);
+        // The rider's browser: the demo's sign-in page answers at once and
+        // sends the browser back to the program's loopback address.
+        QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "openInBrowser");
+        buildJourney();
+        connect(&m_timer, &QTimer::timeout, this, &JourneyDriver::tick);
+        m_timer.start(100);
+        m_stepClock.start();
+        say(QStringLiteral("driving the journey \"%1\" (%2 steps)").arg(m_journey).arg(m_steps.size()));
+    }
+
+    ~JourneyDriver() override { QDesktopServices::unsetUrlHandler(QStringLiteral("http")); }
+
+public slots:
+    void openInBrowser(const QUrl& url)
+    {
+        say(QStringLiteral("browser opens %1").arg(url.toString(QUrl::RemoveQuery)));
+        QNetworkRequest request(url);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        QNetworkReply* reply = m_browser.get(request);
+        connect(reply, &QNetworkReply::finished, this, [this, reply] {
+            reply->deleteLater();
+            const QUrl next = reply->url().resolved(reply->header(QNetworkRequest::LocationHeader).toUrl());
+            if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() / 100 == 3 && next.isValid())
+                openInBrowser(next);
+        });
+    }
+
+private:
+    struct Step
+    {
+        QString name;
+        int timeoutMs;
+        std::function<bool()> done;
+        bool expectsMessageBox = false;
+    };
+
+    static void say(const QString& text)
+    {
+        std::fprintf(stderr, "journey: %s\n", qPrintable(text));
+        std::fflush(stderr);
+    }
+
+    // What the test reads while the program runs: one line per change.
+    static void tell(const QString& text)
+    {
+        std::fprintf(stdout, "%s\n", qPrintable(text));
+        std::fflush(stdout);
+    }
+
+    void note(const QString& key, const QJsonValue& value)
+    {
+        m_report.insert(key, value);
+        writeReport();
+    }
+
+    void writeReport()
+    {
+        if (m_reportPath.isEmpty())
+            return;
+        QSaveFile file(m_reportPath);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(QJsonDocument(m_report).toJson());
+            file.commit();
+        }
+    }
+
+    // --- Finding the screens -------------------------------------------------
+
+    static QWidget* mainWindow()
+    {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (qstrcmp(widget->metaObject()->className(), "velomira::maingui::MainWindow") == 0)
+                return widget;
+        }
+        return nullptr;
+    }
+
+    static QQuickWindow* shell()
+    {
+        for (QWindow* window : QGuiApplication::topLevelWindows()) {
+            auto* quick = qobject_cast<QQuickWindow*>(window);
+            QQmlContext* context = quick ? qmlContext(quick) : nullptr;
+            if (context && objectOf(context->contextProperty(QStringLiteral("shellStatus"))))
+                return quick;
+        }
+        return nullptr;
+    }
+
+    // An item of the shell by its object name; QML parents its items to the window.
+    static QQuickItem* shellItem(const QString& name)
+    {
+        QQuickWindow* window = shell();
+        if (!window)
+            return nullptr;
+        if (auto* found = window->findChild<QQuickItem*>(name))
+            return found;
+        return window->contentItem()->findChild<QQuickItem*>(name);
+    }
+
+    static QObject* shellObject(const QString& name)
+    {
+        QQuickWindow* window = shell();
+        QQmlContext* context = window ? qmlContext(window) : nullptr;
+        return context ? objectOf(context->contextProperty(name)) : nullptr;
+    }
+
+    // A dialog's back-end by its context name, in a window of its own or in the shell's overlay.
+    static QObject* dialog(const QString& name)
+    {
+        for (QWindow* window : QGuiApplication::topLevelWindows()) {
+            if (auto* view = qobject_cast<QQuickView*>(window); view && view->isVisible()) {
+                if (QObject* found = objectOf(view->rootContext()->contextProperty(name)))
+                    return found;
+            }
+        }
+        QQuickItem* overlay = shellItem(QStringLiteral("overlayContent"));
+        if (!overlay)
+            return nullptr;
+        for (QQuickItem* item : overlay->childItems()) {
+            QQmlContext* context = qmlContext(item);
+            if (QObject* found = context ? objectOf(context->contextProperty(name)) : nullptr)
+                return found;
+        }
+        return nullptr;
+    }
+
+    static QQuickItem* rideScene()
+    {
+        return shellItem(QStringLiteral("rideScene"));
+    }
+
+    static QObject* rideObject(const QString& name)
+    {
+        QQuickItem* scene = rideScene();
+        QQmlContext* context = scene ? qmlContext(scene) : nullptr;
+        return context ? objectOf(context->contextProperty(name)) : nullptr;
+    }
+
+    static void later(QObject* target, const char* method)
+    {
+        QMetaObject::invokeMethod(target, method, Qt::QueuedConnection);
+    }
+
+    void showPage(const char* page)
+    {
+        if (QQuickWindow* window = shell())
+            window->setProperty("normalPage", window->property(page));
+    }
+
+    bool onPage(const char* page) const
+    {
+        QQuickWindow* window = shell();
+        return window && window->property("normalPage") == window->property(page);
+    }
+
+    void shot(const QString& name)
+    {
+        QQuickWindow* window = shell();
+        if (m_shots.isEmpty() || !window)
+            return;
+        QDir().mkpath(m_shots);
+        const QString path = QDir(m_shots).filePath(QStringLiteral("demo--%1.png").arg(name));
+        if (!window->grabWindow().save(path))
+            say(QStringLiteral("could not save %1").arg(path));
+    }
+
+    // The message boxes nobody asked for are written down and answered with their default.
+    void answerMessageBoxes()
+    {
+        QObject* box = dialog(QStringLiteral("msgbox"));
+        if (!box || box == m_answeredBox)
+            return;
+        m_answeredBox = box;
+        const QString title = box->property("title").toString();
+        QJsonArray boxes = m_report.value(QStringLiteral("messageBoxes")).toArray();
+        boxes.append(QJsonObject{{"title", title}, {"text", box->property("text").toString()}});
+        note(QStringLiteral("messageBoxes"), boxes);
+        int answer = -1;
+        for (const QVariant& button : box->property("buttons").toList()) {
+            const QVariantMap map = button.toMap();
+            if (answer < 0 || map.value(QStringLiteral("isDefault")).toBool())
+                answer = map.value(QStringLiteral("value")).toInt();
+        }
+        say(QStringLiteral("message box \"%1\" answered %2").arg(title).arg(answer));
+        QMetaObject::invokeMethod(box, "clicked", Qt::QueuedConnection, Q_ARG(int, answer));
+    }
+
+    // Without a desktop secret store the program forgets the signed-in rider
+    // between starts: a sign-in nobody asked for is answered as the first one.
+    void signInWhenAsked()
+    {
+        QObject* login = dialog(QStringLiteral("loginDialog"));
+        if (!login || login == m_signedInDialog)
+            return;
+        m_signedInDialog = login;
+        say(QStringLiteral("signing in again"));
+        later(login, "signInWithGoogle");
+    }
+
+    // --- The journeys --------------------------------------------------------
+
+    void add(const QString& name, int timeoutMs, std::function<bool()> done, bool expectsMessageBox = false)
+    {
+        m_steps.append({name, timeoutMs, std::move(done), expectsMessageBox});
+    }
+
+    // Once after a number of polls, so a screen has time to draw before its picture.
+    std::function<bool()> settle(int polls, std::function<void()> then = {})
+    {
+        auto left = std::make_shared<int>(polls);
+        return [left, then] {
+            if (--*left > 0)
+                return false;
+            if (then)
+                then();
+            return true;
+        };
+    }
+
+    void addFirstStart()
+    {
+        add(QStringLiteral("accept the terms"), 60000, [this] {
+            QObject* terms = dialog(QStringLiteral("tac"));
+            if (!terms)
+                return false;
+            terms->setProperty("agreed", true);
+            later(terms, "accept");
+            return true;
+        });
+        add(QStringLiteral("sign in"), 60000, [this] {
+            QObject* login = dialog(QStringLiteral("loginDialog"));
+            if (!login)
+                return false;
+            note(QStringLiteral("signInShown"), true);
+            later(login, "signInWithGoogle");
+            return true;
+        });
+        add(QStringLiteral("reach the main window"), 120000, [] {
+            return !dialog(QStringLiteral("loginDialog")) && mainWindow() && shell() && shell()->isVisible();
+        });
+        add(QStringLiteral("first-run wizard"), 60000, [this] {
+            QObject* wizard = dialog(QStringLiteral("wizard"));
+            if (!wizard)
+                return false;
+            note(QStringLiteral("wizardShown"), true);
+            shot(QStringLiteral("wizard"));
+            later(wizard, "requestConfigureSensors");
+            return true;
+        });
+        add(QStringLiteral("fixed-power sensor group"), 60000, [this] {
+            QObject* sensors = dialog(QStringLiteral("addSensorConfig"));
+            if (!sensors)
+                return false;
+            note(QStringLiteral("fixedPowerOffered"), sensors->property("fixedPowerVisible").toBool());
+            sensors->setProperty("configurationName", QStringLiteral("Demo without a trainer"));
+            sensors->setProperty("simulationMode", QStringLiteral("fixed"));
+            sensors->setProperty("fixedPower", 200);
+            note(QStringLiteral("sensorGroupSavable"), sensors->property("saveButtonEnabled").toBool());
+            shot(QStringLiteral("wizard-sensors"));
+            later(sensors, "saveConfiguration");
+            return true;
+        });
+        add(QStringLiteral("finish the wizard"), 60000, [this] {
+            QObject* wizard = dialog(QStringLiteral("wizard"));
+            if (!wizard || dialog(QStringLiteral("addSensorConfig")))
+                return false;
+            note(QStringLiteral("wizardSensorSummary"), wizard->property("sensorSummaryHtml").toString());
+            later(wizard, "finishWizard");
+            return true;
+        });
+        add(QStringLiteral("close the wizard"), 30000, [] { return !dialog(QStringLiteral("wizard")); });
+    }
+
+    void addHomeVisit(const QString& shotName)
+    {
+        add(QStringLiteral("Home"), 30000, [this] {
+            showPage("pageHome");
+            QObject* home = shellObject(QStringLiteral("homeBackend"));
+            return home && home->property("loaded").toBool() && !home->property("posts").toList().isEmpty();
+        });
+        add(QStringLiteral("Home drawn"), 30000, settle(30, [this, shotName] { shot(shotName); }));
+    }
+
+    int rowOfRide(QObject* catalogue) const
+    {
+        auto* model = catalogue ? qobject_cast<QAbstractItemModel*>(objectOf(catalogue->property("model"))) : nullptr;
+        if (!model)
+            return -1;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            if (model->data(model->index(row, 0)).toString() == rideNameToPick())
+                return row;
+        }
+        return -1;
+    }
+
+    void addPickRide(bool shots)
+    {
+        add(QStringLiteral("Rides"), 60000, [this] {
+            showPage("pageRides");
+            QObject* catalogue = shellObject(QStringLiteral("webBackend"));
+            const int row = rowOfRide(catalogue);
+            if (row < 0)
+                return false;
+            QMetaObject::invokeMethod(catalogue, "selectRow", Qt::QueuedConnection, Q_ARG(int, row));
+            return true;
+        });
+        add(QStringLiteral("ride details"), 30000, [this] {
+            QObject* details = shellObject(QStringLiteral("detailsBackend"));
+            return details && details->property("selectRideEnabled").toBool()
+                   && details->property("heroImageSource").toString().size() > 0;
+        });
+        if (shots)
+            add(QStringLiteral("Rides drawn"), 30000, settle(30, [this] { shot(QStringLiteral("rides")); }));
+        add(QStringLiteral("open the ride-start page"), 30000, [this] {
+            later(shellObject(QStringLiteral("detailsBackend")), "selectRide");
+            return true;
+        });
+        add(QStringLiteral("ride-start page"), 30000, [this] {
+            QObject* start = shellObject(QStringLiteral("backend"));
+            if (!start || !onPage("pageRideStart") || start->property("rideName").toString() != rideNameToPick())
+                return false;
+            note(QStringLiteral("rideStartHeroImage"), start->property("heroImageSource").toString());
+            return true;
+        });
+    }
+
+    void addStartRide(bool shots)
+    {
+        add(QStringLiteral("ride-start page drawn"), 30000,
+            settle(25, [this, shots] {
+                if (shots)
+                    shot(QStringLiteral("ride-start"));
+            }));
+        add(QStringLiteral("start the ride"), 30000, [this] {
+            QObject* start = shellObject(QStringLiteral("backend"));
+            if (!start || !start->property("startButtonEnabled").toBool())
+                return false;
+            later(start, "requestStart");
+            return true;
+        });
+        add(QStringLiteral("ride screen"), 60000, [this] {
+            QQuickWindow* window = shell();
+            QQuickItem* scene = rideScene();
+            if (!window || !window->property("rideActive").toBool() || !scene || !scene->isVisible()
+                || !rideObject(QStringLiteral("metrics")))
+                return false;
+            note(QStringLiteral("rideScreenShown"), true);
+            return true;
+        });
+    }
+
+    qint64 rideTimeMs() const
+    {
+        QObject* metrics = rideObject(QStringLiteral("metrics"));
+        const QTime time = metrics ? metrics->property("rideTime").toTime() : QTime();
+        return time.isValid() ? time.msecsSinceStartOfDay() : -1;
+    }
+
+    // Rides for that long, and on to the end of the course when asked.
+    void addRide(int seconds, bool shots, bool toTheEnd = false)
+    {
+        add(QStringLiteral("ride"), (seconds + 180) * 1000, [this, seconds, shots, toTheEnd] {
+            const qint64 at = rideTimeMs();
+            if (at != m_lastRideTime && at >= 0) {
+                m_lastRideTime = at;
+                tell(QStringLiteral("ride-time %1").arg(at));
+                note(QStringLiteral("rideTimeMs"), at);
+            }
+            // Fixed power never stops pedalling, so the warm-up ends as the
+            // screen says: with the space bar.
+            if (!m_warmUpEnded && at >= 1000) {
+                m_warmUpEnded = true;
+                later(rideObject(QStringLiteral("rideGuiControl")), "onSpacePressed");
+            }
+            if (shots && !m_rideShot && at >= 15000) {
+                m_rideShot = true;
+                shot(QStringLiteral("ride"));
+            }
+            if (at < seconds * 1000)
+                return false;
+            if (!toTheEnd)
+                return true;
+            QObject* metrics = rideObject(QStringLiteral("metrics"));
+            return metrics && metrics->property("distanceToGo").toDouble() < 1.0;
+        });
+    }
+
+    void addSaveRide()
+    {
+        add(QStringLiteral("end the ride"), 10000, [this] {
+            later(rideObject(QStringLiteral("rideGuiControl")), "onEscapePressed");
+            return true;
+        });
+        addSaveDialog();
+    }
+
+    void addSaveDialog()
+    {
+        add(QStringLiteral("end-of-ride dialog"), 30000, [this] {
+            QObject* end = dialog(QStringLiteral("ert"));
+            if (!end)
+                return false;
+            note(QStringLiteral("endOfRideShown"), true);
+            end->setProperty("rating", 4);
+            later(end, "requestSave");
+            return true;
+        });
+        add(QStringLiteral("ride saved"), 120000, [] {
+            QQuickWindow* window = shell();
+            return window && !window->property("rideActive").toBool() && !dialog(QStringLiteral("ert"))
+                   && !dialog(QStringLiteral("srd"));
+        });
+    }
+
+    void addFindTheRide()
+    {
+        add(QStringLiteral("recent rides"), 60000, [this] {
+            showPage("pageHome");
+            QObject* home = shellObject(QStringLiteral("homeBackend"));
+            if (!home)
+                return false;
+            for (const QVariant& row : home->property("recentRides").toList()) {
+                if (row.toMap().value(QStringLiteral("rideName")).toString() == rideNameToPick()) {
+                    note(QStringLiteral("inRecentRides"), true);
+                    return true;
+                }
+            }
+            if (++m_refreshes % 50 == 0)
+                later(home, "refresh");
+            return false;
+        });
+        add(QStringLiteral("history drawn"), 30000, settle(30, [this] { shot(QStringLiteral("history")); }));
+        addPickRide(false);
+        add(QStringLiteral("my activities"), 60000, [this] {
+            QObject* start = shellObject(QStringLiteral("backend"));
+            auto* model = start ? qobject_cast<QAbstractItemModel*>(
+                                      objectOf(start->property("recordedCompetitorsModel")))
+                                : nullptr;
+            if (!model)
+                return false;
+            for (int row = 0; row < model->rowCount(); ++row) {
+                for (int column = 0; column < model->columnCount(); ++column) {
+                    if (model->data(model->index(row, column)).toString().contains(QStringLiteral("Demo Rider"))) {
+                        note(QStringLiteral("inRideActivities"), true);
+                        return true;
+                    }
+                }
+            }
+            return false;
+        });
+        add(QStringLiteral("activities drawn"), 30000, settle(25, [this] { shot(QStringLiteral("ride-start-after")); }));
+    }
+
+    void addQuit()
+    {
+        add(QStringLiteral("quit"), 30000, [this] {
+            note(QStringLiteral("finished"), true);
+            if (QQuickWindow* window = shell())
+                later(window, "close");
+            return true;
+        });
+    }
+
+    void buildJourney()
+    {
+        const int seconds = qEnvironmentVariableIntValue("VELOMIRA_JOURNEY_RIDE_SECONDS");
+        if (m_journey == QStringLiteral("first-ride")) {
+            addFirstStart();
+            addHomeVisit(QStringLiteral("home"));
+            addPickRide(false);
+            addStartRide(false);
+            addRide(seconds > 0 ? seconds : 60, false, true);
+            addSaveRide();
+            addFindTheRide();
+            addQuit();
+        } else if (m_journey == QStringLiteral("crash-ride")) {
+            addFirstStart();
+            addPickRide(false);
+            addStartRide(false);
+            // Rides on until the test ends the program.
+            addRide(seconds > 0 ? seconds : 3600, false);
+        } else if (m_journey == QStringLiteral("recover-and-close")) {
+            add(QStringLiteral("recovered ride"), 120000, [this] {
+                QObject* box = dialog(QStringLiteral("msgbox"));
+                if (!box || box->property("title").toString() != QStringLiteral("Interrupted ride recovered"))
+                    return false;
+                note(QStringLiteral("recoveredText"), box->property("text").toString());
+                m_answeredBox = box;
+                // No: nothing opens a file manager during a test.
+                for (const QVariant& button : box->property("buttons").toList()) {
+                    if (button.toMap().value(QStringLiteral("text")).toString() == QStringLiteral("No"))
+                        QMetaObject::invokeMethod(box, "clicked", Qt::QueuedConnection,
+                                                  Q_ARG(int, button.toMap().value(QStringLiteral("value")).toInt()));
+                }
+                return true;
+            }, true);
+            addPickRide(false);
+            addStartRide(false);
+            addRide(seconds > 0 ? seconds : 8, false);
+            // The rider closes the window in the middle of the ride.
+            add(QStringLiteral("close the window"), 10000, [this] {
+                note(QStringLiteral("closedDuringRide"), true);
+                // Queued: the stop dialog runs its own loop inside the close.
+                later(shell(), "close");
+                return true;
+            });
+            addSaveDialog();
+        } else if (m_journey == QStringLiteral("shots")) {
+            addFirstStart();
+            addHomeVisit(QStringLiteral("home"));
+            addPickRide(false);
+            add(QStringLiteral("Rides with pictures"), 30000, settle(20, [this] {
+                    showPage("pageRides");
+                }));
+            add(QStringLiteral("Rides drawn"), 30000, settle(30, [this] { shot(QStringLiteral("rides")); }));
+            add(QStringLiteral("back to the ride start"), 30000, [this] {
+                later(shellObject(QStringLiteral("detailsBackend")), "selectRide");
+                return onPage("pageRideStart");
+            });
+            addStartRide(true);
+            // To the end: the ride's activities list only whole rides.
+            addRide(seconds > 0 ? seconds : 25, true, true);
+            addSaveRide();
+            addFindTheRide();
+            addQuit();
+        } else {
+            say(QStringLiteral("unknown journey \"%1\"").arg(m_journey));
+        }
+    }
+
+    void tick()
+    {
+        if (m_current >= m_steps.size())
+            return;
+        const Step& step = m_steps.at(m_current);
+        if (!step.expectsMessageBox)
+            answerMessageBoxes();
+        if (!step.name.startsWith(QStringLiteral("sign in")))
+            signInWhenAsked();
+        if (step.done()) {
+            say(QStringLiteral("done: %1 (%2 ms)").arg(step.name).arg(m_stepClock.elapsed()));
+            QJsonArray steps = m_report.value(QStringLiteral("steps")).toArray();
+            steps.append(step.name);
+            note(QStringLiteral("steps"), steps);
+            ++m_current;
+            m_stepClock.restart();
+            return;
+        }
+        if (m_stepClock.elapsed() > step.timeoutMs) {
+            say(QStringLiteral("step \"%1\" did not happen in %2 ms").arg(step.name).arg(step.timeoutMs));
+            note(QStringLiteral("failedStep"), step.name);
+            m_timer.stop();
+            shot(QStringLiteral("failed"));
+            // The program's own exit code is always 0; the test reads this one.
+            std::_Exit(3);
+        }
+    }
+
+    QString m_journey;
+    QString m_reportPath;
+    QString m_shots;
+    QJsonObject m_report;
+    QList<Step> m_steps;
+    qsizetype m_current = 0;
+    QTimer m_timer;
+    QElapsedTimer m_stepClock;
+    QNetworkAccessManager m_browser;
+    QPointer<QObject> m_answeredBox;
+    QPointer<QObject> m_signedInDialog;
+    qint64 m_lastRideTime = -1;
+    bool m_rideShot = false;
+    bool m_warmUpEnded = false;
+    int m_refreshes = 0;
+};
+
+class JourneyDriverPlugin : public QGenericPlugin
+{
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "journeydriver.json")
+
+public:
+    QObject* create(const QString& key, const QString&) override
+    {
+        return key == QStringLiteral("velomirajourney") ? new JourneyDriver : nullptr;
+    }
+};
+
+} // namespace
+
+#include "journeydriver.moc"

@@ -1,0 +1,395 @@
+// The rider's journeys through the real program over the demo service, on
+// the offscreen platform: a fresh demo folder starts with the terms, the
+// sign-in and the first-run wizard; the rider sets up a fixed-power group
+// (no trainer), rides a demo ride, saves it and finds it again on Home and
+// on the ride-start page. A second journey is cut by kill -9 in the middle of
+// a ride: the next start recovers all but the last second, and closing the
+// window during the next ride asks, saves and quits. The program is driven
+// by the plugin in tests/app/journey; every address but 127.0.0.1 goes to a
+// recording proxy, which must stay unused.
+#include "model/activityfile.h"
+#include "ride/storage/activityautosavemanager.h"
+#include "ride/storage/tcxridereader.h"
+#include "tests/ride/ridetesthelpers.h"
+#include "tests/support/setuprequirement.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using velomira::test::FitCheckResult;
+using velomira::test::runFitCheck;
+using velomira::test::testToolsFolder;
+
+namespace {
+
+// Everything the program tries to reach outside this machine lands here.
+class LeavingRequests : public QObject
+{
+public:
+    LeavingRequests()
+    {
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+                connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
+                    if (!socket->canReadLine())
+                        return;
+                    m_requests.append(QString::fromLatin1(socket->readLine().trimmed()));
+                    socket->write("HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+    }
+
+    bool listen() { return m_server.listen(QHostAddress::LocalHost); }
+    QString address() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
+    QStringList requests() const { return m_requests; }
+
+private:
+    QTcpServer m_server;
+    QStringList m_requests;
+};
+
+// One demo folder with its running demo service.
+struct Demo
+{
+    QTemporaryDir folder;
+    QProcess service;
+    QString root;
+
+    QString path(const QString& relative) const { return folder.filePath(relative); }
+    QString dataFolder() const { return path(QStringLiteral("home/Documents/Velomira")); }
+
+    ~Demo()
+    {
+        service.kill();
+        service.waitForFinished(5000);
+    }
+};
+
+constexpr auto kVideoSize = "320x180";
+
+QJsonObject readReport(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+}
+
+QStringList filesUnder(const QString& folder, const QString& pattern)
+{
+    QStringList found;
+    QDirIterator it(folder, {pattern}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << it.next();
+    return found;
+}
+
+// Warnings of the program's log that came more than a few times; numbers are
+// left out, so the same warning about another figure counts as the same.
+QStringList repeatedWarnings(const QString& logPath, int allowed)
+{
+    QFile log(logPath);
+    if (!log.open(QIODevice::ReadOnly))
+        return {QStringLiteral("no log at ") + logPath};
+    static const QRegularExpression head(QStringLiteral("^\\[[^\\]]*\\] >>> (warning|critical) "));
+    static const QRegularExpression thread(QStringLiteral("\\[t:\\d+\\] "));
+    static const QRegularExpression digits(QStringLiteral("\\d+"));
+    QHash<QString, int> counts;
+    while (!log.atEnd()) {
+        QString line = QString::fromUtf8(log.readLine()).trimmed();
+        if (!head.match(line).hasMatch())
+            continue;
+        line.remove(head).remove(thread).replace(digits, QStringLiteral("#"));
+        ++counts[line];
+    }
+    QStringList repeated;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > allowed)
+            repeated << QStringLiteral("%1x %2").arg(it.value()).arg(it.key());
+    }
+    return repeated;
+}
+
+} // namespace
+
+class TestDemoJourney : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_media;
+    LeavingRequests m_proxy;
+
+    bool startService(Demo& demo)
+    {
+        demo.service.setProcessEnvironment(environment(demo));
+        demo.service.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        demo.service.start(QStringLiteral(VELOMIRA_DEMO_SERVICE),
+                           {QStringLiteral(VELOMIRA_DEMO_ANSWERS), demo.folder.path(), QStringLiteral("--video-size"),
+                            QString::fromLatin1(kVideoSize)});
+        if (!demo.service.waitForStarted(10000))
+            return false;
+        QElapsedTimer clock;
+        clock.start();
+        while (!demo.service.canReadLine() && clock.elapsed() < 600000
+               && demo.service.state() == QProcess::Running)
+            demo.service.waitForReadyRead(1000);
+        const int port = demo.service.readLine().trimmed().toInt();
+        demo.root = QStringLiteral("http://127.0.0.1:%1").arg(port);
+        return port > 0;
+    }
+
+    // A fresh demo folder; the media made once are shared by every journey.
+    bool prepare(Demo& demo)
+    {
+        QDir folder(demo.folder.path());
+        for (const char* sub : {"config", "data", "cache", "home/Documents"})
+            folder.mkpath(QString::fromLatin1(sub));
+        QFile dirs(demo.path(QStringLiteral("config/user-dirs.dirs")));
+        if (!dirs.open(QIODevice::WriteOnly))
+            return false;
+        dirs.write("XDG_DOCUMENTS_DIR=\"" + demo.path(QStringLiteral("home/Documents")).toUtf8() + "\"\n");
+        dirs.close();
+        for (const char* sub : {"videos", "pictures"}) {
+            if (!QFile::link(QDir(m_media.path()).filePath(QString::fromLatin1(sub)),
+                             demo.path(QString::fromLatin1(sub))))
+                return false;
+        }
+        return startService(demo);
+    }
+
+    QProcessEnvironment environment(const Demo& demo) const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), demo.path(QStringLiteral("home")));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), demo.path(QStringLiteral("config")));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), demo.path(QStringLiteral("data")));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), demo.path(QStringLiteral("cache")));
+        // No desktop secret store is reached from a test.
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
+        for (const char* name : {"http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY"})
+            environment.insert(QString::fromLatin1(name), m_proxy.address());
+        environment.insert(QStringLiteral("no_proxy"), QStringLiteral("127.0.0.1,localhost"));
+        environment.insert(QStringLiteral("NO_PROXY"), QStringLiteral("127.0.0.1,localhost"));
+        environment.remove(QStringLiteral("VELOMIRA_API_URL"));
+        return environment;
+    }
+
+    void startProgram(const Demo& demo, QProcess& program, const QString& journey, int rideSeconds = 0)
+    {
+        QProcessEnvironment environment = this->environment(demo);
+        environment.insert(QStringLiteral("VELOMIRA_API_URL"), demo.root);
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("QT_PLUGIN_PATH"), QStringLiteral(VELOMIRA_JOURNEY_PLUGINS));
+        environment.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("velomirajourney"));
+        environment.insert(QStringLiteral("VELOMIRA_JOURNEY"), journey);
+        environment.insert(QStringLiteral("VELOMIRA_JOURNEY_REPORT"), reportPath(demo, journey));
+        if (rideSeconds > 0)
+            environment.insert(QStringLiteral("VELOMIRA_JOURNEY_RIDE_SECONDS"), QString::number(rideSeconds));
+        if (const QString shots = qEnvironmentVariable("VELOMIRA_JOURNEY_SHOTS"); !shots.isEmpty())
+            environment.insert(QStringLiteral("VELOMIRA_JOURNEY_SHOTS"), shots);
+        program.setProcessEnvironment(environment);
+        program.setProcessChannelMode(QProcess::SeparateChannels);
+        program.setStandardErrorFile(demo.path(QStringLiteral("program-%1.err").arg(journey)));
+        program.start(QStringLiteral(VELOMIRA_PROGRAM), {QStringLiteral("--windowed")});
+    }
+
+    static QString reportPath(const Demo& demo, const QString& journey)
+    {
+        return demo.path(QStringLiteral("journey-%1.json").arg(journey));
+    }
+
+    // The demo service's answer to one of its endpoints.
+    static QJsonObject serviceAnswer(const Demo& demo, const QString& path)
+    {
+        QNetworkAccessManager network;
+        network.setProxy(QNetworkProxy::NoProxy);
+        std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(QUrl(demo.root + path))));
+        QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+        if (!reply->isFinished() && !finished.wait(10000))
+            return {};
+        return QJsonDocument::fromJson(reply->readAll()).object();
+    }
+
+    static void expectReport(const QJsonObject& report, const QStringList& keys)
+    {
+        for (const QString& key : keys)
+            QVERIFY2(report.value(key).toBool(), qPrintable(QStringLiteral("%1 not seen; report: %2")
+                                                                 .arg(key, QString::fromUtf8(
+                                                                               QJsonDocument(report).toJson()))));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        VELOMIRA_REQUIRE_SETUP(!QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty(),
+                               "ffmpeg is not installed");
+        QVERIFY(m_proxy.listen());
+        // The demo media, made once for every journey here.
+        Demo maker;
+        QVERIFY(startService(maker));
+        for (const char* sub : {"videos", "pictures"})
+            QVERIFY(QFile::rename(maker.path(QString::fromLatin1(sub)),
+                                  QDir(m_media.path()).filePath(QString::fromLatin1(sub))));
+    }
+
+    void firstRideIsFoundAgain()
+    {
+        Demo demo;
+        QVERIFY(prepare(demo));
+        QProcess program;
+        startProgram(demo, program, QStringLiteral("first-ride"));
+        QVERIFY(program.waitForStarted(10000));
+        QVERIFY2(program.waitForFinished(600000), "the journey did not end in time");
+        const QJsonObject report = readReport(reportPath(demo, QStringLiteral("first-ride")));
+        QVERIFY2(program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0,
+                 qPrintable(QStringLiteral("the program ended with %1 at step \"%2\"")
+                                .arg(program.exitCode())
+                                .arg(report.value(QStringLiteral("failedStep")).toString())));
+        expectReport(report, {QStringLiteral("signInShown"), QStringLiteral("wizardShown"),
+                              QStringLiteral("fixedPowerOffered"), QStringLiteral("sensorGroupSavable"),
+                              QStringLiteral("rideScreenShown"), QStringLiteral("endOfRideShown"),
+                              QStringLiteral("inRecentRides"), QStringLiteral("inRideActivities"),
+                              QStringLiteral("finished")});
+        QVERIFY(report.value(QStringLiteral("rideTimeMs")).toInteger() >= 60000);
+        QVERIFY(report.value(QStringLiteral("wizardSensorSummary")).toString().contains("Demo without a trainer"));
+        QVERIFY(report.value(QStringLiteral("rideStartHeroImage")).toString().startsWith("image://"));
+        QVERIFY2(!report.contains(QStringLiteral("messageBoxes")),
+                 qPrintable(QJsonDocument(report.value(QStringLiteral("messageBoxes")).toArray()).toJson()));
+
+        // The ride file on this computer and the one the service was sent both decode.
+        const QStringList fitFiles = filesUnder(demo.path(QStringLiteral("home/Documents/Velomira/Rides")),
+                                                QStringLiteral("*.fit"));
+        QCOMPARE(fitFiles.size(), 1);
+        const QStringList uploaded = filesUnder(demo.path(QStringLiteral("rider")), QStringLiteral("*.fit"));
+        QCOMPARE(uploaded.size(), 1);
+        const bool sdk = QFileInfo::exists(testToolsFolder() + QStringLiteral("/node_modules/@garmin/fitsdk"))
+                         && !QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty();
+        if (sdk) {
+            for (const QString& fit : fitFiles + uploaded) {
+                const FitCheckResult check = runFitCheck(fit);
+                QVERIFY2(check.exitCode == 0, qPrintable(fit + QStringLiteral(": ") + check.errors));
+                QVERIFY(check.messages.value(QStringLiteral("recordMesgs")).toArray().size() >= 60);
+            }
+        }
+
+        // Pictures came from the demo service and were kept for the screens.
+        QVERIFY(!filesUnder(demo.path(QStringLiteral("cache")), QStringLiteral("ride-91*.jpg")).isEmpty());
+
+        QVERIFY2(m_proxy.requests().isEmpty(), qPrintable(m_proxy.requests().join(QLatin1Char('\n'))));
+        const QStringList repeated = repeatedWarnings(demo.dataFolder() + QStringLiteral("/velomira.log"), 3);
+        QVERIFY2(repeated.isEmpty(), qPrintable(repeated.join(QLatin1Char('\n'))));
+
+        // A new start of the demo service answers with the saved ride again.
+        demo.service.kill();
+        demo.service.waitForFinished(5000);
+        QVERIFY(startService(demo));
+        const QJsonArray recent = serviceAnswer(demo, QStringLiteral("/api/user/home"))
+                                      .value(QStringLiteral("home"))
+                                      .toObject()
+                                      .value(QStringLiteral("recentRides"))
+                                      .toArray();
+        QCOMPARE(recent.size(), 1);
+        QCOMPARE(recent.first().toObject().value(QStringLiteral("rideID")).toInt(), 9103);
+        if (!sdk)
+            VELOMIRA_REQUIRE_SETUP(sdk, "the FIT SDK for JavaScript is not installed (scripts/test-tools.sh)");
+    }
+
+    // The screenshot catalogue's pictures of the demo journey (scripts/screenshots.sh):
+    // the wizard, Home with content, Rides with pictures, the ride-start
+    // page, the ride screen and the saved ride found again.
+    void journeyScreens()
+    {
+        if (qEnvironmentVariableIsEmpty("VELOMIRA_JOURNEY_SHOTS"))
+            QSKIP("pictures only for the screenshot catalogue (VELOMIRA_JOURNEY_SHOTS)");
+        Demo demo;
+        QVERIFY(prepare(demo));
+        QProcess program;
+        startProgram(demo, program, QStringLiteral("shots"));
+        QVERIFY(program.waitForStarted(10000));
+        QVERIFY2(program.waitForFinished(600000), "the journey did not end in time");
+        const QJsonObject report = readReport(reportPath(demo, QStringLiteral("shots")));
+        QVERIFY2(program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0,
+                 qPrintable(QStringLiteral("the program ended with %1 at step \"%2\"")
+                                .arg(program.exitCode())
+                                .arg(report.value(QStringLiteral("failedStep")).toString())));
+    }
+
+    void crashLosesAtMostTheLastSecond()
+    {
+        Demo demo;
+        QVERIFY(prepare(demo));
+        QProcess program;
+        qint64 lastSeen = -1;
+        connect(&program, &QProcess::readyReadStandardOutput, &program, [&program, &lastSeen] {
+            while (program.canReadLine()) {
+                const QByteArray line = program.readLine().trimmed();
+                if (line.startsWith("ride-time "))
+                    lastSeen = line.mid(10).toLongLong();
+                // Killed in the middle of the ride, between two samples or not.
+                if (lastSeen >= 20000 && program.state() == QProcess::Running)
+                    program.kill();
+            }
+        });
+        startProgram(demo, program, QStringLiteral("crash-ride"));
+        QVERIFY(program.waitForStarted(10000));
+        QVERIFY2(program.waitForFinished(600000), "the ride did not reach 20 s");
+        QCOMPARE(program.exitStatus(), QProcess::CrashExit);
+        QVERIFY(lastSeen >= 20000);
+
+        velomira::ride::ActivityAutoSaveManager autoSave((QFileInfo(demo.dataFolder())));
+        const velomira::model::ActivityFile kept = autoSave.savedActivityFile();
+        QVERIFY(!kept.samples().empty());
+        const qint64 keptUntil = kept.samples().back().time().count();
+        QVERIFY2(keptUntil >= lastSeen - 1000,
+                 qPrintable(QStringLiteral("ride time %1 ms on screen, %2 ms kept").arg(lastSeen).arg(keptUntil)));
+
+        // The next start turns it into a ride file; then the rider closes the
+        // window in the middle of a ride, saves, and the program ends.
+        QProcess next;
+        startProgram(demo, next, QStringLiteral("recover-and-close"));
+        QVERIFY(next.waitForStarted(10000));
+        QVERIFY2(next.waitForFinished(600000), "the program did not end after the rider closed it");
+        const QJsonObject report = readReport(reportPath(demo, QStringLiteral("recover-and-close")));
+        QVERIFY2(next.exitStatus() == QProcess::NormalExit && next.exitCode() == 0,
+                 qPrintable(QStringLiteral("the program ended with %1 at step \"%2\"")
+                                .arg(next.exitCode())
+                                .arg(report.value(QStringLiteral("failedStep")).toString())));
+        expectReport(report, {QStringLiteral("closedDuringRide"), QStringLiteral("endOfRideShown")});
+        const QStringList recovered = filesUnder(demo.path(QStringLiteral("home/Documents/Velomira/Rides")),
+                                                 QStringLiteral("*.tcx"));
+        QVERIFY2(!recovered.isEmpty(), qPrintable(report.value(QStringLiteral("recoveredText")).toString()));
+        const auto track = velomira::ride::TcxRideReader().readRideFromTcx(recovered.first(), 0.0);
+        QVERIFY(!track.samples.empty());
+        QVERIFY(track.samples.back().time().count() >= lastSeen - 1000);
+        QVERIFY(!autoSave.autoSaveFilePresent());
+        // The ride of the second start reached the service.
+        QCOMPARE(serviceAnswer(demo, QStringLiteral("/api/user/home"))
+                     .value(QStringLiteral("home"))
+                     .toObject()
+                     .value(QStringLiteral("recentRides"))
+                     .toArray()
+                     .size(),
+                 1);
+        QVERIFY2(m_proxy.requests().isEmpty(), qPrintable(m_proxy.requests().join(QLatin1Char('\n'))));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDemoJourney)
+#include "tst_demojourney.moc"

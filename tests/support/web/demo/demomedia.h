@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+namespace velomira::test {
+
+// The demo run's videos and pictures, made once with ffmpeg and kept in the
+// demo folder: a moving test picture with the frame number on it for each
+// ride, a frame of it as the ride's picture, and plain cards for the other
+// entries. Files that exist are left alone; without ffmpeg nothing is made
+// and the service answers 404 for what is missing.
+class DemoMedia
+{
+public:
+    struct Ride
+    {
+        int id = 0;
+        int seconds = 0;
+        QString name;
+    };
+    struct Card
+    {
+        QString name;  // file name without ".jpg"
+        QString title; // drawn on the card
+        QString from;  // two colours of its gradient, as ffmpeg names them
+        QString to;
+        int width = 640;
+        int height = 360;
+    };
+
+    // videoSize: "WIDTHxHEIGHT" of the ride videos.
+    DemoMedia(const QString& demoFolder, const QString& videoSize);
+
+    QString videoPath(int rideId) const;
+    QString picturePath(const QString& name) const;
+    static QString ridePictureName(int rideId) { return QStringLiteral("ride-%1").arg(rideId); }
+
+    // Makes what is missing; reports progress on standard error.
+    void make(const QList<Ride>& rides, const QList<Card>& cards) const;
+
+private:
+    bool run(const QStringList& arguments) const;
+    QString textFilter(const QString& text, int size) const;
+
+    QString m_folder;
+    QString m_videoSize;
+    QString m_ffmpeg;
+    QString m_font;
+};
+
+} // namespace velomira::test
