@@ -13,6 +13,8 @@ Item {
 
     onActiveChanged: if (backend) backend.setActive(active)
     Component.onCompleted: if (backend) backend.setActive(active)
+    // The shell may hand the back-end over after the page is built.
+    onBackendChanged: if (backend) backend.setActive(active)
 
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
     palette.window: pal.window

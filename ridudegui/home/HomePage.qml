@@ -29,6 +29,9 @@ Item {
         if (training && typeof training.setHomeActive === "function")
             training.setHomeActive(active)
     }
+    // The shell may hand the back-ends over after the page is built.
+    onBackendChanged: if (backend) backend.setActive(active)
+    onTrainingChanged: if (training && typeof training.setHomeActive === "function") training.setHomeActive(active)
 
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
 

@@ -70,8 +70,11 @@ Rectangle {
     readonly property int colActions: 236
     readonly property bool narrowSchedule: content.width < 900
 
-    onActiveChanged: if (t) t.setActive(active)
-    Component.onCompleted: if (t) t.setActive(active)
+    // The shell may hand the back-end over after the page is built.
+    function announceActive() { if (t) t.setActive(active) }
+    onActiveChanged: announceActive()
+    onTChanged: announceActive()
+    Component.onCompleted: announceActive()
     Connections {
         target: page.t
         ignoreUnknownSignals: true

@@ -54,6 +54,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <algorithm>
 #include <set>
 
 using velomira::app::ApplicationState;
@@ -944,8 +945,14 @@ void TestWindowControls::everyActionSignalHasAReceiver()
     };
     compose();
     settle();
-    // Every page and pane once, so that the QML listening on them is there.
+    // Every page and pane once, so that the QML listening on them is there;
+    // the pages not on screen are built after the window's first frame.
     QObject* root = m_window->shellRoot();
+    QTRY_VERIFY_WITH_TIMEOUT(std::ranges::all_of(root->property("pageLoaders").toList(),
+                                                 [](const QVariant& loader) {
+                                                     return loader.value<QObject*>()->property("ready").toBool();
+                                                 }),
+                             20000);
     for (int page : {3, 4, 5, 0})
         root->setProperty("normalPage", page);
     for (const char* pane : {"general", "rideExperience", "account", "rider", "videos", "sensors", "trainer",
