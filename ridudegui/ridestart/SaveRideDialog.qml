@@ -96,7 +96,7 @@ Rectangle {
                     elide: Text.ElideRight
                     maximumLineCount: 1
                 }
-                Button {
+                SettingsButton {
                     id: closeButton
                     objectName: "saveClose"
                     anchors.right: parent.right
