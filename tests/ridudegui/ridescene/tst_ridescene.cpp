@@ -4,6 +4,7 @@
 #include "ride/session/workoutplayer.h"
 #include "ridudegui/controls/qmlmodule.h"
 #include "ridudegui/ridescene/quickvideowidget.h"
+#include "tests/ridudegui/ridescene/ridescenefixture.h"
 #include "tests/support/testenvironment.h"
 #include "video/videoplayer.h"
 
@@ -23,11 +24,10 @@ class TestRideScene : public QObject
 {
     Q_OBJECT
 
-    struct Scene
+    struct Scene : velomira::test::RideSceneParts
     {
         explicit Scene(bool withWorkout = false, const velomira::model::RideStartModel& startModel = {})
-            : actuators({}, {}, {}, 200, velomira::model::RideType::ROAD)
-            , model(startModel)
+            : RideSceneParts(startModel)
         {
             if (withWorkout) {
                 using velomira::model::Interval;
@@ -40,32 +40,13 @@ class TestRideScene : public QObject
                                                                  {interval(60, 0.5), interval(60, 0.75)}, {}),
                     200);
             }
-            services.settings = &settings;
-            services.blockScreenSaver = false;
             services.retrieveVideoInformation = [this](const velomira::model::RealLifeVideo&) {
                 ++videoRequests;
                 return nullptr;
             };
-            host = std::make_unique<QuickVideoWidget>(services, actuators, metrics, model,
-                                                      velomira::config::FullUserProfile(), workoutPlayer.get());
-            velomira::ridudegui::prepareQmlEngine(*view.engine());
-            host->populateRideContext(view.rootContext());
-            view.setResizeMode(QQuickView::SizeRootObjectToView);
-            view.resize(1280, 720);
-            view.setSource(host->rideSceneUrl());
+            show({1280, 720});
         }
 
-        QQuickItem* find(const char* name) { return view.rootObject()->findChild<QQuickItem*>(name); }
-
-        velomira::test::TestEnvironment env;
-        VelomiraSettings settings;
-        velomira::ridudegui::RideSceneServices services;
-        velomira::ride::Actuators actuators;
-        velomira::config::ActivityMetrics metrics;
-        velomira::model::RideStartModel model;
-        std::unique_ptr<velomira::ride::WorkoutPlayer> workoutPlayer;
-        std::unique_ptr<QuickVideoWidget> host;
-        QQuickView view;
         int videoRequests = 0;
     };
 

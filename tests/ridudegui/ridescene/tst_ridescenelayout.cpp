@@ -4,6 +4,7 @@
 #include "ride/session/workoutplayer.h"
 #include "ridudegui/controls/qmlmodule.h"
 #include "ridudegui/ridescene/quickvideowidget.h"
+#include "tests/ridudegui/ridescene/ridescenefixture.h"
 #include "tests/support/layout/layoutcheck.h"
 #include "tests/support/testenvironment.h"
 
@@ -27,11 +28,10 @@ class TestRideSceneLayout : public QObject
 {
     Q_OBJECT
 
-    struct Scene
+    struct Scene : velomira::test::RideSceneParts
     {
         Scene(const QString& theme, bool docked, bool withWorkout, const QString& preset, QSize size,
               Qt::AspectRatioMode aspect = Qt::KeepAspectRatioByExpanding)
-            : actuators({}, {}, {}, 200, velomira::model::RideType::ROAD)
         {
             settings.setVideoAspectRatio(aspect);
             using namespace std::chrono_literals;
@@ -65,31 +65,11 @@ class TestRideSceneLayout : public QObject
             metrics.setRideDurationString(QStringLiteral("00:42:17"));
             metrics.setLapDurationString(QStringLiteral("00:12:05"));
 
-            services.settings = &settings;
-            services.blockScreenSaver = false;
             services.retrieveVideoInformation = [](const velomira::model::RealLifeVideo&) { return nullptr; };
-            host = std::make_unique<QuickVideoWidget>(services, actuators, metrics, model,
-                                                      velomira::config::FullUserProfile(), workoutPlayer.get());
-            velomira::ridudegui::prepareQmlEngine(*view.engine());
-            host->populateRideContext(view.rootContext());
-            view.setResizeMode(QQuickView::SizeRootObjectToView);
-            view.resize(size);
-            view.setSource(host->rideSceneUrl());
+            show(size);
             // The video's own notice is not part of these states.
             host->guiControl().clearMessageText();
         }
-
-        QQuickItem* find(const char* name) { return view.rootObject()->findChild<QQuickItem*>(name); }
-
-        velomira::test::TestEnvironment env;
-        VelomiraSettings settings;
-        velomira::ridudegui::RideSceneServices services;
-        velomira::ride::Actuators actuators;
-        velomira::config::ActivityMetrics metrics;
-        velomira::model::RideStartModel model;
-        std::unique_ptr<velomira::ride::WorkoutPlayer> workoutPlayer;
-        std::unique_ptr<QuickVideoWidget> host;
-        QQuickView view;
     };
 
     static QList<QQuickItem*> checkedPanels(Scene& s)
