@@ -42,6 +42,15 @@ public:
         return QQuickTextureFactory::textureFactoryForImage(m_image);
     }
 
+    // A picture the cache does not hold yet is reported as not loaded, not
+    // as an empty picture: the engine keeps an empty picture in its pixmap
+    // cache and would hand it back when the screen asks again after the
+    // picture has arrived. What failed to load it does not keep.
+    QString errorString() const override
+    {
+        return m_image.isNull() ? QStringLiteral("no picture (yet)") : QString();
+    }
+
     static void deliver(const std::shared_ptr<Link>& link, const QImage& image)
     {
         QMutexLocker lock(&link->mutex);
