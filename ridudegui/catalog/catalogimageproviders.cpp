@@ -42,27 +42,30 @@ public:
         return QQuickTextureFactory::textureFactoryForImage(m_image);
     }
 
-    // A picture the cache does not hold yet is reported as not loaded, not
+    // A picture the cache is still fetching is reported as not loaded, not
     // as an empty picture: the engine keeps an empty picture in its pixmap
     // cache and would hand it back when the screen asks again after the
-    // picture has arrived. What failed to load it does not keep.
+    // picture has arrived. What failed to load it does not keep. A picture
+    // that will not come stays an empty one, cached and quiet.
     QString errorString() const override
     {
-        return m_image.isNull() ? QStringLiteral("no picture (yet)") : QString();
+        return m_fetching ? QStringLiteral("picture still being fetched") : QString();
     }
 
-    static void deliver(const std::shared_ptr<Link>& link, const QImage& image)
+    static void deliver(const std::shared_ptr<Link>& link, const QImage& image, bool fetching)
     {
         QMutexLocker lock(&link->mutex);
         if (!link->response)
             return;
         link->response->m_image = image;
+        link->response->m_fetching = image.isNull() && fetching;
         emit link->response->finished();
     }
 
 private:
     std::shared_ptr<Link> m_link;
     QImage m_image;
+    bool m_fetching = false;
 };
 
 } // namespace
@@ -74,8 +77,8 @@ QImage fittedImage(const QImage& image, const QSize& requestedSize)
     return image.scaled(requestedSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
-CacheImageQmlProvider::CacheImageQmlProvider(QObject* cacheOwner, Lookup lookup)
-    : m_cacheOwner(cacheOwner), m_lookup(std::move(lookup))
+CacheImageQmlProvider::CacheImageQmlProvider(QObject* cacheOwner, Lookup lookup, Fetching fetching)
+    : m_cacheOwner(cacheOwner), m_lookup(std::move(lookup)), m_fetching(std::move(fetching))
 {
 }
 
@@ -87,8 +90,10 @@ QQuickImageResponse* CacheImageQmlProvider::requestImageResponse(const QString& 
     // engine's hands before this returns.
     QMetaObject::invokeMethod(
         m_cacheOwner,
-        [lookup = m_lookup, id, requestedSize, link] {
-            CacheImageResponse::deliver(link, fittedImage(lookup(id), requestedSize));
+        [lookup = m_lookup, fetching = m_fetching, id, requestedSize, link] {
+            const QImage image = lookup(id);
+            CacheImageResponse::deliver(link, fittedImage(image, requestedSize),
+                                        image.isNull() && (!fetching || fetching(id)));
         },
         Qt::QueuedConnection);
     return response;
@@ -103,20 +108,33 @@ bool RideImageQmlProvider::isAllowedPictureUrl(const QUrl& url)
                              || scheme == QLatin1String("qrc") || local);
 }
 
+namespace {
+
+QUrl ridePictureUrlFromId(const QString& id)
+{
+    return QUrl(QUrl::fromPercentEncoding(id.toUtf8()), QUrl::TolerantMode);
+}
+
+} // namespace
+
 RideImageQmlProvider::RideImageQmlProvider()
-    : CacheImageQmlProvider(velomira::util::RideImageProvider::instance(), [](const QString& id) {
-          const QUrl url(QUrl::fromPercentEncoding(id.toUtf8()), QUrl::TolerantMode);
-          if (!isAllowedPictureUrl(url))
-              return QImage();
-          return velomira::util::RideImageProvider::instance()->pixmapFor(url).toImage();
-      })
+    : CacheImageQmlProvider(
+          velomira::util::RideImageProvider::instance(),
+          [](const QString& id) {
+              const QUrl url = ridePictureUrlFromId(id);
+              if (!isAllowedPictureUrl(url))
+                  return QImage();
+              return velomira::util::RideImageProvider::instance()->pixmapFor(url).toImage();
+          },
+          [](const QString& id) { return velomira::util::RideImageProvider::instance()->isFetching(ridePictureUrlFromId(id)); })
 {
 }
 
 FlagQmlProvider::FlagQmlProvider()
-    : CacheImageQmlProvider(&velomira::util::FlagProvider::instance(), [](const QString& id) {
-          return velomira::util::FlagProvider::instance().flagFor(id).toImage();
-      })
+    : CacheImageQmlProvider(
+          &velomira::util::FlagProvider::instance(),
+          [](const QString& id) { return velomira::util::FlagProvider::instance().flagFor(id).toImage(); },
+          [](const QString& id) { return velomira::util::FlagProvider::instance().isFetching(id); })
 {
 }
 

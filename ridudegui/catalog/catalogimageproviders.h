@@ -24,13 +24,18 @@ class CacheImageQmlProvider : public QQuickAsyncImageProvider
 public:
     // Runs on the cache's thread; a null image when the cache has nothing.
     using Lookup = std::function<QImage(const QString& id)>;
+    // Runs on the cache's thread after a null answer: whether the cache is
+    // fetching the picture (and will announce it). Without it, every null
+    // answer counts as one.
+    using Fetching = std::function<bool(const QString& id)>;
 
-    CacheImageQmlProvider(QObject* cacheOwner, Lookup lookup);
+    CacheImageQmlProvider(QObject* cacheOwner, Lookup lookup, Fetching fetching = {});
     QQuickImageResponse* requestImageResponse(const QString& id, const QSize& requestedSize) override;
 
 private:
     QObject* m_cacheOwner;
     Lookup m_lookup;
+    Fetching m_fetching;
 };
 
 class RideImageQmlProvider : public CacheImageQmlProvider

@@ -53,6 +53,39 @@ private slots:
         QVERIFY(asked);
     }
 
+    // Only a picture that is on its way is reported as not loaded, so that
+    // the engine asks again once it is announced; one that will not come is
+    // an empty picture, which the engine keeps and does not warn about.
+    void missingPictureIsNotLoadedOnlyWhileFetched_data()
+    {
+        QTest::addColumn<bool>("held");
+        QTest::addColumn<int>("fetching"); // -1: the cache cannot tell
+        QTest::addColumn<bool>("notLoaded");
+        QTest::newRow("held") << true << 0 << false;
+        QTest::newRow("being fetched") << false << 1 << true;
+        QTest::newRow("failed or unusable") << false << 0 << false;
+        QTest::newRow("cache cannot tell") << false << -1 << true;
+    }
+    void missingPictureIsNotLoadedOnlyWhileFetched()
+    {
+        QFETCH(bool, held);
+        QFETCH(int, fetching);
+        QFETCH(bool, notLoaded);
+        QObject cacheOwner;
+        CacheImageQmlProvider::Fetching isFetching;
+        if (fetching >= 0)
+            isFetching = [fetching](const QString&) { return fetching == 1; };
+        CacheImageQmlProvider provider(
+            &cacheOwner, [held](const QString&) { return held ? QImage(8, 8, QImage::Format_ARGB32) : QImage(); },
+            isFetching);
+        std::unique_ptr<QQuickImageResponse> response(provider.requestImageResponse(QStringLiteral("x"), QSize()));
+        QSignalSpy finished(response.get(), &QQuickImageResponse::finished);
+        QVERIFY(finished.wait(2000));
+        QCOMPARE(!response->errorString().isEmpty(), notLoaded);
+        std::unique_ptr<QQuickTextureFactory> texture(response->textureFactory());
+        QCOMPARE(texture != nullptr, held);
+    }
+
     // The caches answer a picture they do not hold yet with nothing and fetch
     // it; the card asks again when its back-end announces the picture. The
     // engine's pixmap cache must not keep that first empty answer, or the

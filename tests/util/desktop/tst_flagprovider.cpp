@@ -50,7 +50,9 @@ private slots:
         const QString country = QStringLiteral("Cote d'Ivoire");
         QVERIFY(m_provider->flagFor(country).isNull());
         QVERIFY(m_provider->flagFor(country).isNull());
+        QVERIFY(m_provider->isFetching(country));
         QVERIFY(loaded.wait(10000));
+        QVERIFY(!m_provider->isFetching(country));
         QCOMPARE(loaded.count(), 1);
         QCOMPARE(loaded.first().first().toString(), country);
         QCOMPARE(m_server->requestCount(), 1);
@@ -92,6 +94,8 @@ private slots:
         QVERIFY(m_provider->flagFor("Nowhere").isNull());
         QVERIFY(done.wait(10000));
         QVERIFY(m_provider->flagFor("Nowhere").isNull());
+        // Nothing will be announced: the screens need not ask again.
+        QVERIFY(!m_provider->isFetching("Nowhere"));
         QCOMPARE(m_server->requestCount(), 1);
     }
 
