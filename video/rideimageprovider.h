@@ -40,6 +40,8 @@ public:
 
 signals:
     void imageLoaded(QUrl imageUrl);
+    // A fetch ended, loaded or failed: isFetching() has changed.
+    void fetchEnded();
 
 public slots:
     void logBurstSummary();

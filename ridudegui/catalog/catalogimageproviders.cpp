@@ -12,6 +12,8 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace velomira::ridudegui {
 
@@ -42,33 +44,60 @@ public:
         return QQuickTextureFactory::textureFactoryForImage(m_image);
     }
 
-    // A picture the cache is still fetching is reported as not loaded, not
-    // as an empty picture: the engine keeps an empty picture in its pixmap
-    // cache and would hand it back when the screen asks again after the
-    // picture has arrived. What failed to load it does not keep. A picture
-    // that will not come stays an empty one, cached and quiet.
-    QString errorString() const override
-    {
-        return m_fetching ? QStringLiteral("picture still being fetched") : QString();
-    }
-
-    static void deliver(const std::shared_ptr<Link>& link, const QImage& image, bool fetching)
+    static void deliver(const std::shared_ptr<Link>& link, const QImage& image)
     {
         QMutexLocker lock(&link->mutex);
         if (!link->response)
             return;
         link->response->m_image = image;
-        link->response->m_fetching = image.isNull() && fetching;
         emit link->response->finished();
     }
 
 private:
     std::shared_ptr<Link> m_link;
     QImage m_image;
-    bool m_fetching = false;
 };
 
 } // namespace
+
+// Requests waiting for the end of a fetch; touched on the cache's thread only.
+struct CacheImageQmlProvider::Waiting
+{
+    struct Request
+    {
+        QString id;
+        QSize requestedSize;
+        std::shared_ptr<CacheImageResponse::Link> link;
+    };
+    Lookup lookup;
+    Fetching fetching;
+    std::vector<Request> requests;
+
+    // Answers the request unless the cache is still fetching its picture.
+    bool answer(const Request& request) const
+    {
+        const QImage image = lookup(request.id);
+        if (image.isNull() && fetching && fetching(request.id))
+            return false;
+        CacheImageResponse::deliver(request.link, fittedImage(image, request.requestedSize));
+        return true;
+    }
+
+    void fetchEnded()
+    {
+        std::vector<Request> still;
+        for (const Request& request : std::exchange(requests, {})) {
+            {
+                QMutexLocker lock(&request.link->mutex);
+                if (!request.link->response)
+                    continue; // the engine no longer wants it
+            }
+            if (!answer(request))
+                still.push_back(request);
+        }
+        requests.insert(requests.end(), still.begin(), still.end());
+    }
+};
 
 QImage fittedImage(const QImage& image, const QSize& requestedSize)
 {
@@ -77,9 +106,28 @@ QImage fittedImage(const QImage& image, const QSize& requestedSize)
     return image.scaled(requestedSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
-CacheImageQmlProvider::CacheImageQmlProvider(QObject* cacheOwner, Lookup lookup, Fetching fetching)
-    : m_cacheOwner(cacheOwner), m_lookup(std::move(lookup)), m_fetching(std::move(fetching))
+CacheImageQmlProvider::CacheImageQmlProvider(QObject* cacheOwner, Lookup lookup, Fetching fetching,
+                                             OnFetchEnded onFetchEnded)
+    : m_cacheOwner(cacheOwner)
+    , m_lookup(std::move(lookup))
+    , m_fetching(std::move(fetching))
+    , m_waiting(std::make_shared<Waiting>())
 {
+    m_waiting->lookup = m_lookup;
+    if (!onFetchEnded)
+        return; // no word of a fetch's end: a null answer is final
+    m_waiting->fetching = m_fetching;
+    m_context = new QObject;
+    m_context->moveToThread(cacheOwner->thread());
+    onFetchEnded(m_context, [waiting = m_waiting] { waiting->fetchEnded(); });
+}
+
+CacheImageQmlProvider::~CacheImageQmlProvider()
+{
+    if (m_context && m_context->thread() == QThread::currentThread())
+        delete m_context;
+    else if (m_context)
+        m_context->deleteLater();
 }
 
 QQuickImageResponse* CacheImageQmlProvider::requestImageResponse(const QString& id, const QSize& requestedSize)
@@ -90,10 +138,10 @@ QQuickImageResponse* CacheImageQmlProvider::requestImageResponse(const QString& 
     // engine's hands before this returns.
     QMetaObject::invokeMethod(
         m_cacheOwner,
-        [lookup = m_lookup, fetching = m_fetching, id, requestedSize, link] {
-            const QImage image = lookup(id);
-            CacheImageResponse::deliver(link, fittedImage(image, requestedSize),
-                                        image.isNull() && (!fetching || fetching(id)));
+        [waiting = m_waiting, id, requestedSize, link] {
+            const Waiting::Request request{id, requestedSize, link};
+            if (!waiting->answer(request))
+                waiting->requests.push_back(request);
         },
         Qt::QueuedConnection);
     return response;
@@ -126,7 +174,11 @@ RideImageQmlProvider::RideImageQmlProvider()
                   return QImage();
               return velomira::util::RideImageProvider::instance()->pixmapFor(url).toImage();
           },
-          [](const QString& id) { return velomira::util::RideImageProvider::instance()->isFetching(ridePictureUrlFromId(id)); })
+          [](const QString& id) { return velomira::util::RideImageProvider::instance()->isFetching(ridePictureUrlFromId(id)); },
+          [](QObject* context, std::function<void()> ended) {
+              QObject::connect(velomira::util::RideImageProvider::instance(),
+                               &velomira::util::RideImageProvider::fetchEnded, context, std::move(ended));
+          })
 {
 }
 
@@ -134,7 +186,11 @@ FlagQmlProvider::FlagQmlProvider()
     : CacheImageQmlProvider(
           &velomira::util::FlagProvider::instance(),
           [](const QString& id) { return velomira::util::FlagProvider::instance().flagFor(id).toImage(); },
-          [](const QString& id) { return velomira::util::FlagProvider::instance().isFetching(id); })
+          [](const QString& id) { return velomira::util::FlagProvider::instance().isFetching(id); },
+          [](QObject* context, std::function<void()> ended) {
+              QObject::connect(&velomira::util::FlagProvider::instance(), &velomira::util::FlagProvider::fetchEnded,
+                               context, std::move(ended));
+          })
 {
 }
 

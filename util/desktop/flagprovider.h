@@ -41,6 +41,8 @@ public:
 
 signals:
     void flagLoaded(QString country);
+    // A download ended, loaded or failed: isFetching() has changed.
+    void fetchEnded();
 
 private:
     QString cacheFolder();

@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -53,37 +54,49 @@ private slots:
         QVERIFY(asked);
     }
 
-    // Only a picture that is on its way is reported as not loaded, so that
-    // the engine asks again once it is announced; one that will not come is
-    // an empty picture, which the engine keeps and does not warn about.
-    void missingPictureIsNotLoadedOnlyWhileFetched_data()
+    // A picture the cache is fetching is answered when the fetch ends; an
+    // empty answer at once would stay in the engine's pixmap cache.
+    void pictureOnItsWayIsAnsweredWhenTheFetchEnds_data()
     {
         QTest::addColumn<bool>("held");
-        QTest::addColumn<int>("fetching"); // -1: the cache cannot tell
-        QTest::addColumn<bool>("notLoaded");
-        QTest::newRow("held") << true << 0 << false;
-        QTest::newRow("being fetched") << false << 1 << true;
-        QTest::newRow("failed or unusable") << false << 0 << false;
-        QTest::newRow("cache cannot tell") << false << -1 << true;
+        QTest::addColumn<bool>("fetching");
+        QTest::addColumn<bool>("arrives");
+        QTest::addColumn<bool>("answeredAtOnce");
+        QTest::addColumn<bool>("picture");
+        QTest::newRow("held") << true << false << false << true << true;
+        QTest::newRow("failed or unusable") << false << false << false << true << false;
+        QTest::newRow("fetched, arrives") << false << true << true << false << true;
+        QTest::newRow("fetched, fails") << false << true << false << false << false;
     }
-    void missingPictureIsNotLoadedOnlyWhileFetched()
+    void pictureOnItsWayIsAnsweredWhenTheFetchEnds()
     {
         QFETCH(bool, held);
-        QFETCH(int, fetching);
-        QFETCH(bool, notLoaded);
+        QFETCH(bool, fetching);
+        QFETCH(bool, arrives);
+        QFETCH(bool, answeredAtOnce);
+        QFETCH(bool, picture);
         QObject cacheOwner;
-        CacheImageQmlProvider::Fetching isFetching;
-        if (fetching >= 0)
-            isFetching = [fetching](const QString&) { return fetching == 1; };
+        std::function<void()> endFetch;
         CacheImageQmlProvider provider(
-            &cacheOwner, [held](const QString&) { return held ? QImage(8, 8, QImage::Format_ARGB32) : QImage(); },
-            isFetching);
+            &cacheOwner, [&held](const QString&) { return held ? QImage(8, 8, QImage::Format_ARGB32) : QImage(); },
+            [&fetching](const QString&) { return fetching; },
+            [&endFetch](QObject*, std::function<void()> ended) { endFetch = std::move(ended); });
+        QVERIFY(endFetch);
         std::unique_ptr<QQuickImageResponse> response(provider.requestImageResponse(QStringLiteral("x"), QSize()));
         QSignalSpy finished(response.get(), &QQuickImageResponse::finished);
-        QVERIFY(finished.wait(2000));
-        QCOMPARE(!response->errorString().isEmpty(), notLoaded);
+        if (answeredAtOnce) {
+            QVERIFY(finished.wait(2000));
+        } else {
+            QCoreApplication::processEvents();
+            QCOMPARE(finished.count(), 0);
+            held = arrives;
+            fetching = false;
+            endFetch();
+            QCOMPARE(finished.count(), 1);
+        }
+        QVERIFY(response->errorString().isEmpty());
         std::unique_ptr<QQuickTextureFactory> texture(response->textureFactory());
-        QCOMPARE(texture != nullptr, held);
+        QCOMPARE(texture != nullptr, picture);
     }
 
     // The caches answer a picture they do not hold yet with nothing and fetch
@@ -120,12 +133,18 @@ private slots:
         fetched.fill(Qt::red);
         bool arrived = false;
         int asked = 0;
+        std::function<void()> endFetch;
         QQmlEngine engine;
         velomira::ridudegui::prepareQmlEngine(engine);
-        engine.addImageProvider(providerId, new CacheImageQmlProvider(&cacheOwner, [&](const QString&) {
-                                    ++asked;
-                                    return arrived ? fetched : QImage();
-                                }));
+        engine.addImageProvider(
+            providerId, new CacheImageQmlProvider(
+                            &cacheOwner,
+                            [&](const QString&) {
+                                ++asked;
+                                return arrived ? fetched : QImage();
+                            },
+                            [&arrived](const QString&) { return !arrived; },
+                            [&endFetch](QObject*, std::function<void()> ended) { endFetch = std::move(ended); }));
         // The card's other picture is there from the start.
         const QString otherId = providerId == QLatin1String("rides") ? QStringLiteral("flags") : QStringLiteral("rides");
         engine.addImageProvider(otherId, new CacheImageQmlProvider(&cacheOwner, [fetched](const QString&) { return fetched; }));
@@ -172,17 +191,16 @@ private slots:
         const QString source = image->property("source").toUrl().toString();
         QVERIFY(source.startsWith(QStringLiteral("image://%1/").arg(providerId)));
 
-        // The first request: the cache has nothing yet.
+        // The first request: the cache has nothing yet and fetches it.
         QTRY_COMPARE(asked, 1);
-        QTRY_VERIFY(image->property("status").toInt() != 2 /* Image.Loading */);
         QCOMPARE(image->property("implicitWidth").toReal(), 0.0);
 
         arrived = true;
+        endFetch();
         auto* backend = scene->property("backend").value<QObject*>();
         QVERIFY(QMetaObject::invokeMethod(backend, "announce", Q_ARG(QVariant, announcement),
                                           Q_ARG(QVariant, announced)));
         QTRY_COMPARE(image->property("implicitWidth").toReal(), 64.0);
-        QCOMPARE(asked, 2);
         QCOMPARE(image->property("status").toInt(), 1 /* Image.Ready */);
 
         // Asked again, the source still follows the card's ride (a recycled
