@@ -118,8 +118,10 @@ void TestRideImageProvider::failedPictureIsNeverAskedAgain()
     m_server->route("GET", QStringLiteral("/missing.png"), FakeHttpResponse::withStatus(404));
     const QUrl url = address(QStringLiteral("/missing.png"));
     RideImageProvider* provider = RideImageProvider::instance();
+    QSignalSpy ended(provider, &RideImageProvider::fetchEnded);
     QVERIFY(provider->pixmapFor(url).isNull());
     QTRY_COMPARE_WITH_TIMEOUT(provider->failed(), 1, 10000);
+    QCOMPARE(ended.count(), 1); // a failure ends the fetch too
     QVERIFY(provider->pixmapFor(url).isNull());
     // Nothing will be announced: the screens need not ask again.
     QVERIFY(!provider->isFetching(url));

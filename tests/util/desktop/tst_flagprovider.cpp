@@ -91,8 +91,10 @@ private slots:
     {
         m_server->route("GET", "/Images/Flags/Nowhere.png", FakeHttpResponse::withStatus(404));
         QSignalSpy done(m_provider->findChild<QNetworkAccessManager*>(), &QNetworkAccessManager::finished);
+        QSignalSpy ended(m_provider.get(), &FlagProvider::fetchEnded);
         QVERIFY(m_provider->flagFor("Nowhere").isNull());
         QVERIFY(done.wait(10000));
+        QCOMPARE(ended.count(), 1); // a failure ends the fetch too
         QVERIFY(m_provider->flagFor("Nowhere").isNull());
         // Nothing will be announced: the screens need not ask again.
         QVERIFY(!m_provider->isFetching("Nowhere"));
