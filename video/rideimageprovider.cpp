@@ -120,6 +120,11 @@ void RideImageProvider::onFetchFinished(const QUrl& url, QNetworkReply* reply, c
 {
     reply->deleteLater();
     m_inFlight.remove(url);
+    struct EndAnnouncer
+    {
+        RideImageProvider* provider;
+        ~EndAnnouncer() { emit provider->fetchEnded(); }
+    } announceEnd{this};
     const QString shownUrl = url.toDisplayString(QUrl::RemoveQuery);
     if (reply->error() != QNetworkReply::NoError) {
         qCDebug(lcUtil) << "RideImageProvider:" << shownUrl << "fetch failed:" << reply->errorString();

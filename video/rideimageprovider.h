@@ -25,6 +25,8 @@ public:
 
     // Null while the picture is not there yet (a fetch may have started) or never will be.
     QPixmap pixmapFor(const QUrl& url);
+    // A fetch of the picture is under way; imageLoaded() follows if it succeeds.
+    bool isFetching(const QUrl& url) const { return m_inFlight.contains(url); }
 
     // The burst counters, for the summary line and for tests.
     int memoryHits() const { return m_memoryHits; }
@@ -38,6 +40,8 @@ public:
 
 signals:
     void imageLoaded(QUrl imageUrl);
+    // A fetch ended, loaded or failed: isFetching() has changed.
+    void fetchEnded();
 
 public slots:
     void logBurstSummary();

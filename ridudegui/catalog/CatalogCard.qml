@@ -72,6 +72,7 @@ Rectangle {
 
             Image {
                 id: thumb
+                objectName: "cardPicture"
                 anchors.fill: parent
                 fillMode: Image.PreserveAspectCrop
                 asynchronous: true
@@ -83,9 +84,11 @@ Rectangle {
                     target: card.hasBackend ? card.backend : null
                     ignoreUnknownSignals: true
                     function onImageReady(url) {
+                        // Emptied, then bound again (not set to the address it
+                        // held): the card may later show another row's ride.
                         if (("" + url) === thumb.address) {
                             thumb.source = ""
-                            thumb.source = "image://rides/" + encodeURIComponent(thumb.address)
+                            thumb.source = Qt.binding(() => thumb.address ? "image://rides/" + encodeURIComponent(thumb.address) : "")
                         }
                     }
                 }
@@ -143,6 +146,7 @@ Rectangle {
                 visible: !!card.ride && card.ride.country !== ""
                 Image {
                     id: flag
+                    objectName: "cardFlag"
                     visible: card.showFlags && status === Image.Ready && implicitWidth > 0
                     Layout.preferredHeight: bodyMetrics.height
                     Layout.preferredWidth: bodyMetrics.height * 4 / 3
@@ -155,7 +159,7 @@ Rectangle {
                         function onFlagReady(country) {
                             if (card.ride && country === card.ride.country) {
                                 flag.source = ""
-                                flag.source = "image://flags/" + country
+                                flag.source = Qt.binding(() => card.showFlags && card.ride.country ? "image://flags/" + card.ride.country : "")
                             }
                         }
                     }

@@ -12,6 +12,8 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace velomira::ridudegui {
 
@@ -58,6 +60,45 @@ private:
 
 } // namespace
 
+// Requests waiting for the end of a fetch; touched on the cache's thread only.
+struct CacheImageQmlProvider::Waiting
+{
+    struct Request
+    {
+        QString id;
+        QSize requestedSize;
+        std::shared_ptr<CacheImageResponse::Link> link;
+    };
+    Lookup lookup;
+    Fetching fetching;
+    std::vector<Request> requests;
+
+    // Answers the request unless the cache is still fetching its picture.
+    bool answer(const Request& request) const
+    {
+        const QImage image = lookup(request.id);
+        if (image.isNull() && fetching && fetching(request.id))
+            return false;
+        CacheImageResponse::deliver(request.link, fittedImage(image, request.requestedSize));
+        return true;
+    }
+
+    void fetchEnded()
+    {
+        std::vector<Request> still;
+        for (const Request& request : std::exchange(requests, {})) {
+            {
+                QMutexLocker lock(&request.link->mutex);
+                if (!request.link->response)
+                    continue; // the engine no longer wants it
+            }
+            if (!answer(request))
+                still.push_back(request);
+        }
+        requests.insert(requests.end(), still.begin(), still.end());
+    }
+};
+
 QImage fittedImage(const QImage& image, const QSize& requestedSize)
 {
     if (image.isNull() || requestedSize.width() <= 0 || requestedSize.height() <= 0 || image.size() == requestedSize)
@@ -65,9 +106,28 @@ QImage fittedImage(const QImage& image, const QSize& requestedSize)
     return image.scaled(requestedSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
-CacheImageQmlProvider::CacheImageQmlProvider(QObject* cacheOwner, Lookup lookup)
-    : m_cacheOwner(cacheOwner), m_lookup(std::move(lookup))
+CacheImageQmlProvider::CacheImageQmlProvider(QObject* cacheOwner, Lookup lookup, Fetching fetching,
+                                             OnFetchEnded onFetchEnded)
+    : m_cacheOwner(cacheOwner)
+    , m_lookup(std::move(lookup))
+    , m_fetching(std::move(fetching))
+    , m_waiting(std::make_shared<Waiting>())
 {
+    m_waiting->lookup = m_lookup;
+    if (!onFetchEnded)
+        return; // no word of a fetch's end: a null answer is final
+    m_waiting->fetching = m_fetching;
+    m_context = new QObject;
+    m_context->moveToThread(cacheOwner->thread());
+    onFetchEnded(m_context, [waiting = m_waiting] { waiting->fetchEnded(); });
+}
+
+CacheImageQmlProvider::~CacheImageQmlProvider()
+{
+    if (m_context && m_context->thread() == QThread::currentThread())
+        delete m_context;
+    else if (m_context)
+        m_context->deleteLater();
 }
 
 QQuickImageResponse* CacheImageQmlProvider::requestImageResponse(const QString& id, const QSize& requestedSize)
@@ -78,8 +138,10 @@ QQuickImageResponse* CacheImageQmlProvider::requestImageResponse(const QString& 
     // engine's hands before this returns.
     QMetaObject::invokeMethod(
         m_cacheOwner,
-        [lookup = m_lookup, id, requestedSize, link] {
-            CacheImageResponse::deliver(link, fittedImage(lookup(id), requestedSize));
+        [waiting = m_waiting, id, requestedSize, link] {
+            const Waiting::Request request{id, requestedSize, link};
+            if (!waiting->answer(request))
+                waiting->requests.push_back(request);
         },
         Qt::QueuedConnection);
     return response;
@@ -94,20 +156,41 @@ bool RideImageQmlProvider::isAllowedPictureUrl(const QUrl& url)
                              || scheme == QLatin1String("qrc") || local);
 }
 
+namespace {
+
+QUrl ridePictureUrlFromId(const QString& id)
+{
+    return QUrl(QUrl::fromPercentEncoding(id.toUtf8()), QUrl::TolerantMode);
+}
+
+} // namespace
+
 RideImageQmlProvider::RideImageQmlProvider()
-    : CacheImageQmlProvider(velomira::util::RideImageProvider::instance(), [](const QString& id) {
-          const QUrl url(QUrl::fromPercentEncoding(id.toUtf8()), QUrl::TolerantMode);
-          if (!isAllowedPictureUrl(url))
-              return QImage();
-          return velomira::util::RideImageProvider::instance()->pixmapFor(url).toImage();
-      })
+    : CacheImageQmlProvider(
+          velomira::util::RideImageProvider::instance(),
+          [](const QString& id) {
+              const QUrl url = ridePictureUrlFromId(id);
+              if (!isAllowedPictureUrl(url))
+                  return QImage();
+              return velomira::util::RideImageProvider::instance()->pixmapFor(url).toImage();
+          },
+          [](const QString& id) { return velomira::util::RideImageProvider::instance()->isFetching(ridePictureUrlFromId(id)); },
+          [](QObject* context, std::function<void()> ended) {
+              QObject::connect(velomira::util::RideImageProvider::instance(),
+                               &velomira::util::RideImageProvider::fetchEnded, context, std::move(ended));
+          })
 {
 }
 
 FlagQmlProvider::FlagQmlProvider()
-    : CacheImageQmlProvider(&velomira::util::FlagProvider::instance(), [](const QString& id) {
-          return velomira::util::FlagProvider::instance().flagFor(id).toImage();
-      })
+    : CacheImageQmlProvider(
+          &velomira::util::FlagProvider::instance(),
+          [](const QString& id) { return velomira::util::FlagProvider::instance().flagFor(id).toImage(); },
+          [](const QString& id) { return velomira::util::FlagProvider::instance().isFetching(id); },
+          [](QObject* context, std::function<void()> ended) {
+              QObject::connect(&velomira::util::FlagProvider::instance(), &velomira::util::FlagProvider::fetchEnded,
+                               context, std::move(ended));
+          })
 {
 }
 

@@ -76,9 +76,12 @@ void TestRideImageProvider::fetchesTheSmallVersionOnceAndStoresIt()
     const QUrl url = address(QStringLiteral("/Images/lowres/ride1.png"));
     RideImageProvider* provider = RideImageProvider::instance();
     QSignalSpy loaded(provider, &RideImageProvider::imageLoaded);
+    QVERIFY(!provider->isFetching(url));
     QVERIFY(provider->pixmapFor(url).isNull());
     QVERIFY(provider->pixmapFor(url).isNull()); // in flight: no second fetch
+    QVERIFY(provider->isFetching(url));
     QVERIFY(loaded.wait(10000));
+    QVERIFY(!provider->isFetching(url));
     QCOMPARE(loaded.count(), 1);
     QCOMPARE(loaded.at(0).at(0).toUrl(), url);
     QCOMPARE(m_server->requestCount(), 1);
@@ -115,9 +118,13 @@ void TestRideImageProvider::failedPictureIsNeverAskedAgain()
     m_server->route("GET", QStringLiteral("/missing.png"), FakeHttpResponse::withStatus(404));
     const QUrl url = address(QStringLiteral("/missing.png"));
     RideImageProvider* provider = RideImageProvider::instance();
+    QSignalSpy ended(provider, &RideImageProvider::fetchEnded);
     QVERIFY(provider->pixmapFor(url).isNull());
     QTRY_COMPARE_WITH_TIMEOUT(provider->failed(), 1, 10000);
+    QCOMPARE(ended.count(), 1); // a failure ends the fetch too
     QVERIFY(provider->pixmapFor(url).isNull());
+    // Nothing will be announced: the screens need not ask again.
+    QVERIFY(!provider->isFetching(url));
     QCOMPARE(m_server->requestCount(), 1);
 }
 

@@ -125,6 +125,11 @@ void FlagProvider::onFinished(QNetworkReply* reply, const QString& country, cons
 {
     reply->deleteLater();
     m_pending.remove(country);
+    struct EndAnnouncer
+    {
+        FlagProvider* provider;
+        ~EndAnnouncer() { emit provider->fetchEnded(); }
+    } announceEnd{this};
     if (reply->error() != QNetworkReply::NoError) {
         qCDebug(lcUtil) << "FlagProvider:" << country << "fetch failed:" << reply->errorString();
         m_failed.insert(country);

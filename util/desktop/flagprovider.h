@@ -30,6 +30,8 @@ public:
 
     // The flag, or a null pixmap when it is not available now.
     QPixmap flagFor(const QString& country);
+    // A download of the flag is under way; flagLoaded() follows if it succeeds.
+    bool isFetching(const QString& country) const { return m_pending.contains(country); }
     // The download address, or empty when the country name is not usable.
     QString urlForCountry(const QString& country) const;
 
@@ -39,6 +41,8 @@ public:
 
 signals:
     void flagLoaded(QString country);
+    // A download ended, loaded or failed: isFetching() has changed.
+    void fetchEnded();
 
 private:
     QString cacheFolder();

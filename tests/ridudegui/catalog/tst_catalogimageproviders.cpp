@@ -1,9 +1,14 @@
 #include "ridudegui/catalog/catalogimageproviders.h"
+#include "ridudegui/controls/qmlmodule.h"
 
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickImageResponse>
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <functional>
+#include <memory>
 #include <thread>
 
 using velomira::ridudegui::CacheImageQmlProvider;
@@ -47,6 +52,165 @@ private slots:
         delete provider.requestImageResponse(QStringLiteral("x"), QSize());
         QCoreApplication::processEvents();
         QVERIFY(asked);
+    }
+
+    // A picture the cache is fetching is answered when the fetch ends; an
+    // empty answer at once would stay in the engine's pixmap cache.
+    void pictureOnItsWayIsAnsweredWhenTheFetchEnds_data()
+    {
+        QTest::addColumn<bool>("held");
+        QTest::addColumn<bool>("fetching");
+        QTest::addColumn<bool>("arrives");
+        QTest::addColumn<bool>("answeredAtOnce");
+        QTest::addColumn<bool>("picture");
+        QTest::newRow("held") << true << false << false << true << true;
+        QTest::newRow("failed or unusable") << false << false << false << true << false;
+        QTest::newRow("fetched, arrives") << false << true << true << false << true;
+        QTest::newRow("fetched, fails") << false << true << false << false << false;
+    }
+    void pictureOnItsWayIsAnsweredWhenTheFetchEnds()
+    {
+        QFETCH(bool, held);
+        QFETCH(bool, fetching);
+        QFETCH(bool, arrives);
+        QFETCH(bool, answeredAtOnce);
+        QFETCH(bool, picture);
+        QObject cacheOwner;
+        std::function<void()> endFetch;
+        CacheImageQmlProvider provider(
+            &cacheOwner, [&held](const QString&) { return held ? QImage(8, 8, QImage::Format_ARGB32) : QImage(); },
+            [&fetching](const QString&) { return fetching; },
+            [&endFetch](QObject*, std::function<void()> ended) { endFetch = std::move(ended); });
+        QVERIFY(endFetch);
+        std::unique_ptr<QQuickImageResponse> response(provider.requestImageResponse(QStringLiteral("x"), QSize()));
+        QSignalSpy finished(response.get(), &QQuickImageResponse::finished);
+        if (answeredAtOnce) {
+            QVERIFY(finished.wait(2000));
+        } else {
+            QCoreApplication::processEvents();
+            QCOMPARE(finished.count(), 0);
+            held = arrives;
+            fetching = false;
+            endFetch();
+            QCOMPARE(finished.count(), 1);
+        }
+        QVERIFY(response->errorString().isEmpty());
+        std::unique_ptr<QQuickTextureFactory> texture(response->textureFactory());
+        QCOMPARE(texture != nullptr, picture);
+    }
+
+    // The caches answer a picture they do not hold yet with nothing and fetch
+    // it; the card asks again when its back-end announces the picture. The
+    // engine's pixmap cache must not keep that first empty answer, or the
+    // second request gets it back and the card stays grey.
+    void cardShowsAPictureThatArrivesLater_data()
+    {
+        QTest::addColumn<QString>("providerId");
+        QTest::addColumn<QString>("pictureName");
+        QTest::addColumn<QString>("announcement");
+        QTest::addColumn<QString>("picture");
+        QTest::addColumn<QString>("country");
+        QTest::addColumn<QString>("announced");
+        // The engine's pixmap cache lives as long as the process: every row
+        // has addresses of its own.
+        QTest::newRow("ride picture") << "rides" << "cardPicture" << "imageReady"
+                                      << "https://img.example.org/Images/lowres/a.jpg?v=2" << "Austria"
+                                      << "https://img.example.org/Images/lowres/a.jpg?v=2";
+        QTest::newRow("flag") << "flags" << "cardFlag" << "flagReady" << "https://img.example.org/c.jpg" << "Peru"
+                              << "Peru";
+    }
+    void cardShowsAPictureThatArrivesLater()
+    {
+        QFETCH(QString, providerId);
+        QFETCH(QString, pictureName);
+        QFETCH(QString, announcement);
+        QFETCH(QString, picture);
+        QFETCH(QString, country);
+        QFETCH(QString, announced);
+
+        QObject cacheOwner;
+        QImage fetched(64, 36, QImage::Format_ARGB32);
+        fetched.fill(Qt::red);
+        bool arrived = false;
+        int asked = 0;
+        std::function<void()> endFetch;
+        QQmlEngine engine;
+        velomira::ridudegui::prepareQmlEngine(engine);
+        engine.addImageProvider(
+            providerId, new CacheImageQmlProvider(
+                            &cacheOwner,
+                            [&](const QString&) {
+                                ++asked;
+                                return arrived ? fetched : QImage();
+                            },
+                            [&arrived](const QString&) { return !arrived; },
+                            [&endFetch](QObject*, std::function<void()> ended) { endFetch = std::move(ended); }));
+        // The card's other picture is there from the start.
+        const QString otherId = providerId == QLatin1String("rides") ? QStringLiteral("flags") : QStringLiteral("rides");
+        engine.addImageProvider(otherId, new CacheImageQmlProvider(&cacheOwner, [fetched](const QString&) { return fetched; }));
+        QQmlComponent component(&engine);
+        component.setData(
+            "import QtQuick\n"
+            "import velomira\n"
+            "Item {\n"
+            "    id: root\n"
+            "    width: 900\n"
+            "    height: 200\n"
+            "    property alias backend: fake\n"
+            "    required property string picture\n"
+            "    required property string country\n"
+            "    QtObject {\n"
+            "        id: fake\n"
+            "        signal imageReady(url url)\n"
+            "        signal flagReady(string country)\n"
+            "        property var ride: ({ valid: true, name: \"Lakeside\", country: root.country, isWebRide: true,\n"
+            "                              imageUrl: root.picture, rating: 0, popularity: 0 })\n"
+            "        property int modelRevision: 0\n"
+            "        property int currentRow: -1\n"
+            "        property bool fourKEnabled: false\n"
+            "        function rlvAt(row) { return ride }\n"
+            "        function liveRidersAt(row) { return 0 }\n"
+            "        function isFavoriteAt(row) { return false }\n"
+            "        function isScheduledAt(row) { return false }\n"
+            "        function distanceTextFor(rlv) { return \"1.00 km\" }\n"
+            "        function elevationTextFor(rlv) { return \"10 m\" }\n"
+            "        function etaTextFor(rlv) { return \"~5 min\" }\n"
+            "        function difficultyPillText(rlv) { return \"Easy 100\" }\n"
+            "        function difficultyColor(rlv) { return \"#2fb344\" }\n"
+            "        function selectRow(row) { currentRow = row }\n"
+            "        function announce(name, value) { name === \"imageReady\" ? imageReady(value) : flagReady(value) }\n"
+            "    }\n"
+            "    CatalogCard { width: 860; rlv: null; nrOfLiveRiders: 0; index: 0; backend: fake }\n"
+            "}\n",
+                          QUrl(QStringLiteral("qrc:/tests/cardpicture.qml")));
+        std::unique_ptr<QObject> scene(
+            component.createWithInitialProperties({{"picture", picture}, {"country", country}}));
+        QVERIFY2(scene, qPrintable(component.errorString()));
+        auto* image = scene->findChild<QObject*>(pictureName);
+        QVERIFY(image);
+        const QString source = image->property("source").toUrl().toString();
+        QVERIFY(source.startsWith(QStringLiteral("image://%1/").arg(providerId)));
+
+        // The first request: the cache has nothing yet and fetches it.
+        QTRY_COMPARE(asked, 1);
+        QCOMPARE(image->property("implicitWidth").toReal(), 0.0);
+
+        arrived = true;
+        endFetch();
+        auto* backend = scene->property("backend").value<QObject*>();
+        QVERIFY(QMetaObject::invokeMethod(backend, "announce", Q_ARG(QVariant, announcement),
+                                          Q_ARG(QVariant, announced)));
+        QTRY_COMPARE(image->property("implicitWidth").toReal(), 64.0);
+        QCOMPARE(image->property("status").toInt(), 1 /* Image.Ready */);
+
+        // Asked again, the source still follows the card's ride (a recycled
+        // card shows its new row's picture).
+        backend->setProperty("ride", QVariantMap{{"valid", true}, {"name", "Hills"}, {"country", "Chile"},
+                                                 {"isWebRide", true}, {"imageUrl", "https://img.example.org/d.jpg"},
+                                                 {"rating", 0}, {"popularity", 0}});
+        backend->setProperty("modelRevision", 1);
+        QTRY_VERIFY(image->property("source").toUrl().toString() != source);
+        QVERIFY(image->property("source").toUrl().toString().startsWith(QStringLiteral("image://%1/").arg(providerId)));
     }
 
     void picturesComeOverHttpsOnly_data()

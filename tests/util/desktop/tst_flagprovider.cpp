@@ -50,7 +50,9 @@ private slots:
         const QString country = QStringLiteral("Cote d'Ivoire");
         QVERIFY(m_provider->flagFor(country).isNull());
         QVERIFY(m_provider->flagFor(country).isNull());
+        QVERIFY(m_provider->isFetching(country));
         QVERIFY(loaded.wait(10000));
+        QVERIFY(!m_provider->isFetching(country));
         QCOMPARE(loaded.count(), 1);
         QCOMPARE(loaded.first().first().toString(), country);
         QCOMPARE(m_server->requestCount(), 1);
@@ -89,9 +91,13 @@ private slots:
     {
         m_server->route("GET", "/Images/Flags/Nowhere.png", FakeHttpResponse::withStatus(404));
         QSignalSpy done(m_provider->findChild<QNetworkAccessManager*>(), &QNetworkAccessManager::finished);
+        QSignalSpy ended(m_provider.get(), &FlagProvider::fetchEnded);
         QVERIFY(m_provider->flagFor("Nowhere").isNull());
         QVERIFY(done.wait(10000));
+        QCOMPARE(ended.count(), 1); // a failure ends the fetch too
         QVERIFY(m_provider->flagFor("Nowhere").isNull());
+        // Nothing will be announced: the screens need not ask again.
+        QVERIFY(!m_provider->isFetching("Nowhere"));
         QCOMPARE(m_server->requestCount(), 1);
     }
 
