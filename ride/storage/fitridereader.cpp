@@ -353,7 +353,8 @@ std::vector<ActivityFile::Lap> assignToLaps(const std::vector<LapTimes>& lapTime
             next < byStart.size() ? std::optional<std::size_t>(byStart[next]) : std::nullopt;
         const bool toEarlier = lastEnded
             && (!following || t - spans[*lastEnded].end <= spans[*following].start - t);
-        appendIfLater(laps[toEarlier ? *lastEnded : *following], sample);
+        // One of the two is there: a lap has either begun (and ended) or is still to come.
+        appendIfLater(laps[toEarlier ? *lastEnded : following.value_or(lastEnded.value_or(0))], sample);
     }
 
     std::erase_if(laps, [](const ActivityFile::Lap& lap) { return lap.samples.empty(); });

@@ -17,10 +17,9 @@
 
 namespace velomira::ridudegui {
 
-namespace {
-
 // Lives in the loader thread; answered from the cache's thread. The lock
-// keeps the answer and the response's end apart.
+// keeps the answer and the response's end apart. Not file-local: the
+// provider's waiting requests, a type of its header, hold its link.
 class CacheImageResponse : public QQuickImageResponse
 {
 public:
@@ -57,8 +56,6 @@ private:
     std::shared_ptr<Link> m_link;
     QImage m_image;
 };
-
-} // namespace
 
 // Requests waiting for the end of a fetch; touched on the cache's thread only.
 struct CacheImageQmlProvider::Waiting

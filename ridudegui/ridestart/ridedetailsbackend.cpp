@@ -36,15 +36,6 @@ using velomira::generalgui::QuantityPrinter;
 
 namespace velomira::ridudegui {
 
-namespace {
-
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("QObject", text);
-}
-
-} // namespace
-
 RideDetailsBackend::RideDetailsBackend(RideDetailsServices services, QObject* parent)
     : QObject(parent)
     , m_services(services)

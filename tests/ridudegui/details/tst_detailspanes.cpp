@@ -8,6 +8,7 @@
 #include "tests/ridudegui/details/detailsfixtures.h"
 #include "tests/ridudegui/quickitems.h"
 #include "tests/support/testenvironment.h"
+#include "util/desktop/flagprovider.h"
 
 #include <QGuiApplication>
 #include <QQmlContext>
@@ -96,6 +97,13 @@ class TestDetailsPanes : public QObject
     }
 
 private slots:
+    void initTestCase()
+    {
+        // The rides' flags would come from the static file host: nothing here
+        // answers, and no request leaves this machine.
+        velomira::util::FlagProvider::instance().setStaticFileHost(QStringLiteral("http://127.0.0.1:9"));
+    }
+
     void init()
     {
         g_qmlWarnings.clear();

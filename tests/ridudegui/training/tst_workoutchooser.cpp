@@ -260,8 +260,8 @@ private slots:
         auto backend = chooser({workout("Long", "", seconds, {}, 150), workout("Another", "", 60)});
         QSignalSpy closing(backend.get(), &WorkoutChooserDialogBackend::shouldClose);
         QSignalSpy question(backend.get(), &WorkoutChooserDialogBackend::confirmTooLongRequested);
-        for (const QString& key : {"c:-1", "c:", "x:0", "c:2", "C:0", "c:0x", "c: 0", "c:99999999999"})
-            backend->rideWorkout(key);
+        for (const char* key : {"c:-1", "c:", "x:0", "c:2", "C:0", "c:0x", "c: 0", "c:99999999999"})
+            backend->rideWorkout(QString::fromLatin1(key));
         QCOMPARE(closing.count() + question.count(), 0);
         QVERIFY(!backend->choicePending());
 
