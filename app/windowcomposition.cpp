@@ -504,19 +504,6 @@ void publishSettingsPanes(ApplicationState& state, MainWindow& window, QQmlConte
     context.setContextProperty(QStringLiteral("aboutInfo"), new AboutDialogBackend(&window));
 }
 
-// The Training page asks for a settings pane (the rider's profile) from QML.
-void wireTrainingPage(MainWindow& window)
-{
-    QObject* root = window.shellRoot();
-    QObject* page = root ? root->findChild<QObject*>(QStringLiteral("page:Training")) : nullptr;
-    if (!page) {
-        if (auto* quickWindow = qobject_cast<QQuickWindow*>(root))
-            page = quickWindow->contentItem()->findChild<QObject*>(QStringLiteral("page:Training"));
-    }
-    if (page)
-        QObject::connect(page, SIGNAL(settingsRequested(QString)), &window, SLOT(openSettingsPane(QString)));
-}
-
 // The first-run wizard opens once the window stands while onboarding is not
 // completed, and again on the General pane's request; its pages open the
 // pairing dialog and the video settings test, and the panes then show what
@@ -633,7 +620,6 @@ velomira::maingui::MainWindow* createMainWindow(ApplicationState& state, bool wi
     parts->services.dialogs = parts->dialogs.get();
 
     wireSections(state, *window);
-    wireTrainingPage(*window);
     wireSetupWizard(state, *window);
     QObject::connect(&state, &ApplicationState::autoSaveFileSavedToTcx, window, &MainWindow::onAutoSaveFileSavedToTcx);
     QObject::connect(uploads, &velomira::util::UploadManager::uploadsFinished, window,
