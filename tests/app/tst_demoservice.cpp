@@ -1,12 +1,14 @@
 // The demo service that scripts/run.sh starts, run as its own program: each
 // demo ride's video is served in ranges, and every segment fetched that way
-// matches the segment hash document the players check it against.
+// matches the segment hash document the players check it against; the flag
+// of a demo ride's country is a picture.
 #include "network/networkaccessmanager.h"
 #include "tests/support/testenvironment.h"
 #include "video/videosegmenthashchecker.h"
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QImage>
 #include <QNetworkReply>
 #include <QProcess>
 #include <QSignalSpy>
@@ -95,6 +97,32 @@ private slots:
         int status = 0;
         get(QUrl(m_root + QStringLiteral("/videos/9102.json")), {}, &status);
         QCOMPARE(status, 404);
+    }
+
+    void theFlagOfACountryIsAPicture_data()
+    {
+        QTest::addColumn<QString>("country");
+        QTest::addColumn<int>("status");
+        // The catalogue's rides name their country by its code, Home's entries by its name.
+        QTest::newRow("catalogue ride") << QStringLiteral("CH") << 200;
+        QTest::newRow("home entry") << QStringLiteral("Switzerland") << 200;
+        QTest::newRow("a country the demo does not name") << QStringLiteral("Atlantis") << 404;
+    }
+
+    void theFlagOfACountryIsAPicture()
+    {
+        QFETCH(QString, country);
+        QFETCH(int, status);
+        int answered = 0;
+        const QByteArray png =
+            get(QUrl(m_root + QStringLiteral("/static/Images/Flags/%1.png").arg(country)), {}, &answered);
+        QCOMPARE(answered, status);
+        if (status != 200)
+            return;
+        QVERIFY(png.startsWith("\x89PNG\r\n\x1a\n"));
+        const QImage flag = QImage::fromData(png, "PNG");
+        QVERIFY(!flag.isNull());
+        QVERIFY(flag.width() > flag.height());
     }
 };
 

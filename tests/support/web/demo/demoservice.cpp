@@ -24,6 +24,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QBuffer>
+#include <QColor>
+#include <QImage>
+#include <QPainter>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -142,6 +146,24 @@ QHash<QString, QByteArray> formParts(const FakeHttpRequest& request)
 QString isoNow()
 {
     return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+}
+
+// Three stripes coloured from the country name's hash: a flag of its own for
+// each country, so the rows can be told apart, and no real artwork.
+QByteArray demoFlag(const QString& country)
+{
+    const QByteArray hash = QCryptographicHash::hash(country.toUtf8(), QCryptographicHash::Md5);
+    QImage image(48, 32, QImage::Format_RGB32);
+    QPainter painter(&image);
+    for (int stripe = 0; stripe < 3; ++stripe)
+        painter.fillRect(0, stripe * 32 / 3, 48, 32 / 3 + 1,
+                         QColor(quint8(hash[stripe * 3]), quint8(hash[stripe * 3 + 1]), quint8(hash[stripe * 3 + 2])));
+    painter.end();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
 }
 
 class DemoService
@@ -347,6 +369,12 @@ private:
             server.route("GET", QStringLiteral("/pictures/%1.jpg").arg(name), [path](const FakeHttpRequest& request) {
                 return fileInRanges(path, request, "image/jpeg");
             });
+        }
+        // The static file host's flags: a made-up picture per country the demo names.
+        for (const QJsonValue& value : m_demo.value(QStringLiteral("flags")).toArray()) {
+            const QString country = value.toString();
+            server.route("GET", QStringLiteral("/static/Images/Flags/%1.png").arg(country),
+                         FakeHttpResponse::ok(demoFlag(country), "image/png"));
         }
         // An update feed that offers nothing newer.
         server.route("GET", QStringLiteral("/appcast.xml"),
