@@ -28,8 +28,16 @@ QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software "$build_dir/tests/app/velomi
 # The demo journey through the real program: wizard, Home, Rides, ride start,
 # ride screen and the saved ride found again.
 BUILD_JOBS="${BUILD_JOBS:-2}" bash "$root/scripts/build.sh" velomira_tests_app velomira velomira_journeydriver
-VELOMIRA_JOURNEY_SHOTS="$out" QT_QUICK_BACKEND=software \
-  "$build_dir/tests/app/velomira_tests_app" tst_demojourney journeyScreens
+# The ride screen's video needs OpenGL: under Xvfb with Mesa's software
+# OpenGL where it is there, else offscreen (the video area stays black).
+if command -v xvfb-run >/dev/null 2>&1; then
+  VELOMIRA_JOURNEY_SHOTS="$out" QT_QPA_PLATFORM=xcb QSG_RHI_BACKEND=opengl LIBGL_ALWAYS_SOFTWARE=1 \
+    xvfb-run -a -s "-screen 0 1920x1080x24" \
+    "$build_dir/tests/app/velomira_tests_app" tst_demojourney journeyScreens
+else
+  VELOMIRA_JOURNEY_SHOTS="$out" QT_QUICK_BACKEND=software \
+    "$build_dir/tests/app/velomira_tests_app" tst_demojourney journeyScreens
+fi
 
 if command -v xvfb-run >/dev/null 2>&1; then
   QT_QPA_PLATFORM=xcb QSG_RHI_BACKEND=opengl LIBGL_ALWAYS_SOFTWARE=1 \

@@ -195,14 +195,18 @@ class TestDemoJourney : public QObject
     {
         QProcessEnvironment environment = this->environment(demo);
         environment.insert(QStringLiteral("VELOMIRA_API_URL"), demo.root);
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // The catalogue's pictures may be drawn on a virtual screen (the ride's
+        // video needs OpenGL there); the checks always run offscreen.
+        const QString shots = qEnvironmentVariable("VELOMIRA_JOURNEY_SHOTS");
+        if (shots.isEmpty() || !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("QT_PLUGIN_PATH"), QStringLiteral(VELOMIRA_JOURNEY_PLUGINS));
         environment.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("velomirajourney"));
         environment.insert(QStringLiteral("VELOMIRA_JOURNEY"), journey);
         environment.insert(QStringLiteral("VELOMIRA_JOURNEY_REPORT"), reportPath(demo, journey));
         if (rideSeconds > 0)
             environment.insert(QStringLiteral("VELOMIRA_JOURNEY_RIDE_SECONDS"), QString::number(rideSeconds));
-        if (const QString shots = qEnvironmentVariable("VELOMIRA_JOURNEY_SHOTS"); !shots.isEmpty())
+        if (!shots.isEmpty())
             environment.insert(QStringLiteral("VELOMIRA_JOURNEY_SHOTS"), shots);
         program.setProcessEnvironment(environment);
         program.setProcessChannelMode(QProcess::SeparateChannels);
