@@ -22,7 +22,7 @@
 #include "config/credentialstore.h"
 #include "config/velomirasettings.h"
 #include "maingui/mainwindow.h"
-#include "ridudegui/setup/termsandconditionsdialogbackend.h"
+#include "tests/app/agreeingrider.h"
 #include "tests/support/sensor/fakesensorhub.h"
 
 #include <benchmark/benchmark.h>
@@ -159,15 +159,7 @@ int runChild(int argc, char** argv, const QString& mode)
         qEnvironmentVariable("VELOMIRA_API_URL") + QStringLiteral("/appcast.xml"));
     velomira::test::FakeSensorHub ant;
     velomira::test::FakeSensorHub ble;
-    velomira::app::RunOptions options;
-    options.windowed = true;
-    options.hubs = {&ant, &ble};
-    options.startupDialogs = [](const velomira::app::StartupDialog& dialog) {
-        if (auto* terms = qobject_cast<velomira::ridudegui::TermsAndConditionsDialogBackend*>(dialog.backend)) {
-            terms->setAgreed(true);
-            terms->accept();
-        }
-    };
+    velomira::app::RunOptions options = velomira::test::agreeingRiderOptions(ant, ble);
     options.mainWindowShown = [&watch, idle, page](velomira::maingui::MainWindow& window) {
         auto* shell = qobject_cast<QQuickWindow*>(window.shellRoot());
         if (!shell) {

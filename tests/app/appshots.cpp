@@ -12,8 +12,8 @@
 #include "importer/ridemanager.h"
 #include "maingui/mainwindow.h"
 #include "ridudegui/ridestart/ridedetailsbackend.h"
-#include "ridudegui/setup/termsandconditionsdialogbackend.h"
 #include "tests/support/glyphs/glyphcheck.h"
+#include "tests/app/agreeingrider.h"
 #include "tests/support/sensor/fakesensorhub.h"
 
 #include <QApplication>
@@ -113,15 +113,7 @@ int main(int argc, char** argv)
     velomira::test::FakeSensorHub ble;
     int failures = 0;
 
-    velomira::app::RunOptions options;
-    options.windowed = true;
-    options.hubs = {&ant, &ble};
-    options.startupDialogs = [](const velomira::app::StartupDialog& dialog) {
-        if (auto* terms = qobject_cast<velomira::ridudegui::TermsAndConditionsDialogBackend*>(dialog.backend)) {
-            terms->setAgreed(true);
-            terms->accept();
-        }
-    };
+    velomira::app::RunOptions options = velomira::test::agreeingRiderOptions(ant, ble);
     options.mainWindowShown = [&](velomira::maingui::MainWindow& window) {
         QTimer::singleShot(0, &window, [&] {
             auto* shell = qobject_cast<QQuickWindow*>(window.shellRoot());
