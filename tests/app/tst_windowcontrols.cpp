@@ -330,6 +330,8 @@ private slots:
     void everyActionSignalHasAReceiver();
     void noticesAfterStartUp();
     void queueEndShowsWhatWasSaved();
+    void homeOpensTheRideOnItsStartPage_data();
+    void homeOpensTheRideOnItsStartPage();
     void controls_data();
     void controls();
 };
@@ -926,6 +928,57 @@ struct SignalProbe : QObject
 };
 
 } // namespace
+
+void TestWindowControls::homeOpensTheRideOnItsStartPage_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("rideId");
+    QTest::addColumn<QString>("rideName");
+    QTest::addColumn<QString>("startText");
+    const QString startRide = QStringLiteral("\u25B6  Start Ride");
+    // A tile, the hero's button and an article's "Ride it" all open a ride by its id.
+    QTest::newRow("ride tile") << QStringLiteral("openRide") << 9102 << QStringLiteral("Hill") << startRide;
+    QTest::newRow("ride tile, its download unfinished")
+        << QStringLiteral("openRide") << kDownloadedRide << QStringLiteral("Lake")
+        << QStringLiteral("\u2B07\uFE0E  Download in progress");
+    QTest::newRow("Ride again, nothing left unfinished") << QStringLiteral("rideAgain") << kRiddenAgain
+                                                         << QStringLiteral("Coast") << startRide;
+}
+
+// Opened from Home, the start page shows the ride as it does when opened from
+// Rides: its name, its figures, its picture and a start button with its label.
+void TestWindowControls::homeOpensTheRideOnItsStartPage()
+{
+    QFETCH(QString, action);
+    QFETCH(int, rideId);
+    QFETCH(QString, rideName);
+    QFETCH(QString, startText);
+    m_service->setBody(QStringLiteral("requestResumableRide"), R"({"Ride": []})");
+    compose();
+    settle();
+    show(QStringLiteral("home"));
+    QObject* home = context("homeBackend");
+    bool opened = false;
+    QVERIFY(QMetaObject::invokeMethod(home, action.toLatin1().constData(), Q_RETURN_ARG(bool, opened),
+                                      Q_ARG(int, rideId)));
+    QVERIFY(opened);
+    QObject* root = m_window->shellRoot();
+    QTRY_COMPARE(root->property("normalPage").toInt(), 1);
+    QObject* start = context("backend");
+    QCOMPARE(start->property("rideName").toString(), rideName);
+    QVERIFY(!start->property("courseDistanceText").toString().trimmed().isEmpty());
+    QCOMPARE(start->property("startButtonText").toString(), startText);
+    QVERIFY(start->property("heroImageSource").toString().startsWith(QLatin1String("image://hero/")));
+    QTRY_VERIFY_WITH_TIMEOUT(!start->property("estimatedRideTimeText").toString().isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!start->property("pacerEstimatedRideTimeText").toString().isEmpty(), 10000);
+    // What the rider reads on the page itself.
+    QQuickItem* page = nullptr;
+    QTRY_VERIFY((page = shellItem(*m_window, QStringLiteral("page:rideStart"))) && page->isVisible());
+    QTRY_VERIFY2(textsOf(page).contains(rideName), qPrintable(textsOf(page).join(u'|')));
+    QTRY_VERIFY2(textsOf(page).contains(start->property("estimatedRideTimeText").toString().trimmed()),
+                 qPrintable(textsOf(page).join(u'|')));
+    QVERIFY2(textsOf(page).contains(start->property("startButtonText").toString()), qPrintable(textsOf(page).join(u'|')));
+}
 
 // Every request a screen's back-end sends must reach someone: a back-end
 // that passes its own tests but is never connected does nothing for the rider.
