@@ -9,7 +9,7 @@ import "SafeMarkdown.js" as SafeMarkdown
 Item {
     id: page
 
-    property QtObject m: typeof backend === "undefined" ? null : backend
+    property var m: typeof backend === "undefined" ? null : backend
     property string backText: qsTr("Back to Rides")
     property bool active: false
 
@@ -104,6 +104,71 @@ Item {
         }
     }
 
+    // A figure of the course: a quiet label over a big value.
+    component Stat: ColumnLayout {
+        id: stat
+        property string label
+        property string value
+        property string tip
+        Layout.fillWidth: true
+        Layout.preferredWidth: 1
+        Layout.minimumWidth: 0
+        spacing: 2
+        Label {
+            Layout.fillWidth: true
+            text: stat.label
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            color: page.mutedText
+            font.family: "Inter"
+            font.pointSize: Qt.application.font.pointSize - 0.5
+            HoverHandler { id: statHover }
+            ToolTip.visible: statHover.hovered && stat.tip !== ""
+            ToolTip.delay: 500
+            ToolTip.text: stat.tip
+        }
+        Label {
+            Layout.fillWidth: true
+            text: stat.value
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            color: pal.windowText
+            font.family: "Inter"
+            font.pointSize: Qt.application.font.pointSize + 6
+            font.weight: Font.Light
+        }
+    }
+
+    // The Back and Start buttons: a big word on a rounded block.
+    component ActionButton: Button {
+        id: action
+        property color textColor: pal.windowText
+        property color fill: page.surface2
+        property color focusColor: pal.highlight
+        Layout.fillWidth: true
+        Layout.preferredWidth: 1
+        implicitHeight: 54
+        hoverEnabled: true
+        font.family: "Inter"
+        font.pointSize: 15
+        font.weight: Font.DemiBold
+        contentItem: Label {
+            text: action.text
+            textFormat: Text.PlainText
+            font: action.font
+            elide: Text.ElideRight
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            color: action.textColor
+        }
+        background: Rectangle {
+            radius: 12
+            color: action.fill
+            border.width: action.visualFocus ? 2 : 0
+            border.color: action.focusColor
+        }
+    }
+
     // A big figure of the workout with its unit, over its label.
     component WorkoutStat: Column {
         property string value
@@ -150,19 +215,6 @@ Item {
         anchors.margins: page.compact ? 10 : 24
         spacing: 14
 
-        Button {
-            objectName: "rideStartBack"
-            flat: true
-            text: "‹  " + page.backText
-            font.family: "Inter"
-            contentItem: Label {
-                text: parent.text
-                font: parent.font
-                color: page.mutedText
-            }
-            onClicked: if (page.m) page.m.requestBack()
-        }
-
         // The body scrolls when the window is compact or its columns need
         // more height than there is; otherwise the columns share the height.
         Flickable {
@@ -191,74 +243,92 @@ Item {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 Layout.preferredWidth: 1
-                spacing: 18
+                spacing: 12
 
-                Label {
-                    Layout.fillWidth: true
-                    text: page.m ? page.m.rideName : ""
-                    textFormat: Text.PlainText
-                    elide: Text.ElideRight
-                    color: pal.windowText
-                    font.family: "Inter"
-                    font.pixelSize: 28
-                    font.bold: true
-                }
-
+                // The ride and its course with their figures, and laps for a loop.
                 Rectangle {
+                    objectName: "courseCard"
                     Layout.fillWidth: true
-                    Layout.preferredHeight: figures.implicitHeight + 28
-                    radius: 8
+                    implicitHeight: courseColumn.implicitHeight + 32
+                    radius: 16
                     color: page.surface
-                    border.color: page.hairline
 
-                    RowLayout {
-                        id: figures
+                    ColumnLayout {
+                        id: courseColumn
                         anchors.fill: parent
-                        anchors.margins: 14
-                        spacing: 32
+                        anchors.margins: 16
+                        spacing: 10
 
-                        Repeater {
-                            model: [
-                                { label: qsTr("Course"), value: page.m ? page.m.courseName : "" },
-                                { label: qsTr("Distance"), value: page.m ? page.m.courseDistanceText.trim() : "" },
-                                { label: qsTr("Elevation gain"), value: page.m ? page.m.courseElevationText.trim() : "" },
-                                { label: qsTr("Ride time"), value: page.m ? page.m.estimatedRideTimeText.trim() : "",
-                                  tip: qsTr("Estimated ride time") }
-                            ]
-                            delegate: ColumnLayout {
-                                spacing: 2
-                                Label {
-                                    text: modelData.label
-                                    color: page.mutedText
-                                    font.family: "Inter"
-                                    HoverHandler { id: statHover }
-                                    ToolTip.visible: statHover.hovered && (modelData.tip || "") !== ""
-                                    ToolTip.delay: 500
-                                    ToolTip.text: modelData.tip || ""
-                                }
-                                Label {
-                                    text: modelData.value || "–"
-                                    textFormat: Text.PlainText
-                                    color: pal.windowText
-                                    font.family: "Inter"
-                                    font.pixelSize: 18
-                                    font.weight: Font.DemiBold
-                                }
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: 2
+                            Label {
+                                objectName: "rideTitle"
+                                Layout.fillWidth: true
+                                text: page.m ? page.m.rideName : ""
+                                textFormat: Text.PlainText
+                                elide: Text.ElideRight
+                                color: pal.windowText
+                                font.family: "Inter"
+                                font.pointSize: Qt.application.font.pointSize + 9
+                                font.weight: Font.DemiBold
+                            }
+                            Label {
+                                Layout.fillWidth: true
+                                text: page.m ? page.m.courseName : ""
+                                textFormat: Text.PlainText
+                                elide: Text.ElideRight
+                                color: page.mutedText
+                                font.family: "Inter"
+                                font.pointSize: Qt.application.font.pointSize + 1
+                                font.weight: Font.Medium
                             }
                         }
-                        Item { Layout.fillWidth: true }
+                        Rectangle {
+                            Layout.fillWidth: true
+                            implicitHeight: 1
+                            color: page.hairline
+                        }
+                        RowLayout {
+                            Layout.fillWidth: true
+                            spacing: 12
+                            Stat {
+                                label: qsTr("Distance")
+                                value: page.m ? page.m.courseDistanceText.trim() : ""
+                            }
+                            Stat {
+                                label: qsTr("Elevation")
+                                value: page.m ? page.m.courseElevationText.trim() : ""
+                            }
+                            Stat {
+                                objectName: "rideTimeStat"
+                                label: qsTr("Ride time")
+                                tip: qsTr("Estimated ride time")
+                                value: page.m && page.m.estimatedRideTimeText !== ""
+                                       ? page.m.estimatedRideTimeText.trim() : "—"
+                            }
+                        }
+                        RowLayout {
+                            Layout.fillWidth: true
+                            visible: page.m ? page.m.multipleLapsVisible : false
+                            spacing: 10
+                            Label {
+                                text: qsTr("Multiple laps:")
+                                color: page.mutedText
+                                font.family: "Inter"
+                            }
+                            SettingsSwitch {
+                                objectName: "lapsSwitch"
+                                enabled: page.m ? page.m.multipleLapsEnabled : false
+                                checked: page.m ? page.m.multipleLapsChecked : false
+                                onToggled: if (page.m) page.m.multipleLapsChecked = checked
+                                ToolTip.visible: hovered && ToolTip.text !== ""
+                                ToolTip.delay: 500
+                                ToolTip.text: page.m ? page.m.multipleLapsTooltip : ""
+                            }
+                            Item { Layout.fillWidth: true }
+                        }
                     }
-                }
-
-                SettingsSwitch {
-                    objectName: "lapsSwitch"
-                    visible: page.m ? page.m.multipleLapsVisible : false
-                    enabled: page.m ? page.m.multipleLapsEnabled : false
-                    text: qsTr("Ride multiple laps")
-                    checked: page.m ? page.m.multipleLapsChecked : false
-                    onToggled: if (page.m) page.m.multipleLapsChecked = checked
-                    ToolTip.visible: hovered
-                    ToolTip.text: page.m ? page.m.multipleLapsTooltip : ""
                 }
 
                 // The workout or the coach: one of them rides along.
@@ -310,6 +380,27 @@ Item {
                                     onEnabledChanged: if (!enabled && workoutTabs.currentIndex === 1) workoutTabs.currentIndex = 0
                                 }
                             }
+                        }
+                        // The coach rides along whichever tab is open.
+                        Label {
+                            objectName: "coachOnBadge"
+                            anchors.right: parent.right
+                            anchors.verticalCenter: workoutTabRow.verticalCenter
+                            anchors.verticalCenterOffset: -3
+                            width: Math.min(implicitWidth, Math.max(0, parent.width - workoutTabRow.width - 12))
+                            visible: page.m ? page.m.usePacer && page.m.coachEnabled : false
+                            text: qsTr("Coach on · %1 W").arg(page.m ? page.m.pacerPower : 0)
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            color: pal.highlightedText
+                            font.family: "Inter"
+                            font.pointSize: Qt.application.font.pointSize - 1
+                            font.weight: Font.DemiBold
+                            leftPadding: 10
+                            rightPadding: 10
+                            topPadding: 3
+                            bottomPadding: 3
+                            background: Rectangle { radius: height / 2; color: pal.highlight }
                         }
                     }
 
@@ -760,16 +851,34 @@ Item {
         }
         }
 
-        PrimaryButton {
-            objectName: "startRideButton"
-            Layout.alignment: Qt.AlignRight
-            big: true
-            font.family: "Inter"
-            text: page.m ? page.m.startButtonText : ""
-            enabled: page.m ? page.m.startButtonEnabled : false
-            ToolTip.visible: hovered && ToolTip.text !== ""
-            ToolTip.text: page.m ? page.m.startButtonTooltip : ""
-            onClicked: if (page.m) page.m.requestStart()
+        RowLayout {
+            objectName: "rideStartActions"
+            Layout.fillWidth: true
+            spacing: 18
+
+            ActionButton {
+                objectName: "rideStartBack"
+                text: "\u25C0  " + page.backText
+                textColor: pal.highlight
+                fill: pressed || hovered ? page.surface3 : page.surface2
+                onClicked: if (page.m) page.m.requestBack()
+            }
+            ActionButton {
+                id: startButton
+                objectName: "startRideButton"
+                // Without a back-end there is nothing to start, but the button still says what it does.
+                text: page.m ? page.m.startButtonText : qsTr("Start Ride")
+                enabled: page.m ? page.m.startButtonEnabled : false
+                textColor: enabled ? pal.highlightedText : page.faintText
+                fill: !enabled ? page.surface2
+                      : pressed ? Qt.darker(pal.highlight, 1.15)
+                      : hovered ? Qt.lighter(pal.highlight, 1.08) : pal.highlight
+                focusColor: pal.highlightedText
+                ToolTip.visible: hovered && ToolTip.text !== ""
+                ToolTip.delay: 500
+                ToolTip.text: page.m ? page.m.startButtonTooltip : ""
+                onClicked: if (page.m) page.m.requestStart()
+            }
         }
     }
 }

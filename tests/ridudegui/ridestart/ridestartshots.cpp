@@ -1,7 +1,10 @@
 // The ride-start page with its tabs and competitors, the competitor tables and
 // the ride's dialogs: load competitor, create course, end of ride, save.
+#include "screenshots/shotfiles.h"
 #include "screenshots/shotregistry.h"
+#include "shell/shellshots.h"
 #include "training/trainingshots.h"
+#include "tests/ridudegui/ridestart/ridestartworld.h"
 
 #include "config/apiuserprofile.h"
 #include "config/credentialstore.h"
@@ -25,6 +28,7 @@
 
 #include <QJsonObject>
 #include <QQmlContext>
+#include <QQuickWindow>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QSortFilterProxyModel>
@@ -48,17 +52,6 @@ public:
     Q_INVOKABLE void close() {}
 };
 
-class DownloadingEverything : public velomira::video::PreDownloadLookup
-{
-public:
-    velomira::model::PreDownload findPreDownloadForRlvOnThisComputer(const velomira::model::RealLifeVideo&) const override
-    {
-        return {};
-    }
-    bool isPreDownloadPresentOnThisComputer(const velomira::model::RealLifeVideo&) const override { return true; }
-    bool isDownloadComplete(const velomira::model::RealLifeVideo&) const override { return false; }
-};
-
 velomira::model::RealLifeVideo catalogueRide(bool loop)
 {
     using namespace velomira::model;
@@ -74,42 +67,6 @@ velomira::model::RealLifeVideo catalogueRide(bool loop)
                          {DistanceMappingEntry(0, 0, 0.5)}, profile, {}, {}, {});
 }
 
-std::vector<velomira::model::ActivitySummary> earlierRides()
-{
-    using velomira::model::ActivitySummary;
-    std::vector<ActivitySummary> rides;
-    const QList<std::tuple<const char*, int, int, int>> rows = {
-        {"Marta <b>Kowalska</b>", 4380, 251, 3}, {"Rider", 4620, 236, 9},  {"Jens Olsen", 4711, 0, 40},
-        {"Rider", 5012, 214, 70},                {"Ana Sofía Ruiz-Navarro de la Fuente", 5400, 198, 120},
-        {"Tom", 5999, 180, 200},                 {"Li Wei", 6120, 176, 260}};
-    for (const auto& [name, seconds, watts, daysAgo] : rows)
-        rides.push_back(ActivitySummary::builder()
-                            .riderName(QString::fromUtf8(name))
-                            .startTime(QDateTime(QDate(2026, 11, 30).addDays(-daysAgo), QTime(9, 30)))
-                            .rideDuration(std::chrono::seconds(seconds))
-                            .distanceRidden(23400)
-                            .metrics(ActivitySummary::Metrics(watts, watts > 0 ? 74.0 : 0.0))
-                            .build());
-    return rides;
-}
-
-// The ride-start page with recorded competitors, two of them picked.
-std::function<void(QQmlContext*, QObject*)> rideStartWithCompetitors()
-{
-    return [](QQmlContext* context, QObject* owner) {
-        auto* backend = new velomira::ridudegui::RideDetailsBackend({}, owner);
-        backend->setRlv(catalogueRide(false));
-        auto* proxy = qobject_cast<QSortFilterProxyModel*>(backend->recordedCompetitorsModel());
-        auto* model = qobject_cast<velomira::ridudegui::PreviousActivitiesTableModel*>(proxy->sourceModel());
-        model->addActivities(earlierRides());
-        model->sort(model->defaultSortingColumn(), Qt::AscendingOrder);
-        backend->toggleCompetitorSelection(0);
-        backend->toggleCompetitorSelection(2);
-        backend->toggleRecordedSort(3);
-        context->setContextProperty(QStringLiteral("backend"), backend);
-    };
-}
-
 // The competitor tables and workout graphs on their own; selected rows picked.
 std::function<void(QQmlContext*, QObject*)> competitorTables(bool withRows)
 {
@@ -120,7 +77,7 @@ std::function<void(QQmlContext*, QObject*)> competitorTables(bool withRows)
         QVariantList samples;
         if (withRows) {
             // The page's own table has no signed-in rider; this one shows the rider's rows.
-            own->addActivities(earlierRides());
+            own->addActivities(velomira::test::rideStartEarlierRides());
             using velomira::model::Competitor;
             using velomira::model::LiveServerSample;
             std::vector<velomira::model::LiveCompetitorServerSample> riders;
@@ -176,25 +133,18 @@ std::function<void(QQmlContext*, QObject*)> createCourseWindow(bool named)
     };
 }
 
-// The ride-start page over the catalogue ride: a loop with the coach, a workout, a download.
-std::function<void(QQmlContext*, QObject*)> rideStartPage(bool loop, bool withWorkout, bool downloading)
+// The ride-start page over the catalogue ride in one of its states.
+std::function<void(QQmlContext*, QObject*)> rideStartPage(velomira::test::RideStartShot shot)
 {
     return [=](QQmlContext* context, QObject* owner) {
-        static DownloadingEverything downloads;
-        velomira::ridudegui::RideDetailsServices services;
-        services.preDownloads = downloading ? &downloads : nullptr;
-        auto* backend = new velomira::ridudegui::RideDetailsBackend(services, owner);
-        backend->setRlv(catalogueRide(loop));
-        backend->setMultipleLapsChecked(loop);
-        backend->setUsePacer(!withWorkout);
-        backend->setPacerPower(215);
-        if (withWorkout) {
-            using velomira::model::Interval;
-            backend->setWorkout(velomira::model::Workout::createLocalWorkout(
-                "Sweet spot 3×10", "", "Coach Ann", {},
-                {Interval::createSteadyStateInterval(std::chrono::seconds(600), 240, Interval::ABSOLUTE, 0, {})}, {}));
-        }
+        auto* world = new velomira::test::RideStartWorld(owner);
+        auto* backend =
+            world->backend(context->engine(), owner, shot == velomira::test::RideStartShot::Downloading);
+        velomira::test::prepareRideStartState(*backend, shot);
         context->setContextProperty(QStringLiteral("backend"), backend);
+        // The estimates are worked out in the background.
+        for (int i = 0; i < 100 && backend->estimatedRideTimeText().isEmpty(); ++i)
+            wait(20);
     };
 }
 
@@ -341,12 +291,10 @@ std::function<void(QQmlContext*, QObject*)> rideStartWithLibraryWorkout(bool wit
 QList<State> rideStartStates()
 {
     QList<State> list;
-    list << State{"ride-start", "loop-with-coach", "RideStart.qml", {}, true, false, rideStartPage(true, false, false)};
-    list << State{"ride-start", "workout", "RideStart.qml", {}, true, false, rideStartPage(false, true, false)};
-    list << State{"ride-start", "download-in-progress", "RideStart.qml", {}, false, false,
-                  rideStartPage(false, false, true)};
-    list << State{"ride-start", "recorded-competitors-picked", "RideStart.qml", {}, true, false,
-                  rideStartWithCompetitors()};
+    using velomira::test::RideStartShot;
+    for (RideStartShot shot : velomira::test::kRideStartShots)
+        list << State{"ride-start", velomira::test::rideStartShotName(shot), "RideStart.qml", {}, shot != RideStartShot::Downloading,
+                      false, rideStartPage(shot)};
     list << State{"ride-start", "workout-tab-library-workout", "RideStartTabs.qml", {}, true, true,
                   rideStartWithLibraryWorkout(true)};
     list << State{"ride-start", "workout-tab-no-workout", "RideStartTabs.qml", {}, false, true,
@@ -388,7 +336,34 @@ QList<State> rideStartStates()
     return list;
 }
 
+// The page in the application window, opened from Home, at the usual screen
+// sizes and the window's smallest size.
+QList<ShellState> rideStartShellStates()
+{
+    using velomira::test::RideStartShot;
+    QList<ShellState> list;
+    for (const QSize size : {QSize(1920, 1080), QSize(1600, 1000), QSize(1280, 720), QSize(1024, 700)}) {
+        for (RideStartShot shot : velomira::test::kRideStartShots) {
+            const QString name = QStringLiteral("ride-start-from-home-%1-%2x%3")
+                                     .arg(velomira::test::rideStartShotName(shot))
+                                     .arg(size.width())
+                                     .arg(size.height());
+            list << ShellState{name,
+                               {{"normalPage", 1}, {"originPage", 3}},
+                               false,
+                               true,
+                               rideStartPage(shot),
+                               [size](QQuickWindow* window) {
+                                   window->resize(size);
+                                   wait(300);
+                               }};
+        }
+    }
+    return list;
+}
+
 [[maybe_unused]] const bool registered = addShots({QStringLiteral("ridestart"), rideStartStates, {}});
+[[maybe_unused]] const bool shellRegistered = addShellStates(rideStartShellStates);
 
 } // namespace
 

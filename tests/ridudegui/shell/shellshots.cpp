@@ -89,7 +89,6 @@ int drawShellStates(QApplication& app, const QString& outDir)
         {"home-empty-page", {{"normalPage", 3}}, false},
         {"challenges-empty-page", {{"normalPage", 4}}, false},
         {"settings-page", {{"normalPage", 6}}, false},
-        {"ride-start-from-home", {{"normalPage", 1}, {"originPage", 3}}, false},
         {"offline-and-picking-a-road", {{"normalPage", 0}, {"offline", true}, {"trainingPick", true}}, false},
         {"signed-out", {{"normalPage", 3}}, false, false},
     };
