@@ -382,25 +382,32 @@ Item {
                             }
                         }
                         // The coach rides along whichever tab is open.
-                        Label {
+                        Rectangle {
                             objectName: "coachOnBadge"
                             anchors.right: parent.right
                             anchors.verticalCenter: workoutTabRow.verticalCenter
                             anchors.verticalCenterOffset: -3
-                            width: Math.min(implicitWidth, Math.max(0, parent.width - workoutTabRow.width - 12))
+                            width: Math.min(coachOnText.implicitWidth, Math.max(0, parent.width - workoutTabRow.width - 12))
+                            height: coachOnText.implicitHeight
+                            radius: height / 2
+                            color: pal.highlight
                             visible: page.m ? page.m.usePacer && page.m.coachEnabled : false
-                            text: qsTr("Coach on · %1 W").arg(page.m ? page.m.pacerPower : 0)
-                            textFormat: Text.PlainText
-                            elide: Text.ElideRight
-                            color: pal.highlightedText
-                            font.family: "Inter"
-                            font.pointSize: Qt.application.font.pointSize - 1
-                            font.weight: Font.DemiBold
-                            leftPadding: 10
-                            rightPadding: 10
-                            topPadding: 3
-                            bottomPadding: 3
-                            background: Rectangle { radius: height / 2; color: pal.highlight }
+                            Label {
+                                id: coachOnText
+                                objectName: "coachOnText"
+                                anchors.fill: parent
+                                text: qsTr("Coach on · %1 W").arg(page.m ? page.m.pacerPower : 0)
+                                textFormat: Text.PlainText
+                                elide: Text.ElideRight
+                                color: pal.highlightedText
+                                font.family: "Inter"
+                                font.pointSize: Qt.application.font.pointSize - 1
+                                font.weight: Font.DemiBold
+                                leftPadding: 10
+                                rightPadding: 10
+                                topPadding: 3
+                                bottomPadding: 3
+                            }
                         }
                     }
 
@@ -482,6 +489,7 @@ Item {
 
                                         WorkoutPowerGraph {
                                             id: workoutGraph
+                                            objectName: "workoutGraph"
                                             anchors.fill: parent
                                             anchors.leftMargin: 14
                                             anchors.rightMargin: 14
@@ -833,6 +841,7 @@ Item {
                             currentIndex: competitorTabs.currentIndex
 
                             RecordedCompetitorsTable {
+                                objectName: "recordedTable"
                                 competitorsModel: page.m ? page.m.recordedCompetitorsModel : null
                                 filterChecked: page.m ? page.m.showOnlyMyActivities : false
                                 filterEnabled: page.m ? page.m.showOnlyMyActivitiesEnabled : false
@@ -869,7 +878,8 @@ Item {
                 // Without a back-end there is nothing to start, but the button still says what it does.
                 text: page.m ? page.m.startButtonText : qsTr("Start Ride")
                 enabled: page.m ? page.m.startButtonEnabled : false
-                textColor: enabled ? pal.highlightedText : page.faintText
+                // Disabled, it tells why: read as clearly as the labels.
+                textColor: enabled ? pal.highlightedText : page.mutedText
                 fill: !enabled ? page.surface2
                       : pressed ? Qt.darker(pal.highlight, 1.15)
                       : hovered ? Qt.lighter(pal.highlight, 1.08) : pal.highlight
