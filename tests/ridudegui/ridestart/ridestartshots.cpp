@@ -239,45 +239,18 @@ std::function<void(QQmlContext*, QObject*)> endRunWindow(EndRunShot shot)
     };
 }
 
-// A rider with an FTP of 250 W, known only to this account handler: nothing is stored.
-class Rider : public QObject
-{
-public:
-    explicit Rider(QObject* owner) : QObject(owner)
-    {
-        settings = std::make_unique<velomira::config::VelomiraSettings>();
-        credentials = std::make_unique<velomira::config::MemoryCredentialStore>();
-        profiles = std::make_unique<velomira::config::ProfileSettings>(*credentials);
-        api = std::make_unique<velomira::network::VelomiraApiClient>(
-            false, *settings, [this]() -> const velomira::config::FullUserProfile& { return handler->userProfile(); });
-        handler = std::make_unique<velomira::network::VelomiraAccountHandler>(*api, *profiles, *settings);
-        handler->replaceApiUserProfile(velomira::config::ApiUserProfile::fromJson(
-            QJsonObject{{"userID", 1234}, {"userName", "Rider"}, {"jwt_token", ""}, {"FTP", 250}, {"accessLevel", 1}}));
-    }
-    ~Rider() override
-    {
-        handler.reset();
-        api.reset();
-    }
-
-    std::unique_ptr<velomira::config::VelomiraSettings> settings;
-    std::unique_ptr<velomira::config::MemoryCredentialStore> credentials;
-    std::unique_ptr<velomira::config::ProfileSettings> profiles;
-    std::unique_ptr<velomira::network::VelomiraApiClient> api;
-    std::unique_ptr<velomira::network::VelomiraAccountHandler> handler;
-};
-
 // The ride-start page over the loop ride with a library workout on its
 // Workout tab, or a pacer for its Coach tab.
 std::function<void(QQmlContext*, QObject*)> rideStartWithLibraryWorkout(bool withWorkout)
 {
     return [=](QQmlContext* context, QObject* owner) {
-        auto* rider = new Rider(owner);
-        velomira::ridudegui::RideDetailsServices services;
-        services.accountHandler = rider->handler.get();
-        auto* backend = new velomira::ridudegui::RideDetailsBackend(services, owner);
+        auto* world = new velomira::test::RideStartWorld(owner);
+        const velomira::model::RealLifeVideo ride = velomira::test::rideStartCatalogueRide(true);
+        auto* backend = world->backend(context->engine(), owner);
         backend->setWorkoutManager(demoWorkoutManager(owner));
-        backend->setRlv(demoLoopRide());
+        backend->setRlv(ride);
+        if (!ride.courses().empty())
+            backend->setCourse(ride.courses().front());
         if (withWorkout) {
             backend->setWorkout(demoWorkoutLibrary().first());
         } else {
@@ -285,6 +258,8 @@ std::function<void(QQmlContext*, QObject*)> rideStartWithLibraryWorkout(bool wit
             backend->setPacerPower(215);
         }
         context->setContextProperty(QStringLiteral("backend"), backend);
+        for (int i = 0; i < 100 && backend->estimatedRideTimeText().isEmpty(); ++i)
+            wait(20);
     };
 }
 

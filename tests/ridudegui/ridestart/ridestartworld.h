@@ -86,7 +86,7 @@ public:
         estimator = std::make_unique<velomira::util::RideEtaEstimator>([this] { return handler->userProfile(); });
         thumbnailer = std::make_unique<velomira::video::Thumbnailer>(nullptr, nullptr, folder.path());
         for (bool loop : {false, true})
-            paintTitlePicture(thumbnailer->titleImageFilePathFor(rideStartCatalogueRide(loop)), loop);
+            paintTitlePicture(rideStartCatalogueRide(loop));
     }
 
     ~RideStartWorld() override
@@ -120,10 +120,12 @@ public:
     std::unique_ptr<velomira::util::RideEtaEstimator> estimator;
     std::unique_ptr<velomira::video::Thumbnailer> thumbnailer;
 
-private:
-    // A sunny valley road, so the picture reads as one.
-    static void paintTitlePicture(const QString& path, bool loop)
+    // A sunny valley road, so the picture reads as one, where the thumbnailer
+    // finds the ride's title picture.
+    void paintTitlePicture(const velomira::model::RealLifeVideo& ride)
     {
+        const bool loop = ride.isLoop();
+        const QString path = thumbnailer->titleImageFilePathFor(ride);
         QImage image(960, 540, QImage::Format_RGB32);
         QPainter painter(&image);
         QLinearGradient sky(0, 0, 0, 540);

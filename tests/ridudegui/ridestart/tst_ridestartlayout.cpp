@@ -97,11 +97,11 @@ private slots:
         QTest::addColumn<QByteArray>("theme");
         QTest::addColumn<QSize>("size");
         for (RideStartShot shot : velomira::test::kRideStartShots)
-            for (const QByteArray theme : {QByteArray("light"), QByteArray("dark_carbon")})
+            for (const char* theme : {"light", "dark_carbon"})
                 for (const QSize size : {QSize(1920, 1080), QSize(1600, 1000), QSize(1280, 720), QSize(1024, 700)})
-                    QTest::addRow("%s %s %dx%d", qPrintable(velomira::test::rideStartShotName(shot)), theme.constData(),
+                    QTest::addRow("%s %s %dx%d", qPrintable(velomira::test::rideStartShotName(shot)), theme,
                                   size.width(), size.height())
-                        << shot << theme << size;
+                        << shot << QByteArray(theme) << size;
     }
 
     void pageReadsWell()
