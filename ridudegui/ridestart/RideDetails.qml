@@ -790,7 +790,7 @@ Item {
                 ColumnLayout {
                     Layout.fillWidth: true
                     Layout.fillHeight: true
-                    Layout.minimumHeight: 240
+                    Layout.minimumHeight: page.compact ? 320 : 240
                     spacing: 8
 
                     Item {
