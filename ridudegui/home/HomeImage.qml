@@ -21,6 +21,7 @@ Rectangle {
     // What the picture element asks for, for tests and the rounding rule.
     readonly property alias pictureSource: picture.source
     readonly property alias requestedSize: picture.sourceSize
+    readonly property alias pictureStatus: picture.status
 
     color: Qt.rgba(0.5, 0.5, 0.5, 0.15)
     radius: cornerRadius > 0 ? cornerRadius : 4
