@@ -1165,7 +1165,10 @@ Rectangle {
                                         Layout.fillWidth: true
                                         spacing: 6
                                         Label {
+                                            id: challengeName
                                             objectName: "challengeName"
+                                            signal clicked()
+                                            onClicked: page.challengesRequested(challengeRow.modelData.challengeID)
                                             Layout.fillWidth: true
                                             text: challengeRow.modelData.name || ""
                                             textFormat: Text.PlainText
@@ -1176,7 +1179,7 @@ Rectangle {
                                             MouseArea {
                                                 anchors.fill: parent
                                                 cursorShape: Qt.PointingHandCursor
-                                                onClicked: page.challengesRequested(challengeRow.modelData.challengeID)
+                                                onClicked: challengeName.clicked()
                                             }
                                         }
                                         ProgressStrip {
@@ -1196,8 +1199,10 @@ Rectangle {
                                                 font.pointSize: page.basePt - 1
                                                 elide: Text.ElideRight
                                             }
+                                            // The back-end sends -1 when the service did not say.
                                             Label {
                                                 readonly property int days: Number(challengeRow.modelData.daysLeft) || 0
+                                                visible: days >= 0
                                                 text: days === 1 ? qsTr("1 day left") : qsTr("%1 days left").arg(days)
                                                 textFormat: Text.PlainText
                                                 color: page.mutedText
