@@ -1,32 +1,94 @@
 import QtQuick
+import Qt5Compat.GraphicalEffects
+import "HomeImageLookup.js" as Lookup
 
-// A picture of Home and Challenges: cropped to fill, a quiet placeholder
-// while there is none or it failed.
-Item {
+// A picture of the service's image host: small ones through the ride-image
+// cache (asked again when the cache announces them), large ones at full size.
+// A faint placeholder stands in while there is none; rounded corners cut the
+// picture and whatever a caller lays over it.
+Rectangle {
     id: root
-    property string source: ""
-    property real radius: 8
+    property string url: ""
+    property int fillMode: Image.PreserveAspectCrop
+    property bool fullSize: false
+    property real cornerRadius: 0
+    property bool topCornersOnly: false
+    readonly property bool laidOut: width > 0 && height > 0
+    // Older callers name the address `source` and ask for a fitted logo with `fit`.
+    property alias source: root.url
     property bool fit: false
+    onFitChanged: if (fit) fillMode = Image.PreserveAspectFit
+    // What the picture element asks for, for tests and the rounding rule.
+    readonly property alias pictureSource: picture.source
+    readonly property alias requestedSize: picture.sourceSize
+    readonly property alias pictureStatus: picture.status
 
-    SystemPalette { id: pal; colorGroup: SystemPalette.Active }
+    color: Qt.rgba(0.5, 0.5, 0.5, 0.15)
+    radius: cornerRadius > 0 ? cornerRadius : 4
+    clip: true
 
-    Rectangle {
-        anchors.fill: parent
-        radius: root.radius
-        color: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.10)
+    function providerSource() {
+        if (url === "")
+            return ""
+        if (fullSize)
+            return url
+        return "image://rides/" + encodeURIComponent(url)
     }
-    Rectangle {
+    function sizeStep(v) {
+        return v <= 512 ? 512 : v <= 1024 ? 1024 : 2048
+    }
+    function pictureRule() {
+        if (!fullSize)
+            return providerSource()
+        return laidOut ? url : ""
+    }
+
+    // The software renderer has no shader effects: there the clip stays square.
+    layer.enabled: cornerRadius > 0 && GraphicsInfo.api !== GraphicsInfo.Software
+    layer.effect: OpacityMask { Component.onCompleted: maskSource = Lookup.maskOf(parent) }
+    readonly property Item maskItem: cornerMask
+
+    Item {
+        id: cornerMask
         anchors.fill: parent
-        radius: root.radius
-        clip: true
-        color: "transparent"
-        Image {
+        visible: false
+        layer.enabled: root.cornerRadius > 0
+        Rectangle {
             anchors.fill: parent
-            source: root.source
-            fillMode: root.fit ? Image.PreserveAspectFit : Image.PreserveAspectCrop
-            asynchronous: true
-            cache: true
-            visible: status === Image.Ready
+            radius: root.cornerRadius
+            color: "black"
+        }
+        Rectangle {
+            visible: root.topCornersOnly
+            width: parent.width
+            height: parent.height / 2
+            y: parent.height / 2
+            color: "black"
+        }
+    }
+
+    Image {
+        id: picture
+        anchors.fill: parent
+        fillMode: root.fillMode
+        asynchronous: true
+        cache: true
+        // Full-size pictures are fetched again whenever the requested size
+        // changes, so it rounds up to three steps instead of following layout.
+        sourceSize.width: root.fullSize ? (root.laidOut ? root.sizeStep(2 * root.width) : 0) : Math.ceil(2 * root.width)
+        sourceSize.height: root.fullSize ? (root.laidOut ? root.sizeStep(2 * root.height) : 0) : Math.ceil(2 * root.height)
+        source: root.pictureRule()
+    }
+
+    Connections {
+        target: Lookup.relay()
+        ignoreUnknownSignals: true
+        function onImageReady(readyUrl) {
+            if (root.fullSize || root.url === "" || String(readyUrl) !== root.url)
+                return
+            // A fresh binding, so a later change of url is still followed.
+            picture.source = ""
+            picture.source = Qt.binding(function () { return root.pictureRule() })
         }
     }
 }

@@ -4,902 +4,1327 @@ import QtQuick.Layouts
 import QtQuick.Shapes
 import velomira
 
-// The Home section: greeting, hero ride, catalogue tiles, the rider's level,
-// challenges, recent rides and news; one news post opens over it.
-Item {
+// The Home section: the hero ride, notices, the rider's progress and
+// training, news, ride tiles, challenges and recent rides; one news post
+// opens over it. Each section shows as its data arrives and hides while empty.
+Rectangle {
     id: page
     objectName: "page:Home"
-    property var backend: null
+    property var home: typeof homeBackend === "undefined" ? null : homeBackend
+    property var training: typeof trainingBackend === "undefined" ? null : trainingBackend
+    property var status: typeof shellStatus === "undefined" ? null : shellStatus
     property bool active: false
-    property var training: null
-    property var status: null
-    signal challengeRequested(int challengeId)
     signal trainingRequested()
+    signal browseRidesRequested()
     signal ridesRequested(string preset)
+    signal challengesRequested(int challengeId)
 
-    onActiveChanged: {
-        if (backend)
-            backend.setActive(active)
-        if (training && typeof training.setHomeActive === "function")
-            training.setHomeActive(active)
-    }
-    Component.onCompleted: {
-        if (backend)
-            backend.setActive(active)
-        if (training && typeof training.setHomeActive === "function")
-            training.setHomeActive(active)
-    }
-    // The shell may hand the back-ends over after the page is built.
-    onBackendChanged: if (backend) backend.setActive(active)
-    onTrainingChanged: if (training && typeof training.setHomeActive === "function") training.setHomeActive(active)
-
-    SystemPalette { id: pal; colorGroup: SystemPalette.Active }
-
-    Rectangle {
-        anchors.fill: parent
-        color: pal.window
-    }
-    palette.window: pal.window
-    palette.windowText: pal.windowText
-    palette.highlight: pal.highlight
-    palette.highlightedText: pal.highlightedText
-    palette.button: pal.button
-    palette.buttonText: pal.buttonText
-
-    readonly property color mutedText: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.62)
-    readonly property color hoverWash: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.06)
-    readonly property var hero: backend && backend.heroRide ? backend.heroRide : ({})
-    readonly property bool hasHero: hero.rideID !== undefined
-    readonly property var level: backend && backend.level ? backend.level : ({})
-    readonly property var explorer: backend && backend.explorer ? backend.explorer : ({})
-    readonly property string separator: "  \u00b7  "
-    readonly property bool hasLevel: level.index !== undefined
-    readonly property bool hasExplorer: explorer.available !== undefined
-    readonly property color levelColor: /^#[0-9a-fA-F]{6}$/.test(String(level.color || "")) ? level.color : "#868e96"
-    readonly property color explorerColor: "#4299e1"
+    readonly property var recentRides: home && home.recentRides ? home.recentRides : []
+    readonly property var challenges: home && home.challenges ? home.challenges : []
+    readonly property var posts: home && home.posts ? home.posts : []
+    readonly property bool loaded: !!(home && home.loaded)
+    readonly property var scheduledRides: home && home.scheduledRides ? home.scheduledRides : []
+    readonly property var topRatedNotDone: home && home.topRatedNotDone ? home.topRatedNotDone : []
+    readonly property var heroRide: home && home.heroRide ? home.heroRide : ({})
+    readonly property var level: home && home.level ? home.level : ({})
+    readonly property var explorer: home && home.explorer ? home.explorer : ({})
+    readonly property bool articleOpen: !!(home && home.articleOpen)
     readonly property var myPlan: training && training.myPlan ? training.myPlan : ({})
     readonly property var nextSession: training && training.nextSession ? training.nextSession : ({})
+
+    readonly property bool hasRides: recentRides.length > 0
+    readonly property bool hasHero: heroRide.rideID !== undefined
+    readonly property bool wide: content.width >= 1100
+    readonly property int cardColumns: wide ? 4 : 2
+    readonly property var upNext: withoutHero(scheduledRides, cardColumns)
+    readonly property var topRatedCards: withoutHero(topRatedNotDone, cardColumns)
+    readonly property bool hasLevel: level.index !== undefined
+    readonly property bool hasExplorer: explorer.available !== undefined
     readonly property bool onPlan: Object.keys(myPlan).length > 0 && myPlan.completed !== true
     readonly property bool hasNextSession: Object.keys(nextSession).length > 0
+    readonly property int ridersOnline: status ? Number(status.ridersOnline) || 0 : 0
+    readonly property string separator: "  \u00b7  "
+    readonly property string fontFamily: "Inter"
+    // The application's point size; the page's texts are sized from it.
+    readonly property real basePt: Qt.application.font.pointSize
+    readonly property real uniformPillWidth: pillMetrics.advanceWidth + 20
 
+    SystemPalette { id: pal; colorGroup: SystemPalette.Active }
+    color: pal.window
+    palette.window: pal.window
+    palette.windowText: pal.windowText
+    palette.base: pal.base
+    palette.alternateBase: pal.alternateBase
+    palette.text: pal.text
+    palette.button: pal.button
+    palette.buttonText: pal.buttonText
+    palette.highlight: pal.highlight
+    palette.highlightedText: pal.highlightedText
+    palette.mid: pal.mid
+
+    readonly property color mutedText: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.65)
+    readonly property color faintText: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.45)
+    readonly property color surface: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.045)
+    readonly property color hairline: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.09)
+    readonly property color levelColor: /^#[0-9a-fA-F]{6}$/.test(String(level.color || "")) ? level.color : "#868e96"
+    readonly property color explorerColor: "#4299e1"
+    readonly property color scrimInk: Qt.rgba(0.03, 0.04, 0.07, 0.55)
+
+    function setBackendsActive() {
+        if (home)
+            home.setActive(active)
+        if (training && typeof training.setHomeActive === "function")
+            training.setHomeActive(active)
+    }
+    // Once when built, then on every switch; a back-end handed over later learns it at once.
+    property bool built: false
+    onActiveChanged: if (built) setBackendsActive()
+    Component.onCompleted: { built = true; setBackendsActive() }
+    onHomeChanged: if (built && home) home.setActive(active)
+    onTrainingChanged: if (built && training && typeof training.setHomeActive === "function") training.setHomeActive(active)
+
+    function withoutHero(list, n) {
+        var heroId = hasHero ? heroRide.rideID : -1
+        var kept = []
+        for (var i = 0; i < (list ? list.length : 0) && kept.length < n; ++i)
+            if (list[i].rideID !== heroId)
+                kept.push(list[i])
+        return kept
+    }
+    function levelName(i) { return HomeTexts.levelName(i) }
+    function fmt(n) { return HomeTexts.fmt(n) }
+    function ridersOnlineText() {
+        return status ? HomeTexts.ridersOnline(Number(status.ridersOnline) || 0, Number(status.ridersRiding) || 0) : ""
+    }
     function colorOr(text, fallback) {
         return /^#([0-9a-fA-F]{3}|[0-9a-fA-F]{6}|[0-9a-fA-F]{8})$/.test(String(text || "")) ? text : fallback
     }
-    function withoutHero(rows) {
-        var list = []
-        for (var i = 0; i < (rows ? rows.length : 0); ++i)
-            if (!page.hasHero || rows[i].rideID !== page.hero.rideID)
-                list.push(rows[i])
-        return list
+    // A tile's width in a grid of `columns` holding `count` tiles: the columns
+    // share the width, and with fewer tiles than columns the tiles share it.
+    // Tiles size their photos from it, not from their laid-out width, so a
+    // tile's height never depends on the layout pass it is in.
+    function tileWidth(gridWidth, columns, count, spacing) {
+        var n = Math.max(1, Math.min(columns, count))
+        return Math.max(0, (gridWidth - (n - 1) * spacing) / n)
     }
-    function daysLeftText(days) {
-        if (days === undefined || days < 0)
-            return qsTr("Days left unknown")
-        return days === 1 ? qsTr("1 day left") : qsTr("%1 days left").arg(days)
-    }
-    function heroReasonText() {
-        if (hero.reason === "new")
-            return qsTr("New ride") + (hero.releaseText ? page.separator + hero.releaseText : "")
-        if (hero.reason === "scheduled")
-            return qsTr("Up next")
-        return qsTr("Top rated")
+    function fraction(row) {
+        var total = Number(row.totalRides) || 0
+        return total <= 0 ? 0 : Math.min(1, (Number(row.doneRides) || 0) / total)
     }
 
-    // A pill of the catalogue's difficulty, in its colour.
-    component DifficultyPill: Rectangle {
-        property string text: ""
-        property string colorText: ""
-        visible: text !== ""
-        radius: 4
-        color: page.colorOr(colorText, ThemeColors.unknownDifficulty)
-        implicitWidth: pillLabel.implicitWidth + 12
-        implicitHeight: pillLabel.implicitHeight + 4
-        Label {
-            id: pillLabel
-            anchors.centerIn: parent
-            text: parent.text
-            textFormat: Text.PlainText
-            color: "white"
-            font.pointSize: Qt.application.font.pointSize - 1
-            font.bold: true
+    TextMetrics { id: pillMetrics; font.family: page.fontFamily; font.bold: true; text: "Very Hard 8888" }
+
+    // The page's secondary button; riding uses PrimaryButton.
+    component SoftButton: Button {
+        id: soft
+        SystemPalette { id: pal; colorGroup: SystemPalette.Active }
+        property color fill: "transparent"
+        readonly property bool coloured: fill.a > 0
+        implicitHeight: 34
+        leftPadding: 16
+        rightPadding: 16
+        font.weight: Font.DemiBold
+        contentItem: Label {
+            text: soft.text
+            font: soft.font
+            color: soft.coloured ? "white" : pal.windowText
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            elide: Text.ElideRight
+            opacity: soft.enabled ? 1.0 : 0.45
+        }
+        background: Rectangle {
+            radius: 10
+            border.width: soft.visualFocus ? 2 : 0
+            border.color: pal.highlight
+            color: soft.coloured ? (soft.pressed ? Qt.darker(soft.fill, 1.15) : soft.hovered ? Qt.lighter(soft.fill, 1.08) : soft.fill)
+                                 : Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b,
+                                           soft.pressed ? 0.18 : soft.hovered ? 0.13 : 0.08)
         }
     }
 
-    // A photo tile of a catalogue ride.
-    component RideTile: Rectangle {
-        id: tile
-        property var ride: ({})
-        width: 250
-        height: 212
-        radius: 10
-        color: tileArea.containsMouse ? page.hoverWash : "transparent"
+    // The title row over a section of tiles, the same as a card's.
+    component SectionHeader: RowLayout {
+        id: header
+        readonly property var pg: page
+        SystemPalette { id: pal; colorGroup: SystemPalette.Active }
+        property string title: ""
+        property string actionText: ""
+        property bool actionExternal: false
+        property string actionName: ""
+        signal actionTriggered()
+        spacing: 12
+        Label {
+            objectName: "sectionTitle"
+            Layout.fillWidth: true
+            text: header.title
+            textFormat: Text.PlainText
+            color: pal.windowText
+            font.weight: Font.DemiBold
+            font.pointSize: header.pg.basePt + 6
+            elide: Text.ElideRight
+        }
+        Label {
+            id: link
+            objectName: header.actionName
+            signal clicked()
+            onClicked: header.actionTriggered()
+            visible: header.actionText !== ""
+            text: header.actionText + (header.actionExternal ? "  \u2197" : "  \u2192")
+            textFormat: Text.PlainText
+            color: pal.highlight
+            font.weight: Font.Medium
+            font.underline: linkArea.containsMouse
+            ToolTip.visible: header.actionExternal && linkArea.containsMouse
+            ToolTip.delay: 600
+            ToolTip.text: qsTr("On the website")
+            MouseArea {
+                id: linkArea
+                anchors.fill: parent
+                anchors.margins: -6
+                hoverEnabled: true
+                cursorShape: Qt.PointingHandCursor
+                onClicked: link.clicked()
+            }
+        }
+    }
+
+    // A difficulty (or Rings) as text on a rounded pill of its colour.
+    component DifficultyPill: Label {
+        id: pill
+        readonly property var pg: page
+        property string pillText: ""
+        property string pillColor: ""
+        property string pillTextColor: "white"
+        property bool uniform: true
+        visible: pillText !== ""
+        text: pillText
+        textFormat: Text.PlainText
+        color: pillTextColor
+        font.weight: Font.DemiBold
+        horizontalAlignment: Text.AlignHCenter
+        leftPadding: 10
+        rightPadding: 10
+        topPadding: 3
+        bottomPadding: 3
+        Layout.preferredWidth: uniform ? pill.pg.uniformPillWidth : implicitWidth
+        background: Rectangle {
+            radius: height / 2
+            color: pill.pillColor !== "" ? pill.pillColor : "transparent"
+        }
+    }
+
+    // A ride's country flag; it takes no room until its picture has loaded.
+    component Flag: Image {
+        id: flag
+        readonly property var pg: page
+        property string country: ""
+        property real flagHeight: 13
+        readonly property bool ready: status === Image.Ready
+        visible: ready
+        asynchronous: true
+        cache: true
+        fillMode: Image.PreserveAspectFit
+        source: country !== "" ? "image://flags/" + country : ""
+        Layout.preferredHeight: flagHeight
+        Layout.preferredWidth: ready && implicitHeight > 0 ? Math.round(flagHeight * implicitWidth / implicitHeight) : 0
+        Layout.alignment: Qt.AlignVCenter
+        Connections {
+            target: flag.pg.home
+            ignoreUnknownSignals: true
+            function onFlagReady(announced) {
+                if (announced !== flag.country)
+                    return
+                flag.source = ""
+                flag.source = Qt.binding(function () { return flag.country !== "" ? "image://flags/" + flag.country : "" })
+            }
+        }
+    }
+
+    // One post of the service's news.
+    component PostTile: Rectangle {
+        id: post
+        readonly property var pg: page
+        SystemPalette { id: pal; colorGroup: SystemPalette.Active }
+        required property var modelData
+        property real tileWidth: width
+        readonly property bool isRide: modelData.isRide === true
+        Layout.fillWidth: true
+        Layout.preferredWidth: 1
+        Layout.alignment: Qt.AlignTop
+        radius: 16
+        color: post.pg.surface
+        implicitHeight: postColumn.implicitHeight
+        TextMetrics { id: subtitleMetrics; text: "Ag"; font: postSubtitle.font }
         ColumnLayout {
-            anchors.fill: parent
-            anchors.margins: 6
-            spacing: 4
+            id: postColumn
+            anchors.left: parent.left
+            anchors.right: parent.right
+            spacing: 0
             HomeImage {
                 Layout.fillWidth: true
-                Layout.preferredHeight: 130
-                source: tile.ride.imageUrl || ""
+                Layout.preferredHeight: post.tileWidth * 9 / 16
+                url: post.modelData.imageUrl || ""
+                fullSize: true
+                cornerRadius: 16
+                topCornersOnly: true
+                Label {
+                    x: 12
+                    y: 12
+                    text: String(post.modelData.label || "").toUpperCase()
+                    textFormat: Text.PlainText
+                    color: "white"
+                    font.weight: Font.DemiBold
+                    font.pointSize: post.pg.basePt - 2
+                    font.letterSpacing: 0.6
+                    leftPadding: 9
+                    rightPadding: 9
+                    topPadding: 3
+                    bottomPadding: 3
+                    background: Rectangle {
+                        radius: height / 2
+                        color: post.pg.colorOr(post.modelData.labelColor, "#868e96")
+                    }
+                }
                 DifficultyPill {
-                    anchors.left: parent.left
                     anchors.top: parent.top
-                    anchors.margins: 8
-                    text: tile.ride.difficultyText || ""
-                    colorText: tile.ride.difficultyColor || ""
+                    anchors.right: parent.right
+                    anchors.margins: 12
+                    uniform: false
+                    pillText: post.isRide ? (post.modelData.difficultyText || "") : ""
+                    pillColor: post.modelData.difficultyColor || ""
                 }
             }
-            Label {
+            ColumnLayout {
                 Layout.fillWidth: true
-                text: tile.ride.rideName || ""
-                textFormat: Text.PlainText
-                font.bold: true
-                elide: Text.ElideRight
-            }
-            Label {
-                Layout.fillWidth: true
-                text: tile.ride.subtitle || ""
-                textFormat: Text.PlainText
-                color: page.mutedText
-                elide: Text.ElideRight
-            }
-            Label {
-                Layout.fillWidth: true
-                text: [tile.ride.etaText || "", tile.ride.ratingText ? "\u2605 " + tile.ride.ratingText : ""]
-                          .filter(function (t) { return t !== "" }).join(page.separator)
-                textFormat: Text.PlainText
-                color: page.mutedText
-                elide: Text.ElideRight
-            }
-        }
-        MouseArea {
-            id: tileArea
-            anchors.fill: parent
-            hoverEnabled: true
-            cursorShape: Qt.PointingHandCursor
-            onClicked: if (page.backend) page.backend.openRide(tile.ride.rideID)
-        }
-    }
-
-    // A titled row of tiles; hidden while it has none.
-    component TileStrip: ColumnLayout {
-        id: strip
-        property string title: ""
-        property var rows: []
-        property string actionText: ""
-        property string actionName: ""
-        signal actionClicked()
-        visible: rows.length > 0
-        spacing: 8
-        RowLayout {
-            Layout.fillWidth: true
-            Label {
-                Layout.fillWidth: true
-                text: strip.title
-                font.bold: true
-                font.pointSize: Qt.application.font.pointSize + 3
-                elide: Text.ElideRight
-            }
-            Button {
-                objectName: strip.actionName
-                visible: strip.actionText !== ""
-                flat: true
-                text: strip.actionText
-                palette.buttonText: palette.highlight
-                onClicked: strip.actionClicked()
-            }
-        }
-        Flow {
-            Layout.fillWidth: true
-            spacing: 12
-            Repeater {
-                model: strip.rows
-                delegate: RideTile { ride: modelData }
-            }
-        }
-    }
-
-    Flickable {
-        id: scroll
-        anchors.fill: parent
-        visible: !(page.backend && page.backend.articleOpen)
-        clip: true
-        contentWidth: width
-        contentHeight: column.implicitHeight + 64
-        boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
-
-        ColumnLayout {
-            id: column
-            x: Math.max(32, (scroll.width - width) / 2)
-            y: 32
-            width: Math.min(scroll.width - 64, 1400)
-            spacing: 24
-
-            RowLayout {
-                Layout.fillWidth: true
+                Layout.margins: 16
+                spacing: 4
                 Label {
                     Layout.fillWidth: true
-                    text: page.backend && page.backend.riderName ? qsTr("Welcome back, %1").arg(page.backend.riderName)
-                                                                 : qsTr("Welcome")
+                    text: post.modelData.dateText || ""
                     textFormat: Text.PlainText
-                    font.pixelSize: 28
-                    font.bold: true
+                    color: post.pg.faintText
+                    font.pointSize: post.pg.basePt - 1
                     elide: Text.ElideRight
                 }
-                BusyIndicator {
-                    visible: running
-                    running: !!(page.backend && page.backend.loading)
-                    implicitWidth: 32
-                    implicitHeight: 32
-                }
-            }
-
-            // Rides saved here that a service has not taken yet.
-            Rectangle {
-                objectName: "failedUploadsBanner"
-                Layout.fillWidth: true
-                visible: !!(page.status && page.status.retryUploadsVisible)
-                radius: 14
-                color: Qt.rgba(1.0, 0.70, 0.18, 0.14)
-                implicitHeight: uploadsRow.implicitHeight + 24
                 RowLayout {
-                    id: uploadsRow
-                    anchors.fill: parent
-                    anchors.leftMargin: 18
-                    anchors.rightMargin: 12
-                    spacing: 12
+                    Layout.fillWidth: true
+                    spacing: 8
+                    Flag {
+                        flagHeight: 14
+                        country: post.isRide ? (post.modelData.flagCountry || "") : ""
+                    }
                     Label {
                         Layout.fillWidth: true
-                        wrapMode: Text.WordWrap
-                        text: qsTr("Some rides haven't been uploaded yet. They are saved on this computer and are retried every time Velomira starts.")
-                    }
-                    SettingsButton {
-                        objectName: "retryUploadsButton"
-                        enabled: !!(page.status && page.status.retryUploadsEnabled)
-                        text: qsTr("Retry now")
-                        onClicked: page.status.retryFailedUploads()
+                        text: post.modelData.title || ""
+                        textFormat: Text.PlainText
+                        color: pal.windowText
+                        font.weight: Font.DemiBold
+                        font.pointSize: post.pg.basePt + 1
+                        elide: Text.ElideRight
                     }
                 }
-            }
-
-            RowLayout {
-                visible: !!(page.backend && page.backend.failed)
-                spacing: 12
                 Label {
-                    text: qsTr("Your home feed couldn't be loaded.")
-                    color: page.mutedText
+                    id: postSubtitle
+                    Layout.fillWidth: true
+                    // Always two lines high, so the tiles of a row end level.
+                    Layout.preferredHeight: 2 * subtitleMetrics.height
+                    text: post.modelData.subtitle || ""
+                    textFormat: Text.PlainText
+                    color: post.pg.mutedText
+                    font.pointSize: post.pg.basePt - 1
+                    wrapMode: Text.WordWrap
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
+                    verticalAlignment: Text.AlignTop
                 }
-                SettingsButton {
-                    text: qsTr("Try again")
-                    onClicked: page.backend.refresh()
+                RowLayout {
+                    Layout.fillWidth: true
+                    Layout.topMargin: 6
+                    Item { Layout.fillWidth: true }
+                    PrimaryButton {
+                        objectName: "postRideButton"
+                        visible: post.isRide
+                        text: qsTr("Ride it")
+                        onClicked: if (post.pg.home) post.pg.home.openRide(post.modelData.rideID)
+                    }
+                    SoftButton {
+                        objectName: "readMoreButton"
+                        visible: !post.isRide
+                        text: qsTr("Read more")
+                        onClicked: if (post.pg.home) post.pg.home.openArticle(post.modelData.slug || "")
+                    }
                 }
             }
+        }
+    }
 
-            // Hero: the newest, next scheduled or best rated ride over its photo.
-            Item {
+    // One ride of the local catalogue; the whole tile opens it.
+    component RideTile: ColumnLayout {
+        id: tile
+        readonly property var pg: page
+        SystemPalette { id: pal; colorGroup: SystemPalette.Active }
+        required property var modelData
+        property real tileWidth: width
+        Layout.fillWidth: true
+        Layout.preferredWidth: 1
+        Layout.minimumWidth: 0
+        Layout.alignment: Qt.AlignTop
+        spacing: 4
+        HomeImage {
+            Layout.fillWidth: true
+            Layout.preferredHeight: tile.tileWidth * 10 / 16
+            url: tile.modelData.imageUrl || ""
+            fullSize: true
+            cornerRadius: 14
+            opacity: tileHover.hovered ? 0.88 : 1.0
+            DifficultyPill {
+                x: 10
+                y: 10
+                uniform: false
+                pillText: tile.modelData.difficultyText || ""
+                pillColor: tile.modelData.difficultyColor || ""
+            }
+        }
+        Label {
+            Layout.fillWidth: true
+            Layout.topMargin: 6
+            text: tile.modelData.rideName || ""
+            textFormat: Text.PlainText
+            color: pal.windowText
+            font.weight: Font.DemiBold
+            font.pointSize: tile.pg.basePt + 1
+            elide: Text.ElideRight
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            visible: String(tile.modelData.country || "") !== ""
+            spacing: 6
+            Flag {
+                flagHeight: 12
+                country: tile.modelData.flagCountry || ""
+            }
+            Label {
                 Layout.fillWidth: true
-                Layout.preferredHeight: 340
-                visible: page.hasHero
+                text: tile.modelData.country || ""
+                textFormat: Text.PlainText
+                color: tile.pg.mutedText
+                font.pointSize: tile.pg.basePt - 1
+                elide: Text.ElideRight
+            }
+        }
+        Label {
+            objectName: "rideFigures"
+            Layout.fillWidth: true
+            Layout.topMargin: 2
+            text: HomeTexts.rideFigures(tile.modelData)
+            textFormat: Text.StyledText
+            color: tile.pg.mutedText
+            font.pointSize: tile.pg.basePt - 1
+            elide: Text.ElideRight
+        }
+        HoverHandler {
+            id: tileHover
+            cursorShape: Qt.PointingHandCursor
+        }
+        TapHandler {
+            onTapped: if (tile.pg.home) tile.pg.home.openRide(tile.modelData.rideID)
+        }
+    }
+
+    ScrollView {
+        id: scroll
+        objectName: "homeScroll"
+        anchors.fill: parent
+        visible: !page.articleOpen
+        contentWidth: availableWidth
+        clip: true
+        font.family: page.fontFamily
+
+        Item {
+            implicitWidth: scroll.availableWidth
+            implicitHeight: content.implicitHeight + 64
+
+            ColumnLayout {
+                id: content
+                objectName: "homeContent"
+                width: Math.min(scroll.availableWidth - 64, 1400)
+                x: Math.round((scroll.availableWidth - width) / 2)
+                y: 28
+                spacing: 32
+
+                // 1. The suggested ride, big, with the greeting over its photo.
                 HomeImage {
-                    anchors.fill: parent
-                    radius: 16
-                    source: page.hero.imageUrl || ""
-                }
-                Rectangle {
-                    anchors.fill: parent
-                    radius: 16
-                    gradient: Gradient {
-                        GradientStop { position: 0.35; color: "transparent" }
-                        GradientStop { position: 1.0; color: ThemeColors.pictureScrim }
+                    id: hero
+                    objectName: "hero"
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: Math.max(340, Math.min(440, 0.32 * content.width))
+                    visible: page.hasHero
+                    url: page.hasHero ? (page.heroRide.imageUrl || "") : ""
+                    fullSize: true
+                    cornerRadius: 22
+
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: hero.cornerRadius
+                        gradient: Gradient {
+                            orientation: Gradient.Horizontal
+                            GradientStop { position: 0.0; color: Qt.rgba(0.03, 0.04, 0.07, 0.86) }
+                            GradientStop { position: 0.40; color: Qt.rgba(0.03, 0.04, 0.07, 0.55) }
+                            GradientStop { position: 0.72; color: Qt.rgba(0.03, 0.04, 0.07, 0.0) }
+                        }
+                    }
+                    Rectangle {
+                        anchors.left: parent.left
+                        anchors.right: parent.right
+                        anchors.bottom: parent.bottom
+                        height: parent.height / 2
+                        radius: hero.cornerRadius
+                        gradient: Gradient {
+                            GradientStop { position: 0.0; color: "transparent" }
+                            GradientStop { position: 1.0; color: Qt.rgba(0.03, 0.04, 0.07, 0.55) }
+                        }
+                    }
+                    RowLayout {
+                        anchors.top: parent.top
+                        anchors.left: parent.left
+                        anchors.right: parent.right
+                        anchors.topMargin: 26
+                        anchors.leftMargin: 36
+                        anchors.rightMargin: 28
+                        spacing: 12
+                        Label {
+                            objectName: "heroGreeting"
+                            Layout.fillWidth: true
+                            text: HomeTexts.greeting(page.home ? page.home.riderName : "")
+                            textFormat: Text.PlainText
+                            color: Qt.rgba(1, 1, 1, 0.85)
+                            font.pointSize: page.basePt + 1
+                            font.weight: Font.Medium
+                            elide: Text.ElideRight
+                        }
+                        BusyIndicator {
+                            Layout.preferredWidth: 24
+                            Layout.preferredHeight: 24
+                            running: !!(page.home && page.home.loading)
+                            visible: running
+                        }
+                        Label {
+                            objectName: "heroRidersOnline"
+                            visible: page.ridersOnline > 0
+                            text: page.ridersOnlineText()
+                            textFormat: Text.PlainText
+                            color: "white"
+                            font.pointSize: page.basePt - 1
+                            leftPadding: 12
+                            rightPadding: 12
+                            topPadding: 5
+                            bottomPadding: 5
+                            background: Rectangle { radius: height / 2; color: page.scrimInk }
+                        }
+                    }
+                    ColumnLayout {
+                        objectName: "heroRideColumn"
+                        anchors.left: parent.left
+                        anchors.bottom: parent.bottom
+                        anchors.leftMargin: 36
+                        anchors.bottomMargin: 32
+                        width: Math.min(0.72 * hero.width, 900)
+                        spacing: 6
+                        Label {
+                            objectName: "heroTag"
+                            readonly property string reason: String(page.heroRide.reason || "")
+                            visible: text !== ""
+                            text: HomeTexts.heroTag(reason, page.heroRide.releaseText || "")
+                            textFormat: Text.PlainText
+                            color: reason === "topRated" ? "#1d273b" : "white"
+                            font.bold: true
+                            font.letterSpacing: 0.8
+                            leftPadding: 13
+                            rightPadding: 13
+                            topPadding: 5
+                            bottomPadding: 5
+                            background: Rectangle {
+                                radius: height / 2
+                                color: parent.reason === "new" ? "#2fb344" : parent.reason === "scheduled" ? "#206bc4" : "#f5c542"
+                            }
+                        }
+                        Label {
+                            objectName: "heroName"
+                            Layout.fillWidth: true
+                            Layout.topMargin: 8
+                            text: page.heroRide.rideName || ""
+                            textFormat: Text.PlainText
+                            color: "white"
+                            font.pointSize: page.basePt + 22
+                            font.bold: true
+                            font.letterSpacing: -0.8
+                            fontSizeMode: Text.HorizontalFit
+                            minimumPointSize: page.basePt + 14
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                        }
+                        RowLayout {
+                            visible: String(page.heroRide.country || "") !== ""
+                            spacing: 8
+                            Flag {
+                                flagHeight: 16
+                                country: page.heroRide.flagCountry || ""
+                            }
+                            Label {
+                                text: page.heroRide.country || ""
+                                textFormat: Text.PlainText
+                                color: Qt.rgba(1, 1, 1, 0.8)
+                                font.pointSize: page.basePt + 2
+                            }
+                        }
+                        RowLayout {
+                            objectName: "heroFacts"
+                            Layout.topMargin: 14
+                            spacing: 34
+                            Repeater {
+                                model: HomeTexts.heroFacts(page.heroRide)
+                                ColumnLayout {
+                                    required property var modelData
+                                    spacing: 0
+                                    Label {
+                                        text: modelData.value
+                                        textFormat: Text.PlainText
+                                        color: "white"
+                                        font.pointSize: page.basePt + 9
+                                        font.weight: Font.DemiBold
+                                    }
+                                    Label {
+                                        text: modelData.caption
+                                        textFormat: Text.PlainText
+                                        color: Qt.rgba(1, 1, 1, 0.65)
+                                        font.pointSize: page.basePt - 1
+                                    }
+                                }
+                            }
+                        }
+                        RowLayout {
+                            Layout.topMargin: 18
+                            spacing: 12
+                            PrimaryButton {
+                                objectName: "heroRideButton"
+                                text: qsTr("Ride it")
+                                implicitHeight: 42
+                                leftPadding: 22
+                                rightPadding: 22
+                                onClicked: if (page.home) page.home.openRide(page.heroRide.rideID)
+                            }
+                            DifficultyPill {
+                                uniform: false
+                                pillText: page.heroRide.difficultyText || ""
+                                pillColor: page.heroRide.difficultyColor || ""
+                            }
+                        }
                     }
                 }
-                ColumnLayout {
-                    anchors.left: parent.left
-                    anchors.right: parent.right
-                    anchors.bottom: parent.bottom
-                    anchors.margins: 28
-                    spacing: 6
+
+                // 2. The greeting alone while there is no hero ride.
+                RowLayout {
+                    objectName: "plainGreeting"
+                    Layout.fillWidth: true
+                    visible: !page.hasHero
                     Label {
-                        text: page.heroReasonText()
-                        textFormat: Text.PlainText
-                        color: ThemeColors.pictureHighlight
-                        font.bold: true
-                        font.capitalization: Font.AllUppercase
-                    }
-                    Label {
+                        objectName: "greeting"
                         Layout.fillWidth: true
-                        text: page.hero.rideName || ""
+                        text: HomeTexts.greeting(page.home ? page.home.riderName : "")
                         textFormat: Text.PlainText
-                        color: "white"
-                        font.pixelSize: 34
+                        color: pal.windowText
+                        font.pointSize: page.basePt + 10
                         font.bold: true
                         elide: Text.ElideRight
                     }
-                    RowLayout {
-                        spacing: 10
-                        DifficultyPill {
-                            text: page.hero.difficultyText || ""
-                            colorText: page.hero.difficultyColor || ""
-                        }
-                        Label {
-                            text: [page.hero.subtitle || "", page.hero.etaText || ""]
-                                      .filter(function (t) { return t !== "" }).join(page.separator)
-                            textFormat: Text.PlainText
-                            color: ThemeColors.pictureText
-                        }
+                    BusyIndicator {
+                        objectName: "homeBusy"
+                        Layout.preferredWidth: 28
+                        Layout.preferredHeight: 28
+                        running: !!(page.home && page.home.loading)
+                        visible: running
                     }
-                    PrimaryButton {
-                        Layout.topMargin: 8
-                        text: qsTr("Ride")
-                        implicitHeight: 42
-                        leftPadding: 22
-                        rightPadding: 22
-                        onClicked: page.backend.openRide(page.hero.rideID)
+                    Label {
+                        objectName: "ridersOnline"
+                        visible: page.ridersOnline > 0
+                        text: page.ridersOnlineText()
+                        textFormat: Text.PlainText
+                        color: page.mutedText
                     }
                 }
-            }
 
-            TileStrip {
-                Layout.fillWidth: true
-                title: page.backend && page.backend.scheduledCount > 0 ? qsTr("Up next (%1)").arg(page.backend.scheduledCount)
-                                                                       : qsTr("Up next")
-                rows: page.withoutHero(page.backend ? page.backend.scheduledRides : [])
-                actionName: "allScheduledButton"
-                actionText: page.backend && page.backend.scheduledCount > 1
-                            ? qsTr("All %1 scheduled rides").arg(page.backend.scheduledCount) : ""
-                onActionClicked: page.ridesRequested("scheduled")
-            }
-            TileStrip {
-                Layout.fillWidth: true
-                title: qsTr("Top rated you haven't ridden")
-                rows: page.withoutHero(page.backend ? page.backend.topRatedNotDone : [])
-                actionName: "allTopRatedButton"
-                actionText: qsTr("Show all")
-                onActionClicked: page.ridesRequested("topRated")
-            }
-
-            // The rider's level and Explorer progress, as the website's dashboard shows them.
-            ColumnLayout {
-                objectName: "progressSection"
-                Layout.fillWidth: true
-                spacing: 16
-                visible: page.hasLevel || page.hasExplorer
-
-                RowLayout {
+                // 3. Rides saved here that the service has not taken yet.
+                Rectangle {
+                    objectName: "failedUploadsBanner"
                     Layout.fillWidth: true
+                    visible: !!(page.status && page.status.retryUploadsVisible)
+                    radius: 14
+                    color: Qt.rgba(1.0, 0.70, 0.18, 0.14)
+                    implicitHeight: uploadsRow.implicitHeight + 24
+                    RowLayout {
+                        id: uploadsRow
+                        anchors.fill: parent
+                        anchors.leftMargin: 18
+                        anchors.rightMargin: 12
+                        spacing: 12
+                        Label {
+                            Layout.fillWidth: true
+                            wrapMode: Text.WordWrap
+                            color: pal.windowText
+                            text: qsTr("Some rides haven't been uploaded yet. They are saved on this computer and are retried every time Velomira starts.")
+                        }
+                        SoftButton {
+                            objectName: "retryUploadsButton"
+                            enabled: !!(page.status && page.status.retryUploadsEnabled)
+                            text: qsTr("Retry now")
+                            onClicked: page.status.retryFailedUploads()
+                        }
+                    }
+                }
+
+                // 4. The feed has never loaded for this rider.
+                RowLayout {
+                    objectName: "loadFailure"
+                    Layout.fillWidth: true
+                    visible: !!(page.home && page.home.failed)
+                    spacing: 12
+                    Label {
+                        objectName: "loadFailureText"
+                        Layout.fillWidth: true
+                        wrapMode: Text.WordWrap
+                        color: page.mutedText
+                        text: qsTr("Your Home screen couldn't be loaded. Your rides are still one click away under Rides.")
+                    }
+                    SoftButton {
+                        objectName: "homeTryAgainButton"
+                        text: qsTr("Try again")
+                        onClicked: page.home.refresh()
+                    }
+                }
+
+                // 5. A rider without rides yet.
+                HomeCard {
+                    objectName: "welcomeCard"
+                    Layout.fillWidth: true
+                    visible: page.loaded && !page.hasRides && !page.onPlan
+                    title: qsTr("Welcome to Velomira")
                     Label {
                         Layout.fillWidth: true
-                        text: qsTr("Your progress")
-                        font.bold: true
-                        font.pointSize: Qt.application.font.pointSize + 4
+                        wrapMode: Text.WordWrap
+                        color: pal.windowText
+                        text: qsTr("Pick your first ride: nearly 1,000 real-world routes filmed on location, from alpine passes to coastal roads. Your rides, challenges and progress will show up here.")
                     }
-                    Label {
-                        text: qsTr("Your dashboard") + "  \u2197"
-                        color: pal.highlight
-                        font.underline: dashboardArea.containsMouse
-                        ToolTip.visible: dashboardArea.containsMouse
-                        ToolTip.delay: 600
-                        ToolTip.text: qsTr("On the website")
-                        MouseArea {
-                            id: dashboardArea
-                            anchors.fill: parent
-                            anchors.margins: -6
-                            hoverEnabled: true
-                            cursorShape: Qt.PointingHandCursor
-                            onClicked: page.backend.openUrl(VelomiraWebsite.link("/dashboard"))
+                    PrimaryButton {
+                        objectName: "browseRidesButton"
+                        text: qsTr("Browse rides")
+                        onClicked: page.browseRidesRequested()
+                    }
+                }
+
+                // 6. The rider's level and Explorer progress, as the website's dashboard shows them.
+                ColumnLayout {
+                    objectName: "progressSection"
+                    Layout.fillWidth: true
+                    spacing: 16
+                    visible: page.hasLevel || page.hasExplorer
+
+                    SectionHeader {
+                        Layout.fillWidth: true
+                        title: qsTr("Your progress")
+                        actionText: qsTr("Your dashboard")
+                        actionExternal: true
+                        onActionTriggered: page.home.openUrl(VelomiraWebsite.link("/dashboard"))
+                    }
+
+                    GridLayout {
+                        objectName: "progressGrid"
+                        Layout.fillWidth: true
+                        columns: content.width >= 760 && page.hasLevel && page.hasExplorer ? 2 : 1
+                        columnSpacing: 24
+                        rowSpacing: 24
+
+                        Rectangle {
+                            objectName: "levelTile"
+                            visible: page.hasLevel
+                            Layout.fillWidth: true
+                            Layout.fillHeight: true
+                            Layout.preferredWidth: 1
+                            implicitHeight: levelCol.implicitHeight + 40
+                            radius: 16
+                            color: Qt.rgba(page.levelColor.r, page.levelColor.g, page.levelColor.b, 0.10)
+
+                            ColumnLayout {
+                                id: levelCol
+                                anchors.left: parent.left
+                                anchors.right: parent.right
+                                anchors.top: parent.top
+                                anchors.leftMargin: 22
+                                anchors.rightMargin: 20
+                                anchors.topMargin: 20
+                                spacing: 8
+
+                                RowLayout {
+                                    Layout.fillWidth: true
+                                    spacing: 10
+                                    ColumnLayout {
+                                        spacing: 6
+                                        Label {
+                                            text: qsTr("RIDER LEVEL")
+                                            color: page.levelColor
+                                            font.weight: Font.DemiBold
+                                            font.letterSpacing: 1
+                                            font.pointSize: page.basePt - 2
+                                        }
+                                        RowLayout {
+                                            spacing: 8
+                                            Rectangle {
+                                                implicitWidth: badgeRow.implicitWidth + 26
+                                                implicitHeight: badgeRow.implicitHeight + 8
+                                                radius: height / 2
+                                                color: page.levelColor
+                                                Row {
+                                                    id: badgeRow
+                                                    anchors.centerIn: parent
+                                                    spacing: 6
+                                                    Text {
+                                                        visible: String(page.level.iconGlyph || "") !== ""
+                                                        text: String(page.level.iconGlyph || "")
+                                                        textFormat: Text.PlainText
+                                                        font.family: "tabler-icons"
+                                                        font.pointSize: page.basePt + 3
+                                                        color: page.colorOr(page.level.textColor, "white")
+                                                    }
+                                                    Label {
+                                                        text: page.levelName(page.level.index).toUpperCase()
+                                                        color: page.colorOr(page.level.textColor, "white")
+                                                        font.bold: true
+                                                        font.pointSize: page.basePt + 2
+                                                    }
+                                                }
+                                            }
+                                            Label {
+                                                visible: (Number(page.level.stars) || 0) > 0
+                                                text: HomeTexts.stars(page.level)
+                                                color: page.levelColor
+                                                font.pointSize: page.basePt + 3
+                                            }
+                                            // Drawn, not a glyph: the page's font has no circled i.
+                                            Rectangle {
+                                                implicitWidth: helpI.implicitHeight
+                                                implicitHeight: helpI.implicitHeight
+                                                radius: width / 2
+                                                color: "transparent"
+                                                border.color: page.mutedText
+                                                border.width: 1
+                                                Label {
+                                                    id: helpI
+                                                    anchors.centerIn: parent
+                                                    text: "i"
+                                                    color: page.mutedText
+                                                    font.bold: true
+                                                    font.pointSize: page.basePt - 1
+                                                }
+                                                HoverHandler { id: levelHelpHover }
+                                                ToolTip.visible: levelHelpHover.hovered
+                                                ToolTip.delay: 300
+                                                ToolTip.text: HomeTexts.levelHelp()
+                                            }
+                                        }
+                                    }
+                                    Item { Layout.fillWidth: true }
+                                    RowLayout {
+                                        Layout.alignment: Qt.AlignTop
+                                        spacing: 6
+                                        Label {
+                                            text: HomeTexts.fmt(page.level.rings)
+                                            font.weight: Font.Light
+                                            font.pointSize: page.basePt + 14
+                                        }
+                                        Label {
+                                            Layout.alignment: Qt.AlignBottom
+                                            bottomPadding: 6
+                                            text: qsTr("RINGS")
+                                            color: page.mutedText
+                                            font.weight: Font.DemiBold
+                                            font.pointSize: page.basePt - 2
+                                        }
+                                    }
+                                }
+                                ProgressStrip {
+                                    objectName: "starBar"
+                                    Layout.fillWidth: true
+                                    visible: page.level.nextIndex !== undefined && page.level.nextIndex !== null
+                                    progress: Math.max(0, Math.min(100, Number(page.level.starPct) || 0)) / 100
+                                    fillColor: page.levelColor
+                                }
+                                Label {
+                                    Layout.fillWidth: true
+                                    wrapMode: Text.WordWrap
+                                    textFormat: Text.StyledText
+                                    text: HomeTexts.progressLine(page.level)
+                                }
+                                Label {
+                                    Layout.fillWidth: true
+                                    wrapMode: Text.WordWrap
+                                    textFormat: Text.PlainText
+                                    color: page.mutedText
+                                    text: HomeTexts.weekLine(page.level)
+                                }
+                            }
+                        }
+
+                        Rectangle {
+                            objectName: "explorerTile"
+                            visible: page.hasExplorer
+                            Layout.fillWidth: true
+                            Layout.fillHeight: true
+                            Layout.preferredWidth: 1
+                            implicitHeight: explorerCol.implicitHeight + 40
+                            radius: 16
+                            color: Qt.rgba(0.259, 0.600, 0.882, 0.10)
+
+                            ColumnLayout {
+                                id: explorerCol
+                                anchors.left: parent.left
+                                anchors.right: parent.right
+                                anchors.top: parent.top
+                                anchors.leftMargin: 22
+                                anchors.rightMargin: 20
+                                anchors.topMargin: 20
+                                spacing: 8
+
+                                RowLayout {
+                                    Layout.fillWidth: true
+                                    spacing: 12
+                                    Shape {
+                                        Layout.alignment: Qt.AlignVCenter
+                                        implicitWidth: 36
+                                        implicitHeight: 36
+                                        antialiasing: true
+                                        ShapePath {
+                                            strokeColor: page.explorerColor
+                                            strokeWidth: 2
+                                            fillColor: "transparent"
+                                            capStyle: ShapePath.RoundCap
+                                            joinStyle: ShapePath.RoundJoin
+                                            scale: Qt.size(1.5, 1.5)
+                                            PathSvg { path: "M8 16l2 -6l6 -2l-2 6l-6 2 M12 3a9 9 0 0 1 0 18a9 9 0 0 1 0 -18 M12 3l0 2 M12 19l0 2 M3 12l2 0 M19 12l2 0" }
+                                        }
+                                    }
+                                    ColumnLayout {
+                                        Layout.fillWidth: true
+                                        spacing: 4
+                                        Label {
+                                            text: qsTr("EXPLORER")
+                                            color: page.explorerColor
+                                            font.weight: Font.DemiBold
+                                            font.letterSpacing: 1
+                                            font.pointSize: page.basePt - 2
+                                        }
+                                        Label {
+                                            Layout.fillWidth: true
+                                            wrapMode: Text.WordWrap
+                                            textFormat: Text.StyledText
+                                            color: page.mutedText
+                                            text: HomeTexts.explorerLine(page.explorer)
+                                        }
+                                    }
+                                    SoftButton {
+                                        objectName: "notRiddenButton"
+                                        fill: page.explorerColor
+                                        Layout.alignment: Qt.AlignTop
+                                        visible: (Number(page.explorer.completed) || 0) < (Number(page.explorer.available) || 0)
+                                        text: qsTr("Not ridden yet \u2192")
+                                        onClicked: page.ridesRequested("topRated")
+                                    }
+                                }
+                                Item {
+                                    Layout.fillWidth: true
+                                    implicitHeight: 8
+                                    ProgressStrip {
+                                        anchors.fill: parent
+                                        progress: Math.max(0, Math.min(100, Number(page.explorer.pct) || 0)) / 100
+                                        fillColor: page.explorerColor
+                                    }
+                                    Repeater {
+                                        model: [25, 50, 75]
+                                        Rectangle {
+                                            required property int modelData
+                                            x: parent.width * modelData / 100 - 1
+                                            width: 2
+                                            height: parent.height
+                                            color: pal.window
+                                            opacity: 0.8
+                                        }
+                                    }
+                                }
+                                // Each label stands on its tick; the ends keep inside the bar.
+                                Item {
+                                    id: explorerScale
+                                    objectName: "explorerScale"
+                                    Layout.fillWidth: true
+                                    implicitHeight: scaleProbe.implicitHeight
+                                    Label { id: scaleProbe; visible: false; text: "0%"; font.pointSize: page.basePt - 3 }
+                                    Repeater {
+                                        model: [0, 25, 50, 75, 100]
+                                        Label {
+                                            required property int modelData
+                                            x: Math.max(0, Math.min(explorerScale.width - width, explorerScale.width * modelData / 100 - width / 2))
+                                            text: modelData + "%"
+                                            textFormat: Text.PlainText
+                                            color: page.mutedText
+                                            font.pointSize: page.basePt - 3
+                                        }
+                                    }
+                                }
+                            }
                         }
                     }
                 }
 
-                GridLayout {
-                    objectName: "progressGrid"
+                // 7. Today's session of the rider's plan, else the next one ahead.
+                HomeCard {
+                    objectName: "trainingCard"
                     Layout.fillWidth: true
-                    columns: column.width >= 760 && page.hasLevel && page.hasExplorer ? 2 : 1
+                    visible: page.onPlan
+                    title: page.hasNextSession && page.nextSession.isToday === true ? qsTr("Today's training") : qsTr("Your training")
+                    actionText: qsTr("My training")
+                    onActionTriggered: page.trainingRequested()
+                    Label {
+                        Layout.fillWidth: true
+                        text: HomeTexts.planLine(page.myPlan)
+                        textFormat: Text.PlainText
+                        color: page.mutedText
+                        elide: Text.ElideRight
+                    }
+                    RowLayout {
+                        Layout.fillWidth: true
+                        visible: page.hasNextSession
+                        spacing: 20
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            Layout.preferredWidth: 2
+                            spacing: 2
+                            Label {
+                                Layout.fillWidth: true
+                                text: page.nextSession.isToday === true ? qsTr("Today") : qsTr("Next \u2014 %1").arg(page.nextSession.dayText || "")
+                                textFormat: Text.PlainText
+                                font.weight: Font.DemiBold
+                                color: page.mutedText
+                                elide: Text.ElideRight
+                            }
+                            Label {
+                                Layout.fillWidth: true
+                                text: page.nextSession.name || ""
+                                textFormat: Text.PlainText
+                                font.weight: Font.DemiBold
+                                font.pointSize: page.basePt + 5
+                                color: pal.windowText
+                                elide: Text.ElideRight
+                            }
+                            Label {
+                                Layout.fillWidth: true
+                                text: HomeTexts.sessionFacts(page.nextSession)
+                                textFormat: Text.PlainText
+                                color: page.mutedText
+                                elide: Text.ElideRight
+                            }
+                        }
+                        WorkoutPowerGraph {
+                            Layout.fillWidth: true
+                            Layout.preferredWidth: 3
+                            Layout.preferredHeight: 70
+                            powerSamples: page.nextSession.samples || []
+                            maxPowerWatts: page.nextSession.maxPower || 1
+                            workoutDurationSeconds: page.nextSession.graphSeconds || 1
+                            ftp: page.training ? page.training.ftp : 200
+                            ftpLineColor: pal.mid
+                        }
+                        PrimaryButton {
+                            objectName: "chooseRideButton"
+                            Layout.preferredWidth: 160
+                            text: qsTr("Choose a Ride")
+                            enabled: page.training !== null && typeof page.nextSession.key === "string" && page.nextSession.key !== ""
+                            onClicked: page.training.rideSession(page.nextSession.userSessionID || 0)
+                        }
+                    }
+                    Label {
+                        Layout.fillWidth: true
+                        visible: !page.hasNextSession
+                        text: qsTr("Nothing scheduled ahead \u2014 open My training to see your plan.")
+                        textFormat: Text.PlainText
+                        wrapMode: Text.WordWrap
+                        color: page.mutedText
+                    }
+                }
+
+                // 8. The service's newest posts.
+                ColumnLayout {
+                    objectName: "whatsNew"
+                    Layout.fillWidth: true
+                    visible: page.posts.length > 0
+                    spacing: 16
+                    SectionHeader {
+                        Layout.fillWidth: true
+                        title: qsTr("What's new")
+                        actionText: qsTr("All news")
+                        actionExternal: true
+                        onActionTriggered: page.home.openUrl(VelomiraWebsite.link("/news"))
+                    }
+                    GridLayout {
+                        objectName: "postGrid"
+                        Layout.fillWidth: true
+                        columns: page.wide ? 3 : 2
+                        columnSpacing: 20
+                        rowSpacing: 20
+                        Repeater {
+                            model: page.posts
+                            PostTile { tileWidth: page.tileWidth(content.width, page.wide ? 3 : 2, page.posts.length, 20) }
+                        }
+                    }
+                }
+
+                // 9. The rider's scheduled rides.
+                ColumnLayout {
+                    objectName: "upNext"
+                    Layout.fillWidth: true
+                    visible: page.upNext.length > 0
+                    spacing: 16
+                    SectionHeader {
+                        Layout.fillWidth: true
+                        title: qsTr("Up next")
+                        actionName: "allScheduledButton"
+                        actionText: page.home && page.home.scheduledCount > 1
+                                    ? qsTr("All %1 scheduled rides").arg(page.home.scheduledCount) : ""
+                        onActionTriggered: page.ridesRequested("scheduled")
+                    }
+                    GridLayout {
+                        Layout.fillWidth: true
+                        columns: page.cardColumns
+                        columnSpacing: 20
+                        rowSpacing: 20
+                        Repeater {
+                            model: page.upNext
+                            RideTile { tileWidth: page.tileWidth(content.width, page.cardColumns, page.upNext.length, 20) }
+                        }
+                    }
+                }
+
+                // 10. The rider's challenges and recent rides, side by side when both have rows.
+                GridLayout {
+                    objectName: "cardsGrid"
+                    Layout.fillWidth: true
+                    columns: page.wide && page.challenges.length > 0 && page.hasRides ? 2 : 1
                     columnSpacing: 24
                     rowSpacing: 24
 
-                    Rectangle {
-                        objectName: "levelTile"
-                        visible: page.hasLevel
+                    HomeCard {
+                        objectName: "challengesCard"
                         Layout.fillWidth: true
-                        Layout.fillHeight: true
                         Layout.preferredWidth: 1
-                        implicitHeight: levelCol.implicitHeight + 40
-                        radius: 16
-                        color: Qt.rgba(page.levelColor.r, page.levelColor.g, page.levelColor.b, 0.10)
-
-                        ColumnLayout {
-                            id: levelCol
-                            anchors.left: parent.left
-                            anchors.right: parent.right
-                            anchors.top: parent.top
-                            anchors.leftMargin: 22
-                            anchors.rightMargin: 20
-                            anchors.topMargin: 20
-                            spacing: 8
-
-                            RowLayout {
+                        Layout.alignment: Qt.AlignTop
+                        visible: page.challenges.length > 0
+                        title: qsTr("Your challenges")
+                        actionText: qsTr("All challenges")
+                        onActionTriggered: page.challengesRequested(0)
+                        Repeater {
+                            model: page.challenges
+                            ColumnLayout {
+                                id: challengeRow
+                                required property var modelData
+                                required property int index
+                                readonly property bool badge: modelData.hasBadge === true
                                 Layout.fillWidth: true
-                                spacing: 10
-                                ColumnLayout {
-                                    spacing: 6
-                                    Label {
-                                        text: qsTr("RIDER LEVEL")
-                                        color: page.levelColor
-                                        font.weight: Font.DemiBold
-                                        font.letterSpacing: 1
-                                        font.pointSize: Qt.application.font.pointSize - 2
+                                spacing: 0
+                                Rectangle {
+                                    Layout.fillWidth: true
+                                    Layout.bottomMargin: 12
+                                    visible: challengeRow.index > 0
+                                    implicitHeight: 1
+                                    color: page.hairline
+                                }
+                                RowLayout {
+                                    Layout.fillWidth: true
+                                    spacing: 16
+                                    // Challenge artwork is drawn for a white ground.
+                                    Rectangle {
+                                        implicitWidth: 56
+                                        implicitHeight: 56
+                                        radius: 12
+                                        color: "white"
+                                        HomeImage {
+                                            anchors.fill: parent
+                                            anchors.margins: 6
+                                            url: challengeRow.modelData.imageUrl || ""
+                                            fillMode: Image.PreserveAspectFit
+                                            color: "transparent"
+                                        }
                                     }
-                                    RowLayout {
-                                        spacing: 8
-                                        Rectangle {
-                                            implicitWidth: badgeRow.implicitWidth + 26
-                                            implicitHeight: badgeRow.implicitHeight + 8
-                                            radius: height / 2
-                                            color: page.levelColor
-                                            Row {
-                                                id: badgeRow
-                                                anchors.centerIn: parent
-                                                spacing: 6
-                                                Text {
-                                                    visible: String(page.level.iconGlyph || "") !== ""
-                                                    text: String(page.level.iconGlyph || "")
-                                                    textFormat: Text.PlainText
-                                                    font.family: "tabler-icons"
-                                                    font.pointSize: Qt.application.font.pointSize + 3
-                                                    color: page.colorOr(page.level.textColor, "white")
-                                                }
-                                                Text {
-                                                    text: HomeTexts.levelName(page.level.index).toUpperCase()
-                                                    color: page.colorOr(page.level.textColor, "white")
-                                                    font.bold: true
-                                                    font.pointSize: Qt.application.font.pointSize + 2
-                                                }
+                                    ColumnLayout {
+                                        Layout.fillWidth: true
+                                        spacing: 6
+                                        Label {
+                                            id: challengeName
+                                            objectName: "challengeName"
+                                            signal clicked()
+                                            onClicked: page.challengesRequested(challengeRow.modelData.challengeID)
+                                            Layout.fillWidth: true
+                                            text: challengeRow.modelData.name || ""
+                                            textFormat: Text.PlainText
+                                            color: pal.windowText
+                                            font.weight: Font.DemiBold
+                                            font.pointSize: page.basePt + 1
+                                            elide: Text.ElideRight
+                                            MouseArea {
+                                                anchors.fill: parent
+                                                cursorShape: Qt.PointingHandCursor
+                                                onClicked: challengeName.clicked()
                                             }
+                                        }
+                                        ProgressStrip {
+                                            Layout.fillWidth: true
+                                            progress: page.fraction(challengeRow.modelData)
+                                            fillColor: challengeRow.badge ? "#2fb344" : pal.highlight
+                                        }
+                                        RowLayout {
+                                            Layout.fillWidth: true
+                                            Label {
+                                                Layout.fillWidth: true
+                                                text: challengeRow.badge ? qsTr("\u2713 Badge earned")
+                                                                         : qsTr("%1 of %2 rides").arg(challengeRow.modelData.doneRides || 0)
+                                                                                                 .arg(challengeRow.modelData.totalRides || 0)
+                                                textFormat: Text.PlainText
+                                                color: challengeRow.badge ? "#2fb344" : page.mutedText
+                                                font.pointSize: page.basePt - 1
+                                                elide: Text.ElideRight
+                                            }
+                                            // The back-end sends -1 when the service did not say.
+                                            Label {
+                                                readonly property int days: Number(challengeRow.modelData.daysLeft) || 0
+                                                visible: days >= 0
+                                                text: days === 1 ? qsTr("1 day left") : qsTr("%1 days left").arg(days)
+                                                textFormat: Text.PlainText
+                                                color: page.mutedText
+                                                font.pointSize: page.basePt - 1
+                                            }
+                                        }
+                                    }
+                                }
+                                Item { implicitHeight: 12 }
+                            }
+                        }
+                    }
+
+                    HomeCard {
+                        objectName: "recentRidesCard"
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 1
+                        Layout.alignment: Qt.AlignTop
+                        visible: page.hasRides
+                        title: qsTr("Recent rides")
+                        actionText: qsTr("All activities")
+                        actionExternal: true
+                        onActionTriggered: page.home.openUrl(VelomiraWebsite.link("/user_rides"))
+                        Repeater {
+                            model: page.recentRides
+                            ColumnLayout {
+                                id: recentRow
+                                required property var modelData
+                                required property int index
+                                readonly property bool rings: String(modelData.ringsText || "") !== ""
+                                Layout.fillWidth: true
+                                spacing: 0
+                                Rectangle {
+                                    Layout.fillWidth: true
+                                    Layout.bottomMargin: 12
+                                    visible: recentRow.index > 0
+                                    implicitHeight: 1
+                                    color: page.hairline
+                                }
+                                RowLayout {
+                                    Layout.fillWidth: true
+                                    spacing: 14
+                                    HomeImage {
+                                        Layout.preferredWidth: 84
+                                        Layout.preferredHeight: 56
+                                        cornerRadius: 10
+                                        url: recentRow.modelData.imageUrl || ""
+                                    }
+                                    ColumnLayout {
+                                        Layout.fillWidth: true
+                                        Layout.minimumWidth: 0
+                                        spacing: 3
+                                        Label {
+                                            Layout.fillWidth: true
+                                            text: recentRow.modelData.rideName || ""
+                                            textFormat: Text.PlainText
+                                            color: pal.windowText
+                                            font.weight: Font.DemiBold
+                                            elide: Text.ElideRight
                                         }
                                         Label {
-                                            visible: (Number(page.level.stars) || 0) > 0
-                                            text: HomeTexts.stars(page.level)
-                                            color: page.levelColor
-                                            font.pointSize: Qt.application.font.pointSize + 3
-                                        }
-                                        // Drawn, not a glyph: the page's font has no circled i.
-                                        Rectangle {
-                                            implicitWidth: helpI.implicitHeight
-                                            implicitHeight: helpI.implicitHeight
-                                            radius: width / 2
-                                            color: "transparent"
-                                            border.color: page.mutedText
-                                            border.width: 1
-                                            Text {
-                                                id: helpI
-                                                anchors.centerIn: parent
-                                                text: "i"
-                                                color: page.mutedText
-                                                font.bold: true
-                                                font.pointSize: Qt.application.font.pointSize - 1
-                                            }
-                                            HoverHandler { id: levelHelpHover }
-                                            ToolTip.visible: levelHelpHover.hovered
-                                            ToolTip.delay: 300
-                                            ToolTip.text: HomeTexts.levelHelp()
+                                            Layout.fillWidth: true
+                                            text: [recentRow.modelData.dateText || "", recentRow.modelData.durationText || "",
+                                                   recentRow.modelData.distanceText || "", recentRow.modelData.elevationText || ""].join(page.separator)
+                                                  + ((Number(recentRow.modelData.avgPwr) || 0) > 0
+                                                     ? page.separator + qsTr("%1 W").arg(recentRow.modelData.avgPwr) : "")
+                                            textFormat: Text.PlainText
+                                            color: page.mutedText
+                                            font.pointSize: page.basePt - 1
+                                            elide: Text.ElideRight
                                         }
                                     }
-                                }
-                                Item { Layout.fillWidth: true }
-                                RowLayout {
-                                    Layout.alignment: Qt.AlignTop
-                                    spacing: 6
-                                    Label {
-                                        text: HomeTexts.fmt(page.level.rings)
-                                        font.weight: Font.Light
-                                        font.pointSize: Qt.application.font.pointSize + 14
+                                    DifficultyPill {
+                                        uniform: false
+                                        pillText: recentRow.rings ? recentRow.modelData.ringsText : (recentRow.modelData.difficultyText || "")
+                                        pillColor: recentRow.rings ? (recentRow.modelData.ringsColor || "") : (recentRow.modelData.difficultyColor || "")
+                                        pillTextColor: recentRow.rings ? (recentRow.modelData.ringsTextColor || "white") : "white"
+                                        HoverHandler { id: ringsHover; enabled: recentRow.rings }
+                                        ToolTip.visible: recentRow.rings && ringsHover.hovered && String(recentRow.modelData.ringsTierText || "") !== ""
+                                        ToolTip.delay: 400
+                                        ToolTip.text: recentRow.modelData.ringsTierText || ""
                                     }
-                                    Label {
-                                        Layout.alignment: Qt.AlignBottom
-                                        bottomPadding: 6
-                                        text: qsTr("RINGS")
-                                        color: page.mutedText
-                                        font.weight: Font.DemiBold
-                                        font.pointSize: Qt.application.font.pointSize - 2
+                                    RideFlagButton {
+                                        kind: "website"
+                                        size: 24
+                                        offColor: pal.windowText
+                                        visible: String(recentRow.modelData.activityUrl || "") !== ""
+                                        onClicked: page.home.openUrl(recentRow.modelData.activityUrl)
+                                    }
+                                    PrimaryButton {
+                                        objectName: "rideAgainButton"
+                                        text: qsTr("Ride again")
+                                        onClicked: if (page.home) page.home.rideAgain(recentRow.modelData.rideID)
                                     }
                                 }
-                            }
-                            ProgressStrip {
-                                objectName: "starBar"
-                                Layout.fillWidth: true
-                                visible: page.level.nextIndex !== undefined && page.level.nextIndex !== null
-                                progress: Math.max(0, Math.min(100, Number(page.level.starPct) || 0)) / 100
-                                fillColor: page.levelColor
-                            }
-                            Label {
-                                Layout.fillWidth: true
-                                wrapMode: Text.WordWrap
-                                textFormat: Text.StyledText
-                                text: HomeTexts.progressLine(page.level)
-                            }
-                            Label {
-                                Layout.fillWidth: true
-                                wrapMode: Text.WordWrap
-                                textFormat: Text.PlainText
-                                color: page.mutedText
-                                text: HomeTexts.weekLine(page.level)
+                                Item { implicitHeight: 12 }
                             }
                         }
                     }
+                }
 
-                    Rectangle {
-                        objectName: "explorerTile"
-                        visible: page.hasExplorer
+                // 11. Well rated rides the rider has not done.
+                ColumnLayout {
+                    objectName: "topRated"
+                    Layout.fillWidth: true
+                    visible: page.topRatedCards.length > 0
+                    spacing: 16
+                    SectionHeader {
                         Layout.fillWidth: true
-                        Layout.fillHeight: true
-                        Layout.preferredWidth: 1
-                        implicitHeight: explorerCol.implicitHeight + 40
-                        radius: 16
-                        color: Qt.rgba(0.259, 0.600, 0.882, 0.10)
-
-                        ColumnLayout {
-                            id: explorerCol
-                            anchors.left: parent.left
-                            anchors.right: parent.right
-                            anchors.top: parent.top
-                            anchors.leftMargin: 22
-                            anchors.rightMargin: 20
-                            anchors.topMargin: 20
-                            spacing: 8
-
-                            RowLayout {
-                                Layout.fillWidth: true
-                                spacing: 12
-                                Shape {
-                                    Layout.alignment: Qt.AlignVCenter
-                                    implicitWidth: 36
-                                    implicitHeight: 36
-                                    antialiasing: true
-                                    ShapePath {
-                                        strokeColor: page.explorerColor
-                                        strokeWidth: 2
-                                        fillColor: "transparent"
-                                        capStyle: ShapePath.RoundCap
-                                        joinStyle: ShapePath.RoundJoin
-                                        scale: Qt.size(1.5, 1.5)
-                                        PathSvg { path: "M8 16l2 -6l6 -2l-2 6l-6 2 M12 3a9 9 0 0 1 0 18a9 9 0 0 1 0 -18 M12 3l0 2 M12 19l0 2 M3 12l2 0 M19 12l2 0" }
-                                    }
-                                }
-                                ColumnLayout {
-                                    Layout.fillWidth: true
-                                    spacing: 4
-                                    Label {
-                                        text: qsTr("EXPLORER")
-                                        color: page.explorerColor
-                                        font.weight: Font.DemiBold
-                                        font.letterSpacing: 1
-                                        font.pointSize: Qt.application.font.pointSize - 2
-                                    }
-                                    Label {
-                                        Layout.fillWidth: true
-                                        wrapMode: Text.WordWrap
-                                        textFormat: Text.StyledText
-                                        color: page.mutedText
-                                        text: HomeTexts.explorerLine(page.explorer)
-                                    }
-                                }
-                                SettingsButton {
-                                    objectName: "notRiddenButton"
-                                    Layout.alignment: Qt.AlignTop
-                                    visible: (Number(page.explorer.completed) || 0) < (Number(page.explorer.available) || 0)
-                                    text: qsTr("Not ridden yet \u2192")
-                                    onClicked: page.ridesRequested("topRated")
-                                }
-                            }
-                            Item {
-                                Layout.fillWidth: true
-                                implicitHeight: 8
-                                ProgressStrip {
-                                    anchors.fill: parent
-                                    progress: Math.max(0, Math.min(100, Number(page.explorer.pct) || 0)) / 100
-                                    fillColor: page.explorerColor
-                                }
-                                Repeater {
-                                    model: [25, 50, 75]
-                                    Rectangle {
-                                        required property int modelData
-                                        x: parent.width * modelData / 100 - 1
-                                        width: 2
-                                        height: parent.height
-                                        color: pal.window
-                                        opacity: 0.8
-                                    }
-                                }
-                            }
-                            RowLayout {
-                                Layout.fillWidth: true
-                                Repeater {
-                                    model: ["0%", "25%", "50%", "75%", "100%"]
-                                    Text {
-                                        required property string modelData
-                                        required property int index
-                                        Layout.fillWidth: true
-                                        text: modelData
-                                        color: page.mutedText
-                                        font.pointSize: Qt.application.font.pointSize - 3
-                                        horizontalAlignment: index === 0 ? Text.AlignLeft : index === 4 ? Text.AlignRight : Text.AlignHCenter
-                                    }
-                                }
-                            }
-                        }
+                        title: qsTr("Top rated rides you haven't done")
+                        actionName: "allTopRatedButton"
+                        actionText: qsTr("Show all")
+                        onActionTriggered: page.ridesRequested("topRated")
                     }
-                }
-            }
-
-            // Today's session of the rider's plan, else the next one ahead.
-            HomeCard {
-                objectName: "trainingCard"
-                Layout.fillWidth: true
-                visible: page.onPlan
-                title: page.hasNextSession && page.nextSession.isToday === true ? qsTr("Today's training") : qsTr("Your training")
-                actionText: qsTr("My training")
-                onActionClicked: page.trainingRequested()
-                Label {
-                    Layout.fillWidth: true
-                    text: HomeTexts.planLine(page.myPlan)
-                    textFormat: Text.PlainText
-                    color: page.mutedText
-                    elide: Text.ElideRight
-                }
-                RowLayout {
-                    Layout.fillWidth: true
-                    visible: page.hasNextSession
-                    spacing: 20
-                    ColumnLayout {
+                    GridLayout {
                         Layout.fillWidth: true
-                        Layout.preferredWidth: 2
-                        spacing: 2
-                        Label {
-                            Layout.fillWidth: true
-                            text: page.nextSession.isToday === true ? qsTr("Today") : qsTr("Next \u2014 %1").arg(page.nextSession.dayText || "")
-                            textFormat: Text.PlainText
-                            font.weight: Font.DemiBold
-                            color: page.mutedText
-                        }
-                        Label {
-                            Layout.fillWidth: true
-                            text: page.nextSession.name || ""
-                            textFormat: Text.PlainText
-                            font.weight: Font.DemiBold
-                            font.pointSize: Qt.application.font.pointSize + 5
-                            elide: Text.ElideRight
-                        }
-                        Label {
-                            Layout.fillWidth: true
-                            text: HomeTexts.sessionFacts(page.nextSession)
-                            textFormat: Text.PlainText
-                            color: page.mutedText
-                            elide: Text.ElideRight
-                        }
-                    }
-                    WorkoutPowerGraph {
-                        Layout.fillWidth: true
-                        Layout.preferredWidth: 3
-                        Layout.preferredHeight: 70
-                        powerSamples: page.nextSession.samples || []
-                        maxPowerWatts: page.nextSession.maxPower || 1
-                        workoutDurationSeconds: page.nextSession.graphSeconds || 1
-                        ftp: page.training ? page.training.ftp : 200
-                        ftpLineColor: pal.mid
-                    }
-                    PrimaryButton {
-                        objectName: "chooseRideButton"
-                        Layout.preferredWidth: 160
-                        text: qsTr("Choose a Ride")
-                        enabled: page.training !== null && typeof page.nextSession.key === "string" && page.nextSession.key !== ""
-                        onClicked: page.training.rideSession(page.nextSession.userSessionID || 0)
-                    }
-                }
-                Label {
-                    Layout.fillWidth: true
-                    visible: !page.hasNextSession
-                    text: qsTr("Nothing scheduled ahead \u2014 open My training to see your plan.")
-                    textFormat: Text.PlainText
-                    wrapMode: Text.WordWrap
-                    color: page.mutedText
-                }
-            }
-
-            GridLayout {
-                Layout.fillWidth: true
-                columns: column.width >= 900 ? 2 : 1
-                columnSpacing: 22
-                rowSpacing: 22
-
-                HomeCard {
-                    Layout.fillWidth: true
-                    Layout.alignment: Qt.AlignTop
-                    title: qsTr("Your challenges")
-                    actionText: qsTr("All challenges  \u2192")
-                    onActionClicked: page.challengeRequested(0)
-                    Label {
-                        objectName: "noChallengesText"
-                        visible: !page.backend || page.backend.challenges.length === 0
-                        // After a failed load the feed says nothing about the rider's challenges.
-                        text: page.backend && page.backend.failed ? qsTr("Your challenges could not be loaded.")
-                                                                  : qsTr("You are in no challenge right now.")
-                        color: page.mutedText
-                    }
-                    Repeater {
-                        model: page.backend ? page.backend.challenges : []
-                        delegate: Rectangle {
-                            required property var modelData
-                            Layout.fillWidth: true
-                            implicitHeight: 64
-                            radius: 8
-                            color: challengeArea.containsMouse ? page.hoverWash : "transparent"
-                            RowLayout {
-                                anchors.fill: parent
-                                anchors.margins: 6
-                                spacing: 12
-                                HomeImage {
-                                    Layout.preferredWidth: 48
-                                    Layout.preferredHeight: 48
-                                    source: modelData.imageUrl || ""
-                                }
-                                ColumnLayout {
-                                    Layout.fillWidth: true
-                                    spacing: 4
-                                    Label {
-                                        Layout.fillWidth: true
-                                        text: modelData.name || ""
-                                        textFormat: Text.PlainText
-                                        font.bold: true
-                                        elide: Text.ElideRight
-                                    }
-                                    ProgressStrip {
-                                        Layout.fillWidth: true
-                                        implicitHeight: 6
-                                        progress: modelData.totalRides > 0 ? modelData.doneRides / modelData.totalRides : 0
-                                    }
-                                    Label {
-                                        text: qsTr("%1 of %2 rides").arg(modelData.doneRides).arg(modelData.totalRides)
-                                              + page.separator + page.daysLeftText(modelData.daysLeft)
-                                        color: page.mutedText
-                                    }
-                                }
-                            }
-                            MouseArea {
-                                id: challengeArea
-                                anchors.fill: parent
-                                hoverEnabled: true
-                                cursorShape: Qt.PointingHandCursor
-                                onClicked: page.challengeRequested(modelData.challengeID)
-                            }
-                        }
-                    }
-                }
-
-                HomeCard {
-                    Layout.fillWidth: true
-                    Layout.alignment: Qt.AlignTop
-                    title: qsTr("Recent rides")
-                    actionText: qsTr("All rides  \u2197")
-                    onActionClicked: page.backend.openUrl(VelomiraWebsite.link("/user_rides"))
-                    Label {
-                        objectName: "noRecentRidesText"
-                        visible: !page.backend || page.backend.recentRides.length === 0
-                        text: page.backend && page.backend.failed ? qsTr("Your rides could not be loaded.")
-                                                                  : qsTr("No rides yet. Your rides will show here.")
-                        color: page.mutedText
-                    }
-                    Repeater {
-                        model: page.backend ? page.backend.recentRides : []
-                        delegate: RowLayout {
-                            required property var modelData
-                            Layout.fillWidth: true
-                            spacing: 12
-                            HomeImage {
-                                Layout.preferredWidth: 88
-                                Layout.preferredHeight: 56
-                                source: modelData.imageUrl || ""
-                            }
-                            ColumnLayout {
-                                Layout.fillWidth: true
-                                spacing: 2
-                                Label {
-                                    Layout.fillWidth: true
-                                    text: modelData.rideName || ""
-                                    textFormat: Text.PlainText
-                                    font.bold: true
-                                    elide: Text.ElideRight
-                                }
-                                Label {
-                                    Layout.fillWidth: true
-                                    text: [modelData.dateText, modelData.durationText, modelData.distanceText,
-                                           modelData.elevationText].filter(function (t) { return !!t }).join(page.separator)
-                                    textFormat: Text.PlainText
-                                    color: page.mutedText
-                                    elide: Text.ElideRight
-                                }
-                                Label {
-                                    visible: !!modelData.ringsText
-                                    text: (modelData.ringsText || "") + (modelData.ringsTierText ? page.separator + modelData.ringsTierText : "")
-                                    textFormat: Text.PlainText
-                                    color: page.colorOr(modelData.ringsColor, page.mutedText)
-                                }
-                            }
-                            SettingsButton {
-                                objectName: "rideAgainButton"
-                                text: qsTr("Ride again")
-                                onClicked: page.backend.rideAgain(modelData.rideID)
-                            }
-                        }
-                    }
-                }
-
-                HomeCard {
-                    Layout.fillWidth: true
-                    Layout.alignment: Qt.AlignTop
-                    title: qsTr("News")
-                    actionText: qsTr("All news  \u2197")
-                    onActionClicked: page.backend.openUrl(VelomiraWebsite.link("/news"))
-                    Label {
-                        visible: !page.backend || page.backend.posts.length === 0
-                        text: qsTr("No news right now.")
-                        color: page.mutedText
-                    }
-                    Repeater {
-                        model: page.backend ? page.backend.posts : []
-                        delegate: Rectangle {
-                            required property var modelData
-                            Layout.fillWidth: true
-                            implicitHeight: 70
-                            radius: 8
-                            color: postArea.containsMouse ? page.hoverWash : "transparent"
-                            RowLayout {
-                                anchors.fill: parent
-                                anchors.margins: 6
-                                spacing: 12
-                                HomeImage {
-                                    Layout.preferredWidth: 88
-                                    Layout.preferredHeight: 56
-                                    source: modelData.imageUrl || ""
-                                }
-                                ColumnLayout {
-                                    Layout.fillWidth: true
-                                    spacing: 2
-                                    Label {
-                                        text: (modelData.label || "") + (modelData.dateText ? page.separator + modelData.dateText : "")
-                                        textFormat: Text.PlainText
-                                        color: page.colorOr(modelData.labelColor, page.mutedText)
-                                        font.bold: true
-                                    }
-                                    Label {
-                                        Layout.fillWidth: true
-                                        text: modelData.title || ""
-                                        textFormat: Text.PlainText
-                                        font.bold: true
-                                        elide: Text.ElideRight
-                                    }
-                                    Label {
-                                        Layout.fillWidth: true
-                                        text: modelData.subtitle || ""
-                                        textFormat: Text.PlainText
-                                        color: page.mutedText
-                                        elide: Text.ElideRight
-                                    }
-                                }
-                            }
-                            MouseArea {
-                                id: postArea
-                                anchors.fill: parent
-                                hoverEnabled: true
-                                cursorShape: Qt.PointingHandCursor
-                                onClicked: {
-                                    if (modelData.slug)
-                                        page.backend.openArticle(modelData.slug)
-                                    else if (modelData.isRide)
-                                        page.backend.openRide(modelData.rideID)
-                                }
-                            }
+                        columns: page.cardColumns
+                        columnSpacing: 20
+                        rowSpacing: 20
+                        Repeater {
+                            model: page.topRatedCards
+                            RideTile { tileWidth: page.tileWidth(content.width, page.cardColumns, page.topRatedCards.length, 20) }
                         }
                     }
                 }
@@ -907,9 +1332,15 @@ Item {
         }
     }
 
-    ArticleView {
+    Pane {
         anchors.fill: parent
-        visible: !!(page.backend && page.backend.articleOpen)
-        backend: page.backend
+        visible: page.articleOpen
+        padding: 0
+        background: null
+        font.family: page.fontFamily
+        ArticleView {
+            anchors.fill: parent
+            backend: page.home
+        }
     }
 }

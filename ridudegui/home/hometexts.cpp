@@ -147,4 +147,57 @@ QString HomeTexts::sessionFacts(const QVariantMap& session)
     return facts.join(QStringLiteral("  \u00b7  "));
 }
 
+QString HomeTexts::greeting(const QString& riderName)
+{
+    const QString name = riderName.trimmed();
+    return name.isEmpty() ? tr("Welcome back") : tr("Welcome back, %1").arg(name);
+}
+
+QString HomeTexts::ridersOnline(int online, int riding)
+{
+    if (online <= 0)
+        return {};
+    const QString first = online == 1 ? tr("1 rider online") : tr("%1 riders online").arg(online);
+    return riding > 0 ? first + QStringLiteral("  \u00b7  ") + tr("%1 riding now").arg(riding) : first;
+}
+
+QString HomeTexts::heroTag(const QString& reason, const QString& releaseText)
+{
+    if (reason == QLatin1String("new")) {
+        const QString phrase = tr("New ride").toUpper();
+        return releaseText.isEmpty() ? phrase : phrase + QStringLiteral("  \u00b7  ") + releaseText.toUpper();
+    }
+    if (reason == QLatin1String("scheduled"))
+        return tr("Up next").toUpper();
+    if (reason == QLatin1String("topRated"))
+        return tr("Top rated, not ridden yet").toUpper();
+    return {};
+}
+
+QVariantList HomeTexts::heroFacts(const QVariantMap& hero)
+{
+    QVariantList facts;
+    const auto add = [&](const QString& value, const QString& caption) {
+        if (!value.isEmpty())
+            facts << QVariantMap{{QStringLiteral("value"), value}, {QStringLiteral("caption"), caption}};
+    };
+    add(hero.value(QStringLiteral("distanceText")).toString(), tr("Distance"));
+    add(hero.value(QStringLiteral("elevationText")).toString(), tr("Climbing"));
+    add(hero.value(QStringLiteral("etaText")).toString(), tr("Est. time"));
+    const QString rating = hero.value(QStringLiteral("ratingText")).toString();
+    add(rating.isEmpty() ? QString() : QStringLiteral("\u2605 ") + rating, tr("Rating"));
+    return facts;
+}
+
+QString HomeTexts::rideFigures(const QVariantMap& ride)
+{
+    QStringList parts;
+    for (const char* key : {"distanceText", "elevationText", "etaText"})
+        if (const QString text = ride.value(QLatin1String(key)).toString(); !text.isEmpty())
+            parts << text.toHtmlEscaped();
+    if (const QString rating = ride.value(QStringLiteral("ratingText")).toString(); !rating.isEmpty())
+        parts << QStringLiteral("<font color=\"#f59f00\">\u2605</font> ") + rating.toHtmlEscaped();
+    return parts.join(QStringLiteral("  \u00b7  "));
+}
+
 } // namespace velomira::ridudegui

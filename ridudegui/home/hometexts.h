@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
@@ -28,6 +29,15 @@ public:
     Q_INVOKABLE static QString explorerLine(const QVariantMap& explorer);
     Q_INVOKABLE static QString planLine(const QVariantMap& plan);
     Q_INVOKABLE static QString sessionFacts(const QVariantMap& session);
+    Q_INVOKABLE static QString greeting(const QString& riderName);
+    // "12 riders online  ·  3 riding now"; empty for no one online.
+    Q_INVOKABLE static QString ridersOnline(int online, int riding);
+    // The hero's tag: the reason in capitals, for a new ride with its release day.
+    Q_INVOKABLE static QString heroTag(const QString& reason, const QString& releaseText);
+    // The hero's facts that have a value, each a map of "value" and "caption".
+    Q_INVOKABLE static QVariantList heroFacts(const QVariantMap& hero);
+    // A ride tile's figures as styled text: its texts escaped, the rating's star in amber.
+    Q_INVOKABLE static QString rideFigures(const QVariantMap& ride);
 };
 
 } // namespace velomira::ridudegui

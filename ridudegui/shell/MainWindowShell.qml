@@ -447,14 +447,15 @@ ApplicationWindow {
                         id: homeLoader
                         shown: pages.currentIndex === root.pageHome
                         sourceComponent: HomePage {}
-                        Binding { target: homeLoader.item; when: homeLoader.ready; property: "backend"; value: root.home }
+                        Binding { target: homeLoader.item; when: homeLoader.ready; property: "home"; value: root.home }
                         Binding { target: homeLoader.item; when: homeLoader.ready; property: "training"; value: root.training }
                         Binding { target: homeLoader.item; when: homeLoader.ready; property: "status"; value: root.statusModel }
                         Binding { target: homeLoader.item; when: homeLoader.ready; property: "active"; value: homeLoader.shown }
                         Connections {
                             target: homeLoader.item
                             ignoreUnknownSignals: true
-                            function onChallengeRequested(id) { root.showChallenges(id) }
+                            function onChallengesRequested(id) { root.showChallenges(id) }
+                            function onBrowseRidesRequested() { root.showRides("") }
                             function onTrainingRequested() { root.selectPage(root.pageTraining) }
                             function onRidesRequested(preset) { root.showRides(preset) }
                         }

@@ -355,6 +355,18 @@ int entryOf(QQuickItem* combo, const QString& value)
     return index;
 }
 
+// The service's Home feed as the fixture answers it, changed for one row.
+void answerHome(velomira::test::FakeWebService& service, const std::function<void(QJsonObject& home)>& change)
+{
+    QFile file(QStringLiteral(":/fakeweb/answers/home.json"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QJsonObject answer = QJsonDocument::fromJson(file.readAll()).object();
+    QJsonObject home = answer.value(QStringLiteral("home")).toObject();
+    change(home);
+    answer.insert(QStringLiteral("home"), home);
+    service.setBody(QStringLiteral("requestHome"), QJsonDocument(answer).toJson());
+}
+
 } // namespace
 
 using Self = TestWindowControls;
@@ -602,6 +614,32 @@ const QList<TestWindowControls::Row>& TestWindowControls::rows()
              [](Self& t) {
                  QTRY_COMPARE(t.m_spy->size(), 1);
                  QCOMPARE(t.window().shellRoot()->property("normalPage").toInt(), 0);
+             }},
+        {.name = "home: Browse rides on the welcome card opens Rides",
+         .page = "home",
+         .control = "browseRidesButton",
+         .before =
+             [](Self& t) {
+                 // A rider without rides yet, and on no plan (a plan's card would take the welcome's place).
+                 answerHome(*t.m_service, [](QJsonObject& home) { home.insert(QStringLiteral("recentRides"), QJsonArray()); });
+                 t.m_service->setBody(QStringLiteral("requestMyTraining"), R"({"training": null})");
+             },
+         .check = [](Self& t) { QTRY_COMPARE(t.window().shellRoot()->property("normalPage").toInt(), 0); }},
+        {.name = "home: a challenge's name opens it in Challenges",
+         .page = "home",
+         .control = "challengeName",
+         .before =
+             [](Self& t) {
+                 answerHome(*t.m_service, [](QJsonObject& home) {
+                     home.insert(QStringLiteral("challenges"),
+                                 QJsonArray{QJsonObject{{"challengeID", 31}, {"name", "Alpine Week"}, {"totalRides", 3},
+                                                        {"doneRides", 1}, {"daysLeft", 7}}});
+                 });
+             },
+         .check =
+             [](Self& t) {
+                 QTRY_COMPARE(t.window().shellRoot()->property("normalPage").toInt(), 4);
+                 QTRY_VERIFY(t.context("challengesBackend")->property("detailOpen").toBool());
              }},
         {.name = "home: Retry now retries the uploads and tells what is left",
          .page = "home",

@@ -1,21 +1,50 @@
-// Home's feed, article and training tiles over the scene's own demo data.
+// Home's feed, its loading, empty, failed and offline states at the wide,
+// compact and narrow sizes, the article and training tiles, over stand-in back-ends.
 #include "screenshots/shotregistry.h"
+#include "tests/ridudegui/home/homeshotflags.h"
+
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QSize>
 
 namespace {
 
+void withFlags(QQmlContext* context, QObject*)
+{
+    context->engine()->addImageProvider(QStringLiteral("flags"), new HomeShotFlags);
+}
+
 QList<State> homeStates()
 {
+    struct Size
+    {
+        const char* name;
+        QSize size;
+    };
+    // The page as wide as a large window's content, a small window's, and narrower than the tiles' breakpoint.
+    const QList<Size> sizes{{"wide", {1600, 2700}}, {"compact", {1100, 2900}}, {"narrow", {760, 3500}}};
     QList<State> list;
-    list << State{"home", "feed", "HomeScreen.qml", {}, true, false, {}};
-    list << State{"home", "empty-feed", "HomeScreen.qml", {{"empty", true}}, false, false, {}};
-    list << State{"home", "failed", "HomeScreen.qml", {{"empty", true}, {"failed", true}}, false, false, {}};
-    list << State{"home", "article", "HomeScreen.qml", {{"article", true}}, true, false, {}};
-    list << State{"home", "failed-uploads-banner", "HomeScreen.qml", {{"uploadsFailed", true}}, false, false, {}};
-    list << State{"home", "training-today", "HomeScreen.qml", {{"plan", "today"}, {"height", 2000}}, true, false, {}};
+    for (const Size& size : sizes) {
+        for (const char* mode : {"content", "loading", "empty", "failed", "offline"}) {
+            const bool content = QByteArray(mode) == "content";
+            const QSize shown = content ? size.size : QSize(size.size.width(), 1000);
+            list << State{"home",
+                          QStringLiteral("%1-%2").arg(QLatin1String(mode), QLatin1String(size.name)),
+                          "HomeScreen.qml",
+                          {{"mode", mode}, {"width", shown.width()}, {"height", shown.height()}},
+                          content && QByteArray(size.name) == "wide",
+                          false,
+                          withFlags};
+        }
+    }
+    list << State{"home", "article", "HomeScreen.qml", {{"article", true}}, true, false, withFlags};
+    list << State{"home", "failed-uploads-banner", "HomeScreen.qml", {{"uploadsFailed", true}, {"height", 900}}, false,
+                  false, withFlags};
+    list << State{"home", "training-today", "HomeScreen.qml", {{"plan", "today"}, {"height", 2600}}, true, false, withFlags};
     list << State{"home", "training-next-top-level", "HomeScreen.qml",
-                  {{"plan", "next"}, {"levelCase", "top"}, {"height", 2000}}, false, false, {}};
+                  {{"plan", "next"}, {"levelCase", "top"}, {"height", 2600}}, false, false, withFlags};
     list << State{"home", "training-nothing-ahead-narrow", "HomeScreen.qml",
-                  {{"plan", "nothing-ahead"}, {"width", 740}, {"height", 2400}}, false, false, {}};
+                  {{"plan", "nothing-ahead"}, {"width", 740}, {"height", 3800}}, false, false, withFlags};
     return list;
 }
 

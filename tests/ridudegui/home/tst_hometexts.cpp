@@ -163,6 +163,100 @@ private slots:
         QFETCH(QString, expected);
         QCOMPARE(HomeTexts::sessionFacts(session), expected);
     }
+    void greetingAndRidersOnline_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("online");
+        QTest::addColumn<int>("riding");
+        QTest::addColumn<QString>("greeting");
+        QTest::addColumn<QString>("riders");
+        QTest::newRow("one online, none riding") << "Anna" << 1 << 0 << "Welcome back, Anna" << "1 rider online";
+        QTest::newRow("many online, some riding")
+            << "  Anna  " << 12 << 3 << "Welcome back, Anna" << "12 riders online  ·  3 riding now";
+        QTest::newRow("no name, no one online") << "" << 0 << 5 << "Welcome back" << "";
+        QTest::newRow("blank name") << "   " << 2 << 0 << "Welcome back" << "2 riders online";
+    }
+    void greetingAndRidersOnline()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, online);
+        QFETCH(int, riding);
+        QFETCH(QString, greeting);
+        QFETCH(QString, riders);
+        QCOMPARE(HomeTexts::greeting(name), greeting);
+        QCOMPARE(HomeTexts::ridersOnline(online, riding), riders);
+    }
+
+    void heroTag_data()
+    {
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("release");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("new with its day") << "new" << "9 Nov" << "NEW RIDE  ·  9 NOV";
+        QTest::newRow("new without a day") << "new" << "" << "NEW RIDE";
+        QTest::newRow("scheduled") << "scheduled" << "9 Nov" << "UP NEXT";
+        QTest::newRow("top rated") << "topRated" << "" << "TOP RATED, NOT RIDDEN YET";
+        QTest::newRow("unknown reason") << "other" << "" << "";
+    }
+    void heroTag()
+    {
+        QFETCH(QString, reason);
+        QFETCH(QString, release);
+        QFETCH(QString, expected);
+        QCOMPARE(HomeTexts::heroTag(reason, release), expected);
+    }
+
+    void heroFacts_data()
+    {
+        QTest::addColumn<QVariantMap>("hero");
+        QTest::addColumn<QStringList>("expected");
+        const QVariantMap all{{"distanceText", "21.5 km"}, {"elevationText", "1,533 m"}, {"etaText", "~1:52"},
+                              {"ratingText", "4.86"}};
+        QTest::newRow("all four") << all
+                                  << QStringList{"21.5 km|Distance", "1,533 m|Climbing", "~1:52|Est. time",
+                                                 "★ 4.86|Rating"};
+        QVariantMap noRating = all;
+        noRating.remove("ratingText");
+        QTest::newRow("no rating")
+            << noRating << QStringList{"21.5 km|Distance", "1,533 m|Climbing", "~1:52|Est. time"};
+        QVariantMap gap = all;
+        gap["elevationText"] = QString();
+        QTest::newRow("a gap closes up")
+            << gap << QStringList{"21.5 km|Distance", "~1:52|Est. time", "★ 4.86|Rating"};
+        QTest::newRow("none") << QVariantMap{} << QStringList{};
+    }
+    void heroFacts()
+    {
+        QFETCH(QVariantMap, hero);
+        QFETCH(QStringList, expected);
+        QStringList facts;
+        for (const QVariant& fact : HomeTexts::heroFacts(hero))
+            facts << fact.toMap().value("value").toString() + u'|' + fact.toMap().value("caption").toString();
+        QCOMPARE(facts, expected);
+    }
+
+    void rideFigures_data()
+    {
+        QTest::addColumn<QVariantMap>("ride");
+        QTest::addColumn<QString>("expected");
+        const QString star = QStringLiteral("<font color=\"#f59f00\">★</font> ");
+        QTest::newRow("all")
+            << QVariantMap{{"distanceText", "24.3 km"}, {"elevationText", "1,120 m"}, {"etaText", "~1:05"}, {"ratingText", "4.60"}}
+            << "24.3 km  ·  1,120 m  ·  ~1:05  ·  " + star + "4.60";
+        QTest::newRow("no time, no doubled separator")
+            << QVariantMap{{"distanceText", "24.3 km"}, {"elevationText", "1,120 m"}, {"etaText", ""}, {"ratingText", "4.60"}}
+            << "24.3 km  ·  1,120 m  ·  " + star + "4.60";
+        QTest::newRow("rating alone") << QVariantMap{{"ratingText", "4.10"}} << star + "4.10";
+        QTest::newRow("nothing") << QVariantMap{} << QString();
+        QTest::newRow("markup stays text")
+            << QVariantMap{{"distanceText", "<b>5</b> km"}} << QStringLiteral("&lt;b&gt;5&lt;/b&gt; km");
+    }
+    void rideFigures()
+    {
+        QFETCH(QVariantMap, ride);
+        QFETCH(QString, expected);
+        QCOMPARE(HomeTexts::rideFigures(ride), expected);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestHomeTexts)

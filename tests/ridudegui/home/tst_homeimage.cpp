@@ -1,0 +1,128 @@
+#include "ridudegui/controls/qmlmodule.h"
+
+#include <QMutex>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickImageProvider>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+#include <QUrl>
+
+// Home's pictures on the cached way: a picture the cache does not hold yet
+// comes back empty, and is asked for again when the shell's relay says it
+// has arrived; only the items that show that address ask again.
+namespace {
+
+class HomeImageRelay : public QObject
+{
+    Q_OBJECT
+signals:
+    void imageReady(QUrl url);
+};
+
+// Counts the requests per address and answers empty until the picture is "cached".
+class CountingPictures : public QQuickImageProvider
+{
+public:
+    CountingPictures() : QQuickImageProvider(QQuickImageProvider::Image) {}
+    QImage requestImage(const QString& id, QSize* size, const QSize& requested) override
+    {
+        QMutexLocker lock(&m_mutex);
+        const QString address = QUrl::fromPercentEncoding(id.toUtf8());
+        m_requests[address] += 1;
+        m_sizes[address] = requested;
+        if (!m_cached.contains(address))
+            return {};
+        QImage picture(40, 20, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        if (size)
+            *size = picture.size();
+        return picture;
+    }
+    int requests(const QString& address) const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_requests.value(address);
+    }
+    QSize requestedSize(const QString& address) const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_sizes.value(address);
+    }
+    void cache(const QString& address)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_cached << address;
+    }
+
+private:
+    mutable QMutex m_mutex;
+    QHash<QString, int> m_requests;
+    QHash<QString, QSize> m_sizes;
+    QSet<QString> m_cached;
+};
+
+const QString kShown = QStringLiteral("https://img.example/rides/a.jpg?w=1&h=2");
+const QString kOther = QStringLiteral("https://img.example/rides/b.jpg");
+const QString kFull = QStringLiteral("image://probe/full.jpg");
+
+} // namespace
+
+class TestHomeImage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void askedAgainWhenTheCacheHasIt()
+    {
+        QQuickView view;
+        velomira::ridudegui::prepareQmlEngine(*view.engine());
+        auto* rides = new CountingPictures;
+        auto* probe = new CountingPictures;
+        view.engine()->addImageProvider(QStringLiteral("rides"), rides);
+        view.engine()->addImageProvider(QStringLiteral("probe"), probe);
+        HomeImageRelay relay;
+        view.rootContext()->setContextProperty(QStringLiteral("homeBackend"), &relay);
+        view.setInitialProperties({{"shown", kShown}, {"other", kOther}, {"full", kFull}});
+        view.setSource(QUrl(QStringLiteral("data:text/plain,") + QString::fromLatin1(QUrl::toPercentEncoding(
+            QStringLiteral("import QtQuick\nimport velomira\n"
+                           "Column { required property string shown; required property string other;"
+                           " required property string full;"
+                           " HomeImage { objectName: 'a'; width: 120; height: 80; url: shown }"
+                           " HomeImage { objectName: 'b'; width: 120; height: 80; url: other }"
+                           " HomeImage { objectName: 'c'; width: 300; height: 200; url: full; fullSize: true } }")))));
+        QCOMPARE(view.status(), QQuickView::Ready);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto* a = view.rootObject()->findChild<QQuickItem*>(QStringLiteral("a"));
+        QTRY_COMPARE(rides->requests(kShown), 1);
+        QTRY_COMPARE(rides->requests(kOther), 1);
+        QTRY_COMPARE(probe->requests(QStringLiteral("full.jpg")), 1);
+        // Twice the item's size, for dense screens; a full-size picture in its size steps.
+        QCOMPARE(rides->requestedSize(kShown), QSize(240, 160));
+        QCOMPARE(probe->requestedSize(QStringLiteral("full.jpg")), QSize(1024, 512));
+
+        // The cache fetched the picture: only the item showing it asks again, and now gets it.
+        rides->cache(kShown);
+        emit relay.imageReady(QUrl(kShown));
+        QTRY_COMPARE(rides->requests(kShown), 2);
+        QTRY_COMPARE(a->property("pictureStatus").toInt(), 1);
+        // Another address, or a full-size item's own, asks nothing again. The loader answers in
+        // order: once the other item's awaited request is in, a wrong one would be in too.
+        emit relay.imageReady(QUrl(kFull));
+        emit relay.imageReady(QUrl(QStringLiteral("https://img.example/rides/unknown.jpg")));
+        rides->cache(kOther);
+        emit relay.imageReady(QUrl(kOther));
+        QTRY_COMPARE(rides->requests(kOther), 2);
+        QCOMPARE(rides->requests(kShown), 2);
+        QCOMPARE(probe->requests(QStringLiteral("full.jpg")), 1);
+
+        // After asking again, the item still follows a new address.
+        a->setProperty("url", kOther);
+        QTRY_VERIFY(a->property("pictureSource").toUrl().toString().contains(QLatin1String("b.jpg")));
+    }
+};
+
+QTEST_MAIN(TestHomeImage)
+#include "tst_homeimage.moc"
