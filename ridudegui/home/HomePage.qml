@@ -185,7 +185,7 @@ Item {
                 visible: strip.actionText !== ""
                 flat: true
                 text: strip.actionText
-                palette.buttonText: palette.highlight
+                palette.buttonText: strip.palette.highlight
                 onClicked: strip.actionClicked()
             }
         }

@@ -21,6 +21,7 @@ Item {
         property int scheduledCount: 0
         property string riderName: "Anna"
         function refresh() {}
+        function setActive(on) {}
     }
 
     Component { id: homeComponent; FakeHome {} }
@@ -43,6 +44,17 @@ Item {
             const page = createTemporaryObject(pageComponent, top, { backend: home })
             compare(findChild(page, "noChallengesText").text, data.challenges)
             compare(findChild(page, "noRecentRidesText").text, data.rides)
+        }
+
+        // The strips' "Show all" buttons take their colour from the page,
+        // not from the palette they are setting.
+        function test_stripButtonsNoBindingLoop() {
+            failOnWarning(/Binding loop/)
+            const home = createTemporaryObject(homeComponent, top, { scheduledCount: 2 })
+            const page = createTemporaryObject(pageComponent, top, { backend: home })
+            const showAll = findChild(page, "allTopRatedButton")
+            verify(showAll)
+            compare(showAll.palette.buttonText, page.palette.highlight)
         }
     }
 }
