@@ -299,6 +299,8 @@ private:
             if (!login)
                 return false;
             note(QStringLiteral("signInShown"), true);
+            // Asked once: while the browser answers, the dialog is still there.
+            m_signedInDialog = login;
             later(login, "signInWithGoogle");
             return true;
         });
