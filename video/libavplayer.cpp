@@ -210,15 +210,20 @@ struct LibavSession
         post([player = owner, sid = id, error, text] { player->onFailed(sid, error, text); });
     }
 
+    // The owner closes the device to wake a blocked read before it unloads:
+    // from then on the media has ended, and the demuxer's attempts to read
+    // on or to seek back must not reach the closed device.
+    bool sourceGone() const { return abort || !device->isOpen(); }
+
     static int readPacket(void* opaque, uint8_t* buffer, int size)
     {
         auto* s = static_cast<LibavSession*>(opaque);
-        if (s->abort)
+        if (s->sourceGone())
             return AVERROR_EXIT;
         const qint64 n = s->device->read(reinterpret_cast<char*>(buffer), size);
         if (n > 0)
             return int(n);
-        if (s->abort)
+        if (s->sourceGone())
             return AVERROR_EXIT;
         return n == 0 ? AVERROR_EOF : AVERROR(EIO);
     }
@@ -226,6 +231,8 @@ struct LibavSession
     static int64_t seekPacket(void* opaque, int64_t offset, int whence)
     {
         auto* s = static_cast<LibavSession*>(opaque);
+        if (s->sourceGone())
+            return AVERROR_EXIT;
         if (whence & AVSEEK_SIZE)
             return s->device->size();
         qint64 target = offset;

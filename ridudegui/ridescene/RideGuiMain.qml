@@ -375,7 +375,11 @@ Item {
 
             MessagePanel {
                 id: centrePanel
+                objectName: "centrePanel"
                 text: root.guiControl.messageText
+                // Styled text centres the finish rosette with its line; rich
+                // text would draw it at the left edge and leave its room empty.
+                textFormat: Text.StyledText
                 fontSize: 36
                 maxWidth: videoRect.width * 0.6
                 fadeWithText: false
@@ -849,6 +853,7 @@ Item {
         property real maxWidth: 0
         property bool fadeWithText: true
         property bool fadeIn: true
+        property int textFormat: Text.RichText
         readonly property real padding: Math.round(0.35 * fontSize * _guiState.guiScale * 2)
         radius: 15
         color: root.guiControl.metricsBackgroundColorVal
@@ -860,13 +865,23 @@ Item {
             enabled: panel.fadeIn
             NumberAnimation { duration: 500 }
         }
+        // Styled text that may wrap reports the width of all its lines in a
+        // row; the same text unwrapped gives the widest line.
+        Text {
+            id: unwrapped
+            visible: false
+            text: panel.textFormat === Text.StyledText ? panel.text : ""
+            textFormat: Text.StyledText
+            font: label.font
+        }
         Text {
             id: label
             x: panel.padding
             y: panel.padding
-            width: Math.min(implicitWidth, Math.max(0, panel.maxWidth - 2 * panel.padding))
+            width: Math.min(panel.textFormat === Text.StyledText ? unwrapped.implicitWidth : implicitWidth,
+                            Math.max(0, panel.maxWidth - 2 * panel.padding))
             text: panel.text
-            textFormat: Text.RichText
+            textFormat: panel.textFormat
             wrapMode: Text.WordWrap
             horizontalAlignment: Text.AlignHCenter
             color: vmra.smokeWhite

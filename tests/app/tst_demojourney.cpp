@@ -191,7 +191,8 @@ class TestDemoJourney : public QObject
         return environment;
     }
 
-    void startProgram(const Demo& demo, QProcess& program, const QString& journey, int rideSeconds = 0)
+    void startProgram(const Demo& demo, QProcess& program, const QString& journey, int rideSeconds = 0,
+                      const QString& rideName = QString())
     {
         QProcessEnvironment environment = this->environment(demo);
         environment.insert(QStringLiteral("VELOMIRA_API_URL"), demo.root);
@@ -206,6 +207,8 @@ class TestDemoJourney : public QObject
         environment.insert(QStringLiteral("VELOMIRA_JOURNEY_REPORT"), reportPath(demo, journey));
         if (rideSeconds > 0)
             environment.insert(QStringLiteral("VELOMIRA_JOURNEY_RIDE_SECONDS"), QString::number(rideSeconds));
+        if (!rideName.isEmpty())
+            environment.insert(QStringLiteral("VELOMIRA_JOURNEY_RIDE"), rideName);
         if (!shots.isEmpty())
             environment.insert(QStringLiteral("VELOMIRA_JOURNEY_SHOTS"), shots);
         program.setProcessEnvironment(environment);
@@ -313,6 +316,32 @@ private slots:
         QCOMPARE(recent.first().toObject().value(QStringLiteral("rideID")).toInt(), 9103);
         if (!sdk)
             VELOMIRA_REQUIRE_SETUP(sdk, "the FIT SDK for JavaScript is not installed (scripts/test-tools.sh)");
+    }
+
+    // The demo's five-minute ride from its start to its end: a warning that
+    // comes again and again shows only in a ride that long. Five minutes are
+    // too many for every test run, so it rides only when asked.
+    void longRideLogStaysQuiet()
+    {
+        if (qEnvironmentVariable("VELOMIRA_LONG_JOURNEY") != QStringLiteral("1"))
+            QSKIP("the five-minute ride only with VELOMIRA_LONG_JOURNEY=1");
+        Demo demo;
+        QVERIFY(prepare(demo));
+        QProcess program;
+        startProgram(demo, program, QStringLiteral("first-ride"), 0, QStringLiteral("Demo Lakeside Loop"));
+        QVERIFY(program.waitForStarted(10000));
+        QVERIFY2(program.waitForFinished(840000), "the journey did not end in time");
+        const QJsonObject report = readReport(reportPath(demo, QStringLiteral("first-ride")));
+        QVERIFY2(program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0,
+                 qPrintable(QStringLiteral("the program ended with %1 at step \"%2\"")
+                                .arg(program.exitCode())
+                                .arg(report.value(QStringLiteral("failedStep")).toString())));
+        expectReport(report, {QStringLiteral("endOfRideShown"), QStringLiteral("inRecentRides"),
+                              QStringLiteral("finished")});
+        QVERIFY(report.value(QStringLiteral("rideTimeMs")).toInteger() >= 240000);
+        QVERIFY2(m_proxy.requests().isEmpty(), qPrintable(m_proxy.requests().join(QLatin1Char('\n'))));
+        const QStringList repeated = repeatedWarnings(demo.dataFolder() + QStringLiteral("/velomira.log"), 3);
+        QVERIFY2(repeated.isEmpty(), qPrintable(repeated.join(QLatin1Char('\n'))));
     }
 
     // The screenshot catalogue's pictures of the demo journey (scripts/screenshots.sh):

@@ -204,9 +204,11 @@ private slots:
     }
 
     // The owner closes a device that waits for data before it unloads: the
-    // read returns, the failure is reported, and unloading does not hang.
+    // read returns, the failure is reported, unloading does not hang, and
+    // nothing reads from or seeks on the closed device.
     void closingTheDeviceWakesABlockedRead()
     {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("not open")));
         FakeStreamingDevice device(m_video, nullptr);
         QVERIFY(device.open(QIODevice::ReadOnly));
         device.reader().setAvailable(device.size() / 3);

@@ -9,7 +9,8 @@
 // Environment: VELOMIRA_JOURNEY (which journey: first-ride, crash-ride,
 // recover-and-close), VELOMIRA_JOURNEY_REPORT (the report file),
 // VELOMIRA_JOURNEY_SHOTS (a folder for pictures of the screens; optional),
-// VELOMIRA_JOURNEY_RIDE_SECONDS (how long to ride; defaults per journey).
+// VELOMIRA_JOURNEY_RIDE_SECONDS (how long to ride; defaults per journey),
+// VELOMIRA_JOURNEY_RIDE (the demo ride to pick; defaults to the shortest).
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QDesktopServices>
@@ -33,6 +34,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -44,10 +46,12 @@ QObject* objectOf(const QVariant& value)
     return value.value<QObject*>();
 }
 
-// The demo's shortest ride: its whole course takes a little more than a minute.
+// The demo's shortest ride unless another is named: its whole course takes
+// about a minute and a half.
 QString rideNameToPick()
 {
-    return QStringLiteral("Demo Valley Road");
+    const QString named = qEnvironmentVariable("VELOMIRA_JOURNEY_RIDE");
+    return named.isEmpty() ? QStringLiteral("Demo Valley Road") : named;
 }
 
 class JourneyDriver : public QObject
@@ -295,6 +299,8 @@ private:
             if (!login)
                 return false;
             note(QStringLiteral("signInShown"), true);
+            // Asked once: while the browser answers, the dialog is still there.
+            m_signedInDialog = login;
             later(login, "signInWithGoogle");
             return true;
         });
@@ -419,11 +425,24 @@ private:
         return time.isValid() ? time.msecsSinceStartOfDay() : -1;
     }
 
-    // Rides for that long, and on to the end of the course when asked.
+    // Rides for that long, and on to the end of the course when asked. A ride
+    // to the end may last longer than asked: once the first tenth of the
+    // course is behind, its time so far tells how long the whole will take.
     void addRide(int seconds, bool shots, bool toTheEnd = false)
     {
         add(QStringLiteral("ride"), (seconds + 180) * 1000, [this, seconds, shots, toTheEnd] {
             const qint64 at = rideTimeMs();
+            if (toTheEnd && !m_rideLengthKnown) {
+                QObject* metrics = rideObject(QStringLiteral("metrics"));
+                const double travelled = metrics ? metrics->property("distanceTravelled").toDouble() : 0.0;
+                const double toGo = metrics ? metrics->property("distanceToGo").toDouble() : 0.0;
+                if (travelled > 0.0 && toGo > 0.0 && travelled >= (travelled + toGo) / 10.0) {
+                    m_rideLengthKnown = true;
+                    const qint64 whole = qint64(double(at) * (travelled + toGo) / travelled);
+                    m_steps[m_current].timeoutMs = int(std::max<qint64>(seconds * 1000LL, whole) + 180000);
+                    note(QStringLiteral("expectedRideMs"), whole);
+                }
+            }
             if (at != m_lastRideTime && at >= 0) {
                 m_lastRideTime = at;
                 tell(QStringLiteral("ride-time %1").arg(at));
@@ -633,6 +652,7 @@ private:
     qint64 m_lastRideTime = -1;
     bool m_rideShot = false;
     bool m_warmUpEnded = false;
+    bool m_rideLengthKnown = false;
     int m_refreshes = 0;
 };
 

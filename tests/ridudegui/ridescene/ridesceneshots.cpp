@@ -186,6 +186,13 @@ QList<State> rideSceneStates()
                           "download the video.<br>If this problem persists, consider downloading the ride or "
                           "disabling<br>1080P video in Settings \u2192 Videos."));
                   })};
+    list << State{"ride-scene", "finish-fastest-time", "RideScene.qml", {}, false, true,
+                  rideScene(false, [](RideGuiControl& control) {
+                      control.displayMessage(QStringLiteral(
+                          "Ride Finished in 00:04:55 <br>This is the fastest time!<br>"
+                          "<img src='qrc:/qt/qml/velomira/ridudegui/p1s.png'><br>"
+                          "Continue cycling to perform cooling down.<br>Press ESC or stop cycling to end ride.<br>"));
+                  })};
     list << State{"ride-scene", "only-video-help", "RideScene.qml", {{"helpShown", true}}, false, true,
                   rideScene(false, [](RideGuiControl& control) {
                       control.setMainViewModeAsString(QStringLiteral("onlyVideo"));

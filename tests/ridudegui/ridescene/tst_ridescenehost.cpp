@@ -9,9 +9,11 @@
 #include "video/videoplayer.h"
 #include "video/videourlchooser.h"
 
+#include <QImage>
 #include <QJsonObject>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -106,10 +108,15 @@ private slots:
         QTest::addColumn<QList<int>>("otherSeconds");
         QTest::addColumn<QString>("expected");
         QTest::addColumn<QString>("absent");
-        QTest::newRow("request failed") << false << QList<int>{} << "Ride Finished in 00:00:00." << "fastest";
-        QTest::newRow("nobody else") << true << QList<int>{} << "This is the fastest time!" << "leaderboard";
-        QTest::newRow("one faster") << true << QList<int>{0} << "This is the second fastest time!" << "leaderboard";
-        QTest::newRow("three faster") << true << QList<int>{0, 0, 0} << "leaderboard: 4 of 4" << "fastest";
+        QTest::addColumn<QString>("rosette");
+        QTest::newRow("request failed") << false << QList<int>{} << "Ride Finished in 00:00:00." << "fastest" << "";
+        QTest::newRow("nobody else") << true << QList<int>{} << "This is the fastest time!" << "leaderboard"
+                                     << "p1s.png";
+        QTest::newRow("one faster") << true << QList<int>{0} << "This is the second fastest time!" << "leaderboard"
+                                    << "p2s.png";
+        QTest::newRow("two faster") << true << QList<int>{0, 0} << "This is the third fastest time!" << "leaderboard"
+                                    << "p3s.png";
+        QTest::newRow("three faster") << true << QList<int>{0, 0, 0} << "leaderboard: 4 of 4" << "fastest" << "";
     }
 
     void finishShowsThePlaceOnlyWhenTheOthersAreKnown()
@@ -127,6 +134,16 @@ private slots:
         QVERIFY2(f.centre().contains(expected), qPrintable(f.centre()));
         QFETCH(QString, absent);
         QVERIFY2(!f.centre().contains(absent), qPrintable(f.centre()));
+        // The place's rosette is a picture the scene carries, not a broken image.
+        QFETCH(QString, rosette);
+        static const QRegularExpression image(QStringLiteral("<img src='qrc(:[^']*)'>"));
+        const QRegularExpressionMatch shown = image.match(f.centre());
+        QCOMPARE(shown.hasMatch(), !rosette.isEmpty());
+        if (shown.hasMatch()) {
+            QVERIFY2(shown.captured(1).endsWith(QLatin1Char('/') + rosette), qPrintable(shown.captured(1)));
+            const QImage picture(shown.captured(1));
+            QCOMPARE(picture.size(), QSize(76, 100));
+        }
     }
 
     // Skipping to the cool-down early ends the ride without a place: its

@@ -235,6 +235,50 @@ private slots:
         const QStringList layout = check.problems(&s.view);
         QVERIFY2(layout.isEmpty(), qPrintable(layout.join(QLatin1Char('\n'))));
     }
+
+    // The rosette of a first place stands in the middle of the finish
+    // message, under its line.
+    void finishRosetteIsCentred()
+    {
+        Scene s(QStringLiteral("modern"), false, false, QStringLiteral("full"), QSize(1280, 720));
+        s.view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&s.view));
+        s.host->guiControl().displayMessage(QStringLiteral(
+            "Ride Finished in 00:04:55 <br>This is the fastest time!<br>"
+            "<img src='qrc:/qt/qml/velomira/ridudegui/p1s.png'><br>Continue cycling to perform cooling down.<br>"));
+        QQuickItem* panel = s.find("centrePanel");
+        QVERIFY(panel);
+        QTRY_COMPARE(s.find("centreMessage")->opacity(), 1.0);
+        const QRectF area = panel->mapRectToScene(QRectF(0, 0, panel->width(), panel->height()));
+        const QImage frame = s.view.grabWindow();
+        const qreal scale = frame.width() / qreal(s.view.width());
+        // The rosette's ribbon is the only blue of its kind on the scene.
+        const QColor ribbon(0x1f, 0x5f, 0xbf);
+        QRect found;
+        for (int y = int(area.top() * scale); y < int(area.bottom() * scale) && y < frame.height(); ++y) {
+            for (int x = int(area.left() * scale); x < int(area.right() * scale) && x < frame.width(); ++x) {
+                const QColor pixel = frame.pixelColor(x, y);
+                if (std::abs(pixel.red() - ribbon.red()) + std::abs(pixel.green() - ribbon.green())
+                        + std::abs(pixel.blue() - ribbon.blue())
+                    < 30)
+                    found |= QRect(x, y, 1, 1);
+            }
+        }
+        QVERIFY2(found.width() > 20 * scale, "no rosette in the finish message");
+        const qreal rosetteCentre = found.center().x() / scale;
+        QVERIFY2(std::abs(rosetteCentre - area.center().x()) < 4,
+                 qPrintable(QStringLiteral("rosette centred at %1, message at %2").arg(rosetteCentre).arg(area.center().x())));
+        // The panel is as wide as its widest line, not as wide as it may grow.
+        QQuickItem* label = nullptr;
+        for (QQuickItem* text : panel->childItems()) {
+            if (text->isVisible() && text->inherits("QQuickText"))
+                label = text;
+        }
+        QVERIFY(label);
+        QVERIFY2(label->width() - label->property("contentWidth").toDouble() < 2,
+                 qPrintable(QStringLiteral("text %1 wide, its lines %2").arg(label->width()).arg(
+                     label->property("contentWidth").toDouble())));
+    }
 };
 
 QTEST_MAIN(TestRideSceneLayout)

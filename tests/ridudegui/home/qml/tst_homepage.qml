@@ -41,6 +41,9 @@ Item {
         name: "HomePage"
         when: windowShown
 
+        // A binding loop on Home is logged at every start of the program.
+        function init() { failOnWarning(/Binding loop/) }
+
         function makePage(homeProps, pageWidth) {
             const home = createTemporaryObject(homeComponent, top, homeProps)
             const page = createTemporaryObject(pageComponent, top, { home: home, width: pageWidth || 1600, height: 1200 })
