@@ -228,8 +228,9 @@ int drawCatalogStates(QApplication& app, const QString& outDir)
             if (state.act)
                 state.act(backends, view.rootObject());
             wait(900);
-            failures += saveShot(view, outDir,
-                                 shotName(QStringLiteral("catalogue--") + state.state, state.themed, themeId));
+            const QString name = shotName(QStringLiteral("catalogue--") + state.state, state.themed, themeId);
+            failures += saveShot(view, outDir, name);
+            failures += checkTextLayout(view, outDir, name);
         }
     }
     return failures;
