@@ -18,7 +18,7 @@ out="$(cd "$1" && pwd)"
 BUILD_JOBS="${BUILD_JOBS:-2}" bash "$root/scripts/build.sh" velomira_screenshots
 program="$build_dir/tests/ridudegui/screenshots/velomira_screenshots"
 
-rm -f "$out"/*.png "$out/index.html" "$out/missing-glyphs.txt"
+rm -f "$out"/*.png "$out/index.html" "$out/missing-glyphs.txt" "$out/layout-problems.txt"
 QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software "$program" "$out"
 
 # The whole application's window over the demo service.

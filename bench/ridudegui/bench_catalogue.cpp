@@ -1,6 +1,8 @@
 // The catalogue of 1,000 web rides made ready for its cards: list, filter and
 // sort, every card's texts and ride-time estimate, beside filling the bare
-// list model alone. The estimates are worked out on the thread pool on a
+// list model alone. And a screenful of cards' elevation profiles: painted
+// when a ride first shows at its size, beside drawing them again from the
+// shared picture cache as the rider scrolls back. The estimates are worked out on the thread pool on a
 // first start and read from their file on the next; the figure for the GUI
 // thread alone shows what a start costs the screen while they are made.
 #include "bench/support/guibenchmain.h"
@@ -9,6 +11,7 @@
 #include "ridudegui/catalog/ridetimeestimates.h"
 #include "ridudegui/catalog/rlvsortfilterproxymodel.h"
 #include "ridudegui/catalog/videolistmodel.h"
+#include "ridudegui/controls/rideprofileitem.h"
 #include "video/predownloadlookup.h"
 
 #include <benchmark/benchmark.h>
@@ -16,6 +19,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -168,6 +173,65 @@ void BM_GridReadyNextStart(benchmark::State& state)
     }
 }
 BENCHMARK(BM_GridReadyNextStart)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// About as many cards as a window shows, each profile at a wide card's size.
+constexpr int kCardsOnScreen = 18;
+constexpr int kProfileWidth = 272;
+constexpr int kProfileHeight = 49;
+
+std::size_t drawProfiles(std::vector<std::unique_ptr<velomira::ridudegui::RideProfileItem>>& items, QPainter& painter)
+{
+    std::size_t painted = 0;
+    for (auto& item : items) {
+        item->paint(&painter);
+        ++painted;
+    }
+    return painted;
+}
+
+std::vector<std::unique_ptr<velomira::ridudegui::RideProfileItem>> cardProfiles(int height)
+{
+    std::vector<std::unique_ptr<velomira::ridudegui::RideProfileItem>> items;
+    for (int i = 0; i < kCardsOnScreen; ++i) {
+        auto item = std::make_unique<velomira::ridudegui::RideProfileItem>();
+        item->setRlv(rides()[std::size_t(i * 37) % rides().size()]);
+        item->setTransparentBackground(true);
+        item->setSize(QSizeF(kProfileWidth, height));
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+// Rides not shown at this size before: every profile is painted.
+void BM_CardProfilesFirstShown(benchmark::State& state)
+{
+    QImage target(kProfileWidth, kProfileHeight + 1000, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&target);
+    int height = kProfileHeight;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // A size not drawn yet, so nothing comes from the cache.
+        auto items = cardProfiles(++height);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(drawProfiles(items, painter));
+    }
+}
+BENCHMARK(BM_CardProfilesFirstShown)->Unit(benchmark::kMicrosecond)->Iterations(500);
+
+// The same cards again (a hover, a selection, scrolling back): drawn from the cache.
+void BM_CardProfilesCached(benchmark::State& state)
+{
+    QImage target(kProfileWidth, kProfileHeight, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&target);
+    auto items = cardProfiles(kProfileHeight);
+    drawProfiles(items, painter);
+    const int paintedBefore = velomira::ridudegui::RideProfileItem::paintedImageCount();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(drawProfiles(items, painter));
+    if (velomira::ridudegui::RideProfileItem::paintedImageCount() != paintedBefore)
+        state.SkipWithError("a cached profile was painted again");
+}
+BENCHMARK(BM_CardProfilesCached)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

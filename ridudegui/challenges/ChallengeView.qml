@@ -64,7 +64,7 @@ Rectangle {
     TextMetrics {
         id: widestPill
         text: "8888 (Very Hard)"
-        font.family: Qt.application.font.family
+        font.family: "Inter"
         font.pointSize: Qt.application.font.pointSize
         font.bold: true
     }

@@ -5,11 +5,12 @@ import velomira
 
 // The Challenges section: current, upcoming and past challenges in bands of
 // cards; one challenge opens in place.
-Item {
+Rectangle {
     id: page
     objectName: "page:Challenges"
     property var backend: null
     property bool active: false
+    readonly property bool detailOpen: !!backend && !!backend.detailOpen
 
     onActiveChanged: if (backend) backend.setActive(active)
     Component.onCompleted: if (backend) backend.setActive(active)
@@ -17,198 +18,495 @@ Item {
     onBackendChanged: if (backend) backend.setActive(active)
 
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
+    property alias systemPalette: pal
+    property alias measures: grid
     palette.window: pal.window
     palette.windowText: pal.windowText
     palette.base: pal.base
+    palette.alternateBase: pal.alternateBase
     palette.text: pal.text
     palette.button: pal.button
     palette.buttonText: pal.buttonText
     palette.highlight: pal.highlight
     palette.highlightedText: pal.highlightedText
     palette.mid: pal.mid
+    color: pal.window
 
-    Rectangle {
-        anchors.fill: parent
-        color: pal.window
+    readonly property bool dark: pal.window.hslLightness < 0.5
+    readonly property color mutedText: Qt.alpha(pal.windowText, 0.68)
+    readonly property color faintText: Qt.alpha(pal.windowText, 0.48)
+    readonly property color card: pal.base
+    readonly property color cardHover: Qt.tint(pal.base, Qt.alpha(pal.windowText, 0.05))
+    readonly property color green: "#2fb344"
+    readonly property color blue: "#206bc4"
+    readonly property color grey: "#adb5bd"
+    readonly property color gold: dark ? "#f5c542" : "#b8860b"
+    readonly property real base: Qt.application.font.pointSize
+
+    readonly property var liveRows: backend ? backend.live : []
+    readonly property var upcomingRows: backend ? backend.upcoming : []
+    readonly property var pastRows: backend ? backend.past : []
+    readonly property bool loading: !!backend && !!backend.loading
+    readonly property bool loaded: !!backend && !!backend.loaded
+    readonly property bool failed: !!backend && !!backend.failed
+
+    // The heading of one section: a coloured left edge, a tinted ground, the
+    // title in capitals, the number of challenges and an optional note.
+    component SectionBand: Rectangle {
+        id: band
+        // The page, for its colour roles and sizes (set where the band is used).
+        property var ui: null
+        property string title: ""
+        property int count: 0
+        property string note: ""
+        property color accent: "#2fb344"
+        property color ink: "#2fb344"
+
+        Layout.fillWidth: true
+        Layout.topMargin: 8
+        implicitHeight: 50
+        radius: 14
+        color: accent
+
+        Rectangle {
+            anchors.fill: parent
+            anchors.leftMargin: 5
+            color: "transparent"
+            clip: true
+            // Square on the left, where it meets the edge; rounded on the right.
+            Rectangle {
+                x: -radius
+                width: parent.width + radius
+                height: parent.height
+                radius: 14
+                gradient: Gradient {
+                    orientation: Gradient.Horizontal
+                    GradientStop { position: 0; color: Qt.tint(band.ui.systemPalette.window, Qt.alpha(band.accent, band.ui.dark ? 0.24 : 0.2)) }
+                    GradientStop { position: 1; color: Qt.tint(band.ui.systemPalette.window, Qt.alpha(band.accent, 0.05)) }
+                }
+            }
+            RowLayout {
+                anchors.fill: parent
+                anchors.leftMargin: 20
+                anchors.rightMargin: 20
+                spacing: 14
+                Label {
+                    objectName: "bandTitle"
+                    text: band.title.toUpperCase()
+                    textFormat: Text.PlainText
+                    font.bold: true
+                    font.letterSpacing: 1
+                    font.pointSize: band.ui.base + 2
+                    color: band.ink
+                }
+                Label {
+                    objectName: "bandCount"
+                    text: band.count
+                    font.bold: true
+                    font.pointSize: band.ui.base - 2
+                    leftPadding: 9
+                    rightPadding: 9
+                    topPadding: 2
+                    bottomPadding: 2
+                    color: band.accent === band.ui.grey ? "#1b2030" : "white"
+                    background: Rectangle { radius: height / 2; color: band.accent }
+                }
+                Item { Layout.fillWidth: true }
+                Label {
+                    objectName: "bandNote"
+                    visible: band.note !== ""
+                    Layout.maximumWidth: Math.max(0, parent.width / 2)
+                    text: band.note
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    color: band.ui.mutedText
+                }
+            }
+        }
     }
-    readonly property color mutedText: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.62)
-    readonly property color hoverWash: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.06)
-    readonly property color cardColor: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.05)
-    readonly property bool anyChallenge: !!backend && (backend.live.length + backend.upcoming.length + backend.past.length) > 0
 
-    function daysLeftText(days) {
-        if (days === undefined || days < 0)
-            return qsTr("Days left unknown")
-        return days === 1 ? qsTr("1 day left") : qsTr("%1 days left").arg(days)
-    }
-
+    // One challenge: its logo with the status pill, name, description, dates,
+    // progress caption with a figure or the badge, the bar and the button.
     component ChallengeCard: Rectangle {
         id: card
-        property var row: ({})
-        width: 320
-        height: 250
-        radius: 12
-        color: cardArea.containsMouse ? Qt.darker(page.cardColor, 1.0) : page.cardColor
-        border.color: cardArea.containsMouse ? pal.highlight : Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.08)
-        ColumnLayout {
-            anchors.fill: parent
-            anchors.margins: 16
-            spacing: 6
-            RowLayout {
-                spacing: 12
-                HomeImage {
-                    Layout.preferredWidth: 56
-                    Layout.preferredHeight: 56
-                    source: card.row.imageUrl || ""
-                    fit: true
-                }
-                ColumnLayout {
-                    Layout.fillWidth: true
-                    Label {
-                        Layout.fillWidth: true
-                        text: card.row.name || ""
-                        textFormat: Text.PlainText
-                        font.bold: true
-                        wrapMode: Text.Wrap
-                        maximumLineCount: 2
-                        elide: Text.ElideRight
-                    }
-                    Label {
-                        text: card.row.dateRangeText || ""
-                        textFormat: Text.PlainText
-                        color: page.mutedText
-                    }
-                }
-            }
-            Label {
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                text: card.row.description || ""
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                elide: Text.ElideRight
-                color: page.mutedText
-            }
-            ProgressStrip {
-                Layout.fillWidth: true
-                visible: card.row.status !== "upcoming"
-                progress: card.row.progress || 0
-            }
-            Label {
-                text: {
-                    var parts = []
-                    if (card.row.totalRides >= 0)
-                        parts.push(qsTr("%1 of %2 rides").arg(Math.max(0, card.row.doneRides)).arg(card.row.totalRides))
-                    if (card.row.status === "live")
-                        parts.push(page.daysLeftText(card.row.daysLeft))
-                    else if (card.row.status === "upcoming")
-                        parts.push(qsTr("Starts %1").arg(card.row.startText || ""))
-                    else if (card.row.hasBadge)
-                        parts.push(qsTr("Badge earned"))
-                    return parts.join("  \u00b7  ")
-                }
-                color: page.mutedText
-            }
-        }
-        MouseArea {
-            id: cardArea
-            anchors.fill: parent
-            hoverEnabled: true
-            cursorShape: Qt.PointingHandCursor
-            onClicked: page.backend.openChallenge(card.row.challengeID)
-        }
-    }
+        property var ui: null
+        required property var modelData
+        readonly property var m: modelData || ({})
+        readonly property bool live: m.status === "live"
+        readonly property bool upcoming: m.status === "upcoming"
+        readonly property bool showYours: live && m.totalRides > 0
+        readonly property bool hovered: hover.hovered
 
-    component Band: ColumnLayout {
-        id: band
-        property string title: ""
-        property var rows: []
-        visible: rows.length > 0
-        spacing: 10
-        Label {
-            text: band.title
-            font.bold: true
-            font.pointSize: Qt.application.font.pointSize + 4
-        }
-        Flow {
-            Layout.fillWidth: true
-            spacing: 16
-            Repeater {
-                model: band.rows
-                delegate: ChallengeCard { row: modelData }
-            }
-        }
-    }
+        implicitHeight: column.implicitHeight
+        radius: 16
+        color: hovered ? card.ui.cardHover : card.ui.card
 
-    Flickable {
-        id: scroll
-        anchors.fill: parent
-        visible: !(page.backend && page.backend.detailOpen)
-        clip: true
-        contentWidth: width
-        contentHeight: column.implicitHeight + 64
-        boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
+        HoverHandler { id: hover }
 
         ColumnLayout {
             id: column
-            x: Math.max(32, (scroll.width - width) / 2)
-            y: 32
-            width: Math.min(scroll.width - 64, 1400)
-            spacing: 26
+            anchors.fill: parent
+            spacing: 0
 
-            RowLayout {
+            Rectangle {
+                objectName: "logoPanel"
+                Layout.fillWidth: true
+                Layout.preferredHeight: 150
+                radius: 16
+                // The logos are drawn for a light ground, in every theme.
+                color: "#f0f4f8"
+                Rectangle {
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    height: parent.radius
+                    color: parent.color
+                }
+                Image {
+                    anchors.fill: parent
+                    anchors.margins: 12
+                    source: card.m.imageUrl || ""
+                    fillMode: Image.PreserveAspectFit
+                    asynchronous: true
+                    cache: true
+                    scale: card.hovered ? 1.04 : 1.0
+                    Behavior on scale { NumberAnimation { duration: 200 } }
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: if (card.ui.backend) card.ui.backend.openChallenge(card.m.challengeID)
+                }
                 Label {
+                    objectName: "statusPill"
+                    anchors.top: parent.top
+                    anchors.right: parent.right
+                    anchors.topMargin: 10
+                    anchors.rightMargin: 10
+                    text: card.live ? qsTr("● LIVE NOW") : card.upcoming ? qsTr("Upcoming") : qsTr("Past")
+                    color: "white"
+                    font.pointSize: card.ui.base - 2
+                    font.weight: card.live ? Font.Bold : Font.DemiBold
+                    font.letterSpacing: card.live ? 0.4 : 0
+                    leftPadding: 10
+                    rightPadding: 10
+                    topPadding: 3
+                    bottomPadding: 3
+                    background: Rectangle {
+                        radius: height / 2
+                        color: card.live ? card.ui.green : card.upcoming ? card.ui.blue : Qt.rgba(0, 0, 0, 0.45)
+                    }
+                }
+            }
+
+            ColumnLayout {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                Layout.topMargin: 14
+                Layout.bottomMargin: 16
+                spacing: 6
+
+                Label {
+                    objectName: "cardName"
                     Layout.fillWidth: true
-                    text: qsTr("Challenges")
-                    font.pixelSize: 28
-                    font.bold: true
+                    text: card.m.name || ""
+                    textFormat: Text.PlainText
+                    font.weight: Font.DemiBold
+                    font.pointSize: card.ui.base + 3
+                    wrapMode: Text.WordWrap
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
                 }
-                BusyIndicator {
-                    implicitWidth: 32
-                    implicitHeight: 32
-                    running: visible
-                    visible: !!(page.backend && page.backend.loading)
-                }
-            }
-            RowLayout {
-                visible: !!(page.backend && page.backend.failed)
-                spacing: 12
                 Label {
-                    text: qsTr("Challenges couldn't be loaded.")
+                    objectName: "cardDescription"
+                    Layout.fillWidth: true
+                    visible: text !== ""
+                    text: card.m.description || ""
+                    textFormat: Text.PlainText
+                    color: card.ui.mutedText
+                    font.pointSize: card.ui.base - 0.5
+                    wrapMode: Text.WordWrap
+                    maximumLineCount: 3
+                    elide: Text.ElideRight
+                    lineHeight: 1.1
+                }
+                Item {
+                    Layout.fillHeight: true
+                    Layout.minimumHeight: 4
+                    Layout.preferredHeight: 4
+                }
+                Label {
+                    objectName: "cardDates"
+                    Layout.fillWidth: true
+                    Layout.topMargin: 4
+                    text: {
+                        const dates = card.m.dateRangeText || ""
+                        const days = card.m.daysLeft
+                        if (!card.live || typeof days !== "number" || days < 0)
+                            return dates
+                        return dates + "  ·  " + (days === 1 ? qsTr("1 day left") : qsTr("%1 days left").arg(days))
+                    }
+                    textFormat: Text.PlainText
+                    color: card.ui.faintText
+                    font.pointSize: card.ui.base - 0.5
+                    elide: Text.ElideRight
+                }
+                RowLayout {
+                    Layout.fillWidth: true
+                    Layout.topMargin: 8
+                    // As high with the badge as without, so the bars of one row stay level.
+                    Layout.preferredHeight: Math.max(badge.implicitHeight, caption.implicitHeight)
+                    spacing: 8
+                    Label {
+                        id: caption
+                        objectName: "cardCaption"
+                        Layout.fillWidth: true
+                        text: card.showYours ? qsTr("Your progress")
+                            : card.live ? qsTr("Challenge period elapsed")
+                            : card.upcoming ? qsTr("Starts %1").arg(card.m.startText || "")
+                            : qsTr("Ended")
+                        textFormat: Text.PlainText
+                        color: card.ui.mutedText
+                        font.weight: Font.DemiBold
+                        font.pointSize: card.ui.base - 1
+                        elide: Text.ElideRight
+                    }
+                    Label {
+                        objectName: "cardFigure"
+                        visible: card.m.hasBadge !== true && text !== ""
+                        text: card.showYours ? qsTr("%1 / %2 rides").arg(Math.max(0, card.m.doneRides)).arg(card.m.totalRides)
+                            : card.live ? Math.floor((Number(card.m.elapsed) || 0) * 100 + 0.5) + "%"
+                            : ""
+                        textFormat: Text.PlainText
+                        font.weight: Font.DemiBold
+                        font.pointSize: card.ui.base - 1
+                    }
+                    Label {
+                        id: badge
+                        objectName: "badgePill"
+                        visible: card.m.hasBadge === true
+                        text: qsTr("Badge earned")
+                        color: card.ui.gold
+                        font.weight: Font.DemiBold
+                        font.pointSize: card.ui.base - 1.5
+                        leftPadding: 9
+                        rightPadding: 9
+                        topPadding: 2
+                        bottomPadding: 2
+                        background: Rectangle { radius: height / 2; color: Qt.rgba(0.96, 0.77, 0.26, card.ui.dark ? 0.16 : 0.2) }
+                    }
+                }
+                ProgressStrip {
+                    objectName: "cardBar"
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 6
+                    progress: card.showYours ? (card.m.progress || 0) : (card.m.elapsed || 0)
+                    fillColor: card.live ? card.ui.green : card.upcoming ? card.ui.blue : card.ui.grey
+                }
+                PrimaryButton {
+                    objectName: "viewChallenge"
+                    Layout.fillWidth: true
+                    Layout.topMargin: 10
+                    Layout.preferredHeight: 40
+                    text: qsTr("View Challenge")
+                    onClicked: if (card.ui.backend) card.ui.backend.openChallenge(card.m.challengeID)
+                }
+            }
+        }
+    }
+
+    // Cards of one section, in the columns all sections share. Placed by
+    // hand: a layout rounds its cells to whole pixels, so a row of cards of
+    // fractional width would stick out past the content's right edge. The
+    // cards of a row take the height of the row's tallest.
+    component CardGrid: Item {
+        id: cardGrid
+        property var ui: null
+        property var rows: []
+        property var rowTops: []
+        property var rowHeights: []
+        readonly property int columns: ui ? ui.measures.columns : 2
+        readonly property real cardWidth: ui ? ui.measures.cardWidth : 0
+        readonly property real gap: ui ? ui.measures.spacing : 0
+
+        Layout.fillWidth: true
+        visible: rows.length > 0
+        implicitHeight: rowHeights.length === 0 ? 0
+                        : rowTops[rowHeights.length - 1] + rowHeights[rowHeights.length - 1]
+
+        // Sets each card's place and size: the columns and the card width
+        // are the page's, a row is as high as its tallest card.
+        function place() {
+            const heights = []
+            for (let i = 0; i < cards.count; ++i) {
+                const item = cards.itemAt(i)
+                if (!item)
+                    continue
+                item.ui = ui
+                item.width = cardWidth
+                const r = Math.floor(i / columns)
+                heights[r] = Math.max(heights[r] || 0, item.implicitHeight)
+            }
+            const tops = []
+            let y = 0
+            for (let r = 0; r < heights.length; ++r) {
+                tops.push(y)
+                y += heights[r] + gap
+            }
+            for (let i = 0; i < cards.count; ++i) {
+                const item = cards.itemAt(i)
+                if (!item)
+                    continue
+                const r = Math.floor(i / columns)
+                item.x = (i % columns) * (cardWidth + gap)
+                item.y = tops[r]
+                item.height = heights[r]
+            }
+            rowTops = tops
+            rowHeights = heights
+        }
+        onColumnsChanged: place()
+        onCardWidthChanged: place()
+
+        Repeater {
+            id: cards
+            model: cardGrid.rows
+            onItemAdded: function(index, item) {
+                item.implicitHeightChanged.connect(cardGrid.place)
+                cardGrid.place()
+            }
+            onItemRemoved: cardGrid.place()
+            delegate: ChallengeCard {}
+        }
+    }
+
+    ScrollView {
+        id: scroll
+        objectName: "challengesScroll"
+        anchors.fill: parent
+        visible: !page.detailOpen
+        clip: true
+        contentWidth: availableWidth
+        font.family: "Inter"
+        ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
+
+        Item {
+            width: scroll.availableWidth
+            implicitHeight: content.implicitHeight + 64
+
+            ColumnLayout {
+                id: content
+                width: Math.min(parent.width - 64, 1400)
+                anchors.horizontalCenter: parent.horizontalCenter
+                y: 28
+                spacing: 18
+
+                RowLayout {
+                    Layout.fillWidth: true
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 4
+                        Label {
+                            objectName: "challengesTitle"
+                            Layout.fillWidth: true
+                            text: qsTr("Challenges")
+                            font.bold: true
+                            font.pointSize: page.base + 14
+                            elide: Text.ElideRight
+                        }
+                        Label {
+                            objectName: "challengesSubtitle"
+                            Layout.fillWidth: true
+                            text: qsTr("Multi-stage cycling challenges from iconic race routes")
+                            color: page.mutedText
+                            font.pointSize: page.base + 0.5
+                            wrapMode: Text.WordWrap
+                        }
+                    }
+                    BusyIndicator {
+                        objectName: "challengesBusy"
+                        Layout.preferredWidth: 28
+                        Layout.preferredHeight: 28
+                        Layout.alignment: Qt.AlignTop
+                        running: page.loading
+                        visible: running
+                    }
+                }
+                RowLayout {
+                    objectName: "failureRow"
+                    Layout.fillWidth: true
+                    visible: page.failed
+                    spacing: 12
+                    Label {
+                        Layout.fillWidth: true
+                        text: qsTr("Challenges couldn't be loaded.")
+                        color: page.mutedText
+                        wrapMode: Text.WordWrap
+                    }
+                    SettingsButton {
+                        text: qsTr("Try again")
+                        onClicked: if (page.backend) page.backend.refresh()
+                    }
+                }
+                QtObject {
+                    id: grid
+                    readonly property real width: content.width
+                    readonly property int columns: width >= 1000 ? 4 : width >= 700 ? 3 : 2
+                    readonly property int spacing: 18
+                    readonly property real cardWidth: (width - (columns - 1) * spacing) / columns
+                }
+
+                SectionBand {
+                    ui: page
+                    objectName: "currentBand"
+                    visible: page.liveRows.length > 0
+                    title: qsTr("Current challenges")
+                    count: page.liveRows.length
+                    accent: page.green
+                    ink: page.dark ? "#5fd47a" : "#1a7a2e"
+                }
+                CardGrid { ui: page; objectName: "currentGrid"; rows: page.liveRows }
+
+                SectionBand {
+                    ui: page
+                    objectName: "upcomingBand"
+                    visible: page.upcomingRows.length > 0
+                    title: qsTr("Upcoming challenges")
+                    count: page.upcomingRows.length
+                    accent: page.blue
+                    ink: page.dark ? "#6aa8f0" : "#1a4f9e"
+                }
+                CardGrid { ui: page; objectName: "upcomingGrid"; rows: page.upcomingRows }
+
+                SectionBand {
+                    ui: page
+                    objectName: "pastBand"
+                    visible: page.pastRows.length > 0
+                    title: qsTr("Past challenges")
+                    count: page.pastRows.length
+                    accent: page.grey
+                    ink: page.dark ? "#c3c9cf" : "#6c757d"
+                    note: qsTr("Ended in the last year")
+                }
+                CardGrid { ui: page; objectName: "pastGrid"; rows: page.pastRows }
+
+                Label {
+                    objectName: "emptyLine"
+                    Layout.fillWidth: true
+                    visible: page.loaded && page.liveRows.length + page.upcomingRows.length + page.pastRows.length === 0
+                    text: qsTr("No challenges right now -- check back soon.")
                     color: page.mutedText
+                    wrapMode: Text.WordWrap
                 }
-                SettingsButton {
-                    text: qsTr("Try again")
-                    onClicked: page.backend.refresh()
-                }
-            }
-            Label {
-                visible: !!(page.backend && page.backend.loaded) && !page.anyChallenge
-                text: qsTr("There are no challenges right now. Come back soon.")
-                color: page.mutedText
-            }
-            Band {
-                Layout.fillWidth: true
-                title: qsTr("Live now")
-                rows: page.backend ? page.backend.live : []
-            }
-            Band {
-                Layout.fillWidth: true
-                title: qsTr("Upcoming")
-                rows: page.backend ? page.backend.upcoming : []
-            }
-            Band {
-                Layout.fillWidth: true
-                title: qsTr("Past")
-                rows: page.backend ? page.backend.past : []
             }
         }
     }
 
     ChallengeView {
         anchors.fill: parent
-        visible: !!(page.backend && page.backend.detailOpen)
+        visible: page.detailOpen
         ch: page.backend
     }
 }

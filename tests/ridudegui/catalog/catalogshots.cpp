@@ -174,6 +174,14 @@ int drawCatalogStates(QApplication& app, const QString& outDir)
          [](velomira::ridudegui::CatalogBackends& b, QQuickItem*) { b.webBackend()->setImportTimedOut(true); }, true},
         {"local-rides-none-installed-compact", {900, 480}, false,
          [](auto&, QQuickItem* page) { page->findChild<QObject*>(QStringLiteral("catalogTabs"))->setProperty("currentIndex", 1); }},
+        {"web-rides-loading-compact", {900, 480}, false, {}, true},
+        {"web-rides-loading-narrow", {1000, 720}, false, {}, true},
+        {"web-rides-failed-narrow", {1000, 720}, false,
+         [](velomira::ridudegui::CatalogBackends& b, QQuickItem*) { b.webBackend()->setImportTimedOut(true); }, true},
+        {"no-ride-matches-compact", {900, 480}, false,
+         [](velomira::ridudegui::CatalogBackends& b, QQuickItem*) { b.webBackend()->applyNameFilter(QStringLiteral("zzz")); }},
+        {"local-rides-none-installed-narrow", {1000, 720}, false,
+         [](auto&, QQuickItem* page) { page->findChild<QObject*>(QStringLiteral("catalogTabs"))->setProperty("currentIndex", 1); }},
         {"web-rides-narrow", {1000, 720}, true, {}},
         {"no-ride-matches-narrow", {1000, 720}, false,
          [](velomira::ridudegui::CatalogBackends& b, QQuickItem*) { b.webBackend()->applyNameFilter(QStringLiteral("zzz")); }},
@@ -228,8 +236,9 @@ int drawCatalogStates(QApplication& app, const QString& outDir)
             if (state.act)
                 state.act(backends, view.rootObject());
             wait(900);
-            failures += saveShot(view, outDir,
-                                 shotName(QStringLiteral("catalogue--") + state.state, state.themed, themeId));
+            const QString name = shotName(QStringLiteral("catalogue--") + state.state, state.themed, themeId);
+            failures += saveShot(view, outDir, name);
+            failures += checkTextLayout(view, outDir, name);
         }
     }
     return failures;

@@ -200,7 +200,8 @@ private slots:
         auto* backend = scene->property("backend").value<QObject*>();
         QVERIFY(QMetaObject::invokeMethod(backend, "announce", Q_ARG(QVariant, announcement),
                                           Q_ARG(QVariant, announced)));
-        QTRY_COMPARE(image->property("implicitWidth").toReal(), 64.0);
+        // Shown now, at whatever size the card asked the provider for.
+        QTRY_VERIFY(image->property("implicitWidth").toReal() > 0.0);
         QCOMPARE(image->property("status").toInt(), 1 /* Image.Ready */);
 
         // Asked again, the source still follows the card's ride (a recycled

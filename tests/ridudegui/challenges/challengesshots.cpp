@@ -6,15 +6,37 @@ namespace {
 QList<State> challengesStates()
 {
     QList<State> list;
-    list << State{"challenges", "list", "ChallengesScreen.qml", {}, true, false, {}};
-    list << State{"challenges", "empty", "ChallengesScreen.qml", {{"empty", true}}, false, false, {}};
-    list << State{"challenges", "detail-fastest", "ChallengesScreen.qml", {{"open", true}}, true, false, {}};
+    // The list's states at the widths of its 4, 3 and 2 columns.
+    struct Size
+    {
+        const char* name;
+        int width;
+        int height;
+    };
+    const Size sizes[] = {{"", 1280, 1900}, {"-compact", 960, 2000}, {"-narrow", 640, 2700}};
+    const std::pair<const char*, QVariantMap> listStates[] = {
+        {"list", {}},
+        {"loading", {{"loading", true}}},
+        {"empty", {{"empty", true}}},
+        {"failed", {{"failed", true}}},
+    };
+    for (const auto& [name, properties] : listStates)
+        for (const Size& size : sizes) {
+            QVariantMap withSize = properties;
+            withSize.insert("width", size.width);
+            const bool cards = QLatin1String(name) == QLatin1String("list");
+            // Without cards the page is a title and a line or two.
+            withSize.insert("height", cards ? size.height : 360);
+            const bool themed = size.width == 1280 && cards;
+            list << State{"challenges", QLatin1String(name) + QLatin1String(size.name), "ChallengesScreen.qml",
+                          withSize, themed, false, {}, true};
+        }
+    list << State{"challenges", "detail-fastest", "ChallengesScreen.qml", {{"open", true}}, true, false, {}, true};
     list << State{"challenges", "detail-distance-with-you", "ChallengesScreen.qml",
-                  {{"open", true}, {"tab", 1}, {"height", 2000}}, false, false, {}};
+                  {{"open", true}, {"tab", 1}, {"height", 2000}}, false, false, {}, true};
     list << State{"challenges", "detail-narrow", "ChallengesScreen.qml", {{"open", true}, {"width", 600}, {"height", 2600}},
-                  false, false, {}};
-    list << State{"challenges", "detail-past-with-badge", "ChallengesScreen.qml", {{"open", true}, {"past", true}}, false,
-                  false, {}};
+                  false, false, {}, true};
+    list << State{"challenges", "detail-past-with-badge", "ChallengesScreen.qml", {{"open", true}, {"past", true}}, false, false, {}, true};
     return list;
 }
 

@@ -104,8 +104,10 @@ int main(int argc, char** argv)
             }
             view.show();
             wait(400);
-            failures += saveShot(view, outDir,
-                                 shotName(state.screen + "--" + state.state, state.themed, themeId));
+            const QString name = shotName(state.screen + "--" + state.state, state.themed, themeId);
+            failures += saveShot(view, outDir, name);
+            if (state.layoutChecked)
+                failures += checkTextLayout(view, outDir, name);
         }
     }
     if (!glPass) {

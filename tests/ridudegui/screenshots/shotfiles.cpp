@@ -1,6 +1,7 @@
 #include "shotfiles.h"
 
 #include "tests/support/glyphs/glyphcheck.h"
+#include "tests/support/layout/layoutcheck.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QImage>
 #include <QQuickItem>
+#include <QRectF>
 #include <QQuickWindow>
 #include <QString>
 #include <QTimer>
@@ -52,4 +54,31 @@ int saveShot(QQuickWindow& window, const QString& outDir, const QString& name)
             report.write(entry.toUtf8() + '\n');
     }
     return failures + int(missing.size());
+}
+
+int checkTextLayout(QQuickWindow& window, const QString& outDir, const QString& name)
+{
+    velomira::test::TextLayoutCheck check;
+    // A text that a scrolling area cuts at its edge is scrolled partly out of
+    // view, which the rider scrolls to read; that is not a layout fault.
+    check.ignore = [](const QQuickItem* text) {
+        const QRectF painted = velomira::test::paintedTextRect(text);
+        for (const QQuickItem* up = text->parentItem(); up; up = up->parentItem())
+            if (up->clip() && up->inherits("QQuickFlickable")
+                && !up->mapRectToScene(QRectF(0, 0, up->width(), up->height())).contains(painted))
+                return true;
+        return false;
+    };
+    const QStringList problems = check.problems(&window);
+    if (problems.isEmpty())
+        return 0;
+    QFile report(QDir(outDir).filePath(QStringLiteral("layout-problems.txt")));
+    const bool reportOpen = report.open(QIODevice::Append | QIODevice::Text);
+    for (const QString& line : problems) {
+        const QString entry = name + QStringLiteral(": ") + line;
+        std::fprintf(stderr, "%s\n", qPrintable(entry));
+        if (reportOpen)
+            report.write(entry.toUtf8() + '\n');
+    }
+    return int(problems.size());
 }

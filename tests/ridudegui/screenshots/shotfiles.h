@@ -19,3 +19,8 @@ int saveShot(const QImage& image, const QString& outDir, const QString& name);
 // visible text of the window can be drawn (missingGlyphs): each character
 // without a glyph is reported with the picture's name and counts as one failure.
 int saveShot(QQuickWindow& window, const QString& outDir, const QString& name);
+
+// Checks the window's texts as a rider reads them (TextLayoutCheck: overlapping,
+// escaping their panel or the window, cut): each problem is written to
+// OUTDIR/layout-problems.txt with the picture's name and counts as one failure.
+int checkTextLayout(QQuickWindow& window, const QString& outDir, const QString& name);

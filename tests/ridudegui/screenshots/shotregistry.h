@@ -26,6 +26,8 @@ struct State
     bool themed = true;
     bool needsGl = false;
     StateSetup setup;
+    // The texts are checked as laid out too (checkTextLayout in shotfiles.h).
+    bool layoutChecked = false;
 };
 
 // A screen's pictures: states drawn as scenes, and a drawer of its own for

@@ -6,6 +6,9 @@ Item {
     id: scene
     property bool open: false
     property bool empty: false
+    // Before the first answer: the request still running, or failed.
+    property bool loading: false
+    property bool failed: false
     property int tab: 0
     property bool past: false
     width: 1280
@@ -13,16 +16,21 @@ Item {
 
     QtObject {
         id: fake
-        property bool loading: false
-        property bool loaded: true
-        property bool failed: false
-        property var live: scene.empty ? [] : [
-            { challengeID: 31, name: "Alpine Week", description: "Five climbs in seven days, each one higher than the last.", status: "live", dateRangeText: "10 Dec \u2013 23 Dec 2026", progress: 0.4, totalRides: 5, doneRides: 2, daysLeft: 7 },
-            { challengeID: 33, name: "Winter <Base> & Miles", description: "Ride 500 km before spring.", status: "live", dateRangeText: "1 Dec 2026 \u2013 28 Feb 2027", progress: 0.1, totalRides: 10, doneRides: 1, daysLeft: -1 }]
-        property var upcoming: scene.empty ? [] : [
-            { challengeID: 32, name: "New Year Hundred", description: "100 km in the first week of the year.", status: "upcoming", dateRangeText: "1 Jan \u2013 7 Jan 2027", startText: "1 Jan 2027", totalRides: 3, doneRides: 0 }]
-        property var past: scene.empty ? [] : [
-            { challengeID: 30, name: "Autumn Coast", description: "Three rides by the sea.", status: "past", dateRangeText: "1 Oct \u2013 31 Oct 2026", progress: 1, totalRides: 3, doneRides: 3, hasBadge: true }]
+        property bool loading: scene.loading
+        property bool loaded: !scene.loading && !scene.failed
+        property bool failed: scene.failed
+        readonly property bool none: scene.empty || !loaded
+        property var live: none ? [] : [
+            { challengeID: 31, name: "Alpine Week", description: "Five climbs in seven days, each one higher than the last.", status: "live", dateRangeText: "10 Dec \u2013 23 Dec 2026", progress: 0.4, elapsed: 0.5, totalRides: 5, doneRides: 2, daysLeft: 7, imageUrl: "qrc:/res/velomira-logo.png" },
+            { challengeID: 33, name: "Winter <Base> & Miles: the long and patient road to spring, one ride after another", description: "Ride 500 km before spring. Every kilometre counts, indoors or out, alone or with friends, whatever the weather does outside the window.", status: "live", dateRangeText: "1 Dec 2026 \u2013 28 Feb 2027", progress: 0, elapsed: 0.173, totalRides: 0, doneRides: -1, daysLeft: 1 },
+            { challengeID: 34, name: "Sprint Week", description: "", status: "live", dateRangeText: "14 Dec \u2013 20 Dec 2026", progress: 0, elapsed: 0.43, totalRides: 42, doneRides: 0, daysLeft: 0 },
+            { challengeID: 35, name: "Everest Month", description: "Climb 8,849 m in December.", status: "live", dateRangeText: "1 Dec \u2013 31 Dec 2026", progress: 1, elapsed: 0.52, totalRides: 4, doneRides: 4, daysLeft: 14, hasBadge: true, imageUrl: "qrc:/res/velomira-logo.png" },
+            { challengeID: 36, name: "Gravel Days", description: "Four dusty roads.", status: "live", dateRangeText: "5 Dec \u2013 26 Dec 2026", progress: 0.25, elapsed: 0.6, totalRides: 4, doneRides: 1, daysLeft: -1 }]
+        property var upcoming: none ? [] : [
+            { challengeID: 32, name: "New Year Hundred", description: "100 km in the first week of the year.", status: "upcoming", dateRangeText: "1 Jan \u2013 7 Jan 2027", startText: "1 Jan 2027", elapsed: 0, totalRides: 3, doneRides: 0, daysLeft: 15, imageUrl: "qrc:/res/velomira-logo.png" }]
+        property var past: none ? [] : [
+            { challengeID: 30, name: "Autumn Coast", description: "Three rides by the sea.", status: "past", dateRangeText: "1 Oct \u2013 31 Oct 2026", progress: 1, elapsed: 1, totalRides: 3, doneRides: 3, hasBadge: true, imageUrl: "qrc:/res/velomira-logo.png" },
+            { challengeID: 29, name: "Harvest Hills", description: "Rolling roads between the fields.", status: "ended", dateRangeText: "1 Sep \u2013 30 Sep 2026", progress: 0.5, elapsed: 1, totalRides: 4, doneRides: 2 }]
         property bool detailOpen: scene.open
         property bool detailLoading: false
         property bool detailFailed: false
