@@ -129,18 +129,58 @@ TrainingDemo trainingDemo(const QString& state)
     if (state.contains(QLatin1String("finished")))
         demo.myPlan.insert("completed", true);
     if (state.contains(QLatin1String("open"))) {
-        demo.plan = json(R"({"planID": 7, "name": "FTP Boost", "defaultDays": [2, 4, 6, 7], "ridesPerWeek": 4,
-                        "categoryName": "Threshold", "levelName": "Intermediate", "weeks": 6, "hoursText": "5.0 h / week",
-                        "description": "Six weeks of threshold work with a test at each end."})").toMap();
-        demo.planWeeks = json(R"([{"week": 1, "totalText": "4 rides · 4 h 10 min · TSS 260",
-                                   "sessions": [{"name": "Ramp test", "roleText": "Test", "durationText": "30 min"},
-                                                {"name": "Tempo", "roleText": "Key", "durationText": "1 h"}]},
-                             {"week": 2, "totalText": "4 rides · 4 h 40 min · TSS 290", "sessions": []}])").toList();
-        demo.myPlan.clear();
+        demo.plan = json(R"({"planID": 7, "slug": "ftp-boost", "name": "FTP Boost", "defaultDays": [2, 4, 6, 7],
+                        "ridesPerWeek": 4, "categoryName": "Threshold", "levelName": "Intermediate", "color": "#f76707",
+                        "weeks": 6, "hoursText": "5.0 h / week", "sessions": 22,
+                        "websiteUrl": "https://velomira.test/training/ftp-boost",
+                        "summary": "Six weeks to lift your threshold: two hard sessions a week, easy spins between them.",
+                        "description": "Six weeks of **threshold** work with a test at each end.\n\nEvery fourth week is lighter so the work can sink in."})")
+                        .toMap();
+        const auto row = [](const QString& name, const QString& type, int role, const QString& notes, double tss,
+                            int effortWatts) {
+            static const QStringList roles{"", "Key", "", "Recovery", "Test"};
+            QVariantMap r = graph(effortWatts);
+            r.insert({{"name", name}, {"typeName", type}, {"role", role}, {"roleText", roles.value(role)},
+                      {"notes", notes}, {"tss", tss}, {"durationText", "1 h 02 min"}});
+            return QVariant(r);
+        };
+        const QList<int> load{260, 290, 310, 180, 330, 200};
+        for (int w = 0; w < load.size(); ++w) {
+            QVariantList sessions{
+                row(w == 0 || w == 5 ? "Ramp test" : "Over-unders", w == 0 || w == 5 ? "Test" : "Threshold",
+                    w == 0 || w == 5 ? 4 : 1, w == 0 ? "Ride until you cannot hold the step -- it sets your zones." : "",
+                    w == 0 || w == 5 ? 47.6 : 71.2, 380),
+                row("Endurance with a rather long name that has to be cut short in its row", "Endurance", 0, "", 48.0,
+                    180),
+                row("Spin-ups", "Recovery", 3, "Easy legs--nothing hard today.", 0.0, 150)};
+            if (w != 3)
+                sessions << row("Sweet spot 3×12", "Sweet Spot", 1, "", 68.0, 260);
+            demo.planWeeks << QVariantMap{{"week", w + 1}, {"tss", load.at(w)},
+                                          {"totalText", QStringLiteral("%1 rides · 4 h 10 min · TSS %2")
+                                                            .arg(sessions.size()).arg(load.at(w))},
+                                          {"sessions", sessions}};
+        }
+        const bool onThisPlan = state.contains(QLatin1String("on-this-plan"));
+        const bool onAnotherPlan = state.contains(QLatin1String("on-another-plan"));
+        if (onThisPlan)
+            demo.myPlan = QVariantMap{{"planID", 7}, {"name", "FTP Boost"}};
+        else if (!onAnotherPlan)
+            demo.myPlan.clear();
         demo.schedule.clear();
         demo.nextSession.clear();
+        if (state.contains(QLatin1String("no-weeks"))) {
+            demo.plan.insert({{"hoursText", ""}, {"sessions", 0}, {"summary", ""}, {"websiteUrl", ""},
+                              {"description", ""}, {"weeks", 0}, {"ridesPerWeek", 0}, {"defaultDays", QVariantList{6}}});
+            demo.planWeeks.clear();
+        }
+        if (state.contains(QLatin1String("loading")) || state.contains(QLatin1String("failed"))) {
+            demo.plan.clear();
+            demo.planWeeks.clear();
+        }
     }
-    if (state.contains(QLatin1String("error")))
+    if (state.contains(QLatin1String("start-error")))
+        demo.actionError = QStringLiteral("Couldn't reach Velomira -- please try again.");
+    else if (state.contains(QLatin1String("error")))
         demo.actionError = QStringLiteral("That session can't be changed any more.");
     return demo;
 }
@@ -166,7 +206,9 @@ void FakeTraining::fillTraining(const QString& state)
     schedule = demo.schedule;
     plan = demo.plan;
     planWeeks = demo.planWeeks;
-    planOpen = !plan.isEmpty();
+    planLoading = state.contains(QLatin1String("open-loading"));
+    planFailed = state.contains(QLatin1String("open-failed"));
+    planOpen = !plan.isEmpty() || planLoading || planFailed;
     actionError = demo.actionError;
     workouts = demo.workouts;
 }
@@ -287,6 +329,8 @@ QList<ShellState> trainingShellStates()
                                    window->resize(1500, 2000);
                                if (state.endsWith(QLatin1String("narrow")))
                                    window->resize(820, 1600);
+                               if (state.endsWith(QLatin1String("wide")))
+                                   window->resize(1500, 1000);
                                if (auto* sheet = window->findChild<QObject*>(QStringLiteral("settingsSheet"));
                                    sheet && state.endsWith(QLatin1String("sheet")))
                                    QMetaObject::invokeMethod(sheet, "open");
@@ -299,7 +343,17 @@ QList<ShellState> trainingShellStates()
     page(QStringLiteral("training-my-plan"), true);
     page(QStringLiteral("training-my-plan-action-error"), false);
     page(QStringLiteral("training-plans"), false);
-    page(QStringLiteral("training-plan-open"), false);
+    // An open plan: its form in three window sizes, while it loads, when it
+    // fails, without weeks, for a rider already on a plan, after a refused start.
+    page(QStringLiteral("training-plan-open"), true);
+    page(QStringLiteral("training-plan-open-wide"), true);
+    page(QStringLiteral("training-plan-open-narrow"), true);
+    page(QStringLiteral("training-plan-open-loading"), false);
+    page(QStringLiteral("training-plan-open-failed"), false);
+    page(QStringLiteral("training-plan-open-no-weeks"), false);
+    page(QStringLiteral("training-plan-open-on-this-plan"), false);
+    page(QStringLiteral("training-plan-open-on-another-plan-wide"), false);
+    page(QStringLiteral("training-plan-open-start-error-wide"), false);
     page(QStringLiteral("training-my-plan-tall"), false);
     page(QStringLiteral("training-my-plan-narrow"), false);
     page(QStringLiteral("training-my-plan-settings-sheet"), true);

@@ -58,6 +58,8 @@ public:
     bool loading = false;
     Q_INVOKABLE void cancelPendingRide() {}
     Q_INVOKABLE void closePlan() {}
+    Q_INVOKABLE void openUrl(const QString&) {}
+    Q_INVOKABLE void startPlan(const QString&, const QVariantList&, const QString&) {}
     Q_INVOKABLE void setActive(bool) {}
     Q_INVOKABLE QString isoDate(int offset) const { return QDate(2026, 12, 16).addDays(offset).toString(Qt::ISODate); }
     Q_INVOKABLE QStringList dayNames() const { return {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"}; }
