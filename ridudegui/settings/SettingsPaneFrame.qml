@@ -36,12 +36,15 @@ Rectangle {
         anchors.fill: parent
         clip: true
         contentWidth: availableWidth
-        ScrollBar.vertical.policy: ScrollBar.AsNeeded
+        // A pane taller than the window shows its bar all the time: the
+        // style's bar would otherwise appear only while scrolling, and
+        // nothing would tell that more settings lie below.
+        ScrollBar.vertical.policy: contentHeight > availableHeight ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
         ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
 
         ColumnLayout {
             x: 9
-            width: frame.width - 18
+            width: frame.width - 18 - (scroller.ScrollBar.vertical.visible ? scroller.ScrollBar.vertical.width : 0)
             spacing: 28
 
             ColumnLayout {

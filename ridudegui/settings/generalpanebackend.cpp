@@ -91,8 +91,10 @@ void GeneralPaneBackend::setUnitSystem(const QString& unit)
 
 QString GeneralPaneBackend::currentThemeId() const
 {
-    const QByteArray stored = m_settings.themeId();
-    return QString::fromLatin1(stored.isEmpty() ? velomira::config::defaultThemeId() : stored);
+    // The theme that applying the stored id gives: the legacy "dark" and an
+    // id no longer known would otherwise match no entry of the theme box.
+    const velomira::config::Theme* theme = velomira::config::findThemeById(m_settings.themeId());
+    return QString::fromLatin1(theme ? theme->id : velomira::config::defaultThemeId());
 }
 
 QVariantList GeneralPaneBackend::availableThemes() const

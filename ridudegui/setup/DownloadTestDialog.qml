@@ -87,14 +87,14 @@ Rectangle {
         }
     }
 
+    // A failure arrives in place of a figure: it wraps, so it reads whole.
     component ValueText: Label {
         SystemPalette { id: valuePal; colorGroup: SystemPalette.Active }
         horizontalAlignment: Text.AlignRight
         textFormat: Text.PlainText
         color: Qt.rgba(valuePal.windowText.r, valuePal.windowText.g, valuePal.windowText.b, 0.65)
-        elide: Text.ElideRight
+        wrapMode: Text.Wrap
         Layout.maximumWidth: 280
-        width: Math.min(implicitWidth, 280)
     }
 
     component ResultPill: Rectangle {

@@ -1622,6 +1622,7 @@ Rectangle {
 
     // The plan opened in place; the page under it keeps its tab and place.
     TrainingPlanView {
+        objectName: "trainingPlanView"
         anchors.fill: parent
         visible: page.planOpen
         t: page.t

@@ -5,41 +5,421 @@ import velomira
 import "SafeMarkdown.js" as SafeMarkdown
 
 // One training plan opened in place over the Training page: what it is, its
-// weeks, and the card that starts it.
+// load week by week, its workouts, and the card that starts it. The plan and
+// the actions are the back-end's; the view keeps only the rider's start
+// choices, which every opened plan seeds afresh.
 Rectangle {
     id: view
 
-    property QtObject t: null
+    // Typed loosely: the Training page's back-end, or a stand-in with the same members.
+    property var t: null
     signal myPlanRequested()
 
-    readonly property var plan: t && t.plan ? t.plan : ({})
-    readonly property bool onPlan: !!t && !!t.myPlan && Object.keys(t.myPlan).length > 0 && t.myPlan.completed !== true
-    property var startDays: []
+    readonly property var pl: t && t.plan ? t.plan : ({})
+    readonly property bool hasPlan: !!t && !!t.plan && Object.keys(t.plan).length > 0
+    readonly property var weeks: t && t.planWeeks ? t.planWeeks : []
+    readonly property real loadMax: weeks.reduce((m, w) => Math.max(m, (w && w.tss) || 0), 0)
+    readonly property bool onAPlan: !!t && !!t.myPlan && Object.keys(t.myPlan).length > 0
+                                    && t.myPlan.completed !== true
+
+    // The rider's start choices.
     property int startOffset: 0
+    property var days: []
     property string policy: "skip"
 
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
     color: pal.window
     readonly property color mutedText: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.65)
+    readonly property color faintText: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.45)
     readonly property color surface: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.045)
+    readonly property color surface2: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.08)
+    readonly property color hairline: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.09)
+    readonly property color ink: pal.windowText
+    readonly property color accent: pal.highlight
 
-    // Each plan opens with its own suggested days; seeded after the bindings
-    // that read the plan have settled.
+    readonly property real columnWidth: Math.min(width - 64, 1400)
+    readonly property real columnX: (width - columnWidth) / 2
+    readonly property bool wide: columnWidth >= 1000
+    readonly property int startWidth: 400
+
+    // Fixed columns of the session rows; the name takes the rest, so the
+    // columns line up from row to row and from week to week.
+    readonly property int colNo: 24
+    readonly property int colThumb: 120
+    readonly property int colType: 100
+    readonly property int colTime: 78
+    readonly property int colTss: 44
+
+    readonly property real appPt: Qt.application.font.pointSize
+
+    // Read from the back-end itself: a binding derived from the plan may not
+    // have settled yet when the change arrives.
     function seed() {
-        startDays = plan.defaultDays ? plan.defaultDays.slice() : []
+        const p = t && t.plan ? t.plan : null
         startOffset = 0
         policy = "skip"
+        days = p && p.defaultDays ? Array.from(p.defaultDays) : []
     }
-    onPlanChanged: Qt.callLater(seed)
+    onTChanged: seed()
+    Connections {
+        target: view.t
+        ignoreUnknownSignals: true
+        function onPlanChanged() { view.seed() }
+    }
 
     Shortcut {
-        sequence: "Escape"
+        sequence: "Esc"
         enabled: view.visible
         onActivated: if (view.t) view.t.closePlan()
     }
 
+    // A quiet card of the view's pieces.
+    component CalmCard: Rectangle {
+        id: card
+        default property alias content: cardLayout.data
+        property int pad: 22
+        property alias spacing: cardLayout.spacing
+        radius: 18
+        color: Qt.rgba(cardPal.windowText.r, cardPal.windowText.g, cardPal.windowText.b, 0.045)
+        implicitHeight: cardLayout.implicitHeight + 2 * pad
+        SystemPalette { id: cardPal; colorGroup: SystemPalette.Active }
+        ColumnLayout {
+            id: cardLayout
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.margins: card.pad
+            spacing: 10
+        }
+    }
+
+    component Stat: ColumnLayout {
+        id: stat
+        property string value: ""
+        property string unit: ""
+        property string label: ""
+        readonly property real basePt: Qt.application.font.pointSize
+        spacing: 2
+        SystemPalette { id: statPal; colorGroup: SystemPalette.Active }
+        FontMetrics { id: statValueMetrics; font: statValue.font }
+        FontMetrics { id: statUnitMetrics; font: statUnit.font }
+        // The value and its unit on one baseline; the line keeps its height
+        // while the value is empty.
+        Item {
+            implicitWidth: statValue.implicitWidth + (statUnit.visible ? 3 + statUnit.implicitWidth : 0)
+            implicitHeight: statValueMetrics.height
+            Label {
+                id: statValue
+                text: stat.value
+                textFormat: Text.PlainText
+                font.family: "Inter"
+                font.pointSize: stat.basePt + 11
+                font.weight: Font.Light
+                color: statPal.windowText
+            }
+            Label {
+                id: statUnit
+                visible: stat.unit !== ""
+                x: statValue.implicitWidth + 3
+                y: statValueMetrics.ascent - statUnitMetrics.ascent
+                text: stat.unit
+                textFormat: Text.PlainText
+                font.family: "Inter"
+                font.pointSize: stat.basePt + 1
+                font.weight: Font.Medium
+                color: Qt.rgba(statPal.windowText.r, statPal.windowText.g, statPal.windowText.b, 0.65)
+            }
+        }
+        Label {
+            text: stat.label
+            textFormat: Text.PlainText
+            font.family: "Inter"
+            font.pointSize: stat.basePt - 0.5
+            color: Qt.rgba(statPal.windowText.r, statPal.windowText.g, statPal.windowText.b, 0.65)
+        }
+    }
+
+    component SoftButton: AbstractButton {
+        id: soft
+        implicitHeight: 38
+        implicitWidth: implicitContentWidth + leftPadding + rightPadding
+        leftPadding: 16
+        rightPadding: 16
+        hoverEnabled: true
+        focusPolicy: Qt.StrongFocus
+        font.family: "Inter"
+        font.weight: Font.DemiBold
+        SystemPalette { id: softPal; colorGroup: SystemPalette.Active }
+        contentItem: Label {
+            text: soft.text
+            font: soft.font
+            color: softPal.windowText
+            opacity: soft.enabled ? 1 : 0.45
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            elide: Text.ElideRight
+        }
+        background: Rectangle {
+            radius: 10
+            color: Qt.rgba(softPal.windowText.r, softPal.windowText.g, softPal.windowText.b,
+                           soft.pressed ? 0.18 : soft.hovered ? 0.13 : 0.08)
+            border.width: soft.visualFocus ? 2 : 0
+            border.color: softPal.highlight
+        }
+    }
+
+    component RadioCard: AbstractButton {
+        id: radio
+        property string title: ""
+        property string detail: ""
+        property bool selected: false
+        Layout.fillWidth: true
+        leftPadding: 12
+        rightPadding: 12
+        topPadding: 11
+        bottomPadding: 11
+        focusPolicy: Qt.StrongFocus
+        implicitHeight: implicitContentHeight + 22
+        SystemPalette { id: radioPal; colorGroup: SystemPalette.Active }
+        background: Rectangle {
+            radius: 12
+            color: Qt.rgba(radioPal.windowText.r, radioPal.windowText.g, radioPal.windowText.b, 0.08)
+            border.color: Qt.rgba(radioPal.highlight.r, radioPal.highlight.g, radioPal.highlight.b, 0.7)
+            border.width: radio.selected ? 1.5 : radio.visualFocus ? 2 : 0
+        }
+        contentItem: RowLayout {
+            spacing: 12
+            Rectangle {
+                Layout.alignment: Qt.AlignTop
+                Layout.topMargin: 1
+                implicitWidth: 18
+                implicitHeight: 18
+                radius: 9
+                color: "transparent"
+                border.width: radio.selected ? 5 : 1.5
+                border.color: radio.selected
+                              ? radioPal.highlight
+                              : Qt.rgba(radioPal.windowText.r, radioPal.windowText.g, radioPal.windowText.b, 0.45)
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 2
+                Label {
+                    Layout.fillWidth: true
+                    text: radio.title
+                    textFormat: Text.PlainText
+                    font.family: "Inter"
+                    color: radioPal.windowText
+                    wrapMode: Text.WordWrap
+                }
+                Label {
+                    Layout.fillWidth: true
+                    text: radio.detail
+                    textFormat: Text.PlainText
+                    font.family: "Inter"
+                    font.pointSize: Qt.application.font.pointSize - 1
+                    color: Qt.rgba(radioPal.windowText.r, radioPal.windowText.g, radioPal.windowText.b, 0.65)
+                    wrapMode: Text.WordWrap
+                }
+            }
+        }
+    }
+
+    // A session's role in the plan as a coloured tag, brighter on a dark ground.
+    component RoleTag: Label {
+        id: tag
+        property int roleId: 0
+        readonly property bool darkTheme: tagPal.window.hslLightness < 0.5
+        readonly property color tint: roleId === 1 ? "#f76707"
+                                    : roleId === 4 ? "#ae3ec9"
+                                    : roleId === 3 ? "#4299e1"
+                                    : Qt.rgba(tagPal.windowText.r, tagPal.windowText.g, tagPal.windowText.b, 0.65)
+        visible: text !== ""
+        textFormat: Text.PlainText
+        leftPadding: 7
+        rightPadding: 7
+        topPadding: 1
+        bottomPadding: 1
+        font.family: "Inter"
+        font.weight: Font.DemiBold
+        font.pointSize: Qt.application.font.pointSize - 2
+        color: darkTheme ? Qt.lighter(tint, 1.25) : tint
+        SystemPalette { id: tagPal; colorGroup: SystemPalette.Active }
+        background: Rectangle {
+            radius: 6
+            color: Qt.rgba(tag.tint.r, tag.tint.g, tag.tint.b, tag.darkTheme ? 0.2 : 0.14)
+        }
+    }
+
+    component StartCard: CalmCard {
+        id: startCard
+        readonly property var v: view
+        pad: 24
+        radius: 22
+        spacing: 0
+
+        ColumnLayout {
+            objectName: "onAPlanBlock"
+            Layout.fillWidth: true
+            visible: startCard.v.onAPlan
+            spacing: 14
+            Label {
+                objectName: "onAPlanMessage"
+                Layout.fillWidth: true
+                text: startCard.v.onAPlan && startCard.v.t.myPlan.planID === startCard.v.pl.planID
+                      ? qsTr("You're on this plan.")
+                      : qsTr("You're on %1. One plan at a time keeps the load right -- finish or leave it in My plan to start this one.")
+                            .arg(startCard.v.onAPlan ? startCard.v.t.myPlan.name || "" : "")
+                textFormat: Text.PlainText
+                font.family: "Inter"
+                color: startCard.v.ink
+                wrapMode: Text.WordWrap
+            }
+            SoftButton {
+                objectName: "myPlanButton"
+                text: qsTr("My plan")
+                onClicked: {
+                    startCard.v.t.closePlan()
+                    startCard.v.myPlanRequested()
+                }
+            }
+        }
+
+        ColumnLayout {
+            objectName: "startForm"
+            Layout.fillWidth: true
+            visible: !startCard.v.onAPlan && !!startCard.v.t
+            spacing: 0
+            Label {
+                text: qsTr("Start this plan")
+                font.family: "Inter"
+                font.pointSize: startCard.v.appPt + 4
+                font.weight: Font.DemiBold
+                color: startCard.v.ink
+            }
+            Label {
+                Layout.topMargin: 16
+                text: qsTr("Start")
+                font.family: "Inter"
+                font.weight: Font.DemiBold
+                color: startCard.v.mutedText
+            }
+            Rectangle {
+                Layout.topMargin: 8
+                Layout.fillWidth: true
+                implicitHeight: 46
+                radius: 12
+                color: startCard.v.surface2
+                RowLayout {
+                    anchors.fill: parent
+                    anchors.leftMargin: 6
+                    anchors.rightMargin: 6
+                    SettingsButton {
+                        objectName: "earlierButton"
+                        Layout.preferredWidth: 40
+                        text: "‹"
+                        leftPadding: 0
+                        rightPadding: 0
+                        font.pointSize: startCard.v.appPt + 4
+                        enabled: startCard.v.startOffset > 0
+                        onClicked: startCard.v.startOffset = startCard.v.startOffset - 1
+                    }
+                    Label {
+                        objectName: "startDate"
+                        Layout.fillWidth: true
+                        horizontalAlignment: Text.AlignHCenter
+                        text: startCard.v.t ? startCard.v.t.dateLabel(startCard.v.startOffset) : ""
+                        textFormat: Text.PlainText
+                        font.family: "Inter"
+                        font.weight: Font.Medium
+                        color: startCard.v.ink
+                        elide: Text.ElideRight
+                    }
+                    SettingsButton {
+                        objectName: "laterButton"
+                        Layout.preferredWidth: 40
+                        text: "›"
+                        leftPadding: 0
+                        rightPadding: 0
+                        font.pointSize: startCard.v.appPt + 4
+                        enabled: startCard.v.startOffset < 90
+                        onClicked: startCard.v.startOffset = startCard.v.startOffset + 1
+                    }
+                }
+            }
+            Label {
+                objectName: "daysLabel"
+                Layout.topMargin: 18
+                Layout.fillWidth: true
+                text: qsTr("Training days · pick at least %1").arg(startCard.v.pl.ridesPerWeek || 1)
+                font.family: "Inter"
+                font.weight: Font.DemiBold
+                color: startCard.v.mutedText
+                wrapMode: Text.WordWrap
+            }
+            TrainingDayPicker {
+                objectName: "startDayPicker"
+                Layout.topMargin: 8
+                Layout.fillWidth: true
+                names: (startCard.v.t ? startCard.v.t.dayNames() : ["Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"])
+                       .map(n => String(n).slice(0, 2))
+                minButtonWidth: 40
+                accent: startCard.v.accent
+                days: startCard.v.days
+                onPicked: function (newDays) { startCard.v.days = newDays }
+            }
+            Label {
+                Layout.topMargin: 18
+                text: qsTr("If you miss a session")
+                font.family: "Inter"
+                font.weight: Font.DemiBold
+                color: startCard.v.mutedText
+            }
+            RadioCard {
+                objectName: "moveOnChoice"
+                Layout.topMargin: 8
+                title: qsTr("Move on")
+                detail: qsTr("Ends on time")
+                selected: startCard.v.policy !== "keep"
+                onClicked: startCard.v.policy = "skip"
+            }
+            RadioCard {
+                objectName: "keepChoice"
+                Layout.topMargin: 8
+                title: qsTr("Keep every session")
+                detail: qsTr("Moves to your next training day")
+                selected: startCard.v.policy === "keep"
+                onClicked: startCard.v.policy = "keep"
+            }
+            PrimaryButton {
+                objectName: "startPlanButton"
+                Layout.topMargin: 22
+                Layout.fillWidth: true
+                Layout.preferredHeight: 52
+                font.family: "Inter"
+                font.pointSize: startCard.v.appPt + 2
+                text: "▶  " + qsTr("Start plan")
+                enabled: !!startCard.v.t && !startCard.v.t.busy && startCard.v.days.length >= (startCard.v.pl.ridesPerWeek || 1)
+                onClicked: startCard.v.t.startPlan(startCard.v.t.isoDate(startCard.v.startOffset), startCard.v.days, startCard.v.policy)
+            }
+        }
+
+        Label {
+            objectName: "actionError"
+            Layout.topMargin: 12
+            Layout.fillWidth: true
+            visible: !!startCard.v.t && !!startCard.v.t.actionError
+            text: startCard.v.t ? startCard.v.t.actionError || "" : ""
+            textFormat: Text.PlainText
+            font.family: "Inter"
+            color: "#d63939"
+            wrapMode: Text.WordWrap
+        }
+    }
+
     ScrollView {
         id: scroll
+        objectName: "planScroll"
         anchors.fill: parent
         contentWidth: availableWidth
         clip: true
@@ -47,172 +427,398 @@ Rectangle {
 
         Item {
             width: scroll.availableWidth
-            implicitHeight: column.implicitHeight + 64
+            implicitHeight: column.implicitHeight + 56
 
             ColumnLayout {
                 id: column
-                width: Math.min(parent.width - 64, 1400)
-                x: (parent.width - width) / 2
-                y: 26
-                spacing: 10
+                objectName: "planColumn"
+                x: view.columnX
+                y: 24
+                width: view.wide ? view.columnWidth - view.startWidth - 28 : view.columnWidth
+                spacing: 0
 
-                RowLayout {
-                    Layout.fillWidth: true
-                    Label {
-                        text: "‹  " + qsTr("Training plans")
-                        color: pal.highlight
-                        font.weight: Font.Medium
-                        font.underline: backArea.containsMouse
-                        MouseArea {
-                            id: backArea
-                            anchors.fill: parent
-                            anchors.margins: -6
-                            hoverEnabled: true
-                            cursorShape: Qt.PointingHandCursor
-                            onClicked: view.t.closePlan()
-                        }
-                    }
-                    Item { Layout.fillWidth: true }
-                    SettingsButton {
-                        visible: view.onPlan
-                        text: qsTr("My plan")
-                        onClicked: {
-                            view.t.closePlan()
-                            view.myPlanRequested()
-                        }
+                Label {
+                    objectName: "backLink"
+                    text: "‹  " + qsTr("Training plans")
+                    font.family: "Inter"
+                    font.pointSize: view.appPt + 0.5
+                    color: backArea.containsMouse ? pal.windowText : view.mutedText
+                    MouseArea {
+                        id: backArea
+                        anchors.fill: parent
+                        anchors.margins: -6
+                        hoverEnabled: true
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: if (view.t) view.t.closePlan()
                     }
                 }
-                BusyIndicator { running: !!view.t && !!view.t.planLoading; visible: running }
+                BusyIndicator {
+                    objectName: "planBusy"
+                    Layout.topMargin: 40
+                    Layout.alignment: Qt.AlignHCenter
+                    visible: !!view.t && !!view.t.planLoading
+                    running: visible
+                }
                 Label {
+                    objectName: "planFailedText"
+                    Layout.topMargin: 24
                     visible: !!view.t && !!view.t.planFailed
                     text: qsTr("This plan couldn't be loaded.")
+                    font.family: "Inter"
                     color: view.mutedText
                 }
-                Label {
+                Row {
+                    objectName: "categoryRow"
+                    Layout.topMargin: 18
+                    visible: view.hasPlan
+                    spacing: 7
+                    Rectangle {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 8
+                        height: 8
+                        radius: 4
+                        color: view.pl.color ? view.pl.color : view.faintText
+                    }
+                    Label {
+                        objectName: "categoryText"
+                        text: [view.pl.categoryName, view.pl.levelName].filter(x => !!x).join(" · ")
+                        textFormat: Text.PlainText
+                        font.family: "Inter"
+                        font.weight: Font.Medium
+                        color: view.mutedText
+                    }
+                }
+                RowLayout {
+                    Layout.topMargin: 8
                     Layout.fillWidth: true
-                    text: view.plan.name || ""
-                    textFormat: Text.PlainText
-                    font.pointSize: Qt.application.font.pointSize + 14
-                    font.bold: true
-                    wrapMode: Text.Wrap
+                    visible: view.hasPlan
+                    spacing: 12
+                    Label {
+                        objectName: "planTitle"
+                        Layout.fillWidth: true
+                        Layout.maximumWidth: Math.ceil(implicitWidth)
+                        text: view.pl.name || ""
+                        textFormat: Text.PlainText
+                        font.family: "Inter"
+                        font.pointSize: view.appPt + 18
+                        font.weight: Font.Bold
+                        color: pal.windowText
+                        wrapMode: Text.WordWrap
+                    }
+                    RideFlagButton {
+                        objectName: "websiteButton"
+                        visible: !!view.pl.websiteUrl
+                        kind: "website"
+                        size: 24
+                        offColor: view.faintText
+                        onClicked: view.t.openUrl(view.pl.websiteUrl)
+                    }
+                    Item { Layout.fillWidth: true }
                 }
                 Label {
+                    objectName: "planSummary"
+                    Layout.topMargin: 8
                     Layout.fillWidth: true
-                    visible: text !== ""
-                    text: [view.plan.categoryName, view.plan.levelName,
-                           view.plan.weeks ? qsTr("%1 weeks").arg(view.plan.weeks) : "", view.plan.hoursText]
-                          .filter(x => !!x).join(" · ")
+                    visible: view.hasPlan && !!view.pl.summary
+                    text: view.pl.summary || ""
                     textFormat: Text.PlainText
+                    font.family: "Inter"
+                    font.pointSize: view.appPt + 2.5
                     color: view.mutedText
+                    wrapMode: Text.WordWrap
+                }
+                Flow {
+                    objectName: "planNumbers"
+                    Layout.topMargin: 22
+                    Layout.fillWidth: true
+                    visible: view.hasPlan
+                    spacing: 40
+                    Stat { value: String(view.pl.weeks || 0); label: qsTr("Weeks") }
+                    Stat { value: String(view.pl.ridesPerWeek || 0); label: qsTr("Rides / week") }
+                    Stat {
+                        value: String(view.pl.hoursText || "").split(" ")[0]
+                        unit: "h"
+                        label: qsTr("Per week")
+                    }
+                    Stat { value: String(view.pl.sessions || 0); label: qsTr("Workouts") }
+                }
+                StartCard {
+                    objectName: "startCardNarrow"
+                    Layout.topMargin: 24
+                    Layout.fillWidth: true
+                    visible: view.hasPlan && !view.wide
+                }
+                CalmCard {
+                    objectName: "loadChart"
+                    Layout.topMargin: 26
+                    Layout.fillWidth: true
+                    visible: view.hasPlan && view.weeks.length > 0 && view.loadMax > 0
+                    pad: 20
+                    spacing: 12
+                    Label {
+                        text: qsTr("Weekly load (TSS)")
+                        font.family: "Inter"
+                        color: view.mutedText
+                    }
+                    RowLayout {
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: 130
+                        spacing: view.weeks.length > 8 ? 8 : 14
+                        Repeater {
+                            model: view.weeks
+                            delegate: Item {
+                                id: loadWeek
+                                required property var modelData
+                                readonly property var v: view
+                                readonly property real tss: modelData.tss || 0
+                                Layout.fillWidth: true
+                                Layout.fillHeight: true
+                                Layout.preferredWidth: 1
+                                ColumnLayout {
+                                    anchors.left: parent.left
+                                    anchors.right: parent.right
+                                    anchors.bottom: parent.bottom
+                                    spacing: 5
+                                    Label {
+                                        Layout.alignment: Qt.AlignHCenter
+                                        text: String(Math.round(loadWeek.tss))
+                                        font.family: "Inter"
+                                        font.pointSize: loadWeek.v.appPt - 1.5
+                                        color: loadWeek.v.mutedText
+                                    }
+                                    Canvas {
+                                        id: bar
+                                        objectName: "loadBar"
+                                        readonly property real alpha: loadWeek.tss < loadWeek.v.loadMax / 2 ? 0.11 : 0.24
+                                        readonly property color fill: Qt.rgba(loadWeek.v.ink.r, loadWeek.v.ink.g,
+                                                                              loadWeek.v.ink.b, alpha)
+                                        Layout.alignment: Qt.AlignHCenter
+                                        Layout.preferredWidth: Math.min(loadWeek.width, 64)
+                                        Layout.preferredHeight: Math.max(4, loadWeek.tss / loadWeek.v.loadMax * 82)
+                                        onFillChanged: requestPaint()
+                                        onWidthChanged: requestPaint()
+                                        onHeightChanged: requestPaint()
+                                        // Rounder at the top than at the foot.
+                                        onPaint: {
+                                            const ctx = getContext("2d")
+                                            ctx.reset()
+                                            const w = width, h = height
+                                            const top = Math.min(6, w / 2, h / 2)
+                                            const foot = Math.min(3, w / 2, h / 2)
+                                            ctx.fillStyle = fill
+                                            ctx.beginPath()
+                                            ctx.moveTo(0, top)
+                                            ctx.arcTo(0, 0, top, 0, top)
+                                            ctx.lineTo(w - top, 0)
+                                            ctx.arcTo(w, 0, w, top, top)
+                                            ctx.lineTo(w, h - foot)
+                                            ctx.arcTo(w, h, w - foot, h, foot)
+                                            ctx.lineTo(foot, h)
+                                            ctx.arcTo(0, h, 0, h - foot, foot)
+                                            ctx.closePath()
+                                            ctx.fill()
+                                        }
+                                    }
+                                    Label {
+                                        Layout.alignment: Qt.AlignHCenter
+                                        text: "W" + loadWeek.modelData.week
+                                        font.family: "Inter"
+                                        font.pointSize: loadWeek.v.appPt - 1.5
+                                        color: loadWeek.v.faintText
+                                    }
+                                }
+                            }
+                        }
+                    }
                 }
                 Label {
                     objectName: "planDescription"
+                    Layout.topMargin: 24
                     Layout.fillWidth: true
-                    text: SafeMarkdown.withoutHtmlOrPictures(view.plan.description)
+                    Layout.maximumWidth: 820
+                    visible: view.hasPlan && !!view.pl.description
+                    text: SafeMarkdown.withoutHtmlOrPictures(view.pl.description)
                     textFormat: Text.MarkdownText
-                    wrapMode: Text.Wrap
+                    wrapMode: Text.WordWrap
+                    font.family: "Inter"
+                    font.pointSize: view.appPt + 1
+                    lineHeight: 1.15
                     color: view.mutedText
                     onLinkActivated: function (link) { if (view.t) view.t.openUrl(link) }
                 }
                 Label {
-                    Layout.fillWidth: true
-                    visible: !!view.t && view.t.actionError !== ""
-                    text: view.t ? view.t.actionError : ""
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    color: "#d63939"
+                    objectName: "weeksHeading"
+                    Layout.topMargin: 32
+                    visible: view.hasPlan
+                    text: qsTr("Week by week")
+                    font.family: "Inter"
+                    font.pointSize: view.appPt + 6
+                    font.weight: Font.DemiBold
+                    color: pal.windowText
                 }
-
-                Rectangle {
-                    visible: !!view.plan.planID && !view.onPlan
-                    Layout.fillWidth: true
-                    radius: 18
-                    color: view.surface
-                    implicitHeight: startColumn.implicitHeight + 44
-                    ColumnLayout {
-                        id: startColumn
-                        anchors.left: parent.left
-                        anchors.right: parent.right
-                        anchors.top: parent.top
-                        anchors.margins: 22
-                        spacing: 10
-                        Label { text: qsTr("Start this plan"); font.bold: true; font.pointSize: Qt.application.font.pointSize + 3 }
-                        RowLayout {
-                            spacing: 10
-                            Label { text: qsTr("Start on"); color: view.mutedText }
-                            PrefComboBox {
-                                Layout.preferredWidth: 220
-                                model: {
-                                    const labels = []
-                                    for (let d = 0; d <= 90; ++d)
-                                        labels.push(view.t && view.t.dateLabel ? view.t.dateLabel(d) : view.t.isoDate(d))
-                                    return labels
-                                }
-                                currentIndex: view.startOffset
-                                onActivated: function (index) { view.startOffset = index }
-                            }
-                        }
-                        Label { text: qsTr("Training days"); color: view.mutedText }
-                        TrainingDayPicker {
-                            Layout.fillWidth: true
-                            names: view.t ? view.t.dayNames() : ["Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"]
-                            days: view.startDays
-                            onPicked: function (newDays) { view.startDays = newDays }
-                        }
-                        Label {
-                            text: qsTr("Pick at least %1.").arg(view.plan.ridesPerWeek || 1)
-                            color: view.mutedText
-                            font.pointSize: Qt.application.font.pointSize - 1
-                        }
-                        RowLayout {
-                            spacing: 10
-                            Label { text: qsTr("If you miss a session"); color: view.mutedText }
-                            PrefComboBox {
-                                Layout.preferredWidth: 220
-                                model: [qsTr("Move on"), qsTr("Keep every session")]
-                                currentIndex: view.policy === "keep" ? 1 : 0
-                                onActivated: function (index) { view.policy = index === 1 ? "keep" : "skip" }
-                            }
-                        }
-                        PrimaryButton {
-                            text: qsTr("Start plan")
-                            enabled: !!view.t && !view.t.busy && view.startDays.length >= (view.plan.ridesPerWeek || 1)
-                            onClicked: view.t.startPlan(view.t.isoDate(view.startOffset), view.startDays, view.policy)
-                        }
-                    }
-                }
-
                 Repeater {
-                    model: view.t ? view.t.planWeeks : []
-                    delegate: ColumnLayout {
-                        id: week
+                    model: view.weeks
+                    delegate: CalmCard {
+                        id: weekCard
+                        objectName: "weekCard"
                         required property var modelData
+                        readonly property var v: view
+                        readonly property bool narrowRows: width < 760
+                        Layout.topMargin: 16
                         Layout.fillWidth: true
-                        Layout.topMargin: 10
-                        spacing: 4
-                        Label {
-                            text: qsTr("Week %1").arg(week.modelData.week) + "  ·  " + week.modelData.totalText
-                            font.weight: Font.DemiBold
-                        }
-                        Repeater {
-                            model: week.modelData.sessions
-                            delegate: RowLayout {
-                                required property var modelData
+                        pad: 22
+                        spacing: 6
+                        RowLayout {
+                            Layout.fillWidth: true
+                            Label {
                                 Layout.fillWidth: true
-                                spacing: 12
-                                Label {
+                                text: qsTr("Week %1").arg(weekCard.modelData.week)
+                                font.family: "Inter"
+                                font.pointSize: weekCard.v.appPt + 2
+                                font.weight: Font.DemiBold
+                                color: weekCard.v.ink
+                                elide: Text.ElideRight
+                            }
+                            Label {
+                                text: weekCard.modelData.totalText || ""
+                                textFormat: Text.PlainText
+                                font.family: "Inter"
+                                color: weekCard.v.mutedText
+                            }
+                        }
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: 0
+                            Repeater {
+                                model: weekCard.modelData.sessions || []
+                                delegate: Item {
+                                    id: sessionRow
+                                    objectName: "sessionRow"
+                                    required property var modelData
+                                    required property int index
+                                    readonly property var v: view
+                                    readonly property var card: weekCard
+                                    readonly property string note: (modelData.notes || "").split(" -- ").join(" — ")
                                     Layout.fillWidth: true
-                                    text: modelData.name || qsTr("Workout")
-                                    textFormat: Text.PlainText
-                                    elide: Text.ElideRight
+                                    implicitHeight: note !== "" ? 64 : 56
+                                    Rectangle {
+                                        objectName: "sessionLine"
+                                        visible: sessionRow.index > 0
+                                        width: parent.width
+                                        height: 1
+                                        color: sessionRow.v.hairline
+                                    }
+                                    RowLayout {
+                                        anchors.left: parent.left
+                                        anchors.right: parent.right
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        spacing: 16
+                                        Label {
+                                            Layout.preferredWidth: sessionRow.v.colNo
+                                            text: String(sessionRow.index + 1)
+                                            font.family: "Inter"
+                                            color: sessionRow.v.faintText
+                                        }
+                                        Rectangle {
+                                            objectName: "sessionThumb"
+                                            visible: !sessionRow.card.narrowRows
+                                            Layout.preferredWidth: sessionRow.v.colThumb
+                                            Layout.preferredHeight: 36
+                                            radius: 8
+                                            color: sessionRow.v.surface2
+                                            WorkoutPowerGraph {
+                                                anchors.fill: parent
+                                                anchors.topMargin: 4
+                                                anchors.bottomMargin: 4
+                                                anchors.leftMargin: 6
+                                                anchors.rightMargin: 6
+                                                powerSamples: sessionRow.modelData.samples || []
+                                                maxPowerWatts: sessionRow.modelData.maxPower || 1
+                                                workoutDurationSeconds: sessionRow.modelData.graphSeconds || 1
+                                                ftp: sessionRow.v.t ? sessionRow.v.t.ftp : 200
+                                                ftpLineColor: "transparent"
+                                            }
+                                        }
+                                        ColumnLayout {
+                                            Layout.fillWidth: true
+                                            Layout.preferredWidth: 1
+                                            spacing: 2
+                                            RowLayout {
+                                                Layout.fillWidth: true
+                                                spacing: 10
+                                                Label {
+                                                    objectName: "sessionName"
+                                                    Layout.fillWidth: true
+                                                    Layout.maximumWidth: Math.ceil(implicitWidth)
+                                                    text: sessionRow.modelData.name || ""
+                                                    textFormat: Text.PlainText
+                                                    font.family: "Inter"
+                                                    font.weight: Font.DemiBold
+                                                    color: sessionRow.v.ink
+                                                    elide: Text.ElideRight
+                                                }
+                                                RoleTag {
+                                                    objectName: "roleTag"
+                                                    text: sessionRow.modelData.roleText || ""
+                                                    roleId: sessionRow.modelData.role || 0
+                                                }
+                                                Item { Layout.fillWidth: true }
+                                            }
+                                            Label {
+                                                objectName: "sessionNote"
+                                                Layout.fillWidth: true
+                                                visible: sessionRow.note !== ""
+                                                text: sessionRow.note
+                                                textFormat: Text.PlainText
+                                                font.family: "Inter"
+                                                font.italic: true
+                                                font.pointSize: sessionRow.v.appPt - 1
+                                                color: sessionRow.v.faintText
+                                                elide: Text.ElideRight
+                                            }
+                                        }
+                                        Label {
+                                            objectName: "sessionType"
+                                            visible: !sessionRow.card.narrowRows
+                                            Layout.preferredWidth: sessionRow.v.colType
+                                            text: sessionRow.modelData.typeName || "–"
+                                            textFormat: Text.PlainText
+                                            font.family: "Inter"
+                                            color: sessionRow.v.mutedText
+                                            elide: Text.ElideRight
+                                        }
+                                        Label {
+                                            Layout.preferredWidth: sessionRow.v.colTime
+                                            horizontalAlignment: Text.AlignRight
+                                            text: sessionRow.modelData.durationText || ""
+                                            textFormat: Text.PlainText
+                                            font.family: "Inter"
+                                            color: sessionRow.v.mutedText
+                                            elide: Text.ElideRight
+                                        }
+                                        Label {
+                                            objectName: "sessionTss"
+                                            Layout.preferredWidth: sessionRow.v.colTss
+                                            horizontalAlignment: Text.AlignRight
+                                            text: sessionRow.modelData.tss > 0 ? String(Math.round(sessionRow.modelData.tss)) : "–"
+                                            font.family: "Inter"
+                                            color: sessionRow.v.mutedText
+                                        }
+                                    }
                                 }
-                                Label { text: modelData.roleText || ""; color: view.mutedText }
-                                Label { Layout.preferredWidth: 80; text: modelData.durationText || ""; color: view.mutedText; horizontalAlignment: Text.AlignRight }
                             }
                         }
                     }
                 }
             }
         }
+    }
+
+    StartCard {
+        objectName: "startCardWide"
+        visible: view.hasPlan && view.wide
+        x: view.columnX + view.columnWidth - view.startWidth
+        y: 24
+        width: view.startWidth
     }
 }

@@ -15,6 +15,10 @@ Item {
     property real edgeWidth: 2
 
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
+    // The top zone's purple nearly vanishes on a dark ground: there its
+    // shapes get an outline in the purple lifted toward white.
+    readonly property bool darkGround: pal.window.hslLightness < 0.5
+    onDarkGroundChanged: canvas.requestPaint()
 
     function zoneForRelativePower(rp) {
         if (rp <= 0.55) return 0
@@ -72,6 +76,17 @@ Item {
                 ctx.lineTo(xs[k + 1], H)
                 ctx.closePath()
                 ctx.fill()
+                if (graph.darkGround && graph.zoneForRelativePower(mean) === 5) {
+                    const c = graph.zoneColor(5)
+                    ctx.strokeStyle = Qt.rgba(c.r + (1 - c.r) * 0.4, c.g + (1 - c.g) * 0.4, c.b + (1 - c.b) * 0.4, 1)
+                    ctx.lineWidth = 1.5
+                    ctx.beginPath()
+                    ctx.moveTo(xs[k] + 0.75, H)
+                    ctx.lineTo(xs[k] + 0.75, ys[k] + 0.75)
+                    ctx.lineTo(xs[k + 1] - 0.75, ys[k + 1] + 0.75)
+                    ctx.lineTo(xs[k + 1] - 0.75, H)
+                    ctx.stroke()
+                }
             }
         }
 

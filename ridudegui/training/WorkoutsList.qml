@@ -19,6 +19,10 @@ ColumnLayout {
 
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
 
+    // The rows leave this much room at the right for the list's scroll bar;
+    // the headings leave the same, so each sits over its column.
+    readonly property int scrollBarRoom: 12
+
     spacing: 0
 
     Item {
@@ -27,7 +31,7 @@ ColumnLayout {
         RowLayout {
             anchors.fill: parent
             anchors.leftMargin: 14
-            anchors.rightMargin: 14
+            anchors.rightMargin: 14 + part.scrollBarRoom
             spacing: 16
             Label {
                 visible: part.pane.showThumbs
@@ -116,7 +120,7 @@ ColumnLayout {
             readonly property bool isSelected: !!part.pane.selected && part.pane.selected.key === modelData.key
             readonly property string secondLine: modelData.summary
                 ? String(modelData.summary) : modelData.source === "mine" ? String(modelData.author || "") : ""
-            width: list.width - 12
+            width: list.width - part.scrollBarRoom
             height: 62
             radius: 12
             color: isSelected ? part.pane.accentSoft : hover.containsMouse ? part.pane.surface : "transparent"
@@ -208,6 +212,7 @@ ColumnLayout {
                     }
                 }
                 Label {
+                    objectName: "cell:type"
                     visible: part.pane.showType
                     Layout.preferredWidth: part.pane.colType
                     text: row.modelData.typeName || "–"
@@ -228,6 +233,7 @@ ColumnLayout {
                     color: part.pane.mutedText
                 }
                 Label {
+                    objectName: "cell:if"
                     Layout.preferredWidth: part.pane.colIf
                     horizontalAlignment: Text.AlignRight
                     text: row.modelData.ifText || "–"

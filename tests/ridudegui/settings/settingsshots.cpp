@@ -195,6 +195,8 @@ int drawSettingsStates(QApplication& app, const QString& outDir)
             const QByteArray themeId = state.themed ? themes.at(t).id : velomira::config::defaultThemeId();
             velomira::config::applyTheme(app, themeId);
             SettingsDemo demo(state.signedIn);
+            // Stored as the application stores the theme it applies, so the theme box names it.
+            demo.settings->setThemeId(themeId);
             QQuickView view;
             velomira::ridudegui::prepareQmlEngine(*view.engine());
             if (state.backEnds)

@@ -122,6 +122,27 @@ private slots:
         QVERIFY(QRegularExpression(QStringLiteral("^#[0-9a-f]{8}$")).match(swatch).hasMatch());
     }
 
+    void themeIdIsTheAppliedTheme_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QString>("shown");
+        const QString fallback = QString::fromLatin1(velomira::config::defaultThemeId());
+        QTest::newRow("nothing stored") << QByteArray() << fallback;
+        QTest::newRow("a theme") << QByteArray("alpine") << QStringLiteral("alpine");
+        QTest::newRow("legacy dark") << QByteArray("dark") << QStringLiteral("dark_slate");
+        QTest::newRow("unknown id") << QByteArray("neon_2019") << fallback;
+    }
+
+    // The theme box selects the entry whose id this returns.
+    void themeIdIsTheAppliedTheme()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(QString, shown);
+        m_settings->setThemeId(stored);
+        QCOMPARE(m_pane->currentThemeId(), shown);
+        QVERIFY(velomira::config::findThemeById(shown.toLatin1()));
+    }
+
     void languagesComeFromTheTranslationFiles()
     {
         QTemporaryDir folder;

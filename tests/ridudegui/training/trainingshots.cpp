@@ -23,128 +23,6 @@ namespace {
 using velomira::model::Interval;
 using velomira::model::Workout;
 
-// The catalogue's day: a Wednesday.
-const QDate kToday(2026, 12, 16);
-
-// The Training page's data for a state (see FakeTraining::fillTraining).
-struct TrainingDemo
-{
-    QVariantList categories;
-    QVariantMap myPlan;
-    QVariantMap nextSession;
-    QVariantList schedule;
-    QVariantMap plan;
-    QVariantList planWeeks;
-    QString actionError;
-    QVariantList workouts;
-};
-
-// Warm-up, three efforts over threshold with rests, cool-down: a graph of two points per interval.
-QVariantMap graph(int effortWatts)
-{
-    const QList<QPair<int, int>> steps{{600, 140}, {300, effortWatts}, {180, 130}, {300, effortWatts},
-                                       {180, 130}, {300, effortWatts}, {600, 120}};
-    QVariantList samples;
-    qint64 t = 0;
-    for (const auto& [seconds, watts] : steps) {
-        samples << QVariantMap{{"t", t}, {"p", watts}} << QVariantMap{{"t", t + seconds}, {"p", watts}};
-        t += seconds;
-    }
-    return {{"samples", samples}, {"maxPower", effortWatts}, {"graphSeconds", int(t)}};
-}
-
-QVariantMap session(int id, int dayOffset, const QString& name, const QString& status, int role = 0, int pct = -1)
-{
-    static const QStringList roles{"", "Key", "", "Recovery", "Test"};
-    const QDate date = kToday.addDays(dayOffset);
-    const QLocale locale(QLocale::English, QLocale::UnitedKingdom);
-    QVariantMap s = graph(role == 3 ? 170 : 290);
-    const bool outdoors = status == "completed" && pct < 0;
-    s.insert({{"userSessionID", id}, {"name", name}, {"key", QStringLiteral("w:%1").arg(id)},
-              {"status", status}, {"completionPct", pct}, {"role", role}, {"roleText", roles.value(role)},
-              {"dateIso", date.toString(Qt::ISODate)}, {"dateText", locale.toString(date, "ddd d MMM")},
-              {"dowText", locale.toString(date, "ddd")}, {"shortDate", locale.toString(date, "d MMM")},
-              {"dayText", locale.toString(date, "dddd d MMMM")}, {"isToday", dayOffset == 0},
-              {"durationSec", 2460}, {"durationText", "41 min"}, {"tss", role == 3 ? 28.4 : 57.6},
-              {"ifText", role == 3 ? "0.62" : "0.91"}, {"typeName", "Threshold"},
-              {"summary", "3 x 5 min just over threshold"},
-              {"description", "Three hard efforts with short rests.\n\nKeep your cadence **high** on the last one."},
-              {"statusText", status == "completed" ? (outdoors ? "Done outdoors" : "Done")
-                             : status == "missed"  ? "Missed"
-                             : status == "skipped" ? "Skipped"
-                                                   : "Planned"},
-              {"canUnskip", status == "skipped" && dayOffset >= 0}, {"canOutdoors", status != "completed"}});
-    return s;
-}
-
-QVariantMap week(int number, const QVariantList& sessions)
-{
-    return {{"week", number}, {"sessions", sessions}};
-}
-
-TrainingDemo trainingDemo(const QString& state)
-{
-    TrainingDemo demo;
-    const auto json = [](const char* text) { return QJsonDocument::fromJson(text).toVariant(); };
-    demo.categories = json(R"([
-        {"id": 3, "name": "Threshold", "color": "#f76707",
-         "blurb": "Raise your threshold power with sweet spot and threshold work.",
-         "plans": [{"planID": 7, "slug": "ftp-boost", "name": "FTP Boost", "summary": "Six weeks to lift your threshold.",
-                    "levelName": "Intermediate", "weeks": 6, "ridesPerWeek": 4, "hoursText": "5.0 h / week",
-                    "weeklyTss": [240, 280, 310, 180, 330, 200]},
-                   {"planID": 8, "slug": "sweet-spot", "name": "Sweet Spot Base <fast>", "summary": "Long sweet spot blocks for riders who already train.",
-                    "levelName": "Advanced", "weeks": 12, "ridesPerWeek": 5, "hoursText": "6.5 h / week",
-                    "weeklyTss": [300, 320, 340, 200, 340, 360, 380, 220, 380, 400, 420, 250]},
-                   {"planID": 9, "slug": "ramp-up", "name": "Ramp Up", "summary": "",
-                    "levelName": "", "weeks": 4, "ridesPerWeek": 1, "hoursText": ""}]},
-        {"id": 1, "name": "Getting started", "color": "#2fb344",
-         "blurb": "Short, friendly plans to build the habit and learn how each effort feels.",
-         "plans": [{"planID": 3, "slug": "base-builder", "name": "Base Builder", "summary": "Get going, gently.",
-                    "levelName": "Beginner", "weeks": 8, "ridesPerWeek": 3, "hoursText": "2.0 h / week",
-                    "weeklyTss": [120, 130, 140, 90, 150, 160, 170, 100]}]}])").toList();
-    demo.workouts = {session(1, 0, "Tempo", "planned"), session(2, 0, "Spin-ups", "planned", 3)};
-    for (QVariant& row : demo.workouts) {
-        QVariantMap map = row.toMap();
-        map.insert({{"source", "velomira"}, {"tssText", "TSS 58"}});
-        row = map;
-    }
-    if (state.contains(QLatin1String("plans")))
-        return demo;
-    demo.myPlan = json(R"({"planID": 3, "slug": "base-builder", "name": "Base Builder", "categoryName": "Getting started",
-                      "levelName": "Beginner", "color": "#2fb344", "currentWeek": 3, "weeks": 8, "done": 6,
-                      "total": 24, "missed": 1, "skipped": 1, "progress": 0.25, "startText": "30 Nov",
-                      "endText": "24 Jan 2027", "trainingDays": [1, 3, 5, 6], "missedPolicy": "skip",
-                      "minDays": 3})").toMap();
-    demo.schedule = {
-        week(1, {session(401, -16, "Ramp test", "completed", 4, 100), session(402, -14, "Tempo", "completed", 1, 100),
-                 session(403, -12, "Endurance", "completed", 0, 100)}),
-        week(2, {session(404, -9, "Over-unders", "completed", 1, 96), session(405, -7, "Spin-ups", "missed", 3),
-                 session(406, -5, "Endurance", "completed")}),
-        week(3, {session(501, -2, "Tempo", "completed", 1, 100), session(502, -1, "Spin-ups", "skipped", 3),
-                 session(503, 0, "Over-unders with a very long name that needs eliding in the table", "planned", 1),
-                 session(504, 3, "Endurance", "planned")}),
-        week(4, {session(601, 5, "Sweet spot", "planned", 1, 40), session(602, 7, "Spin-ups", "planned", 3),
-                 session(603, 9, "Threshold test", "planned", 4)})};
-    demo.nextSession = demo.schedule.at(2).toMap().value("sessions").toList().at(2).toMap();
-    if (state.contains(QLatin1String("finished")))
-        demo.myPlan.insert("completed", true);
-    if (state.contains(QLatin1String("open"))) {
-        demo.plan = json(R"({"planID": 7, "name": "FTP Boost", "defaultDays": [2, 4, 6, 7], "ridesPerWeek": 4,
-                        "categoryName": "Threshold", "levelName": "Intermediate", "weeks": 6, "hoursText": "5.0 h / week",
-                        "description": "Six weeks of threshold work with a test at each end."})").toMap();
-        demo.planWeeks = json(R"([{"week": 1, "totalText": "4 rides · 4 h 10 min · TSS 260",
-                                   "sessions": [{"name": "Ramp test", "roleText": "Test", "durationText": "30 min"},
-                                                {"name": "Tempo", "roleText": "Key", "durationText": "1 h"}]},
-                             {"week": 2, "totalText": "4 rides · 4 h 40 min · TSS 290", "sessions": []}])").toList();
-        demo.myPlan.clear();
-        demo.schedule.clear();
-        demo.nextSession.clear();
-    }
-    if (state.contains(QLatin1String("error")))
-        demo.actionError = QStringLiteral("That session can't be changed any more.");
-    return demo;
-}
-
 Interval steady(int seconds, double share)
 {
     return Interval::createSteadyStateInterval(std::chrono::seconds(seconds), share, Interval::RELATIVE, 0, {});
@@ -156,20 +34,6 @@ Interval ramp(int seconds, double from, double to)
 }
 
 } // namespace
-
-void FakeTraining::fillTraining(const QString& state)
-{
-    const TrainingDemo demo = trainingDemo(state);
-    categories = demo.categories;
-    myPlan = demo.myPlan;
-    nextSession = demo.nextSession;
-    schedule = demo.schedule;
-    plan = demo.plan;
-    planWeeks = demo.planWeeks;
-    planOpen = !plan.isEmpty();
-    actionError = demo.actionError;
-    workouts = demo.workouts;
-}
 
 QList<Workout> demoWorkoutLibrary()
 {
@@ -287,6 +151,10 @@ QList<ShellState> trainingShellStates()
                                    window->resize(1500, 2000);
                                if (state.endsWith(QLatin1String("narrow")))
                                    window->resize(820, 1600);
+                               if (state.endsWith(QLatin1String("wide")))
+                                   window->resize(1500, 1000);
+                               if (state.endsWith(QLatin1String("compact")))
+                                   window->resize(1100, 800);
                                if (auto* sheet = window->findChild<QObject*>(QStringLiteral("settingsSheet"));
                                    sheet && state.endsWith(QLatin1String("sheet")))
                                    QMetaObject::invokeMethod(sheet, "open");
@@ -299,7 +167,18 @@ QList<ShellState> trainingShellStates()
     page(QStringLiteral("training-my-plan"), true);
     page(QStringLiteral("training-my-plan-action-error"), false);
     page(QStringLiteral("training-plans"), false);
-    page(QStringLiteral("training-plan-open"), false);
+    // An open plan: its form in three window sizes, while it loads, when it
+    // fails, without weeks, for a rider already on a plan, after a refused start.
+    page(QStringLiteral("training-plan-open"), true);
+    page(QStringLiteral("training-plan-open-wide"), true);
+    page(QStringLiteral("training-plan-open-compact"), false);
+    page(QStringLiteral("training-plan-open-narrow"), true);
+    page(QStringLiteral("training-plan-open-loading"), false);
+    page(QStringLiteral("training-plan-open-failed"), false);
+    page(QStringLiteral("training-plan-open-no-weeks"), false);
+    page(QStringLiteral("training-plan-open-on-this-plan"), false);
+    page(QStringLiteral("training-plan-open-on-another-plan-wide"), false);
+    page(QStringLiteral("training-plan-open-start-error-wide"), false);
     page(QStringLiteral("training-my-plan-tall"), false);
     page(QStringLiteral("training-my-plan-narrow"), false);
     page(QStringLiteral("training-my-plan-settings-sheet"), true);

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtTest
 import velomira
 
@@ -165,6 +166,19 @@ Item {
             tryCompare(flick, "interactive", true)
             top.height = 800
             tryCompare(flick, "interactive", false)
+        }
+
+        // The style's bar shows only while scrolling; a pane taller than its
+        // window keeps it shown, so the rider sees that more lies below.
+        function test_tallPaneShowsItsScrollBar() {
+            top.height = 300
+            const page = makePage(null)
+            page.active = true
+            const scroll = findChild(page.paneOf("general"), "paneScroll")
+            tryCompare(scroll.ScrollBar.vertical, "visible", true)
+            top.height = 4000
+            tryCompare(scroll.ScrollBar.vertical, "visible", false)
+            top.height = 800
         }
 
         function test_everyPaneLoadsWithoutItsBackEnd() {

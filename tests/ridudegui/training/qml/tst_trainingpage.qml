@@ -31,6 +31,7 @@ Item {
             d.setDate(d.getDate() + offset)
             return Qt.formatDate(d, "yyyy-MM-dd")
         }
+        function dateLabel(offset) { return isoDate(offset) }
         function dayNames() { return ["Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"] }
         function completeOutdoors(id, name) { calls.push("outdoors:" + id + ":" + name) }
     }
@@ -57,6 +58,7 @@ Item {
         function test_planDescriptionIsMarkdownWithoutHtmlOrPictures() {
             const view = createTemporaryObject(planViewComponent, top, { t: fake })
             fake.plan = { name: "Base", description: "plain" }
+            waitForRendering(view) // laid out at its width once shown
             const label = findChild(view, "planDescription")
             verify(label)
             const oneLine = label.contentHeight

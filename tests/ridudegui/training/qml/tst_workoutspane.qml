@@ -199,6 +199,18 @@ Item {
             compare(headings[0].text, "TSS ▲")
         }
 
+        // Each heading stands over its column: the type's left edges and the IF's right edges meet.
+        function test_headingsSitOverTheirColumns() {
+            const pane = makePane(five)
+            waitForRendering(pane)
+            const heading = key => findChildren(pane.listPart, h => h.key === key)[0]
+            const cell = name => findChildren(pane.listPart, c => c.objectName === name && c.visible)[0]
+            const left = item => item.mapToItem(pane, 0, 0).x
+            const right = item => item.mapToItem(pane, item.width, 0).x
+            compare(left(heading("type")), left(cell("cell:type")))
+            compare(right(heading("if")), right(cell("cell:if")))
+        }
+
         function test_paging() {
             const pane = makePane(numbered(30))
             compare(pane.pageCount, 2)
