@@ -301,6 +301,16 @@ QStringList checkRideScene(QQuickWindow& window)
                                   "videoOutput");
 }
 
+// The menu's picture shows the menu open, with all its entries' texts.
+QStringList checkRideSceneMenu(QQuickWindow& window)
+{
+    QStringList faults = checkRideScene(window);
+    const QObject* menu = window.contentItem()->findChild<QObject*>(QStringLiteral("rideContextMenu"));
+    if (!menu || !menu->property("opened").toBool())
+        faults << QStringLiteral("the ride menu is not open");
+    return faults;
+}
+
 // Each state in the windows a rider has, read by the layout check; the
 // colour themes are drawn at 1280 x 720 only, since they change little here.
 QList<State> rideSceneAllStates()
@@ -312,7 +322,7 @@ QList<State> rideSceneAllStates()
             state.properties.insert(QStringLiteral("width"), size.width());
             state.properties.insert(QStringLiteral("height"), size.height());
             state.themed = size == QSize(1280, 720);
-            state.check = checkRideScene;
+            state.check = state.properties.contains(QStringLiteral("menuOpen")) ? checkRideSceneMenu : checkRideScene;
             // The messages and the queue badge fade in over half a second.
             state.settleMs = 1000;
             list << state;
