@@ -20,6 +20,16 @@ constexpr double kMaxLatitude = 85.05112878;
 constexpr double kCameraDistance = 1.2;
 // A run of the route more than this far off the card, in pixels of the flat map, is skipped.
 constexpr double kReachLimit = 8192;
+// The smallest perspective divisor a point of a tilted map is drawn with.
+// Ground behind the camera has a divisor at or below zero and would be
+// drawn mirrored above the card; the route is cut here instead, which
+// leaves its end twenty card-heights below the card.
+constexpr double kNearPlane = 0.05;
+
+double perspectiveDivisor(const QTransform& transform, const QPointF& point)
+{
+    return transform.m13() * point.x() + transform.m23() * point.y() + transform.m33();
+}
 
 double scaleOf(int index, int hovered, bool selected)
 {
@@ -282,18 +292,71 @@ TileMapItem::Projection TileMapItem::projection() const
     p.toItem = groundToItem();
     p.centre = worldPixel(m_center, m_zoom);
     p.turn.rotate(-m_bearing);
-    // Beyond the horizon a point has no place on the card.
-    const double t = m_tilt * M_PI / 180.0;
-    p.horizon = m_tilt > 0 ? 0.98 * kCameraDistance * height() / std::sin(t) : -1;
     return p;
 }
 
 QPointF TileMapItem::Projection::map(const QGeoCoordinate& coordinate, double zoom) const
 {
     const QPointF ground = worldPixel(coordinate, zoom) - centre;
-    if (horizon > 0 && -turn.map(ground).y() >= horizon)
+    // Behind the camera a point has no place on the card.
+    if (perspectiveDivisor(toItem, ground) < kNearPlane)
         return {-10000, -10000};
     return toItem.map(ground);
+}
+
+QRectF TileMapItem::groundReach(const QTransform& toItem) const
+{
+    bool invertible = false;
+    const QTransform toGround = toItem.inverted(&invertible);
+    if (!invertible)
+        return {};
+    const QRectF reach = toGround.mapRect(QRectF(0, 0, width(), height()));
+    return reach.intersected(QRectF(-kReachLimit, -kReachLimit, 2 * kReachLimit, 2 * kReachLimit));
+}
+
+QPainterPath TileMapItem::routePath() const
+{
+    QPainterPath path;
+    if (m_route.size() < 2 || !m_center.isValid() || width() < 1 || height() < 1)
+        return path;
+    const QTransform toItem = groundToItem();
+    const QRectF reach = groundReach(toItem);
+    if (reach.isEmpty())
+        return path;
+    const QPointF centre = worldPixel(m_center, m_zoom);
+    // Runs with both ends well outside the card cannot cross it.
+    const double padX = std::max(reach.width() / 2, 64.0);
+    const double padY = std::max(reach.height() / 2, 64.0);
+    const QRectF box = reach.adjusted(-padX, -padY, padX, padY);
+    bool open = false;
+    QPointF previous = worldPixel(m_route.front(), m_zoom) - centre;
+    for (std::size_t i = 1; i < m_route.size(); ++i) {
+        const QPointF point = worldPixel(m_route[i], m_zoom) - centre;
+        QPointF from = previous;
+        QPointF to = point;
+        previous = point;
+        const double wFrom = perspectiveDivisor(toItem, from);
+        const double wTo = perspectiveDivisor(toItem, to);
+        const bool crosses = box.contains(from) || box.contains(to);
+        if (!crosses || (wFrom < kNearPlane && wTo < kNearPlane)) {
+            open = false;
+            continue;
+        }
+        // A segment that reaches behind the camera ends at the near plane;
+        // the run goes on from there when the route comes back.
+        const bool cutStart = wFrom < kNearPlane;
+        const bool cutEnd = wTo < kNearPlane;
+        if (cutStart || cutEnd) {
+            // The divisor changes linearly along the segment.
+            const QPointF nearPoint = from + (to - from) * ((kNearPlane - wFrom) / (wTo - wFrom));
+            (cutStart ? from : to) = nearPoint;
+        }
+        if (!open || cutStart)
+            path.moveTo(toItem.map(from));
+        path.lineTo(toItem.map(to));
+        open = !cutEnd;
+    }
+    return path;
 }
 
 QPointF TileMapItem::pointFor(const QGeoCoordinate& coordinate) const
@@ -367,13 +430,10 @@ void TileMapItem::paint(QPainter* painter)
     if (!m_center.isValid() || width() < 1 || height() < 1)
         return;
     const QTransform toItem = groundToItem();
-    bool invertible = false;
-    const QTransform toGround = toItem.inverted(&invertible);
-    if (!invertible)
-        return;
     // The ground the card shows, as a box on the flat map around the centre.
-    QRectF reach = toGround.mapRect(QRectF(0, 0, width(), height()));
-    reach = reach.intersected(QRectF(-kReachLimit, -kReachLimit, 2 * kReachLimit, 2 * kReachLimit));
+    const QRectF reach = groundReach(toItem);
+    if (reach.isEmpty())
+        return;
 
     painter->save();
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
@@ -415,28 +475,7 @@ void TileMapItem::paint(QPainter* painter)
     }
 
     if (m_showRoute && m_route.size() > 1) {
-        const QPointF centre = worldPixel(m_center, m_zoom);
-        // Runs with both ends well outside the card cannot cross it.
-        const QRectF box = reach.adjusted(-std::max(reach.width() / 2, 64.0), -std::max(reach.height() / 2, 64.0),
-                                          std::max(reach.width() / 2, 64.0), std::max(reach.height() / 2, 64.0));
-        QPainterPath path;
-        bool open = false;
-        QPointF previous = worldPixel(m_route.front(), m_zoom) - centre;
-        bool previousInside = box.contains(previous);
-        for (std::size_t i = 1; i < m_route.size(); ++i) {
-            const QPointF point = worldPixel(m_route[i], m_zoom) - centre;
-            const bool inside = box.contains(point);
-            if (inside || previousInside) {
-                if (!open)
-                    path.moveTo(toItem.map(previous));
-                path.lineTo(toItem.map(point));
-                open = true;
-            } else {
-                open = false;
-            }
-            previous = point;
-            previousInside = inside;
-        }
+        const QPainterPath path = routePath();
         QPen pen(m_routeColor);
         pen.setWidthF(m_routeWidth > 0 ? m_routeWidth : std::max(2.0, m_zoom - 11.0));
         pen.setCapStyle(Qt::RoundCap);

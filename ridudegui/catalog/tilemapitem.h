@@ -6,6 +6,7 @@
 #include <QGeoCoordinate>
 #include <QHash>
 #include <QImage>
+#include <QPainterPath>
 #include <QQuickPaintedItem>
 #include <QTransform>
 #include <QVariantList>
@@ -93,8 +94,11 @@ public:
     QString error() const { return m_error; }
 
     // Where a coordinate stands on the item, for the pins drawn over it; far
-    // off the item for a point beyond the horizon.
+    // off the item for a point behind the camera of a tilted map.
     Q_INVOKABLE QPointF pointFor(const QGeoCoordinate& coordinate) const;
+    // The route as it is stroked on the item: the runs that can cross the
+    // card, cut where they pass behind the camera of a tilted map.
+    QPainterPath routePath() const;
     // The index in `pins` of the topmost pin under a point, -1 for none.
     Q_INVOKABLE int pinAt(double x, double y) const;
     // Moves the centre so that the ground follows a drag by (dx, dy).
@@ -133,10 +137,11 @@ private:
         QTransform toItem;
         QTransform turn;
         QPointF centre;
-        double horizon = -1;
         QPointF map(const QGeoCoordinate& coordinate, double zoom) const;
     };
     Projection projection() const;
+    // The box of flat-map offsets from the centre that the card shows.
+    QRectF groundReach(const QTransform& toItem) const;
     QImage pinImage(const QColor& color, bool selected, double scale, double dpr);
     QRectF pinRect(const QPointF& tip, double scale) const;
     double pinScale(int index) const;

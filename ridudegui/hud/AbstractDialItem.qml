@@ -23,6 +23,11 @@ Rectangle {
     // The size of the first row's figures: the design size, smaller for a tall digit face.
     readonly property int valueSize: Math.min(Math.floor(72 * fontScale + 0.5), _paint.largestValueSize(height, 0.46))
 
+    // How far the first row's figures may rise above the cell and the second
+    // row's drop below it, for the digit face in use.
+    function valueRise(pixelSize) { return _paint.valueRise(pixelSize) }
+    function valueDrop(pixelSize) { return _paint.valueDrop(pixelSize) }
+
     // Digits in the digit face; a text with anything else in the label face.
     function faceFor(text) {
         return /[^0-9:.]/.test(text) ? fontFamilyLabel : fontFamilyDisplay

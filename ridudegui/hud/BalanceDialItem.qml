@@ -58,7 +58,7 @@ Item {
         Text {
             id: primaryValue
             x: primaryName.x + primaryName.width
-            y: -9
+            y: -constants.valueRise(root._px(52))
             width: root.width - constants.labelInset - x
             height: primaryName.height - y
             text: root.leftNow + "/" + root.rightNow

@@ -58,7 +58,7 @@ Item {
         Text {
             id: primaryValue
             x: primaryName.x + primaryName.width
-            y: -9
+            y: -constants.valueRise(root._valueSize)
             width: root.width * constants.valueColumnRatio
             height: primaryName.y + primaryName.height - y
             text: root.dialBackend ? root.dialBackend.primaryValueString : ""
@@ -155,7 +155,10 @@ Item {
             x: fit.left
             width: fit.valueRight - fit.left
             anchors.bottom: parent.bottom
-            anchors.bottomMargin: -3
+            // The unit shares the figure's baseline: its descenders ("rpm")
+            // must stay in the cell too.
+            anchors.bottomMargin: Math.max(-constants.valueDrop(root._secondarySize),
+                                           secondaryUnitLine.descent - secondaryValueLine.descent)
             text: secondaryValueMetrics.text
             textFormat: Text.PlainText
             horizontalAlignment: Text.AlignRight
@@ -168,6 +171,8 @@ Item {
             font.bold: true
             font.pixelSize: root._secondarySize
         }
+        FontMetrics { id: secondaryValueLine; font: secondaryValue.font }
+        FontMetrics { id: secondaryUnitLine; font: secondaryUnit.font }
         Text {
             id: secondaryUnit
             x: primaryUnit.x

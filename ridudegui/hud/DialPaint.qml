@@ -29,6 +29,19 @@ QtObject {
         font.pixelSize: 100
     }
     readonly property real digitHeightRatio: Math.max(0.1, _digit.tightBoundingRect.height / 100)
+    readonly property FontMetrics _digitLine: FontMetrics { font: paint._digit.font }
+    // The room a digit face leaves above its digits' ink and below it, per
+    // pixel of size: a face drawn with room above may start its line up to
+    // 9 units above the cell, and with room below end it up to 3 units
+    // below, so its digits sit close to the cell's edges; a face without
+    // that room keeps its line inside the cell.
+    // (A face whose ink passes its line has less than none: its line moves in.)
+    readonly property real _digitRoomAbove: (_digitLine.ascent + _digit.tightBoundingRect.y) / 100
+    readonly property real _digitRoomBelow: (_digitLine.descent - _digit.tightBoundingRect.y
+                                             - _digit.tightBoundingRect.height) / 100
+    // One unit of the room is kept for the outline drawn around the digits.
+    function valueRise(pixelSize) { return Math.min(9, _digitRoomAbove * pixelSize - 1) }
+    function valueDrop(pixelSize) { return Math.min(3, _digitRoomBelow * pixelSize - 1) }
     // The largest figure size of the cell's first row whose digits take at
     // most `share` of the cell's height.
     function largestValueSize(cellHeight, share) { return Math.floor(share * cellHeight / digitHeightRatio) }

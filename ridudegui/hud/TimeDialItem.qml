@@ -43,7 +43,7 @@ AbstractDialItem {
     Text {
         id: primaryValue
         anchors.top: parent.top
-        anchors.topMargin: -9
+        anchors.topMargin: -root.valueRise(root._valueSize)
         width: root.width
         height: root.height / 2
         horizontalAlignment: Text.AlignHCenter
@@ -78,7 +78,7 @@ AbstractDialItem {
     Text {
         id: secondaryValue
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: -3
+        anchors.bottomMargin: -root.valueDrop(font.pixelSize)
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.horizontalCenterOffset: -Math.floor(secondarySuffix.width / 2 + 0.5)
         text: root.secondaryParts.value

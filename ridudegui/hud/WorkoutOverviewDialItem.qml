@@ -41,7 +41,7 @@ AbstractDialItem {
     Text {
         id: primaryValue
         x: primaryName.x + primaryName.width
-        y: -9
+        y: -root.valueRise(root._valueSize)
         width: root.width - 9 - x
         height: primaryName.height - y
         verticalAlignment: Text.AlignTop
@@ -82,7 +82,7 @@ AbstractDialItem {
         x: primaryValue.x
         width: primaryValue.width
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: -3
+        anchors.bottomMargin: -root.valueDrop(font.pixelSize)
         horizontalAlignment: Text.AlignRight
         //: The interval row, as in "3 OF 5".
         text: root.intervalCount > 0 ? qsTr("%1 OF %2").arg(_backend.intervalNr).arg(root.intervalCount) : ""

@@ -46,7 +46,7 @@ AbstractDialItem {
     Text {
         id: primaryValue
         x: primaryName.x + primaryName.width
-        y: -9
+        y: -root.valueRise(root._valueSize)
         width: root.width / 1.618
         height: primaryName.height - y
         verticalAlignment: Text.AlignTop
@@ -103,7 +103,7 @@ AbstractDialItem {
         x: primaryValue.x
         width: primaryValue.width
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: -3
+        anchors.bottomMargin: -root.valueDrop(font.pixelSize)
         horizontalAlignment: Text.AlignRight
         text: root.ftpPercentText
         textFormat: Text.PlainText

@@ -123,7 +123,7 @@ Item {
     Rectangle {
         id: contentRect
         objectName: "rankingCard"
-        visible: root.competitors ? root.competitors.rankingAvailable : false
+        visible: !!(root.competitors && root.competitors.rankingAvailable)
         color: root.guiControl ? root.guiControl.metricsBackgroundColorVal : "#66353839"
         radius: 15
         height: rankingColumn.height

@@ -88,16 +88,20 @@ Item {
                 property int nrVisibleRows: 1
                 readonly property real h: _guiState.intervalItemHeight
                 width: 1.1 * root._textWidth
-                height: h * (nrVisibleRows + 0.5)
+                // Room for the rows whole: one of them current (1.4 h) and
+                // the gaps between them, so no row is cut at either edge.
+                height: h * (1.1 * nrVisibleRows + 0.3)
                 spacing: h / 10
                 clip: true
                 interactive: false
                 model: root._model
                 onModelChanged: nrVisibleRows = model ? Math.max(1, Math.min(10, model.rowCount())) : 1
                 currentIndex: root.workoutPlayer ? root.workoutPlayer.currentIntervalNr : -1
+                // The current row stands one row and a gap below the top, so
+                // the row before it is still wholly in view.
                 highlightRangeMode: ListView.ApplyRange
-                preferredHighlightBegin: h
-                preferredHighlightEnd: 2 * h
+                preferredHighlightBegin: 1.1 * h
+                preferredHighlightEnd: 2.1 * h
 
                 delegate: Rectangle {
                     id: intervalDelegateContentRect

@@ -855,8 +855,11 @@ Item {
         property bool fadeIn: true
         property int textFormat: Text.RichText
         readonly property real padding: Math.round(0.35 * fontSize * _guiState.guiScale * 2)
+        // The rider's metrics opacity, but never so see-through that the
+        // text is lost on a bright sky.
+        readonly property color _ground: root.guiControl.metricsBackgroundColorVal
         radius: 15
-        color: root.guiControl.metricsBackgroundColorVal
+        color: Qt.rgba(_ground.r, _ground.g, _ground.b, Math.max(_ground.a, 0.8))
         width: label.width + 2 * padding
         height: label.height + 2 * padding
         opacity: !fadeWithText || text !== "" ? 1 : 0

@@ -35,7 +35,11 @@ void RideHudTheme::setModern()
 {
     m_id = modernId;
     m_metricsFontFamily = QStringLiteral("Digital-7 Mono");
-    m_metricsLabelFontFamily = m_metricsFontFamily;
+    const bool displayFaceInstalled = QFontInfo(QFont(m_metricsFontFamily)).family() == m_metricsFontFamily;
+    // The segment font that stands in for a missing display font has no
+    // letters ("AVG" reads "AUG", "km/h" "6n/h"): the labels then take the
+    // monospaced letter face of the daylight look.
+    m_metricsLabelFontFamily = displayFaceInstalled ? m_metricsFontFamily : QStringLiteral("Roboto Mono");
     m_metricsTextColor = QColor(QStringLiteral("#f5f5f5"));
     m_metricsTextOutlined = true;
     m_metricsOutlineColor = QColor(QStringLiteral("#353839"));
@@ -52,7 +56,7 @@ void RideHudTheme::setModern()
     m_metricsPanelMinimumOpacity = 0.0;
     // The segment font that stands in for a missing display font has taller and
     // wider digits; at the display font's size its lower row leaves the cell.
-    m_metricsFontScale = QFontInfo(QFont(m_metricsFontFamily)).family() == m_metricsFontFamily ? 1.0 : kStandInScale;
+    m_metricsFontScale = displayFaceInstalled ? 1.0 : kStandInScale;
     m_profileGroundColor = QColor(QStringLiteral("#4E6E8A"));
     m_profileBorderColor = Qt::transparent;
     m_profileBorderWidth = 8;

@@ -86,7 +86,8 @@ private slots:
     }
 
     // A tilted map keeps the centre in the middle, draws the ground behind
-    // larger than the ground ahead, and places nothing beyond the horizon.
+    // larger than the ground ahead, keeps far ground ahead above the card and
+    // places nothing behind the camera.
     void tiltFoldsTheGroundAwayFromTheViewer()
     {
         TileMapItem item;
@@ -103,10 +104,69 @@ private slots:
         const double tiltedBehind = item.pointFor(behind).y() - 100;
         QVERIFY2(tiltedAhead < flatAhead && tiltedBehind > tiltedAhead,
                  qPrintable(QStringLiteral("%1 %2 %3").arg(flatAhead).arg(tiltedAhead).arg(tiltedBehind)));
-        QCOMPARE(item.pointFor(QGeoCoordinate(46.6, 7.5)), QPointF(-10000, -10000));
+        const QPointF farAhead = item.pointFor(QGeoCoordinate(46.6, 7.5));
+        QVERIFY2(farAhead.y() < 0 && std::abs(farAhead.x() - 130) < 0.5,
+                 qPrintable(QStringLiteral("%1,%2").arg(farAhead.x()).arg(farAhead.y())));
+        // Ground half a kilometre ahead is still on the card, near its top.
+        const QPointF ahead500 = item.pointFor(QGeoCoordinate(46.5045, 7.5));
+        QVERIFY2(ahead500.y() > 0 && ahead500.y() < 100, qPrintable(QString::number(ahead500.y())));
+        QCOMPARE(item.pointFor(QGeoCoordinate(46.4, 7.5)), QPointF(-10000, -10000));
         // Heading east: the ground to the east is now ahead.
         item.setBearing(90);
         QVERIFY(item.pointFor(QGeoCoordinate(46.5, 7.501)).y() < 100);
+    }
+
+    // The route of a tilted, turned map is one strand that passes under the
+    // rider at the centre and runs from the bottom of the card up to the
+    // ground ahead; the stretch behind the camera is cut, not drawn mirrored.
+    void routeIsOneStrandThroughTheCentre_data()
+    {
+        QTest::addColumn<double>("tilt");
+        QTest::addColumn<double>("bearing");
+        QTest::addColumn<double>("kilometresBehind");
+        QTest::newRow("flat, heading north") << 0.0 << 0.0 << 0.6;
+        QTest::newRow("tilted, heading north") << 60.0 << 0.0 << 0.6;
+        QTest::newRow("tilted, heading north-east") << 60.0 << 30.0 << 0.6;
+        QTest::newRow("tilted, a long way behind") << 60.0 << 30.0 << 3.0;
+        QTest::newRow("tilted, heading south-west") << 60.0 << 210.0 << 0.6;
+    }
+    void routeIsOneStrandThroughTheCentre()
+    {
+        QFETCH(double, tilt);
+        QFETCH(double, bearing);
+        QFETCH(double, kilometresBehind);
+        const QGeoCoordinate rider(46.5005, 7.5005);
+        TileMapItem item;
+        item.setSize(QSizeF(166, 128));
+        item.setZoomLevel(16);
+        item.setCenter(rider);
+        item.setTilt(tilt);
+        item.setBearing(bearing);
+        // A straight route along the heading, from behind the rider to 600 m
+        // ahead, a point every 20 m.
+        QVariantList route;
+        const int behind = int(kilometresBehind * 50);
+        for (int i = -behind; i <= 30; ++i)
+            route << QVariant::fromValue(rider.atDistanceAndAzimuth(std::abs(i) * 20.0, i < 0 ? bearing + 180 : bearing));
+        item.setRoute(route);
+
+        const QPainterPath path = item.routePath();
+        QVERIFY(path.elementCount() > 1);
+        int strands = 0;
+        double nearest = 1e9;
+        for (int i = 0; i < path.elementCount(); ++i) {
+            const QPainterPath::Element e = path.elementAt(i);
+            strands += e.isMoveTo() ? 1 : 0;
+            // Along the route the ground comes from below the card and goes up it.
+            if (i > 0)
+                QVERIFY2(e.y <= path.elementAt(i - 1).y + 1e-6 && std::abs(e.x - 83) < 0.5,
+                         qPrintable(QStringLiteral("point %1 at %2,%3").arg(i).arg(e.x).arg(e.y)));
+            nearest = std::min(nearest, std::hypot(e.x - 83, e.y - 64));
+        }
+        QCOMPARE(strands, 1);
+        QVERIFY2(nearest < 0.5, qPrintable(QString::number(nearest)));
+        QVERIFY(path.elementAt(0).y > 128);
+        QVERIFY(path.elementAt(path.elementCount() - 1).y < 64);
     }
 
     // A drag moves the ground under the pointer; the zoom may be fractional

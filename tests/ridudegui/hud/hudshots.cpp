@@ -8,8 +8,11 @@
 #include "model/workout.h"
 #include "ride/session/workoutplayer.h"
 #include "ridudegui/ridescene/ridehudcontrol.h"
+#include "tests/ridudegui/ridescene/ridepicturecheck.h"
 
 #include <QQmlContext>
+#include <QQuickWindow>
+#include <QSize>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTime>
@@ -70,22 +73,39 @@ std::function<void(QQmlContext*, QObject*)> rideHud(const QString& preset, bool 
     };
 }
 
+QStringList checkHud(QQuickWindow& window)
+{
+    return rideTextsReadAtAGlance(window, {QStringLiteral("rideDialBar"), QStringLiteral("topMessage")}, "hudStill");
+}
+
+// Each state in the windows a rider has: the usual screens and the smallest
+// window the shell allows, read by the layout check.
 QList<State> hudStates()
 {
-    QList<State> list;
+    QList<State> one;
     for (const QString& preset : {QStringLiteral("full"), QStringLiteral("essentials"), QStringLiteral("training"),
                                  QStringLiteral("route")}) {
-        list << State{"ride-hud", preset + "-free-ride", "RideHud.qml", {}, false, false, rideHud(preset, false, false)};
-        list << State{"ride-hud", preset + "-workout", "RideHud.qml", {}, false, false, rideHud(preset, true, false)};
+        one << State{"ride-hud", preset + "-free-ride", "RideHud.qml", {}, false, false, rideHud(preset, false, false)};
+        one << State{"ride-hud", preset + "-workout", "RideHud.qml", {}, false, false, rideHud(preset, true, false)};
     }
-    list << State{"ride-hud", "full-docked", "RideHud.qml", {}, false, false, rideHud("full", false, true)};
-    list << State{"ride-hud", "workout-docked-classic", "RideHud.qml", {}, false, false,
-                  rideHud("full", true, true, false, "classic")};
-    list << State{"ride-hud", "route-daylight-docked", "RideHud.qml", {}, false, false,
-                  rideHud("route", false, true, false, "daylight")};
-    list << State{"ride-hud", "vertical-with-message", "RideHud.qml",
-                  {{"message", "Coach activated at <b>200 W</b>"}, {"height", 720}}, false, false,
-                  rideHud("essentials", false, false, true, "classic")};
+    one << State{"ride-hud", "full-docked", "RideHud.qml", {}, false, false, rideHud("full", false, true)};
+    one << State{"ride-hud", "workout-docked-classic", "RideHud.qml", {}, false, false,
+                 rideHud("full", true, true, false, "classic")};
+    one << State{"ride-hud", "route-daylight-docked", "RideHud.qml", {}, false, false,
+                 rideHud("route", false, true, false, "daylight")};
+    one << State{"ride-hud", "vertical-with-message", "RideHud.qml",
+                 {{"message", "Coach activated at <b>200 W</b>"}}, false, false,
+                 rideHud("essentials", false, false, true, "classic")};
+    QList<State> list;
+    for (const QSize size : rideWindowSizes()) {
+        for (State state : one) {
+            state.state += QStringLiteral("-%1x%2").arg(size.width()).arg(size.height());
+            state.properties.insert(QStringLiteral("width"), size.width());
+            state.properties.insert(QStringLiteral("height"), size.height());
+            state.check = checkHud;
+            list << state;
+        }
+    }
     return list;
 }
 

@@ -17,6 +17,7 @@
 #include <QQmlContext>
 #include <QQuickView>
 
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -69,10 +70,11 @@ void feedRace(velomira::ridudegui::RaceCompetitors& race, int riders, bool finis
         c.setPacerDynamicWatts(220);
         lines.push_back(RankingLine::createWithTimeDifferenceAndRankingNr(
             i + 1, c, std::chrono::microseconds(qint64(gap * 1e6)), gap * 9, 8200 - gap * 9, 8.1 + other * 0.2, 200));
-        const double north = -gap * 0.00004;
-        race.setPositionForCompetitor(
-            c, RacePosition(start, 8200 - gap * 9, 900, 200, 8, GeoPosition(0, -1, QGeoCoordinate(46.5005 + north, 7.5005 + north * 0.6))),
-            RacePosition());
+        // On the map's route, which passes the rider heading north-north-east.
+        const double step = -gap * 0.00004 / 0.0003;
+        const QGeoCoordinate place(46.5005 + step * 0.0003, 7.5005 + step * 0.0002 + 0.0004 * std::sin(step / 4));
+        race.setPositionForCompetitor(c, RacePosition(start, 8200 - gap * 9, 900, 200, 8, GeoPosition(0, -1, place)),
+                                      RacePosition());
         ++other;
     }
     race.setRanking(Ranking(me, lines));

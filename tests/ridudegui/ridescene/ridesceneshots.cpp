@@ -10,9 +10,12 @@
 #include "ridudegui/panels/racecompetitors.h"
 #include "ridudegui/ridescene/ridehudcontrol.h"
 #include "ridudegui/ridescene/sceneobjects.h"
+#include "tests/ridudegui/ridescene/ridepicturecheck.h"
 
 #include <QImage>
 #include <QQmlContext>
+#include <QQuickWindow>
+#include <QSize>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTime>
@@ -294,9 +297,45 @@ QList<State> rideScenePanelStates()
     return list;
 }
 
+// The texts a rider reads on the ride screen, by their items' names.
+QStringList checkRideScene(QQuickWindow& window)
+{
+    return rideTextsReadAtAGlance(window,
+                                  {QStringLiteral("rideDialBar"), QStringLiteral("topMessage"),
+                                   QStringLiteral("queueBadge"), QStringLiteral("workoutMessageLoader"),
+                                   QStringLiteral("helpMessage"), QStringLiteral("centreMessage"),
+                                   QStringLiteral("workoutCueSheetLoader"), QStringLiteral("ranking")},
+                                  "videoOutput");
+}
+
+// The menu's picture shows the menu open, with all its entries' texts.
+QStringList checkRideSceneMenu(QQuickWindow& window)
+{
+    QStringList faults = checkRideScene(window);
+    const QObject* menu = window.contentItem()->findChild<QObject*>(QStringLiteral("rideContextMenu"));
+    if (!menu || !menu->property("opened").toBool())
+        faults << QStringLiteral("the ride menu is not open");
+    return faults;
+}
+
+// Each state in the windows a rider has, read by the layout check; the
+// colour themes are drawn at 1280 x 720 only, since they change little here.
 QList<State> rideSceneAllStates()
 {
-    return rideSceneStates() + rideScenePanelStates();
+    QList<State> list;
+    for (const QSize size : rideWindowSizes()) {
+        for (State state : rideSceneStates() + rideScenePanelStates()) {
+            state.state += QStringLiteral("-%1x%2").arg(size.width()).arg(size.height());
+            state.properties.insert(QStringLiteral("width"), size.width());
+            state.properties.insert(QStringLiteral("height"), size.height());
+            state.themed = size == QSize(1280, 720);
+            state.check = state.properties.contains(QStringLiteral("menuOpen")) ? checkRideSceneMenu : checkRideScene;
+            // The messages and the queue badge fade in over half a second.
+            state.settleMs = 1000;
+            list << state;
+        }
+    }
+    return list;
 }
 
 [[maybe_unused]] const bool registered = addShots({QStringLiteral("ridescene"), rideSceneAllStates, {}});

@@ -7,6 +7,7 @@
 #include "tests/ridudegui/ridescene/ridescenefixture.h"
 #include "tests/support/layout/layoutcheck.h"
 #include "tests/support/testenvironment.h"
+#include "util/desktop/displayhelpers.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -31,9 +32,11 @@ class TestRideSceneLayout : public QObject
     struct Scene : velomira::test::RideSceneParts
     {
         Scene(const QString& theme, bool docked, bool withWorkout, const QString& preset, QSize size,
-              Qt::AspectRatioMode aspect = Qt::KeepAspectRatioByExpanding)
+              Qt::AspectRatioMode aspect = Qt::KeepAspectRatioByExpanding,
+              int metricsOpacity = VelomiraSettings::NORMAL)
         {
             settings.setVideoAspectRatio(aspect);
+            settings.setMetricsOpacity(metricsOpacity);
             using namespace std::chrono_literals;
             using velomira::model::Interval;
             settings.setRideHudTheme(theme);
@@ -82,6 +85,10 @@ class TestRideSceneLayout : public QObject
     }
 
 private slots:
+    // The HUD draws in the faces a rider's screen has: the figures' segment
+    // face stands taller than a fallback face and so must be checked as drawn.
+    void initTestCase() { velomira::util::registerFonts(); }
+
     void textsReadAtAGlance_data()
     {
         QTest::addColumn<QString>("theme");
@@ -209,6 +216,58 @@ private slots:
                 controlsTop = std::min(controlsTop, place->mapToScene(QPointF(0, 0)).y());
         QVERIFY2(text.bottom() <= controlsTop && text.top() >= 0,
                  qPrintable(QStringLiteral("cue %1..%2, controls from %3").arg(text.top()).arg(text.bottom()).arg(controlsTop)));
+    }
+
+    // The shortcut keys and the centre message (with the buffering bar) read
+    // on their own panel whatever metrics opacity the rider chose, over a
+    // dark and over a white video frame, and stay inside the window.
+    void helpAndCentreMessagesStandOut_data()
+    {
+        QTest::addColumn<int>("opacity");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("buffering");
+        for (const int opacity : {VelomiraSettings::LIGHT, VelomiraSettings::NORMAL, VelomiraSettings::DARK})
+            for (const QSize& size : {QSize(1920, 1080), QSize(1024, 700)})
+                for (const bool buffering : {false, true})
+                    QTest::addRow("opacity %d %dx%d%s", opacity, size.width(), size.height(),
+                                  buffering ? " buffering" : "")
+                        << opacity << size << buffering;
+    }
+    void helpAndCentreMessagesStandOut()
+    {
+        QFETCH(int, opacity);
+        QFETCH(QSize, size);
+        QFETCH(bool, buffering);
+        Scene scene(QStringLiteral("modern"), false, false, QStringLiteral("full"), size,
+                    Qt::KeepAspectRatioByExpanding, opacity);
+        scene.view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&scene.view));
+        auto& control = scene.host->guiControl();
+        if (buffering) {
+            control.displayBufferingMessage(QStringLiteral("Buffering Video"));
+            control.setInitialBufferingPercentage(45);
+        } else {
+            control.displayMessage(QStringLiteral("Ride Finished in 00:42:17<br>Your position: 4 of 27"));
+        }
+        QMetaObject::invokeMethod(scene.view.rootObject(), "showHelp");
+        QQuickItem* centre = scene.find("centreMessage");
+        QQuickItem* help = scene.find("helpMessage");
+        QTRY_COMPARE(centre->opacity(), 1.0);
+        QTRY_VERIFY(help->isVisible() && help->opacity() == 1.0);
+        QCOMPARE(velomira::test::visibleTexts(help).size(), 1);
+        QCOMPARE(velomira::test::visibleTexts(centre).size(), 1);
+
+        // Each on its own: the centre message is drawn over the keys when both are up.
+        for (QQuickItem* message : {help, centre}) {
+            TextLayoutCheck check;
+            check.scopes = {message};
+            const QStringList layout = check.problems(&scene.view);
+            QVERIFY2(layout.isEmpty(), qPrintable(layout.join(QLatin1Char('\n'))));
+        }
+        for (const QColor frame : {QColor(Qt::black), QColor(Qt::white)}) {
+            const QStringList contrast = velomira::test::contrastProblems({help, centre}, frame, scene.find("videoOutput"));
+            QVERIFY2(contrast.isEmpty(), qPrintable(contrast.join(QLatin1Char('\n'))));
+        }
     }
 
     // The queue badge takes the top message's place between messages.

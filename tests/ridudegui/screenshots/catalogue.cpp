@@ -1,8 +1,10 @@
 // Draws every screen's states (each screen's test folder adds its own, see
 // shotregistry.h) in the colour themes, one PNG per state, for people to look
-// at. Usage: velomira_screenshots OUTDIR [--gl] [--only REGEX] | --index OUTDIR
+// at. Usage: velomira_screenshots OUTDIR [--gl] [--only REGEX] [--theme ID] | --index OUTDIR
 // --only draws just the states whose "screen--state" name matches, to look at one screen quickly;
 // a screen that draws its pages itself is drawn when the pattern matches its folder's name.
+// --theme draws the states that follow the colour theme in that theme only.
+// It exits with 1 when a picture could not be drawn or failed its state's check.
 #include "shotfiles.h"
 #include "shotregistry.h"
 
@@ -60,7 +62,7 @@ int main(int argc, char** argv)
     if (args.size() >= 3 && args.at(1) == QLatin1String("--index"))
         return writeIndex(args.at(2));
     if (args.size() < 2) {
-        std::fprintf(stderr, "usage: velomira_screenshots OUTDIR [--gl] [--only REGEX] | --index OUTDIR\n");
+        std::fprintf(stderr, "usage: velomira_screenshots OUTDIR [--gl] [--only REGEX] [--theme ID] | --index OUTDIR\n");
         return 2;
     }
     const QString outDir = args.at(1);
@@ -68,6 +70,8 @@ int main(int argc, char** argv)
     const qsizetype onlyAt = args.indexOf(QStringLiteral("--only"));
     const QRegularExpression only(onlyAt > 0 && onlyAt + 1 < args.size() ? args.at(onlyAt + 1) : QString());
     const auto wanted = [&only](const QString& name) { return only.pattern().isEmpty() || only.match(name).hasMatch(); };
+    const qsizetype themeAt = args.indexOf(QStringLiteral("--theme"));
+    const QByteArray onlyTheme = themeAt > 0 && themeAt + 1 < args.size() ? args.at(themeAt + 1).toUtf8() : QByteArray();
     QDir().mkpath(outDir);
     velomira::util::registerFonts();
     QFont font(QStringLiteral("Inter"));
@@ -87,6 +91,8 @@ int main(int argc, char** argv)
         const int themeCount = state.themed ? int(themes.size()) : 1;
         for (int t = 0; t < themeCount; ++t) {
             const QByteArray themeId = state.themed ? themes.at(t).id : velomira::config::defaultThemeId();
+            if (state.themed && !onlyTheme.isEmpty() && themeId != onlyTheme)
+                continue;
             velomira::config::applyTheme(app, themeId);
             QObject owner;
             QQuickView view;
@@ -103,11 +109,17 @@ int main(int argc, char** argv)
                 continue;
             }
             view.show();
-            wait(400);
+            wait(state.settleMs);
             const QString name = shotName(state.screen + "--" + state.state, state.themed, themeId);
             failures += saveShot(view, outDir, name);
             if (state.layoutChecked)
                 failures += checkTextLayout(view, outDir, name);
+            if (state.check) {
+                const QStringList faults = state.check(view);
+                for (const QString& fault : faults)
+                    std::fprintf(stderr, "%s: %s\n", qPrintable(name), qPrintable(fault));
+                failures += faults.isEmpty() ? 0 : 1;
+            }
         }
     }
     if (!glPass) {

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <functional>
@@ -9,14 +10,18 @@
 class QApplication;
 class QObject;
 class QQmlContext;
+class QQuickWindow;
 
 // Puts a state's back-ends (parented to owner) into the scene's context before it loads.
 using StateSetup = std::function<void(QQmlContext*, QObject* owner)>;
+// Reads the drawn scene as a rider would; one line per fault found, none when it reads well.
+using StateCheck = std::function<QStringList(QQuickWindow&)>;
 
 // One picture, or one per colour theme when themed: a scene of the catalogue
 // ("qrc:/catalogue/<scene>") with its initial properties, saved as
 // "<screen>--<state>[--<theme>].png". States with shader effects need the
-// OpenGL pass.
+// OpenGL pass. A state with a check is read after it is drawn: each fault is
+// reported and the picture counts as failed.
 struct State
 {
     QString screen;
@@ -28,6 +33,9 @@ struct State
     StateSetup setup;
     // The texts are checked as laid out too (checkTextLayout in shotfiles.h).
     bool layoutChecked = false;
+    StateCheck check;
+    // How long the scene runs before it is drawn, so that its fades have ended.
+    int settleMs = 400;
 };
 
 // A screen's pictures: states drawn as scenes, and a drawer of its own for

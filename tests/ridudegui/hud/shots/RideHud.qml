@@ -1,18 +1,22 @@
 import QtQuick
 import velomira
 
-// The dial bar at the foot of a still of the ride's video, or docked under it.
+// The dial bar at the foot of a still of the ride's video, or docked under
+// it, as the ride screen of a window of this size places it.
 Rectangle {
     id: scene
-    width: 1400
-    height: 300
+    width: 1280
+    height: 720
     color: "black"
     property string message: ""
 
     readonly property bool docked: !hudControl.showTransparentProfile
     readonly property bool vertical: !hudControl.metricsHorizontally
+    // The docked row of the ride screen: the height of seven cells across the window.
+    readonly property real dockedRowHeight: Math.round(97.5 * (width - 30) / (7 * 281.25))
 
     Image {
+        objectName: "hudStill"
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
@@ -25,22 +29,24 @@ Rectangle {
         visible: scene.docked
         anchors.bottom: parent.bottom
         width: parent.width
-        height: bar.sevenCellHeight + 12
+        height: scene.dockedRowHeight
         color: "#202224"
     }
     RideDialBar {
         id: bar
+        objectName: "rideDialBar"
         anchors.left: parent.left
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: scene.docked ? 6 : (scene.vertical ? 25 : 10)
+        anchors.bottomMargin: scene.docked ? 0 : (scene.vertical ? 25 : 15)
         width: scene.width
         fillWidth: scene.docked
-        maxHeight: bar.sevenCellHeight
+        maxHeight: scene.dockedRowHeight
         activityMetrics: hudMetrics
         guiControl: hudControl
         workoutPlayer: hudWorkoutPlayer
     }
     MessageItem {
+        objectName: "topMessage"
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.top: parent.top
         anchors.topMargin: 10

@@ -141,6 +141,89 @@ Item {
     }
 
     Component {
+        id: cueSheetComponent
+        WorkoutCueSheet {
+            guiScale: 0.5
+            guiControl: QtObject { property string metricsBackgroundColorVal: "#99353839" }
+        }
+    }
+    Component {
+        id: cuePlayerComponent
+        QtObject {
+            property string workoutName: "Sweet spot"
+            property int currentIntervalNr: 0
+            property real ratioOfCurrentInterval: 0.4
+            property ListModel intervalListModel: ListModel {
+                property string maximumSummaryString: "10:00 150 - 250 W 90 RPM"
+            }
+            function fill(count, current) {
+                for (let i = 0; i < count; ++i)
+                    intervalListModel.append({ summary: i % 2 ? "3:00 120 W" : "10:00 150 - 250 W 90 RPM",
+                                               currentInterval: i === current })
+                currentIntervalNr = current
+            }
+        }
+    }
+
+    TestCase {
+        name: "WorkoutCueSheet"
+        when: windowShown
+
+        // Rows of the list that are in view at all, as [top, bottom] in the list.
+        function rowsInView(list) {
+            const rows = []
+            const children = list.contentItem.children
+            for (let i = 0; i < children.length; ++i) {
+                const row = children[i]
+                if (!row.objectName.startsWith("cueRow") || !row.visible)
+                    continue
+                const top = row.y - list.contentY
+                if (top + row.height > 0.5 && top < list.height - 0.5)
+                    rows.push({ index: Number(row.objectName.slice(6)), top: top, bottom: top + row.height })
+            }
+            return rows
+        }
+
+        // Every row in view is wholly in view, none is cut by the title or the
+        // panel's foot; the row before the current one stays in view, and all
+        // rows are shown while there are ten or fewer.
+        function test_rowsAreWholeAtTheEdges_data() {
+            return [
+                { tag: "one interval", count: 1, current: 0 },
+                { tag: "five, the second current", count: 5, current: 1 },
+                { tag: "eight, the third current", count: 8, current: 2 },
+                { tag: "ten, the last current", count: 10, current: 9 },
+                { tag: "fourteen, the first current", count: 14, current: 0 },
+                { tag: "fourteen, the seventh current", count: 14, current: 6 },
+                { tag: "fourteen, the fourth current", count: 14, current: 3 },
+                { tag: "fourteen, the last current", count: 14, current: 13 },
+            ]
+        }
+        function test_rowsAreWholeAtTheEdges(data) {
+            const player = createTemporaryObject(cuePlayerComponent, top)
+            player.fill(data.count, data.current)
+            const sheet = createTemporaryObject(cueSheetComponent, top)
+            sheet.workoutPlayer = player
+            const list = findChild(sheet, "cueSheetList")
+            verify(list.h > 0)
+            const check = function() {
+                const rows = rowsInView(list)
+                const before = Math.max(0, data.current - 1)
+                return rows.every(function(r) { return r.top >= -0.5 && r.bottom <= list.height + 0.5 })
+                       && rows.some(function(r) { return r.index === before })
+                       && rows.some(function(r) { return r.index === data.current })
+                       && (data.count > 10 || rows.length === data.count)
+                       && (data.count <= 10 || rows.length === 10)
+            }
+            tryVerify(check, 3000, JSON.stringify(rowsInView(list)) + " in " + list.height + " of h " + list.h)
+            // The list is never taller than the panel shows: the panel ends below it.
+            const panel = findChild(sheet, "cueSheetPanel")
+            tryVerify(function() { return list.mapToItem(panel, 0, list.height).y < panel.height },
+                      1000, list.mapToItem(panel, 0, list.height).y + " in " + panel.height)
+        }
+    }
+
+    Component {
         id: backendComponent
         QtObject {
             property var pinList: []

@@ -16,13 +16,14 @@ Rectangle {
         height: 220
         showPathOnMap: true
         activityMetrics: QtObject {
-            property var geoPosition: ({ coordinate: QtPositioning.coordinate(46.5005, 7.5005), bearing: 30 })
+            property var geoPosition: ({ coordinate: QtPositioning.coordinate(46.5005, 7.5005), bearing: 25 })
         }
         ride: QtObject {
             function getCoordinates() {
                 var points = []
-                for (var i = 0; i < 40; ++i)
-                    points.push(QtPositioning.coordinate(46.496 + i * 0.0003, 7.497 + i * 0.0002 + 0.0004 * Math.sin(i / 4)))
+                // Through the rider's place, the fifteenth point.
+                for (var i = -15; i < 25; ++i)
+                    points.push(QtPositioning.coordinate(46.5005 + i * 0.0003, 7.5005 + i * 0.0002 + 0.0004 * Math.sin(i / 4)))
                 return points
             }
         }
