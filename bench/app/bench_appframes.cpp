@@ -149,9 +149,9 @@ int runChild(int argc, char** argv, const QString& mode)
 
     const int page = mode == QLatin1String("idle-home") ? kPageHome : kPageRides;
     const QString home = QDir::homePath();
-    // The first-run wizard is another journey; this one is a rider who has been here before.
+    // The sign-in and the first-run wizard are other journeys; this one is a rider who has been here before.
     velomira::config::VelomiraSettings::noteStoreStateAtStartup();
-    velomira::config::VelomiraSettings().setOnboardingCompleted(true);
+    velomira::test::seedDemoRider(QStringLiteral(VELOMIRA_DEMO_ANSWERS));
     auto state = std::make_unique<velomira::app::ApplicationState>(
         false, velomira::app::ApplicationState::Folders{QDir(home).filePath(QStringLiteral("Documents/Velomira/")),
                                                          QDir(home).filePath(QStringLiteral("cache"))},
@@ -183,6 +183,37 @@ struct ChildRun
     double idleMs = 0;
 };
 
+// The demo videos and pictures take the demo service a minute or more to
+// make; they are made once per benchmark program and each run's fresh demo
+// folder links to them, so a run still starts from a fresh rider.
+QString demoMediaFolder()
+{
+    static QTemporaryDir media;
+    static bool made = false;
+    if (made)
+        return media.path();
+    made = true;
+    QProcess service;
+    service.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    service.start(QStringLiteral(VELOMIRA_DEMO_SERVICE), {QStringLiteral(VELOMIRA_DEMO_ANSWERS), media.path()});
+    if (!service.waitForStarted(10000) || !service.waitForReadyRead(600000))
+        std::fprintf(stderr, "the demo service did not make its media\n");
+    service.kill();
+    service.waitForFinished(5000);
+    return media.path();
+}
+
+void linkDemoMedia(const QDir& demo)
+{
+    const QDir media(demoMediaFolder());
+    for (const QString& folder : {QStringLiteral("videos"), QStringLiteral("pictures")}) {
+        demo.mkpath(folder);
+        const QDir from(media.filePath(folder));
+        for (const QString& name : from.entryList(QDir::Files))
+            QFile::link(from.filePath(name), demo.filePath(folder + QLatin1Char('/') + name));
+    }
+}
+
 ChildRun runProgram(const QString& mode)
 {
     ChildRun run;
@@ -190,6 +221,8 @@ ChildRun runProgram(const QString& mode)
     const QDir root(home.path());
     for (const char* name : {"config", "data", "cache", "videos", "Documents"})
         root.mkpath(QString::fromLatin1(name));
+    if (!mode.endsWith(QLatin1String("minimal")))
+        linkDemoMedia(QDir(root.filePath(QStringLiteral("videos"))));
     QFile folders(root.filePath(QStringLiteral("config/user-dirs.dirs")));
     if (folders.open(QIODevice::WriteOnly))
         folders.write("XDG_DOCUMENTS_DIR=\"" + root.filePath(QStringLiteral("Documents")).toLocal8Bit() + "\"\n");
