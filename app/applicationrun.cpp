@@ -2,6 +2,7 @@
 
 #include "app/applicationstate.h"
 #include "maingui/mainwindow.h"
+#include "maingui/preparedshellengine.h"
 #include "maingui/splashscreen.h"
 #include "util/desktop/displayhelpers.h"
 
@@ -14,9 +15,10 @@ namespace velomira::app {
 
 namespace {
 
-void showMainWindow(QApplication& app, ApplicationState& state, SplashScreen* splash, const RunOptions& options)
+void showMainWindow(QApplication& app, ApplicationState& state, SplashScreen* splash, const RunOptions& options,
+                    velomira::maingui::PreparedShellEngine* shellEngine)
 {
-    velomira::maingui::MainWindow* window = createMainWindow(state, options.windowed, options.hubs);
+    velomira::maingui::MainWindow* window = createMainWindow(state, options.windowed, options.hubs, shellEngine);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, window, [window] { delete window; });
     splash->close();
     if (options.mainWindowShown)
@@ -27,12 +29,16 @@ void doStartup(QApplication& app, ApplicationState& state, SplashScreen* splash,
 {
     splash->show();
     auto* sequence = new StartupSequence(state, nullptr);
+    // The shell compiles while the sequence waits on the web service and the rider.
+    auto* shellEngine = new velomira::maingui::PreparedShellEngine(splash);
     if (options.startupDialogs)
         sequence->setDialogRunner(options.startupDialogs);
     QObject::connect(sequence, &StartupSequence::startupReady, sequence, &QObject::deleteLater);
     QObject::connect(sequence, &StartupSequence::startupReady, &state, &ApplicationState::onStartupReady);
-    QObject::connect(sequence, &StartupSequence::startupReady, splash,
-                     [&app, &state, splash, &options] { showMainWindow(app, state, splash, options); });
+    QObject::connect(sequence, &StartupSequence::startupReady, splash, [&app, &state, splash, &options, shellEngine] {
+        showMainWindow(app, state, splash, options, shellEngine);
+        delete shellEngine;
+    });
     QObject::connect(sequence, &StartupSequence::startupAborted, sequence, &QObject::deleteLater);
     QObject::connect(sequence, &StartupSequence::startupAborted, splash, [] { QCoreApplication::quit(); });
     QObject::connect(sequence, &StartupSequence::messageChanged, splash,

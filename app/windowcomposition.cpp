@@ -12,6 +12,7 @@
 #include "maingui/mainwindow.h"
 #include "maingui/notices.h"
 #include "maingui/preferencesqmlwindow.h"
+#include "maingui/preparedshellengine.h"
 #include "maingui/queueratings.h"
 #include "model/unitconverter.h"
 #include "model/workout.h"
@@ -556,7 +557,8 @@ void wireSetupWizard(ApplicationState& state, MainWindow& window)
 
 } // namespace
 
-velomira::maingui::MainWindow* createMainWindow(ApplicationState& state, bool windowed, SensorHubs hubs)
+velomira::maingui::MainWindow* createMainWindow(ApplicationState& state, bool windowed, SensorHubs hubs,
+                                                velomira::maingui::PreparedShellEngine* shellEngine)
 {
     auto parts = rideParts(state);
     auto* preDownloads = state.preDownloadManager();
@@ -608,6 +610,11 @@ velomira::maingui::MainWindow* createMainWindow(ApplicationState& state, bool wi
         publishTraining(state, window, context);
         publishSettingsPanes(state, window, context);
     };
+
+    if (shellEngine)
+        services.shellEngine = [shellEngine = QPointer<velomira::maingui::PreparedShellEngine>(shellEngine)] {
+            return shellEngine ? shellEngine->takeEngine() : nullptr;
+        };
 
     auto* window = new MainWindow(services, nullptr, windowed);
     parts->window = window;

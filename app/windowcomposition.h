@@ -5,6 +5,7 @@
 
 namespace velomira::maingui {
 class MainWindow;
+class PreparedShellEngine;
 }
 namespace velomira::sensor {
 class ISensorHub;
@@ -25,8 +26,10 @@ struct SensorHubs
 // Builds the main window over the composition root's services: every screen's
 // back-end with its context property, the ride engine's services and the
 // connections between the screens and the services. The window owns what is
-// made here; the caller owns the window.
-velomira::maingui::MainWindow* createMainWindow(ApplicationState& state, bool windowed, SensorHubs hubs = {});
+// made here; the caller owns the window. With a prepared shell engine the
+// window takes that engine; without, it makes its own.
+velomira::maingui::MainWindow* createMainWindow(ApplicationState& state, bool windowed, SensorHubs hubs = {},
+                                                velomira::maingui::PreparedShellEngine* shellEngine = nullptr);
 
 // Prepares the ride-start page with a ride picked in the Rides section; a
 // workout the Training section keeps waiting for a road comes with it.

@@ -119,7 +119,10 @@ QObject* MainWindow::shellRoot() const
 void MainWindow::launchShell()
 {
     qInfo() << "[shell] Launching the QML ApplicationWindow shell as the app window";
-    _engine = std::make_unique<QQmlApplicationEngine>();
+    if (_services.shellEngine)
+        _engine = _services.shellEngine();
+    if (!_engine)
+        _engine = std::make_unique<QQmlApplicationEngine>();
     velomira::ridudegui::prepareQmlEngine(*_engine);
     _heroImages = velomira::ridudegui::registerHeroImageProvider(_engine.get());
     _rideDetails->setHeroImageProvider(_heroImages);

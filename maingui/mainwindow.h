@@ -84,6 +84,9 @@ struct MainWindowServices
     // Creates the other screens' back-ends and sets their context properties,
     // after the window's own and before the shell loads.
     std::function<void(MainWindow& window, QQmlApplicationEngine& engine, QQmlContext& context)> publishScreens;
+    // The shell's engine made beforehand (PreparedShellEngine); empty, or
+    // giving null, and the window makes its own.
+    std::function<std::unique_ptr<QQmlApplicationEngine>()> shellEngine;
 };
 
 // The native object behind the application window. It is never shown

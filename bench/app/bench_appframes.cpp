@@ -11,6 +11,9 @@
 // - BM_IdleFrames_*: frames the window draws per second, counted through
 //   frameSwapped after VELOMIRA_BENCH_SETTLE_SECONDS (2) without input, over
 //   VELOMIRA_BENCH_IDLE_SECONDS (20), on the Home and Rides pages.
+// - BM_HomeSoak_MainWindow: the main window left on Home for
+//   VELOMIRA_BENCH_SOAK_SECONDS (600) with the demo service answering; its
+//   peak resident memory then against its own figure at the first frame.
 // The children run on the platform of the environment (offscreen unless
 // QT_QPA_PLATFORM says otherwise). The offscreen platform draws no frame
 // after the first, so the idle figures want a virtual screen:
@@ -55,17 +58,20 @@ int envSeconds(const char* name, int fallback)
     return ok && value > 0 ? value : fallback;
 }
 
-long long peakRssKiB()
+long long statusKiB(const QByteArray& field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').value(0).toLongLong();
     }
     return 0;
 }
+
+long long peakRssKiB() { return statusKiB("VmHWM:"); }
+long long currentRssKiB() { return statusKiB("VmRSS:"); }
 
 // ---- the child: one program run --------------------------------------------
 
@@ -74,8 +80,10 @@ long long peakRssKiB()
 class FrameWatch
 {
 public:
-    FrameWatch(QQuickWindow* window, bool idle, std::function<void()> beforeIdle)
-        : m_idle(idle), m_beforeIdle(std::move(beforeIdle))
+    enum Mode { FirstFrame, Idle, Soak };
+
+    FrameWatch(QQuickWindow* window, Mode mode, std::function<void()> beforeIdle)
+        : m_mode(mode), m_beforeIdle(std::move(beforeIdle))
     {
         QObject::connect(
             window, &QQuickWindow::frameSwapped, window,
@@ -92,10 +100,18 @@ private:
     {
         std::printf("first-frame rss %lld\n", peakRssKiB());
         std::fflush(stdout);
-        if (!m_idle)
+        if (m_mode == FirstFrame)
             _exit(0);
         if (m_beforeIdle)
             m_beforeIdle();
+        if (m_mode == Soak) {
+            QTimer::singleShot(envSeconds("VELOMIRA_BENCH_SOAK_SECONDS", 600) * 1000, qApp, [] {
+                std::printf("soak rss %lld now %lld\n", peakRssKiB(), currentRssKiB());
+                std::fflush(stdout);
+                _exit(0);
+            });
+            return;
+        }
         QTimer::singleShot(envSeconds("VELOMIRA_BENCH_SETTLE_SECONDS", 2) * 1000, qApp, [this] {
             m_frames.store(0);
             m_clock.start();
@@ -108,7 +124,7 @@ private:
         });
     }
 
-    const bool m_idle;
+    const Mode m_mode;
     std::function<void()> m_beforeIdle;
     std::atomic<long long> m_frames{0};
     std::atomic<bool> m_first{false};
@@ -134,7 +150,9 @@ int runChild(int argc, char** argv, const QString& mode)
     QCoreApplication::setOrganizationDomain(QStringLiteral("com.velomira"));
     QCoreApplication::setOrganizationName(QStringLiteral("Velomira Virtual Technologies"));
     QCoreApplication::setApplicationName(QStringLiteral("Velomira"));
-    const bool idle = mode.startsWith(QLatin1String("idle-"));
+    const FrameWatch::Mode watchMode = mode.startsWith(QLatin1String("idle-"))   ? FrameWatch::Idle
+                                       : mode.startsWith(QLatin1String("soak-")) ? FrameWatch::Soak
+                                                                                 : FrameWatch::FirstFrame;
     std::unique_ptr<FrameWatch> watch;
 
     if (mode.endsWith(QLatin1String("minimal"))) {
@@ -143,15 +161,15 @@ int runChild(int argc, char** argv, const QString& mode)
         auto* window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
         if (!window)
             return 1;
-        watch = std::make_unique<FrameWatch>(window, idle, nullptr);
+        watch = std::make_unique<FrameWatch>(window, watchMode, nullptr);
         return app.exec();
     }
 
-    const int page = mode == QLatin1String("idle-home") ? kPageHome : kPageRides;
+    const int page = mode.endsWith(QLatin1String("-home")) ? kPageHome : kPageRides;
     const QString home = QDir::homePath();
-    // The first-run wizard is another journey; this one is a rider who has been here before.
+    // The sign-in and the first-run wizard are other journeys; this one is a rider who has been here before.
     velomira::config::VelomiraSettings::noteStoreStateAtStartup();
-    velomira::config::VelomiraSettings().setOnboardingCompleted(true);
+    velomira::test::seedDemoRider(QStringLiteral(VELOMIRA_DEMO_ANSWERS));
     auto state = std::make_unique<velomira::app::ApplicationState>(
         false, velomira::app::ApplicationState::Folders{QDir(home).filePath(QStringLiteral("Documents/Velomira/")),
                                                          QDir(home).filePath(QStringLiteral("cache"))},
@@ -160,14 +178,15 @@ int runChild(int argc, char** argv, const QString& mode)
     velomira::test::FakeSensorHub ant;
     velomira::test::FakeSensorHub ble;
     velomira::app::RunOptions options = velomira::test::agreeingRiderOptions(ant, ble);
-    options.mainWindowShown = [&watch, idle, page](velomira::maingui::MainWindow& window) {
+    options.mainWindowShown = [&watch, watchMode, page](velomira::maingui::MainWindow& window) {
         auto* shell = qobject_cast<QQuickWindow*>(window.shellRoot());
         if (!shell) {
             std::printf("error no-shell\n");
             std::fflush(stdout);
             _exit(1);
         }
-        watch = std::make_unique<FrameWatch>(shell, idle, [shell, page] { shell->setProperty("normalPage", page); });
+        watch = std::make_unique<FrameWatch>(shell, watchMode,
+                                             [shell, page] { shell->setProperty("normalPage", page); });
     };
     return velomira::app::runApplication(app, std::move(state), std::move(options));
 }
@@ -181,7 +200,40 @@ struct ChildRun
     double peakRssMiB = 0;
     double frames = 0;
     double idleMs = 0;
+    double soakPeakRssMiB = 0;
+    double soakRssMiB = 0;
 };
+
+// The demo videos and pictures take the demo service a minute or more to
+// make; they are made once per benchmark program and each run's fresh demo
+// folder links to them, so a run still starts from a fresh rider.
+QString demoMediaFolder()
+{
+    static QTemporaryDir media;
+    static bool made = false;
+    if (made)
+        return media.path();
+    made = true;
+    QProcess service;
+    service.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    service.start(QStringLiteral(VELOMIRA_DEMO_SERVICE), {QStringLiteral(VELOMIRA_DEMO_ANSWERS), media.path()});
+    if (!service.waitForStarted(10000) || !service.waitForReadyRead(600000))
+        std::fprintf(stderr, "the demo service did not make its media\n");
+    service.kill();
+    service.waitForFinished(5000);
+    return media.path();
+}
+
+void linkDemoMedia(const QDir& demo)
+{
+    const QDir media(demoMediaFolder());
+    for (const QString& folder : {QStringLiteral("videos"), QStringLiteral("pictures")}) {
+        demo.mkpath(folder);
+        const QDir from(media.filePath(folder));
+        for (const QString& name : from.entryList(QDir::Files))
+            QFile::link(from.filePath(name), demo.filePath(folder + QLatin1Char('/') + name));
+    }
+}
 
 ChildRun runProgram(const QString& mode)
 {
@@ -190,6 +242,8 @@ ChildRun runProgram(const QString& mode)
     const QDir root(home.path());
     for (const char* name : {"config", "data", "cache", "videos", "Documents"})
         root.mkpath(QString::fromLatin1(name));
+    if (!mode.endsWith(QLatin1String("minimal")))
+        linkDemoMedia(QDir(root.filePath(QStringLiteral("videos"))));
     QFile folders(root.filePath(QStringLiteral("config/user-dirs.dirs")));
     if (folders.open(QIODevice::WriteOnly))
         folders.write("XDG_DOCUMENTS_DIR=\"" + root.filePath(QStringLiteral("Documents")).toLocal8Bit() + "\"\n");
@@ -224,8 +278,10 @@ ChildRun runProgram(const QString& mode)
     QElapsedTimer clock;
     clock.start();
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), mode});
-    const int limitMs = 60000 + 1000 * (envSeconds("VELOMIRA_BENCH_SETTLE_SECONDS", 2)
-                                        + envSeconds("VELOMIRA_BENCH_IDLE_SECONDS", 20));
+    const bool soak = mode.startsWith(QLatin1String("soak-"));
+    const int limitMs = 60000 + 1000 * (soak ? envSeconds("VELOMIRA_BENCH_SOAK_SECONDS", 600)
+                                             : envSeconds("VELOMIRA_BENCH_SETTLE_SECONDS", 2)
+                                                   + envSeconds("VELOMIRA_BENCH_IDLE_SECONDS", 20));
     bool done = false;
     while (!done && clock.elapsed() < limitMs) {
         if (!child.canReadLine() && !child.waitForReadyRead(500)) {
@@ -238,10 +294,14 @@ ChildRun runProgram(const QString& mode)
             if (words.value(0) == "first-frame") {
                 run.firstFrameMs = double(clock.nsecsElapsed()) / 1e6;
                 run.peakRssMiB = words.value(2).toDouble() / 1024.0;
-                done = !mode.startsWith(QLatin1String("idle-"));
+                done = !mode.startsWith(QLatin1String("idle-")) && !soak;
             } else if (words.value(0) == "frames") {
                 run.frames = words.value(1).toDouble();
                 run.idleMs = words.value(3).toDouble();
+                done = true;
+            } else if (words.value(0) == "soak") {
+                run.soakPeakRssMiB = words.value(2).toDouble() / 1024.0;
+                run.soakRssMiB = words.value(4).toDouble() / 1024.0;
                 done = true;
             } else if (words.value(0) == "error") {
                 run.error = QString::fromUtf8(words.value(1));
@@ -284,14 +344,34 @@ void idleFrames(benchmark::State& state, const QString& mode)
     }
 }
 
+// Reports the time on Home as the iteration's time; the figure that counts is
+// peak_per_first_frame.
+void homeSoak(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const ChildRun run = runProgram(QStringLiteral("soak-home"));
+        if (!run.error.isEmpty()) {
+            state.SkipWithError(run.error.toUtf8().constData());
+            return;
+        }
+        state.SetIterationTime(envSeconds("VELOMIRA_BENCH_SOAK_SECONDS", 600));
+        state.counters["first_frame_rss_MiB"] = run.peakRssMiB;
+        state.counters["peak_rss_MiB"] = run.soakPeakRssMiB;
+        state.counters["rss_MiB"] = run.soakRssMiB;
+        state.counters["peak_per_first_frame"] = run.peakRssMiB > 0 ? run.soakPeakRssMiB / run.peakRssMiB : 0.0;
+    }
+}
+
 void BM_FirstFrame_Minimal(benchmark::State& state) { firstFrame(state, QStringLiteral("first-minimal")); }
 void BM_FirstFrame_MainWindow(benchmark::State& state) { firstFrame(state, QStringLiteral("first-main")); }
+void BM_HomeSoak_MainWindow(benchmark::State& state) { homeSoak(state); }
 void BM_IdleFrames_Minimal(benchmark::State& state) { idleFrames(state, QStringLiteral("idle-minimal")); }
 void BM_IdleFrames_Home(benchmark::State& state) { idleFrames(state, QStringLiteral("idle-home")); }
 void BM_IdleFrames_Rides(benchmark::State& state) { idleFrames(state, QStringLiteral("idle-rides")); }
 
 BENCHMARK(BM_FirstFrame_Minimal)->Iterations(1)->Repetitions(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstFrame_MainWindow)->Iterations(1)->Repetitions(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HomeSoak_MainWindow)->Iterations(1)->Repetitions(5)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_IdleFrames_Minimal)->Iterations(1)->Repetitions(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IdleFrames_Home)->Iterations(1)->Repetitions(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IdleFrames_Rides)->Iterations(1)->Repetitions(5)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -6,8 +6,6 @@
 #include "app/applicationstate.h"
 #include "app/startupsequence.h"
 #include "config/credentialstore.h"
-#include "config/profilesettings.h"
-#include "config/saveduserprofile.h"
 #include "config/velomirasettings.h"
 #include "importer/ridemanager.h"
 #include "maingui/mainwindow.h"
@@ -20,10 +18,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QProcess>
-#include <QSettings>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -38,30 +33,6 @@ void wait(int ms)
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
-}
-
-// The pictures show the sections as a signed-in rider who has been through
-// the first-run wizard sees them: the demo rider is saved as an earlier
-// version kept it, in the clear, and the wizard counts as done.
-void seedDemoRider()
-{
-    QFile file(QStringLiteral(VELOMIRA_DEMO_ANSWERS "/demo-rides.json"));
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    const QJsonObject rider = QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("rider")).toObject();
-    const QString subject = rider.value(QStringLiteral("subject")).toString();
-    velomira::config::MemoryCredentialStore credentials;
-    velomira::config::ProfileSettings profiles(credentials);
-    profiles.saveUserProfile(velomira::config::SavedUserProfile(rider.value(QStringLiteral("email")).toString(), subject,
-                                                                QString(), QImage(),
-                                                                velomira::config::UserSimulationSettings()));
-    QSettings settings;
-    settings.beginGroup(QStringLiteral("userProfiles"));
-    for (const QString& group : settings.childGroups())
-        settings.setValue(group + QStringLiteral("/subject"), subject);
-    settings.endGroup();
-    velomira::config::VelomiraSettings().setOnboardingCompleted(true);
-    settings.sync();
 }
 
 } // namespace
@@ -101,7 +72,8 @@ int main(int argc, char** argv)
     QCoreApplication::setOrganizationDomain(QStringLiteral("com.velomira"));
     QCoreApplication::setOrganizationName(QStringLiteral("Velomira Virtual Technologies"));
     QCoreApplication::setApplicationName(QStringLiteral("Velomira"));
-    seedDemoRider();
+    // The pictures show the sections as a signed-in rider who has been through the first-run wizard.
+    velomira::test::seedDemoRider(QStringLiteral(VELOMIRA_DEMO_ANSWERS));
 
     auto state = std::make_unique<velomira::app::ApplicationState>(
         false,

@@ -4,6 +4,7 @@
 #include "config/settingsgroups.h"
 
 #include "maingui/preferencesqmlwindow.h"
+#include "maingui/preparedshellengine.h"
 #include "sensor/isensorhub.h"
 #include "ridehostfixture.h"
 #include "ridudegui/controls/messagebox.h"
@@ -30,7 +31,7 @@ public:
 
 struct ShellFixture
 {
-    ShellFixture()
+    explicit ShellFixture(std::function<std::unique_ptr<QQmlApplicationEngine>()> shellEngine = {})
     {
         QFile scene(rides.env.filePath("RideScene.qml"));
         scene.open(QIODevice::WriteOnly);
@@ -49,6 +50,7 @@ struct ShellFixture
         services.createRide = rides.rideFactory();
         services.websiteUrl = QStringLiteral("https://example.org");
         services.preDownloadRideMode = [this](bool riding) { rideModes << riding; };
+        services.shellEngine = std::move(shellEngine);
         window = std::make_unique<MainWindow>(services, nullptr, true);
         root = window->shellRoot();
     }
@@ -81,6 +83,8 @@ class TestMainWindow : public QObject
 
 private slots:
     void opensTheShell();
+    void opensTheShellOnAPreparedEngine_data();
+    void opensTheShellOnAPreparedEngine();
     void railSwitchesPages_data();
     void railSwitchesPages();
     void settingsOpenAtTheirPane();
@@ -106,6 +110,40 @@ void TestMainWindow::opensTheShell()
     QVERIFY(f.item("navRail")->isVisible());
     QCOMPARE(velomira::ridudegui::ShellOverlayHost::instance().overlay(), f.item("overlayContent"));
     QCOMPARE(f.window->settingsHost()->dialogAnchor(), window);
+}
+
+void TestMainWindow::opensTheShellOnAPreparedEngine_data()
+{
+    QTest::addColumn<bool>("waitForCompiling");
+    QTest::newRow("compiled") << true;
+    // The start-up may be ready before the shell has compiled.
+    QTest::newRow("still compiling") << false;
+}
+
+void TestMainWindow::opensTheShellOnAPreparedEngine()
+{
+    QFETCH(bool, waitForCompiling);
+    velomira::maingui::PreparedShellEngine prepared;
+    if (waitForCompiling) {
+        QSignalSpy compiled(&prepared, &velomira::maingui::PreparedShellEngine::compiled);
+        QVERIFY(compiled.wait(20000));
+        QVERIFY(prepared.isCompiled());
+    } else {
+        QVERIFY(!prepared.isCompiled());
+    }
+    QQmlApplicationEngine* given = nullptr;
+    ShellFixture f([&prepared, &given] {
+        auto engine = prepared.takeEngine();
+        given = engine.get();
+        return engine;
+    });
+    QVERIFY(given);
+    QCOMPARE(f.window->engine(), given);
+    QVERIFY(prepared.takeEngine() == nullptr);
+    QVERIFY(qobject_cast<QQuickWindow*>(f.root));
+    QCOMPARE(f.currentPage(), 0);
+    QVERIFY(f.item("navRail")->isVisible());
+    QCOMPARE(velomira::ridudegui::ShellOverlayHost::instance().overlay(), f.item("overlayContent"));
 }
 
 void TestMainWindow::railSwitchesPages_data()
