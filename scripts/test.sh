@@ -12,4 +12,6 @@ if [ -f "$build_dir/CMakeCache.txt" ] && ! grep -q '^VELOMIRA_CHECK_BENCH:BOOL=O
 fi
 CMAKE_ARGS="${CMAKE_ARGS:-} -DVELOMIRA_CHECK_BENCH=ON" BUILD_DIR="$build_dir" bash "$root/scripts/build.sh"
 cd "$build_dir"
-ctest --output-on-failure --no-tests=error -j "$(nproc)" "$@"
+# Two tests more than cores: the demo journey and the picture checks spend
+# most of their time waiting on a real clock, not on a core.
+ctest --output-on-failure --no-tests=error -j "$(( $(nproc) + 2 ))" "$@"
