@@ -333,8 +333,12 @@ struct LibavSession
     {
         const auto src = AVPixelFormat(f->format);
         const bool fullRange = src == AV_PIX_FMT_YUVJ420P || f->color_range == AVCOL_RANGE_JPEG;
-        const bool nv12 = src == AV_PIX_FMT_NV12;
-        const bool direct = nv12 || src == AV_PIX_FMT_YUV420P || src == AV_PIX_FMT_YUVJ420P;
+        // Planar 4:2:0 pictures are handed over as NV12, their two chroma
+        // planes interleaved in the one copy made here anyway: the scene then
+        // samples two textures a pixel instead of three, and drawing the
+        // video is most of what a ride frame costs a software renderer.
+        const bool interleave = src == AV_PIX_FMT_YUV420P || src == AV_PIX_FMT_YUVJ420P;
+        const bool nv12 = src == AV_PIX_FMT_NV12 || interleave;
         QVideoFrameFormat format(QSize(f->width, f->height),
                                  nv12 ? QVideoFrameFormat::Format_NV12 : QVideoFrameFormat::Format_YUV420P);
         format.setColorRange(fullRange ? QVideoFrameFormat::ColorRange_Full : QVideoFrameFormat::ColorRange_Video);
@@ -344,8 +348,23 @@ struct LibavSession
         QVideoFrame frame(format);
         if (!frame.map(QVideoFrame::WriteOnly))
             return {};
-        if (direct) {
-            const int chromaRows = (f->height + 1) / 2;
+        const int chromaRows = (f->height + 1) / 2;
+        if (interleave) {
+            const int lumaBytes = std::min(frame.bytesPerLine(0), f->width);
+            for (int y = 0; y < f->height; ++y)
+                std::memcpy(frame.bits(0) + qsizetype(y) * frame.bytesPerLine(0),
+                            f->data[0] + qsizetype(y) * f->linesize[0], lumaBytes);
+            const int chromaColumns = std::min(frame.bytesPerLine(1) / 2, (f->width + 1) / 2);
+            for (int y = 0; y < chromaRows; ++y) {
+                uchar* out = frame.bits(1) + qsizetype(y) * frame.bytesPerLine(1);
+                const uint8_t* u = f->data[1] + qsizetype(y) * f->linesize[1];
+                const uint8_t* v = f->data[2] + qsizetype(y) * f->linesize[2];
+                for (int x = 0; x < chromaColumns; ++x) {
+                    out[2 * x] = u[x];
+                    out[2 * x + 1] = v[x];
+                }
+            }
+        } else if (nv12) {
             for (int p = 0; p < frame.planeCount(); ++p) {
                 const int rows = p == 0 ? f->height : chromaRows;
                 const int bytes = std::min(frame.bytesPerLine(p), std::abs(f->linesize[p]));

@@ -224,14 +224,25 @@ void BM_Drift(benchmark::State& state)
                 return;
             const double signedGapMs = rider.frames * 1000.0 / kFilmFps - double(shown.startTime()) / 1000.0;
             const double gapMs = std::abs(signedGapMs);
-            // The first seconds of a steady part still settle the ramp before it.
-            if (rider.steady && t - rideStartOf(pieces, rider.piece) > 3.0)
-                slopes[std::size_t(rider.piece)].add(t, signedGapMs);
             maxGapMs = std::max(maxGapMs, gapMs);
             if (rider.rate >= 1.999)
                 maxGapAtTopMs = std::max(maxGapAtTopMs, gapMs);
             sumGapMs += gapMs;
             ++samples;
+        });
+        // The gap's growth is fitted at the moments pictures change: sampled
+        // on the ticks instead, the picture's own steps (a frame, 33 ms, a
+        // few dozen times a second) beat with the ticks and fake a slope of
+        // a few hundred milliseconds per five minutes in a 12-second part.
+        QObject::connect(&sink, &QVideoSink::videoFrameChanged, &loop, [&](const QVideoFrame& shown) {
+            const double t = double(ride.nsecsElapsed()) / 1e9;
+            const RiderAt rider = riderAt(pieces, t);
+            // The first seconds of a steady part still settle the ramp before it.
+            if (!shown.isValid() || rider.done || t < kSettleSeconds || !rider.steady
+                || t - rideStartOf(pieces, rider.piece) <= 3.0)
+                return;
+            slopes[std::size_t(rider.piece)].add(t, rider.frames * 1000.0 / kFilmFps
+                                                        - double(shown.startTime()) / 1000.0);
         });
         ride.start();
         tick.start(kTickMs);

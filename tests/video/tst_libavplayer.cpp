@@ -4,6 +4,8 @@
 #include "tests/support/video/mediafixtures.h"
 
 #include <QMediaFormat>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QVideoSink>
 #include <QtTest>
@@ -239,6 +241,43 @@ private slots:
         QVideoSink sink;
         player.setVideoSink(&sink);
         QCOMPARE(shownFrame(sink), 60);
+    }
+
+    // Pictures keep their colours on the way to the screen, whatever plane
+    // layout the player hands over: a swapped or misplaced chroma plane
+    // turns red into blue or grey.
+    void picturesKeepTheirColours_data()
+    {
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("red") << QColor(200, 40, 30);
+        QTest::newRow("green") << QColor(40, 190, 60);
+        QTest::newRow("blue") << QColor(30, 50, 210);
+        QTest::newRow("orange") << QColor(230, 140, 20);
+    }
+
+    void picturesKeepTheirColours()
+    {
+        QFETCH(QColor, colour);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("colour.mp4"));
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"),
+                     {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                      QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                      QStringLiteral("color=c=0x%1:size=96x64:rate=30").arg(colour.name().mid(1)),
+                      QStringLiteral("-t"), QStringLiteral("1"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
+                      QStringLiteral("-c:v"), QStringLiteral("libx264"), path});
+        QVERIFY(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
+
+        Rig rig;
+        rig.player.setSource(QUrl::fromLocalFile(path));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.sink.videoFrame().isValid(), kLongWaitMs);
+        const QImage picture = rig.sink.videoFrame().toImage();
+        QCOMPARE(picture.size(), QSize(96, 64));
+        const QColor shown = picture.pixelColor(48, 32);
+        const int off = std::max({std::abs(shown.red() - colour.red()), std::abs(shown.green() - colour.green()),
+                                  std::abs(shown.blue() - colour.blue())});
+        QVERIFY2(off <= 16, qPrintable(QStringLiteral("%1 shown as %2").arg(colour.name(), shown.name())));
     }
 
     // An owner that was busy gets the newest picture, not the backlog: the

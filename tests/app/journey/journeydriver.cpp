@@ -7,7 +7,7 @@
 // every action is queued, so a dialog that runs its own loop never runs
 // inside one of the driver's steps.
 // Environment: VELOMIRA_JOURNEY (which journey: first-ride, crash-ride,
-// recover-and-close), VELOMIRA_JOURNEY_REPORT (the report file),
+// recover-and-close, ride-on), VELOMIRA_JOURNEY_REPORT (the report file),
 // VELOMIRA_JOURNEY_SHOTS (a folder for pictures of the screens; optional),
 // VELOMIRA_JOURNEY_RIDE_SECONDS (how long to ride; defaults per journey),
 // VELOMIRA_JOURNEY_RIDE (the demo ride to pick; defaults to the shortest).
@@ -35,6 +35,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -78,6 +79,8 @@ public:
     ~JourneyDriver() override { QDesktopServices::unsetUrlHandler(QStringLiteral("http")); }
 
 public slots:
+    void countVideoFrame() { ++m_videoFrames; }
+
     void openInBrowser(const QUrl& url)
     {
         say(QStringLiteral("browser opens %1").arg(url.toString(QUrl::RemoveQuery)));
@@ -425,12 +428,30 @@ private:
         return time.isValid() ? time.msecsSinceStartOfDay() : -1;
     }
 
+    // Counts, from the ride screen on, the pictures the video output is given
+    // and the frames the window draws; both arrive on other threads too.
+    void countFrames()
+    {
+        if (m_counting)
+            return;
+        QQuickWindow* window = shell();
+        QQuickItem* output = shellItem(QStringLiteral("videoOutput"));
+        QObject* sink = output ? objectOf(output->property("videoSink")) : nullptr;
+        if (!window || !sink)
+            return;
+        m_counting = true;
+        connect(window, &QQuickWindow::frameSwapped, this, [this] { ++m_windowFrames; }, Qt::DirectConnection);
+        connect(sink, SIGNAL(videoFrameChanged(QVideoFrame)), this, SLOT(countVideoFrame()), Qt::DirectConnection);
+        tell(QStringLiteral("window %1 %2").arg(window->width()).arg(window->height()));
+    }
+
     // Rides for that long, and on to the end of the course when asked. A ride
     // to the end may last longer than asked: once the first tenth of the
     // course is behind, its time so far tells how long the whole will take.
     void addRide(int seconds, bool shots, bool toTheEnd = false)
     {
         add(QStringLiteral("ride"), (seconds + 180) * 1000, [this, seconds, shots, toTheEnd] {
+            countFrames();
             const qint64 at = rideTimeMs();
             if (toTheEnd && !m_rideLengthKnown) {
                 QObject* metrics = rideObject(QStringLiteral("metrics"));
@@ -446,6 +467,7 @@ private:
             if (at != m_lastRideTime && at >= 0) {
                 m_lastRideTime = at;
                 tell(QStringLiteral("ride-time %1").arg(at));
+                tell(QStringLiteral("ride-stats %1 %2 %3").arg(at).arg(m_videoFrames.load()).arg(m_windowFrames.load()));
                 note(QStringLiteral("rideTimeMs"), at);
             }
             // Fixed power never stops pedalling, so the warm-up ends as the
@@ -555,7 +577,8 @@ private:
             addSaveRide();
             addFindTheRide();
             addQuit();
-        } else if (m_journey == QStringLiteral("crash-ride")) {
+        } else if (m_journey == QStringLiteral("crash-ride") || m_journey == QStringLiteral("ride-on")) {
+            // A ride that goes on until the caller ends the program.
             addFirstStart();
             addPickRide(false);
             addStartRide(false);
@@ -654,6 +677,9 @@ private:
     bool m_warmUpEnded = false;
     bool m_rideLengthKnown = false;
     int m_refreshes = 0;
+    bool m_counting = false;
+    std::atomic<qint64> m_videoFrames{0};
+    std::atomic<qint64> m_windowFrames{0};
 };
 
 class JourneyDriverPlugin : public QGenericPlugin

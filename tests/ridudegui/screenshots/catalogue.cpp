@@ -110,6 +110,8 @@ int main(int argc, char** argv)
             }
             view.show();
             wait(state.settleMs);
+            if (state.check)
+                waitForFadesToEnd(view);
             const QString name = shotName(state.screen + "--" + state.state, state.themed, themeId);
             failures += saveShot(view, outDir, name);
             if (state.layoutChecked)

@@ -38,6 +38,31 @@ void wait(int ms)
     loop.exec();
 }
 
+namespace {
+
+QList<qreal> opacitiesUnder(const QQuickItem* item)
+{
+    QList<qreal> opacities{item->opacity()};
+    for (const QQuickItem* child : item->childItems())
+        opacities << opacitiesUnder(child);
+    return opacities;
+}
+
+} // namespace
+
+void waitForFadesToEnd(QQuickWindow& window, int maxMs)
+{
+    constexpr int lookEveryMs = 100;
+    QList<qreal> last = opacitiesUnder(window.contentItem());
+    for (int waited = 0; waited < maxMs; waited += lookEveryMs) {
+        wait(lookEveryMs);
+        QList<qreal> now = opacitiesUnder(window.contentItem());
+        if (now == last)
+            return;
+        last = std::move(now);
+    }
+}
+
 int saveShot(QQuickWindow& window, const QString& outDir, const QString& name)
 {
     int failures = saveShot(window.grabWindow(), outDir, name);

@@ -8,6 +8,12 @@ class QString;
 // Lets the scene settle: runs the event loop for ms milliseconds.
 void wait(int ms);
 
+// Waits (at most maxMs) until no item of the window changes its opacity
+// between two looks: a fade runs on the frames the window draws, so on a busy
+// machine it may still be running after a fixed settle time, and a text caught
+// half faded reads as low contrast.
+void waitForFadesToEnd(QQuickWindow& window, int maxMs = 5000);
+
 // A picture's name: a state drawn in every theme carries the theme's id.
 QString shotName(const QString& name, bool themed, const QByteArray& themeId);
 
