@@ -52,19 +52,10 @@ public:
     Q_INVOKABLE void close() {}
 };
 
+// The ride without a picture: these states draw no catalogue picture.
 velomira::model::RealLifeVideo catalogueRide(bool loop)
 {
-    using namespace velomira::model;
-    const RealLifeVideoDetails details(7, "c.vmrt", loop ? "Lakeside <Loop> & Forest" : "Col du Mont Blanc", "", "",
-                                       QDate(), QUrl(), 0, 0, false, 0, 0.0f, false, false, RealLifeVideoFileType::WEB,
-                                       QUrl(), loop, RideType::ROAD, 25.0);
-    const std::vector<VideoInformation> video = {VideoInformation(QUrl("https://videos.test/a.mp4"), QUrl(), 0,
-                                                                  QString(), 30, "h264", 9, 1000, 0, 0, 100,
-                                                                  QByteArray(), false, 1920)};
-    const Profile profile(ProfileType::SLOPE, {ProfileEntry(0, 0, 400), ProfileEntry(12000, 0, 1210),
-                                               ProfileEntry(23400, 0, 1650)});
-    return RealLifeVideo(details, video, {Course::createCompleteDistanceCourse("Full ride", 23400)},
-                         {DistanceMappingEntry(0, 0, 0.5)}, profile, {}, {}, {});
+    return velomira::test::rideStartCatalogueRide(loop, QUrl());
 }
 
 // The competitor tables and workout graphs on their own; selected rows picked.

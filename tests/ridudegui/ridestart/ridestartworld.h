@@ -40,11 +40,12 @@
 namespace velomira::test {
 
 // A 23.4 km climb of the web catalogue with a title picture; a loop when asked.
-inline velomira::model::RealLifeVideo rideStartCatalogueRide(bool loop)
+inline velomira::model::RealLifeVideo rideStartCatalogueRide(
+    bool loop, const QUrl& picture = QUrl(QStringLiteral("https://images.test/ride-7.jpg")))
 {
     using namespace velomira::model;
     const RealLifeVideoDetails details(7, "c.vmrt", loop ? "Lakeside <Loop> & Forest" : "Col du Mont Blanc", "", "",
-                                       QDate(), QUrl(QStringLiteral("https://images.test/ride-7.jpg")), 0, 0, false, 0,
+                                       QDate(), picture, 0, 0, false, 0,
                                        0.0f, false, false, RealLifeVideoFileType::WEB, QUrl(), loop, RideType::ROAD,
                                        25.0);
     const std::vector<VideoInformation> video = {VideoInformation(QUrl("https://videos.test/a.mp4"), QUrl(), 0,

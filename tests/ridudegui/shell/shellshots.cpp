@@ -1,6 +1,7 @@
 // The application window on each section's page and in its banners' states,
 // the navigation rail and the splash scene.
 #include "shellshots.h"
+#include "tests/ridudegui/shell/shellstandins.h"
 
 #include "screenshots/shotfiles.h"
 #include "training/trainingshots.h"
@@ -60,20 +61,6 @@ QString pictureDataUrl()
     return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
 }
 
-// What the rail's account button reads.
-class FakeAccount : public QObject
-{
-    Q_OBJECT
-    Q_PROPERTY(bool isLoggedIn MEMBER isLoggedIn CONSTANT)
-    Q_PROPERTY(QString userName MEMBER userName CONSTANT)
-    Q_PROPERTY(QString userPictureDataUrl MEMBER userPictureDataUrl CONSTANT)
-
-public:
-    bool isLoggedIn = true;
-    QString userName = QStringLiteral("Sam Rider");
-    QString userPictureDataUrl;
-};
-
 QList<std::function<QList<ShellState>()>>& addedStates()
 {
     static QList<std::function<QList<ShellState>()>> list;
@@ -103,13 +90,9 @@ int drawShellStates(QApplication& app, const QString& outDir)
             velomira::config::applyTheme(app, themeId);
             QObject owner;
             FakeTraining training;
-            FakeAccount account;
-            account.isLoggedIn = state.signedIn;
             QQmlApplicationEngine engine;
             velomira::ridudegui::prepareQmlEngine(engine);
-            engine.rootContext()->setContextProperty(QStringLiteral("trainingBackend"), &training);
-            engine.rootContext()->setContextProperty(QStringLiteral("account"), &account);
-            engine.rootContext()->setContextProperty(QStringLiteral("shellStartWindowed"), true);
+            velomira::test::putShellStandIns(engine.rootContext(), &training, state.signedIn, &owner);
             if (state.setup)
                 state.setup(engine.rootContext(), &owner);
             engine.setInitialProperties(state.properties);

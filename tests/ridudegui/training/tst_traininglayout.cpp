@@ -2,6 +2,7 @@
 
 #include "config/themes.h"
 #include "ridudegui/controls/qmlmodule.h"
+#include "tests/ridudegui/shell/shellstandins.h"
 #include "tests/support/layout/layoutcheck.h"
 #include "tests/support/testenvironment.h"
 #include "util/desktop/displayhelpers.h"
@@ -12,19 +13,6 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
-
-class PlanLayoutAccount : public QObject
-{
-    Q_OBJECT
-    Q_PROPERTY(bool isLoggedIn MEMBER isLoggedIn CONSTANT)
-    Q_PROPERTY(QString userName MEMBER userName CONSTANT)
-    Q_PROPERTY(QString userPictureDataUrl MEMBER userPictureDataUrl CONSTANT)
-
-public:
-    bool isLoggedIn = true;
-    QString userName = QStringLiteral("Sam Rider");
-    QString userPictureDataUrl;
-};
 
 // The Training page read as a rider reads it, in the composed window: its
 // sections and an open plan in a light and a dark theme at the wide, compact
@@ -78,12 +66,10 @@ private slots:
         velomira::config::applyTheme(*qApp, theme);
         FakeTraining backend;
         backend.fillTraining(state);
-        PlanLayoutAccount account;
+        QObject owner;
         QQmlApplicationEngine engine;
         velomira::ridudegui::prepareQmlEngine(engine);
-        engine.rootContext()->setContextProperty(QStringLiteral("trainingBackend"), &backend);
-        engine.rootContext()->setContextProperty(QStringLiteral("account"), &account);
-        engine.rootContext()->setContextProperty(QStringLiteral("shellStartWindowed"), true);
+        velomira::test::putShellStandIns(engine.rootContext(), &backend, true, &owner);
         engine.setInitialProperties({{"normalPage", 5}});
         engine.load(QUrl(velomira::ridudegui::qmlFileUrl(QStringLiteral("MainWindowShell.qml"))));
         QVERIFY(!engine.rootObjects().isEmpty());
