@@ -53,6 +53,7 @@ int runApplication(QApplication& app, std::unique_ptr<ApplicationState> state, R
     // Every page asks for "Inter" by name: without the fonts registered before
     // the first page is built, the pages are drawn in a fallback family.
     velomira::util::registerFonts();
+    velomira::util::useInterAsApplicationFont();
     SplashScreen splash;
     splash.setWindowTitle(QStringLiteral("Velomira"));
     QTimer::singleShot(0, &app, [&app, &state, &splash, &options] { doStartup(app, *state, &splash, options); });

@@ -44,6 +44,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const QString outDir = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(outDir);
     QTemporaryDir home;
     for (const char* name : {"config", "data", "cache", "videos", "Documents"})
         QDir(home.path()).mkpath(QString::fromLatin1(name));

@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 
@@ -21,6 +22,16 @@ namespace {
 std::atomic<int> g_renderingLogged{0};
 
 } // namespace
+
+void useInterAsApplicationFont()
+{
+    const QString inter = QStringLiteral("Inter");
+    if (!QFontDatabase::hasFamily(inter))
+        return;
+    QFont font = QGuiApplication::font();
+    font.setFamily(inter);
+    QGuiApplication::setFont(font);
+}
 
 void registerFonts()
 {

@@ -4,6 +4,7 @@
 
 #include <QDesktopServices>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QFontInfo>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -64,6 +65,22 @@ private slots:
         QCOMPARE(QFont::substitutes(QStringLiteral("Roboto Mono")).mid(0, 2), QStringList({"lucida console", "menlo"}));
         QCOMPARE(QFontInfo(QFont(QStringLiteral("Velomira Seven"))).family(), QStringLiteral("DSEG7 Classic"));
         QCOMPARE(QFontInfo(QFont(QStringLiteral("Velomira Fourteen"))).family(), QStringLiteral("DSEG14 Classic"));
+    }
+
+    // A text that names no family is drawn in Inter, whatever the desktop's
+    // font, and keeps the desktop's size.
+    void plainTextsTakeInter()
+    {
+        const QFont desktop = QGuiApplication::font();
+        QFont serif(QStringLiteral("DejaVu Serif"));
+        serif.setPointSizeF(13.0);
+        QGuiApplication::setFont(serif);
+        registerFonts();
+        useInterAsApplicationFont();
+        const QFont now = QGuiApplication::font();
+        QGuiApplication::setFont(desktop);
+        QCOMPARE(now.family(), QStringLiteral("Inter"));
+        QCOMPARE(now.pointSizeF(), 13.0);
     }
 
     void apiNames_data()
