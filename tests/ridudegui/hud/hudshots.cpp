@@ -8,6 +8,7 @@
 #include "model/workout.h"
 #include "ride/session/workoutplayer.h"
 #include "ridudegui/ridescene/ridehudcontrol.h"
+#include "tests/ridudegui/ridescene/ridefigures.h"
 #include "tests/ridudegui/ridescene/ridepicturecheck.h"
 
 #include <QQmlContext>
@@ -39,7 +40,8 @@ std::function<void(QQmlContext*, QObject*)> rideHud(const QString& preset, bool 
         auto* control = new velomira::ridudegui::RideGuiControl(settings, owner);
         control->setShowTransparentProfile(!docked);
 
-        auto* metrics = new velomira::config::ActivityMetrics(owner);
+        auto* figures = new velomira::test::RideFigures(owner);
+        auto* metrics = figures->metrics();
         metrics->speedMeasure()->setCurrentValue(9.2);
         metrics->powerMeasure()->setCurrentValue(workout ? 190 : 214);
         metrics->cadenceMeasure()->setCurrentValue(workout ? 79 : 88);
@@ -47,7 +49,7 @@ std::function<void(QQmlContext*, QObject*)> rideHud(const QString& preset, bool 
         metrics->balanceMeasure()->setCurrentValue(48);
         // The ride's clock first: the average speed is the distance over it.
         metrics->setRideTime(QTime(0, 42, 17));
-        metrics->setDistanceTravelled(12346);
+        figures->setDistanceTravelled(12346);
         metrics->setSlope(4.3);
         metrics->setElevation(612);
         metrics->setRideDurationString(QStringLiteral("00:42:17"));

@@ -7,6 +7,7 @@
 #include "ride/session/workoutplayer.h"
 #include "ridudegui/controls/qmlmodule.h"
 #include "ridudegui/ridescene/quickvideowidget.h"
+#include "tests/ridudegui/ridescene/ridefigures.h"
 #include "tests/support/testenvironment.h"
 
 #include <QQmlContext>
@@ -47,7 +48,8 @@ struct RideSceneParts
     velomira::config::VelomiraSettings settings;
     velomira::ridudegui::RideSceneServices services;
     velomira::ride::Actuators actuators;
-    velomira::config::ActivityMetrics metrics;
+    RideFigures figures;
+    velomira::config::ActivityMetrics& metrics = *figures.metrics();
     velomira::model::RideStartModel model;
     std::unique_ptr<velomira::ride::WorkoutPlayer> workoutPlayer;
     std::unique_ptr<velomira::ridudegui::QuickVideoWidget> host;

@@ -10,6 +10,7 @@
 #include "ridudegui/panels/racecompetitors.h"
 #include "ridudegui/ridescene/ridehudcontrol.h"
 #include "ridudegui/ridescene/sceneobjects.h"
+#include "tests/ridudegui/ridescene/ridefigures.h"
 #include "tests/ridudegui/ridescene/ridepicturecheck.h"
 
 #include <QImage>
@@ -123,7 +124,7 @@ std::function<void(QQmlContext*, QObject*)> rideSceneWithProfiles(bool controlsB
         ride->setRlv(RealLifeVideo(details, {VideoInformation()},
                                    {Course::createCompleteDistanceCourse(QStringLiteral("Full"), 12000.0)},
                                    {DistanceMappingEntry(0.0, 0, 1.0)}, profile, {}, {}, {}));
-        auto* metrics = new velomira::config::ActivityMetrics(owner);
+        auto* metrics = (new velomira::test::RideFigures(owner))->metrics();
         metrics->setDistanceOnTrack(6200.0);
         metrics->setElevation(profile.altitudeForDistance(6200.0));
         context->setContextProperty(QStringLiteral("rideWrapper"), ride);
@@ -143,7 +144,8 @@ std::function<void(QQmlContext*, QObject*)> rideSceneRiding()
             context->contextProperty(QStringLiteral("rideGuiControl")).value<QObject*>());
         auto* metrics = qobject_cast<velomira::config::ActivityMetrics*>(
             context->contextProperty(QStringLiteral("metrics")).value<QObject*>());
-        if (!control || !metrics)
+        auto* figures = metrics ? dynamic_cast<velomira::test::RideFigures*>(metrics->parent()) : nullptr;
+        if (!control || !figures)
             return;
         using namespace std::chrono_literals;
         control->setMainViewModeAsString(QStringLiteral("all"));
@@ -156,7 +158,7 @@ std::function<void(QQmlContext*, QObject*)> rideSceneRiding()
         metrics->heartRateMeasure()->setCurrentValue(148);
         // The ride's clock first: the average speed is the distance over it.
         metrics->setRideTime(QTime(0, 31, 48));
-        metrics->setDistanceTravelled(6200);
+        figures->setDistanceTravelled(6200);
         metrics->setSlope(6.4);
         metrics->setLapDurationString(QStringLiteral("00:04:12"));
     };

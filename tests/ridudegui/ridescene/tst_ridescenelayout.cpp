@@ -62,7 +62,7 @@ class TestRideSceneLayout : public QObject
             metrics.cadenceMeasure()->setCurrentValue(88);
             metrics.heartRateMeasure()->setCurrentValue(142);
             metrics.balanceMeasure()->setCurrentValue(48);
-            metrics.setDistanceTravelled(12346);
+            figures.setDistanceTravelled(12346);
             metrics.setSlope(4.3);
             metrics.setElevation(612);
             metrics.setRideDurationString(QStringLiteral("00:42:17"));
