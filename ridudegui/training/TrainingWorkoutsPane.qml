@@ -270,34 +270,51 @@ Pane {
 
     Component.onCompleted: resetFilters()
 
-    GridLayout {
-        id: split
+    // Only the narrow form can need more height than the pane has: the list
+    // keeps its least height above the panel, and the two scroll together.
+    Flickable {
+        id: scroller
+        objectName: "workoutsScroller"
+        readonly property bool stacked: !pane.wide && !pane.compact
         anchors.fill: parent
-        columns: pane.wide ? 2 : 1
-        columnSpacing: 28
-        rowSpacing: 16
+        clip: stacked
+        contentWidth: width
+        contentHeight: stacked ? Math.max(height, split.implicitHeight) : height
+        interactive: contentHeight > height
+        flickableDirection: Flickable.VerticalFlick
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar { policy: scroller.interactive ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff }
 
-        ColumnLayout {
-            visible: !(pane.compact && pane.showingDetails)
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            spacing: 0
-            WorkoutsFilterBar {
-                id: filterBar
-                pane: pane
-                Layout.fillWidth: true
-            }
-            WorkoutsList {
-                id: listPart
-                pane: pane
+        GridLayout {
+            id: split
+            width: scroller.contentWidth - (scroller.interactive ? 12 : 0)
+            height: scroller.contentHeight
+            columns: pane.wide ? 2 : 1
+            columnSpacing: 28
+            rowSpacing: 16
+
+            ColumnLayout {
+                visible: !(pane.compact && pane.showingDetails)
                 Layout.fillWidth: true
                 Layout.fillHeight: true
+                spacing: 0
+                WorkoutsFilterBar {
+                    id: filterBar
+                    pane: pane
+                    Layout.fillWidth: true
+                }
+                WorkoutsList {
+                    id: listPart
+                    pane: pane
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                }
             }
-        }
 
-        WorkoutDetailsPanel {
-            id: details
-            pane: pane
+            WorkoutDetailsPanel {
+                id: details
+                pane: pane
+            }
         }
     }
 }

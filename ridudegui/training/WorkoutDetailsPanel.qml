@@ -35,7 +35,10 @@ Rectangle {
     Layout.maximumWidth: pane.wide ? 456 : Number.POSITIVE_INFINITY
     Layout.fillWidth: !pane.wide
     Layout.fillHeight: pane.wide || compact
-    Layout.preferredHeight: pane.wide || compact ? -1 : 460
+    // Under the list the panel grows past 460 px when its profile, figures,
+    // tags and button leave the description less than a few lines.
+    Layout.preferredHeight: pane.wide || compact ? -1
+                            : Math.max(460, row ? content.implicitHeight + 2 * content.anchors.margins : 0)
 
     Label {
         objectName: "emptyLabel"
@@ -49,6 +52,7 @@ Rectangle {
     }
 
     ColumnLayout {
+        id: content
         visible: !!panel.row
         anchors.fill: parent
         anchors.margins: panel.compact ? 12 : 24
@@ -186,6 +190,7 @@ Rectangle {
             visible: !panel.compact
             Layout.fillWidth: true
             Layout.fillHeight: true
+            Layout.preferredHeight: panel.pane.wide || panel.compact ? -1 : Math.min(description.height, 80)
             Layout.topMargin: 16
             clip: true
             contentWidth: width

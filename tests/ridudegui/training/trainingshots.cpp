@@ -121,6 +121,8 @@ QList<State> trainingStates()
     list << State{"workouts-pane", "wide-second-page-of-ten", "WorkoutsPane.qml", workouts("paged", 1400, 860), false,
                   false, {}};
     list << State{"workouts-pane", "narrow", "WorkoutsPane.qml", workouts("", 820, 1200), false, false, {}};
+    list << State{"workouts-pane", "narrow-short-selected", "WorkoutsPane.qml", workouts("selected", 820, 760), false,
+                  false, {}};
     list << State{"workouts-pane", "tag-menu-open", "WorkoutsPane.qml", workouts("menu", 1400, 860), false, false, {}};
     list << State{"workouts-pane", "ranges-open-own-files", "WorkoutsPane.qml", workouts("ranges", 1400, 860), false,
                   false, {}};

@@ -40,14 +40,9 @@ private slots:
         const QList<QSize> sizes{{1500, 1000}, {1100, 800}, {820, 900}};
         for (const QByteArray theme : {"light", "dark_slate"})
             for (const QString state : {"training-plan-open", "training-my-plan", "training-plans", "workouts"})
-                for (QSize size : sizes) {
-                    // The workouts' narrow form stacks the details panel under
-                    // the list: it needs a taller window than the other sections.
-                    if (state == QLatin1String("workouts") && size.width() < 900)
-                        size.setHeight(1200);
+                for (const QSize& size : sizes)
                     QTest::addRow("%s %s %dx%d", qPrintable(state), theme.constData(), size.width(), size.height())
                         << state << theme << size;
-                }
         for (const QString state : {"training-plan-open-loading", "training-plan-open-failed",
                                     "training-plan-open-no-weeks", "training-plan-open-on-another-plan",
                                     "training-plan-open-start-error", "training-my-plan-finished",
@@ -102,8 +97,6 @@ private slots:
             return false;
         };
         QStringList problems;
-        if (state == QLatin1String("workouts") && size.width() < 900)
-            QEXPECT_FAIL("", "the details panel's content is taller than its 460 px in the narrow form", Continue);
         QTRY_VERIFY2_WITH_TIMEOUT((problems = check.problems(window)).isEmpty(), qPrintable(problems.join('\n')),
                                   2000);
     }

@@ -482,7 +482,8 @@ Item {
         }
 
         function test_columns(data) {
-            const pane = makePane(five, { width: data.width })
+            // Tall enough that the stacked form needs no scroll bar beside the list.
+            const pane = makePane(five, { width: data.width, height: 1200 })
             compare(pane.listWidth, data.width)
             compare(pane.showThumbs, data.thumbs)
             compare(pane.nameRoomWithType, data.room)
@@ -565,6 +566,29 @@ Item {
             view.contentY = 1e6
             view.returnToBounds()
             tryVerify(() => view.contentY <= view.contentHeight - view.height)
+        }
+
+        function test_stackedFormKeepsThePanelWhole_data() {
+            return [
+                { tag: "tall window", height: 1300, scrolls: false },
+                { tag: "short window", height: 640, scrolls: true },
+            ]
+        }
+
+        function test_stackedFormKeepsThePanelWhole(data) {
+            const pane = makePane(five, { width: 820, height: data.height })
+            verify(!pane.wide && !pane.compact)
+            const panel = pane.details
+            const button = panel.actionButton
+            // Everything the panel shows lies inside it, the button last.
+            tryVerify(() => button.mapToItem(panel, 0, button.height).y <= panel.height - 24 + 0.5)
+            verify(panel.height >= 460)
+            const scroller = findChild(pane, "workoutsScroller")
+            compare(scroller.interactive, data.scrolls)
+            verify(pane.listPart.list.height >= 200)
+            scroller.contentY = scroller.contentHeight - scroller.height
+            const bottom = button.mapToItem(scroller, 0, button.height).y
+            verify(bottom <= scroller.height, "the action button can be scrolled into view: " + bottom)
         }
 
         function test_compactForm() {
