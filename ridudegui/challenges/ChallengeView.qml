@@ -897,7 +897,7 @@ Rectangle {
                 y: hero.y + hero.height + 22
                 spacing: 22
 
-                BusyIndicator {
+                CalmBusyIndicator {
                     Layout.alignment: Qt.AlignHCenter
                     running: !!view.ch && view.ch.detailLoading
                     visible: running

@@ -425,7 +425,7 @@ Rectangle {
                             wrapMode: Text.WordWrap
                         }
                     }
-                    BusyIndicator {
+                    CalmBusyIndicator {
                         objectName: "challengesBusy"
                         Layout.preferredWidth: 28
                         Layout.preferredHeight: 28

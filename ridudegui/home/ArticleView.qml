@@ -75,7 +75,7 @@ Item {
             width: Math.min(scroll.width - 64, 820)
             spacing: 14
 
-            BusyIndicator {
+            CalmBusyIndicator {
                 Layout.alignment: Qt.AlignHCenter
                 running: visible
                 visible: !!(view.backend && view.backend.articleLoading)

@@ -503,7 +503,7 @@ Rectangle {
                             font.weight: Font.Medium
                             elide: Text.ElideRight
                         }
-                        BusyIndicator {
+                        CalmBusyIndicator {
                             Layout.preferredWidth: 24
                             Layout.preferredHeight: 24
                             running: !!(page.home && page.home.loading)
@@ -638,7 +638,7 @@ Rectangle {
                         font.bold: true
                         elide: Text.ElideRight
                     }
-                    BusyIndicator {
+                    CalmBusyIndicator {
                         objectName: "homeBusy"
                         Layout.preferredWidth: 28
                         Layout.preferredHeight: 28

@@ -836,7 +836,7 @@ Rectangle {
                         font.pointSize: Qt.application.font.pointSize + 14
                         font.bold: true
                     }
-                    BusyIndicator {
+                    CalmBusyIndicator {
                         Layout.preferredWidth: 26
                         Layout.preferredHeight: 26
                         running: !!page.t && (page.t.loading || page.t.busy)

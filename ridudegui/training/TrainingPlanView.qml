@@ -452,7 +452,7 @@ Rectangle {
                         onClicked: if (view.t) view.t.closePlan()
                     }
                 }
-                BusyIndicator {
+                CalmBusyIndicator {
                     objectName: "planBusy"
                     Layout.topMargin: 40
                     Layout.alignment: Qt.AlignHCenter

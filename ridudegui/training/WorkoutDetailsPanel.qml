@@ -13,6 +13,7 @@ Rectangle {
 
     readonly property var row: pane.selected
     readonly property bool compact: pane.compact
+    readonly property bool wide: pane.wide
     readonly property alias bigGraph: bigGraph
     readonly property alias description: description
     readonly property alias descriptionView: descriptionView
@@ -31,13 +32,13 @@ Rectangle {
     color: pane.surface
     visible: !compact || pane.showingDetails
 
-    Layout.preferredWidth: pane.wide ? 456 : compact ? -1 : parent ? parent.width : 0
-    Layout.maximumWidth: pane.wide ? 456 : Number.POSITIVE_INFINITY
-    Layout.fillWidth: !pane.wide
-    Layout.fillHeight: pane.wide || compact
+    Layout.preferredWidth: wide ? 456 : compact ? -1 : parent ? parent.width : 0
+    Layout.maximumWidth: wide ? 456 : Number.POSITIVE_INFINITY
+    Layout.fillWidth: !wide
+    Layout.fillHeight: wide || compact
     // Under the list the panel grows past 460 px when its profile, figures,
     // tags and button leave the description less than a few lines.
-    Layout.preferredHeight: pane.wide || compact ? -1
+    Layout.preferredHeight: wide || compact ? -1
                             : Math.max(460, row ? content.implicitHeight + 2 * content.anchors.margins : 0)
 
     Label {
@@ -190,7 +191,7 @@ Rectangle {
             visible: !panel.compact
             Layout.fillWidth: true
             Layout.fillHeight: true
-            Layout.preferredHeight: panel.pane.wide || panel.compact ? -1 : Math.min(description.height, 80)
+            Layout.preferredHeight: panel.wide || panel.compact ? -1 : Math.min(description.height, 80)
             Layout.topMargin: 16
             clip: true
             contentWidth: width

@@ -1,0 +1,62 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Shapes
+
+// The module's busy indicator: a short arc in the theme's highlight that
+// turns over a faint ring. It turns only while running and shown, so a page
+// that is waiting draws frames only while the rider can see it waiting.
+BusyIndicator {
+    id: control
+
+    readonly property real ringSize: Math.min(availableWidth, availableHeight)
+    readonly property real stroke: Math.max(2, ringSize / 10)
+    readonly property real ringRadius: (ringSize - stroke) / 2
+
+    SystemPalette { id: pal; colorGroup: SystemPalette.Active }
+
+    implicitWidth: 32
+    implicitHeight: 32
+    padding: 0
+
+    contentItem: Shape {
+        implicitWidth: 32
+        implicitHeight: 32
+        visible: control.running
+
+        ShapePath {
+            strokeColor: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.14)
+            strokeWidth: control.stroke
+            fillColor: "transparent"
+            PathAngleArc {
+                centerX: control.availableWidth / 2
+                centerY: control.availableHeight / 2
+                radiusX: control.ringRadius
+                radiusY: control.ringRadius
+                startAngle: 0
+                sweepAngle: 360
+            }
+        }
+        ShapePath {
+            strokeColor: pal.highlight
+            strokeWidth: control.stroke
+            fillColor: "transparent"
+            capStyle: ShapePath.RoundCap
+            PathAngleArc {
+                centerX: control.availableWidth / 2
+                centerY: control.availableHeight / 2
+                radiusX: control.ringRadius
+                radiusY: control.ringRadius
+                startAngle: -90
+                sweepAngle: 100
+            }
+        }
+
+        RotationAnimator on rotation {
+            from: 0
+            to: 360
+            duration: 900
+            loops: Animation.Infinite
+            running: control.running && control.visible
+        }
+    }
+}
