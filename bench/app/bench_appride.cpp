@@ -338,6 +338,12 @@ QProcessEnvironment homeEnvironment(const QDir& root)
 
 // The demo's answers with the picked ride long enough for the whole ride at
 // any pace the fixed power gives, and its film and pictures, made once.
+void stop(QProcess& process)
+{
+    process.kill();
+    process.waitForFinished(5000);
+}
+
 class DemoMaterial
 {
 public:
@@ -402,13 +408,22 @@ private:
         QProcess service;
         QString address;
         m_ready = startService(media(), service, address) && QFile::exists(film());
-        service.kill();
-        service.waitForFinished(5000);
+        stop(service);
     }
 
     QTemporaryDir m_folder;
     bool m_ready = false;
 };
+
+// The demo media both rides play, or none and the run's error.
+DemoMaterial* readyMaterial(RideRun& run)
+{
+    DemoMaterial& material = DemoMaterial::instance();
+    if (material.ready())
+        return &material;
+    run.error = QStringLiteral("the demo media could not be made (ffmpeg?)");
+    return nullptr;
+}
 
 QSize g_appWindow;
 double g_appPicturesPerSecond = 0.0;
@@ -416,18 +431,16 @@ double g_appPicturesPerSecond = 0.0;
 RideRun rideTheApplication()
 {
     RideRun run;
-    DemoMaterial& material = DemoMaterial::instance();
-    if (!material.ready()) {
-        run.error = QStringLiteral("the demo media could not be made (ffmpeg?)");
+    DemoMaterial* const material = readyMaterial(run);
+    if (!material)
         return run;
-    }
     QTemporaryDir folder;
     const QDir root(folder.path());
     for (const char* sub : {"videos", "pictures"})
-        QFile::link(QDir(material.media()).filePath(QString::fromLatin1(sub)), root.filePath(QString::fromLatin1(sub)));
+        QFile::link(QDir(material->media()).filePath(QString::fromLatin1(sub)), root.filePath(QString::fromLatin1(sub)));
     QProcess service;
     QString address;
-    if (!material.startService(folder.path(), service, address)) {
+    if (!material->startService(folder.path(), service, address)) {
         run.error = QStringLiteral("the demo service did not start");
         return run;
     }
@@ -447,10 +460,8 @@ RideRun rideTheApplication()
         return run;
     }
     run = watch(program, qint64(rideMinutes()) * 60000 + 600000);
-    program.kill();
-    program.waitForFinished(5000);
-    service.kill();
-    service.waitForFinished(5000);
+    stop(program);
+    stop(service);
     // The program's log and folders, to see what happened.
     if (qEnvironmentVariableIsSet("VELOMIRA_BENCH_KEEP")) {
         folder.setAutoRemove(false);
@@ -462,11 +473,9 @@ RideRun rideTheApplication()
 RideRun rideThePlainPlayer()
 {
     RideRun run;
-    DemoMaterial& material = DemoMaterial::instance();
-    if (!material.ready()) {
-        run.error = QStringLiteral("the demo media could not be made (ffmpeg?)");
+    DemoMaterial* const material = readyMaterial(run);
+    if (!material)
         return run;
-    }
     QTemporaryDir folder;
     const QSize size = g_appWindow.isValid() ? g_appWindow : QSize(1280, 800);
     const double fps = g_appPicturesPerSecond > 0.0 ? g_appPicturesPerSecond : 30.0;
@@ -475,7 +484,7 @@ RideRun rideThePlainPlayer()
     child.setProcessChannelMode(QProcess::SeparateChannels);
     child.setStandardErrorFile(QProcess::nullDevice());
     child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--child"), QStringLiteral("libav"), material.film(),
+                {QStringLiteral("--child"), QStringLiteral("libav"), material->film(),
                  QString::number(size.width()), QString::number(size.height()), QString::number(fps)});
     if (!child.waitForStarted(10000)) {
         run.error = QStringLiteral("the plain player did not start");
@@ -483,8 +492,7 @@ RideRun rideThePlainPlayer()
     }
     run = watch(child, qint64(rideMinutes()) * 60000 + 120000);
     run.window = size;
-    child.kill();
-    child.waitForFinished(5000);
+    stop(child);
     return run;
 }
 
