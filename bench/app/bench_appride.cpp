@@ -23,6 +23,7 @@
 // The demo films are made on the first run (a few minutes of encoding) in a
 // temporary folder shared by the repetitions of that run.
 #include "bench/support/benchratio.h"
+#include "tests/app/programenvironment.h"
 
 #include <benchmark/benchmark.h>
 
@@ -318,18 +319,8 @@ QProcessEnvironment homeEnvironment(const QDir& root)
     if (folders.open(QIODevice::WriteOnly))
         folders.write("XDG_DOCUMENTS_DIR=\"" + root.filePath(QStringLiteral("home/Documents")).toLocal8Bit() + "\"\n");
     folders.close();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), root.filePath(QStringLiteral("home")));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), root.filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), root.filePath(QStringLiteral("data")));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), root.filePath(QStringLiteral("cache")));
-    // No desktop secret store, and nothing that leaves this machine.
-    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
-    for (const char* name : {"http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY"})
-        env.insert(QString::fromLatin1(name), QStringLiteral("http://127.0.0.1:9"));
-    env.insert(QStringLiteral("no_proxy"), QStringLiteral("127.0.0.1,localhost"));
-    env.insert(QStringLiteral("NO_PROXY"), QStringLiteral("127.0.0.1,localhost"));
-    env.remove(QStringLiteral("VELOMIRA_API_URL"));
+    // Nothing leaves this machine: outside requests go to a port where nothing answers.
+    QProcessEnvironment env = velomira::test::isolatedProgramEnvironment(root, QStringLiteral("http://127.0.0.1:9"));
     if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("QT_MEDIA_BACKEND"), QStringLiteral("ffmpeg"));

@@ -10,6 +10,7 @@
 #include "model/activityfile.h"
 #include "ride/storage/activityautosavemanager.h"
 #include "ride/storage/tcxridereader.h"
+#include "tests/app/programenvironment.h"
 #include "tests/ride/ridetesthelpers.h"
 #include "tests/support/setuprequirement.h"
 
@@ -176,19 +177,7 @@ class TestDemoJourney : public QObject
 
     QProcessEnvironment environment(const Demo& demo) const
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HOME"), demo.path(QStringLiteral("home")));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), demo.path(QStringLiteral("config")));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), demo.path(QStringLiteral("data")));
-        environment.insert(QStringLiteral("XDG_CACHE_HOME"), demo.path(QStringLiteral("cache")));
-        // No desktop secret store is reached from a test.
-        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
-        for (const char* name : {"http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY"})
-            environment.insert(QString::fromLatin1(name), m_proxy.address());
-        environment.insert(QStringLiteral("no_proxy"), QStringLiteral("127.0.0.1,localhost"));
-        environment.insert(QStringLiteral("NO_PROXY"), QStringLiteral("127.0.0.1,localhost"));
-        environment.remove(QStringLiteral("VELOMIRA_API_URL"));
-        return environment;
+        return velomira::test::isolatedProgramEnvironment(QDir(demo.folder.path()), m_proxy.address());
     }
 
     void startProgram(const Demo& demo, QProcess& program, const QString& journey, int rideSeconds = 0,
