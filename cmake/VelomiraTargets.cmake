@@ -1,6 +1,9 @@
 # Helpers shared by every area.
 
 set(VELOMIRA_WARNINGS -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+# The tests' own files are compiled without optimisation: they are most of the
+# files to build, and the work they test runs in the optimised libraries.
+set(VELOMIRA_TEST_OPTIMISATION -O0)
 
 # The Qt Core and standard headers that nearly every file includes are
 # compiled once, in velomira_pch, and every library and test reuses them (the
@@ -39,6 +42,7 @@ function(velomira_use_pch target)
         # each test folder's QT_TESTCASE_BUILDDIR.
         target_link_libraries(${host} PRIVATE Qt6::Core)
         if(P_TESTS)
+            target_compile_options(${host} PRIVATE ${VELOMIRA_TEST_OPTIMISATION})
             target_precompile_headers(${host} PRIVATE ${VELOMIRA_PCH_HEADERS} <QtCore/QtCore>)
         else()
             target_precompile_headers(${host} PRIVATE ${VELOMIRA_PCH_HEADERS})
@@ -144,7 +148,7 @@ function(velomira_add_test name)
             list(APPEND sources "${source}")
         endforeach()
         add_library(${name} OBJECT ${sources})
-        target_compile_options(${name} PRIVATE ${VELOMIRA_WARNINGS})
+        target_compile_options(${name} PRIVATE ${VELOMIRA_WARNINGS} ${VELOMIRA_TEST_OPTIMISATION})
         target_link_libraries(${name} PRIVATE Qt6::Test velomira_test_support ${T_LIBS})
         velomira_use_pch(${name} TESTS)
         set_property(SOURCE ${name}.cpp APPEND PROPERTY COMPILE_OPTIONS
@@ -153,7 +157,7 @@ function(velomira_add_test name)
         add_test(NAME ${name} COMMAND ${runner} ${name})
     else()
         add_executable(${name} ${T_SOURCES})
-        target_compile_options(${name} PRIVATE ${VELOMIRA_WARNINGS})
+        target_compile_options(${name} PRIVATE ${VELOMIRA_WARNINGS} ${VELOMIRA_TEST_OPTIMISATION})
         target_link_libraries(${name} PRIVATE Qt6::Test velomira_test_support ${T_LIBS})
         add_test(NAME ${name} COMMAND ${name})
     endif()
