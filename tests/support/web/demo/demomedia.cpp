@@ -128,13 +128,14 @@ void DemoMedia::make(const QList<Ride>& rides, const QList<Card>& cards) const
                 err() << "demo service: the picture of ride " << ride.id << " could not be made\n";
         }
     }
-    // The decoding test plays its video at three times its speed: ten seconds at full HD are enough.
+    // The decoding test plays its video at three times its speed: ten seconds
+    // at full HD are enough, and at this quality they take about 1.6 MB.
     if (const QString video = decodingTestPath(); !QFileInfo::exists(video)) {
         const QString part = video + QStringLiteral(".part.mp4");
         if (!run({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
                   QStringLiteral("testsrc2=size=1920x1080:rate=30:duration=10"), QStringLiteral("-c:v"),
-                  QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"), QStringLiteral("-crf"),
-                  QStringLiteral("32"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), part})
+                  QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("veryfast"), QStringLiteral("-crf"),
+                  QStringLiteral("35"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), part})
             || !made(part, video))
             err() << "demo service: the decoding test video could not be made\n";
     }
