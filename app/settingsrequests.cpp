@@ -8,6 +8,7 @@
 #include "maingui/preferencesqmlwindow.h"
 #include "network/uploadservices/stravaapiclient.h"
 #include "network/uploadservices/trainingpeaksclient.h"
+#include "ridudegui/controls/externallinks.h"
 #include "ridudegui/controls/messagebox.h"
 #include "ridudegui/controls/shelloverlayhost.h"
 #include "ridudegui/controls/topleveldialog.h"
@@ -196,18 +197,6 @@ void wireSensors(ApplicationState& state, MainWindow& window, SensorsPaneBackend
     }, Qt::QueuedConnection);
 }
 
-// Without a browser the rider is given the address to open by hand.
-void tellAddressToOpen(MainWindow& window, const QString& title, const QUrl& address)
-{
-    const QString shown = address.toString(QUrl::FullyEncoded).toHtmlEscaped();
-    velomira::ui::information(
-        &window, title,
-        text("Velomira could not open a web browser. Open this address in your browser to go on:<br><br>"
-             "<a href=\"%1\">%1</a>")
-            .arg(shown),
-        velomira::ui::Ok);
-}
-
 // The outcome of a check for updates the rider asked for.
 void wireUpdateCheck(ApplicationState& state, MainWindow& window)
 {
@@ -276,7 +265,8 @@ void wireIntegrations(ApplicationState& state, MainWindow& window, IntegrationsP
         });
         QObject::connect(client, &ThirdPartyUploadClient::browserUnavailable, &window,
                          [&window, name = connector.serviceName](const QUrl& address) {
-                             tellAddressToOpen(window, text("Connect with %1").arg(name), address);
+                             velomira::ridudegui::ExternalLinks::tellAddressToOpen(
+                                 &window, text("Connect with %1").arg(name), address);
                          });
     }
     struct Disconnector
