@@ -8,6 +8,7 @@
 #include "maingui/preferencesqmlwindow.h"
 #include "network/uploadservices/stravaapiclient.h"
 #include "network/uploadservices/trainingpeaksclient.h"
+#include "ridudegui/controls/externallinks.h"
 #include "ridudegui/controls/messagebox.h"
 #include "ridudegui/controls/shelloverlayhost.h"
 #include "ridudegui/controls/topleveldialog.h"
@@ -19,6 +20,7 @@
 #include "ridudegui/settings/videospanebackend.h"
 #include "ridudegui/setup/logindialogbackend.h"
 #include "ridudegui/setup/sensordialogs.h"
+#include "util/net/autoupdater.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -195,6 +197,33 @@ void wireSensors(ApplicationState& state, MainWindow& window, SensorsPaneBackend
     }, Qt::QueuedConnection);
 }
 
+// The outcome of a check for updates the rider asked for.
+void wireUpdateCheck(ApplicationState& state, MainWindow& window)
+{
+    velomira::util::AutoUpdater* updater = state.autoUpdater();
+    if (!updater)
+        return;
+    const QString title = text("Check for updates");
+    QObject::connect(updater, &velomira::util::AutoUpdater::upToDate, &window, [&window, title] {
+        velomira::ui::information(&window, title, text("You are up to date."), velomira::ui::Ok);
+    });
+    QObject::connect(updater, &velomira::util::AutoUpdater::updateAvailable, &window,
+                     [&window, title](const QString& version, const QUrl& infoUrl) {
+                         QString message = text("Velomira %1 is available.").arg(version.toHtmlEscaped());
+                         if (infoUrl.scheme() == QLatin1String("https"))
+                             message += QStringLiteral("<br><br><a href=\"%1\">%2</a>")
+                                            .arg(infoUrl.toString(QUrl::FullyEncoded).toHtmlEscaped(),
+                                                 text("What is new"));
+                         velomira::ui::information(&window, title, message, velomira::ui::Ok);
+                     });
+    QObject::connect(updater, &velomira::util::AutoUpdater::checkFailed, &window,
+                     [&window, title](const QString& error) {
+                         velomira::ui::warning(&window, title,
+                                               text("The check for updates failed: %1").arg(error.toHtmlEscaped()),
+                                               velomira::ui::Ok);
+                     });
+}
+
 // A connection of Strava or TrainingPeaks is reported once for each request:
 // the token renewals that follow send the same signals and must stay quiet.
 void wireIntegrations(ApplicationState& state, MainWindow& window, IntegrationsPaneBackend* pane)
@@ -234,6 +263,11 @@ void wireIntegrations(ApplicationState& state, MainWindow& window, IntegrationsP
                 });
             client->performAuthorization();
         });
+        QObject::connect(client, &ThirdPartyUploadClient::browserUnavailable, &window,
+                         [&window, name = connector.serviceName](const QUrl& address) {
+                             velomira::ridudegui::ExternalLinks::tellAddressToOpen(
+                                 &window, text("Connect with %1").arg(name), address);
+                         });
     }
     struct Disconnector
     {
@@ -280,6 +314,7 @@ void wireSettingsRequests(ApplicationState& state, MainWindow& window, const Set
         wireSensors(state, window, panes.sensors);
     if (panes.integrations)
         wireIntegrations(state, window, panes.integrations);
+    wireUpdateCheck(state, window);
 }
 
 } // namespace velomira::app

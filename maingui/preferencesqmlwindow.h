@@ -80,6 +80,8 @@ public:
                         disarmAuthorization(client);
                         succeeded();
                     }),
+            // An attempt the client dropped by itself has nothing left to report.
+            connect(client, &Client::authorizationAbandoned, this, [this, client] { disarmAuthorization(client); }),
             connect(client, &QObject::destroyed, this, [this, client] { disarmAuthorization(client); }),
         };
     }

@@ -7,6 +7,7 @@
 #include "network/velomiraaccounthandler.h"
 #include "util/logging.h"
 
+#include <QDesktopServices>
 #include <QFile>
 #include <QFutureWatcher>
 #include <QJsonDocument>
@@ -110,9 +111,14 @@ void ThirdPartyUploadClient::onUserLoginCompleted()
     m_accessToken.clear();
     m_expiresAt = QDateTime();
     setNeedsReconnection(false);
-    // A connection or renewal started for the previous rider must not reach this one.
-    if (m_flow)
+    // A connection or renewal started for the previous rider must not reach
+    // this one, not even as an error.
+    if (m_flow) {
+        m_flow->disconnect(this);
         m_flow->cancel();
+        m_flow->deleteLater();
+        emit authorizationAbandoned();
+    }
     if (auto renewal = std::exchange(m_renewal, nullptr)) {
         renewal->addResult(false);
         renewal->finish();
@@ -147,8 +153,17 @@ void ThirdPartyUploadClient::performAuthorization()
 
     auto* flow = new oauth::LoopbackOAuthFlow(m_networkAccessManager, provider, this);
     m_flow = flow;
-    if (m_browserOpener)
-        flow->setBrowserOpener(m_browserOpener);
+    const oauth::LoopbackOAuthFlow::BrowserOpener open =
+        m_browserOpener ? m_browserOpener : [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    flow->setBrowserOpener([this, open](const QUrl& address) {
+        if (open(address))
+            return true;
+        // The listener keeps waiting for the rider who opens the address by hand;
+        // told on the next turn, so that nobody asks the rider inside start().
+        qCWarning(lcUpload) << "OAuth: no browser could be opened for the connection";
+        QMetaObject::invokeMethod(this, [this, address] { emit browserUnavailable(address); }, Qt::QueuedConnection);
+        return true;
+    });
     flow->setTokenValidator([this](const oauth::OAuthTokens& tokens) { return parseToken(tokens.answer).errorMessage; });
     connect(flow, &oauth::LoopbackOAuthFlow::succeeded, this, [this, flow, rider](const oauth::OAuthTokens& tokens) {
         flow->deleteLater();

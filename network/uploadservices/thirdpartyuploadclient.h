@@ -87,8 +87,10 @@ public:
     void setBrowserOpener(oauth::LoopbackOAuthFlow::BrowserOpener opener) { m_browserOpener = std::move(opener); }
 
 public slots:
-    // Starts a connection in the browser; ends in authorizationSucceeded() or
-    // authorizationFailed(), or in nothing while the rider has not finished.
+    // Starts a connection in the browser; ends in authorizationSucceeded(),
+    // authorizationFailed() or authorizationAbandoned(), or in nothing while
+    // the rider has not finished. Without a browser it tells the address
+    // with browserUnavailable() and waits for the rider to open it.
     void performAuthorization();
     ThirdPartyActivityUploadReply* uploadRide(const velomira::model::ActivitySummary& activitySummary,
                                               const QString& rlvDescription, const QByteArray& tcxBytes) override;
@@ -100,6 +102,11 @@ public slots:
 signals:
     void authorizationSucceeded();
     void authorizationFailed(const QString& errorMessage);
+    // A connection under way ended without the rider's doing (another rider
+    // signed in): there is nothing to tell the new rider about it.
+    void authorizationAbandoned();
+    // No browser could be opened: the rider opens the address by hand.
+    void browserUnavailable(const QUrl& address);
     void needsReconnectionChanged(bool needsReconnection);
     void disconnected();
     // The tokens are kept: the service could not be told.

@@ -120,14 +120,16 @@ Rectangle {
             anchors.right: parent.right
             anchors.top: parent.top
             anchors.margins: 22
-            anchors.bottom: footer.top
-            anchors.bottomMargin: 16
+            anchors.bottom: statusBox.top
+            anchors.bottomMargin: 14
             clip: true
             contentWidth: availableWidth
             ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
+            ScrollBar.vertical.policy: contentHeight > availableHeight ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
 
             ColumnLayout {
                 width: scroll.availableWidth
+                       - (scroll.ScrollBar.vertical.visible ? scroll.ScrollBar.vertical.width + 6 : 0)
                 spacing: 14
 
                 Label {
@@ -343,27 +345,39 @@ Rectangle {
                         }
                     }
                 }
+            }
+        }
 
-                Rectangle {
-                    Layout.fillWidth: true
-                    Layout.topMargin: 4
-                    implicitHeight: status.implicitHeight + 16
-                    radius: 10
-                    color: root.surface
-                    Label {
-                        id: status
-                        anchors.fill: parent
-                        anchors.leftMargin: 12
-                        anchors.rightMargin: 12
-                        anchors.topMargin: 8
-                        anchors.bottomMargin: 8
-                        verticalAlignment: Text.AlignVCenter
-                        wrapMode: Text.Wrap
-                        textFormat: Text.PlainText
-                        text: m.statusText
-                        color: root.mutedText
-                    }
-                }
+        // The status line stays in view below the scrolled part: it is where a
+        // scan or a test says what went wrong.
+        Rectangle {
+            id: statusBox
+            objectName: "bleStatusLine"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: footer.top
+            anchors.leftMargin: 22
+            anchors.rightMargin: 22
+            anchors.bottomMargin: 14
+            implicitHeight: Math.min(status.implicitHeight, status.fontInfo.pixelSize * 4 * 1.3) + 16
+            height: implicitHeight
+            radius: 10
+            color: root.surface
+            clip: true
+            Label {
+                id: status
+                anchors.fill: parent
+                anchors.leftMargin: 12
+                anchors.rightMargin: 12
+                anchors.topMargin: 8
+                anchors.bottomMargin: 8
+                verticalAlignment: Text.AlignVCenter
+                wrapMode: Text.Wrap
+                maximumLineCount: 4
+                elide: Text.ElideRight
+                textFormat: Text.PlainText
+                text: m.statusText
+                color: root.mutedText
             }
         }
 

@@ -97,25 +97,25 @@ Rectangle {
         Layout.maximumWidth: 280
     }
 
+    // A result, or the reason there is none: a long reason wraps inside the pill.
     component ResultPill: Rectangle {
         id: pill
         property alias text: pillLabel.text
         property alias textFormat: pillLabel.textFormat
         SystemPalette { id: pillPal; colorGroup: SystemPalette.Active }
         implicitWidth: Math.min(280, pillLabel.implicitWidth + 24)
-        implicitHeight: pillLabel.implicitHeight + 12
+        implicitHeight: pillLabel.height + 12
         radius: 10
         color: Qt.rgba(pillPal.highlight.r, pillPal.highlight.g, pillPal.highlight.b, 0.16)
         Label {
             id: pillLabel
-            anchors.fill: parent
-            anchors.leftMargin: 12
-            anchors.rightMargin: 12
+            x: 12
+            width: Math.max(0, pill.width - 24)
+            anchors.verticalCenter: parent.verticalCenter
             horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
+            wrapMode: Text.WordWrap
             font.weight: Font.DemiBold
             color: pillPal.windowText
-            elide: Text.ElideRight
             textFormat: Text.PlainText
         }
     }
@@ -138,7 +138,8 @@ Rectangle {
             clip: true
             contentWidth: availableWidth
             ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
-            ScrollBar.vertical.policy: ScrollBar.AsNeeded
+            // Taller than the window, the dialog shows that more lies below.
+            ScrollBar.vertical.policy: contentHeight > availableHeight ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
 
             ColumnLayout {
                 id: body

@@ -226,6 +226,7 @@ Rectangle {
         clip: true
         contentWidth: availableWidth
         ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
+        ScrollBar.vertical.policy: contentHeight > availableHeight ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
         Item {
             width: page.availableWidth
             implicitHeight: pageColumn.implicitHeight

@@ -1,14 +1,20 @@
 // The demo service that scripts/run.sh starts, run as its own program: each
 // demo ride's video is served in ranges, and every segment fetched that way
 // matches the segment hash document the players check it against; the flag
-// of a demo ride's country is a picture.
+// of a demo ride's country is a picture; a training plan started is the
+// rider's plan until stopped, also after a restart; the video settings test
+// finds its files; the update feed offers nothing newer.
 #include "network/networkaccessmanager.h"
 #include "tests/support/testenvironment.h"
+#include "util/net/autoupdater.h"
 #include "video/videosegmenthashchecker.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkReply>
 #include <QProcess>
 #include <QSignalSpy>
@@ -22,19 +28,65 @@ class TestDemoService : public QObject
     QProcess m_service;
     QString m_root;
     QByteArray m_video;
+    QByteArray m_decodingVideo;
 
     QByteArray get(const QUrl& url, const QByteArray& range, int* status)
+    {
+        return send("GET", url, range, {}, status);
+    }
+
+    QByteArray send(const QByteArray& method, const QUrl& url, const QByteArray& range, const QByteArray& body,
+                    int* status)
     {
         QNetworkAccessManager manager;
         QNetworkRequest request(url);
         if (!range.isEmpty())
             request.setRawHeader("Range", range);
-        std::unique_ptr<QNetworkReply> reply(manager.get(request));
+        if (!body.isEmpty())
+            request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        std::unique_ptr<QNetworkReply> reply(manager.sendCustomRequest(request, method, body));
         QSignalSpy finished(reply.get(), &QNetworkReply::finished);
         if (!reply->isFinished() && !finished.wait(10000))
             return {};
         *status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         return reply->readAll();
+    }
+
+    // Sends a training request as the Training page does; returns the status.
+    int training(const QByteArray& method, const QString& path, const QJsonObject& body = {})
+    {
+        int status = 0;
+        send(method, QUrl(m_root + path), {}, QJsonDocument(body).toJson(QJsonDocument::Compact), &status);
+        return status;
+    }
+
+    // The rider's plan as the service answers on the given day; null when none.
+    QJsonValue myPlan(const QString& today)
+    {
+        int status = 0;
+        const QByteArray answer = get(QUrl(m_root + QStringLiteral("/api/user/training?today=") + today), {}, &status);
+        if (status != 200)
+            return QStringLiteral("status %1").arg(status);
+        return QJsonDocument::fromJson(answer).object().value(QStringLiteral("training"));
+    }
+
+    bool startService()
+    {
+        m_service.start(QStringLiteral(VELOMIRA_DEMO_SERVICE),
+                        {QStringLiteral(VELOMIRA_DEMO_ANSWERS), m_environment->path(), QStringLiteral("--no-media")});
+        if (!m_service.waitForStarted(10000))
+            return false;
+        if (!QTest::qWaitFor([this] { return m_service.canReadLine(); }, 15000))
+            return false;
+        const int port = m_service.readLine().trimmed().toInt();
+        m_root = QStringLiteral("http://127.0.0.1:%1").arg(port);
+        return port > 0;
+    }
+
+    void stopService()
+    {
+        m_service.kill();
+        m_service.waitForFinished(5000);
     }
 
 private slots:
@@ -54,19 +106,17 @@ private slots:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.filePath(QStringLiteral("config")));
         m_service.setProcessEnvironment(environment);
-        m_service.start(QStringLiteral(VELOMIRA_DEMO_SERVICE),
-                        {QStringLiteral(VELOMIRA_DEMO_ANSWERS), folder.path(), QStringLiteral("--no-media")});
-        QVERIFY(m_service.waitForStarted(10000));
-        QTRY_VERIFY_WITH_TIMEOUT(m_service.canReadLine(), 15000);
-        const int port = m_service.readLine().trimmed().toInt();
-        QVERIFY(port > 0);
-        m_root = QStringLiteral("http://127.0.0.1:%1").arg(port);
+        // The decoding test's video, as the demo makes it with ffmpeg.
+        m_decodingVideo = QByteArray("\0\0\0\x18" "ftypisom") + QByteArray(300000, 'd');
+        QFile decoding(folder.filePath(QStringLiteral("videos/decodingtest.mp4")));
+        QVERIFY(decoding.open(QIODevice::WriteOnly) && decoding.write(m_decodingVideo) == m_decodingVideo.size());
+        decoding.close();
+        QVERIFY(startService());
     }
 
     void cleanupTestCase()
     {
-        m_service.kill();
-        m_service.waitForFinished(5000);
+        stopService();
     }
 
     void everySegmentMatchesTheHashDocument()
@@ -123,6 +173,105 @@ private slots:
         const QImage flag = QImage::fromData(png, "PNG");
         QVERIFY(!flag.isNull());
         QVERIFY(flag.width() > flag.height());
+    }
+
+    void aStartedPlanIsTheRidersPlanUntilStopped()
+    {
+        QCOMPARE(myPlan(QStringLiteral("2026-03-02")), QJsonValue(QJsonValue::Null));
+        // Monday 2 March, riding on Tuesdays and Thursdays.
+        const QJsonObject start{{"planID", 1},
+                                {"startDate", "2026-03-02"},
+                                {"trainingDays", QJsonArray{4, 2}},
+                                {"missedPolicy", "keep"},
+                                {"today", "2026-03-02"}};
+        QCOMPARE(training("POST", QStringLiteral("/api/user/training/start"), start), 200);
+        // A second plan waits until the first is stopped.
+        QCOMPARE(training("POST", QStringLiteral("/api/user/training/start"), start), 409);
+
+        QJsonObject plan = myPlan(QStringLiteral("2026-03-10")).toObject();
+        QCOMPARE(plan.value(QStringLiteral("name")).toString(), QStringLiteral("Demo Plan"));
+        QCOMPARE(plan.value(QStringLiteral("status")).toString(), QStringLiteral("active"));
+        QCOMPARE(plan.value(QStringLiteral("missedPolicy")).toString(), QStringLiteral("keep"));
+        QCOMPARE(plan.value(QStringLiteral("trainingDays")).toArray(), (QJsonArray{2, 4}));
+        QCOMPARE(plan.value(QStringLiteral("currentWeek")).toInt(), 2);
+        QStringList sessions;
+        for (const QJsonValue& value : plan.value(QStringLiteral("sessions")).toArray()) {
+            const QJsonObject session = value.toObject();
+            sessions << QStringLiteral("%1 w%2 #%3 %4")
+                            .arg(session.value(QStringLiteral("date")).toString())
+                            .arg(session.value(QStringLiteral("week")).toInt())
+                            .arg(session.value(QStringLiteral("workoutID")).toInt())
+                            .arg(session.value(QStringLiteral("status")).toString());
+        }
+        // The first week's days have gone by unridden on the 10th.
+        QCOMPARE(sessions, (QStringList{QStringLiteral("2026-03-03 w1 #1 missed"),
+                                        QStringLiteral("2026-03-05 w1 #2 missed"),
+                                        QStringLiteral("2026-03-10 w2 #1 planned"),
+                                        QStringLiteral("2026-03-12 w2 #2 planned")}));
+        QCOMPARE(plan.value(QStringLiteral("progress")).toObject().value(QStringLiteral("missed")).toInt(), 2);
+
+        // Skipping a session of the plan is kept; an unknown one is no longer there.
+        const int third = plan.value(QStringLiteral("sessions")).toArray().at(2).toObject()
+                              .value(QStringLiteral("userSessionID")).toInt();
+        QCOMPARE(training("POST", QStringLiteral("/api/user/training/sessions/%1/skip").arg(third)), 200);
+        QCOMPARE(training("POST", QStringLiteral("/api/user/training/sessions/%1/skip").arg(third)), 404);
+        QCOMPARE(training("POST", QStringLiteral("/api/user/training/sessions/9999/skip")), 404);
+
+        // The plan outlives a restart of the demo service: it is kept in the demo folder.
+        stopService();
+        QVERIFY(startService());
+        plan = myPlan(QStringLiteral("2026-03-10")).toObject();
+        QCOMPARE(plan.value(QStringLiteral("progress")).toObject().value(QStringLiteral("skipped")).toInt(), 1);
+
+        QCOMPARE(training("POST", QStringLiteral("/api/user/training/stop")), 200);
+        QCOMPARE(myPlan(QStringLiteral("2026-03-10")), QJsonValue(QJsonValue::Null));
+        QCOMPARE(training("POST", QStringLiteral("/api/user/training/stop")), 404);
+    }
+
+    void aPlanThatCannotStartIsRefused_data()
+    {
+        QTest::addColumn<QJsonObject>("start");
+        const QJsonObject good{{"planID", 1}, {"startDate", "2026-03-02"}, {"trainingDays", QJsonArray{2, 4}},
+                               {"missedPolicy", "skip"}};
+        QJsonObject change = good;
+        change.insert(QStringLiteral("planID"), 77);
+        QTest::newRow("a plan the catalogue does not have") << change;
+        change = good;
+        change.insert(QStringLiteral("trainingDays"), QJsonArray{0, 8});
+        QTest::newRow("no day of the week") << change;
+        change = good;
+        change.insert(QStringLiteral("startDate"), QStringLiteral("next Monday"));
+        QTest::newRow("no start date") << change;
+    }
+
+    void aPlanThatCannotStartIsRefused()
+    {
+        QFETCH(QJsonObject, start);
+        QCOMPARE(training("POST", QStringLiteral("/api/user/training/start"), start), 400);
+        QCOMPARE(myPlan(QStringLiteral("2026-03-02")), QJsonValue(QJsonValue::Null));
+    }
+
+    void theVideoSettingsTestFindsItsFiles()
+    {
+        int status = 0;
+        const QByteArray speedFile = get(QUrl(m_root + QStringLiteral("/videos/downloadvideotest/100MB.bin")), {}, &status);
+        QCOMPARE(status, 200);
+        QVERIFY(speedFile.size() >= 1024 * 1024);
+        // Bytes that do not compress, so a compressing link cannot flatter the speed.
+        QVERIFY(qCompress(speedFile).size() > speedFile.size() * 9 / 10);
+        QCOMPARE(get(QUrl(m_root + QStringLiteral("/videos/downloadvideotest/decodingtest.mp4")), {}, &status),
+                 m_decodingVideo);
+        QCOMPARE(status, 200);
+    }
+
+    void theUpdateFeedOffersNothingNewer()
+    {
+        velomira::util::PlatformAutoUpdater updater(m_root + QStringLiteral("/appcast.xml"));
+        QSignalSpy upToDate(&updater, &velomira::util::AutoUpdater::upToDate);
+        QSignalSpy failed(&updater, &velomira::util::AutoUpdater::checkFailed);
+        updater.checkForUpdates();
+        QVERIFY(upToDate.wait(10000));
+        QCOMPARE(failed.size(), 0);
     }
 };
 

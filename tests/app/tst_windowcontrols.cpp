@@ -320,6 +320,22 @@ public:
         closer->start(20);
     }
 
+    // The release feed and the testers' one (the canned rider is a tester).
+    void answerUpdateFeed(const velomira::test::FakeHttpResponse& answer)
+    {
+        for (const char* feed : {"/appcast.xml", "/appcast-beta.xml"})
+            m_service->server().route("GET", QString::fromLatin1(feed), answer);
+    }
+
+    // The rider's browser: the addresses it was asked to open.
+    void recordBrowser()
+    {
+        m_state->stravaApiClient()->setBrowserOpener([this](const QUrl& url) {
+            m_browserOpened.append(url);
+            return true;
+        });
+    }
+
     static const QList<Row>& rows();
 
 private slots:
@@ -566,6 +582,65 @@ const QList<TestWindowControls::Row>& TestWindowControls::rows()
                  QCOMPARE(t.m_boxes, (QStringList{QStringLiteral("Unable to connect to Strava"),
                                                   QStringLiteral("Connected to Strava")}));
              }},
+        {.name = "integrations: Connect with Strava without a browser gives the address to open",
+         .page = "settings:integrations",
+         .control = "stravaCard/connectButton",
+         .prepare =
+             [](Self& t) {
+                 t.state().stravaApiClient()->setBrowserOpener([](const QUrl&) { return false; });
+                 t.m_spy = std::make_unique<QSignalSpy>(t.state().stravaApiClient(),
+                                                        &velomira::network::ThirdPartyUploadClient::browserUnavailable);
+             },
+         .check =
+             [](Self& t) {
+                 QTRY_COMPARE(t.m_boxes, QStringList{QStringLiteral("Connect with Strava")});
+                 QCOMPARE(t.m_spy->size(), 1);
+                 const QUrl address = t.m_spy->at(0).at(0).toUrl();
+                 QVERIFY(address.isValid());
+                 QVERIFY2(t.m_boxTexts.last().contains(address.toString(QUrl::FullyEncoded).toHtmlEscaped()),
+                          qPrintable(t.m_boxTexts.last()));
+             }},
+        {.name = "integrations: a Strava connection left unfinished is not reported after the next sign-in",
+         .page = "settings:integrations",
+         .control = "stravaCard/connectButton",
+         .check =
+             [](Self& t) {
+                 QTRY_COMPARE(t.m_browserOpened.size(), 1);
+                 // The rider signs in again before finishing in the browser.
+                 velomira::network::VelomiraAccountHandler* accounts = t.state().accountHandler();
+                 emit accounts->userLoginCompleted(accounts->userProfile());
+                 t.settle();
+                 // Nor does a later token renewal's failure speak for that attempt.
+                 emit t.state().stravaApiClient()->authorizationFailed(QStringLiteral("token renewal refused"));
+                 t.settle();
+                 QVERIFY2(!t.m_boxes.contains(QStringLiteral("Unable to connect to Strava")),
+                          qPrintable(t.m_boxTexts.join(u'|')));
+             }},
+        {.name = "about: Check for updates says the rider is up to date",
+         .page = "settings:about",
+         .control = "checkUpdatesButton",
+         .before =
+             [](Self& t) {
+                 t.answerUpdateFeed(velomira::test::FakeHttpResponse::ok(
+                     "<?xml version=\"1.0\"?><rss version=\"2.0\"><channel><title>Feed</title></channel></rss>",
+                     "application/rss+xml"));
+             },
+         .check =
+             [](Self& t) {
+                 QTRY_VERIFY_WITH_TIMEOUT(t.m_boxes.contains(QStringLiteral("Check for updates")), 10000);
+                 QCOMPARE(t.m_boxTexts.last(), QStringLiteral("You are up to date."));
+             }},
+        {.name = "about: Check for updates tells why the check failed",
+         .page = "settings:about",
+         .control = "checkUpdatesButton",
+         .before =
+             [](Self& t) { t.answerUpdateFeed(velomira::test::FakeHttpResponse::withStatus(404)); },
+         .check =
+             [](Self& t) {
+                 QTRY_VERIFY_WITH_TIMEOUT(t.m_boxes.contains(QStringLiteral("Check for updates")), 10000);
+                 QVERIFY2(t.m_boxTexts.last().startsWith(QStringLiteral("The check for updates failed: ")),
+                          qPrintable(t.m_boxTexts.last()));
+             }},
         {.name = "details: Create new course stores the course",
          .page = "rides",
          .control = "createCourseButton",
@@ -783,10 +858,7 @@ void TestWindowControls::initTestCase()
         ApplicationState::Folders{m_environment->filePath(QStringLiteral("data/")),
                                   m_environment->filePath(QStringLiteral("cache"))},
         std::move(credentials), nullptr, m_service->rootUrl() + QStringLiteral("/appcast.xml"));
-    m_state->stravaApiClient()->setBrowserOpener([this](const QUrl& url) {
-        m_browserOpened.append(url);
-        return true;
-    });
+    recordBrowser();
 
     velomira::app::StartupSequence sequence(*m_state);
     QSignalSpy ready(&sequence, &velomira::app::StartupSequence::startupReady);
@@ -812,6 +884,7 @@ void TestWindowControls::init()
     m_pickerTitles.clear();
     m_pickedFolder.clear();
     m_browserOpened.clear();
+    recordBrowser();
     m_spy.reset();
 }
 

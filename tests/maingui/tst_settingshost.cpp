@@ -23,6 +23,7 @@ class FakeServiceClient : public QObject
 signals:
     void authorizationFailed(QString errorMessage);
     void authorizationSucceeded();
+    void authorizationAbandoned();
 };
 
 // A settings pane's back-end that counts its refreshes.
@@ -132,6 +133,12 @@ void TestSettingsHost::authorizationIsReportedOnce()
     // Token renewals later emit the same signals and show nothing.
     emit client.authorizationSucceeded();
     emit client.authorizationFailed("expired");
+    QCOMPARE(reports, (QStringList{"failed denied", "connected"}));
+
+    // An attempt the client dropped by itself (another rider signed in) is no news to anyone.
+    host.reportAuthorizationOnce(&client, failed, succeeded);
+    emit client.authorizationAbandoned();
+    emit client.authorizationFailed("The sign-in was cancelled");
     QCOMPARE(reports, (QStringList{"failed denied", "connected"}));
 }
 

@@ -601,6 +601,30 @@ private slots:
         QCOMPARE(m_providers.server().requestCount(), 0);
     }
 
+    void withoutABrowserTheRiderIsGivenTheAddress_data()
+    {
+        connectsUploadsRenewsAndDisconnects_data();
+    }
+
+    void withoutABrowserTheRiderIsGivenTheAddress()
+    {
+        QFETCH(int, service);
+        ThirdPartyUploadClient* client = oauthClient(service);
+        client->setBrowserOpener([](const QUrl&) { return false; });
+        QSignalSpy unavailable(client, &ThirdPartyUploadClient::browserUnavailable);
+        QSignalSpy failed(client, &ThirdPartyUploadClient::authorizationFailed);
+        QSignalSpy succeeded(client, &ThirdPartyUploadClient::authorizationSucceeded);
+        client->performAuthorization();
+        QVERIFY(unavailable.wait());
+        const QUrl address = unavailable.at(0).at(0).toUrl();
+        QCOMPARE(address.path(), m_providers.path(FakeUploadProviders::Service(service), FakeUploadProviders::Authorize));
+        // The rider opens the address by hand: the connection waited for it.
+        QVERIFY(m_providers.browser()(address));
+        QVERIFY(succeeded.wait());
+        QCOMPARE(failed.size(), 0);
+        QVERIFY(client->hasToken());
+    }
+
     void connectionIsBoundToTheRiderWhoStartedIt_data()
     {
         QTest::addColumn<bool>("duringTokenExchange");
@@ -626,16 +650,18 @@ private slots:
         }
         QSignalSpy failed(m_strava.get(), &ThirdPartyUploadClient::authorizationFailed);
         QSignalSpy succeeded(m_strava.get(), &ThirdPartyUploadClient::authorizationSucceeded);
+        QSignalSpy abandoned(m_strava.get(), &ThirdPartyUploadClient::authorizationAbandoned);
         m_strava->performAuthorization();
         QVERIFY(consent.isValid());
         if (!duringTokenExchange)
             signIn(RIDER_B);
         m_providers.browser()(consent);
-        if (failed.isEmpty())
-            QVERIFY(failed.wait());
+        QTRY_COMPARE(abandoned.size(), 1);
         QTest::qWait(200);
         m_providers.server().disconnect(this);
 
+        // The new rider is not told of the earlier rider's attempt.
+        QCOMPARE(failed.size(), 0);
         QCOMPARE(succeeded.size(), 0);
         QVERIFY(!m_strava->hasToken());
         QVERIFY(!m_credentials->contains(RIDER_A, credentialName(0)));

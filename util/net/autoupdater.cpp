@@ -44,12 +44,14 @@ QString itemVersion(const UpdateItem& item)
 } // namespace
 
 // Answers the framework's callbacks: hands out the feed chosen at
-// initialisation and logs every event.
+// initialisation, logs every event and tells the outcome of a check the rider
+// asked for.
 class PlatformUpdaterDelegate : public UpdaterDelegate
 {
 public:
-    PlatformUpdaterDelegate(QString feed, QString frameworkName)
-        : m_feed(std::move(feed))
+    PlatformUpdaterDelegate(PlatformAutoUpdater& updater, QString feed, QString frameworkName)
+        : m_updater(updater)
+        , m_feed(std::move(feed))
         , m_name(std::move(frameworkName))
     {
     }
@@ -67,6 +69,7 @@ public:
                                         << (error ? error->description : QStringLiteral("(no error object)"))
                                         << "| domain:" << (error ? error->domain : QStringLiteral("-"))
                                         << "| code:" << (error ? error->code : 0);
+        tellFailure(error);
     }
     void didFinishLoadingAppcast() override
     {
@@ -76,10 +79,14 @@ public:
     {
         qCDebug(lcUpdater).noquote() << m_name + QStringLiteral(": update available —") << "version:"
                                      << itemVersion(item) << "| info URL:" << item.infoUrl.toString();
+        if (std::exchange(m_updater.m_riderAsked, false))
+            emit m_updater.updateAvailable(itemVersion(item), item.infoUrl);
     }
     void didNotFindUpdate() override
     {
         qCDebug(lcUpdater).noquote() << m_name + QStringLiteral(": no update found (running version is current)");
+        if (std::exchange(m_updater.m_riderAsked, false))
+            emit m_updater.upToDate();
     }
     void didAbortWithError(const UpdateError* error) override
     {
@@ -87,6 +94,7 @@ public:
                                        << (error ? error->description : QStringLiteral("(no error object)"))
                                        << "| domain:" << (error ? error->domain : QStringLiteral("-"))
                                        << "| code:" << (error ? error->code : 0);
+        tellFailure(error);
     }
     void userDidCancelDownload(const UpdateItem&) override
     {
@@ -101,7 +109,16 @@ public:
         qCDebug(lcUpdater).noquote() << m_name + QStringLiteral(": update") << itemVersion(item) << "installed";
     }
 
+    void tellFailure(const UpdateError* error)
+    {
+        if (std::exchange(m_updater.m_riderAsked, false))
+            emit m_updater.checkFailed(error && !error->description.isEmpty()
+                                           ? error->description
+                                           : QCoreApplication::translate("AutoUpdater", "the check did not finish"));
+    }
+
 private:
+    PlatformAutoUpdater& m_updater;
     QString m_feed;
     QString m_name;
 };
@@ -162,7 +179,7 @@ void PlatformAutoUpdater::initialize()
     const std::optional<QString> bundle = m_framework->bundlePath();
     qCDebug(lcUpdater).noquote() << "framework bundle:" << bundle.value_or(QStringLiteral("(framework not loaded)"));
 
-    m_delegate = std::make_unique<PlatformUpdaterDelegate>(chooseFeed(m_feedUrl.toString()), m_framework->name());
+    m_delegate = std::make_unique<PlatformUpdaterDelegate>(*this, chooseFeed(m_feedUrl.toString()), m_framework->name());
     m_hasController = m_framework->createController(m_delegate.get());
     if (!m_hasController) {
         qCCritical(lcUpdater) << "creating the standard update controller returned nothing";
@@ -189,8 +206,11 @@ void PlatformAutoUpdater::checkForUpdates()
     qCDebug(lcUpdater) << "checkForUpdates() called (user-initiated)";
     initialize();
     logUpdaterState(m_hasController ? m_framework.get() : nullptr, QStringLiteral("before the user-initiated check"));
-    if (!m_hasController)
+    if (!m_hasController) {
+        emit checkFailed(tr("The update check could not be started."));
         return;
+    }
+    m_riderAsked = true;
     m_framework->checkForUpdates();
     qCDebug(lcUpdater) << "checkForUpdates returned; the check goes on asynchronously";
 }

@@ -35,6 +35,10 @@ public slots:
 
 signals:
     void shutdownRequested();
+    // The outcome of a check the rider asked for; background checks stay quiet.
+    void upToDate();
+    void updateAvailable(const QString& version, const QUrl& infoUrl);
+    void checkFailed(const QString& error);
 };
 
 class PlatformUpdaterDelegate;
@@ -60,11 +64,14 @@ public:
 
 private:
     void initialize();
+    friend class PlatformUpdaterDelegate;
 
     QUrl m_feedUrl;
     std::unique_ptr<UpdateFramework> m_framework;
     bool m_initialized = false;
     bool m_hasController = false;
+    // A check the rider asked for is under way: its outcome is told.
+    bool m_riderAsked = false;
     std::unique_ptr<PlatformUpdaterDelegate> m_delegate;
 };
 

@@ -5,6 +5,8 @@
 #include "ridudegui/setup/termsandconditionsdialogbackend.h"
 
 #include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QStringList>
 
 #include <functional>
@@ -46,6 +48,20 @@ std::function<void(QQmlContext*, QObject*)> signIn(const QString& status, bool s
         backend->signInButtonEnabled = signInEnabled;
         context->setContextProperty(QStringLiteral("loginDialog"), backend);
     };
+}
+
+// The Bluetooth test's status line is drawn inside the window, its text whole.
+QStringList statusLineInView(QQuickWindow& window)
+{
+    auto* line = window.contentItem()->findChild<QQuickItem*>(QStringLiteral("bleStatusLine"));
+    if (!line)
+        return {QStringLiteral("the status line is missing")};
+    const QRectF shown = line->mapRectToScene(QRectF(0, 0, line->width(), line->height()));
+    QStringList faults;
+    if (!line->isVisible() || shown.height() < 20 || !QRectF(0, 0, window.width(), window.height()).contains(shown))
+        faults << QStringLiteral("the status line is not in view: %1,%2 %3x%4")
+                      .arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height());
+    return faults;
 }
 
 QList<State> setupStates()
@@ -131,6 +147,16 @@ QList<State> setupStates()
                                           "Configuration, and Bluetooth LE allows only one connection per device. "
                                           "To test it here, switch to a configuration without it in Settings → "
                                           "Sensors, then reopen this dialog."}})};
+    // No adapter in a window of 1280x720: the list stays empty, and the line
+    // that says why is in view without scrolling.
+    State noAdapter{"ble-test", "no-adapter-1280x720", "BleScanDialog.qml", {{"overlayWidth", 1280}, {"overlayHeight", 720}},
+                  true, false,
+                  bleScan({{"devices", QVariantList()}, {"currentDeviceIndex", -1}, {"disconnectButtonEnabled", false},
+                           {"ftmsControlVisible", false}, {"bpmValue", "\u2014"}, {"powerValue", "\u2014"},
+                           {"cadenceValue", "\u2014"}, {"speedValue", "\u2014"}, {"distanceValue", "\u2014"},
+                           {"elapsedValue", "\u2014"}, {"statusText", "Cannot find valid Bluetooth adapter."}})};
+    noAdapter.check = statusLineInView;
+    list << noAdapter;
     // Video settings test: a plain map stands in for its back-end.
     const auto downloadTest = [](const QVariantMap& changes) {
         return [=](QQmlContext* context, QObject*) {
@@ -167,6 +193,13 @@ QList<State> setupStates()
                                                      "and try again."},
                                 {"testProgressPercent", 0}, {"europeSpeedText", "-"},
                                 {"northAmericaSpeedText", "-"}})};
+    // The demo's first run before it had the test files: both regions fail and the video cannot be fetched.
+    list << State{"video-test", "nothing-measured", "DownloadTestDialog.qml", {}, false, false,
+                  downloadTest({{"startButtonEnabled", true}, {"currentSpeedText", "-"}, {"testProgressPercent", 100},
+                                {"europeSpeedText", "-"}, {"northAmericaSpeedText", "-"},
+                                {"bestDownloadRegionText", "<b>Could not be measured</b> — check your internet "
+                                                           "connection and run the test again."},
+                                {"decodingStatusText", "Unable to download test file"}})};
     // First-run wizard: each page, over a plain map standing in for its back-end.
     const auto wizard = [](const QVariantMap& changes) {
         return [=](QQmlContext* context, QObject*) {

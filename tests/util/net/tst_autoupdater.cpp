@@ -328,6 +328,55 @@ private slots:
         QVERIFY(finished.wait(20000));
         QCOMPARE(server.requestCount(), 1);
     }
+
+    // The rider who asks is told what came of it; the checks the program makes by itself stay quiet.
+    void checkTellsTheRiderWhoAsked_data()
+    {
+        QTest::addColumn<QString>("running");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("riderAsked");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("newer version") << "2.0" << 200 << true << "available 2.3 https://example.invalid/notes/2.3";
+        QTest::newRow("up to date") << "3.0" << 200 << true << "up to date";
+        QTest::newRow("feed fails") << "2.0" << 500 << true << "failed";
+        QTest::newRow("in the background") << "2.0" << 200 << false << "";
+        QTest::newRow("in the background, feed fails") << "2.0" << 500 << false << "";
+    }
+
+    void checkTellsTheRiderWhoAsked()
+    {
+        QFETCH(QString, running);
+        QFETCH(int, status);
+        QFETCH(bool, riderAsked);
+        QFETCH(QString, told);
+        FakeHttpServer server;
+        QVERIFY(server.listen());
+        server.route("GET", "/feed.xml",
+                     status == 200 ? FakeHttpResponse::ok(kAppcast) : FakeHttpResponse::withStatus(status));
+        auto framework = std::make_unique<FeedUpdateFramework>(running);
+        FeedUpdateFramework* raw = framework.get();
+        PlatformAutoUpdater updater(server.url("/feed.xml").toString(), nullptr, std::move(framework));
+        QStringList heard;
+        connect(&updater, &AutoUpdater::upToDate, this, [&heard] { heard << "up to date"; });
+        connect(&updater, &AutoUpdater::updateAvailable, this, [&heard](const QString& version, const QUrl& info) {
+            heard << "available " + version + ' ' + info.toString();
+        });
+        connect(&updater, &AutoUpdater::checkFailed, this, [&heard](const QString& error) {
+            QVERIFY(!error.isEmpty());
+            heard << "failed";
+        });
+        QSignalSpy finished(raw, &FeedUpdateFramework::checkFinished);
+        if (riderAsked)
+            updater.checkForUpdates();
+        else
+            updater.checkForUpdatesInBackground();
+        QVERIFY(finished.wait(20000));
+        QCOMPARE(heard, told.isEmpty() ? QStringList() : QStringList{told});
+        // The next check the program makes by itself is not the rider's.
+        updater.checkForUpdatesInBackground();
+        QVERIFY(finished.wait(20000));
+        QCOMPARE(heard.size(), told.isEmpty() ? 0 : 1);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestAutoUpdater)

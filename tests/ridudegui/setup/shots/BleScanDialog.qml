@@ -4,9 +4,10 @@ import velomira
 
 // The Bluetooth test bench as a card in a stand-in of the shell's overlay.
 CataloguePage {
+    property int overlayWidth: 760
     property int overlayHeight: 820
     pad: 0
-    width: 760
+    width: overlayWidth
     height: overlayHeight
 
     Item {

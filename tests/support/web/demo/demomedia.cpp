@@ -47,6 +47,25 @@ QString DemoMedia::picturePath(const QString& name) const
     return QDir(m_folder).filePath(QStringLiteral("pictures/%1.jpg").arg(name));
 }
 
+QString DemoMedia::decodingTestPath() const
+{
+    return QDir(m_folder).filePath(QStringLiteral("videos/decodingtest.mp4"));
+}
+
+QByteArray DemoMedia::speedTestBytes()
+{
+    // Two megabytes that do not compress, the same on every start.
+    QByteArray bytes(2 * 1024 * 1024, Qt::Uninitialized);
+    quint32 state = 0x2545f491;
+    for (char& byte : bytes) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        byte = char(state & 0xff);
+    }
+    return bytes;
+}
+
 QString DemoMedia::textFilter(const QString& text, int size) const
 {
     if (m_font.isEmpty())
@@ -108,6 +127,17 @@ void DemoMedia::make(const QList<Ride>& rides, const QList<Card>& cards) const
                 || !made(part, picture))
                 err() << "demo service: the picture of ride " << ride.id << " could not be made\n";
         }
+    }
+    // The decoding test plays its video at three times its speed: ten seconds
+    // at full HD are enough, and at this quality they take about 1.6 MB.
+    if (const QString video = decodingTestPath(); !QFileInfo::exists(video)) {
+        const QString part = video + QStringLiteral(".part.mp4");
+        if (!run({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                  QStringLiteral("testsrc2=size=1920x1080:rate=30:duration=10"), QStringLiteral("-c:v"),
+                  QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("veryfast"), QStringLiteral("-crf"),
+                  QStringLiteral("35"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), part})
+            || !made(part, video))
+            err() << "demo service: the decoding test video could not be made\n";
     }
     for (const Card& card : cards) {
         const QString picture = picturePath(card.name);

@@ -7,8 +7,8 @@ namespace velomira::test {
 
 // The demo run's videos and pictures, made once with ffmpeg and kept in the
 // demo folder: a moving test picture with the frame number on it for each
-// ride, a frame of it as the ride's picture, and plain cards for the other
-// entries. Files that exist are left alone; without ffmpeg nothing is made
+// ride, a frame of it as the ride's picture, plain cards for the other
+// entries, and a short video for the video settings test to decode. Files that exist are left alone; without ffmpeg nothing is made
 // and the service answers 404 for what is missing.
 class DemoMedia
 {
@@ -34,6 +34,9 @@ public:
 
     QString videoPath(int rideId) const;
     QString picturePath(const QString& name) const;
+    QString decodingTestPath() const;
+    // The file the video settings test measures its download speed with.
+    static QByteArray speedTestBytes();
     static QString ridePictureName(int rideId) { return QStringLiteral("ride-%1").arg(rideId); }
 
     // Makes what is missing; reports progress on standard error.

@@ -33,6 +33,8 @@ DemoRecords::DemoRecords(const QString& folder)
     m_activities = stored.value(QStringLiteral("activities")).toArray();
     m_ratings = stored.value(QStringLiteral("ratings")).toObject();
     m_flags = stored.value(QStringLiteral("flags")).toObject();
+    m_training = stored.value(QStringLiteral("training")).toObject();
+    m_plansStarted = stored.value(QStringLiteral("plansStarted")).toInt();
 }
 
 void DemoRecords::save() const
@@ -40,7 +42,9 @@ void DemoRecords::save() const
     const QJsonObject stored{{QStringLiteral("nextActivityId"), m_nextActivityId},
                              {QStringLiteral("activities"), m_activities},
                              {QStringLiteral("ratings"), m_ratings},
-                             {QStringLiteral("flags"), m_flags}};
+                             {QStringLiteral("flags"), m_flags},
+                             {QStringLiteral("training"), m_training},
+                             {QStringLiteral("plansStarted"), m_plansStarted}};
     writeAtomically(QDir(m_folder).filePath(kRecordsFile), QJsonDocument(stored).toJson());
 }
 
@@ -131,6 +135,22 @@ bool DemoRecords::flag(const QString& flag, int rideId) const
             return true;
     }
     return false;
+}
+
+int DemoRecords::startTraining(const std::function<QJsonObject(int userPlanId)>& make)
+{
+    const QJsonObject training = make(m_plansStarted + 1);
+    if (training.isEmpty())
+        return 0;
+    ++m_plansStarted;
+    setTraining(training);
+    return m_plansStarted;
+}
+
+void DemoRecords::setTraining(const QJsonObject& training)
+{
+    m_training = training;
+    save();
 }
 
 } // namespace velomira::test

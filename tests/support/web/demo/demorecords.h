@@ -6,10 +6,12 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
+
 namespace velomira::test {
 
 // What the demo rider does during the demo run: saved activities with their
-// uploaded files, ratings and the catalogue's flags. Kept as files in one
+// uploaded files, ratings, the catalogue's flags and the training plan. Kept as files in one
 // folder, written at each change, so a later start of the demo service answers
 // with them again. The demo service's canned answers stay as they are; these
 // records are merged into them.
@@ -41,6 +43,12 @@ public:
     void setFlag(const QString& flag, int rideId, bool set);
     bool flag(const QString& flag, int rideId) const;
 
+    // The rider's training plan; empty when the rider is on none.
+    QJsonObject training() const { return m_training; }
+    // Starts a plan with the next plan number, which it returns.
+    int startTraining(const std::function<QJsonObject(int userPlanId)>& make);
+    void setTraining(const QJsonObject& training);
+
     static QString favoriteFlag() { return QStringLiteral("favorite"); }
     static QString scheduledFlag() { return QStringLiteral("scheduled"); }
     static QString completedFlag() { return QStringLiteral("completed"); }
@@ -53,6 +61,8 @@ private:
     QJsonArray m_activities;
     QJsonObject m_ratings;
     QJsonObject m_flags; // flag name -> array of ride ids
+    QJsonObject m_training;
+    int m_plansStarted = 0;
 };
 
 } // namespace velomira::test

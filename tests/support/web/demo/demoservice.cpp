@@ -15,6 +15,7 @@
 #include "tests/support/web/demo/demolive.h"
 #include "tests/support/web/demo/demomedia.h"
 #include "tests/support/web/demo/demorecords.h"
+#include "tests/support/web/demo/demotraining.h"
 #include "tests/support/web/fakeridecatalogue.h"
 #include "tests/support/web/fakewebservice.h"
 
@@ -215,6 +216,7 @@ public:
         serveFiles();
         serveSignIn(root);
         serveRecords();
+        serveTraining();
         // Everything else: the canned answer with the service's own address filled in.
         for (const auto& endpoint : FakeWebService::endpoints()) {
             if (!m_handled.contains(endpoint.name) && !endpoint.answerFile.isEmpty())
@@ -376,6 +378,16 @@ private:
             server.route("GET", QStringLiteral("/static/Images/Flags/%1.png").arg(country),
                          FakeHttpResponse::ok(demoFlag(country), "image/png"));
         }
+        // The video settings test's files: a speed test file, far smaller than
+        // the real service's (a loopback download is over at once anyway), and
+        // a short video to decode.
+        server.route("GET", QStringLiteral("/videos/downloadvideotest/100MB.bin"),
+                     FakeHttpResponse::ok(DemoMedia::speedTestBytes(), "application/octet-stream"));
+        const QString decodingVideo = m_media.decodingTestPath();
+        server.route("GET", QStringLiteral("/videos/downloadvideotest/decodingtest.mp4"),
+                     [decodingVideo](const FakeHttpRequest& request) {
+                         return fileInRanges(decodingVideo, request, "video/mp4");
+                     });
         // An update feed that offers nothing newer.
         server.route("GET", QStringLiteral("/appcast.xml"),
                      FakeHttpResponse::ok("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
@@ -538,6 +550,61 @@ private:
                 return FakeHttpResponse::json("{}");
             });
         }
+    }
+
+    // The rider's plan: starting, changing and stopping it change the rider's training answer.
+    void serveTraining()
+    {
+        using namespace velomira::test::demotraining;
+        const auto today = [](const FakeHttpRequest& request) {
+            const QString asked = request.query.queryItemValue(QStringLiteral("today"));
+            return asked.isEmpty() ? QDate::currentDate().toString(Qt::ISODate) : asked;
+        };
+        const auto ok = [] { return FakeHttpResponse::json(R"({"ok": true})"); };
+        handle(QStringLiteral("requestMyTraining"), [this, today](const FakeHttpRequest& request) {
+            QJsonObject answer = answerObject(QStringLiteral("requestMyTraining"));
+            const QJsonObject training = m_records.training();
+            answer.insert(QStringLiteral("training"), training.isEmpty() ? QJsonValue() : asOf(training, today(request)));
+            // The plan's workouts, so its sessions have names and lengths.
+            if (!training.isEmpty())
+                answer.insert(QStringLiteral("workouts"), answerObject(QStringLiteral("requestTrainingPlan"))
+                                                              .value(QStringLiteral("workouts")));
+            return FakeHttpResponse::json(QJsonDocument(answer).toJson(QJsonDocument::Compact));
+        });
+        handle(QStringLiteral("startTrainingPlan"), [this, ok](const FakeHttpRequest& request) {
+            if (!m_records.training().isEmpty())
+                return FakeHttpResponse::withStatus(409);
+            const QJsonObject plan = answerObject(QStringLiteral("requestTrainingPlan")).value(QStringLiteral("plan")).toObject();
+            const QJsonObject asked = QJsonDocument::fromJson(request.body).object();
+            const int planNumber =
+                m_records.startTraining([&](int userPlanId) { return started(plan, asked, userPlanId); });
+            return planNumber > 0 ? ok() : FakeHttpResponse::withStatus(400);
+        });
+        for (const QString action : {QStringLiteral("skip"), QStringLiteral("unskip"), QStringLiteral("outdoors")}) {
+            handle(action + QStringLiteral("TrainingSession"), [this, ok, action](const FakeHttpRequest& request) {
+                const int session = request.path.section(QLatin1Char('/'), 5, 5).toInt();
+                const QJsonObject changed = withSessionAction(m_records.training(), session, action);
+                if (changed.isEmpty())
+                    return FakeHttpResponse::withStatus(404);
+                m_records.setTraining(changed);
+                return ok();
+            });
+        }
+        handle(QStringLiteral("saveTrainingSettings"), [this, ok](const FakeHttpRequest& request) {
+            if (m_records.training().isEmpty())
+                return FakeHttpResponse::withStatus(404);
+            const QJsonObject changed = withSettings(m_records.training(), QJsonDocument::fromJson(request.body).object());
+            if (changed.isEmpty())
+                return FakeHttpResponse::withStatus(400);
+            m_records.setTraining(changed);
+            return ok();
+        });
+        handle(QStringLiteral("stopTrainingPlan"), [this, ok](const FakeHttpRequest&) {
+            if (m_records.training().isEmpty())
+                return FakeHttpResponse::withStatus(404);
+            m_records.setTraining({});
+            return ok();
+        });
     }
 
     QDir m_answers;
