@@ -395,14 +395,15 @@ private slots:
             {});
         auto run = f.makeRun(f.startModel(workout));
         run->simulation()->setVideoReady();
-        f.ride_(*run, 1s, 200);
+        f.ride_(*run, 2s, 200);
         QCOMPARE(run->actuators()->mode(), ActuatorMode::ERG);
+        QCOMPARE(run->actuators()->targetPower(), 212);
 
         run->actuators()->toggleMode();
         f.ride_(*run, 3s, 200);
         QCOMPARE(run->actuators()->mode(), ActuatorMode::SIM);
         // The next power interval keeps the rider's SIM too.
-        f.ride_(*run, 10s, 200);
+        f.ride_(*run, 9s, 200);
         QCOMPARE(run->workoutPlayer()->currentIntervalNr(), 1);
         QCOMPARE(run->actuators()->mode(), ActuatorMode::SIM);
 

@@ -253,12 +253,13 @@ private slots:
         WorkoutPlayer player(workout({steady(600s, 0.5)}), 200);
         WorkoutAutoPauseHandler handler(player, 10s);
         const TimestampType start(std::chrono::hours(24 * 365 * 50));
-        runSeconds(player, 0, 100);
         const auto tick = [&](std::chrono::milliseconds at, int power) {
             handler.setSimulationTime(start + at);
             handler.setPowerMeasured(power);
         };
+        // Pedalling from the start.
         tick(0ms, 200);
+        runSeconds(player, 0, 100);
 
         // Paused while riding: the countdown stands for as long as the rider rides.
         player.setPaused(true);
