@@ -13,6 +13,8 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <memory>
+#include <optional>
 #include <cmath>
 
 using velomira::model::ActivityFile;
@@ -132,16 +134,29 @@ Simulation::SimulationConfig Run::simulationConfig(bool hasWorkout) const
 velomira::ride::WorkoutPlayer* Run::setupWorkoutPlayer()
 {
     auto* player = new velomira::ride::WorkoutPlayer(m_startModel.workout(), m_profile.ftp(), this);
-    connect(player, &velomira::ride::WorkoutPlayer::targetEffortChanged, this,
-            [this](velomira::model::Interval::Effort effort) {
-                if (effort.kind == velomira::model::Interval::Effort::POWER) {
-                    m_actuators->setMode(ActuatorMode::ERG);
-                    m_actuators->setTargetPower(int(effort.value));
-                } else {
-                    m_actuators->setMode(ActuatorMode::SIM);
-                    m_actuators->setSlope(effort.value);
-                }
-            });
+    // The player repeats its effort every second; the mode is set only when
+    // the effort changes kind, so a mode the rider chose with E holds until
+    // E is pressed again or the workout moves between power and slope.
+    using Effort = velomira::model::Interval::Effort;
+    auto lastEffort = std::make_shared<std::optional<Effort>>();
+    connect(player, &velomira::ride::WorkoutPlayer::targetEffortChanged, this, [this, lastEffort](Effort effort) {
+        const bool kindChanged = !*lastEffort || (*lastEffort)->kind != effort.kind;
+        *lastEffort = effort;
+        if (effort.kind == Effort::POWER) {
+            if (kindChanged)
+                m_actuators->setMode(ActuatorMode::ERG);
+            m_actuators->setTargetPower(int(effort.value));
+        } else {
+            if (kindChanged)
+                m_actuators->setMode(ActuatorMode::SIM);
+            m_actuators->setSlope(effort.value);
+        }
+    });
+    // SIM ignores target powers: back in ERG the trainer gets the interval's own.
+    connect(m_actuators, &velomira::ride::Actuators::modeChanged, this, [this, lastEffort](ActuatorMode mode) {
+        if (mode == ActuatorMode::ERG && *lastEffort && (*lastEffort)->kind == Effort::POWER)
+            m_actuators->setTargetPower(int((*lastEffort)->value));
+    });
     connect(player, &velomira::ride::WorkoutPlayer::finishedChanged, this,
             [this](bool) { m_simulation->setConfig(simulationConfig(false)); });
     connect(m_simulation, &Simulation::simulationTimeChanged, player, [this, player] {

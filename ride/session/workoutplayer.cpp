@@ -216,8 +216,26 @@ WorkoutAutoPauseHandler::WorkoutAutoPauseHandler(WorkoutPlayer& player, Duration
 void WorkoutAutoPauseHandler::setSimulationTime(velomira::util::time::TimestampType simulationTime)
 {
     m_lastSimulationTime = simulationTime;
-    if (m_player.workoutDuration() > AUTO_PAUSE_FROM_WORKOUT_TIME && !m_player.finished())
-        m_player.setPaused(simulationTime - m_timeout >= m_lastActiveTime);
+    if (m_player.workoutDuration() <= AUTO_PAUSE_FROM_WORKOUT_TIME || m_player.finished())
+        return;
+    // Acts when the rider stops and starts again, never on every tick: a
+    // pause or resume chosen with the key holds until the rider changes it.
+    const bool inactive = simulationTime - m_timeout >= m_lastActiveTime;
+    if (m_pausedByHandler && !m_player.paused())
+        m_pausedByHandler = false; // the rider resumed during the rest
+    if (inactive && !m_resting) {
+        m_resting = true;
+        if (!m_player.paused()) {
+            m_pausedByHandler = true;
+            m_player.setPaused(true);
+        }
+    } else if (!inactive && m_resting) {
+        m_resting = false;
+        if (m_pausedByHandler) {
+            m_pausedByHandler = false;
+            m_player.setPaused(false);
+        }
+    }
 }
 
 void WorkoutAutoPauseHandler::setPowerMeasured(int power)

@@ -141,6 +141,11 @@ private:
     DurationType m_timeout;
     velomira::util::time::TimestampType m_lastSimulationTime{};
     velomira::util::time::TimestampType m_lastActiveTime{};
+    // The rider has been inactive for the time-out, and the handler has acted on it.
+    bool m_resting = false;
+    // The pause is this handler's own: only such a pause is lifted when the
+    // rider pedals again, so the rider's own pause and resume hold.
+    bool m_pausedByHandler = false;
 };
 
 } // namespace velomira::ride

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtMultimedia
 import Qt.labs.settings
 import velomira
+import "RideSceneLayout.js" as SceneLayout
 
 // The in-ride scene: the video with its panels and messages, the places of
 // the metrics bar and the profile row, the shortcut keys and the menu.
@@ -22,19 +23,28 @@ Item {
     readonly property var workoutPlayer: typeof workoutPlayerProperty !== "undefined" ? workoutPlayerProperty : null
     readonly property var videoBridge: typeof videoPlayer !== "undefined" ? videoPlayer : null
 
-    readonly property bool controlsBelow: guiControl.rideControlsBelowVideo
     readonly property bool overlay: guiControl.showTransparentProfile
+    readonly property bool horizontal: guiControl.metricsHorizontally
     readonly property string view: guiControl.mainViewModeVal
-    readonly property bool metricsShown: view === "all" || view === "allProfileOnTop" || view === "dialsAndVideo"
-    readonly property bool profileShown: view === "all" || view === "allProfileOnTop" || view === "profileAndVideo"
+    readonly property bool metricsShown: SceneLayout.barShown(view)
+    readonly property bool profileShown: SceneLayout.profileShown(view)
+    // The profile above the bar; with a vertical bar this view lays out as "all".
+    readonly property bool profileOnTop: view === "allProfileOnTop" && horizontal
+    readonly property alias videoAspect: videoRect.videoAspect
+    // The panel of the messages: the rider's metrics opacity, but never so
+    // see-through that the text is lost on a bright sky.
+    readonly property color _metricsGround: guiControl.metricsBackgroundColorVal
+    readonly property color messageGround: Qt.rgba(_metricsGround.r, _metricsGround.g, _metricsGround.b,
+                                                   Math.max(_metricsGround.a, 0.8))
     readonly property bool touchPlatform: Qt.platform.os === "android" || Qt.platform.os === "ios"
 
     // Heights of the docked rows from the seven-cell reference of the bar.
     readonly property real metricsRowHeight: Math.round(97.5 * (width - 30) / (7 * 281.25))
     readonly property real profileRowHeight: Math.round(height * 0.18)
-    // The top of the bar and the profile, whichever is shown higher; the
-    // scene's height when neither is.
-    readonly property real controlsTop: Math.min(metricsShown ? metricsPlace.y : height,
+    // The top of the horizontal bar and the profile, whichever is shown
+    // higher; the scene's height when neither is. A vertical bar stands at the
+    // side and does not count.
+    readonly property real controlsTop: Math.min(metricsShown && horizontal ? metricsPlace.y : height,
                                                  profileShown ? profilePlace.y : height)
 
     QtObject {
@@ -57,10 +67,7 @@ Item {
     focus: true
     Keys.onPressed: function(event) { root.handleKey(event) }
 
-    function toggleView() {
-        const order = ["all", "allProfileOnTop", "profileAndVideo", "dialsAndVideo", "onlyVideo"]
-        guiControl.mainViewModeVal = order[(order.indexOf(view) + 1) % order.length]
-    }
+    function toggleView() { guiControl.setMainViewModeAsString(SceneLayout.nextView(view, horizontal)) }
     function toggleProfile() { profileRow.nextState() }
     function takeScreenshot() {
         // The logo is stamped on the picture only, never on the live screen.
@@ -71,7 +78,7 @@ Item {
         })
     }
     function toggleOverlay() {
-        if (!controlsBelow)
+        if (SceneLayout.overlayToggles(view, horizontal))
             guiControl.setShowTransparentProfile(!overlay)
     }
     function toggleQueueTotals() {
@@ -105,7 +112,7 @@ Item {
             guiControl.queueTotalsShown = false
         guiControl.showTopMessage(dialBar.showLap ? qsTr("Showing lap figures") : qsTr("Showing ride figures"), 3000)
     }
-    function showHelp() { helpPanel.shown = true; helpTimer.restart() }
+    function showHelp() { helpMessageRect.showHelpMessage() }
     function openContextMenu(x, y) { rideContextMenu.popup(x, y) }
 
     function handleBoundaryKey(event) {
@@ -155,7 +162,7 @@ Item {
             break
         case Qt.Key_Tab: if (player) player.skipToNextInterval(); break
         case Qt.Key_I: if (player) player.paused = !player.paused; break
-        case Qt.Key_H: if (helpPanel.shown) helpPanel.shown = false; else showHelp(); break
+        case Qt.Key_H: showHelp(); break
         case Qt.Key_Plus: case Qt.Key_Equal: case Qt.Key_Q: case Qt.Key_Minus: case Qt.Key_A:
         case Qt.Key_C: case Qt.Key_E:
             guiControl.onKeyPressed(event.key); break
@@ -185,6 +192,74 @@ Item {
         target: root.guiControl
         function onRefocusRequested() { refocusTimer.restart() }
     }
+    // Full screen, windowed, shown again or switched back to: the system hands
+    // the keys to the window, not to the scene.
+    Connections {
+        target: root.Window.window
+        ignoreUnknownSignals: true
+        function onVisibilityChanged() { refocusTimer.restart() }
+        function onActiveChanged() {
+            if (root.Window.window && root.Window.window.active)
+                refocusTimer.restart()
+        }
+    }
+    onWidthChanged: {
+        root.forceActiveFocus()
+        dumpLayoutSoon("resize")
+    }
+    onHeightChanged: dumpLayoutSoon("resize")
+
+    // One line per layout change, so layouts of different rides compare field by field.
+    LoggingCategory {
+        id: layoutLog
+        name: "velomira.layout"
+        defaultLogLevel: LoggingCategory.Debug
+    }
+    Timer {
+        id: layoutDumpTimer
+        property string tag: ""
+        // Anchors have settled and positions are final by then.
+        interval: 150
+        onTriggered: root.dumpLayout(tag)
+    }
+    Connections {
+        target: root.guiControl
+        function onMainViewModeAsStringChanged() { root.dumpLayoutSoon("V") }
+        function onMapModeAsStringChanged() { root.dumpLayoutSoon("M") }
+        function onMapSizeChanged() { root.dumpLayoutSoon("mapsize") }
+        function onShowTransparentProfileChanged() { root.dumpLayoutSoon("O") }
+    }
+    function dumpLayoutSoon(tag) {
+        layoutDumpTimer.tag = tag
+        layoutDumpTimer.restart()
+    }
+    function layoutNumber(value) {
+        return value === undefined || value === null || isNaN(value) ? "-" : Number(value).toFixed(1)
+    }
+    function layoutBox(label, item) {
+        if (!item)
+            return " | " + label + " -"
+        const at = item.mapToItem(contentRect, 0, 0)
+        return " | " + label + " vis=" + (item.visible ? 1 : 0) + " x=" + layoutNumber(at.x) + " y="
+               + layoutNumber(at.y) + " w=" + layoutNumber(item.width) + " h=" + layoutNumber(item.height)
+    }
+    function layoutLine(tag) {
+        const c = root.guiControl
+        let line = "LAYOUT placement=" + (c.rideControlsBelowVideo ? "below" : "over") + " tag=" + tag
+                   + " view=" + root.view + " map=" + c.mapModeVal + " overlay=" + (c.showTransparentProfile ? 1 : 0)
+                   + " aspect=" + (c.aspectRatioMode === Qt.KeepAspectRatio ? "keep" : "fill")
+                   + " horiz=" + (c.metricsHorizontally ? 1 : 0) + " workout=" + (root.workoutPlayer ? 1 : 0)
+                   + " preset=" + c.metricsPresetVal + " vaspect=" + Number(root.videoAspect).toFixed(3)
+                   + " mapsize=" + c.mapSizeVal + " | frame w=" + layoutNumber(root.width) + " h="
+                   + layoutNumber(root.height)
+        const boxes = [["video", videoRect], ["bar", dialBar], ["prof", profilePlace], ["map", map.item ? map : null],
+                       ["rank", ranking], ["cue", workoutCueSheetLoader.item ? workoutCueSheetLoader : null],
+                       ["topMsg", topMessage], ["logo", logoItem], ["badge", queueBadge]]
+        for (const box of boxes)
+            line += layoutBox(box[0], box[1])
+        return line
+    }
+    function dumpLayout(tag) { console.debug(layoutLog, layoutLine(tag)) }
 
     Rectangle {
         id: videoRect
@@ -194,15 +269,16 @@ Item {
         anchors.right: parent.right
         anchors.top: parent.top
         // Below the video the docked rows take their own space; over it the video fills the scene.
-        height: root.controlsBelow ? root.height - (root.metricsShown ? root.metricsRowHeight : 0)
-                                     - (root.profileShown ? root.profileRowHeight : 0)
-                                   : root.height
+        height: SceneLayout.videoHeight(root.height, root.overlay, root.metricsShown, root.metricsRowHeight,
+                                        root.profileShown, root.profileRowHeight)
         clip: true
 
-        readonly property real filmedAspect: 1288 / 624
+        readonly property real videoAspect: SceneLayout.videoAspect(videoOutput.sourceRect.width,
+                                                                    videoOutput.sourceRect.height)
+        onVideoAspectChanged: root.dumpLayoutSoon("aspect")
         // The black band above and below the picture; none when the picture fills the frame.
-        readonly property real letterboxMargin: root.guiControl.aspectRatioMode === Qt.KeepAspectRatio
-                                                ? Math.max(0, (height - width / filmedAspect) / 2) : 0
+        readonly property real letterboxMargin: SceneLayout.letterboxMargin(
+            root.guiControl.aspectRatioMode === Qt.KeepAspectRatio, width, height, videoAspect)
 
         VideoOutput {
             id: videoOutput
@@ -327,23 +403,52 @@ Item {
             Binding { id: mapPathBinding; target: null; property: "showPathOnMap"; value: root.guiControl.showPathOnMap }
         }
 
-        MessagePanel {
-            id: helpPanel
+        // The shortcut keys, beside the map and the panel column, for five
+        // seconds at a time; each request starts the five seconds again.
+        Rectangle {
+            id: helpMessageRect
             objectName: "helpMessage"
-            property bool shown: false
-            anchors.right: rightColumn.left
-            anchors.rightMargin: 15
+            visible: false
+            color: root.messageGround
+            radius: 15
+            width: helpMessageText.width + 20
+            height: helpMessageText.height + 20
             anchors.top: parent.top
             anchors.topMargin: videoRect.letterboxMargin + 15
-            text: shown ? helpText.text : ""
-            fontSize: 16
-            fadeIn: false
-            maxWidth: videoRect.width * 0.5
-        }
-        Timer {
-            id: helpTimer
-            interval: 5000
-            onTriggered: helpPanel.shown = false
+            anchors.right: target === "ranking" ? ranking.left
+                         : target === "cue" ? workoutCueSheetLoader.left
+                         : target === "map" ? map.left : parent.right
+            anchors.rightMargin: 15
+            // The map's own state counts: after a tile error it is off while the saved mode is not.
+            readonly property string target: SceneLayout.helpTarget(
+                map.item !== null && map.item.state !== "off", map.width,
+                { visible: ranking.visible, width: ranking.width },
+                root.competitors !== null && root.competitors.rankingAvailable,
+                { visible: workoutCueSheetLoader.visible, width: workoutCueSheetLoader.width },
+                root.workoutPlayer !== null)
+
+            function showHelpMessage() {
+                helpHideSequence.stop()
+                opacity = 1
+                visible = true
+                helpHideSequence.start()
+            }
+            SequentialAnimation {
+                id: helpHideSequence
+                PauseAnimation { duration: 5000 }
+                NumberAnimation { target: helpMessageRect; property: "opacity"; to: 0; duration: 500 }
+                PropertyAction { target: helpMessageRect; property: "visible"; value: false }
+            }
+            Text {
+                id: helpMessageText
+                anchors.centerIn: parent
+                textFormat: Text.RichText
+                color: vmra.smokeWhite
+                font.family: vmra.fontFamilyAlt
+                font.styleName: vmra.fontStyleAlt
+                font.pixelSize: Math.max(1, Math.floor(36 * _guiState.guiScale))
+                text: helpText.text
+            }
         }
 
         MessageItem {
@@ -369,7 +474,7 @@ Item {
             // Centred, but never under the top message.
             y: Math.max((parent.height - height) / 2, topMessage.visible ? topMessage.y + topMessage.height + 10 : 0)
             width: centrePanel.width
-            height: centrePanel.height + (bufferBar.visible ? bufferBar.height + 10 : 0)
+            height: centrePanel.height + (bufferBar.visible ? bufferBar.height + bufferPercentage.height + 20 : 0)
             opacity: root.guiControl.messageOpacity
             Behavior on opacity { NumberAnimation { duration: 500 } }
 
@@ -401,6 +506,18 @@ Item {
                     radius: parent.radius
                     color: vmra.bufferingBar
                 }
+            }
+            MessagePanel {
+                id: bufferPercentage
+                objectName: "bufferPercentage"
+                visible: bufferBar.visible
+                anchors.top: bufferBar.bottom
+                anchors.topMargin: 10
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: root.guiControl.initialBufferingPercentage + "%"
+                textFormat: Text.PlainText
+                fontSize: 18
+                fadeWithText: false
             }
         }
 
@@ -586,15 +703,17 @@ Item {
         visible: root.metricsShown
         anchors.left: parent.left
         anchors.right: parent.right
-        // Over the video the bar stands on the profile, or keeps clear of the
+        // A vertical bar hangs from the top of the picture. Over the video a
+        // horizontal bar stands on the profile, or keeps clear of the
         // picture's lower edge, so its second row is never cut by the window.
-        y: root.controlsBelow ? videoRect.height
-           : root.profileShown && root.view !== "allProfileOnTop" ? profilePlace.y - height
+        y: !root.horizontal ? videoRect.letterboxMargin
+           : !root.overlay ? videoRect.height + (root.profileOnTop && root.profileShown ? root.profileRowHeight : 0)
+           : root.profileShown && !root.profileOnTop ? profilePlace.y - height
            : root.height - height - videoRect.letterboxMargin - (root.profileShown ? 0 : 15)
-        height: root.metricsRowHeight
+        height: root.horizontal ? root.metricsRowHeight : dialBar.height
         // Over the video the dial bar paints its own panel.
-        color: root.controlsBelow ? vmra.dockedBarGround : "transparent"
-        radius: root.controlsBelow ? 0 : root.guiControl.hudTheme.metricsPanelRadius
+        color: !root.overlay ? vmra.dockedBarGround : "transparent"
+        radius: !root.overlay ? 0 : root.guiControl.hudTheme.metricsPanelRadius
     }
     RideDialBar {
         id: dialBar
@@ -622,9 +741,9 @@ Item {
         anchors.right: parent.right
         // Over the video the profile ends on the picture's lower edge, lifted
         // above the bar when the rider put the profile on top.
-        y: root.controlsBelow ? videoRect.height + (root.metricsShown ? root.metricsRowHeight : 0)
+        y: !root.overlay ? videoRect.height + (root.metricsShown && !root.profileOnTop ? root.metricsRowHeight : 0)
            : root.height - height - videoRect.letterboxMargin
-             - (root.view === "allProfileOnTop" && root.metricsShown ? root.metricsRowHeight : 0)
+             - (root.profileOnTop && root.metricsShown ? root.metricsRowHeight : 0)
         height: root.profileRowHeight
         color: "transparent"
 
@@ -855,11 +974,8 @@ Item {
         property bool fadeIn: true
         property int textFormat: Text.RichText
         readonly property real padding: Math.round(0.35 * fontSize * _guiState.guiScale * 2)
-        // The rider's metrics opacity, but never so see-through that the
-        // text is lost on a bright sky.
-        readonly property color _ground: root.guiControl.metricsBackgroundColorVal
         radius: 15
-        color: Qt.rgba(_ground.r, _ground.g, _ground.b, Math.max(_ground.a, 0.8))
+        color: root.messageGround
         width: label.width + 2 * padding
         height: label.height + 2 * padding
         opacity: !fadeWithText || text !== "" ? 1 : 0
@@ -895,6 +1011,7 @@ Item {
     }
 
     Component.onCompleted: {
+        dumpLayoutSoon("load")
         guiControl.guiSetupCompleted()
         // Also when the scene is mounted into a shell window that is already shown.
         refocusTimer.start()

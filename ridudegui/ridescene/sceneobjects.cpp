@@ -140,7 +140,8 @@ QString helpText(const QList<std::pair<const char*, const char*>>& rows, int ind
 QString HelpMessage::text() const
 {
     static const QString withWorkout = helpText(
-        {{"UP", "Increase Target power"}, {"DOWN", "Decrease Target power"}, {"F", "Toggle Fullscreen"},
+        {{"UP", "Increase Target power"}, {"DOWN", "Decrease Target power"}, {". / ,", "Increase / Decrease Fixed power"},
+         {"I", "Pause / resume workout"}, {"F", "Toggle Fullscreen"},
          {"V", "Toggle Views"}, {"P", "Toggle Profile views"}, {"O", "Toggle Profile as Overlay"},
          {"R", "Toggle Workout cues"}, {"M", "Toggle Map display"}, {"Z", "Change Map size"}, {"SPACE", "Mark lap"},
          {"TAB", "Skip to next interval"}, {"L", "Toggle Lap display"}, {"S", "Take Screenshot"},
@@ -148,11 +149,12 @@ QString HelpMessage::text() const
         36);
     static const QString withoutWorkout = helpText(
         {{"E", "Toggle ERG mode"}, {"UP", "Increase Target power"}, {"DOWN", "Decrease Target power"},
-         {"C", "Turn on Coach"}, {"Q/=", "Increase Coach Power"}, {"A/-", "Decrease Coach Power"},
-         {"F", "Toggle Fullscreen"}, {"V", "Toggle Views"}, {"P", "Toggle Profile views"},
-         {"O", "Toggle Profile as Overlay"}, {"R", "Toggle Ranking view"}, {"M", "Toggle Map display"},
-         {"Z", "Change Map size"}, {"SPACE", "Mark lap"}, {"L", "Toggle Lap display"},
-         {"T", "Toggle Queue totals (ride queue)"}, {"S", "Take Screenshot"}, {"H", "Toggle Shortcut Keys"}},
+         {". / ,", "Increase / Decrease Fixed power"}, {"C", "Turn on Coach"},
+         {"Q/=", "Increase Coach Power"}, {"A/-", "Decrease Coach Power"}, {"F", "Toggle Fullscreen"},
+         {"V", "Toggle Views"}, {"P", "Toggle Profile views"}, {"O", "Toggle Profile as Overlay"},
+         {"R", "Toggle Ranking view"}, {"M", "Toggle Map display"}, {"Z", "Change Map size"}, {"SPACE", "Mark lap"},
+         {"L", "Toggle Lap display"}, {"T", "Toggle Queue totals (ride queue)"}, {"S", "Take Screenshot"},
+         {"H", "Toggle Shortcut Keys"}},
         28);
     return m_workoutActive ? withWorkout : withoutWorkout;
 }

@@ -380,6 +380,46 @@ private slots:
         QVERIFY(f.dialogArguments.first().workoutSecondsDone >= 3);
     }
 
+    // E in a workout ride holds: the player's repeated effort does not take
+    // the mode back, and ERG again sends the interval's own power.
+    void riderModeHoldsAgainstTheWorkout()
+    {
+        using velomira::model::Interval;
+        using velomira::ride::ActuatorMode;
+        Fixture f;
+        const velomira::model::Workout workout = velomira::model::Workout::createLocalWorkout(
+            "steady", "", "", {},
+            {Interval::createSteadyStateInterval(10s, 212.0, Interval::ABSOLUTE, 0, {}),
+             Interval::createSteadyStateInterval(10s, 240.0, Interval::ABSOLUTE, 0, {}),
+             Interval::createFreeRide(10s, 4.0, 0, {})},
+            {});
+        auto run = f.makeRun(f.startModel(workout));
+        run->simulation()->setVideoReady();
+        f.ride_(*run, 2s, 200);
+        QCOMPARE(run->actuators()->mode(), ActuatorMode::ERG);
+        QCOMPARE(run->actuators()->targetPower(), 212);
+
+        run->actuators()->toggleMode();
+        f.ride_(*run, 3s, 200);
+        QCOMPARE(run->actuators()->mode(), ActuatorMode::SIM);
+        // The next power interval keeps the rider's SIM too.
+        f.ride_(*run, 9s, 200);
+        QCOMPARE(run->workoutPlayer()->currentIntervalNr(), 1);
+        QCOMPARE(run->actuators()->mode(), ActuatorMode::SIM);
+
+        f.trainerCalls.clear();
+        run->actuators()->toggleMode();
+        QCOMPARE(run->actuators()->mode(), ActuatorMode::ERG);
+        QCOMPARE(run->actuators()->targetPower(), 240);
+        QCOMPARE(f.trainerCalls.last(), QStringLiteral("ant power %1 240").arg(TRAINER));
+        f.ride_(*run, 2s, 200);
+        QCOMPARE(run->actuators()->mode(), ActuatorMode::ERG);
+        // A slope interval still takes the trainer to SIM.
+        f.ride_(*run, 8s, 200);
+        QCOMPARE(run->actuators()->mode(), ActuatorMode::SIM);
+        QVERIFY(!f.stopRun(*run, EndRunResult::CANCEL));
+    }
+
     void backgroundSaveKeepsTheSegmentUntilCommitted()
     {
         Fixture f;

@@ -239,10 +239,52 @@ private slots:
         handler.setSimulationTime(start + 11020ms);
         QVERIFY(!player.paused());
 
-        // A manual pause while pedalling is lifted at the next simulation time.
+        // The rider's own pause while pedalling holds.
         player.setPaused(true);
         handler.setCadenceMeasured(80);
         handler.setSimulationTime(start + 11040ms);
+        QVERIFY(player.paused());
+    }
+
+    // The key I pauses and resumes the workout for good: neither pedalling
+    // nor resting undoes it, and only the handler's own pause is lifted.
+    void riderPauseAndResumeHold()
+    {
+        WorkoutPlayer player(workout({steady(600s, 0.5)}), 200);
+        WorkoutAutoPauseHandler handler(player, 10s);
+        const TimestampType start(std::chrono::hours(24 * 365 * 50));
+        const auto tick = [&](std::chrono::milliseconds at, int power) {
+            handler.setSimulationTime(start + at);
+            handler.setPowerMeasured(power);
+        };
+        // Pedalling from the start.
+        tick(0ms, 200);
+        runSeconds(player, 0, 100);
+
+        // Paused while riding: the countdown stands for as long as the rider rides.
+        player.setPaused(true);
+        for (int s = 1; s <= 30; ++s)
+            tick(std::chrono::seconds(s), 200);
+        runSeconds(player, 101, 130);
+        QVERIFY(player.paused());
+        QCOMPARE(player.workoutDuration(), DurationType(100s));
+        // A rest does not change it, and resumed during the rest it keeps running.
+        for (int s = 31; s <= 45; ++s)
+            tick(std::chrono::seconds(s), 0);
+        QVERIFY(player.paused());
+        player.setPaused(false);
+        for (int s = 46; s <= 60; ++s)
+            tick(std::chrono::seconds(s), 0);
+        QVERIFY(!player.paused());
+
+        // A rest that starts after riding pauses it, and riding lifts that pause.
+        tick(61s, 200);
+        tick(62s, 200);
+        for (int s = 63; s <= 73; ++s)
+            tick(std::chrono::seconds(s), 0);
+        QVERIFY(player.paused());
+        tick(74s, 200);
+        tick(75s, 200);
         QVERIFY(!player.paused());
     }
 

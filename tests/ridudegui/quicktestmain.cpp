@@ -27,6 +27,16 @@ public:
     {
         velomira::config::VelomiraSettings().setMetricsPreset(preset);
     }
+    // Where the ride controls stand and whether the whole picture is shown,
+    // read by a ride controller made afterwards.
+    Q_INVOKABLE void setRidePlacement(bool below, bool horizontal, bool wholeVideo)
+    {
+        velomira::config::VelomiraSettings settings;
+        settings.setVideoAspectRatio(wholeVideo ? Qt::KeepAspectRatio : Qt::KeepAspectRatioByExpanding);
+        settings.setRideControlsPlacement(below ? velomira::config::VelomiraSettings::BELOW_VIDEO : 0);
+        settings.setOrientationMetricsBar(horizontal ? velomira::config::VelomiraSettings::HORIZONTAL_BOTTOM
+                                                     : velomira::config::VelomiraSettings::VERTICAL_LEFT);
+    }
 };
 
 // Builds a QML file under a context of its own, so that a test can hand a

@@ -54,15 +54,21 @@ public:
 };
 
 // The ride scene at a moment of a ride: the controller in a given state,
-// read from settings of the catalogue's own.
+// read from settings of the catalogue's own. Over the video the bar may
+// stand upright, and the whole picture may be shown with its black bands.
 std::function<void(QQmlContext*, QObject*)> rideScene(bool controlsBelow,
-                                                      std::function<void(velomira::ridudegui::RideGuiControl&)> state)
+                                                      std::function<void(velomira::ridudegui::RideGuiControl&)> state,
+                                                      bool verticalBar = false, bool wholeVideo = false)
 {
     return [=](QQmlContext* context, QObject* owner) {
+        using velomira::config::VelomiraSettings;
         static QTemporaryDir settingsDir;
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
-        velomira::config::VelomiraSettings settings;
-        settings.setRideControlsPlacement(controlsBelow ? velomira::config::VelomiraSettings::BELOW_VIDEO : 0);
+        VelomiraSettings settings;
+        settings.setRideControlsPlacement(controlsBelow ? VelomiraSettings::BELOW_VIDEO : 0);
+        settings.setOrientationMetricsBar(verticalBar ? VelomiraSettings::VERTICAL_LEFT
+                                                      : VelomiraSettings::HORIZONTAL_BOTTOM);
+        settings.setVideoAspectRatio(wholeVideo ? Qt::KeepAspectRatio : Qt::KeepAspectRatioByExpanding);
         auto* control = new velomira::ridudegui::RideGuiControl(settings, owner);
         state(*control);
         auto* bridge = new StillVideoBridge;
@@ -202,6 +208,9 @@ QList<State> rideSceneStates()
                   rideScene(false, [](RideGuiControl& control) {
                       control.setMainViewModeAsString(QStringLiteral("onlyVideo"));
                   })};
+    list << State{"ride-scene", "vertical-bar-whole-video-help", "RideScene.qml", {{"helpShown", true}}, false, true,
+                  rideScene(
+                      false, [](RideGuiControl&) {}, true, true)};
     list << State{"ride-scene", "context-menu", "RideScene.qml", {{"menuOpen", true}}, false, true,
                   rideScene(false, [](RideGuiControl&) {})};
     list << State{"ride-scene", "profiles-over-video", "RideScene.qml", {}, false, true, rideSceneWithProfiles(false)};

@@ -64,6 +64,7 @@ Item {
             if (scene)
                 scene.destroy()
             scene = null
+            testSettings.setRidePlacement(false, true, false)
             testWorkoutPlayer.paused = false
             testWorkoutPlayer.ftpMultiplier = 1.0
         }
@@ -134,6 +135,129 @@ Item {
                 verify(control.mapSizeVal !== mapBefore)
                 compare(control.topMessageText, "Map size: " + s.mapSizeName(control.mapSizeVal))
             }
+        }
+
+        // V, O and H in each placement of the controls: the next view, the
+        // dock flag, the video's height and the help.
+        function test_placementKeys_data() {
+            const rows = []
+            const placements = [
+                { name: "below", below: true, horizontal: true },
+                { name: "over, horizontal", below: false, horizontal: true },
+                { name: "over, vertical", below: false, horizontal: false },
+            ]
+            for (const p of placements) {
+                const docked = p.below
+                const row = function(tag, view, key, next, dockedAfter) {
+                    rows.push({ tag: p.name + ": " + tag, below: p.below, horizontal: p.horizontal, view: view,
+                                key: key, next: next, docked: dockedAfter })
+                }
+                row("V from all", "all", Qt.Key_V, p.horizontal ? "allProfileOnTop" : "profileAndVideo", docked)
+                row("V from profile on top", "allProfileOnTop", Qt.Key_V, "profileAndVideo", docked)
+                row("V from only video", "onlyVideo", Qt.Key_V, "all", docked)
+                // A vertical bar is never docked: O does nothing with it.
+                row("O in all", "all", Qt.Key_O, "all", p.horizontal ? !docked : docked)
+                row("O in dials and video", "dialsAndVideo", Qt.Key_O, "dialsAndVideo", p.horizontal ? !docked : docked)
+                row("O in only video", "onlyVideo", Qt.Key_O, "onlyVideo", docked)
+                row("H", "all", Qt.Key_H, "all", docked)
+            }
+            return rows
+        }
+        function test_placementKeys(data) {
+            testSettings.setRidePlacement(data.below, data.horizontal, true)
+            const s = makeScene(false)
+            const control = s.guiControl
+            compare(control.metricsHorizontally, data.horizontal)
+            control.setMainViewModeAsString(data.view)
+            const dockSpy = spy(control, "showTransparentProfileChanged")
+
+            keyClick(data.key)
+
+            compare(control.mainViewModeVal, data.next)
+            compare(control.showTransparentProfile, !data.docked)
+            compare(dockSpy.count, data.docked === data.below ? 0 : 1)
+            const video = findChild(s, "videoRect")
+            const bar = findChild(s, "rideDialBar")
+            const barPlace = findChild(s, "metricsBarPlace")
+            const profile = findChild(s, "profileRowPlace")
+            const barShown = data.next === "all" || data.next === "allProfileOnTop" || data.next === "dialsAndVideo"
+            const profileShown = data.next === "all" || data.next === "allProfileOnTop"
+                                 || data.next === "profileAndVideo"
+            compare(barPlace.visible, barShown)
+            compare(profile.visible, profileShown)
+            // Docked, the picture gives up what the shown rows take below it.
+            const below = (barShown ? barPlace.height : 0) + (profileShown ? profile.height : 0)
+            compare(video.height, data.docked ? top.height - below : top.height)
+            if (data.docked && below > 0) {
+                verify(video.height < top.height)
+                compare(Math.min(barShown ? barPlace.y : top.height, profileShown ? profile.y : top.height),
+                        video.height)
+            }
+            // A vertical bar hangs from the top of the picture, in every view.
+            if (!data.horizontal && barShown) {
+                verify(video.letterboxMargin > 0)
+                fuzzyCompare(bar.y, video.letterboxMargin, 0.5)
+            }
+            const help = findChild(s, "helpMessage")
+            compare(help.visible, data.key === Qt.Key_H)
+            if (data.key === Qt.Key_H) {
+                compare(help.opacity, 1)
+                // Pressed again while shown, it stays.
+                keyClick(Qt.Key_H)
+                verify(help.visible)
+                compare(help.opacity, 1)
+                fuzzyCompare(help.y, video.letterboxMargin + 15, 0.5)
+            }
+        }
+
+        // H during the fade brings the help back at full strength for another five seconds.
+        function test_helpComesBackDuringItsFade() {
+            const s = makeScene(false)
+            const help = findChild(s, "helpMessage")
+            keyClick(Qt.Key_H)
+            tryVerify(function() { return help.opacity < 1 }, 7000)
+            verify(help.visible)
+            keyClick(Qt.Key_H)
+            compare(help.opacity, 1)
+            verify(help.visible)
+            tryVerify(function() { return !help.visible }, 7000)
+        }
+
+        // The key help names every key the scene acts on in the ride at hand.
+        function test_helpListsTheKeys_data() {
+            return [
+                { tag: "without a workout", workout: false,
+                  listed: ["E", "UP", "DOWN", ". / ,", "C", "Q/=", "A/-", "F", "V", "P", "O", "R", "M", "Z", "SPACE",
+                           "L", "T", "S", "H"],
+                  unlisted: ["TAB", "I"] },
+                { tag: "with a workout", workout: true,
+                  listed: ["UP", "DOWN", ". / ,", "I", "TAB", "F", "V", "P", "O", "R", "M", "Z", "SPACE", "L", "S",
+                           "H"],
+                  unlisted: ["E", "C", "T"] },
+            ]
+        }
+        function test_helpListsTheKeys(data) {
+            const s = makeScene(data.workout)
+            const text = findChild(s, "helpMessage").children[0].text
+            for (const key of data.listed)
+                verify(text.indexOf("<b>" + key + "</b>") >= 0, key)
+            for (const key of data.unlisted)
+                verify(text.indexOf("<b>" + key + "</b>") < 0, key)
+        }
+
+        // While the video buffers, the centre message carries its percentage.
+        function test_bufferingShowsItsPercentage() {
+            const s = makeScene(false)
+            const percentage = findChild(s, "bufferPercentage")
+            verify(!percentage.visible)
+            s.guiControl.displayBufferingMessage("Loading video")
+            s.guiControl.setInitialBufferingPercentage(40)
+            verify(percentage.visible)
+            compare(percentage.text, "40%")
+            compare(findChild(s, "centrePanel").text, "Loading video")
+            // A plain message has neither bar nor percentage.
+            s.guiControl.displayMessage("Warming up")
+            verify(!percentage.visible)
         }
 
         function test_upWithoutWorkoutCarriesTheKey() {
