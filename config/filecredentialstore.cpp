@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <cerrno>
+#include <utility>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -87,7 +88,7 @@ std::optional<QJsonObject> FileCredentialStore::load() const
     struct stat status;
     QByteArray content;
     bool trusted = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid();
-    if (trusted && (status.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+    if (trusted && (status.st_mode & (S_IRWXG | S_IRWXO)) != 0 && !std::exchange(m_wideReported, true))
         // Still the rider's own file; the next change replaces it with an owner-only one.
         qCWarning(lcConfig) << "Credential file" << m_path << "is readable by others; it is replaced at the next change";
     const bool read = trusted && readDescriptor(fd, &content);

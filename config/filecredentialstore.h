@@ -44,6 +44,7 @@ private:
     void answer(std::function<void()> reply);
 
     QString m_path;
+    mutable bool m_wideReported = false;
 };
 
 } // namespace velomira::config
