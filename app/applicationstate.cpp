@@ -1,6 +1,7 @@
 #include "app/applicationstate.h"
 
 #include "app/versionmanager.h"
+#include "config/fallbackcredentialstore.h"
 #include "config/keychaincredentialstore.h"
 #include "config/profilesettings.h"
 #include "config/usersimulationsettings.h"
@@ -48,6 +49,8 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <utility>
+
 namespace velomira::app {
 
 using namespace velomira::config;
@@ -91,9 +94,16 @@ void ApplicationState::remember(const QString& name, std::function<void()> destr
     });
 }
 
+QString ApplicationState::credentialFilePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/credentials.json");
+}
+
 ApplicationState::ApplicationState(bool staging, QObject* parent)
     : ApplicationState(staging, platformFolders(),
-                       std::make_unique<KeychainCredentialStore>(QStringLiteral("Velomira")), parent)
+                       std::make_unique<FallbackCredentialStore>(
+                           std::make_unique<KeychainCredentialStore>(QStringLiteral("Velomira")), credentialFilePath()),
+                       parent)
 {
 }
 
@@ -105,6 +115,14 @@ ApplicationState::ApplicationState(bool staging, Folders folders, std::unique_pt
 {
     auto profile = [this]() -> const FullUserProfile& { return fullUserProfile(); };
 
+    if (auto* fallback = qobject_cast<FallbackCredentialStore*>(m_credentials.get())) {
+        connect(fallback, &FallbackCredentialStore::keptInFile, this, [this](const QString& path) {
+            if (!m_settings || m_settings->credentialFileNoticeShown())
+                return;
+            m_credentialFileNotice = path;
+            emit credentialFileNoticeDue();
+        });
+    }
     m_profileSettings = create<ProfileSettings>("profile settings", *m_credentials);
     m_settings = std::make_shared<VelomiraSettings>();
     remember(QStringLiteral("settings"), [this] { m_settings.reset(); });
@@ -249,6 +267,14 @@ std::unique_ptr<velomira::util::RideSaver> ApplicationState::createActivitySaver
             m_uploads->uploadManager().setUploadFailed();
     });
     return saver;
+}
+
+QString ApplicationState::takeCredentialFileNotice()
+{
+    const QString path = std::exchange(m_credentialFileNotice, QString());
+    if (!path.isEmpty() && m_settings)
+        m_settings->setCredentialFileNoticeShown(true);
+    return path;
 }
 
 void ApplicationState::onStartupReady()

@@ -117,12 +117,22 @@ public:
 
     static QFileInfo dataFolder(const QString& folder);
 
+    // Where the sign-in is kept when the desktop has no keyring: a file of
+    // the rider's profile folder.
+    static QString credentialFilePath();
+    // The file to tell the rider about, once per installation: set when a
+    // credential first had to go there; empty when there is nothing to tell.
+    // Taking it marks the rider as told.
+    QString takeCredentialFileNotice();
+
 public slots:
     void onStartupReady();
     void onShutdownRequested();
 
 signals:
     void autoSaveFileSavedToTcx(QString filePath);
+    // takeCredentialFileNotice() has something to tell.
+    void credentialFileNoticeDue();
 
 private:
     template <typename T, typename... Args>
@@ -163,6 +173,7 @@ private:
     velomira::video::Thumbnailer* m_thumbnailer = nullptr;
     std::vector<velomira::network::DownloadServer> m_downloadServers;
     int m_lastRiderId = 0;
+    QString m_credentialFileNotice;
 };
 
 } // namespace velomira::app

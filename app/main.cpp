@@ -1,6 +1,7 @@
 #include "app/applicationstate.h"
 #include "app/applicationrun.h"
 #include "ridudegui/controls/themecolors.h"
+#include "config/themes.h"
 #include "config/velomirasettings.h"
 #include "config/version.h"
 #include "ride/storage/databasemanager.h"
@@ -89,6 +90,8 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationVersion(velomira::config::applicationVersionText());
     // Before anything writes a key: a fresh installation must still look new to the first-run wizard.
     velomira::config::VelomiraSettings::noteStoreStateAtStartup();
+    // The stored theme (or the default) before any window exists, so none is drawn in another palette first.
+    velomira::config::applyTheme(app, velomira::config::VelomiraSettings().themeId());
 
     // Reports that a crash of the last run left behind go out once a reporter exists.
     const int pendingReports = velomira::util::restorePendingErrorReports(dataFolder());

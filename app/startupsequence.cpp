@@ -22,6 +22,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <utility>
+
 namespace velomira::app {
 
 using velomira::network::UserLoginResult;
@@ -165,6 +167,11 @@ void StartupSequence::checkUserProfile()
 {
     emit messageChanged(tr("Signing in…"));
     VelomiraAccountHandler* accounts = m_state.accountHandler();
+    if (!accounts->userProfile().hasSavedUserProfile() && !m_waitedForSavedProfile
+        && accounts->isSavedProfileLoading()) {
+        waitForSavedProfile();
+        return;
+    }
     if (!accounts->userProfile().hasSavedUserProfile()) {
         velomira::ridudegui::LoginDialogBackend backend(accounts);
         showSignInErrors(backend, this);
@@ -183,6 +190,23 @@ void StartupSequence::checkUserProfile()
         }
     }
     post(&StartupSequence::checkUserProfileIsEnabled);
+}
+
+// The stored sign-in comes from the credential store, which answers later (a
+// keyring may first ask the rider to unlock it): asking the rider to sign in
+// again before it answered would be asking for what this computer keeps.
+void StartupSequence::waitForSavedProfile()
+{
+    m_waitedForSavedProfile = true;
+    auto resumed = std::make_shared<bool>(false);
+    const auto resume = [this, resumed] {
+        if (std::exchange(*resumed, true))
+            return;
+        post(&StartupSequence::checkUserProfile);
+    };
+    connect(m_state.accountHandler(), &VelomiraAccountHandler::savedProfileLoaded, this, resume,
+            Qt::SingleShotConnection);
+    QTimer::singleShot(SAVED_PROFILE_WAIT_MS, this, resume);
 }
 
 void StartupSequence::checkUserProfileIsEnabled()

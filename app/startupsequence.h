@@ -50,6 +50,9 @@ public:
     // own with a local event loop; tests and unattended runs answer it.
     using DialogRunner = std::function<void(const StartupDialog&)>;
 
+    // How long the sign-in waits for the credential store's answer at most.
+    static constexpr int SAVED_PROFILE_WAIT_MS = 20000;
+
     StartupSequence(ApplicationState& state, QWidget* parent = nullptr);
     ~StartupSequence() override;
 
@@ -81,6 +84,7 @@ private slots:
 
 private:
     void post(void (StartupSequence::*step)());
+    void waitForSavedProfile();
     void signalReady();
     void signalAborted();
     static void showSignInMessage(const QString& title, const QString& text);
@@ -89,6 +93,7 @@ private:
     ApplicationState& m_state;
     std::unique_ptr<velomira::config::VelomiraSettings> m_settings;
     bool m_verifying = false;
+    bool m_waitedForSavedProfile = false;
     bool m_importConnected = false;
     bool m_finished = false;
     DialogRunner m_runDialog = &StartupSequence::runDialogWindow;

@@ -505,6 +505,22 @@ void publishSettingsPanes(ApplicationState& state, MainWindow& window, QQmlConte
     context.setContextProperty(QStringLiteral("aboutInfo"), new AboutDialogBackend(&window));
 }
 
+// Said once: without a keyring the sign-in lives in a file of the profile
+// folder, which the rider may want to know about (a shared account, a backup).
+void tellAboutCredentialFile(ApplicationState& state, MainWindow* window)
+{
+    const QString path = state.takeCredentialFileNotice();
+    if (path.isEmpty())
+        return;
+    velomira::ui::information(
+        window, QObject::tr("Your sign-in is kept in a file"),
+        QObject::tr("This computer has no keyring, so Velomira keeps your sign-in in<br><b>%1</b><br>which only your "
+                    "user account can read. Once a keyring is available, Velomira moves your sign-in there and "
+                    "deletes the file.")
+            .arg(path.toHtmlEscaped()),
+        velomira::ui::Ok);
+}
+
 // The first-run wizard opens once the window stands while onboarding is not
 // completed, and again on the General pane's request; its pages open the
 // pairing dialog and the video settings test, and the panes then show what
@@ -551,8 +567,19 @@ void wireSetupWizard(ApplicationState& state, MainWindow& window)
     if (auto* general = qobject_cast<GeneralPaneBackend*>(
             window.engine()->rootContext()->contextProperty(QStringLiteral("general")).value<QObject*>()))
         QObject::connect(general, &GeneralPaneBackend::runSetupWizardRequested, &window, launch, Qt::QueuedConnection);
+    // The sign-in notice waits until the wizard (modal over the shell) is done.
+    const auto tell = [&state, shown] {
+        if (shown)
+            tellAboutCredentialFile(state, shown);
+    };
     if (!state.settings()->onboardingCompleted())
-        QTimer::singleShot(0, &window, launch);
+        QTimer::singleShot(0, &window, [launch, tell] {
+            launch();
+            tell();
+        });
+    else
+        QTimer::singleShot(0, &window, tell);
+    QObject::connect(&state, &ApplicationState::credentialFileNoticeDue, &window, tell, Qt::QueuedConnection);
 }
 
 } // namespace

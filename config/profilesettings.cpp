@@ -162,6 +162,8 @@ void ProfileSettings::onRead(const QString& email, const QString& name, quint64 
             qCDebug(lcConfig) << "ProfileSettings: the credential store did not answer again for" << name;
         break;
     }
+    if (name == kSubject)
+        emit subjectRead(email);
 }
 
 // A store that is missing refuses every try: the first time is a warning,
@@ -255,6 +257,11 @@ bool ProfileSettings::isCredentialKnown(const QString& email, const QString& nam
     if (entry.state == Credential::Unknown)
         startRead(email, name);
     return entry.state == Credential::Known;
+}
+
+bool ProfileSettings::isSubjectKnown(const QString& email) const
+{
+    return isCredentialKnown(email, kSubject);
 }
 
 void ProfileSettings::initialize()

@@ -43,6 +43,8 @@ public:
     // (still reading, locked or refused): an empty credential then means
     // "not known yet", not "none".
     bool isCredentialKnown(const QString& email, const QString& name) const;
+    // The sign-in subject, kept with the credentials: known once the store answered for it.
+    bool isSubjectKnown(const QString& email) const;
 
 public slots:
     void initialize();
@@ -50,6 +52,9 @@ public slots:
 signals:
     // A credential of the profile changed after the credential store answered.
     void credentialsChanged(const QString& email);
+    // The credential store answered a read of the profile's sign-in subject
+    // (with a value, none, or a refusal).
+    void subjectRead(const QString& email);
 
 private:
     struct Credential

@@ -263,6 +263,16 @@ void VelomiraSettings::setCloudSyncedDataFolderWarningShown(bool shown)
     write(kTop, QStringLiteral("warnings/cloudSyncedDataFolderShown"), shown);
 }
 
+bool VelomiraSettings::credentialFileNoticeShown() const
+{
+    return read(kTop, QStringLiteral("warnings/credentialFileShown"), false).toBool();
+}
+
+void VelomiraSettings::setCredentialFileNoticeShown(bool shown)
+{
+    write(kTop, QStringLiteral("warnings/credentialFileShown"), shown);
+}
+
 QString VelomiraSettings::language() const
 {
     return read(kTop, QStringLiteral("ui/language"), QStringLiteral("en")).toString();

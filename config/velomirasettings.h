@@ -118,6 +118,9 @@ public:
 
     bool cloudSyncedDataFolderWarningShown() const;
     void setCloudSyncedDataFolderWarningShown(bool shown);
+    // The rider was told that the sign-in is kept in a file, there being no keyring.
+    bool credentialFileNoticeShown() const;
+    void setCredentialFileNoticeShown(bool shown);
 
     QString language() const;
     void setLanguage(const QString& language);

@@ -57,6 +57,10 @@ VelomiraAccountHandler::VelomiraAccountHandler(VelomiraApiClient& apiClient, Pro
         if (!email.isEmpty() && email == m_userProfile.email())
             setCurrentProfile(FullUserProfile(m_userProfile.apiUserProfile(), m_profileSettings.readUserProfile(email)));
     });
+    connect(&m_profileSettings, &ProfileSettings::subjectRead, this, [this](const QString& email) {
+        if (!email.isEmpty() && email == m_userProfile.email())
+            emit savedProfileLoaded();
+    });
 }
 
 VelomiraAccountHandler::~VelomiraAccountHandler() = default;
@@ -64,6 +68,12 @@ VelomiraAccountHandler::~VelomiraAccountHandler() = default;
 bool VelomiraAccountHandler::isAccountVerified() const
 {
     return m_userProfile.isValid();
+}
+
+bool VelomiraAccountHandler::isSavedProfileLoading() const
+{
+    const QString email = m_userProfile.email();
+    return !email.isEmpty() && !m_userProfile.savedUserProfile().isValid() && !m_profileSettings.isSubjectKnown(email);
 }
 
 std::vector<SavedUserProfile> VelomiraAccountHandler::allUserProfiles() const
@@ -136,7 +146,7 @@ void VelomiraAccountHandler::handleApiLoginReply(const SavedUserProfile& saved, 
         code = UserLoginResult::BlockedAddress;
     } else {
         const SavedUserProfile stored = userProfileForGoogleAccount(saved.email(), saved.subject());
-        const SavedUserProfile savedPart = stored.isValid() ? stored : saved;
+        const SavedUserProfile savedPart = stored.isValid() ? stored : keepingLocalSettings(saved);
         // A renewed token of the rider already signed in is no change of account.
         const bool sameRider = m_userProfile.apiUserProfile().isValid() && m_userProfile.id() == record.id()
                                && m_userProfile.email() == savedPart.email();
@@ -146,6 +156,19 @@ void VelomiraAccountHandler::handleApiLoginReply(const SavedUserProfile& saved, 
             emit userLoginCompleted(m_userProfile);
     }
     result->finish(code);
+}
+
+// What the rider set on this computer for an address (weights, trainer
+// limits, FTP and ERG overrides, picture) belongs to the address's profile
+// group and is not the service's to reset: a sign-in whose subject this
+// computer does not know (yet) keeps them. Credentials stay with the subject.
+SavedUserProfile VelomiraAccountHandler::keepingLocalSettings(const SavedUserProfile& signedIn) const
+{
+    const SavedUserProfile local = m_profileSettings.readUserProfile(signedIn.email());
+    if (signedIn.email().isEmpty() || local.email() != signedIn.email())
+        return signedIn;
+    SavedUserProfile kept = signedIn.withUserSimulationSettings(local.simulationSettings());
+    return signedIn.picture().isNull() ? kept.withPicture(local.picture()) : kept;
 }
 
 void VelomiraAccountHandler::saveRegionSetting(const ApiUserProfile& apiUserProfile)

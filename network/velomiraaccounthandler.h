@@ -81,6 +81,9 @@ public:
     ~VelomiraAccountHandler() override;
 
     bool isAccountVerified() const;
+    // A profile is stored, but its sign-in subject has not come from the
+    // credential store yet; savedProfileLoaded() follows its answer.
+    bool isSavedProfileLoading() const;
     const FullUserProfile& userProfile() const { return m_userProfile; }
     ProfileSettings& profileSettings() const { return m_profileSettings; }
     std::vector<SavedUserProfile> allUserProfiles() const;
@@ -128,6 +131,8 @@ signals:
     void loginFromBadIpAddress(const SavedUserProfile& userProfile);
     void error(const QString& errorString);
     void userAntProfileChanged(const FullUserProfile& userProfile);
+    // The credential store answered for the stored profile's sign-in subject.
+    void savedProfileLoaded();
     void googleSignInOAuthSucceeded(const velomira::config::GoogleUserProfile& googleUserProfile);
     void googleSignInError(const QString& reason);
     void appleSignInError(const QString& reason);
@@ -137,6 +142,7 @@ private:
     void onUnauthorized();
     void startSilentLogin();
     void saveRegionSetting(const ApiUserProfile& apiUserProfile);
+    SavedUserProfile keepingLocalSettings(const SavedUserProfile& signedIn) const;
     void setCurrentProfile(const FullUserProfile& userProfile);
     void onAppleSignedIn(AppleSignInHandler* handler, const QString& email, const QString& subject);
     void endAppleSignIn(AppleSignInHandler* handler);

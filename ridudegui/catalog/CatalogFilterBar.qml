@@ -20,6 +20,9 @@ Pane {
         return w.height < 520 || (mobile && w.width < 1400)
     }
     property bool expanded: false
+    readonly property int ridesFoundCount: bar.m ? bar.m.ridesFound : 0
+    readonly property string ridesFoundText: ridesFoundCount === 1 ? qsTr("1 ride found")
+                                                                   : qsTr("%1 rides found").arg(ridesFoundCount)
 
     SystemPalette { id: livePalette; colorGroup: SystemPalette.Active }
     palette.window: livePalette.window
@@ -272,7 +275,7 @@ Pane {
                 onClicked: bar.expanded = !bar.expanded
             }
             Label {
-                text: qsTr("%1 rides found").arg(bar.m ? bar.m.ridesFound : 0)
+                text: bar.ridesFoundText
                 color: bar.mutedText
             }
         }
@@ -380,7 +383,7 @@ Pane {
                         spacing: 8
                         Label {
                             objectName: "catalogFound"
-                            text: qsTr("%1 rides found").arg(bar.m ? bar.m.ridesFound : 0)
+                            text: bar.ridesFoundText
                             color: bar.mutedText
                         }
                         Label {

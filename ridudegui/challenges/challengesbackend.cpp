@@ -90,7 +90,7 @@ QVariantMap ChallengesBackend::challengeRow(const QJsonObject& obj, const QStrin
             elapsed = std::clamp(double(start.daysTo(m_today())) / double(span), 0.0, 1.0);
     }
     const int total = countOf(obj.value("totalRides"));
-    const int done = countOf(obj.value("doneRides"));
+    const ChallengeProgress figures = challengeProgress(obj);
     QVariantMap row;
     row[QStringLiteral("challengeID")] = wholeNumberOf(obj.value("challengeID"));
     row[QStringLiteral("name")] = stringOf(obj.value("name"));
@@ -103,8 +103,8 @@ QVariantMap ChallengesBackend::challengeRow(const QJsonObject& obj, const QStrin
     row[QStringLiteral("elapsed")] = elapsed;
     row[QStringLiteral("daysLeft")] = countOf(obj.value("daysLeft"));
     row[QStringLiteral("totalRides")] = total;
-    row[QStringLiteral("doneRides")] = done;
-    row[QStringLiteral("progress")] = total > 0 && done >= 0 ? std::min(1.0, double(done) / double(total)) : 0.0;
+    row[QStringLiteral("doneRides")] = figures.done;
+    row[QStringLiteral("progress")] = figures.fraction;
     row[QStringLiteral("hasBadge")] = obj.value("hasBadge").toBool(false);
     return row;
 }

@@ -274,6 +274,24 @@ QString unitElevationText(double metres, bool imperial)
 int wholeNumberOf(const QJsonValue& value) { return intOf(value); }
 QString stringOf(const QJsonValue& value) { return textOf(value); }
 
+ChallengeProgress challengeProgress(const QJsonObject& challenge)
+{
+    ChallengeProgress progress;
+    progress.total = std::max(0, intOf(challenge.value(QLatin1String("totalRides"))));
+    const QJsonValue rides = challenge.value(QLatin1String("rides"));
+    if (rides.isArray()) {
+        for (const QJsonValue& ride : rides.toArray())
+            progress.done += ride.toObject().value(QLatin1String("completed")).toBool(false) ? 1 : 0;
+    } else {
+        progress.done = std::max(0, intOf(challenge.value(QLatin1String("doneRides"))));
+    }
+    if (progress.total > 0) {
+        progress.done = std::min(progress.done, progress.total);
+        progress.fraction = double(progress.done) / double(progress.total);
+    }
+    return progress;
+}
+
 QString HomeBackend::distanceText(double km) const { return unitDistanceText(km, m_services.imperial); }
 QString HomeBackend::elevationText(double metres) const { return unitElevationText(metres, m_services.imperial); }
 
@@ -466,7 +484,7 @@ void HomeBackend::onReplyFinished()
         // A figure the service left out is unknown, not "0 days left".
         row[QStringLiteral("daysLeft")] = o.value("daysLeft").isDouble() ? intOf(o.value("daysLeft")) : -1;
         row[QStringLiteral("totalRides")] = intOf(o.value("totalRides"));
-        row[QStringLiteral("doneRides")] = intOf(o.value("doneRides"));
+        row[QStringLiteral("doneRides")] = challengeProgress(o).done;
         row[QStringLiteral("hasBadge")] = o.value("hasBadge").toBool(false);
         row[QStringLiteral("key")] = QStringLiteral("c:%1:%2").arg(intOf(o.value("challengeID"))).arg(challenges.size());
         challenges.append(row);

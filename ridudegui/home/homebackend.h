@@ -48,6 +48,16 @@ QString unitElevationText(double metres, bool imperial);
 // An https link to the website domain or one of its subdomains.
 int wholeNumberOf(const QJsonValue& value);
 QString stringOf(const QJsonValue& value);
+// A challenge's progress, the one figure its card, Home and its page show:
+// the rides done of its rides. An answer that lists the rides counts their
+// ticks, so the figure and the ticks beside it never disagree.
+struct ChallengeProgress
+{
+    int done = 0;
+    int total = 0;
+    double fraction = 0.0;
+};
+ChallengeProgress challengeProgress(const QJsonObject& challenge);
 QString longDateText(const QDate& date);
 QString postLabel(const QString& type);
 QString postLabelColor(const QString& type);

@@ -133,7 +133,7 @@ SettingsPaneFrame {
                     stepSize: 5
                     editable: true
                     enabled: root.m.useUserSuppliedTargetPower
-                    value: root.m.userSuppliedTargetPower
+                    value: root.m.targetPowerShown
                     textFromValue: function (value) { return value + " W" }
                     valueFromText: function (text) { return root.leadingNumber(text, 10) }
                     onValueModified: root.m.userSuppliedTargetPower = value

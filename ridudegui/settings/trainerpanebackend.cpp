@@ -4,6 +4,8 @@
 #include "importer/rideetaestimator.h"
 #include "network/velomiraaccounthandler.h"
 
+#include <utility>
+
 namespace velomira::ridudegui {
 
 using velomira::config::UserSimulationSettings;
@@ -18,6 +20,15 @@ TrainerPaneBackend::TrainerPaneBackend(velomira::network::VelomiraAccountHandler
 {
     connect(&m_accountHandler, &velomira::network::VelomiraAccountHandler::userLoginCompleted, this,
             &TrainerPaneBackend::refreshAll);
+    for (auto changed : {&TrainerPaneBackend::derivedErgTargetPowerChanged,
+                         &TrainerPaneBackend::useUserSuppliedTargetPowerChanged,
+                         &TrainerPaneBackend::userSuppliedTargetPowerChanged})
+        connect(this, changed, this, [this] {
+            const int shown = targetPowerShown();
+            if (std::exchange(m_lastTargetPowerShown, shown) != shown)
+                emit targetPowerShownChanged();
+        });
+    m_lastTargetPowerShown = targetPowerShown();
 }
 
 UserSimulationSettings TrainerPaneBackend::simulation() const
@@ -65,6 +76,13 @@ bool TrainerPaneBackend::useUserSuppliedTargetPower() const
 int TrainerPaneBackend::userSuppliedTargetPower() const
 {
     return simulation().userSuppliedDefaultTargetPower();
+}
+
+int TrainerPaneBackend::targetPowerShown() const
+{
+    if (useUserSuppliedTargetPower() || !derivedErgTargetPowerValid())
+        return userSuppliedTargetPower();
+    return derivedErgTargetPower();
 }
 
 bool TrainerPaneBackend::tacxNeoRoadFeelEnabled() const

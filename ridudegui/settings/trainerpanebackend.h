@@ -29,6 +29,10 @@ class TrainerPaneBackend : public QObject
                    NOTIFY useUserSuppliedTargetPowerChanged)
     Q_PROPERTY(int userSuppliedTargetPower READ userSuppliedTargetPower WRITE setUserSuppliedTargetPower NOTIFY
                    userSuppliedTargetPowerChanged)
+    // The target power in force: the rider's own while in use, otherwise the
+    // one derived from the FTP; the override field shows it, so it never
+    // disagrees with the derived figure above it.
+    Q_PROPERTY(int targetPowerShown READ targetPowerShown NOTIFY targetPowerShownChanged)
     Q_PROPERTY(bool tacxNeoRoadFeelEnabled READ tacxNeoRoadFeelEnabled WRITE setTacxNeoRoadFeelEnabled NOTIFY
                    tacxNeoRoadFeelEnabledChanged)
     Q_PROPERTY(bool vazeZuziduVisible READ vazeZuziduVisible NOTIFY vazeZuziduVisibleChanged)
@@ -49,6 +53,7 @@ public:
     bool derivedErgTargetPowerValid() const;
     bool useUserSuppliedTargetPower() const;
     int userSuppliedTargetPower() const;
+    int targetPowerShown() const;
     bool tacxNeoRoadFeelEnabled() const;
     bool vazeZuziduVisible() const;
     bool wattbikeAirbrakeIndicator() const;
@@ -72,6 +77,7 @@ signals:
     void derivedErgTargetPowerChanged();
     void useUserSuppliedTargetPowerChanged();
     void userSuppliedTargetPowerChanged();
+    void targetPowerShownChanged();
     void tacxNeoRoadFeelEnabledChanged();
     void vazeZuziduVisibleChanged();
     void wattbikeAirbrakeIndicatorChanged();
@@ -84,6 +90,7 @@ private:
     velomira::network::VelomiraAccountHandler& m_accountHandler;
     velomira::config::VelomiraSettings& m_settings;
     velomira::util::RideEtaEstimator* m_rideEtaEstimator;
+    int m_lastTargetPowerShown = 0;
 };
 
 } // namespace velomira::ridudegui

@@ -2,7 +2,8 @@
 // the offscreen platform: a fresh demo folder starts with the terms, the
 // sign-in and the first-run wizard; the rider sets up a fixed-power group
 // (no trainer), rides a demo ride, saves it and finds it again on Home and
-// on the ride-start page. A second journey is cut by kill -9 in the middle of
+// on the ride-start page; at the next start the settings, the sign-in and the
+// ride are still there. A second journey is cut by kill -9 in the middle of
 // a ride: the next start recovers all but the last second, and closing the
 // window during the next ride asks, saves and quits. The program is driven
 // by the plugin in tests/app/journey; every address but 127.0.0.1 goes to a
@@ -26,6 +27,7 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTcpServer>
@@ -223,6 +225,32 @@ class TestDemoJourney : public QObject
         return QJsonDocument::fromJson(reply->readAll()).object();
     }
 
+    // The profile's files after the last start: the weight the rider set,
+    // no secret in the settings, the sign-in in a file only its owner reads.
+    static void expectSettingsKept(const Demo& demo)
+    {
+        const QStringList settingsFiles = filesUnder(demo.path(QStringLiteral("config")), QStringLiteral("Velomira.conf"));
+        QCOMPARE(settingsFiles.size(), 1);
+        QSettings settings(settingsFiles.first(), QSettings::IniFormat);
+        QStringList weights;
+        for (const QString& key : settings.allKeys()) {
+            QVERIFY2(!key.endsWith(QStringLiteral("/subject")) && !key.endsWith(QStringLiteral("RefreshToken"))
+                         && !key.endsWith(QStringLiteral("ApiKey")),
+                     qPrintable(key));
+            if (key.startsWith(QStringLiteral("userProfiles/")) && key.endsWith(QStringLiteral("/user.weight")))
+                weights << settings.value(key).toString();
+        }
+        QCOMPARE(weights, QStringList{QStringLiteral("77")});
+
+        const QStringList tokens = filesUnder(demo.path(QStringLiteral("config")), QStringLiteral("credentials.json"));
+        QCOMPARE(tokens.size(), 1);
+        QCOMPARE(QFile::permissions(tokens.first()) & ~(QFile::ReadUser | QFile::WriteUser),
+                 QFile::ReadOwner | QFile::WriteOwner);
+        QFile file(tokens.first());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().contains("\"subject\""));
+    }
+
     static void expectReport(const QJsonObject& report, const QStringList& keys)
     {
         for (const QString& key : keys)
@@ -266,8 +294,14 @@ private slots:
         QVERIFY(report.value(QStringLiteral("rideTimeMs")).toInteger() >= 60000);
         QVERIFY(report.value(QStringLiteral("wizardSensorSummary")).toString().contains("Demo without a trainer"));
         QVERIFY(report.value(QStringLiteral("rideStartHeroImage")).toString().startsWith("image://"));
-        QVERIFY2(!report.contains(QStringLiteral("messageBoxes")),
-                 qPrintable(QJsonDocument(report.value(QStringLiteral("messageBoxes")).toArray()).toJson()));
+        // Without a keyring the sign-in went to an owner-only file, and the rider was told so, once.
+        const QJsonArray boxes = report.value(QStringLiteral("messageBoxes")).toArray();
+        QVERIFY2(boxes.size() == 1
+                     && boxes.first().toObject().value(QStringLiteral("title")).toString()
+                            == QStringLiteral("Your sign-in is kept in a file"),
+                 qPrintable(QJsonDocument(boxes).toJson()));
+        QCOMPARE(report.value(QStringLiteral("weightAfterWizard")).toDouble(), 76.0);
+        QVERIFY(!report.contains(QStringLiteral("signInAskedAgain")));
 
         // The ride file on this computer and the one the service was sent both decode.
         const QStringList fitFiles = filesUnder(demo.path(QStringLiteral("home/Documents/Velomira/Rides")),
@@ -303,6 +337,28 @@ private slots:
                                       .toArray();
         QCOMPARE(recent.size(), 1);
         QCOMPARE(recent.first().toObject().value(QStringLiteral("rideID")).toInt(), 9103);
+
+        // The next start: what the rider set is in force, without a new sign-in.
+        QProcess next;
+        startProgram(demo, next, QStringLiteral("second-start"));
+        QVERIFY(next.waitForStarted(10000));
+        QVERIFY2(next.waitForFinished(600000), "the second start did not end in time");
+        const QJsonObject again = readReport(reportPath(demo, QStringLiteral("second-start")));
+        QVERIFY2(next.exitStatus() == QProcess::NormalExit && next.exitCode() == 0,
+                 qPrintable(QStringLiteral("the second start ended with %1 at step \"%2\"")
+                                .arg(next.exitCode())
+                                .arg(again.value(QStringLiteral("failedStep")).toString())));
+        expectReport(again, {QStringLiteral("inRecentRides"), QStringLiteral("finished")});
+        QVERIFY2(!again.contains(QStringLiteral("signInAskedAgain")), "the rider was asked to sign in again");
+        QVERIFY2(!again.contains(QStringLiteral("messageBoxes")),
+                 qPrintable(QJsonDocument(again.value(QStringLiteral("messageBoxes")).toArray()).toJson()));
+        QCOMPARE(again.value(QStringLiteral("themeId")).toString(), QStringLiteral("midnight_blue"));
+        QCOMPARE(again.value(QStringLiteral("windowColour")).toString(), QStringLiteral("#0a0f1e"));
+        QCOMPARE(again.value(QStringLiteral("unitSystem")).toString(), QStringLiteral("Imperial"));
+        QCOMPARE(again.value(QStringLiteral("sensorGroup")).toString(), QStringLiteral("Demo without a trainer"));
+        // 77 kg, shown in pounds.
+        QCOMPARE(qRound(again.value(QStringLiteral("riderWeightShown")).toDouble()), 170);
+        expectSettingsKept(demo);
         if (!sdk)
             VELOMIRA_REQUIRE_SETUP(sdk, "the FIT SDK for JavaScript is not installed (scripts/test-tools.sh)");
     }

@@ -1,10 +1,12 @@
 // The demo service that scripts/run.sh starts, run as its own program: each
 // demo ride's video is served in ranges, and every segment fetched that way
 // matches the segment hash document the players check it against; the flag
-// of a demo ride's country is a picture; a training plan started is the
-// rider's plan until stopped, also after a restart; the video settings test
-// finds its files; the update feed offers nothing newer.
+// of a demo ride's country is a picture; a challenge's card, Home and page
+// give the same progress; a training plan started is the rider's plan until
+// stopped, also after a restart; the video settings test finds its files; the
+// update feed offers nothing newer.
 #include "network/networkaccessmanager.h"
+#include "ridudegui/home/homebackend.h"
 #include "tests/support/testenvironment.h"
 #include "util/net/autoupdater.h"
 #include "video/videosegmenthashchecker.h"
@@ -89,6 +91,24 @@ class TestDemoService : public QObject
         m_service.waitForFinished(5000);
     }
 
+    QJsonObject getJson(const QString& path)
+    {
+        int status = 0;
+        return QJsonDocument::fromJson(get(QUrl(m_root + path), {}, &status)).object();
+    }
+
+    void finishRide(int rideId)
+    {
+        QNetworkAccessManager manager;
+        QNetworkRequest request(QUrl(m_root + QStringLiteral("/api/user/ride/save")));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        std::unique_ptr<QNetworkReply> reply(manager.post(
+            request, QJsonDocument(QJsonObject{{"rideID", rideId}, {"fullRide", 1}}).toJson(QJsonDocument::Compact)));
+        QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+        QVERIFY(reply->isFinished() || finished.wait(10000));
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -117,6 +137,43 @@ private slots:
     void cleanupTestCase()
     {
         stopService();
+    }
+
+    // Rows run in order over one service: each finishes its rides and reads
+    // the progress the rider has by then, on the challenge's card, on Home
+    // and on its page.
+    void challengeProgressIsOneFigure_data()
+    {
+        QTest::addColumn<QList<int>>("finished");
+        QTest::addColumn<int>("done");
+        QTest::newRow("none yet") << QList<int>{} << 0;
+        QTest::newRow("the first") << QList<int>{9101} << 1;
+        QTest::newRow("the first again") << QList<int>{9101} << 1;
+        QTest::newRow("the third") << QList<int>{9103} << 2;
+        QTest::newRow("all three") << QList<int>{9102} << 3;
+    }
+
+    void challengeProgressIsOneFigure()
+    {
+        QFETCH(QList<int>, finished);
+        QFETCH(int, done);
+        for (int ride : finished)
+            finishRide(ride);
+        using velomira::ridudegui::challengeProgress;
+        const QJsonObject card = getJson(QStringLiteral("/api/user/challenges"))
+                                     .value("challenges").toObject().value("live").toArray().first().toObject();
+        const QJsonObject home = getJson(QStringLiteral("/api/user/home"))
+                                     .value("home").toObject().value("challenges").toArray().first().toObject();
+        const QJsonObject page = getJson(QStringLiteral("/api/user/challenges/901")).value("challenge").toObject();
+        QCOMPARE(challengeProgress(card).done, done);
+        QCOMPARE(challengeProgress(home).done, done);
+        QCOMPARE(challengeProgress(page).done, done);
+        QCOMPARE(challengeProgress(card).fraction, challengeProgress(page).fraction);
+        QCOMPARE(challengeProgress(home).total, 3);
+        int ticked = 0;
+        for (const QJsonValue& ride : page.value("rides").toArray())
+            ticked += ride.toObject().value("completed").toBool() ? 1 : 0;
+        QCOMPARE(ticked, done);
     }
 
     void everySegmentMatchesTheHashDocument()

@@ -96,13 +96,20 @@ class TestStartup : public QObject
     QStringList m_boxes;
     QList<int> m_boxAnswers;
 
-    std::unique_ptr<ApplicationState> makeState(bool riderSaved)
+    // With held set, the credential store keeps its answers until the caller releases them.
+    std::unique_ptr<ApplicationState> makeState(bool riderSaved,
+                                                velomira::config::MemoryCredentialStore** held = nullptr)
     {
         auto credentials = std::make_unique<velomira::config::MemoryCredentialStore>();
         if (riderSaved) {
             velomira::config::ProfileSettings profiles(*credentials);
             profiles.saveUserProfile(velomira::config::SavedUserProfile(
                 kRiderEmail, QStringLiteral("subject-1"), QString(), QImage(), velomira::config::UserSimulationSettings()));
+            QTest::qWaitFor([&credentials] { return credentials->contains(kRiderEmail, QStringLiteral("subject")); });
+        }
+        if (held) {
+            credentials->holdAnswers(true);
+            *held = credentials.get();
         }
         const QString root = m_environment->path();
         // The update check asks the fake service, which knows no feed.
@@ -251,6 +258,26 @@ private slots:
         runSequence(again, TermsAnswer::Disagree);
         QVERIFY(readyAgain.wait(15000));
         QVERIFY(m_dialogs.isEmpty());
+    }
+
+    // The keyring answers only after the sign-in step began (it may first ask
+    // the rider to unlock it): the step waits for it instead of asking the
+    // rider to sign in again.
+    void lateCredentialStoreIsWaitedFor()
+    {
+        velomira::config::MemoryCredentialStore* store = nullptr;
+        auto state = makeState(true, &store);
+        StartupSequence sequence(*state);
+        QSignalSpy messages(&sequence, &StartupSequence::messageChanged);
+        QSignalSpy ready(&sequence, &StartupSequence::startupReady);
+        runSequence(sequence, TermsAnswer::Accept);
+        QTRY_VERIFY(!messages.isEmpty() && messages.last().at(0).toString() == QStringLiteral("Signing in…"));
+        QCOMPARE(m_dialogs, QStringList{QStringLiteral("Terms & Conditions")});
+        store->releaseAnswers();
+        QVERIFY(ready.wait(15000));
+        QCOMPARE(m_dialogs, QStringList{QStringLiteral("Terms & Conditions")});
+        QVERIFY(m_boxes.isEmpty());
+        QVERIFY(state->accountHandler()->isAccountVerified());
     }
 
     void termsDialogOutcomes_data()

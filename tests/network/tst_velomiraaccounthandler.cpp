@@ -191,8 +191,12 @@ private slots:
         m_handler = std::make_unique<VelomiraAccountHandler>(*m_client, *m_profiles, *m_settings);
         QCOMPARE(m_handler->userProfile().email(), EMAIL);
         QVERIFY(m_handler->userProfile().savedUserProfile().subject().isEmpty());
+        QVERIFY(m_handler->isSavedProfileLoading());
+        QSignalSpy loaded(m_handler.get(), &VelomiraAccountHandler::savedProfileLoaded);
         m_credentials->releaseAnswers();
         QTRY_COMPARE(m_handler->userProfile().savedUserProfile().subject(), SUBJECT);
+        QTRY_COMPARE(loaded.size(), 1);
+        QVERIFY(!m_handler->isSavedProfileLoading());
         std::unique_ptr<UserLoginResult> result(m_handler->loginForCurrentProfile());
         QVERIFY(waitFor(result.get()));
         QCOMPARE(result->result(), 0);
@@ -219,6 +223,26 @@ private slots:
         std::unique_ptr<UserLoginResult> result(m_handler->verifyUserProfile(EMAIL, SUBJECT));
         QVERIFY(waitFor(result.get()));
         QCOMPARE(m_handler->userProfile().savedUserProfile().simulationSettings().userWeight(), 91.0);
+    }
+
+    // The rider's weight set on this computer survives a sign-in whose
+    // subject the computer cannot read (a refusing store): the service's
+    // answer carries no weight to overwrite it with.
+    void signInWithUnreadableSubjectKeepsLocalSettings()
+    {
+        m_profiles->saveUserProfile(savedProfile().withUserSimulationSettings(
+            velomira::config::UserSimulationSettings().withUserWeight(77.0)));
+        QTRY_COMPARE(m_credentials->value(EMAIL, "subject"), SUBJECT);
+        m_handler.reset();
+        m_credentials->setAvailable(false);
+        m_profiles = std::make_unique<ProfileSettings>(*m_credentials);
+        m_handler = std::make_unique<VelomiraAccountHandler>(*m_client, *m_profiles, *m_settings);
+        m_service->setBody("login", loginAnswer(1234, token(1767000000, 3600)));
+        std::unique_ptr<UserLoginResult> result(m_handler->verifyUserProfile(EMAIL, SUBJECT));
+        QVERIFY(waitFor(result.get()));
+        QCOMPARE(result->result(), 0);
+        QCOMPARE(m_handler->userProfile().savedUserProfile().simulationSettings().userWeight(), 77.0);
+        QCOMPARE(m_profiles->readUserProfile(EMAIL).simulationSettings().userWeight(), 77.0);
     }
 
     // The computer's clock runs two hours ahead of the service's: the token

@@ -6,8 +6,8 @@
 // classes are reached through their properties and invokable methods, and
 // every action is queued, so a dialog that runs its own loop never runs
 // inside one of the driver's steps.
-// Environment: VELOMIRA_JOURNEY (which journey: first-ride, crash-ride,
-// recover-and-close, ride-on), VELOMIRA_JOURNEY_REPORT (the report file),
+// Environment: VELOMIRA_JOURNEY (which journey: first-ride, second-start,
+// crash-ride, recover-and-close, ride-on), VELOMIRA_JOURNEY_REPORT (the report file),
 // VELOMIRA_JOURNEY_SHOTS (a folder for pictures of the screens; optional),
 // VELOMIRA_JOURNEY_RIDE_SECONDS (how long to ride; defaults per journey),
 // VELOMIRA_JOURNEY_RIDE (the demo ride to pick; defaults to the shortest).
@@ -23,6 +23,7 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPalette>
 #include <QPointer>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -255,16 +256,27 @@ private:
         QMetaObject::invokeMethod(box, "clicked", Qt::QueuedConnection, Q_ARG(int, answer));
     }
 
-    // Without a desktop secret store the program forgets the signed-in rider
-    // between starts: a sign-in nobody asked for is answered as the first one.
+    // The program keeps the signed-in rider between starts; a sign-in nobody
+    // asked for is written down (the test decides) and answered as the first one.
     void signInWhenAsked()
     {
         QObject* login = dialog(QStringLiteral("loginDialog"));
         if (!login || login == m_signedInDialog)
             return;
         m_signedInDialog = login;
+        note(QStringLiteral("signInAskedAgain"), true);
         say(QStringLiteral("signing in again"));
         later(login, "signInWithGoogle");
+    }
+
+    // A settings pane's back-end by its context name.
+    static QObject* pane(const QString& name)
+    {
+        QQuickWindow* window = shell();
+        QQmlEngine* engine = window ? qmlEngine(window->contentItem()) : nullptr;
+        if (QObject* found = shellObject(name))
+            return found;
+        return engine ? objectOf(engine->rootContext()->contextProperty(name)) : nullptr;
     }
 
     // --- The journeys --------------------------------------------------------
@@ -337,10 +349,46 @@ private:
             if (!wizard || dialog(QStringLiteral("addSensorConfig")))
                 return false;
             note(QStringLiteral("wizardSensorSummary"), wizard->property("sensorSummaryHtml").toString());
+            wizard->setProperty("riderWeight", 76);
             later(wizard, "finishWizard");
             return true;
         });
         add(QStringLiteral("close the wizard"), 30000, [] { return !dialog(QStringLiteral("wizard")); });
+    }
+
+    // What a rider sets in Settings: a theme other than the default, the
+    // weight after the wizard's, imperial units; the wizard chose the sensor group.
+    void addRidersSettings()
+    {
+        add(QStringLiteral("rider's settings"), 30000, [this] {
+            QObject* general = pane(QStringLiteral("general"));
+            QObject* rider = pane(QStringLiteral("rider"));
+            if (!general || !rider)
+                return false;
+            note(QStringLiteral("weightAfterWizard"), rider->property("userWeight").toDouble());
+            general->setProperty("currentThemeId", QStringLiteral("midnight_blue"));
+            rider->setProperty("userWeight", 77.0);
+            general->setProperty("unitSystem", QStringLiteral("Imperial"));
+            return true;
+        });
+    }
+
+    // What the next start shows of it, written down for the test.
+    void addSettingsCheck()
+    {
+        add(QStringLiteral("settings as left"), 60000, [this] {
+            QObject* general = pane(QStringLiteral("general"));
+            QObject* rider = pane(QStringLiteral("rider"));
+            QObject* sensors = pane(QStringLiteral("sensors"));
+            if (!general || !rider || !sensors)
+                return false;
+            note(QStringLiteral("themeId"), general->property("currentThemeId").toString());
+            note(QStringLiteral("windowColour"), QGuiApplication::palette().color(QPalette::Window).name());
+            note(QStringLiteral("unitSystem"), general->property("unitSystem").toString());
+            note(QStringLiteral("riderWeightShown"), rider->property("userWeight").toDouble());
+            note(QStringLiteral("sensorGroup"), sensors->property("currentConfigurationName").toString());
+            return true;
+        });
     }
 
     void addHomeVisit(const QString& shotName)
@@ -516,23 +564,27 @@ private:
         });
     }
 
+    // Home lists the ride picked among the recent rides.
+    bool rideOnHome()
+    {
+        showPage("pageHome");
+        QObject* home = shellObject(QStringLiteral("homeBackend"));
+        if (!home)
+            return false;
+        for (const QVariant& row : home->property("recentRides").toList()) {
+            if (row.toMap().value(QStringLiteral("rideName")).toString() == rideNameToPick()) {
+                note(QStringLiteral("inRecentRides"), true);
+                return true;
+            }
+        }
+        if (++m_refreshes % 50 == 0)
+            later(home, "refresh");
+        return false;
+    }
+
     void addFindTheRide()
     {
-        add(QStringLiteral("recent rides"), 60000, [this] {
-            showPage("pageHome");
-            QObject* home = shellObject(QStringLiteral("homeBackend"));
-            if (!home)
-                return false;
-            for (const QVariant& row : home->property("recentRides").toList()) {
-                if (row.toMap().value(QStringLiteral("rideName")).toString() == rideNameToPick()) {
-                    note(QStringLiteral("inRecentRides"), true);
-                    return true;
-                }
-            }
-            if (++m_refreshes % 50 == 0)
-                later(home, "refresh");
-            return false;
-        });
+        add(QStringLiteral("recent rides"), 60000, [this] { return rideOnHome(); });
         add(QStringLiteral("history drawn"), 30000, settle(30, [this] { shot(QStringLiteral("history")); }));
         addPickRide(false);
         add(QStringLiteral("my activities"), 60000, [this] {
@@ -570,12 +622,22 @@ private:
         const int seconds = qEnvironmentVariableIntValue("VELOMIRA_JOURNEY_RIDE_SECONDS");
         if (m_journey == QStringLiteral("first-ride")) {
             addFirstStart();
+            addRidersSettings();
             addHomeVisit(QStringLiteral("home"));
             addPickRide(false);
             addStartRide(false);
             addRide(seconds > 0 ? seconds : 60, false, true);
             addSaveRide();
             addFindTheRide();
+            addQuit();
+        } else if (m_journey == QStringLiteral("second-start")) {
+            // The rider who left after the first ride comes back: no terms, no
+            // sign-in, no wizard; the settings and the ride are where they were.
+            add(QStringLiteral("reach the main window"), 120000, [] {
+                return mainWindow() && shell() && shell()->isVisible();
+            });
+            addSettingsCheck();
+            add(QStringLiteral("the previous ride on Home"), 60000, [this] { return rideOnHome(); });
             addQuit();
         } else if (m_journey == QStringLiteral("crash-ride") || m_journey == QStringLiteral("ride-on")) {
             // A ride that goes on until the caller ends the program.

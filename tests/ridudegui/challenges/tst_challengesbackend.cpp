@@ -95,6 +95,9 @@ private slots:
                                      << 1.0 << 0.0 << -1 << QString::fromUtf8("5 Mar 2025 \u2013 10 Jan 2026");
         QTest::newRow("live half") << QByteArray(R"({"startDate": "2026-12-12", "lastDay": "2026-12-19", "totalRides": 4, "doneRides": 5})")
                                    << "live" << 0.5 << 1.0 << -1 << QString::fromUtf8("12 Dec \u2013 19 Dec 2026");
+        // The page's answer lists the rides: their ticks are the figure.
+        QTest::newRow("ticks count") << QByteArray(R"({"startDate": "2026-12-12", "lastDay": "2026-12-19", "totalRides": 4, "doneRides": 0, "rides": [{"completed": true}, {"completed": false}, {"completed": true}, {}]})")
+                                     << "live" << 0.5 << 0.5 << -1 << QString::fromUtf8("12 Dec \u2013 19 Dec 2026");
         QTest::newRow("live ended") << QByteArray(R"({"startDate": "2026-11-01", "lastDay": "2026-11-02", "totalRides": 0})")
                                     << "live" << 1.0 << 0.0 << -1 << QString::fromUtf8("1 Nov \u2013 2 Nov 2026");
         QTest::newRow("no start") << QByteArray(R"({"lastDay": "2026-11-02", "daysLeft": "3"})") << "live" << 0.0 << 0.0

@@ -136,6 +136,35 @@ private slots:
         QCOMPARE(m_pane->derivedErgTargetPower(), derived);
     }
 
+    // The override field and the derived figure show one power while the
+    // rider's own is off; with it on, the field shows the rider's.
+    void overrideFieldShowsThePowerInForce_data()
+    {
+        QTest::addColumn<int>("serviceFtp");
+        QTest::addColumn<bool>("useOwn");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("derived from 220") << 220 << false << 175;
+        QTest::newRow("derived from 254") << 254 << false << 205;
+        QTest::newRow("own in use") << 220 << true << 250;
+        QTest::newRow("nothing derived") << 0 << false << 250;
+    }
+
+    void overrideFieldShowsThePowerInForce()
+    {
+        QFETCH(int, serviceFtp);
+        QFETCH(bool, useOwn);
+        QFETCH(int, shown);
+        makePane(serviceFtp, false,
+                 UserSimulationSettings().withUserSuppliedDefaultTargetPower(250).withUseUserSuppliedTargetPower(useOwn));
+        QCOMPARE(m_pane->targetPowerShown(), shown);
+        if (!useOwn && serviceFtp > 0)
+            QCOMPARE(m_pane->targetPowerShown(), m_pane->derivedErgTargetPower());
+        const int after = !useOwn || serviceFtp == 0 ? 250 : m_pane->derivedErgTargetPower();
+        QCOMPARE(emitted("targetPowerShown", [&] { m_pane->setUseUserSuppliedTargetPower(!useOwn); }),
+                 after != shown ? 1 : 0);
+        QCOMPARE(m_pane->targetPowerShown(), after);
+    }
+
     void wattbikeFlagIsStoredWithoutThePermission()
     {
         makePane(220, false);

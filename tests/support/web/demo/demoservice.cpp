@@ -259,6 +259,28 @@ private:
         return body.replace(kRootPlaceholder.toUtf8(), m_service.rootUrl().toUtf8());
     }
 
+    // A challenge's "doneRides" as the rider's records have it: its rides
+    // (those of the challenge's own answer) that the rider completed.
+    QJsonObject withChallengeProgress(QJsonObject challenge) const
+    {
+        const QJsonObject detail = answerObject(QStringLiteral("requestChallenge")).value(QStringLiteral("challenge")).toObject();
+        if (detail.value(QStringLiteral("challengeID")) != challenge.value(QStringLiteral("challengeID")))
+            return challenge;
+        int done = 0;
+        for (const QJsonValue& ride : detail.value(QStringLiteral("rides")).toArray())
+            done += m_records.flag(DemoRecords::completedFlag(), ride.toObject().value(QStringLiteral("rideID")).toInt()) ? 1 : 0;
+        challenge.insert(QStringLiteral("doneRides"), done);
+        return challenge;
+    }
+
+    QJsonArray withChallengesProgress(const QJsonArray& challenges) const
+    {
+        QJsonArray counted;
+        for (const QJsonValue& challenge : challenges)
+            counted.append(withChallengeProgress(challenge.toObject()));
+        return counted;
+    }
+
     QJsonObject answerObject(const QString& endpoint) const
     {
         return QJsonDocument::fromJson(answer(endpoint)).object();
@@ -514,6 +536,7 @@ private:
             for (const QJsonValue& value : home.value(QStringLiteral("recentRides")).toArray())
                 recent.append(value);
             home.insert(QStringLiteral("recentRides"), recent);
+            home.insert(QStringLiteral("challenges"), withChallengesProgress(home.value(QStringLiteral("challenges")).toArray()));
             answer.insert(QStringLiteral("home"), home);
             return FakeHttpResponse::json(QJsonDocument(answer).toJson(QJsonDocument::Compact));
         });
@@ -521,18 +544,23 @@ private:
             QJsonObject answer = answerObject(QStringLiteral("requestChallenge"));
             QJsonObject challenge = answer.value(QStringLiteral("challenge")).toObject();
             QJsonArray rides;
-            int done = 0;
             for (const QJsonValue& value : challenge.value(QStringLiteral("rides")).toArray()) {
                 QJsonObject ride = value.toObject();
-                const bool completed =
-                    m_records.flag(DemoRecords::completedFlag(), ride.value(QStringLiteral("rideID")).toInt());
-                ride.insert(QStringLiteral("completed"), completed);
-                done += completed ? 1 : 0;
+                ride.insert(QStringLiteral("completed"),
+                            m_records.flag(DemoRecords::completedFlag(), ride.value(QStringLiteral("rideID")).toInt()));
                 rides.append(ride);
             }
             challenge.insert(QStringLiteral("rides"), rides);
-            challenge.insert(QStringLiteral("doneRides"), done);
-            answer.insert(QStringLiteral("challenge"), challenge);
+            answer.insert(QStringLiteral("challenge"), withChallengeProgress(challenge));
+            return FakeHttpResponse::json(QJsonDocument(answer).toJson(QJsonDocument::Compact));
+        });
+        // The list and Home count the same completed rides as the challenge's page.
+        handle(QStringLiteral("requestChallenges"), [this](const FakeHttpRequest&) {
+            QJsonObject answer = answerObject(QStringLiteral("requestChallenges"));
+            QJsonObject lists = answer.value(QStringLiteral("challenges")).toObject();
+            for (auto list = lists.begin(); list != lists.end(); ++list)
+                list.value() = withChallengesProgress(list.value().toArray());
+            answer.insert(QStringLiteral("challenges"), lists);
             return FakeHttpResponse::json(QJsonDocument(answer).toJson(QJsonDocument::Compact));
         });
         handle(QStringLiteral("saveRating"), [this](const FakeHttpRequest& request) {

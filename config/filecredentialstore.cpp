@@ -1,0 +1,227 @@
+#include "config/filecredentialstore.h"
+
+#include "util/logging.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QTimer>
+
+#include <cerrno>
+#include <utility>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace velomira::config {
+
+namespace {
+
+constexpr qint64 kMaximumCredentialFileSize = 1 << 20;
+
+QByteArray credentialFilePath(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+// Reads all of an open descriptor, up to the cap.
+bool readDescriptor(int fd, QByteArray* content)
+{
+    char buffer[8192];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        if (got == 0)
+            return true;
+        content->append(buffer, qsizetype(got));
+        if (content->size() > kMaximumCredentialFileSize)
+            return false;
+    }
+}
+
+bool writeDescriptor(int fd, const QByteArray& content)
+{
+    const char* data = content.constData();
+    qsizetype left = content.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, size_t(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        data += written;
+        left -= written;
+    }
+    return true;
+}
+
+} // namespace
+
+FileCredentialStore::FileCredentialStore(const QString& path, QObject* parent)
+    : CredentialStore(parent)
+    , m_path(path)
+{
+}
+
+FileCredentialStore::~FileCredentialStore() = default;
+
+bool FileCredentialStore::exists() const
+{
+    struct stat status;
+    return ::lstat(credentialFilePath(m_path).constData(), &status) == 0;
+}
+
+std::optional<QJsonObject> FileCredentialStore::load() const
+{
+    const int fd = ::open(credentialFilePath(m_path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return QJsonObject();
+        qCWarning(lcConfig) << "Credential file" << m_path << "cannot be opened:" << std::strerror(errno);
+        return std::nullopt;
+    }
+    struct stat status;
+    QByteArray content;
+    bool trusted = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid();
+    if (trusted && (status.st_mode & (S_IRWXG | S_IRWXO)) != 0 && !std::exchange(m_wideReported, true))
+        // Still the rider's own file; the next change replaces it with an owner-only one.
+        qCWarning(lcConfig) << "Credential file" << m_path << "is readable by others; it is replaced at the next change";
+    const bool read = trusted && readDescriptor(fd, &content);
+    ::close(fd);
+    if (!trusted) {
+        qCWarning(lcConfig) << "Credential file" << m_path << "does not belong to this user; not used";
+        return std::nullopt;
+    }
+    if (!read) {
+        qCWarning(lcConfig) << "Credential file" << m_path << "cannot be read";
+        return std::nullopt;
+    }
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(content, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        qCWarning(lcConfig) << "Credential file" << m_path << "is damaged; not used";
+        return std::nullopt;
+    }
+    return document.object();
+}
+
+// Written to a new file in the same folder, created owner-only, and renamed
+// over the old one: a reader sees the old entries or the new, never a part,
+// and no moment exists in which the secrets are readable by others.
+bool FileCredentialStore::save(const QJsonObject& entries)
+{
+    const QByteArray target = credentialFilePath(m_path);
+    if (entries.isEmpty()) {
+        if (::unlink(target.constData()) != 0 && errno != ENOENT) {
+            qCWarning(lcConfig) << "Credential file" << m_path << "cannot be deleted:" << std::strerror(errno);
+            return false;
+        }
+        return true;
+    }
+    const QString folder = QFileInfo(m_path).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        qCWarning(lcConfig) << "Credential folder" << folder << "cannot be made";
+        return false;
+    }
+    const QByteArray temporary = credentialFilePath(m_path + QStringLiteral(".new"));
+    ::unlink(temporary.constData());
+    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+    if (fd < 0) {
+        qCWarning(lcConfig) << "Credential file" << m_path << "cannot be written:" << std::strerror(errno);
+        return false;
+    }
+    const bool written = writeDescriptor(fd, QJsonDocument(entries).toJson(QJsonDocument::Compact)) && ::fsync(fd) == 0;
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed || ::rename(temporary.constData(), target.constData()) != 0) {
+        qCWarning(lcConfig) << "Credential file" << m_path << "cannot be written:" << std::strerror(errno);
+        ::unlink(temporary.constData());
+        return false;
+    }
+    return true;
+}
+
+CredentialStore::Result FileCredentialStore::readNow(const QString& account, const QString& name, QString* value) const
+{
+    const std::optional<QJsonObject> entries = load();
+    if (!entries)
+        return Result::Failed;
+    const QJsonValue entry = entries->value(account).toObject().value(name);
+    if (!entry.isString())
+        return Result::NotFound;
+    *value = entry.toString();
+    return Result::Ok;
+}
+
+CredentialStore::Result FileCredentialStore::writeNow(const QString& account, const QString& name, const QString& value)
+{
+    std::optional<QJsonObject> entries = load();
+    if (!entries)
+        return Result::Failed;
+    QJsonObject names = entries->value(account).toObject();
+    names.insert(name, value);
+    entries->insert(account, names);
+    return save(*entries) ? Result::Ok : Result::Failed;
+}
+
+CredentialStore::Result FileCredentialStore::removeNow(const QString& account, const QString& name)
+{
+    std::optional<QJsonObject> entries = load();
+    if (!entries)
+        return Result::Failed;
+    QJsonObject names = entries->value(account).toObject();
+    if (!names.contains(name))
+        return Result::NotFound;
+    names.remove(name);
+    if (names.isEmpty())
+        entries->remove(account);
+    else
+        entries->insert(account, names);
+    return save(*entries) ? Result::Ok : Result::Failed;
+}
+
+QList<std::pair<QString, QString>> FileCredentialStore::entries() const
+{
+    QList<std::pair<QString, QString>> found;
+    const std::optional<QJsonObject> entries = load();
+    if (!entries)
+        return found;
+    for (auto account = entries->begin(); account != entries->end(); ++account) {
+        const QJsonObject names = account.value().toObject();
+        for (auto name = names.begin(); name != names.end(); ++name) {
+            if (name.value().isString())
+                found.append({account.key(), name.key()});
+        }
+    }
+    return found;
+}
+
+void FileCredentialStore::answer(std::function<void()> reply)
+{
+    QTimer::singleShot(0, this, std::move(reply));
+}
+
+void FileCredentialStore::read(const QString& account, const QString& name, ReadCallback done)
+{
+    QString value;
+    const Result result = readNow(account, name, &value);
+    answer([done = std::move(done), result, value] { done(result, value); });
+}
+
+void FileCredentialStore::write(const QString& account, const QString& name, const QString& value, DoneCallback done)
+{
+    const Result result = writeNow(account, name, value);
+    answer([done = std::move(done), result] { done(result); });
+}
+
+void FileCredentialStore::remove(const QString& account, const QString& name, DoneCallback done)
+{
+    const Result result = removeNow(account, name);
+    answer([done = std::move(done), result] { done(result); });
+}
+
+} // namespace velomira::config
