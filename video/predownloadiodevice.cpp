@@ -37,6 +37,12 @@ QString PreDownloadIODevice::segmentFilePath(int segmentNumber) const
     return QDir(_folder).absoluteFilePath(QStringLiteral("%1_%2.dat").arg(_videoFileName).arg(segmentNumber));
 }
 
+CryptFileIODevice::SegmentBinding PreDownloadIODevice::segmentBinding(const QString& folder,
+                                                                     const QString& videoFileName, int segmentNumber)
+{
+    return {QDir(folder).dirName() + QLatin1Char('/') + videoFileName, segmentNumber};
+}
+
 bool PreDownloadIODevice::open(QIODeviceBase::OpenMode mode)
 {
     if (!(mode & QIODevice::ReadOnly)) {
@@ -126,7 +132,7 @@ bool PreDownloadIODevice::openSegment(int segmentNumber)
     if (segmentNumber == _currentSegment && _segmentDevice && _segmentDevice->isOpen())
         return true;
     const QString path = segmentFilePath(segmentNumber);
-    auto* device = new CryptFileIODevice(path, _key);
+    auto* device = new CryptFileIODevice(path, _key, segmentBinding(_folder, _videoFileName, segmentNumber));
     if (device->open(QIODevice::ReadOnly)) {
         delete _segmentDevice;
         _segmentDevice = device;

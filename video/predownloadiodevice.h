@@ -1,13 +1,12 @@
 #pragma once
 
+#include "video/cryptfileiodevice.h"
 #include "video/sourcedevices.h"
 
 #include <QByteArray>
 #include <QString>
 
 namespace velomira::video {
-
-class CryptFileIODevice;
 
 // Read-only, random-access view of a pre-downloaded video: the numbered,
 // encrypted 1 MiB segment files of its download folder presented as one
@@ -32,6 +31,11 @@ public:
     qint64 size() const override { return _totalSize; }
 
     QString segmentFilePath(int segmentNumber) const;
+    // What a segment file of a pre-download folder is bound to: the folder's
+    // name (the video file id) and the video file name, which a folder move
+    // keeps, and the segment.
+    static CryptFileIODevice::SegmentBinding segmentBinding(const QString& folder, const QString& videoFileName,
+                                                            int segmentNumber);
     int numberOfSegments() const;
 
 protected:

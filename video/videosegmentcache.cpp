@@ -98,6 +98,11 @@ QString VideoSegmentCache::hashedCacheName(const QUrl& videoUrl)
         QCryptographicHash::hash(videoUrl.path(QUrl::FullyEncoded).toUtf8(), QCryptographicHash::Sha1).toHex());
 }
 
+CryptFileIODevice::SegmentBinding VideoSegmentCache::segmentBinding(const QUrl& videoUrl, int segmentNumber)
+{
+    return {videoUrl.path(QUrl::FullyDecoded), segmentNumber};
+}
+
 QString VideoSegmentCache::metadataFilePath(const QUrl& videoUrl)
 {
     const QString folder = folderPath();
@@ -171,7 +176,8 @@ QByteArray VideoSegmentCache::readFromDiskCache(const VideoInformation& videoInf
     QByteArray bytes;
     const QString path = cacheFilePath(videoInformation.videoUrl(), segmentNumber);
     if (!path.isEmpty()) {
-        CryptFileIODevice device(path, videoInformation.encryptionKey());
+        CryptFileIODevice device(path, videoInformation.encryptionKey(),
+                                 segmentBinding(videoInformation.videoUrl(), segmentNumber));
         if (device.open(QIODevice::ReadOnly))
             bytes = device.readAll();
     }
@@ -294,7 +300,8 @@ void VideoSegmentCache::saveToDiskCache(const VideoInformation& videoInformation
     if (!takeLock())
         return;
     const QString path = cacheFilePath(videoInformation.videoUrl(), segmentNumber);
-    CryptFileIODevice device(path, videoInformation.encryptionKey());
+    CryptFileIODevice device(path, videoInformation.encryptionKey(),
+                             segmentBinding(videoInformation.videoUrl(), segmentNumber));
     if (path.isEmpty() || !device.open(QIODevice::WriteOnly)) {
         qCWarning(lcVideo, "Unable to write to cache file %s", qPrintable(path));
         _lock.unlock();

@@ -33,7 +33,7 @@ struct Download
         for (int n = 0; n * kSeg < size; ++n) {
             if (leftOut.contains(n))
                 continue;
-            CryptFileIODevice file(path(n), kKey);
+            CryptFileIODevice file(path(n), kKey, PreDownloadIODevice::segmentBinding(dir.path(), "video.mp4", n));
             file.open(QIODevice::WriteOnly);
             file.write(content.mid(n * kSeg, kSeg));
             file.close();
