@@ -74,4 +74,11 @@ QString diskFullMessage(const QString& path, qint64 bytesNeeded, qint64 bytesAva
         .arg(disk, folder, needed, locale.formattedDataSize(bytesAvailable));
 }
 
+QString diskFullMessageForFailedWrite(const QString& path, QFileDevice::FileError error, qint64 bytesNeeded)
+{
+    const qint64 available = bytesAvailableFor(path);
+    return failedForWantOfRoom(error, bytesNeeded, available) ? diskFullMessage(path, bytesNeeded, available)
+                                                             : QString();
+}
+
 } // namespace velomira::util

@@ -23,4 +23,8 @@ bool failedForWantOfRoom(QFileDevice::FileError error, qint64 bytesNeeded, qint6
 // known). Translated.
 QString diskFullMessage(const QString& path, qint64 bytesNeeded, qint64 bytesAvailable);
 
+// The message above for a write into path that failed with that error, when
+// it failed for want of room on the disk as it is now; empty otherwise.
+QString diskFullMessageForFailedWrite(const QString& path, QFileDevice::FileError error, qint64 bytesNeeded);
+
 } // namespace velomira::util

@@ -37,7 +37,6 @@ namespace {
 constexpr qint64 kPredownloadSegmentBytes = 1048576;
 constexpr int kSpeedWindowSeconds = 30;
 constexpr int kTimingSummaryEvery = 100;
-constexpr qint64 kMaxStoredHashesBytes = 8 * 1024 * 1024;
 
 qint64 millisBetween(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to)
 {
@@ -304,17 +303,12 @@ void PreDownloader::useStoredHashesIfNoneCame()
         return;
     // The copy kept beside the segments still tells good files from bad ones
     // when the video server's document cannot be had.
-    QFile stored(VideoSegmentHashChecker::jsonHashFilePath(fileName(), folderPath()));
-    if (stored.size() > kMaxStoredHashesBytes || !stored.open(QIODevice::ReadOnly))
+    std::vector<QString> stored = readStoredSegmentHashes(
+        fileName(), folderPath(), functions::numberOfSegments(kPredownloadSegmentBytes, _remote.size));
+    if (stored.empty())
         return;
-    std::vector<QString> hashes;
-    if (!parseHashDocument(stored.readAll(), hashes)
-        || qint64(hashes.size()) != functions::numberOfSegments(kPredownloadSegmentBytes, _remote.size))
-        return;
-    qCInfo(lcVideo) << "Pre-download for" << _rlv.name() << "checks its segments against the stored"
-                    << stored.fileName();
-    stored.seek(0);
-    _hashChecker->loadSegmentHashes(stored.readAll());
+    qCInfo(lcVideo) << "Pre-download for" << _rlv.name() << "checks its segments against the stored hash document";
+    _hashChecker->useHashes(std::move(stored));
 }
 
 void PreDownloader::verifySegmentsOnDisk()

@@ -6,12 +6,15 @@
 #include <QByteArray>
 #include <QString>
 
+#include <vector>
+
 namespace velomira::video {
 
 // Read-only, random-access view of a pre-downloaded video: the numbered,
 // encrypted 1 MiB segment files of its download folder presented as one
 // stream of the whole video's size. One segment file is open (and decrypted)
-// at a time. The first segment that cannot be opened, decrypted or sought is
+// at a time; it is checked against the hash document kept in the folder,
+// when there is one, and against its size. The first segment that cannot be opened, decrypted or sought is
 // reported once through readFailed, so that the player streams instead.
 // Created, opened and closed on the GUI thread; read on the media back-end's
 // reading thread, one read at a time.
@@ -44,6 +47,7 @@ protected:
 
 private:
     bool openSegment(int segmentNumber);
+    bool segmentVerifies(int segmentNumber, const QByteArray& content) const;
     void signalReadFailedOnce(int segmentNumber, const QString& reason);
 
     QString _folder;
@@ -53,6 +57,8 @@ private:
     int _currentSegment = -1;
     CryptFileIODevice* _segmentDevice = nullptr;
     bool _readFailedSignalled = false;
+    // The digests of the hash document kept in the folder, when there is one.
+    std::vector<QString> _hashes;
 };
 
 } // namespace velomira::video

@@ -1,5 +1,6 @@
 #include "video/videosegmentcache.h"
 
+#include "util/diskspace.h"
 #include "util/logging.h"
 #include "video/cryptfileiodevice.h"
 
@@ -313,6 +314,10 @@ void VideoSegmentCache::saveToDiskCache(const VideoInformation& videoInformation
         qCWarning(lcVideo).noquote().nospace()
             << "Cache write FAILED for segment " << segmentNumber << " (" << written << " of " << bytes.size()
             << " bytes) -- removing the partial file. " << "Disk full or unwritable? The ride continues from the network.";
+        const QString diskFull =
+            velomira::util::diskFullMessageForFailedWrite(_cacheDir.absolutePath(), device.writeError(), bytes.size());
+        if (!diskFull.isEmpty())
+            qCWarning(lcVideo).noquote() << diskFull;
         QFile::remove(path);
         _lock.unlock();
         return;
