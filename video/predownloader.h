@@ -40,8 +40,12 @@ class VideoSegmentHashChecker;
 // named "<video file name>_<n>.dat", plus the stored hash document. Several
 // segments are fetched at a time; each is checked against its SHA-1 and
 // written encrypted on the downloader's own small pool ("predownload-save").
-// A download resumes from the segment files already there; an expired signed
-// address is renewed. The owner (the pre-download manager) deletes it after
+// A download resumes from the segment files already there, each read back
+// first (its place, its size and, where known, its digest; the copy of the
+// hash document kept in the folder stands in when the server's cannot be
+// had); a file that fails is removed and fetched again. An expired signed
+// address is renewed. A write that fails on a full disk ends the download at
+// once with a message that names the disk. The owner (the pre-download manager) deletes it after
 // downloadFinished, which comes exactly once. GUI thread.
 class PreDownloader : public QObject
 {
