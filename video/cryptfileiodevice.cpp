@@ -2,6 +2,7 @@
 
 #include "util/logging.h"
 
+#include <QCryptographicHash>
 #include <QDataStream>
 #include <QDateTime>
 #include <QMutex>
@@ -225,12 +226,27 @@ void CryptFileIODevice::fillBuffer()
     m_loaded = true;
     const qint64 position = m_buffer.pos();
     const CryptFileData data = readFromFile();
-    const bool verified = !data.tag.isEmpty() && verifiesAt(data, m_key, m_binding);
-    // An unreadable file said why already.
-    if (!verified && !data.tag.isEmpty())
-        qCDebug(lcCrypto) << "Cache file is not segment" << m_binding.segment
-                          << "of this video, or it is damaged -- treating as a cache miss";
-    m_buffer.buffer() = verified ? decrypt(data, m_key) : QByteArray();
+    QByteArray content;
+    if (m_firstFormat) {
+        // Nothing but the digest of this segment tells where such a file belongs.
+        content = decrypt(data, m_key);
+        m_readFirstFormat = !content.isEmpty()
+            && QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Sha1).toHex())
+                == m_firstFormatDigest;
+        if (!m_readFirstFormat && !content.isEmpty())
+            qCDebug(lcCrypto) << "Cache file of the first format does not hold segment" << m_binding.segment
+                              << "of this video -- treating as a cache miss";
+        if (!m_readFirstFormat)
+            content.clear();
+    } else if (!data.tag.isEmpty()) {
+        // An unreadable file said why already.
+        if (verifiesAt(data, m_key, m_binding))
+            content = decrypt(data, m_key);
+        else
+            qCDebug(lcCrypto) << "Cache file is not segment" << m_binding.segment
+                              << "of this video, or it is damaged -- treating as a cache miss";
+    }
+    m_buffer.buffer() = content;
     m_buffer.seek(qMin(position, m_buffer.size()));
 }
 
@@ -248,20 +264,25 @@ CryptFileIODevice::CryptFileData CryptFileIODevice::readFromFile()
     qint32 magic = 0;
     stream >> magic;
     if (quint32(magic) == kUnboundMagic) {
-        qCDebug(lcCrypto) << "Cache file of the first format does not say which segment it holds -- fetching it again";
-        return data;
-    }
-    if (quint32(magic) != kMagic) {
+        if (m_firstFormatDigest.isEmpty()) {
+            qCDebug(lcCrypto) << "Cache file of the first format does not say which segment it holds -- fetching it "
+                                 "again";
+            return data;
+        }
+        m_firstFormat = true;
+        stream >> data.iv >> data.cipherText;
+    } else if (quint32(magic) != kMagic) {
         qCDebug(lcCrypto) << "Wrong cache file magic. Cannot use cache file";
         return data;
+    } else {
+        quint32 version = 0;
+        stream >> version;
+        if (version != kFormatVersion) {
+            qCDebug(lcCrypto) << "Cache file format" << version << "is not known here. Cannot use cache file";
+            return data;
+        }
+        stream >> data.iv >> data.cipherText >> data.tag;
     }
-    quint32 version = 0;
-    stream >> version;
-    if (version != kFormatVersion) {
-        qCDebug(lcCrypto) << "Cache file format" << version << "is not known here. Cannot use cache file";
-        return data;
-    }
-    stream >> data.iv >> data.cipherText >> data.tag;
     // The file must hold exactly what its lengths declare: a short or
     // over-long file was not written whole by us.
     if (stream.status() != QDataStream::Ok || !stream.atEnd()) {

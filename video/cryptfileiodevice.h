@@ -39,8 +39,9 @@ public:
         int segment = -1;
     };
 
-    // Files of the first format carry no binding; they are recognised and
-    // read as missing, so that the segment is fetched and written again.
+    // Files of the first format carry no binding; they read as missing, so
+    // that the segment is fetched and written again, unless the reader knows
+    // the segment's digest (acceptFirstFormatWithDigest).
     static constexpr quint32 kUnboundMagic = 0xC4C1FA51;
     static constexpr quint32 kMagic = 0xC4C1FA52;
     static constexpr quint32 kFormatVersion = 2;
@@ -59,6 +60,15 @@ public:
     bool open(QIODeviceBase::OpenMode mode) override;
     void close() override;
     bool seek(qint64 pos) override;
+
+    // Reads a file of the first format too, when its content has this SHA-1
+    // (hex), the digest a hash document gives for this very segment; a file
+    // holding another segment's content or a damaged one still reads as
+    // missing. Without a digest (empty) such files stay refused. Call before
+    // the first read.
+    void acceptFirstFormatWithDigest(const QString& sha1Hex) { m_firstFormatDigest = sha1Hex; }
+    // Whether the content read came from a file of the first format.
+    bool readFirstFormat() const { return m_readFirstFormat; }
 
     bool writeSucceeded() const { return m_writeSucceeded; }
     // Why the last write failed, as the file reported it (ResourceError for a
@@ -99,6 +109,9 @@ private:
     QSaveFile m_saveFile;
     QByteArray m_key;
     SegmentBinding m_binding;
+    QString m_firstFormatDigest;
+    bool m_firstFormat = false;
+    bool m_readFirstFormat = false;
     QBuffer m_buffer;
     bool m_modified = false;
     bool m_loaded = false;

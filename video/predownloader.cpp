@@ -65,6 +65,22 @@ PreDownloader::SaveOutcome saveSegment(const QByteArray& bytes, const QString& e
     return {PreDownloader::Saved};
 }
 
+// Writes a verified file of the first format again bound to its place. The
+// file is replaced only by a whole new one, so a failed write keeps the old
+// file, which still reads while the hash document is there.
+void rewriteBound(const QString& path, const QByteArray& key, const CryptFileIODevice::SegmentBinding& binding,
+                  const QByteArray& content)
+{
+    CryptFileIODevice file(path, key, binding);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(content);
+        file.close();
+    }
+    if (!file.writeSucceeded())
+        qCInfo(lcVideo) << "Pre-downloaded segment" << binding.segment << "at" << path
+                        << "stays in the first format: it could not be written again";
+}
+
 qint64 percentile(std::vector<qint64> values, int p)
 {
     std::sort(values.begin(), values.end());
@@ -357,11 +373,17 @@ void PreDownloader::verifySegmentsOnDisk()
         [folder, name, key, cancelled](const Check& check) {
             if (cancelled->load())
                 return -1;
-            CryptFileIODevice file(check.path, key, PreDownloadIODevice::segmentBinding(folder, name, check.segment));
+            const auto binding = PreDownloadIODevice::segmentBinding(folder, name, check.segment);
+            CryptFileIODevice file(check.path, key, binding);
+            // A file of the first format counts only when its digest is known.
+            file.acceptFirstFormatWithDigest(check.expected);
             const QByteArray content = file.open(QIODevice::ReadOnly) ? file.content() : QByteArray();
             file.close();
-            if (content.size() == check.size && (check.expected.isEmpty() || sha1Hex(content) == check.expected))
+            if (content.size() == check.size && (check.expected.isEmpty() || sha1Hex(content) == check.expected)) {
+                if (file.readFirstFormat())
+                    rewriteBound(check.path, key, binding, content);
                 return -1;
+            }
             qCWarning(lcVideo) << "Pre-downloaded segment" << check.segment << "at" << check.path
                                << "is damaged or not this video's -- removing it to fetch it again";
             QFile::remove(check.path);

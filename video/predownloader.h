@@ -43,9 +43,11 @@ class VideoSegmentHashChecker;
 // A download resumes from the segment files already there, each read back
 // first (its place, its size and, where known, its digest; the copy of the
 // hash document kept in the folder stands in when the server's cannot be
-// had); a file that fails is removed and fetched again. An expired signed
-// address is renewed. A write that fails on a full disk ends the download at
-// once with a message that names the disk. The owner (the pre-download manager) deletes it after
+// had); a file that fails is removed and fetched again. A file of the first
+// format counts only when its digest is known, and is then written again in
+// the current one. An expired signed address is renewed. A write that fails
+// on a full disk ends the download at once with a message that names the
+// disk. The owner (the pre-download manager) deletes it after
 // downloadFinished, which comes exactly once. GUI thread.
 class PreDownloader : public QObject
 {

@@ -131,11 +131,16 @@ qint64 PreDownloadIODevice::writeData(const char*, qint64)
     return -1;
 }
 
+QString PreDownloadIODevice::expectedHash(int segmentNumber) const
+{
+    return segmentNumber < int(_hashes.size()) ? _hashes[size_t(segmentNumber)] : QString();
+}
+
 bool PreDownloadIODevice::segmentVerifies(int segmentNumber, const QByteArray& content) const
 {
     if (content.size() != functions::segmentSize(segmentNumber, kSegmentSize, _totalSize))
         return false;
-    const QString expected = segmentNumber < int(_hashes.size()) ? _hashes[size_t(segmentNumber)] : QString();
+    const QString expected = expectedHash(segmentNumber);
     return expected.isEmpty()
         || QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Sha1).toHex()) == expected;
 }
@@ -146,6 +151,9 @@ bool PreDownloadIODevice::openSegment(int segmentNumber)
         return true;
     const QString path = segmentFilePath(segmentNumber);
     auto* device = new CryptFileIODevice(path, _key, segmentBinding(_folder, _videoFileName, segmentNumber));
+    // A video kept from before files were bound to their place still plays
+    // where the folder's hash document vouches for each segment.
+    device->acceptFirstFormatWithDigest(expectedHash(segmentNumber));
     // A file that did not decrypt at all reads as no data below.
     const bool opened = device->open(QIODevice::ReadOnly);
     if (opened && !device->content().isEmpty() && !segmentVerifies(segmentNumber, device->content())) {

@@ -14,8 +14,10 @@ namespace velomira::video {
 // encrypted 1 MiB segment files of its download folder presented as one
 // stream of the whole video's size. One segment file is open (and decrypted)
 // at a time; it is checked against the hash document kept in the folder,
-// when there is one, and against its size. The first segment that cannot be opened, decrypted or sought is
-// reported once through readFailed, so that the player streams instead.
+// when there is one, and against its size. Files of the first format are
+// played only when that document is there to check them. The first segment
+// that cannot be opened, decrypted or sought is reported once through
+// readFailed, so that the player streams instead.
 // Created, opened and closed on the GUI thread; read on the media back-end's
 // reading thread, one read at a time.
 class PreDownloadIODevice : public PreDownloadSourceDevice
@@ -47,6 +49,7 @@ protected:
 
 private:
     bool openSegment(int segmentNumber);
+    QString expectedHash(int segmentNumber) const;
     bool segmentVerifies(int segmentNumber, const QByteArray& content) const;
     void signalReadFailedOnce(int segmentNumber, const QString& reason);
 
