@@ -1,5 +1,6 @@
 #include "video/cryptfileiodevice.h"
 
+#include <QCryptographicHash>
 #include <QDataStream>
 #include <QFile>
 #include <QRandomGenerator>
@@ -96,18 +97,55 @@ private slots:
     }
 
     // Files of the first format say nothing of their place: they read as
-    // missing (and are fetched again) instead of being trusted.
-    void filesOfTheFirstFormatReadAsMissing()
+    // missing (and are fetched again) instead of being trusted, unless the
+    // reader knows the digest of its segment and the content has it.
+    void filesOfTheFirstFormatReadOnlyWithTheirDigest_data()
     {
+        QTest::addColumn<QByteArray>("digestOf");
+        QTest::addColumn<bool>("flipByte");
+        QTest::addColumn<bool>("readsBack");
+        QTest::newRow("no digest") << QByteArray() << false << false;
+        QTest::newRow("its digest") << QByteArray("content") << false << true;
+        QTest::newRow("another segment's digest") << QByteArray("another") << false << false;
+        QTest::newRow("its digest, damaged") << QByteArray("content") << true << false;
+    }
+    void filesOfTheFirstFormatReadOnlyWithTheirDigest()
+    {
+        QFETCH(QByteArray, digestOf);
+        QFETCH(bool, flipByte);
+        QFETCH(bool, readsBack);
         QTemporaryDir dir;
         const QString path = dir.filePath("s");
         const QByteArray iv(16, 'v');
+        QByteArray cipherText = CryptFileIODevice::encrypt("content", key32(), iv);
+        if (flipByte)
+            cipherText[4] = char(cipherText[4] ^ 0x01);
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         QDataStream stream(&file);
-        stream << qint32(CryptFileIODevice::kUnboundMagic) << iv << CryptFileIODevice::encrypt("content", key32(), iv);
+        stream << qint32(CryptFileIODevice::kUnboundMagic) << iv << cipherText;
         file.close();
-        QCOMPARE(readFile(path, key32()), QByteArray());
+        CryptFileIODevice device(path, key32(), kPlace);
+        if (!digestOf.isEmpty())
+            device.acceptFirstFormatWithDigest(
+                QString::fromLatin1(QCryptographicHash::hash(digestOf, QCryptographicHash::Sha1).toHex()));
+        QVERIFY(device.open(QIODevice::ReadOnly));
+        QCOMPARE(device.readAll(), readsBack ? QByteArray("content") : QByteArray());
+        QCOMPARE(device.readFirstFormat(), readsBack);
+    }
+
+    // A digest opens no door for a file of the current format: its tag alone decides.
+    void aDigestDoesNotAdmitAFileOfAnotherPlace()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("s");
+        QVERIFY(writeFile(path, key32(), "content", {kPlace.video, kPlace.segment + 1}));
+        CryptFileIODevice device(path, key32(), kPlace);
+        device.acceptFirstFormatWithDigest(
+            QString::fromLatin1(QCryptographicHash::hash("content", QCryptographicHash::Sha1).toHex()));
+        QVERIFY(device.open(QIODevice::ReadOnly));
+        QCOMPARE(device.readAll(), QByteArray());
+        QVERIFY(!device.readFirstFormat());
     }
 
     void aDeviceWithoutAPlaceNeitherWritesNorReads()

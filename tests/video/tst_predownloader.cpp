@@ -240,8 +240,10 @@ private slots:
     // A file on disk counts as done only when it reads back as its own
     // segment and, where a digest is known (from the video server or the
     // copy kept in the folder), matches it; otherwise it is fetched again.
-    // Damage beyond the start segment (found by the scan) and below it
-    // (counted by the start segment) is treated alike.
+    // A file of the first format counts only where its digest is known, and
+    // is then written again in the current format. Damage beyond the start
+    // segment (found by the scan) and below it (counted by the start
+    // segment) is treated alike.
     void damagedFilesOnDiskAreFetchedAgain_data()
     {
         QTest::addColumn<int>("damage");
@@ -255,6 +257,9 @@ private slots:
         QTest::addRow("stale content, stored copy only, resumed") << int(SegmentDamage::StaleContent) << 1 << 3;
         QTest::addRow("swapped within the video, stored copy only, resumed")
             << int(SegmentDamage::SwappedWithinVideo) << 1 << 3;
+        QTest::addRow("first format, stored copy only, resumed") << int(SegmentDamage::FirstFormat) << 1 << 3;
+        QTest::addRow("first format, swapped within the video, stored copy only, resumed")
+            << int(SegmentDamage::FirstFormatSwappedWithinVideo) << 1 << 3;
         QTest::addRow("flipped byte, no digests, fresh") << int(SegmentDamage::FlippedByte) << 2 << 0;
         QTest::addRow("swapped across videos, no digests, fresh") << int(SegmentDamage::SwappedAcrossVideos) << 2 << 0;
     }
@@ -282,9 +287,12 @@ private slots:
         QSignalSpy finished(d.get(), &PreDownloader::downloadFinished);
         d->startDownload();
         QCOMPARE(finish(*d, finished, 30000), std::optional<bool>(true));
-        if (hashes == 2 && !velomira::test::damageShowsWithoutDigest(kind)) {
-            // A well-formed file at its own place: without a digest nothing tells.
+        if (velomira::test::preDownloadKeepsFile(kind, hashes != 2)) {
             QCOMPARE(f.video->totalSegmentRequests(), 0);
+            // A file of the first format now reads in the current one; stale
+            // content at its own place goes unnoticed without a digest.
+            if (kind == SegmentDamage::FirstFormat)
+                QCOMPARE(onDisk(5), f.video->content);
             return;
         }
         QCOMPARE(f.video->segmentRequests.value(2), 1);

@@ -182,7 +182,8 @@ private slots:
     // A segment file that is damaged, cut or not this segment's is never
     // played: it is reported, so that the player streams instead. The hash
     // document kept in the folder also catches a well-formed file holding
-    // the wrong bytes.
+    // the wrong bytes, and vouches for a file of the first format holding
+    // the right ones, which plays.
     void damagedOrMisplacedSegmentIsNeverPlayed_data()
     {
         QTest::addColumn<int>("damage");
@@ -211,10 +212,13 @@ private slots:
         QVERIFY(device->open(QIODevice::ReadOnly));
         QVERIFY(device->seek(kSeg + 10));
         const QByteArray got = device->read(100);
-        if (hashDocument || velomira::test::damageShowsWithoutDigest(kind)) {
+        if (!velomira::test::preDownloadKeepsFile(kind, hashDocument)) {
             QCOMPARE(got, QByteArray());
             QCOMPARE(failed.count(), 1);
             QCOMPARE(failed.first().first().toInt(), 1);
+        } else if (kind == SegmentDamage::FirstFormat) {
+            QCOMPARE(got, download.content.mid(kSeg + 10, 100));
+            QCOMPARE(failed.count(), 0);
         } else {
             // Nothing can tell these bytes from the right ones.
             QCOMPARE(got.size(), 100);

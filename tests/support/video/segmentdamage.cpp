@@ -31,6 +31,16 @@ void rewriteRaw(const QString& path, const std::function<void(QByteArray&)>& cha
     file.write(raw);
 }
 
+// A file of the first format: the stored vector and cipher text without a tag.
+void writeFirstFormat(const QString& path, const CryptFileIODevice::CryptFileData& data)
+{
+    rewriteRaw(path, [&](QByteArray& raw) {
+        raw.clear();
+        QDataStream stream(&raw, QIODevice::WriteOnly);
+        stream << qint32(CryptFileIODevice::kUnboundMagic) << data.iv << data.cipherText;
+    });
+}
+
 QByteArray otherBytes(const QByteArray& content)
 {
     QByteArray other = content;
@@ -48,12 +58,20 @@ QList<QPair<SegmentDamage, const char*>> allSegmentDamages()
             {SegmentDamage::SwappedWithinVideo, "swapped within the video"},
             {SegmentDamage::SwappedAcrossVideos, "swapped across videos"},
             {SegmentDamage::FirstFormat, "first format"},
+            {SegmentDamage::FirstFormatSwappedWithinVideo, "first format, swapped within the video"},
             {SegmentDamage::StaleContent, "stale content"}};
 }
 
 bool damageShowsWithoutDigest(SegmentDamage damage)
 {
     return damage != SegmentDamage::StaleContent;
+}
+
+bool preDownloadKeepsFile(SegmentDamage damage, bool digestKnown)
+{
+    if (damage == SegmentDamage::FirstFormat)
+        return digestKnown;
+    return damage == SegmentDamage::StaleContent && !digestKnown;
 }
 
 void damageSegmentFile(SegmentDamage damage, const QString& path, const QByteArray& key,
@@ -76,11 +94,19 @@ void damageSegmentFile(SegmentDamage damage, const QString& path, const QByteArr
         break;
     case SegmentDamage::FirstFormat: {
         const QByteArray iv(16, 'v');
-        rewriteRaw(path, [&](QByteArray& raw) {
-            raw.clear();
-            QDataStream stream(&raw, QIODevice::WriteOnly);
-            stream << qint32(CryptFileIODevice::kUnboundMagic) << iv << CryptFileIODevice::encrypt(content, key, iv);
-        });
+        writeFirstFormat(path, {iv, CryptFileIODevice::encrypt(content, key, iv), {}});
+        break;
+    }
+    case SegmentDamage::FirstFormatSwappedWithinVideo: {
+        // The other file's vector and cipher text, as the first format stored them.
+        QFile other(otherSegmentPath);
+        other.open(QIODevice::ReadOnly);
+        QDataStream stream(other.readAll());
+        qint32 magic = 0;
+        quint32 version = 0;
+        CryptFileIODevice::CryptFileData data;
+        stream >> magic >> version >> data.iv >> data.cipherText;
+        writeFirstFormat(path, data);
         break;
     }
     case SegmentDamage::StaleContent:

@@ -16,6 +16,7 @@ enum class SegmentDamage {
     SwappedWithinVideo, // replaced by the file of another segment of the same video
     SwappedAcrossVideos, // replaced by the same segment of another video under the same key
     FirstFormat, // the right bytes, in the first format that does not say where they belong
+    FirstFormatSwappedWithinVideo, // the file of another segment of the same video, in the first format
     StaleContent, // other bytes of the same length, written at this very place
 };
 
@@ -26,8 +27,15 @@ QList<QPair<SegmentDamage, const char*>> allSegmentDamages();
 // stale content, which is a well-formed file at its own place.
 bool damageShowsWithoutDigest(SegmentDamage damage);
 
+// Whether a pre-downloaded video keeps and plays the file, where the
+// segment's digest is known or not: a file of the first format holding the
+// right bytes counts where the digest vouches for it, and stale content goes
+// unnoticed where there is none.
+bool preDownloadKeepsFile(SegmentDamage damage, bool digestKnown);
+
 // Damages the segment file at path, written with key for binding and holding
-// content; a swap within the video takes the file at otherSegmentPath.
+// content; a swap within the video takes the file at otherSegmentPath
+// (written with the same key).
 void damageSegmentFile(SegmentDamage damage, const QString& path, const QByteArray& key,
                        const velomira::video::CryptFileIODevice::SegmentBinding& binding, const QByteArray& content,
                        const QString& otherSegmentPath);
