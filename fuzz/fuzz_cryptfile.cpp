@@ -17,10 +17,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const CryptFileIODevice::SegmentBinding place{QStringLiteral("/rides/fuzz.mp4"), 0};
     const QByteArray input = velomira::fuzz::bytes(data, size);
 
-    // Any file reads as its content or as nothing.
+    // Any file reads as its content or as nothing, also where a file of the
+    // first format is read against a digest (that of the seeds' content).
     const QString found = velomira::fuzz::writeScratchFile(QStringLiteral("found.cache"), data, size);
-    if (!found.isEmpty()) {
+    for (const bool withDigest : {false, true}) {
+        if (found.isEmpty())
+            break;
         CryptFileIODevice device(found, key, place);
+        if (withDigest)
+            device.acceptFirstFormatWithDigest(QStringLiteral("94940236f2b9e310c55393c6c3905cac75bcb738"));
         if (device.open(QIODevice::ReadOnly)) {
             (void)device.seek(qint64(size) / 2);
             (void)device.read(16);

@@ -14,6 +14,7 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -212,6 +213,18 @@ QByteArray encryptedFile(const QByteArray& content, char keyByte, const QString&
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// A file of the first format: no version and no tag, so no place.
+QByteArray firstFormatFile(const QByteArray& content, char keyByte)
+{
+    const QByteArray iv(16, 'v');
+    QByteArray file;
+    QDataStream stream(&file, QIODevice::WriteOnly);
+    stream << qint32(velomira::video::CryptFileIODevice::kUnboundMagic) << iv
+           << velomira::video::CryptFileIODevice::encrypt(
+                  content, QByteArray(velomira::video::CryptFileIODevice::kKeyBytes, keyByte), iv);
+    return file;
+}
+
 void serviceAnswerSeeds(const QString& root)
 {
     // The first byte picks the reader (see fuzz_serviceanswers.cpp).
@@ -275,6 +288,8 @@ void videoSeeds(const QString& root)
              + QByteArray(6, '\x10'));
     seed(root, QStringLiteral("fuzz_cryptfile"), QStringLiteral("segment.cache"),
          encryptedFile(QByteArray("segment content ").repeated(64), '\x5c', QStringLiteral("/rides/fuzz.mp4")));
+    seed(root, QStringLiteral("fuzz_cryptfile"), QStringLiteral("first-format.cache"),
+         firstFormatFile(QByteArray("segment content ").repeated(64), '\x5c'));
     seed(root, QStringLiteral("fuzz_segmentcache"), QStringLiteral("segment.bin"),
          QByteArray(1, '\0') + encryptedFile(QByteArray("segment content ").repeated(64), '\x33',
                                                 QStringLiteral("/rides/7001.mp4")));
