@@ -13,12 +13,19 @@ VELOMIRA_FUZZ_INITIALISE
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const QByteArray key(CryptFileIODevice::kKeyBytes, '\x5c');
+    // The place the seed file was written for (fuzz_seeds.cpp).
+    static const CryptFileIODevice::SegmentBinding place{QStringLiteral("/rides/fuzz.mp4"), 0};
     const QByteArray input = velomira::fuzz::bytes(data, size);
 
-    // Any file reads as its content or as nothing.
+    // Any file reads as its content or as nothing, also where a file of the
+    // first format is read against a digest (that of the seeds' content).
     const QString found = velomira::fuzz::writeScratchFile(QStringLiteral("found.cache"), data, size);
-    if (!found.isEmpty()) {
-        CryptFileIODevice device(found, key);
+    for (const bool withDigest : {false, true}) {
+        if (found.isEmpty())
+            break;
+        CryptFileIODevice device(found, key, place);
+        if (withDigest)
+            device.acceptFirstFormatWithDigest(QStringLiteral("94940236f2b9e310c55393c6c3905cac75bcb738"));
         if (device.open(QIODevice::ReadOnly)) {
             (void)device.seek(qint64(size) / 2);
             (void)device.read(16);
@@ -32,14 +39,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const QString written = velomira::fuzz::scratchFolder().filePath(QStringLiteral("written.cache"));
     {
-        CryptFileIODevice device(written, key);
+        CryptFileIODevice device(written, key, place);
         if (!device.open(QIODevice::WriteOnly) || device.write(input) != input.size())
             abort();
         device.close();
         if (!device.writeSucceeded())
             abort();
     }
-    CryptFileIODevice device(written, key);
+    CryptFileIODevice device(written, key, place);
     if (!device.open(QIODevice::ReadOnly) || device.readAll() != input)
         abort();
     return 0;

@@ -14,6 +14,7 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -196,18 +197,32 @@ QByteArray zipOf(const QString& name, const QByteArray& content)
     return buffer.data();
 }
 
-// What the encrypted segment file device writes for the content under the key.
-QByteArray encryptedFile(const QByteArray& content, char keyByte)
+// What the encrypted segment file device writes for the content under the
+// key, at the place (video and segment) the fuzz target reads it for.
+QByteArray encryptedFile(const QByteArray& content, char keyByte, const QString& video)
 {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("segment.cache"));
     {
-        velomira::video::CryptFileIODevice device(path, QByteArray(velomira::video::CryptFileIODevice::kKeyBytes, keyByte));
+        velomira::video::CryptFileIODevice device(path, QByteArray(velomira::video::CryptFileIODevice::kKeyBytes, keyByte),
+                                                  {video, 0});
         if (!device.open(QIODevice::WriteOnly) || device.write(content) != content.size())
             return {};
     }
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A file of the first format: no version and no tag, so no place.
+QByteArray firstFormatFile(const QByteArray& content, char keyByte)
+{
+    const QByteArray iv(16, 'v');
+    QByteArray file;
+    QDataStream stream(&file, QIODevice::WriteOnly);
+    stream << qint32(velomira::video::CryptFileIODevice::kUnboundMagic) << iv
+           << velomira::video::CryptFileIODevice::encrypt(
+                  content, QByteArray(velomira::video::CryptFileIODevice::kKeyBytes, keyByte), iv);
+    return file;
 }
 
 void serviceAnswerSeeds(const QString& root)
@@ -272,9 +287,12 @@ void videoSeeds(const QString& root)
          "\x01" "YUV4MPEG2 W2 H2 F25:1 Ip A1:1 C420jpeg\n" "FRAME\n" + QByteArray(6, '\x80') + "FRAME\n"
              + QByteArray(6, '\x10'));
     seed(root, QStringLiteral("fuzz_cryptfile"), QStringLiteral("segment.cache"),
-         encryptedFile(QByteArray("segment content ").repeated(64), '\x5c'));
+         encryptedFile(QByteArray("segment content ").repeated(64), '\x5c', QStringLiteral("/rides/fuzz.mp4")));
+    seed(root, QStringLiteral("fuzz_cryptfile"), QStringLiteral("first-format.cache"),
+         firstFormatFile(QByteArray("segment content ").repeated(64), '\x5c'));
     seed(root, QStringLiteral("fuzz_segmentcache"), QStringLiteral("segment.bin"),
-         QByteArray(1, '\0') + encryptedFile(QByteArray("segment content ").repeated(64), '\x33'));
+         QByteArray(1, '\0') + encryptedFile(QByteArray("segment content ").repeated(64), '\x33',
+                                                QStringLiteral("/rides/7001.mp4")));
     seed(root, QStringLiteral("fuzz_segmentcache"), QStringLiteral("record.bin"),
          "\x01" R"({"hashes":["a9993e364706816aba3e25717850c26c9cd0d89d","84983e441c3bd26ebaae4aa1f95129e5e54670f1"],)"
          R"("size":1048577,"etag":"\"v1\""})");

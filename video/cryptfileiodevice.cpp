@@ -2,16 +2,19 @@
 
 #include "util/logging.h"
 
+#include <QCryptographicHash>
 #include <QDataStream>
 #include <QDateTime>
 #include <QMutex>
 
+#include <openssl/crypto.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
 #include <array>
 #include <cstring>
+#include <initializer_list>
 #include <mutex>
 
 namespace velomira::video {
@@ -36,6 +39,25 @@ std::array<unsigned char, CryptFileIODevice::kKeyBytes> cipherKey(const QByteArr
     std::array<unsigned char, CryptFileIODevice::kKeyBytes> out{};
     std::memcpy(out.data(), key.constData(), size_t(qMin<qsizetype>(key.size(), out.size())));
     return out;
+}
+
+// HMAC-SHA-256 over the parts in order; empty on failure.
+QByteArray hmacSha256(QByteArrayView key, std::initializer_list<QByteArrayView> parts)
+{
+    EVP_PKEY* macKey = EVP_PKEY_new_raw_private_key(EVP_PKEY_HMAC, nullptr,
+                                                    reinterpret_cast<const unsigned char*>(key.data()),
+                                                    size_t(key.size()));
+    EVP_MD_CTX* context = EVP_MD_CTX_new();
+    QByteArray out(CryptFileIODevice::kTagBytes, Qt::Uninitialized);
+    size_t length = size_t(out.size());
+    bool ok = macKey && context && EVP_DigestSignInit(context, nullptr, EVP_sha256(), nullptr, macKey) == 1;
+    for (QByteArrayView part : parts)
+        ok = ok && EVP_DigestSignUpdate(context, part.data(), size_t(part.size())) == 1;
+    ok = ok && EVP_DigestSignFinal(context, reinterpret_cast<unsigned char*>(out.data()), &length) == 1
+        && length == size_t(out.size());
+    EVP_MD_CTX_free(context);
+    EVP_PKEY_free(macKey);
+    return ok ? out : QByteArray();
 }
 
 bool sha1(const char* data, qsizetype size, unsigned char* digest)
@@ -86,8 +108,9 @@ struct CipherContext
 
 } // namespace
 
-CryptFileIODevice::CryptFileIODevice(const QString& filePath, const QByteArray& key, QObject* parent)
-    : QIODevice(parent), m_file(filePath), m_saveFile(filePath), m_key(key)
+CryptFileIODevice::CryptFileIODevice(const QString& filePath, const QByteArray& key, const SegmentBinding& binding,
+                                     QObject* parent)
+    : QIODevice(parent), m_file(filePath), m_saveFile(filePath), m_key(key), m_binding(binding)
 {
     initialiseOpenSsl();
 }
@@ -115,6 +138,10 @@ bool CryptFileIODevice::open(QIODeviceBase::OpenMode mode)
         setErrorString(QStringLiteral("no usable encryption key"));
         return false;
     }
+    if (m_binding.video.isEmpty() || m_binding.segment < 0) {
+        setErrorString(QStringLiteral("no video segment to bind the file to"));
+        return false;
+    }
     m_writing = (mode & QIODevice::WriteOnly) && !(mode & QIODevice::ReadOnly);
     const bool opened = m_writing ? m_saveFile.open(QIODevice::WriteOnly) : m_file.open(mode);
     m_buffer.open(mode);
@@ -140,7 +167,9 @@ void CryptFileIODevice::close()
                                 << m_saveFile.fileName();
         } else {
             data.cipherText = encrypt(m_buffer.buffer(), m_key, data.iv);
-            if (data.cipherText.isEmpty())
+            if (!data.cipherText.isEmpty())
+                data.tag = authenticationTag(data, m_key, m_binding);
+            if (data.tag.isEmpty())
                 qCWarning(lcCrypto) << "Cache write failed: encryption produced no data for" << m_saveFile.fileName();
             else
                 m_writeSucceeded = writeToFile(data);
@@ -155,6 +184,7 @@ void CryptFileIODevice::close()
         const bool committed = m_saveFile.commit();
         if (m_modified && m_writeSucceeded && !committed) {
             qCWarning(lcCrypto) << "Cache write failed:" << m_saveFile.errorString() << "for" << m_saveFile.fileName();
+            m_writeError = m_saveFile.error();
             m_writeSucceeded = false;
         }
     } else {
@@ -169,6 +199,12 @@ bool CryptFileIODevice::seek(qint64 pos)
     if (pos < 0 || (!m_writing && pos > m_buffer.size()))
         return false;
     return m_buffer.seek(pos);
+}
+
+QByteArray CryptFileIODevice::content()
+{
+    fillBuffer();
+    return m_buffer.data();
 }
 
 qint64 CryptFileIODevice::readData(char* data, qint64 maxSize)
@@ -189,7 +225,28 @@ void CryptFileIODevice::fillBuffer()
         return;
     m_loaded = true;
     const qint64 position = m_buffer.pos();
-    m_buffer.buffer() = decrypt(readFromFile(), m_key);
+    const CryptFileData data = readFromFile();
+    QByteArray content;
+    if (m_firstFormat) {
+        // Nothing but the digest of this segment tells where such a file belongs.
+        content = decrypt(data, m_key);
+        m_readFirstFormat = !content.isEmpty()
+            && QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Sha1).toHex())
+                == m_firstFormatDigest;
+        if (!m_readFirstFormat && !content.isEmpty())
+            qCDebug(lcCrypto) << "Cache file of the first format does not hold segment" << m_binding.segment
+                              << "of this video -- treating as a cache miss";
+        if (!m_readFirstFormat)
+            content.clear();
+    } else if (!data.tag.isEmpty()) {
+        // An unreadable file said why already.
+        if (verifiesAt(data, m_key, m_binding))
+            content = decrypt(data, m_key);
+        else
+            qCDebug(lcCrypto) << "Cache file is not segment" << m_binding.segment
+                              << "of this video, or it is damaged -- treating as a cache miss";
+    }
+    m_buffer.buffer() = content;
     m_buffer.seek(qMin(position, m_buffer.size()));
 }
 
@@ -206,11 +263,26 @@ CryptFileIODevice::CryptFileData CryptFileIODevice::readFromFile()
     stream.setByteOrder(QDataStream::BigEndian);
     qint32 magic = 0;
     stream >> magic;
-    if (quint32(magic) != kMagic) {
+    if (quint32(magic) == kUnboundMagic) {
+        if (m_firstFormatDigest.isEmpty()) {
+            qCDebug(lcCrypto) << "Cache file of the first format does not say which segment it holds -- fetching it "
+                                 "again";
+            return data;
+        }
+        m_firstFormat = true;
+        stream >> data.iv >> data.cipherText;
+    } else if (quint32(magic) != kMagic) {
         qCDebug(lcCrypto) << "Wrong cache file magic. Cannot use cache file";
         return data;
+    } else {
+        quint32 version = 0;
+        stream >> version;
+        if (version != kFormatVersion) {
+            qCDebug(lcCrypto) << "Cache file format" << version << "is not known here. Cannot use cache file";
+            return data;
+        }
+        stream >> data.iv >> data.cipherText >> data.tag;
     }
-    stream >> data.iv >> data.cipherText;
     // The file must hold exactly what its lengths declare: a short or
     // over-long file was not written whole by us.
     if (stream.status() != QDataStream::Ok || !stream.atEnd()) {
@@ -218,6 +290,36 @@ CryptFileIODevice::CryptFileData CryptFileIODevice::readFromFile()
         return {};
     }
     return data;
+}
+
+// The tag is an HMAC over the stored vector and cipher text, the format and
+// the file's place, under a key of its own derived from the video's key, and
+// it is checked before anything is decrypted. A header inside the encryption
+// would not do: CBC lets anyone who edits the stored vector rewrite the first
+// plaintext block at will, and the content's SHA-1 is keyless, so nothing but
+// a keyed check stops a file from being moved or altered unnoticed.
+QByteArray CryptFileIODevice::authenticationTag(const CryptFileData& data, const QByteArray& key,
+                                                const SegmentBinding& binding)
+{
+    const auto cipherKeyBytes = cipherKey(key);
+    const QByteArray tagKey =
+        hmacSha256(QByteArrayView(cipherKeyBytes.data(), qsizetype(cipherKeyBytes.size())),
+                   {QByteArrayView("velomira segment file tag")});
+    if (tagKey.isEmpty())
+        return {};
+    QByteArray header;
+    QDataStream stream(&header, QIODevice::WriteOnly);
+    stream.setVersion(kStreamVersion);
+    stream << kMagic << kFormatVersion << binding.video.toUtf8() << qint32(binding.segment) << data.iv
+           << quint32(data.cipherText.size());
+    return hmacSha256(tagKey, {header, data.cipherText});
+}
+
+bool CryptFileIODevice::verifiesAt(const CryptFileData& data, const QByteArray& key, const SegmentBinding& binding)
+{
+    const QByteArray expected = authenticationTag(data, key, binding);
+    return !expected.isEmpty() && data.tag.size() == expected.size()
+        && CRYPTO_memcmp(data.tag.constData(), expected.constData(), size_t(expected.size())) == 0;
 }
 
 QByteArray CryptFileIODevice::encrypt(const QByteArray& plain, const QByteArray& key, const QByteArray& iv)
@@ -317,15 +419,17 @@ bool CryptFileIODevice::writeToFile(const CryptFileData& data)
 {
     QDataStream stream(&m_saveFile);
     stream.setVersion(kStreamVersion);
-    stream << qint32(kMagic) << data.iv << data.cipherText;
+    stream << qint32(kMagic) << kFormatVersion << data.iv << data.cipherText << data.tag;
     if (stream.status() != QDataStream::Ok) {
         qCWarning(lcCrypto) << "Cache write failed: stream status" << int(stream.status()) << "for"
                             << m_saveFile.fileName();
+        m_writeError = m_saveFile.error();
         return false;
     }
     if (!m_saveFile.flush()) {
         qCWarning(lcCrypto) << "Cache write failed to flush:" << m_saveFile.errorString() << "for"
                             << m_saveFile.fileName();
+        m_writeError = m_saveFile.error();
         return false;
     }
     return true;

@@ -2,9 +2,11 @@
 
 #include "config/velomirasettings.h"
 #include "network/velomiraapiclient.h"
+#include "util/diskspace.h"
 #include "util/errorreport.h"
 #include "util/logging.h"
 #include "video/cryptfileiodevice.h"
+#include "video/predownloadiodevice.h"
 #include "video/predownloadlookup.h"
 #include "video/videosegmentfunctions.h"
 #include "video/videosegmenthashchecker.h"
@@ -17,6 +19,7 @@
 #include <QRegularExpression>
 #include <QStorageInfo>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -40,24 +43,42 @@ qint64 millisBetween(std::chrono::steady_clock::time_point from, std::chrono::st
     return std::chrono::duration_cast<std::chrono::milliseconds>(to - from).count();
 }
 
-int saveSegment(const QByteArray& bytes, const QString& expectedHash, const QString& path, const QByteArray& key)
+QString sha1Hex(const QByteArray& bytes)
 {
-    if (!expectedHash.isEmpty()) {
-        const QString actual =
-            QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex());
-        if (actual != expectedHash)
-            return PreDownloader::HashMismatch;
-    }
-    CryptFileIODevice file(path, key);
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex());
+}
+
+PreDownloader::SaveOutcome saveSegment(const QByteArray& bytes, const QString& expectedHash, const QString& path,
+                                       const QByteArray& key, const CryptFileIODevice::SegmentBinding& binding)
+{
+    if (!expectedHash.isEmpty() && sha1Hex(bytes) != expectedHash)
+        return {PreDownloader::HashMismatch};
+    CryptFileIODevice file(path, key, binding);
     if (!file.open(QIODevice::WriteOnly))
-        return PreDownloader::WriteFailed;
+        return {PreDownloader::WriteFailed, QFileDevice::OpenError};
     const qint64 written = file.write(bytes);
     file.close();
     if (written < bytes.size() || !file.writeSucceeded()) {
         QFile::remove(path);
-        return PreDownloader::WriteFailed;
+        return {PreDownloader::WriteFailed, file.writeError()};
     }
-    return PreDownloader::Saved;
+    return {PreDownloader::Saved};
+}
+
+// Writes a verified file of the first format again bound to its place. The
+// file is replaced only by a whole new one, so a failed write keeps the old
+// file, which still reads while the hash document is there.
+void rewriteBound(const QString& path, const QByteArray& key, const CryptFileIODevice::SegmentBinding& binding,
+                  const QByteArray& content)
+{
+    CryptFileIODevice file(path, key, binding);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(content);
+        file.close();
+    }
+    if (!file.writeSucceeded())
+        qCInfo(lcVideo) << "Pre-downloaded segment" << binding.segment << "at" << path
+                        << "stays in the first format: it could not be written again";
 }
 
 qint64 percentile(std::vector<qint64> values, int p)
@@ -90,7 +111,9 @@ PreDownloader::PreDownloader(const RealLifeVideo& rlv, velomira::network::Velomi
 
 PreDownloader::~PreDownloader()
 {
-    // Save tasks only touch their own copies; let them end before the pool goes.
+    // Save tasks only touch their own copies; let them end before the pool
+    // goes. A check of the files on disk stops at its next file.
+    _verificationCancelled->store(true);
     _savePool.waitForDone();
 }
 
@@ -285,10 +308,91 @@ void PreDownloader::onVideoSegmentHashesReceived()
 {
     if (stopped())
         return;
+    useStoredHashesIfNoneCame();
     resumeScan();
-    logRemote(_startSegment != 0 ? "Download resumed, %1/%2" : "Download started, %1/%2");
-    emit downloadStarted();
-    fillDownloadSlots();
+    verifySegmentsOnDisk();
+}
+
+void PreDownloader::useStoredHashesIfNoneCame()
+{
+    if (!_hashChecker->hashes().empty())
+        return;
+    // The copy kept beside the segments still tells good files from bad ones
+    // when the video server's document cannot be had.
+    std::vector<QString> stored = readStoredSegmentHashes(
+        fileName(), folderPath(), functions::numberOfSegments(kPredownloadSegmentBytes, _remote.size));
+    if (stored.empty())
+        return;
+    qCInfo(lcVideo) << "Pre-download for" << _rlv.name() << "checks its segments against the stored hash document";
+    _hashChecker->useHashes(std::move(stored));
+}
+
+void PreDownloader::verifySegmentsOnDisk()
+{
+    // Every file on disk is read back before it counts: a damaged, cut or
+    // misplaced file would otherwise be kept as done and played.
+    struct Check
+    {
+        int segment;
+        QString path;
+        QString expected;
+        qint64 size;
+    };
+    QList<Check> checks;
+    for (int n : _filesOnDisk) {
+        checks.append({n, QDir(folderPath()).filePath(segmentFileName(fileName(), n)), _hashChecker->expectedHash(n),
+                       functions::segmentSize(n, kPredownloadSegmentBytes, _remote.size)});
+    }
+    _verifying = true;
+    const QString folder = folderPath();
+    const QString name = fileName();
+    const QByteArray key = _completeVideoInformation.encryptionKey();
+    const auto cancelled = _verificationCancelled;
+    auto* watcher = new QFutureWatcher<QList<int>>(this);
+    connect(watcher, &QFutureWatcher<QList<int>>::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        _verifying = false;
+        if (stopped())
+            return;
+        const QList<int> bad = watcher->result();
+        for (int n : bad) {
+            if (n >= 0 && n < int(_done.size()) && _done[n]) {
+                _done[n] = false;
+                --_doneCount;
+            }
+        }
+        _cursor = 0;
+        while (_cursor < int(_done.size()) && _done[_cursor])
+            ++_cursor;
+        logRemote(_startSegment != 0 ? "Download resumed, %1/%2" : "Download started, %1/%2");
+        emit downloadStarted();
+        fillDownloadSlots();
+    });
+    watcher->setFuture(QtConcurrent::mappedReduced<QList<int>>(
+        &_savePool, checks,
+        [folder, name, key, cancelled](const Check& check) {
+            if (cancelled->load())
+                return -1;
+            const auto binding = PreDownloadIODevice::segmentBinding(folder, name, check.segment);
+            CryptFileIODevice file(check.path, key, binding);
+            // A file of the first format counts only when its digest is known.
+            file.acceptFirstFormatWithDigest(check.expected);
+            const QByteArray content = file.open(QIODevice::ReadOnly) ? file.content() : QByteArray();
+            file.close();
+            if (content.size() == check.size && (check.expected.isEmpty() || sha1Hex(content) == check.expected)) {
+                if (file.readFirstFormat())
+                    rewriteBound(check.path, key, binding, content);
+                return -1;
+            }
+            qCWarning(lcVideo) << "Pre-downloaded segment" << check.segment << "at" << check.path
+                               << "is damaged or not this video's -- removing it to fetch it again";
+            QFile::remove(check.path);
+            return check.segment;
+        },
+        [](QList<int>& bad, int segment) {
+            if (segment >= 0)
+                bad.append(segment);
+        }));
 }
 
 void PreDownloader::resumeScan()
@@ -304,13 +408,18 @@ void PreDownloader::resumeScan()
     const QRegularExpression pattern(
         QRegularExpression::anchoredPattern(QRegularExpression::escape(fileName()) + QStringLiteral("_(\\d+)\\.dat")));
     int later = 0;
+    _filesOnDisk.clear();
     for (const QString& name : QDir(folderPath()).entryList({QStringLiteral("*.dat")}, QDir::Files | QDir::Hidden)) {
         const auto match = pattern.match(name);
         if (!match.hasMatch())
             continue;
         bool ok = false;
         const int n = match.captured(1).toInt(&ok);
-        if (!ok || n < start || n >= count || _done[n])
+        // "_07.dat" is not the name segment 7 is read under.
+        if (!ok || n >= count || name != segmentFileName(fileName(), n))
+            continue;
+        _filesOnDisk.push_back(n);
+        if (n < start || _done[n])
             continue;
         _done[n] = true;
         ++_doneCount;
@@ -326,7 +435,7 @@ void PreDownloader::resumeScan()
 
 void PreDownloader::fillDownloadSlots()
 {
-    if (_state != State::Busy || _done.empty() || _refreshing)
+    if (_state != State::Busy || _done.empty() || _refreshing || _verifying)
         return;
     const int count = int(_done.size());
     if (_doneCount < count) {
@@ -418,30 +527,50 @@ void PreDownloader::saveSegmentInBackground(int segmentNumber, QByteArray bytes,
     const QString expected = _hashChecker->expectedHash(segmentNumber);
     const QString path = QDir(folderPath()).filePath(segmentFileName(fileName(), segmentNumber));
     const QByteArray key = _completeVideoInformation.encryptionKey();
+    const auto binding = PreDownloadIODevice::segmentBinding(folderPath(), fileName(), segmentNumber);
     const qint64 byteCount = bytes.size();
-    auto* watcher = new QFutureWatcher<int>(this);
-    connect(watcher, &QFutureWatcher<int>::finished, this, [this, watcher, segmentNumber, sent, byteCount, path] {
-        watcher->deleteLater();
-        _saving.erase(segmentNumber);
-        if (_state == State::Aborted)
-            return;
-        const int result = watcher->result();
-        if (result == Saved) {
-            onSegmentSaved(segmentNumber, sent, byteCount);
-        } else {
-            if (result == HashMismatch)
-                qCWarning(lcVideo, "Predownloaded segment %d not downloaded correctly, will retry", segmentNumber);
-            else
-                qCWarning(lcVideo, "Unable to write to cache file %s", qPrintable(path));
-            if (_state == State::Busy
-                && !noteSegmentFailure(segmentNumber, result == HashMismatch ? "Hash mismatch on" : "Could not write"))
-                return;
-        }
-        fillOnNextTurn();
-    });
-    watcher->setFuture(QtConcurrent::run(&_savePool, [bytes = std::move(bytes), expected, path, key] {
-        return saveSegment(bytes, expected, path, key);
+    auto* watcher = new QFutureWatcher<SaveOutcome>(this);
+    connect(watcher, &QFutureWatcher<SaveOutcome>::finished, this,
+            [this, watcher, segmentNumber, sent, byteCount, path] {
+                watcher->deleteLater();
+                _saving.erase(segmentNumber);
+                if (_state == State::Aborted)
+                    return;
+                const SaveOutcome outcome = watcher->result();
+                if (outcome.result == Saved) {
+                    onSegmentSaved(segmentNumber, sent, byteCount);
+                } else {
+                    if (outcome.result == HashMismatch)
+                        qCWarning(lcVideo, "Predownloaded segment %d not downloaded correctly, will retry",
+                                  segmentNumber);
+                    else
+                        qCWarning(lcVideo, "Unable to write to cache file %s", qPrintable(path));
+                    if (outcome.result == WriteFailed && failIfDiskFull(outcome.error, byteCount))
+                        return;
+                    if (_state == State::Busy
+                        && !noteSegmentFailure(segmentNumber,
+                                               outcome.result == HashMismatch ? "Hash mismatch on" : "Could not write"))
+                        return;
+                }
+                fillOnNextTurn();
+            });
+    watcher->setFuture(QtConcurrent::run(&_savePool, [bytes = std::move(bytes), expected, path, key, binding] {
+        return saveSegment(bytes, expected, path, key, binding);
     }));
+}
+
+bool PreDownloader::failIfDiskFull(QFileDevice::FileError error, qint64 bytesOfWrite)
+{
+    const QString folder = folderPath();
+    const qint64 available = _freeSpace(folder);
+    if (!velomira::util::failedForWantOfRoom(error, bytesOfWrite, available))
+        return false;
+    // Another attempt would only fail the same way: the rider has to make room.
+    const qint64 needed = bytesStillToFetch();
+    qCWarning(lcVideo) << "Pre-download for" << _rlv.name() << "stops: the disk of" << folder << "is full,"
+                       << needed << "bytes still to fetch," << available << "bytes free";
+    fail(velomira::util::diskFullMessage(folder, needed, available));
+    return true;
 }
 
 void PreDownloader::onSegmentSaved(int segmentNumber, Clock::time_point sent, qint64 byteCount)

@@ -5,15 +5,18 @@
 #include "video/videosegmentdownloader.h"
 
 #include <QDir>
+#include <QFileDevice>
 #include <QHash>
 #include <QMap>
 #include <QObject>
 #include <QSet>
 #include <QThreadPool>
 
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <vector>
@@ -37,8 +40,14 @@ class VideoSegmentHashChecker;
 // named "<video file name>_<n>.dat", plus the stored hash document. Several
 // segments are fetched at a time; each is checked against its SHA-1 and
 // written encrypted on the downloader's own small pool ("predownload-save").
-// A download resumes from the segment files already there; an expired signed
-// address is renewed. The owner (the pre-download manager) deletes it after
+// A download resumes from the segment files already there, each read back
+// first (its place, its size and, where known, its digest; the copy of the
+// hash document kept in the folder stands in when the server's cannot be
+// had); a file that fails is removed and fetched again. A file of the first
+// format counts only when its digest is known, and is then written again in
+// the current one. An expired signed address is renewed. A write that fails
+// on a full disk ends the download at once with a message that names the
+// disk. The owner (the pre-download manager) deletes it after
 // downloadFinished, which comes exactly once. GUI thread.
 class PreDownloader : public QObject
 {
@@ -46,6 +55,11 @@ class PreDownloader : public QObject
 public:
     enum class State { Queued = 0, Busy = 1, Paused = 2, Aborting = 3, Finished = 4, Aborted = 5 };
     enum SaveResult { Saved = 0, HashMismatch = 1, WriteFailed = 2 };
+    struct SaveOutcome
+    {
+        SaveResult result = Saved;
+        QFileDevice::FileError error = QFileDevice::NoError;
+    };
     static constexpr int kMaxFailuresPerSegment = 5;
     static constexpr int kMaxUrlRefreshes = 3;
 
@@ -122,6 +136,9 @@ private:
     void onSizeProbeAnswered(RemoteVideoInformationReply* reply);
     void checkVideoUnchanged();
     void resumeScan();
+    void useStoredHashesIfNoneCame();
+    void verifySegmentsOnDisk();
+    bool failIfDiskFull(QFileDevice::FileError error, qint64 bytesOfWrite);
     qint64 bytesStillToFetch() const;
     void requestSegment(int segmentNumber);
     void onDownloadReplyFinished(VideoSegmentDownloadReply* reply);
@@ -153,6 +170,11 @@ private:
     QSet<VideoSegmentDownloadReply*> _cancelled;
     int _maxConcurrent = 4;
     std::vector<bool> _done;
+    // Segment numbers whose files the last resume scan found, below the start
+    // segment too; each is read back before the download goes on.
+    std::vector<int> _filesOnDisk;
+    bool _verifying = false;
+    std::shared_ptr<std::atomic_bool> _verificationCancelled = std::make_shared<std::atomic_bool>(false);
     int _doneCount = 0;
     int _cursor = 0;
     QMap<int, int> _failures;

@@ -3,6 +3,9 @@
 #include "util/logging.h"
 #include "video/cryptfileiodevice.h"
 #include "video/videosegmentfunctions.h"
+#include "video/videosegmenthashchecker.h"
+
+#include <QCryptographicHash>
 
 #include <QDir>
 #include <QFile>
@@ -37,6 +40,12 @@ QString PreDownloadIODevice::segmentFilePath(int segmentNumber) const
     return QDir(_folder).absoluteFilePath(QStringLiteral("%1_%2.dat").arg(_videoFileName).arg(segmentNumber));
 }
 
+CryptFileIODevice::SegmentBinding PreDownloadIODevice::segmentBinding(const QString& folder,
+                                                                     const QString& videoFileName, int segmentNumber)
+{
+    return {QDir(folder).dirName() + QLatin1Char('/') + videoFileName, segmentNumber};
+}
+
 bool PreDownloadIODevice::open(QIODeviceBase::OpenMode mode)
 {
     if (!(mode & QIODevice::ReadOnly)) {
@@ -59,6 +68,7 @@ bool PreDownloadIODevice::open(QIODeviceBase::OpenMode mode)
         qCWarning(lcVideo) << "PreDownloadIODevice: last segment" << segments - 1 << "missing in" << _folder;
         return false;
     }
+    _hashes = readStoredSegmentHashes(_videoFileName, _folder, segments);
     qCInfo(lcVideo) << "PreDownloadIODevice: opened —"
                     << "dir" << _folder << "file" << _videoFileName << "totalSize" << _totalSize << "segments"
                     << segments;
@@ -121,13 +131,40 @@ qint64 PreDownloadIODevice::writeData(const char*, qint64)
     return -1;
 }
 
+QString PreDownloadIODevice::expectedHash(int segmentNumber) const
+{
+    return segmentNumber < int(_hashes.size()) ? _hashes[size_t(segmentNumber)] : QString();
+}
+
+bool PreDownloadIODevice::segmentVerifies(int segmentNumber, const QByteArray& content) const
+{
+    if (content.size() != functions::segmentSize(segmentNumber, kSegmentSize, _totalSize))
+        return false;
+    const QString expected = expectedHash(segmentNumber);
+    return expected.isEmpty()
+        || QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Sha1).toHex()) == expected;
+}
+
 bool PreDownloadIODevice::openSegment(int segmentNumber)
 {
     if (segmentNumber == _currentSegment && _segmentDevice && _segmentDevice->isOpen())
         return true;
     const QString path = segmentFilePath(segmentNumber);
-    auto* device = new CryptFileIODevice(path, _key);
-    if (device->open(QIODevice::ReadOnly)) {
+    auto* device = new CryptFileIODevice(path, _key, segmentBinding(_folder, _videoFileName, segmentNumber));
+    // A video kept from before files were bound to their place still plays
+    // where the folder's hash document vouches for each segment.
+    device->acceptFirstFormatWithDigest(expectedHash(segmentNumber));
+    // A file that did not decrypt at all reads as no data below.
+    const bool opened = device->open(QIODevice::ReadOnly);
+    if (opened && !device->content().isEmpty() && !segmentVerifies(segmentNumber, device->content())) {
+        qCWarning(lcVideo).nospace() << "PreDownloadIODevice: segment " << segmentNumber << " \"" << path
+                                     << "\" is damaged or not this video's -- it is not played";
+        signalReadFailedOnce(segmentNumber,
+                             QStringLiteral("segment %1 failed its check (damaged or misplaced)").arg(segmentNumber));
+        delete device;
+        return false;
+    }
+    if (opened) {
         delete _segmentDevice;
         _segmentDevice = device;
         _currentSegment = segmentNumber;

@@ -1,5 +1,6 @@
 #include "video/videosegmentcache.h"
 
+#include "util/diskspace.h"
 #include "util/logging.h"
 #include "video/cryptfileiodevice.h"
 
@@ -98,6 +99,11 @@ QString VideoSegmentCache::hashedCacheName(const QUrl& videoUrl)
         QCryptographicHash::hash(videoUrl.path(QUrl::FullyEncoded).toUtf8(), QCryptographicHash::Sha1).toHex());
 }
 
+CryptFileIODevice::SegmentBinding VideoSegmentCache::segmentBinding(const QUrl& videoUrl, int segmentNumber)
+{
+    return {videoUrl.path(QUrl::FullyDecoded), segmentNumber};
+}
+
 QString VideoSegmentCache::metadataFilePath(const QUrl& videoUrl)
 {
     const QString folder = folderPath();
@@ -171,7 +177,8 @@ QByteArray VideoSegmentCache::readFromDiskCache(const VideoInformation& videoInf
     QByteArray bytes;
     const QString path = cacheFilePath(videoInformation.videoUrl(), segmentNumber);
     if (!path.isEmpty()) {
-        CryptFileIODevice device(path, videoInformation.encryptionKey());
+        CryptFileIODevice device(path, videoInformation.encryptionKey(),
+                                 segmentBinding(videoInformation.videoUrl(), segmentNumber));
         if (device.open(QIODevice::ReadOnly))
             bytes = device.readAll();
     }
@@ -294,7 +301,8 @@ void VideoSegmentCache::saveToDiskCache(const VideoInformation& videoInformation
     if (!takeLock())
         return;
     const QString path = cacheFilePath(videoInformation.videoUrl(), segmentNumber);
-    CryptFileIODevice device(path, videoInformation.encryptionKey());
+    CryptFileIODevice device(path, videoInformation.encryptionKey(),
+                             segmentBinding(videoInformation.videoUrl(), segmentNumber));
     if (path.isEmpty() || !device.open(QIODevice::WriteOnly)) {
         qCWarning(lcVideo, "Unable to write to cache file %s", qPrintable(path));
         _lock.unlock();
@@ -306,6 +314,10 @@ void VideoSegmentCache::saveToDiskCache(const VideoInformation& videoInformation
         qCWarning(lcVideo).noquote().nospace()
             << "Cache write FAILED for segment " << segmentNumber << " (" << written << " of " << bytes.size()
             << " bytes) -- removing the partial file. " << "Disk full or unwritable? The ride continues from the network.";
+        const QString diskFull =
+            velomira::util::diskFullMessageForFailedWrite(_cacheDir.absolutePath(), device.writeError(), bytes.size());
+        if (!diskFull.isEmpty())
+            qCWarning(lcVideo).noquote() << diskFull;
         QFile::remove(path);
         _lock.unlock();
         return;

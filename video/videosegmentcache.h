@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/videoinformation.h"
+#include "video/cryptfileiodevice.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -44,6 +45,9 @@ public:
     // empty when nothing usable is left.
     static QString readableCacheName(const QUrl& videoUrl);
     static QString hashedCacheName(const QUrl& videoUrl);
+    // What a cached segment file is bound to: the address's path, which also
+    // names the file (the same video from two servers shares its files).
+    static CryptFileIODevice::SegmentBinding segmentBinding(const QUrl& videoUrl, int segmentNumber);
     // The budget for a disk where the cache holds plus the free space make
     // heldPlusAvailable bytes.
     static qint64 budgetForSpace(qint64 heldPlusAvailable);

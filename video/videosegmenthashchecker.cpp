@@ -1,6 +1,7 @@
 #include "video/videosegmenthashchecker.h"
 
 #include "network/networkaccessmanager.h"
+#include "util/diskspace.h"
 #include "util/errorreport.h"
 #include "util/logging.h"
 #include "video/cachefilenames.h"
@@ -57,6 +58,24 @@ StoredVideoMetadata readStoredVideoMetadata(const QByteArray& record, qint64 seg
     stored.entityTag = object.value(QStringLiteral("etag")).toString();
     stored.usable = functions::hashCountMatches(qint64(stored.hashes.size()), segmentSize, stored.size);
     return stored;
+}
+
+std::vector<QString> readStoredSegmentHashes(const QString& videoFileName, const QString& directory,
+                                             qint64 segmentCount)
+{
+    // A document is a few kilobytes per gigabyte of video.
+    constexpr qint64 maxStoredDocumentBytes = 8 * 1024 * 1024;
+    QFile stored(VideoSegmentHashChecker::jsonHashFilePath(videoFileName, directory));
+    if (!stored.exists())
+        return {};
+    std::vector<QString> hashes;
+    if (stored.size() <= maxStoredDocumentBytes && stored.open(QIODevice::ReadOnly)
+        && parseHashDocument(stored.readAll(), hashes) && qint64(hashes.size()) == segmentCount)
+        return hashes;
+    // A document for another size cannot tell this file's segments apart.
+    qCWarning(lcVideo) << "The stored hash document" << stored.fileName() << "does not fit a video of" << segmentCount
+                       << "segments -- not used";
+    return {};
 }
 
 VideoSegmentHashChecker::VideoSegmentHashChecker(velomira::network::NetworkAccessManager& manager, QObject* parent)
@@ -233,6 +252,10 @@ void VideoSegmentHashChecker::storeJsonHashFile(const QByteArray& document, cons
                                             .arg(written)
                                             .arg(document.size())
                                             .arg(file.errorString(), path);
+        const QString diskFull =
+            velomira::util::diskFullMessageForFailedWrite(directory, file.error(), document.size());
+        if (!diskFull.isEmpty())
+            qCWarning(lcVideo).noquote() << diskFull;
         QFile::remove(path);
     }
 }

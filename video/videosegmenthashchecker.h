@@ -29,6 +29,8 @@ public:
     QString expectedHash(int segmentNumber) const;
     const std::vector<QString>& hashes() const { return _hashes; }
     bool loadSegmentHashes(const QByteArray& document);
+    // Takes digests read elsewhere (the stored copy of the document).
+    void useHashes(std::vector<QString> hashes) { _hashes = std::move(hashes); }
 
     // The stored copy is named after the video's file name, reduced to a
     // plain name that stays inside the directory.
@@ -62,6 +64,12 @@ private:
 // Reads the digests of a hash document's "hashes" array (a missing array is
 // an empty one); false when the bytes are not a JSON object.
 bool parseHashDocument(const QByteArray& document, std::vector<QString>& hashes, QString* error = nullptr);
+
+// The digests of the copy of the hash document stored in a directory for a
+// video file, when it holds one digest for each of segmentCount segments;
+// empty when it is missing, too large, not a document or of another size.
+std::vector<QString> readStoredSegmentHashes(const QString& videoFileName, const QString& directory,
+                                             qint64 segmentCount);
 
 // A video's size and digests as stored beside the segment cache: a hash
 // document with "size" (bytes) and "etag" besides "hashes".

@@ -1,5 +1,7 @@
 #include "video/cryptfileiodevice.h"
 
+#include <QCryptographicHash>
+#include <QDataStream>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -24,9 +26,12 @@ QByteArray randomBytes(qsizetype size)
     return bytes;
 }
 
-bool writeFile(const QString& path, const QByteArray& key, const QByteArray& content)
+const CryptFileIODevice::SegmentBinding kPlace{QStringLiteral("/rides/alps.mp4"), 3};
+
+bool writeFile(const QString& path, const QByteArray& key, const QByteArray& content,
+               const CryptFileIODevice::SegmentBinding& binding = kPlace)
 {
-    CryptFileIODevice device(path, key);
+    CryptFileIODevice device(path, key, binding);
     if (!device.open(QIODevice::WriteOnly))
         return false;
     const bool all = device.write(content) == content.size();
@@ -34,9 +39,10 @@ bool writeFile(const QString& path, const QByteArray& key, const QByteArray& con
     return all && device.writeSucceeded();
 }
 
-QByteArray readFile(const QString& path, const QByteArray& key)
+QByteArray readFile(const QString& path, const QByteArray& key,
+                    const CryptFileIODevice::SegmentBinding& binding = kPlace)
 {
-    CryptFileIODevice device(path, key);
+    CryptFileIODevice device(path, key, binding);
     if (!device.open(QIODevice::ReadOnly))
         return {};
     return device.readAll();
@@ -58,10 +64,97 @@ private slots:
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray raw = file.readAll();
-        QCOMPARE(raw.size(), 1048636);
-        QCOMPARE(raw.left(8), QByteArray::fromHex("C4C1FA5100000010"));
-        QCOMPARE(raw.mid(24, 4), QByteArray::fromHex("00100020"));
+        QCOMPARE(raw.size(), 1048676);
+        QCOMPARE(raw.left(12), QByteArray::fromHex("C4C1FA520000000200000010"));
+        QCOMPARE(raw.mid(28, 4), QByteArray::fromHex("00100020"));
+        QCOMPARE(raw.mid(32 + 1048608, 4), QByteArray::fromHex("00000020"));
         QCOMPARE(readFile(path, key32()), content);
+    }
+
+    // A file is only good at the place it was written for: moved or copied
+    // over another segment, of the same video or another one with the same
+    // key, it reads as missing.
+    void aFileReadsOnlyAtItsOwnPlace_data()
+    {
+        QTest::addColumn<QString>("video");
+        QTest::addColumn<int>("segment");
+        QTest::addColumn<bool>("readsBack");
+        QTest::newRow("its own place") << "/rides/alps.mp4" << 3 << true;
+        QTest::newRow("another segment") << "/rides/alps.mp4" << 4 << false;
+        QTest::newRow("another video") << "/rides/lakes.mp4" << 3 << false;
+        QTest::newRow("another video, shorter name") << "/rides/alps.mp" << 3 << false;
+    }
+
+    void aFileReadsOnlyAtItsOwnPlace()
+    {
+        QFETCH(QString, video);
+        QFETCH(int, segment);
+        QFETCH(bool, readsBack);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("s");
+        QVERIFY(writeFile(path, key32(), "content", kPlace));
+        QCOMPARE(readFile(path, key32(), {video, segment}), readsBack ? QByteArray("content") : QByteArray());
+    }
+
+    // Files of the first format say nothing of their place: they read as
+    // missing (and are fetched again) instead of being trusted, unless the
+    // reader knows the digest of its segment and the content has it.
+    void filesOfTheFirstFormatReadOnlyWithTheirDigest_data()
+    {
+        QTest::addColumn<QByteArray>("digestOf");
+        QTest::addColumn<bool>("flipByte");
+        QTest::addColumn<bool>("readsBack");
+        QTest::newRow("no digest") << QByteArray() << false << false;
+        QTest::newRow("its digest") << QByteArray("content") << false << true;
+        QTest::newRow("another segment's digest") << QByteArray("another") << false << false;
+        QTest::newRow("its digest, damaged") << QByteArray("content") << true << false;
+    }
+    void filesOfTheFirstFormatReadOnlyWithTheirDigest()
+    {
+        QFETCH(QByteArray, digestOf);
+        QFETCH(bool, flipByte);
+        QFETCH(bool, readsBack);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("s");
+        const QByteArray iv(16, 'v');
+        QByteArray cipherText = CryptFileIODevice::encrypt("content", key32(), iv);
+        if (flipByte)
+            cipherText[4] = char(cipherText[4] ^ 0x01);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QDataStream stream(&file);
+        stream << qint32(CryptFileIODevice::kUnboundMagic) << iv << cipherText;
+        file.close();
+        CryptFileIODevice device(path, key32(), kPlace);
+        if (!digestOf.isEmpty())
+            device.acceptFirstFormatWithDigest(
+                QString::fromLatin1(QCryptographicHash::hash(digestOf, QCryptographicHash::Sha1).toHex()));
+        QVERIFY(device.open(QIODevice::ReadOnly));
+        QCOMPARE(device.readAll(), readsBack ? QByteArray("content") : QByteArray());
+        QCOMPARE(device.readFirstFormat(), readsBack);
+    }
+
+    // A digest opens no door for a file of the current format: its tag alone decides.
+    void aDigestDoesNotAdmitAFileOfAnotherPlace()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("s");
+        QVERIFY(writeFile(path, key32(), "content", {kPlace.video, kPlace.segment + 1}));
+        CryptFileIODevice device(path, key32(), kPlace);
+        device.acceptFirstFormatWithDigest(
+            QString::fromLatin1(QCryptographicHash::hash("content", QCryptographicHash::Sha1).toHex()));
+        QVERIFY(device.open(QIODevice::ReadOnly));
+        QCOMPARE(device.readAll(), QByteArray());
+        QVERIFY(!device.readFirstFormat());
+    }
+
+    void aDeviceWithoutAPlaceNeitherWritesNorReads()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("s");
+        QVERIFY(!writeFile(path, key32(), "content", {QString(), 0}));
+        QVERIFY(!writeFile(path, key32(), "content", {QStringLiteral("/v.mp4"), -1}));
+        QVERIFY(!QFile::exists(path));
     }
 
     void everyWriteDrawsANewVector()
@@ -93,7 +186,7 @@ private slots:
         QVERIFY(!QFile::exists(path));
         // A file that exists is not read with such a key either.
         QVERIFY(writeFile(path, key32(), "content"));
-        CryptFileIODevice reader(path, key);
+        CryptFileIODevice reader(path, key, kPlace);
         QVERIFY(!reader.open(QIODevice::ReadOnly));
     }
 
@@ -120,10 +213,13 @@ private slots:
     void damagedFilesReadAsEmpty_data()
     {
         QTest::addColumn<int>("offset"); // byte to flip; -1 cuts the file, -2 appends a byte
+        // 1000 bytes make 1024 bytes of cipher text, from offset 32.
         QTest::newRow("magic") << 0;
-        QTest::newRow("vector") << 10;
-        QTest::newRow("ciphertext start") << 30;
-        QTest::newRow("ciphertext end") << 1000 + 28 + 16 - 1;
+        QTest::newRow("version") << 7;
+        QTest::newRow("vector") << 14;
+        QTest::newRow("ciphertext start") << 34;
+        QTest::newRow("ciphertext end") << 32 + 1024 - 1;
+        QTest::newRow("tag") << 32 + 1024 + 4 + 10;
         QTest::newRow("cut short") << -1;
         QTest::newRow("trailing byte") << -2;
     }
@@ -147,7 +243,7 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(raw);
         file.close();
-        CryptFileIODevice reader(path, key32());
+        CryptFileIODevice reader(path, key32(), kPlace);
         QVERIFY(reader.open(QIODevice::ReadOnly));
         QCOMPARE(reader.readAll(), QByteArray());
         QVERIFY(!reader.seek(1));
@@ -159,7 +255,7 @@ private slots:
         QVERIFY(writeFile(dir.filePath("one"), key32(), "x"));
         QCOMPARE(readFile(dir.filePath("one"), key32()), QByteArray("x"));
         // Writing nothing leaves no file behind.
-        CryptFileIODevice empty(dir.filePath("none"), key32());
+        CryptFileIODevice empty(dir.filePath("none"), key32(), kPlace);
         QVERIFY(empty.open(QIODevice::WriteOnly));
         empty.close();
         QVERIFY(!QFile::exists(dir.filePath("none")));
@@ -170,7 +266,7 @@ private slots:
         QTemporaryDir dir;
         const QByteArray content = randomBytes(5000);
         QVERIFY(writeFile(dir.filePath("s"), key32(), content));
-        CryptFileIODevice reader(dir.filePath("s"), key32());
+        CryptFileIODevice reader(dir.filePath("s"), key32(), kPlace);
         QVERIFY(reader.open(QIODevice::ReadOnly));
         QVERIFY(reader.seek(4000));
         QCOMPARE(reader.read(100), content.mid(4000, 100));
@@ -187,7 +283,7 @@ private slots:
         const QByteArray raw = before.readAll();
         before.close();
         {
-            CryptFileIODevice reader(path, key32());
+            CryptFileIODevice reader(path, key32(), kPlace);
             QVERIFY(reader.open(QIODevice::ReadOnly));
             reader.readAll();
         }

@@ -1,10 +1,14 @@
+#include "tests/support/filesizelimit.h"
 #include "tests/support/video/predownloadfixture.h"
+#include "tests/support/video/segmentdamage.h"
+#include "util/diskspace.h"
 #include "video/predownloader.h"
 #include "video/predownloadiodevice.h"
 #include "video/predownloadlookup.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -13,6 +17,7 @@ using velomira::model::RealLifeVideo;
 using velomira::test::FakeHttpResponse;
 using velomira::test::NoPreDownloads;
 using velomira::test::PreDownloadFixture;
+using velomira::test::SegmentDamage;
 using velomira::video::PreDownloader;
 using velomira::video::PreDownloadIODevice;
 
@@ -230,6 +235,110 @@ private slots:
         QCOMPARE(finish(*d, finished), std::optional<bool>(true));
         QCOMPARE(f.video->segmentRequests.value(3), 2);
         QCOMPARE(onDisk(5), f.video->content);
+    }
+
+    // A file on disk counts as done only when it reads back as its own
+    // segment and, where a digest is known (from the video server or the
+    // copy kept in the folder), matches it; otherwise it is fetched again.
+    // A file of the first format counts only where its digest is known, and
+    // is then written again in the current format. Damage beyond the start
+    // segment (found by the scan) and below it (counted by the start
+    // segment) is treated alike.
+    void damagedFilesOnDiskAreFetchedAgain_data()
+    {
+        QTest::addColumn<int>("damage");
+        QTest::addColumn<int>("hashes"); // 0 served, 1 only the stored copy, 2 none
+        QTest::addColumn<int>("startSegment");
+        for (const auto& [damage, name] : velomira::test::allSegmentDamages()) {
+            QTest::addRow("%s, digests served, fresh", name) << int(damage) << 0 << 0;
+            QTest::addRow("%s, digests served, resumed", name) << int(damage) << 0 << 3;
+            QTest::addRow("%s, no digests, resumed", name) << int(damage) << 2 << 3;
+        }
+        QTest::addRow("stale content, stored copy only, resumed") << int(SegmentDamage::StaleContent) << 1 << 3;
+        QTest::addRow("swapped within the video, stored copy only, resumed")
+            << int(SegmentDamage::SwappedWithinVideo) << 1 << 3;
+        QTest::addRow("first format, stored copy only, resumed") << int(SegmentDamage::FirstFormat) << 1 << 3;
+        QTest::addRow("first format, swapped within the video, stored copy only, resumed")
+            << int(SegmentDamage::FirstFormatSwappedWithinVideo) << 1 << 3;
+        QTest::addRow("flipped byte, no digests, fresh") << int(SegmentDamage::FlippedByte) << 2 << 0;
+        QTest::addRow("swapped across videos, no digests, fresh") << int(SegmentDamage::SwappedAcrossVideos) << 2 << 0;
+    }
+    void damagedFilesOnDiskAreFetchedAgain()
+    {
+        QFETCH(int, damage);
+        QFETCH(int, hashes);
+        QFETCH(int, startSegment);
+        const auto kind = SegmentDamage(damage);
+        for (int n = 0; n < 5; ++n)
+            f.writeSegment(n, f.video->content.mid(n * kSeg, kSeg));
+        velomira::test::damageSegmentFile(kind, f.segmentPath(2), PreDownloadFixture::key(), f.binding(2),
+                                          f.video->content.mid(2 * kSeg, kSeg), f.segmentPath(3));
+        if (hashes != 0)
+            f.video->server.route("GET", "/rides/video.sha1.json", FakeHttpResponse::withStatus(404));
+        if (hashes == 1) {
+            QFile stored(QDir(f.videoFolder()).filePath("video.mp4.sha1.json"));
+            QVERIFY(stored.open(QIODevice::WriteOnly));
+            stored.write(velomira::test::segmentHashDocument(f.video->content));
+        }
+        auto d = downloader();
+        d->setStartSegment(startSegment);
+        d->setResumeVideoFileId(PreDownloadFixture::kVideoFileId);
+        d->setTotalNumberOfSegments(5);
+        QSignalSpy finished(d.get(), &PreDownloader::downloadFinished);
+        d->startDownload();
+        QCOMPARE(finish(*d, finished, 30000), std::optional<bool>(true));
+        if (velomira::test::preDownloadKeepsFile(kind, hashes != 2)) {
+            QCOMPARE(f.video->totalSegmentRequests(), 0);
+            // A file of the first format now reads in the current one; stale
+            // content at its own place goes unnoticed without a digest.
+            if (kind == SegmentDamage::FirstFormat)
+                QCOMPARE(onDisk(5), f.video->content);
+            return;
+        }
+        QCOMPARE(f.video->segmentRequests.value(2), 1);
+        QCOMPARE(f.video->totalSegmentRequests(), 1);
+        QCOMPARE(onDisk(5), f.video->content);
+    }
+
+    // A full disk is not a failing segment: the download stops at once and
+    // says which disk is full and how much room it needs.
+    void fullDiskStopsAndNamesTheDisk()
+    {
+        // Even the last segment is too large for the limit below.
+        f.reset(4 * kSeg + 100000);
+        f.writeSegment(0, f.video->content.mid(0, kSeg));
+        auto d = downloader();
+        // Room for the whole rest when the download starts; nearly none once
+        // the writes fail (something else filled the disk meanwhile).
+        int asked = 0;
+        d->setFreeSpaceProvider([&asked](const QString&) { return asked++ == 0 ? qint64(1) << 40 : qint64(4096); });
+        d->setStartSegment(1);
+        d->setResumeVideoFileId(PreDownloadFixture::kVideoFileId);
+        d->setTotalNumberOfSegments(5);
+        QSignalSpy finished(d.get(), &PreDownloader::downloadFinished);
+        QSignalSpy error(d.get(), &PreDownloader::error);
+        std::optional<bool> result;
+        {
+            velomira::test::FileSizeLimit limit(64 * 1024);
+            if (!limit.isActive())
+                QSKIP("the file size limit cannot be set here");
+            d->startDownload();
+            result = finish(*d, finished);
+        }
+        QCOMPARE(result, std::optional<bool>(false));
+        QCOMPARE(error.count(), 1);
+        const QString message = error.first().first().toString();
+        const QString disk = velomira::util::diskOf(f.videoFolder());
+        QVERIFY(!disk.isEmpty());
+        QVERIFY2(message.startsWith(QStringLiteral("The disk %1 is full: saving to %2 needs ")
+                                        .arg(disk, QDir::toNativeSeparators(f.videoFolder()))),
+                 qPrintable(message));
+        // The four missing segments.
+        QVERIFY2(message.contains(QLocale().formattedDataSize(3 * kSeg + 100000)), qPrintable(message));
+        QVERIFY2(message.contains(QLocale().formattedDataSize(4096)), qPrintable(message));
+        // Stopped at the first failed write instead of trying five times.
+        QVERIFY(f.video->totalSegmentRequests() <= 4);
+        QCOMPARE(f.segmentFilesOnDisk(), 1);
     }
 
     void pausedDownloadFetchesNothingUntilResumed()

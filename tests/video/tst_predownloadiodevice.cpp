@@ -1,3 +1,5 @@
+#include "tests/support/video/fakevideoservice.h"
+#include "tests/support/video/segmentdamage.h"
 #include "video/cryptfileiodevice.h"
 #include "video/predownloadiodevice.h"
 
@@ -6,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using velomira::test::SegmentDamage;
 using velomira::video::CryptFileIODevice;
 using velomira::video::PreDownloadIODevice;
 
@@ -33,7 +36,7 @@ struct Download
         for (int n = 0; n * kSeg < size; ++n) {
             if (leftOut.contains(n))
                 continue;
-            CryptFileIODevice file(path(n), kKey);
+            CryptFileIODevice file(path(n), kKey, PreDownloadIODevice::segmentBinding(dir.path(), "video.mp4", n));
             file.open(QIODevice::WriteOnly);
             file.write(content.mid(n * kSeg, kSeg));
             file.close();
@@ -174,6 +177,56 @@ private slots:
         QCOMPARE(device->read(buffer, 16), qint64(-1));
         QCOMPARE(failed.count(), 1);
         QVERIFY(failed.at(0).at(1).toString().contains("returned no data"));
+    }
+
+    // A segment file that is damaged, cut or not this segment's is never
+    // played: it is reported, so that the player streams instead. The hash
+    // document kept in the folder also catches a well-formed file holding
+    // the wrong bytes, and vouches for a file of the first format holding
+    // the right ones, which plays.
+    void damagedOrMisplacedSegmentIsNeverPlayed_data()
+    {
+        QTest::addColumn<int>("damage");
+        QTest::addColumn<bool>("hashDocument");
+        for (const auto& [damage, name] : velomira::test::allSegmentDamages()) {
+            QTest::addRow("%s, with the hash document", name) << int(damage) << true;
+            QTest::addRow("%s, without", name) << int(damage) << false;
+        }
+    }
+    void damagedOrMisplacedSegmentIsNeverPlayed()
+    {
+        QFETCH(int, damage);
+        QFETCH(bool, hashDocument);
+        const auto kind = SegmentDamage(damage);
+        Download download(3 * kSeg + 500);
+        if (hashDocument) {
+            QFile document(download.dir.filePath("video.mp4.sha1.json"));
+            QVERIFY(document.open(QIODevice::WriteOnly));
+            document.write(velomira::test::segmentHashDocument(download.content));
+        }
+        velomira::test::damageSegmentFile(kind, download.path(1), kKey,
+                                          PreDownloadIODevice::segmentBinding(download.dir.path(), "video.mp4", 1),
+                                          download.content.mid(kSeg, kSeg), download.path(2));
+        QScopedPointer<PreDownloadIODevice> device(download.device());
+        QSignalSpy failed(device.data(), &PreDownloadIODevice::readFailed);
+        QVERIFY(device->open(QIODevice::ReadOnly));
+        QVERIFY(device->seek(kSeg + 10));
+        const QByteArray got = device->read(100);
+        if (!velomira::test::preDownloadKeepsFile(kind, hashDocument)) {
+            QCOMPARE(got, QByteArray());
+            QCOMPARE(failed.count(), 1);
+            QCOMPARE(failed.first().first().toInt(), 1);
+        } else if (kind == SegmentDamage::FirstFormat) {
+            QCOMPARE(got, download.content.mid(kSeg + 10, 100));
+            QCOMPARE(failed.count(), 0);
+        } else {
+            // Nothing can tell these bytes from the right ones.
+            QCOMPARE(got.size(), 100);
+            QCOMPARE(failed.count(), 0);
+        }
+        // The segments around it still play.
+        QVERIFY(device->seek(2 * kSeg + 7));
+        QCOMPARE(device->read(10), download.content.mid(2 * kSeg + 7, 10));
     }
 
     void writingIsRefused()

@@ -2,6 +2,7 @@
 #include "tests/support/testenvironment.h"
 #include "tests/support/video/fakevideoservice.h"
 #include "tests/support/video/logrecorder.h"
+#include "tests/support/video/segmentdamage.h"
 #include "util/errorreport.h"
 #include "video/progressivedownloadiodevice.h"
 #include "video/videosegmentcache.h"
@@ -23,6 +24,7 @@ using velomira::test::FakeHttpResponse;
 using velomira::test::FakeHttpServer;
 using velomira::test::FakeVideoService;
 using velomira::test::LogRecorder;
+using velomira::test::SegmentDamage;
 using velomira::video::ProgressiveDownloadIODevice;
 using velomira::video::VideoSegmentCache;
 
@@ -135,6 +137,49 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(ready(all), kWaitMs);
         QVERIFY(all.get() == service.content);
         QCOMPARE(service.totalSegmentRequests(), before);
+    }
+
+    // A cached segment that is damaged or not this segment's is never
+    // played: it is fetched again, with the video's digests or without them.
+    void aBadCachedSegmentIsFetchedAgain_data()
+    {
+        QTest::addColumn<int>("damage");
+        QTest::addColumn<bool>("digests");
+        for (const auto& [damage, name] : velomira::test::allSegmentDamages()) {
+            QTest::addRow("%s, with digests", name) << int(damage) << true;
+            if (velomira::test::damageShowsWithoutDigest(damage))
+                QTest::addRow("%s, without", name) << int(damage) << false;
+        }
+    }
+    void aBadCachedSegmentIsFetchedAgain()
+    {
+        QFETCH(int, damage);
+        QFETCH(bool, digests);
+        FakeVideoService service(makeContent(4 * kSeg + 100, 5));
+        const VideoInformation info = service.info(100, digests);
+        const QUrl url = info.videoUrl();
+        {
+            auto device = openedDevice(info);
+            QVERIFY(device);
+            auto all = readOnThread(*device, 0, service.content.size());
+            QTRY_VERIFY_WITH_TIMEOUT(ready(all), kWaitMs);
+            QTRY_COMPARE_WITH_TIMEOUT(
+                QDir(VideoSegmentCache::cacheDir() + "/videoSegmentCache/rides").entryList({"*.cache"}).size(), 5,
+                kWaitMs);
+        }
+        if (!digests)
+            QFile::remove(VideoSegmentCache::metadataFilePath(url));
+        VideoSegmentCache cache;
+        velomira::test::damageSegmentFile(SegmentDamage(damage), cache.cacheFilePath(url, 2), info.encryptionKey(),
+                                          VideoSegmentCache::segmentBinding(url, 2), service.content.mid(2 * kSeg, kSeg),
+                                          cache.cacheFilePath(url, 3));
+        const int before = service.segmentRequests.value(2);
+        auto again = openedDevice(info);
+        QVERIFY(again);
+        auto all = readOnThread(*again, 0, service.content.size());
+        QTRY_VERIFY_WITH_TIMEOUT(ready(all), kWaitMs);
+        QVERIFY(all.get() == service.content);
+        QCOMPARE(service.segmentRequests.value(2), before + 1);
     }
 
     void aFarSeekFetchesOnlyTheSegmentsItNeeds()

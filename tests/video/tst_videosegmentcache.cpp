@@ -1,4 +1,5 @@
 #include "tests/support/testenvironment.h"
+#include "tests/support/video/segmentdamage.h"
 #include "video/cryptfileiodevice.h"
 #include "video/videosegmentcache.h"
 
@@ -136,6 +137,31 @@ private slots:
         const qint64 held = cache.heldBytes();
         cache.saveToDiskCache(info, 4, bytes);
         QCOMPARE(cache.heldBytes(), held);
+    }
+
+    // Without digests the cache alone refuses a file that is damaged, cut or
+    // was written for another segment or video; it reads as a miss.
+    void aBadFileReadsAsAMiss_data()
+    {
+        QTest::addColumn<int>("damage");
+        for (const auto& [damage, name] : velomira::test::allSegmentDamages()) {
+            if (velomira::test::damageShowsWithoutDigest(damage))
+                QTest::addRow("%s", name) << int(damage);
+        }
+    }
+    void aBadFileReadsAsAMiss()
+    {
+        QFETCH(int, damage);
+        VideoSegmentCache cache;
+        cache.initialize();
+        const VideoInformation info = video(QStringLiteral("/rides/climb.mp4"));
+        cache.saveToDiskCache(info, 4, QByteArray(1000, '4'));
+        cache.saveToDiskCache(info, 5, QByteArray(1000, '5'));
+        velomira::test::damageSegmentFile(velomira::test::SegmentDamage(damage), cache.cacheFilePath(info.videoUrl(), 4),
+                                          info.encryptionKey(), VideoSegmentCache::segmentBinding(info.videoUrl(), 4),
+                                          QByteArray(1000, '4'), cache.cacheFilePath(info.videoUrl(), 5));
+        QCOMPARE(cache.readFromDiskCache(info, 4), QByteArray());
+        QCOMPARE(cache.readFromDiskCache(info, 5), QByteArray(1000, '5'));
     }
 
     void unusableKeysStoreAndReadNothing_data()

@@ -4,6 +4,7 @@
 #include "model/profile.h"
 #include "video/cryptfileiodevice.h"
 #include "video/predownloader.h"
+#include "video/predownloadiodevice.h"
 
 #include <QDir>
 #include <QSslConfiguration>
@@ -88,10 +89,16 @@ QString PreDownloadFixture::segmentPath(int segment, int videoFileId) const
         .filePath(velomira::video::PreDownloader::segmentFileName("video.mp4", segment));
 }
 
+velomira::video::CryptFileIODevice::SegmentBinding PreDownloadFixture::binding(int segment, int videoFileId) const
+{
+    return velomira::video::PreDownloadIODevice::segmentBinding(videoFolder(videoFileId), QStringLiteral("video.mp4"),
+                                                                segment);
+}
+
 void PreDownloadFixture::writeSegment(int segment, const QByteArray& bytes) const
 {
     QDir().mkpath(videoFolder());
-    velomira::video::CryptFileIODevice file(segmentPath(segment), key());
+    velomira::video::CryptFileIODevice file(segmentPath(segment), key(), binding(segment));
     file.open(QIODevice::WriteOnly);
     file.write(bytes);
     file.close();
@@ -99,7 +106,7 @@ void PreDownloadFixture::writeSegment(int segment, const QByteArray& bytes) cons
 
 QByteArray PreDownloadFixture::readSegment(int segment) const
 {
-    velomira::video::CryptFileIODevice file(segmentPath(segment), key());
+    velomira::video::CryptFileIODevice file(segmentPath(segment), key(), binding(segment));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 

@@ -5,6 +5,7 @@
 #include "tests/support/testenvironment.h"
 #include "tests/support/video/fakevideoservice.h"
 #include "tests/support/web/webclientfixture.h"
+#include "video/cryptfileiodevice.h"
 #include "video/predownloadlookup.h"
 
 #include <QTemporaryDir>
@@ -38,6 +39,8 @@ public:
     QString videoFolder(int videoFileId = kVideoFileId) const;
     // The segment file of the video as the downloader names it.
     QString segmentPath(int segment, int videoFileId = kVideoFileId) const;
+    // Where the downloader binds a segment file of the video.
+    velomira::video::CryptFileIODevice::SegmentBinding binding(int segment, int videoFileId = kVideoFileId) const;
     // Writes segment files as the downloader would (other numbers, other content allowed).
     void writeSegment(int segment, const QByteArray& bytes) const;
     // The decrypted content of a segment file, empty when it does not read.

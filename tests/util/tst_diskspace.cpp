@@ -1,0 +1,64 @@
+#include "util/diskspace.h"
+
+#include <QDir>
+#include <QLocale>
+#include <QStorageInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace velomira::util;
+
+class TestDiskSpace : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void wantOfRoom_data()
+    {
+        QTest::addColumn<int>("error");
+        QTest::addColumn<qint64>("needed");
+        QTest::addColumn<qint64>("available");
+        QTest::addColumn<bool>("full");
+        QTest::newRow("the system says the disk is full") << int(QFileDevice::ResourceError) << qint64(10)
+                                                          << qint64(1000) << true;
+        QTest::newRow("less room than the write needs") << int(QFileDevice::WriteError) << qint64(1000)
+                                                        << qint64(999) << true;
+        QTest::newRow("room enough: another fault") << int(QFileDevice::WriteError) << qint64(1000) << qint64(1000)
+                                                    << false;
+        QTest::newRow("free space unknown") << int(QFileDevice::WriteError) << qint64(1000) << qint64(-1) << false;
+    }
+    void wantOfRoom()
+    {
+        QFETCH(int, error);
+        QFETCH(qint64, needed);
+        QFETCH(qint64, available);
+        QFETCH(bool, full);
+        QCOMPARE(failedForWantOfRoom(QFileDevice::FileError(error), needed, available), full);
+    }
+
+    // The disk is named by its mount point, also for a folder still to be
+    // made, with the folder, the space needed and the space free.
+    void theMessageNamesTheDiskTheFolderAndTheSpace()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("videos/4242");
+        const QStorageInfo storage(dir.path());
+        QVERIFY(storage.isValid());
+        const QString disk = diskOf(folder);
+        QVERIFY2(disk.startsWith(storage.rootPath()), qPrintable(disk));
+        const QLocale locale;
+        QCOMPARE(diskFullMessage(folder, 3 * 1048576 + 5, 4096),
+                 QStringLiteral("The disk %1 is full: saving to %2 needs %3 of free space, but only %4 is free.")
+                     .arg(disk, QDir::toNativeSeparators(folder), locale.formattedDataSize(3 * 1048576 + 5),
+                          locale.formattedDataSize(4096)));
+        QCOMPARE(diskFullMessage(folder, 10, -1),
+                 QStringLiteral("The disk %1 is full: saving to %2 needs %3 of free space.")
+                     .arg(disk, QDir::toNativeSeparators(folder), locale.formattedDataSize(10)));
+        // A failed write is only turned into it when it failed for want of room.
+        QVERIFY(diskFullMessageForFailedWrite(folder, QFileDevice::ResourceError, 10).startsWith("The disk " + disk));
+        QCOMPARE(diskFullMessageForFailedWrite(folder, QFileDevice::WriteError, 10), QString());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDiskSpace)
+#include "tst_diskspace.moc"

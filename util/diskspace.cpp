@@ -1,0 +1,84 @@
+#include "util/diskspace.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QStorageInfo>
+
+#include <algorithm>
+
+namespace velomira::util {
+
+namespace {
+
+// A file or folder still to be made lies on the disk of its nearest existing
+// folder.
+QString nearestExisting(const QString& path)
+{
+    QFileInfo info(QDir::cleanPath(QDir(path).absolutePath()));
+    while (!info.exists()) {
+        const QString parent = info.path();
+        if (parent == info.filePath())
+            return {};
+        info = QFileInfo(parent);
+    }
+    return info.absoluteFilePath();
+}
+
+} // namespace
+
+QString diskOf(const QString& path)
+{
+    const QString existing = nearestExisting(path);
+    if (existing.isEmpty())
+        return {};
+    const QStorageInfo storage(existing);
+    if (!storage.isValid())
+        return {};
+    const QString root = storage.rootPath();
+    const QString name = storage.displayName();
+    return name.isEmpty() || name == root ? root : QStringLiteral("%1 (%2)").arg(root, name);
+}
+
+qint64 bytesAvailableFor(const QString& path)
+{
+    const QString existing = nearestExisting(path);
+    if (existing.isEmpty())
+        return -1;
+    const QStorageInfo storage(existing);
+    return storage.isValid() ? storage.bytesAvailable() : -1;
+}
+
+bool failedForWantOfRoom(QFileDevice::FileError error, qint64 bytesNeeded, qint64 bytesAvailable)
+{
+    if (error == QFileDevice::ResourceError)
+        return true;
+    return bytesAvailable >= 0 && bytesAvailable < bytesNeeded;
+}
+
+QString diskFullMessage(const QString& path, qint64 bytesNeeded, qint64 bytesAvailable)
+{
+    QString disk = diskOf(path);
+    if (disk.isEmpty())
+        disk = QDir::toNativeSeparators(path);
+    const QLocale locale;
+    const QString needed = locale.formattedDataSize(std::max<qint64>(0, bytesNeeded));
+    const QString folder = QDir::toNativeSeparators(path);
+    if (bytesAvailable < 0)
+        return QCoreApplication::translate("velomira::util::DiskSpace",
+                                           "The disk %1 is full: saving to %2 needs %3 of free space.")
+            .arg(disk, folder, needed);
+    return QCoreApplication::translate("velomira::util::DiskSpace",
+                                       "The disk %1 is full: saving to %2 needs %3 of free space, but only %4 is free.")
+        .arg(disk, folder, needed, locale.formattedDataSize(bytesAvailable));
+}
+
+QString diskFullMessageForFailedWrite(const QString& path, QFileDevice::FileError error, qint64 bytesNeeded)
+{
+    const qint64 available = bytesAvailableFor(path);
+    return failedForWantOfRoom(error, bytesNeeded, available) ? diskFullMessage(path, bytesNeeded, available)
+                                                             : QString();
+}
+
+} // namespace velomira::util
