@@ -96,7 +96,8 @@ QList<qint64> rowidsOfLeaf(const QByteArray& file, int pageSize, int page)
 const QStringList kAllScripts = {"V_20190223_01_initial_tables.sql", "V_20190827_01_app_version.sql",
                                  "V_20250312_01_alter_activity_meta_data.sql",
                                  "V_20260911_01_activity_upload_attempts.sql",
-                                 "V_20261016_01_activity_training_session.sql"};
+                                 "V_20261016_01_activity_training_session.sql",
+                                 "V_20261217_01_activity_upload_not_before.sql"};
 
 } // namespace
 
@@ -374,7 +375,7 @@ private slots:
         QVERIFY(second.db().isOpen());
         QCOMPARE(second.db().databaseName(), dbPath());
         // No script ran: the removed record stays removed.
-        QCOMPARE(recordedScripts(second.db()).size(), 4);
+        QCOMPARE(recordedScripts(second.db()).size(), kAllScripts.size() - 1);
     }
 
     void migrationsRunFromTheFirstGap()
@@ -408,7 +409,9 @@ private slots:
         }
         DatabaseManager::globalShutdownDatabase();
         DatabaseManager next(dbPath());
-        QCOMPARE(recordedScripts(next.db()).size(), 5);
+        // In the order they were recorded: the ones prepared above, then those of each start.
+        QCOMPARE(recordedScripts(next.db()), (QStringList{kAllScripts[0], kAllScripts[1], kAllScripts[3], kAllScripts[2],
+                                                          kAllScripts[4], kAllScripts[5]}));
         QVERIFY(columns(next.db(), "activity_meta_data").contains("training_session_id"));
     }
 
