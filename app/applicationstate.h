@@ -123,6 +123,8 @@ public slots:
 
 signals:
     void autoSaveFileSavedToTcx(QString filePath);
+    // A damaged ride history was replaced at this start with what could be read.
+    void databaseSalvaged(int ridesKept, int ridesQueued);
 
 private:
     template <typename T, typename... Args>
