@@ -1,0 +1,40 @@
+#include "util/diskspace.h"
+
+#include <QDir>
+#include <QStorageInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace velomira::util;
+
+class TestDiskSpace : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // A file that is not there yet, in folders not made yet, is measured on
+    // the disk that would hold it.
+    void messageNamesTheDiskTheFileAndTheSpaces()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Rides/2026/ride.fit");
+        const QStorageInfo storage(dir.path());
+        const QString text = diskFullMessage(path, 1'500'000);
+        QVERIFY2(text.startsWith("The disk " + storage.rootPath()), qPrintable(text));
+        QVERIFY2(text.contains(QDir::toNativeSeparators(path) + " needs 1.5 MB more, and "), qPrintable(text));
+        QVERIFY(text.endsWith(" is free."));
+        QCOMPARE(freeDiskSpace(path), storage.bytesAvailable());
+    }
+
+    void aDiskIsFullForWhatItCannotHold()
+    {
+        QTemporaryDir dir;
+        const qint64 free = freeDiskSpace(dir.path());
+        QVERIFY(free > 1024 * 1024);
+        QVERIFY(!lacksDiskSpace(dir.filePath("a.dat"), 80));
+        QVERIFY(lacksDiskSpace(dir.filePath("a.dat"), free + 1));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDiskSpace)
+#include "tst_diskspace.moc"
