@@ -741,6 +741,15 @@ void QuickVideoWidget::showTrainerNotSetUp(QString trainerName)
         15000ms);
 }
 
+void QuickVideoWidget::showCrashProtectionLost(QString reason)
+{
+    m_guiControl.displayTopMessageWithTimeout(
+        tr("<b>This ride is no longer protected against a crash.</b><br>%1<br>Your ride is still recorded and is "
+           "saved as usual when you end it.")
+            .arg(reason.toHtmlEscaped()),
+        20000ms);
+}
+
 void QuickVideoWidget::displayPointOfInterest(velomira::model::PointOfInterest pointOfInterest)
 {
     m_guiControl.displayTopMessageWithTimeout(

@@ -118,6 +118,7 @@ public slots:
     void displayPointOfInterest(velomira::model::PointOfInterest pointOfInterest) override;
     void showSensorNotResponding(QString names) override;
     void showTrainerNotSetUp(QString trainerName) override;
+    void showCrashProtectionLost(QString reason) override;
     void showQueueBoundary(QString title, QString summary, QString nextText, int seconds, bool canSkip) override;
     void setQueueBoundaryCountdown(int seconds) override;
     void hideQueueBoundary() override;
