@@ -7,6 +7,7 @@
 #include "ride/storage/activitydatabase.h"
 #include "ride/storage/fitfilewriter.h"
 #include "ride/storage/ridefilewriter.h"
+#include "util/diskspace.h"
 #include "util/logging.h"
 
 #include <QBuffer>
@@ -136,6 +137,16 @@ QByteArray RideSaver::saveFitToBytes(const ActivityFile& activityFile)
     return buffer.data();
 }
 
+namespace {
+
+void logIfDiskFull(const QString& filePath, qint64 bytes)
+{
+    if (velomira::util::lacksDiskSpace(filePath, bytes))
+        qCCritical(lcUtil).noquote() << velomira::util::diskFullMessage(filePath, bytes);
+}
+
+} // namespace
+
 bool RideSaver::saveFitToFile(const QString& filePath, const QByteArray& bytes)
 {
     const QDir folder = QFileInfo(filePath).absoluteDir();
@@ -152,6 +163,7 @@ bool RideSaver::saveFitToFile(const QString& filePath, const QByteArray& bytes)
     }
     if (file.write(bytes) != bytes.size() || !file.commit()) {
         qCCritical(lcUtil, "Error writing fit to file %s. FIT not saved", filePath.toLocal8Bit().constData());
+        logIfDiskFull(filePath, bytes.size());
         return false;
     }
     qCDebug(lcUtil) << "Saved FIT to" << filePath;
@@ -176,6 +188,8 @@ bool RideSaver::saveTcxToFile(const QString& filePath, const QByteArray& bytes)
     // Nothing to write (the conversion failed) leaves no empty file behind either.
     if (bytes.isEmpty() || file.write(bytes) != bytes.size() || !file.commit()) {
         qCCritical(lcUtil, "Error writing tcx to file %s. TCX not saved", filePath.toLocal8Bit().constData());
+        if (!bytes.isEmpty())
+            logIfDiskFull(filePath, bytes.size());
         return false;
     }
     return true;
@@ -189,12 +203,15 @@ void RideSaver::saveLocalFile(const ActivitySummary& summary)
     const bool withTcx = velomira::config::VelomiraSettings().saveTcxAlongsideFit();
     qCDebug(lcUtil) << "Saving ride file locally:" << fitPath << (withTcx ? "(+TCX)" : "(FIT only)");
 
-    auto* watcher = new QFutureWatcher<bool>(this);
+    // Whether the file was written, and how many bytes it needed.
+    using Written = std::pair<bool, qint64>;
+    auto* watcher = new QFutureWatcher<Written>(this);
     const bool stored = summary.id() > 0;
-    connect(watcher, &QFutureWatcher<bool>::finished, this, [this, watcher, stored] {
+    connect(watcher, &QFutureWatcher<Written>::finished, this, [this, watcher, stored, fitPath] {
         watcher->deleteLater();
         m_localSaveDone = true;
-        if (watcher->result()) {
+        const auto [written, size] = watcher->result();
+        if (written) {
             qCDebug(lcUtil) << "Local FIT successfully saved";
             emit localSaveFinished();
             // The database row and the file both exist: the auto-save copy may go.
@@ -202,6 +219,9 @@ void RideSaver::saveLocalFile(const ActivitySummary& summary)
                 emit localFileCommitted();
         } else {
             qCWarning(lcUtil) << "Local save of FIT file failed";
+            m_localSaveError = velomira::util::lacksDiskSpace(fitPath, size)
+                                   ? velomira::util::diskFullMessage(fitPath, size)
+                                   : tr("%1 could not be written.").arg(QDir::toNativeSeparators(fitPath));
             emit localSaveFailed();
         }
         checkIfFinished();
@@ -209,7 +229,7 @@ void RideSaver::saveLocalFile(const ActivitySummary& summary)
     const ActivityFile activity = m_savedActivity;
     watcher->setFuture(QtConcurrent::run([fitPath, activity] {
         const QByteArray bytes = saveFitToBytes(activity);
-        return !bytes.isEmpty() && saveFitToFile(fitPath, bytes);
+        return Written(!bytes.isEmpty() && saveFitToFile(fitPath, bytes), bytes.size());
     }));
 
     if (withTcx) {
