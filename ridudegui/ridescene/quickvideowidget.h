@@ -96,6 +96,8 @@ public:
     Q_INVOKABLE void populateRideContext(QQmlContext* context);
     Q_INVOKABLE QUrl rideSceneUrl() const;
     void showFinishedRideWithPosition(QTime finishTime, const std::vector<velomira::model::ActivitySummary>& activities);
+    // The notice over the video when the ride's auto-save stopped being written.
+    static QString crashProtectionLostText(const QString& reason);
 
 signals:
     void queueTotalsShownChanged(bool shown);
