@@ -51,8 +51,12 @@ QString diskFullMessage(const QString& path, qint64 bytesNeeded)
                               ? disk
                               : QCoreApplication::translate("velomira::util", "%1 (%2)").arg(disk, device);
     const qint64 free = storage.isValid() && storage.isReady() ? storage.bytesAvailable() : -1;
-    QString text = QCoreApplication::translate("velomira::util", "The disk %1 is full: %2 needs %3 more")
-                       .arg(where, QDir::toNativeSeparators(path), sizeText(bytesNeeded));
+    const QString file = QDir::toNativeSeparators(path);
+    QString text = bytesNeeded > 0
+                       ? QCoreApplication::translate("velomira::util", "The disk %1 is full: %2 needs %3 more")
+                             .arg(where, file, sizeText(bytesNeeded))
+                       : QCoreApplication::translate("velomira::util", "The disk %1 is full: %2 cannot be written")
+                             .arg(where, file);
     if (free >= 0)
         text += QCoreApplication::translate("velomira::util", ", and %1 is free").arg(sizeText(free));
     return text + QLatin1Char('.');

@@ -13,7 +13,8 @@ qint64 freeDiskSpace(const QString& path);
 bool lacksDiskSpace(const QString& path, qint64 bytesNeeded);
 
 // The rider's text for a file that did not fit on its disk: the disk (where it
-// is mounted and its device), the file, the space still needed and the space free.
+// is mounted and its device), the file, the space still needed (when known,
+// above 0) and the space free.
 QString diskFullMessage(const QString& path, qint64 bytesNeeded);
 
 } // namespace velomira::util

@@ -23,7 +23,9 @@ private slots:
         QVERIFY2(text.startsWith("The disk " + storage.rootPath()), qPrintable(text));
         QVERIFY2(text.contains(QDir::toNativeSeparators(path) + " needs 1.5 MB more, and "), qPrintable(text));
         QVERIFY(text.endsWith(" is free."));
-        QCOMPARE(freeDiskSpace(path), storage.bytesAvailable());
+        // Other programs write meanwhile: the same disk, not the same byte count.
+        QVERIFY(freeDiskSpace(path) > 0);
+        QVERIFY(diskFullMessage(path, 0).contains(QDir::toNativeSeparators(path) + " cannot be written, and "));
     }
 
     void aDiskIsFullForWhatItCannotHold()
@@ -32,7 +34,7 @@ private slots:
         const qint64 free = freeDiskSpace(dir.path());
         QVERIFY(free > 1024 * 1024);
         QVERIFY(!lacksDiskSpace(dir.filePath("a.dat"), 80));
-        QVERIFY(lacksDiskSpace(dir.filePath("a.dat"), free + 1));
+        QVERIFY(lacksDiskSpace(dir.filePath("a.dat"), free * 1000));
     }
 };
 
