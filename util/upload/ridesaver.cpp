@@ -203,14 +203,15 @@ void RideSaver::saveLocalFile(const ActivitySummary& summary)
     const bool withTcx = velomira::config::VelomiraSettings().saveTcxAlongsideFit();
     qCDebug(lcUtil) << "Saving ride file locally:" << fitPath << (withTcx ? "(+TCX)" : "(FIT only)");
 
-    // Whether the file was written, and how many bytes it needed.
-    using Written = std::pair<bool, qint64>;
+    // Whether the file was written, and why not: the disk is read on the
+    // pool's thread too, as a slow mount may keep it waiting.
+    using Written = std::pair<bool, QString>;
     auto* watcher = new QFutureWatcher<Written>(this);
     const bool stored = summary.id() > 0;
-    connect(watcher, &QFutureWatcher<Written>::finished, this, [this, watcher, stored, fitPath] {
+    connect(watcher, &QFutureWatcher<Written>::finished, this, [this, watcher, stored] {
         watcher->deleteLater();
         m_localSaveDone = true;
-        const auto [written, size] = watcher->result();
+        const auto [written, error] = watcher->result();
         if (written) {
             qCDebug(lcUtil) << "Local FIT successfully saved";
             emit localSaveFinished();
@@ -219,9 +220,7 @@ void RideSaver::saveLocalFile(const ActivitySummary& summary)
                 emit localFileCommitted();
         } else {
             qCWarning(lcUtil) << "Local save of FIT file failed";
-            m_localSaveError = velomira::util::lacksDiskSpace(fitPath, size)
-                                   ? velomira::util::diskFullMessage(fitPath, size)
-                                   : tr("%1 could not be written.").arg(QDir::toNativeSeparators(fitPath));
+            m_localSaveError = error;
             emit localSaveFailed();
         }
         checkIfFinished();
@@ -229,7 +228,11 @@ void RideSaver::saveLocalFile(const ActivitySummary& summary)
     const ActivityFile activity = m_savedActivity;
     watcher->setFuture(QtConcurrent::run([fitPath, activity] {
         const QByteArray bytes = saveFitToBytes(activity);
-        return Written(!bytes.isEmpty() && saveFitToFile(fitPath, bytes), bytes.size());
+        if (!bytes.isEmpty() && saveFitToFile(fitPath, bytes))
+            return Written(true, QString());
+        return Written(false, velomira::util::lacksDiskSpace(fitPath, bytes.size())
+                                  ? velomira::util::diskFullMessage(fitPath, bytes.size())
+                                  : tr("%1 could not be written.").arg(QDir::toNativeSeparators(fitPath)));
     }));
 
     if (withTcx) {
