@@ -205,11 +205,12 @@ std::vector<QVariantList> readableRows(QSqlDatabase& db, const QString& table, c
     }
 }
 
-// A rider's own activity without any upload row lost them with the damage:
-// every upload starts with its row. Whether the rides arrived is not known,
-// so each goes back into the queue, where the uploaders ask each service
-// first and send only what it does not hold. The service id of the product's
-// own service is proof enough that the ride is there.
+// A rider's own activity without any upload row lost them with the damage (a
+// ride that had nowhere to go has none either; queued again, it is closed at
+// once without a request). Whether the rides arrived is not known, so each
+// goes back into the queue, where the uploaders ask each service first and
+// send only what it does not hold. The service id of the product's own
+// service is proof enough that the ride is there.
 int requeueLostUploads(QSqlDatabase& db, const QStringList& present)
 {
     if (!present.contains(QLatin1String("activity")) || !present.contains(QLatin1String("rider"))
