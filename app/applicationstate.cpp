@@ -291,6 +291,10 @@ void ApplicationState::onStartupReady()
         recoverer->checkAutoSave();
     });
     QTimer::singleShot(0, this, [this] { m_workoutManager->fetchWorkouts(); });
+    QTimer::singleShot(0, this, [this] {
+        if (const auto& salvage = m_databaseManager->salvageOutcome())
+            emit databaseSalvaged(salvage->activities, salvage->requeued);
+    });
 }
 
 void ApplicationState::onShutdownRequested()

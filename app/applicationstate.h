@@ -133,6 +133,8 @@ signals:
     void autoSaveFileSavedToTcx(QString filePath);
     // takeCredentialFileNotice() has something to tell.
     void credentialFileNoticeDue();
+    // A damaged ride history was replaced at this start with what could be read.
+    void databaseSalvaged(int ridesKept, int ridesQueued);
 
 private:
     template <typename T, typename... Args>

@@ -332,6 +332,12 @@ void MainWindow::onAutoSaveFileSavedToTcx(QString tcxPath)
         QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(tcxPath).absolutePath()));
 }
 
+void MainWindow::onDatabaseSalvaged(int ridesKept, int ridesQueued)
+{
+    velomira::ui::information(this, tr("Ride history repaired"), salvagedHistoryText(ridesKept, ridesQueued),
+                              velomira::ui::Ok);
+}
+
 void MainWindow::onRetriedUploadsFinished(QList<UploadedRide> rides)
 {
     if (rides.isEmpty())

@@ -128,6 +128,7 @@ public slots:
     void openSettingsPane(const QString& paneKey);
     void maybeOfferToRemoveStaleSensors();
     void onAutoSaveFileSavedToTcx(QString tcxPath);
+    void onDatabaseSalvaged(int ridesKept, int ridesQueued);
     void onRetriedUploadsFinished(QList<velomira::maingui::UploadedRide> rides);
     void onUploadsGivenUp(QStringList descriptions, bool anyThirdParty, bool anyHasFile, bool anyVelomira);
     // The web catalogue could not be loaded after start-up; ridesListUnavailable

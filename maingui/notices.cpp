@@ -8,7 +8,10 @@ namespace velomira::maingui {
 
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("MainWindow", text); }
+QString tr(const char* text, const char* disambiguation = nullptr, int n = -1)
+{
+    return QCoreApplication::translate("MainWindow", text, disambiguation, n);
+}
 
 QString websiteAnchor(const QString& url)
 {
@@ -34,6 +37,18 @@ QString recoveredRideText(const QString& tcxPath)
               "down).<br><br>We saved the recovered ride here:<br><i>%1</i><br><br>You can upload this file to Strava "
               "or another training site. Open the folder now?")
         .arg(tcxPath.toHtmlEscaped());
+}
+
+QString salvagedHistoryText(int ridesKept, int ridesQueued)
+{
+    QString text = tr("The file that keeps your ride history on this computer was damaged. Velomira moved it aside "
+                      "and started a new one with what could still be read: %n ride(s) recovered.",
+                      nullptr, ridesKept);
+    if (ridesQueued > 0)
+        text += tr("<br><br>Whether %n of them reached your connected services could not be read. They will be "
+                   "uploaded again wherever they are missing; a ride that already arrived is not sent twice.",
+                   nullptr, ridesQueued);
+    return text;
 }
 
 QString retriedUploadsInformative(const QList<UploadedRide>& rides)

@@ -50,6 +50,15 @@ qint64 bytesAvailableFor(const QString& path)
     return storage.isValid() ? storage.bytesAvailable() : -1;
 }
 
+bool lacksDiskSpace(const QString& path, qint64 bytesNeeded)
+{
+    // Below this a disk counts as full whatever the failed write needed: the
+    // next writes (a record a second, the ride's files at its end) would fail too.
+    constexpr qint64 leastUsefulSpace = 1024 * 1024;
+    const qint64 available = bytesAvailableFor(path);
+    return available >= 0 && (available < bytesNeeded || available < leastUsefulSpace);
+}
+
 bool failedForWantOfRoom(QFileDevice::FileError error, qint64 bytesNeeded, qint64 bytesAvailable)
 {
     if (error == QFileDevice::ResourceError)
@@ -65,6 +74,16 @@ QString diskFullMessage(const QString& path, qint64 bytesNeeded, qint64 bytesAva
     const QLocale locale;
     const QString needed = locale.formattedDataSize(std::max<qint64>(0, bytesNeeded));
     const QString folder = QDir::toNativeSeparators(path);
+    if (bytesNeeded <= 0) {
+        const QString text = QCoreApplication::translate("velomira::util::DiskSpace",
+                                                         "The disk %1 is full: %2 cannot be written.")
+                                 .arg(disk, folder);
+        return bytesAvailable < 0
+                   ? text
+                   : QCoreApplication::translate("velomira::util::DiskSpace",
+                                                 "The disk %1 is full: %2 cannot be written; only %3 is free.")
+                         .arg(disk, folder, locale.formattedDataSize(bytesAvailable));
+    }
     if (bytesAvailable < 0)
         return QCoreApplication::translate("velomira::util::DiskSpace",
                                            "The disk %1 is full: saving to %2 needs %3 of free space.")
@@ -79,6 +98,11 @@ QString diskFullMessageForFailedWrite(const QString& path, QFileDevice::FileErro
     const qint64 available = bytesAvailableFor(path);
     return failedForWantOfRoom(error, bytesNeeded, available) ? diskFullMessage(path, bytesNeeded, available)
                                                              : QString();
+}
+
+QString diskFullMessageIfLacking(const QString& path, qint64 bytesNeeded)
+{
+    return lacksDiskSpace(path, bytesNeeded) ? diskFullMessage(path, bytesNeeded, bytesAvailableFor(path)) : QString();
 }
 
 } // namespace velomira::util

@@ -12,6 +12,11 @@ QString diskOf(const QString& path);
 // Bytes free to the user on the disk that holds a path; -1 when unknown.
 qint64 bytesAvailableFor(const QString& path);
 
+// Whether a disk lacks the room for a write of bytesNeeded into path: less
+// than that is free, or too little to go on with (below 1 MiB). An unknown
+// free space proves nothing.
+bool lacksDiskSpace(const QString& path, qint64 bytesNeeded);
+
 // Whether a write that failed with that error, and needed that many bytes,
 // failed for want of room: the system said so (a full disk or quota), or the
 // disk has less room left than the write needed. An unknown free space
@@ -20,11 +25,16 @@ bool failedForWantOfRoom(QFileDevice::FileError error, qint64 bytesNeeded, qint6
 
 // What a rider reads when a write into a path failed for want of room: the
 // disk by its mount point, the path and the space needed (and free, when
-// known). Translated.
+// known); a write of unknown size (bytesNeeded 0) is said to be impossible.
+// Translated.
 QString diskFullMessage(const QString& path, qint64 bytesNeeded, qint64 bytesAvailable);
 
 // The message above for a write into path that failed with that error, when
 // it failed for want of room on the disk as it is now; empty otherwise.
 QString diskFullMessageForFailedWrite(const QString& path, QFileDevice::FileError error, qint64 bytesNeeded);
+
+// The message above for a write into path that found the disk lacking room
+// (lacksDiskSpace); empty otherwise, when the caller names the fault itself.
+QString diskFullMessageIfLacking(const QString& path, qint64 bytesNeeded);
 
 } // namespace velomira::util

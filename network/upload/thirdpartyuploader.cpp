@@ -319,15 +319,18 @@ void ThirdPartyUploader::hold(const QDateTime& notBefore)
         m_uploadsInFlight->holdUntil(m_target, notBefore);
     if (!m_ownHold.isValid() || notBefore > m_ownHold)
         m_ownHold = notBefore;
+    // Kept with the pending rides as well: a restart meanwhile must not ask early.
+    m_activityDatabase.holdPendingUploads(m_target, notBefore);
 }
 
 QDateTime ThirdPartyUploader::heldUntil() const
 {
     QDateTime held = m_ownHold;
-    if (m_uploadsInFlight) {
-        const QDateTime shared = m_uploadsInFlight->heldUntil(m_target);
-        if (shared.isValid() && (!held.isValid() || shared > held))
-            held = shared;
+    const QDateTime shared = m_uploadsInFlight ? m_uploadsInFlight->heldUntil(m_target) : QDateTime();
+    const QDateTime stored = m_activityDatabase.uploadsHeldUntil(m_target);
+    for (const QDateTime& other : {shared, stored}) {
+        if (other.isValid() && (!held.isValid() || other > held))
+            held = other;
     }
     return held.isValid() && m_nowUtc() < held ? held : QDateTime();
 }

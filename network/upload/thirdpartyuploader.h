@@ -30,7 +30,8 @@ class UploadClient;
 // the service is asked whether it holds the ride already; when it cannot
 // tell, the ride stays pending without the session being counted. A
 // "duplicate" answer is success. A service that asks to wait (429 or 503 with
-// Retry-After) gets no request before that time, and the ride stays pending
+// Retry-After) gets no request before that time, also after a restart (the
+// time is kept with the pending rides), and the ride stays pending
 // without the attempt being counted. GUI thread only.
 class ThirdPartyUploader : public QObject
 {

@@ -312,6 +312,8 @@ void VmraUploader::hold(const QDateTime& notBefore)
         m_uploadsInFlight->holdUntil(kTarget, notBefore);
     if (!m_ownHold.isValid() || notBefore > m_ownHold)
         m_ownHold = notBefore;
+    // Kept with the pending rides as well: a restart meanwhile must not ask early.
+    m_activityDatabase.holdPendingUploads(kTarget, notBefore);
 }
 
 bool VmraUploader::held() const
@@ -320,7 +322,10 @@ bool VmraUploader::held() const
     if (m_ownHold.isValid() && now < m_ownHold)
         return true;
     const QDateTime shared = m_uploadsInFlight ? m_uploadsInFlight->heldUntil(kTarget) : QDateTime();
-    return shared.isValid() && now < shared;
+    if (shared.isValid() && now < shared)
+        return true;
+    const QDateTime stored = m_activityDatabase.uploadsHeldUntil(kTarget);
+    return stored.isValid() && now < stored;
 }
 
 void VmraUploader::onMetaDataUploadFinished(int vmraId, const ActivitySummary& activitySummary,

@@ -302,6 +302,10 @@ void RideContext::setUpSignalsAndSlots()
         connect(screen, &RideScreen::queueBoundaryEnd, this, &RideContext::onBoundaryEnd);
         connect(screen, &RideScreen::queueBoundarySkip, this, &RideContext::onBoundarySkip);
         connect(m_run, &Run::newPoiMessage, screen, &RideScreen::displayPointOfInterest);
+        connect(m_run, &Run::crashProtectionLost, screen, &RideScreen::showCrashProtectionLost);
+        const QString unprotected = m_run->crashProtectionLostReason();
+        if (!unprotected.isEmpty())
+            screen->showCrashProtectionLost(unprotected);
     }
     connect(m_run, &Run::stopped, this, [this] {
         if (m_rideScreen)

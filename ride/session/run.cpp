@@ -99,9 +99,15 @@ Run::Run(velomira::sensor::ISensorHub* antHub, velomira::sensor::ISensorHub* ble
         m_startModel, *m_simulation, m_group.simulationSetting() != velomira::config::FIXED_POWER, this);
 
     m_autoSave = velomira::ride::AutoSaveHandle(m_services.autoSaveManager, ride, m_startModel.course());
-    if (m_services.autoSaveManager)
+    if (m_services.autoSaveManager) {
         m_autoSaveSamples = connect(m_sampler, &velomira::model::RideSampler::sampleTaken, m_services.autoSaveManager,
                                     &velomira::ride::ActivityAutoSaveManager::onSampleTaken);
+        connect(m_services.autoSaveManager, &velomira::ride::ActivityAutoSaveManager::crashProtectionLost, this,
+                [this](const QString& reason) {
+                    if (m_autoSave.isCurrent())
+                        emit crashProtectionLost(reason);
+                });
+    }
     connect(m_sampler, &velomira::model::RideSampler::sampleTaken, this, &Run::activitySampleTaken);
     connect(m_sensors, &velomira::ride::Sensors::rrIntervalMeasured, m_sampler,
             &velomira::model::RideSampler::onRrIntervalMeasured);
@@ -188,6 +194,12 @@ Run::~Run()
         m_autoSave.finish();
     }
     qCInfo(lcRide) << "RIDE TEARDOWN: ~Run auto-save flush done in" << elapsed.elapsed() << "ms";
+}
+
+QString Run::crashProtectionLostReason() const
+{
+    return m_services.autoSaveManager && m_autoSave.isCurrent() ? m_services.autoSaveManager->protectionLostReason()
+                                                                : QString();
 }
 
 const ActivityFile& Run::activityFile() const

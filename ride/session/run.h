@@ -60,6 +60,8 @@ public slots:
     velomira::model::ActivityFile activityFileRidePart() const;
     void logRideEnded(bool saved) const;
     void setVideoInformation(velomira::model::VideoInformation videoInformation);
+    // Why this ride's recording is not protected against a crash; empty while it is.
+    QString crashProtectionLostReason() const;
 
 signals:
     void stopped();
@@ -68,6 +70,8 @@ signals:
     void activitySaverCreated(velomira::ride::RideSaverInterface* saver);
     void newPoiMessage(velomira::model::PointOfInterest poi);
     void activitySampleTaken(velomira::model::ActivitySample sample);
+    // Once, when the auto-save of this ride stops being written.
+    void crashProtectionLost(QString reason);
 
 private:
     void onEndRunAnswer(velomira::ride::EndRunResult result);

@@ -1,10 +1,13 @@
 #include "ride/storage/activityautosavemanager.h"
 
+#include "util/diskspace.h"
 #include "util/logging.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QGeoCoordinate>
+
+#include <algorithm>
 
 using velomira::model::ActivityFile;
 using velomira::model::GeoPosition;
@@ -70,6 +73,8 @@ void ActivityAutoSaveManager::onActivityStarted(RealLifeVideo rlv, velomira::mod
 {
     m_stream.reset();
     m_file.reset();
+    m_writtenSize = 0;
+    m_lostReason.clear();
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     moveLeftOverAside();
 
@@ -77,6 +82,8 @@ void ActivityAutoSaveManager::onActivityStarted(RealLifeVideo rlv, velomira::mod
     if (!file->open(QIODevice::WriteOnly)) {
         qCWarning(lcRide) << "Cannot open auto save file" << m_path << "for writing:" << file->errorString()
                           << "-- ride will NOT be recoverable if the app crashes.";
+        const QString full = velomira::util::diskFullMessageIfLacking(m_path, 0);
+        loseProtection(!full.isEmpty() ? full : tr("%1 cannot be written: %2").arg(m_path, file->errorString()));
         return;
     }
     m_file = std::move(file);
@@ -88,18 +95,39 @@ void ActivityAutoSaveManager::onActivityStarted(RealLifeVideo rlv, velomira::mod
 bool ActivityAutoSaveManager::checkWritten()
 {
     const bool flushed = m_file->flush();
-    if (flushed && m_stream->status() == QDataStream::Ok && m_file->error() == QFileDevice::NoError)
+    if (flushed && m_stream->status() == QDataStream::Ok && m_file->error() == QFileDevice::NoError) {
+        m_writtenSize = m_file->pos();
         return true;
-    // A full disk or a vanished folder: what is on disk now is a cut ride that
-    // a recovery must not take for the whole one, so it goes.
-    qCWarning(lcRide) << "Auto save file" << m_path << "could not be written:" << m_file->errorString()
+    }
+    // A full disk or a vanished folder. What was written stays for a
+    // recovery after a crash, cut back to the last whole record; without
+    // even the header there is nothing worth keeping.
+    const QString error = m_file->errorString();
+    const qint64 unwritten = std::max<qint64>(1, m_file->pos() - m_writtenSize);
+    qCWarning(lcRide) << "Auto save file" << m_path << "could not be written:" << error
                       << "-- ride will NOT be recoverable if the app crashes.";
     m_notOpenWarned = true;
     m_stream.reset();
     m_file->close();
-    m_file->remove();
-    m_file.reset();
+    if (m_writtenSize > 0) {
+        if (!QFile::resize(m_path, m_writtenSize))
+            qCWarning(lcRide) << "Cannot cut the auto save file" << m_path << "back to its last whole record";
+        qCWarning(lcRide) << "Auto save file keeps the" << m_writtenSize << "bytes written so far";
+    } else {
+        m_file->remove();
+        m_file.reset();
+    }
+    const QString full = velomira::util::diskFullMessageIfLacking(m_path, unwritten);
+    loseProtection(!full.isEmpty() ? full : tr("%1 cannot be written: %2").arg(m_path, error));
     return false;
+}
+
+void ActivityAutoSaveManager::loseProtection(const QString& reason)
+{
+    if (!m_lostReason.isEmpty())
+        return;
+    m_lostReason = reason;
+    emit crashProtectionLost(reason);
 }
 
 void ActivityAutoSaveManager::onSampleTaken(ActivitySample sample)
@@ -124,6 +152,8 @@ void ActivityAutoSaveManager::onSampleTaken(ActivitySample sample)
 void ActivityAutoSaveManager::onActivityFinished()
 {
     m_stream.reset();
+    m_writtenSize = 0;
+    m_lostReason.clear();
     if (m_file) {
         m_file->close();
         m_file->remove();

@@ -21,8 +21,11 @@ namespace velomira::ride {
 // survives a crash. A left-over file found when a new ride starts is moved
 // aside under a time-stamped name ("activity-autosave-<UTC time>.dat"), never
 // overwritten; the recovery at start-up takes every such file. A write that
-// fails (a full disk) ends the recording at once: the cut file is removed,
-// the loss of crash protection is logged once, and isRecording() turns false.
+// fails (a full disk) ends the writing at once: the samples written so far
+// stay in the file, cut back to the last whole record, so a crash still
+// leaves them to the recovery; the ride keeps its file (isRecording() stays
+// true, a normal end removes it), and crashProtectionLost() tells once why
+// the rest of the ride is not protected.
 class ActivityAutoSaveManager : public QObject
 {
     Q_OBJECT
@@ -39,11 +42,18 @@ public:
     // The file of this run's ride (when present and not recording) and the
     // files moved aside earlier, oldest first.
     QStringList pendingAutoSaveFiles() const;
+    // A ride holds the file (also after its writing failed).
     bool isRecording() const { return m_file != nullptr; }
+    // Why this ride is not, or no longer, protected against a crash; empty while it is.
+    QString protectionLostReason() const { return m_lostReason; }
 
     velomira::model::ActivityFile savedActivityFile() const;
     velomira::model::ActivityFile savedActivityFile(const QString& path) const;
     static velomira::model::ActivitySample readSample(QDataStream& stream);
+
+signals:
+    // The ride is no longer protected against a crash; once per ride.
+    void crashProtectionLost(QString reason);
 
 public slots:
     void onActivityStarted(velomira::model::RealLifeVideo rlv, velomira::model::Course course);
@@ -55,13 +65,17 @@ public slots:
 
 private:
     void moveLeftOverAside();
-    // Flushes; on a failed or short write ends the recording. False then.
+    // Flushes; on a failed or short write ends the writing. False then.
     bool checkWritten();
+    void loseProtection(const QString& reason);
 
     QString m_path;
     std::unique_ptr<QFile> m_file;
     std::unique_ptr<QDataStream> m_stream;
     bool m_notOpenWarned = false;
+    // The size of the file up to its last whole record.
+    qint64 m_writtenSize = 0;
+    QString m_lostReason;
 };
 
 } // namespace velomira::ride

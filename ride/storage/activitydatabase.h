@@ -7,6 +7,7 @@
 #include "model/quantities.h"
 #include "model/reallifevideo.h"
 
+#include <QDateTime>
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
@@ -71,6 +72,11 @@ public:
     bool updateActivityUploadStatusIfExists(int activityId, velomira::model::UploadTarget target, UploadStatus status);
     UploadStatus activityUploadStatusForTarget(int activityId, velomira::model::UploadTarget target);
     std::vector<UnfinishedUpload> findUnfinishedUploads(int riderVmraId) const;
+    // A service that asked to wait (Retry-After): the time is kept with the
+    // target's pending upload rows, so that it holds after a restart too.
+    bool holdPendingUploads(velomira::model::UploadTarget target, const QDateTime& notBefore);
+    // The latest time a service asked to be left alone until; invalid when none.
+    QDateTime uploadsHeldUntil(velomira::model::UploadTarget target) const;
 
     static QString uploadStatusText(UploadStatus status);
 

@@ -181,4 +181,39 @@ std::vector<ActivityDatabase::UnfinishedUpload> ActivityDatabase::findUnfinished
     return uploads;
 }
 
+bool ActivityDatabase::holdPendingUploads(UploadTarget target, const QDateTime& notBefore)
+{
+    if (!isOpen()) {
+        qCWarning(lcRide) << "holdPendingUploads DB not open!";
+        return false;
+    }
+    if (!notBefore.isValid())
+        return false;
+    m_manager.startTransaction();
+    QSqlQuery query(m_manager.db());
+    query.prepare(QStringLiteral(
+        "UPDATE activity_upload SET not_before = :not_before WHERE target = :target "
+        "AND status IN ('INITIAL', 'PREPARED') AND (not_before IS NULL OR not_before < :not_before)"));
+    query.bindValue(QStringLiteral(":not_before"), notBefore.toMSecsSinceEpoch());
+    query.bindValue(QStringLiteral(":target"), velomira::model::uploadTargetName(target));
+    const bool executed = query.exec();
+    if (!executed)
+        qCWarning(lcRide) << "Unable to keep the service's waiting time for" << velomira::model::uploadTargetName(target)
+                          << query.lastError();
+    m_manager.commit();
+    return executed;
+}
+
+QDateTime ActivityDatabase::uploadsHeldUntil(UploadTarget target) const
+{
+    if (!isOpen())
+        return {};
+    QSqlQuery query(m_manager.db());
+    query.prepare(QStringLiteral("SELECT max(not_before) FROM activity_upload WHERE target = :target"));
+    query.bindValue(QStringLiteral(":target"), velomira::model::uploadTargetName(target));
+    if (!query.exec() || !query.next() || query.isNull(0))
+        return {};
+    return QDateTime::fromMSecsSinceEpoch(query.value(0).toLongLong(), Qt::UTC);
+}
+
 } // namespace velomira::ride

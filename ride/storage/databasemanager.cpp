@@ -167,7 +167,7 @@ void DatabaseManager::open(const QString& path)
     parseSqlScriptFile(kInitialScript);
     performNewMigrations();
     if (!m_salvaged.empty()) {
-        DatabaseSalvage::write(m_db, m_salvaged);
+        m_salvageOutcome = DatabaseSalvage::write(m_db, m_salvaged);
         m_salvaged.clear();
     }
 }
@@ -242,6 +242,7 @@ bool DatabaseManager::quarantineAndRecreate(const QString& path)
         qCCritical(lcDb) << "Unable to open a fresh database at" << path;
         return false;
     }
+    m_salvageOutcome = DatabaseSalvage::Outcome();
     return true;
 }
 

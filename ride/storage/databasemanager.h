@@ -31,6 +31,10 @@ public:
 
     QSqlDatabase& db() { return m_db; }
 
+    // Set when a damaged file was moved aside at this start: what the fresh
+    // database kept of it, for telling the rider.
+    const std::optional<DatabaseSalvage::Outcome>& salvageOutcome() const { return m_salvageOutcome; }
+
     bool startTransaction();
     bool commit();
     bool rollback();
@@ -53,6 +57,7 @@ private:
     QSqlDatabase m_db;
     // Read from a damaged file before it went aside; written once the schema stands.
     std::vector<DatabaseSalvage::Table> m_salvaged;
+    std::optional<DatabaseSalvage::Outcome> m_salvageOutcome;
 };
 
 namespace detail {

@@ -1,5 +1,6 @@
 #include "ride/storage/databasesalvage.h"
 
+#include "model/quantities.h"
 #include "util/logging.h"
 
 #include <QFile>
@@ -204,6 +205,49 @@ std::vector<QVariantList> readableRows(QSqlDatabase& db, const QString& table, c
     }
 }
 
+// A rider's own activity without any upload row lost them with the damage (a
+// ride that had nowhere to go has none either; queued again, it is closed at
+// once without a request). Whether the rides arrived is not known, so each
+// goes back into the queue, where the uploaders ask each service first and
+// send only what it does not hold. The service id of the product's own
+// service is proof enough that the ride is there.
+int requeueLostUploads(QSqlDatabase& db, const QStringList& present)
+{
+    if (!present.contains(QLatin1String("activity")) || !present.contains(QLatin1String("rider"))
+        || !present.contains(QLatin1String("activity_upload")))
+        return 0;
+    QSqlQuery lost(db);
+    if (!lost.exec(QStringLiteral("SELECT a.id, a.vmra_id IS NOT NULL FROM activity a JOIN rider r ON r.id = a.rider_id "
+                                  "WHERE r.vmra_id IS NOT NULL "
+                                  "AND NOT EXISTS (SELECT 1 FROM activity_upload u WHERE u.activity_id = a.id)"))) {
+        qCWarning(lcDb) << "Cannot look for activities whose upload state was lost:" << lost.lastError().text();
+        return 0;
+    }
+    std::vector<std::pair<int, bool>> activities;
+    while (lost.next())
+        activities.emplace_back(lost.value(0).toInt(), lost.value(1).toBool());
+
+    int requeued = 0;
+    QSqlQuery insert(db);
+    insert.prepare(QStringLiteral("INSERT OR IGNORE INTO activity_upload (activity_id, target, status) VALUES (?, ?, ?)"));
+    for (const auto& [id, onOwnService] : activities) {
+        bool queued = false;
+        for (const velomira::model::UploadTarget target :
+             {velomira::model::UploadTarget::Velomira, velomira::model::UploadTarget::Strava,
+              velomira::model::UploadTarget::TrainingPeaks, velomira::model::UploadTarget::IntervalsIcu}) {
+            const bool arrived = target == velomira::model::UploadTarget::Velomira && onOwnService;
+            insert.addBindValue(id);
+            insert.addBindValue(velomira::model::uploadTargetName(target));
+            insert.addBindValue(arrived ? QStringLiteral("OK") : QStringLiteral("INITIAL"));
+            if (insert.exec() && !arrived)
+                queued = true;
+        }
+        if (queued)
+            ++requeued;
+    }
+    return requeued;
+}
+
 } // namespace
 
 bool DatabaseSalvage::repairHeader(const QString& path)
@@ -293,7 +337,7 @@ std::vector<DatabaseSalvage::Table> DatabaseSalvage::read(const QString& path)
     return tables;
 }
 
-int DatabaseSalvage::write(QSqlDatabase& db, const std::vector<Table>& tables)
+DatabaseSalvage::Outcome DatabaseSalvage::write(QSqlDatabase& db, const std::vector<Table>& tables)
 {
     const QStringList present = db.tables();
     int copied = 0;
@@ -340,16 +384,18 @@ int DatabaseSalvage::write(QSqlDatabase& db, const std::vector<Table>& tables)
             fill.exec(QStringLiteral("INSERT INTO activity_metrics (activity_id) SELECT a.id FROM activity a "
                                      "WHERE NOT EXISTS (SELECT 1 FROM activity_metrics m WHERE m.activity_id = a.id)"));
     }
+    const int requeued = requeueLostUploads(db, present);
     db.commit();
 
-    int activities = 0;
+    Outcome outcome;
+    outcome.requeued = requeued;
     QSqlQuery count(db);
     if (present.contains(QLatin1String("activity")) && count.exec(QStringLiteral("SELECT count(*) FROM activity"))
         && count.next())
-        activities = count.value(0).toInt();
-    qCWarning(lcDb) << "Copied" << copied << "readable rows of the damaged database;" << activities
-                    << "activities kept";
-    return activities;
+        outcome.activities = count.value(0).toInt();
+    qCWarning(lcDb) << "Copied" << copied << "readable rows of the damaged database;" << outcome.activities
+                    << "activities kept," << requeued << "of them queued for upload again";
+    return outcome;
 }
 
 } // namespace velomira::util

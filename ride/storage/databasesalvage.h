@@ -27,12 +27,21 @@ public:
     // (the file itself is not touched). Internal tables are left out.
     static std::vector<Table> read(const QString& path);
 
+    struct Outcome
+    {
+        // Activities in the fresh database afterwards.
+        int activities = 0;
+        // Of those, the rider's own whose upload state was lost and that wait to be sent again.
+        int requeued = 0;
+    };
+
     // Copies the rows into the tables of db that exist there too, by the
     // columns both sides know, keeping their ids; rows that clash with one
     // already there are skipped. Then an activity whose ride, rider or
     // metrics row did not survive gets a stand-in, so that it is still
-    // listed. Returns the number of activities in db afterwards.
-    static int write(QSqlDatabase& db, const std::vector<Table>& tables);
+    // listed, and a rider's own activity whose upload rows were all lost
+    // goes back into the upload queue.
+    static Outcome write(QSqlDatabase& db, const std::vector<Table>& tables);
 
     // The 100-byte header of an SQLite file with impossible values (the
     // magic text, page size, format bytes, page count) set to what this

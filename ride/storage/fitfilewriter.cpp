@@ -136,8 +136,6 @@ Summary summarise(const ActivityFile& activity, const Samples& samples)
     s.elapsedMs = quint32(std::min<qint64>(elapsed, std::numeric_limits<quint32>::max()));
     const double distance = std::max(0.0, last.distance() - first.distance());
     s.distanceCm = quint32(std::min<qint64>(roundHalfAway(distance * 100), std::numeric_limits<quint32>::max()));
-    if (elapsed > 0)
-        s.avgSpeed = quint16(clampTo(qint64(distance / (elapsed / 1000.0) * 1000), 65534));
 
     double maxSpeed = 0.0;
     qint64 powerSum = 0;
@@ -182,6 +180,10 @@ Summary summarise(const ActivityFile& activity, const Samples& samples)
         }
     }
     s.timerMs = quint32(std::clamp<qint64>(elapsed - pausedMs, 0, std::numeric_limits<quint32>::max()));
+    // Over the time on the move, as the timer time counts it: readers take the
+    // average as distance over timer time, and a pause must not lower it.
+    if (s.timerMs > 0)
+        s.avgSpeed = quint16(clampTo(qint64(distance / (s.timerMs / 1000.0) * 1000), 65534));
     s.maxSpeed = quint16(clampTo(qint64(maxSpeed * 1000), 65534));
     s.avgPower = quint16(clampTo(roundHalfAway(double(powerSum) / double(count)), 65534));
     s.maxPower = quint16(clampTo(maxPower, 65534));

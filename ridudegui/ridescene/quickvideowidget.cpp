@@ -741,6 +741,18 @@ void QuickVideoWidget::showTrainerNotSetUp(QString trainerName)
         15000ms);
 }
 
+QString QuickVideoWidget::crashProtectionLostText(const QString& reason)
+{
+    return tr("<b>This ride is no longer protected against a crash.</b><br>%1<br>Your ride is still recorded and is "
+              "saved as usual when you end it.")
+        .arg(reason.toHtmlEscaped());
+}
+
+void QuickVideoWidget::showCrashProtectionLost(QString reason)
+{
+    m_guiControl.displayTopMessageWithTimeout(crashProtectionLostText(reason), 20000ms);
+}
+
 void QuickVideoWidget::displayPointOfInterest(velomira::model::PointOfInterest pointOfInterest)
 {
     m_guiControl.displayTopMessageWithTimeout(

@@ -96,6 +96,8 @@ public:
     Q_INVOKABLE void populateRideContext(QQmlContext* context);
     Q_INVOKABLE QUrl rideSceneUrl() const;
     void showFinishedRideWithPosition(QTime finishTime, const std::vector<velomira::model::ActivitySummary>& activities);
+    // The notice over the video when the ride's auto-save stopped being written.
+    static QString crashProtectionLostText(const QString& reason);
 
 signals:
     void queueTotalsShownChanged(bool shown);
@@ -118,6 +120,7 @@ public slots:
     void displayPointOfInterest(velomira::model::PointOfInterest pointOfInterest) override;
     void showSensorNotResponding(QString names) override;
     void showTrainerNotSetUp(QString trainerName) override;
+    void showCrashProtectionLost(QString reason) override;
     void showQueueBoundary(QString title, QString summary, QString nextText, int seconds, bool canSkip) override;
     void setQueueBoundaryCountdown(int seconds) override;
     void hideQueueBoundary() override;

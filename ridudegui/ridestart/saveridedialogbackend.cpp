@@ -142,6 +142,8 @@ void SaveRideDialogBackend::onSavingFinished()
                           "this computer. Check the rides folder in %1.")
                            .arg(velomira::generalgui::settingsPaneLink(QStringLiteral("general"),
                                                                        tr("Settings → General")));
+        if (const QString error = m_rideSaver->localSaveError(); !error.isEmpty())
+            text += QStringLiteral("<br><br>") + error.toHtmlEscaped();
         if (!failed.isEmpty())
             text += tr("<br><br>Could not upload the activity to: %1.").arg(failed.join(QStringLiteral(", ")).toHtmlEscaped());
         emit warning(text);

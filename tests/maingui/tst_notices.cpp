@@ -23,6 +23,7 @@ private slots:
     void staleSensorLabel_data();
     void staleSensorLabel();
     void unknownAccountLinksToSignIn();
+    void salvagedHistoryCountsTheRides();
 };
 
 void TestNotices::outsideTextIsEscaped_data()
@@ -91,6 +92,16 @@ void TestNotices::unknownAccountLinksToSignIn()
 {
     const QString text = accountProblemText(AccountProblem::Unknown, "r@example.org", "https://example.org");
     QVERIFY(text.endsWith("<a href=\"https://example.org/login\">https://example.org/login</a>"));
+}
+
+void TestNotices::salvagedHistoryCountsTheRides()
+{
+    const QString kept = salvagedHistoryText(12, 0);
+    QVERIFY2(kept.contains("12 ride(s) recovered"), qPrintable(kept));
+    QVERIFY(!kept.contains("uploaded again"));
+    const QString queued = salvagedHistoryText(12, 3);
+    QVERIFY(queued.startsWith(kept));
+    QVERIFY2(queued.contains("Whether 3 of them reached"), qPrintable(queued));
 }
 
 QTEST_MAIN(TestNotices)

@@ -82,6 +82,7 @@ public:
     void displayPointOfInterest(velomira::model::PointOfInterest) override {}
     void showSensorNotResponding(QString) override {}
     void showTrainerNotSetUp(QString) override {}
+    void showCrashProtectionLost(QString) override {}
     void showQueueBoundary(QString, QString, QString, int, bool) override {}
     void setQueueBoundaryCountdown(int) override {}
     void hideQueueBoundary() override {}

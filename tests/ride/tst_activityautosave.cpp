@@ -276,9 +276,11 @@ private slots:
         QCOMPARE(warnings, 1);
     }
 
-    // A full disk mid-ride: the recording stops at the first short write, says
-    // so once, and leaves no cut file for a recovery to take for the ride.
-    void failedWriteEndsTheRecording_data()
+    // A full disk mid-ride: the writing stops at the first short write and
+    // says so once, in the log and to the ride. What was written stays, cut
+    // back to whole records, for a recovery after a crash; a normal end of
+    // the ride still removes it. Without even the header nothing is kept.
+    void failedWriteKeepsWhatWasWritten_data()
     {
         QTest::addColumn<qint64>("room");
         QTest::addColumn<int>("recordedBeforeFailure");
@@ -286,7 +288,7 @@ private slots:
         QTest::newRow("fifth record cut") << qint64(45 + 4 * 80 + 30) << 4;
     }
 
-    void failedWriteEndsTheRecording()
+    void failedWriteKeepsWhatWasWritten()
     {
         QFETCH(qint64, room);
         QFETCH(int, recordedBeforeFailure);
@@ -294,29 +296,49 @@ private slots:
         warnings.clear();
         const QtMessageHandler previous =
             qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
-                if (type == QtWarningMsg)
+                if (type == QtWarningMsg && text.contains("NOT be recoverable"))
                     warnings.append(text);
             });
-        ActivityAutoSaveManager manager(QFileInfo(m_data->path()));
+        const bool kept = recordedBeforeFailure > 0;
+        {
+            ActivityAutoSaveManager manager(QFileInfo(m_data->path()));
+            QSignalSpy lost(&manager, &ActivityAutoSaveManager::crashProtectionLost);
+            {
+                FileSizeLimit limit(room);
+                QVERIFY(limit.isActive());
+                manager.onActivityStarted(webRide(1, "Alpe"), Course());
+                for (const ActivitySample& sample : samples(12))
+                    manager.onSampleTaken(sample);
+            }
+            qInstallMessageHandler(previous);
+            QCOMPARE(warnings.size(), 1);
+            QVERIFY(warnings.first().contains("could not be written"));
+            QCOMPARE(lost.size(), 1);
+            QVERIFY(!lost.first().first().toString().isEmpty());
+            QCOMPARE(manager.protectionLostReason(), lost.first().first().toString());
+            QCOMPARE(manager.isRecording(), kept);
+            // The header (37 bytes with an empty course name), then the whole records.
+            QCOMPARE(QFileInfo(autoSavePath()).size(), kept ? 37 + recordedBeforeFailure * 80 : 0);
+            // The ride's own file is no left-over while the ride holds it.
+            QVERIFY(manager.pendingAutoSaveFiles().isEmpty());
+            // A crash now: the manager goes without the ride's end.
+        }
+        ActivityAutoSaveManager next(QFileInfo(m_data->path()));
+        QCOMPARE(next.savedActivityFile().samples().size(), std::size_t(recordedBeforeFailure));
+        QCOMPARE(next.protectionLostReason(), QString());
+
+        // The same on a normal end: the file goes with it.
+        next.onActivityStarted(webRide(1, "Alpe"), Course());
         {
             FileSizeLimit limit(room);
-            QVERIFY(limit.isActive());
-            manager.onActivityStarted(webRide(1, "Alpe"), Course());
-            const std::vector<ActivitySample> list = samples(12);
-            for (int i = 0; i < int(list.size()); ++i) {
-                QCOMPARE(manager.isRecording(), i <= recordedBeforeFailure && recordedBeforeFailure > 0);
-                manager.onSampleTaken(list[std::size_t(i)]);
-            }
+            for (const ActivitySample& sample : samples(12))
+                next.onSampleTaken(sample);
         }
-        qInstallMessageHandler(previous);
-
-        QVERIFY(!manager.isRecording());
+        next.onActivityFinished();
+        QVERIFY(!next.isRecording());
+        QVERIFY(next.protectionLostReason().isEmpty());
         QVERIFY(!QFile::exists(autoSavePath()));
-        QCOMPARE(warnings.size(), 1);
-        QVERIFY(warnings.first().contains("could not be written"));
-        QVERIFY(warnings.first().contains("NOT be recoverable if the app crashes"));
-        QVERIFY(manager.pendingAutoSaveFiles().isEmpty());
-        manager.onActivityFinished();
+        QCOMPARE(QDir(m_data->path()).entryList({"activity-autosave*"}, QDir::Files).size(), kept ? 1 : 0);
     }
 };
 

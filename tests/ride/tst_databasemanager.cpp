@@ -96,7 +96,8 @@ QList<qint64> rowidsOfLeaf(const QByteArray& file, int pageSize, int page)
 const QStringList kAllScripts = {"V_20190223_01_initial_tables.sql", "V_20190827_01_app_version.sql",
                                  "V_20250312_01_alter_activity_meta_data.sql",
                                  "V_20260911_01_activity_upload_attempts.sql",
-                                 "V_20261016_01_activity_training_session.sql"};
+                                 "V_20261016_01_activity_training_session.sql",
+                                 "V_20261217_01_activity_upload_not_before.sql"};
 
 } // namespace
 
@@ -315,6 +316,112 @@ private slots:
         QCOMPARE(count.value(0).toInt(), kept);
     }
 
+    // The upload state of a damaged history survives with its rides; where it
+    // is lost, the rider's own rides wait to be sent again (the uploaders ask
+    // each service first), except to the own service when its id proves the
+    // ride is there. Another rider's rides get no upload rows.
+    void damagedDatabaseKeepsUploadState_data()
+    {
+        QTest::addColumn<bool>("uploadRowsLost");
+        QTest::newRow("header damaged, every row readable") << false;
+        QTest::newRow("upload table unreadable") << true;
+    }
+
+    void damagedDatabaseKeepsUploadState()
+    {
+        QFETCH(bool, uploadRowsLost);
+        using velomira::model::UploadTarget;
+        using Activities = velomira::ride::ActivityDatabase;
+        const QList<UploadTarget> targets{UploadTarget::Velomira, UploadTarget::Strava, UploadTarget::TrainingPeaks,
+                                          UploadTarget::IntervalsIcu};
+        QLoggingCategory::setFilterRules("*.debug=false\n*.info=false");
+        const auto restoreLogging = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+        // Per ride: the statuses of the four targets as stored (-1: no row).
+        const QList<QList<int>> stored{{Activities::OK, Activities::OK, -1, -1},
+                                       {Activities::INITIAL, Activities::INITIAL, -1, Activities::PREPARED},
+                                       {Activities::FAIL, Activities::MERGED, Activities::OK, -1}};
+        QList<int> ids;
+        int otherRidersRide = 0;
+        {
+            DatabaseManager manager(dbPath());
+            velomira::ride::ActivityDatabase activities(manager, m_dir->path());
+            const auto save = [&](int n, int riderId, const QString& rider) {
+                velomira::model::ActivityFile ride("Alpe", "Full", startTime().addSecs(3600 * n), true);
+                for (int second = 0; second < 10; ++second)
+                    ride.addSample(rideSample(second));
+                return activities
+                    .saveActivity(webRide(1, "Alpe"), velomira::model::Course(), ride, QString(),
+                                  velomira::model::ActivityMetaData(), riderId, rider, 70)
+                    .id();
+            };
+            for (int n = 0; n < stored.size(); ++n) {
+                ids.append(save(n, 1234, "Anna"));
+                for (int t = 0; t < targets.size(); ++t)
+                    if (stored[n][t] >= 0)
+                        activities.saveActivityUploadStatus(ids[n], targets[t], Activities::UploadStatus(stored[n][t]));
+            }
+            activities.saveActivityVelomiraId(ids[0], 5001);
+            activities.incrementUploadAttempts(ids[1], UploadTarget::Velomira);
+            otherRidersRide = save(9, -1, "Bob");
+        }
+        DatabaseManager::globalShutdownDatabase();
+
+        int uploadRoot = 0;
+        withSideConnection(dbPath(), [&](QSqlDatabase& db) {
+            QSqlQuery query(db);
+            QVERIFY(query.exec("SELECT rootpage FROM sqlite_master WHERE name = 'activity_upload'") && query.next());
+            uploadRoot = query.value(0).toInt();
+        });
+        QFile file(dbPath());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll();
+        const int pageSize = (quint8(bytes.at(16)) << 8) | quint8(bytes.at(17));
+        if (uploadRowsLost)
+            bytes[(uploadRoot - 1) * pageSize] = char(0x00); // no b-tree page type
+        else
+            bytes[16] = char(bytes.at(16) ^ 0x21);
+        file.resize(0);
+        file.seek(0);
+        file.write(bytes);
+        file.close();
+
+        DatabaseManager manager(dbPath());
+        QVERIFY(manager.db().isOpen());
+        QVERIFY(manager.salvageOutcome().has_value());
+        QCOMPARE(manager.salvageOutcome()->activities, stored.size() + 1);
+        QCOMPARE(manager.salvageOutcome()->requeued, uploadRowsLost ? stored.size() : 0);
+        velomira::ride::ActivityDatabase activities(manager, m_dir->path());
+        const QList<QList<int>> expected =
+            uploadRowsLost ? QList<QList<int>>{{Activities::OK, Activities::INITIAL, Activities::INITIAL, Activities::INITIAL},
+                                               {Activities::INITIAL, Activities::INITIAL, Activities::INITIAL, Activities::INITIAL},
+                                               {Activities::INITIAL, Activities::INITIAL, Activities::INITIAL, Activities::INITIAL}}
+                           : stored;
+        QSqlQuery row(manager.db());
+        for (int n = 0; n < ids.size(); ++n) {
+            for (int t = 0; t < targets.size(); ++t) {
+                row.prepare("SELECT status FROM activity_upload WHERE activity_id = ? AND target = ?");
+                row.addBindValue(ids[n]);
+                row.addBindValue(velomira::model::uploadTargetName(targets[t]));
+                QVERIFY(row.exec());
+                const QString status = row.next() ? row.value(0).toString() : QString();
+                QCOMPARE(status, expected[n][t] < 0 ? QString()
+                                                    : Activities::uploadStatusText(Activities::UploadStatus(expected[n][t])));
+            }
+        }
+        QVERIFY(row.exec(QStringLiteral("SELECT attempts FROM activity_upload WHERE activity_id = %1 AND target = 'Velomira'")
+                             .arg(ids[1])) && row.next());
+        QCOMPARE(row.value(0).toInt(), uploadRowsLost ? 0 : 1);
+        QVERIFY(row.exec(QStringLiteral("SELECT count(*) FROM activity_upload WHERE activity_id = %1").arg(otherRidersRide))
+                && row.next());
+        QCOMPARE(row.value(0).toInt(), 0);
+
+        // What waits for upload is what the recovery at sign-in takes up.
+        QList<int> pending;
+        for (const auto& upload : activities.findUnfinishedUploads(1234))
+            pending.append(upload.activityId);
+        QCOMPARE(pending, uploadRowsLost ? ids : QList<int>{ids[1]});
+    }
+
     void quarantineTakesJournalAndLogAlong()
     {
         DatabaseManager manager(dbPath());
@@ -374,7 +481,7 @@ private slots:
         QVERIFY(second.db().isOpen());
         QCOMPARE(second.db().databaseName(), dbPath());
         // No script ran: the removed record stays removed.
-        QCOMPARE(recordedScripts(second.db()).size(), 4);
+        QCOMPARE(recordedScripts(second.db()).size(), kAllScripts.size() - 1);
     }
 
     void migrationsRunFromTheFirstGap()
@@ -408,7 +515,9 @@ private slots:
         }
         DatabaseManager::globalShutdownDatabase();
         DatabaseManager next(dbPath());
-        QCOMPARE(recordedScripts(next.db()).size(), 5);
+        // In the order they were recorded: the ones prepared above, then those of each start.
+        QCOMPARE(recordedScripts(next.db()), (QStringList{kAllScripts[0], kAllScripts[1], kAllScripts[3], kAllScripts[2],
+                                                          kAllScripts[4], kAllScripts[5]}));
         QVERIFY(columns(next.db(), "activity_meta_data").contains("training_session_id"));
     }
 

@@ -181,6 +181,47 @@ private slots:
         QCOMPARE(messages["activityMesgs"].toArray().at(0).toObject()["totalTimerTime"].toInt(), 7000);
     }
 
+    // The average speed is the distance over the timer time, which leaves the
+    // pauses out: a stop at the roadside does not lower it.
+    void averageSpeedIsOverTheTimerTime_data()
+    {
+        QTest::addColumn<QList<QList<int>>>("lapSeconds");
+        QTest::newRow("no pause") << QList<QList<int>>{{0, 1, 2, 3, 4, 5, 6, 7, 8}};
+        QTest::newRow("pause of 270 s inside a lap") << QList<QList<int>>{{0, 1, 2, 3, 4, 274, 275, 276, 277, 278}};
+        QTest::newRow("pause of 270 s between laps") << QList<QList<int>>{{0, 1, 2, 3, 4}, {274, 275, 276, 277, 278}};
+        QTest::newRow("late ticks are no pause") << QList<QList<int>>{{0, 1, 3, 4, 7, 8}};
+    }
+
+    void averageSpeedIsOverTheTimerTime()
+    {
+        QFETCH(QList<QList<int>>, lapSeconds);
+        // 8.5 m/s while moving; a step over 3 s is a stop, where the rider covers nothing.
+        constexpr double kSpeed = 8.5;
+        std::vector<ActivityFile::Lap> laps;
+        double distance = 100;
+        int previous = -1;
+        for (const QList<int>& seconds : lapSeconds) {
+            ActivityFile::Lap lap;
+            for (const int second : seconds) {
+                if (previous >= 0 && second - previous <= 3)
+                    distance += kSpeed * (second - previous);
+                previous = second;
+                lap.samples.push_back(sampleAt(second).toBuilder().distance(distance).speed(kSpeed).build());
+            }
+            laps.push_back(lap);
+        }
+        const ActivityFile activity = ActivityFile("r", "c", startTime(), true).toBuilder().laps(laps).build();
+        const QJsonObject messages = decodeWithSdk(activity, "speed.fit");
+        QVERIFY(!messages.isEmpty());
+
+        const QJsonObject session = messages["sessionMesgs"].toArray().at(0).toObject();
+        QCOMPARE(session["avgSpeed"].toInt(), 8500);
+        const QJsonArray lapMessages = messages["lapMesgs"].toArray();
+        QCOMPARE(lapMessages.size(), lapSeconds.size());
+        for (const QJsonValue& lap : lapMessages)
+            QCOMPARE(lap["avgSpeed"].toInt(), 8500);
+    }
+
     void emptyLapsAreNotWrittenNorCounted()
     {
         const ActivityFile activity = activityWithLaps({3, 0, 2});

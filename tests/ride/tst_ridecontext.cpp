@@ -2,6 +2,7 @@
 
 #include "config/velomirasettings.h"
 #include "fakerideservices.h"
+#include "tests/support/filesizelimit.h"
 #include "faketrainerlinks.h"
 #include "model/ridesampler.h"
 #include "network/livesessionmanager.h"
@@ -67,6 +68,7 @@ public:
     void displayPointOfInterest(velomira::model::PointOfInterest) override {}
     void showSensorNotResponding(QString names) override { m_calls << "silent " + names; }
     void showTrainerNotSetUp(QString name) override { m_calls << "trainer " + name; }
+    void showCrashProtectionLost(QString reason) override { m_calls << "unprotected " + reason; }
     void showQueueBoundary(QString title, QString summary, QString nextText, int seconds, bool canSkip) override
     {
         m_calls << QStringLiteral("boundary %1|%2|%3|%4").arg(title, nextText).arg(seconds).arg(canSkip);
@@ -433,6 +435,30 @@ private slots:
                             f.services, f.profile, nullptr, true);
         QVERIFY(context.start());
         QCOMPARE(context.findChildren<QTimer*>("trainerWarningTimer").size(), 1);
+    }
+
+    // A disk that fills mid-ride stops the auto-save; the ride screen says so
+    // once, and the samples written before stay in the file.
+    void autoSaveFailureIsShownOnce()
+    {
+        Fixture f;
+        auto context = f.makeContext(f.startModel());
+        QVERIFY(context->start());
+        context->run()->simulation()->setVideoReady();
+        f.pedal(*context, 3s, 250);
+        const QString path = f.autoSave.autoSaveFilePath();
+        const qint64 written = QFileInfo(path).size();
+        QVERIFY2(written >= 45 + 2 * 80, qPrintable(QString::number(written)));
+        QVERIFY(f.screenCalls.filter(QRegularExpression("^unprotected ")).isEmpty());
+        {
+            velomira::test::FileSizeLimit limit(written + 30);
+            QVERIFY(limit.isActive());
+            f.pedal(*context, 5s, 250);
+        }
+        QCOMPARE(f.screenCalls.filter(QRegularExpression("^unprotected ")).size(), 1);
+        QVERIFY(!context->run()->crashProtectionLostReason().isEmpty());
+        QCOMPARE(QFileInfo(path).size(), written);
+        QVERIFY(f.autoSave.isRecording());
     }
 
     void silentBluetoothSensorsAreShown()

@@ -250,6 +250,11 @@ private slots:
         QCOMPARE(commits.count(), committed ? 1 : 0);
         QCOMPARE(saved.count(), localSaved ? 1 : 0);
         QCOMPARE(failed.count(), localSaved ? 0 : 1);
+        // A failure names the file that could not be written.
+        QCOMPARE(saver->localSaveError().isEmpty(), localSaved);
+        if (!localSaved)
+            QVERIFY2(saver->localSaveError().contains(QDir::toNativeSeparators(m_environment.filePath("blocker/rides"))),
+                     qPrintable(saver->localSaveError()));
         QCOMPARE(finished.count(), 1);
     }
 

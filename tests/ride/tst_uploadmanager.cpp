@@ -105,6 +105,20 @@ class TestUploadManager : public QObject
         return result.isEmpty() ? std::vector<ActivitySummary>() : result.first().value<std::vector<ActivitySummary>>();
     }
 
+    // The manager with uploaders of its own and a fresh record of running
+    // uploads, as a start of the application makes them.
+    void startManager()
+    {
+        m_manager.reset();
+        m_inFlight = std::make_unique<UploadsInFlight>();
+        m_manager = std::make_unique<UploadManager>(
+            m_store->db(), std::make_unique<VmraUploader>(m_store->db(), m_web.client()),
+            std::make_unique<ThirdPartyUploader>(m_clients->strava, m_store->db()),
+            std::make_unique<ThirdPartyUploader>(m_clients->trainingPeaks, m_store->db()),
+            std::make_unique<ThirdPartyUploader>(m_clients->intervalsIcu, m_store->db()));
+        m_manager->setUploadsInFlight(m_inFlight.get());
+    }
+
 private slots:
     void initTestCase() { QVERIFY(m_web.startService()); }
 
@@ -115,13 +129,7 @@ private slots:
         QVERIFY(m_web.signIn());
         m_store = std::make_unique<ActivityStore>();
         m_clients = std::make_unique<FakeUploadClients>();
-        m_inFlight = std::make_unique<UploadsInFlight>();
-        m_manager = std::make_unique<UploadManager>(
-            m_store->db(), std::make_unique<VmraUploader>(m_store->db(), m_web.client()),
-            std::make_unique<ThirdPartyUploader>(m_clients->strava, m_store->db()),
-            std::make_unique<ThirdPartyUploader>(m_clients->trainingPeaks, m_store->db()),
-            std::make_unique<ThirdPartyUploader>(m_clients->intervalsIcu, m_store->db()));
-        m_manager->setUploadsInFlight(m_inFlight.get());
+        startManager();
     }
 
     void cleanup()
@@ -226,6 +234,55 @@ private slots:
         QVERIFY(completed.empty());
         QCOMPARE(status(summary, UploadTarget::Strava), ActivityDatabase::INITIAL);
         QCOMPARE(m_store->attempts(summary.id(), UploadTarget::Strava), 0);
+    }
+
+    // A service that asked to wait hears nothing before the time it named,
+    // also from the recovery of the next start of the application; after
+    // that time the rides go up.
+    void retryAfterOutlivesARestart()
+    {
+        QDateTime now(QDate(2026, 5, 1), QTime(12, 0), Qt::UTC);
+        const auto clock = [&now] { return now; };
+        m_manager->setClock(clock);
+        FakeHttpResponse busy = FakeHttpResponse::withStatus(429);
+        busy.headers.append(std::pair<QByteArray, QByteArray>("Retry-After", "120"));
+        service().setAnswer("saveActivityMetaData", busy);
+        m_clients->strava.retryAfterSeconds = 120;
+        m_clients->strava.script = {FakeUploadClient::Answer::RateLimited};
+        const ActivitySummary first = stored("Alpe", {Status::INITIAL, Status::INITIAL});
+        const ActivitySummary second = stored("Stelvio", {Status::INITIAL, Status::INITIAL}, Files::Fit, 3600);
+        QVERIFY(recoverForRider().empty());
+        const int ownRequests = service().allRequests().size();
+        QCOMPARE(service().requests("saveActivityMetaData").size(), 1);
+        QCOMPARE(m_clients->strava.bodies.size(), 1);
+        const int stravaLookups = m_clients->strava.looked.size();
+
+        // The application starts again two seconds later, and again just before the time.
+        for (const int seconds : {2, 119}) {
+            now = QDateTime(QDate(2026, 5, 1), QTime(12, 0), Qt::UTC).addSecs(seconds);
+            startManager();
+            m_manager->setClock(clock);
+            QVERIFY(recoverForRider().empty());
+            QCOMPARE(service().allRequests().size(), ownRequests);
+            QCOMPARE(m_clients->strava.bodies.size(), 1);
+            QCOMPARE(m_clients->strava.looked.size(), stravaLookups);
+        }
+        for (const ActivitySummary& summary : {first, second}) {
+            QCOMPARE(status(summary, UploadTarget::Velomira), ActivityDatabase::INITIAL);
+            QCOMPARE(status(summary, UploadTarget::Strava), ActivityDatabase::INITIAL);
+            QCOMPARE(m_store->attempts(summary.id(), UploadTarget::Velomira), 0);
+            QCOMPARE(m_store->attempts(summary.id(), UploadTarget::Strava), 0);
+        }
+
+        service().restoreAnswers();
+        now = now.addSecs(1);
+        startManager();
+        m_manager->setClock(clock);
+        QCOMPARE(recoverForRider().size(), size_t(2));
+        for (const ActivitySummary& summary : {first, second}) {
+            QCOMPARE(status(summary, UploadTarget::Velomira), ActivityDatabase::OK);
+            QCOMPARE(status(summary, UploadTarget::Strava), ActivityDatabase::OK);
+        }
     }
 
     void signInsRunOnceAndRenewalsNotAtAll()

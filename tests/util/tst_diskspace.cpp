@@ -57,6 +57,23 @@ private slots:
         // A failed write is only turned into it when it failed for want of room.
         QVERIFY(diskFullMessageForFailedWrite(folder, QFileDevice::ResourceError, 10).startsWith("The disk " + disk));
         QCOMPARE(diskFullMessageForFailedWrite(folder, QFileDevice::WriteError, 10), QString());
+        // A write of unknown size cannot be written at all.
+        QCOMPARE(diskFullMessage(folder, 0, 4096),
+                 QStringLiteral("The disk %1 is full: %2 cannot be written; only %3 is free.")
+                     .arg(disk, QDir::toNativeSeparators(folder), locale.formattedDataSize(4096)));
+    }
+
+    // A disk lacks room for what it cannot hold; the message is only given then.
+    void aDiskIsFullForWhatItCannotHold()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("Rides/2026/ride.fit");
+        const qint64 free = bytesAvailableFor(file);
+        QVERIFY(free > 1024 * 1024);
+        QVERIFY(!lacksDiskSpace(file, 80));
+        QVERIFY(lacksDiskSpace(file, free * 1000));
+        QCOMPARE(diskFullMessageIfLacking(file, 80), QString());
+        QVERIFY(diskFullMessageIfLacking(file, free * 1000).startsWith("The disk " + diskOf(file)));
     }
 };
 

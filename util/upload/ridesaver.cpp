@@ -7,6 +7,7 @@
 #include "ride/storage/activitydatabase.h"
 #include "ride/storage/fitfilewriter.h"
 #include "ride/storage/ridefilewriter.h"
+#include "util/diskspace.h"
 #include "util/logging.h"
 
 #include <QBuffer>
@@ -136,6 +137,17 @@ QByteArray RideSaver::saveFitToBytes(const ActivityFile& activityFile)
     return buffer.data();
 }
 
+namespace {
+
+void logIfDiskFull(const QString& filePath, qint64 bytes)
+{
+    const QString full = velomira::util::diskFullMessageIfLacking(filePath, bytes);
+    if (!full.isEmpty())
+        qCCritical(lcUtil).noquote() << full;
+}
+
+} // namespace
+
 bool RideSaver::saveFitToFile(const QString& filePath, const QByteArray& bytes)
 {
     const QDir folder = QFileInfo(filePath).absoluteDir();
@@ -152,6 +164,7 @@ bool RideSaver::saveFitToFile(const QString& filePath, const QByteArray& bytes)
     }
     if (file.write(bytes) != bytes.size() || !file.commit()) {
         qCCritical(lcUtil, "Error writing fit to file %s. FIT not saved", filePath.toLocal8Bit().constData());
+        logIfDiskFull(filePath, bytes.size());
         return false;
     }
     qCDebug(lcUtil) << "Saved FIT to" << filePath;
@@ -176,6 +189,8 @@ bool RideSaver::saveTcxToFile(const QString& filePath, const QByteArray& bytes)
     // Nothing to write (the conversion failed) leaves no empty file behind either.
     if (bytes.isEmpty() || file.write(bytes) != bytes.size() || !file.commit()) {
         qCCritical(lcUtil, "Error writing tcx to file %s. TCX not saved", filePath.toLocal8Bit().constData());
+        if (!bytes.isEmpty())
+            logIfDiskFull(filePath, bytes.size());
         return false;
     }
     return true;
@@ -189,12 +204,16 @@ void RideSaver::saveLocalFile(const ActivitySummary& summary)
     const bool withTcx = velomira::config::VelomiraSettings().saveTcxAlongsideFit();
     qCDebug(lcUtil) << "Saving ride file locally:" << fitPath << (withTcx ? "(+TCX)" : "(FIT only)");
 
-    auto* watcher = new QFutureWatcher<bool>(this);
+    // Whether the file was written, and why not: the disk is read on the
+    // pool's thread too, as a slow mount may keep it waiting.
+    using Written = std::pair<bool, QString>;
+    auto* watcher = new QFutureWatcher<Written>(this);
     const bool stored = summary.id() > 0;
-    connect(watcher, &QFutureWatcher<bool>::finished, this, [this, watcher, stored] {
+    connect(watcher, &QFutureWatcher<Written>::finished, this, [this, watcher, stored] {
         watcher->deleteLater();
         m_localSaveDone = true;
-        if (watcher->result()) {
+        const auto [written, error] = watcher->result();
+        if (written) {
             qCDebug(lcUtil) << "Local FIT successfully saved";
             emit localSaveFinished();
             // The database row and the file both exist: the auto-save copy may go.
@@ -202,6 +221,7 @@ void RideSaver::saveLocalFile(const ActivitySummary& summary)
                 emit localFileCommitted();
         } else {
             qCWarning(lcUtil) << "Local save of FIT file failed";
+            m_localSaveError = error;
             emit localSaveFailed();
         }
         checkIfFinished();
@@ -209,7 +229,11 @@ void RideSaver::saveLocalFile(const ActivitySummary& summary)
     const ActivityFile activity = m_savedActivity;
     watcher->setFuture(QtConcurrent::run([fitPath, activity] {
         const QByteArray bytes = saveFitToBytes(activity);
-        return !bytes.isEmpty() && saveFitToFile(fitPath, bytes);
+        if (!bytes.isEmpty() && saveFitToFile(fitPath, bytes))
+            return Written(true, QString());
+        const QString full = velomira::util::diskFullMessageIfLacking(fitPath, bytes.size());
+        return Written(false, !full.isEmpty() ? full
+                                              : tr("%1 could not be written.").arg(QDir::toNativeSeparators(fitPath)));
     }));
 
     if (withTcx) {

@@ -58,6 +58,9 @@ public:
     bool trainingPeaksUploadSuccessful() const { return m_trainingPeaksOk; }
     bool intervalsIcuUploadSuccessful() const { return m_intervalsIcuOk; }
     bool activityHasNoData() const;
+    // Why the ride's FIT file could not be written (the disk and the space
+    // it lacks, when it is full); empty unless localSaveFailed() came.
+    QString localSaveError() const { return m_localSaveError; }
 
     // Run on the thread pool; no member is touched.
     static QByteArray saveTcxToBytes(const velomira::model::ActivityFile& activityFile);
@@ -118,6 +121,7 @@ private:
     velomira::model::ActivitySummary m_summary;
     velomira::model::ActivityMetaData m_metaData;
     QByteArray m_tcxBytes;
+    QString m_localSaveError;
 
     bool m_stravaStarted = false;
     bool m_deferred = false;

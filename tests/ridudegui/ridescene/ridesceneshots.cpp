@@ -8,6 +8,7 @@
 #include "model/workout.h"
 #include "ride/session/workoutplayer.h"
 #include "ridudegui/panels/racecompetitors.h"
+#include "ridudegui/ridescene/quickvideowidget.h"
 #include "ridudegui/ridescene/ridehudcontrol.h"
 #include "ridudegui/ridescene/sceneobjects.h"
 #include "tests/ridudegui/ridescene/ridefigures.h"
@@ -196,6 +197,14 @@ QList<State> rideSceneStates()
                           "Download buffer is low or empty.<br>Please continue cycling while Velomira tries to "
                           "download the video.<br>If this problem persists, consider downloading the ride or "
                           "disabling<br>1080P video in Settings \u2192 Videos."));
+                  })};
+    list << State{"ride-scene", "crash-protection-lost", "RideScene.qml", {}, false, true,
+                  rideScene(false, [](RideGuiControl& control) {
+                      control.displayTopMessageWithTimeout(
+                          velomira::ridudegui::QuickVideoWidget::crashProtectionLostText(QStringLiteral(
+                              "The disk /home (/dev/nvme0n1p2) is full: "
+                              "/home/anna/Documents/Velomira/activity-autosave.dat needs 80 B more, and 0 B is free.")),
+                          1h);
                   })};
     list << State{"ride-scene", "finish-fastest-time", "RideScene.qml", {}, false, true,
                   rideScene(false, [](RideGuiControl& control) {

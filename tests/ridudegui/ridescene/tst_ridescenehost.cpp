@@ -175,6 +175,17 @@ private slots:
         QVERIFY(trainer.contains(QStringLiteral("Kickr &lt;Core&gt;")));
     }
 
+    // The loss of crash protection reaches the rider as a notice over the
+    // video, the disk's own words shown as written.
+    void crashProtectionLossIsShown()
+    {
+        Fixture f;
+        f.host->showCrashProtectionLost(QStringLiteral("The disk /media/<usb> is full."));
+        QVERIFY2(f.top().startsWith(QStringLiteral("<b>This ride is no longer protected against a crash.</b>")),
+                 qPrintable(f.top()));
+        QVERIFY(f.top().contains(QStringLiteral("The disk /media/&lt;usb&gt; is full.")));
+    }
+
     void bufferRecoveryClearsOnlyItsOwnMessage()
     {
         Fixture f;

@@ -151,6 +151,9 @@ private slots:
             QVERIFY(warnings.at(0).at(0).toString().contains(warningNames));
         }
         if (fault == "folder") {
+            // The file that could not be written is named.
+            QVERIFY(warnings.at(0).at(0).toString().contains(
+                QDir::toNativeSeparators(m_environment.filePath("blocker/rides")).toHtmlEscaped()));
             QVERIFY(!messages.contains("Ride has been saved successfully"));
             QVERIFY(backend.progress() <= 75);
         }
