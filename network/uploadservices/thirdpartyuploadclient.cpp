@@ -253,7 +253,7 @@ bool ThirdPartyUploadClient::onRenewalFinished(QNetworkReply* networkReply, cons
         qCWarning(lcUpload).noquote() << "Error getting access token" << answer.errorMessage;
         return false;
     }
-    const TokenResponse tokens = parseToken(QJsonDocument::fromJson(body).object());
+    const TokenResponse tokens = parseToken(parseServiceJson(body).object());
     if (!tokens.errorMessage.isEmpty()) {
         qCWarning(lcUpload).noquote() << "Error getting access token from " + service << tokens.errorMessage;
         emit authorizationFailed(tokens.errorMessage);
