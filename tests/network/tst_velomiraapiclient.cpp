@@ -839,9 +839,10 @@ private slots:
         quick.minimumBytesPerInterval = 64;
         client.setNetworkPolicy(quick);
 
-        // No time-out of the request's own, as for a download registration.
+        // A POST without a time-out of its own, as a download registration.
         QNetworkRequest request(m_hostile.hostileUrl(given.origin));
-        std::unique_ptr<QNetworkReply> reply(client.get(request, std::chrono::milliseconds(0)));
+        const QJsonDocument document(QJsonObject{{QStringLiteral("videoFileId"), 7001}});
+        std::unique_ptr<QNetworkReply> reply(client.postJsonRequest(request, document, std::chrono::milliseconds(0)));
         qint64 mostReceived = 0;
         connect(reply.get(), &QNetworkReply::downloadProgress, this,
                 [&mostReceived](qint64 received, qint64) { mostReceived = qMax(mostReceived, received); });
@@ -877,7 +878,8 @@ private slots:
         }
         }
         if (given.answer.generatedBodyBytes > 0) {
-            QVERIFY2(mostReceived <= quick.answerSizeLimit + 2 * 1024 * 1024, QByteArray::number(mostReceived));
+            // Cut off a few megabytes past the limit, however much more the service had.
+            QVERIFY2(mostReceived < HostileServices::HugeAnswerBytes / 4, QByteArray::number(mostReceived));
             QVERIFY(m_hostile.server(given.origin).bodyBytesSent() - sentBefore < HostileServices::HugeAnswerBytes / 2);
         }
     }

@@ -133,9 +133,14 @@ void NetworkPolicy::guard(QNetworkReply* reply) const
         // Holds the network layer near the limit as well: a little past it,
         // it stops reading from the connection instead of piling up what
         // arrives. The margin lets an answer show that it is too large.
-        reply->setReadBufferSize(limit + 1024 * 1024);
+        const qint64 bufferSize = limit + 1024 * 1024;
+        reply->setReadBufferSize(bufferSize);
         const QString why = QStringLiteral("is larger than %1 bytes").arg(limit);
-        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, sentTo, limit, why] {
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, sentTo, limit, why, bufferSize] {
+            // A request with a body may have started before the size above
+            // was set, and so without it; the answer's head is the last
+            // moment to hand it on.
+            reply->setReadBufferSize(bufferSize);
             const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
             if (length.isValid() && length.toLongLong() > limit)
                 refuse(reply, sentTo, why);
