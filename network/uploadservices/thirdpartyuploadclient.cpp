@@ -230,8 +230,9 @@ QFuture<bool> ThirdPartyUploadClient::fetchAccessToken()
 bool ThirdPartyUploadClient::onRenewalFinished(QNetworkReply* networkReply, const QString& rider)
 {
     const int status = httpStatus(networkReply);
-    const QString networkError =
-        networkReply->error() == QNetworkReply::NoError ? QString() : networkReply->errorString();
+    const QString networkError = networkReply->error() == QNetworkReply::NoError
+                                     ? QString()
+                                     : velomira::util::NetworkPolicy::errorText(networkReply);
     const QByteArray body = networkReply->readAll();
     // Logs the refusal with the provider's error fields only, never the tokens.
     const oauth::OAuthTokenAnswer answer = oauth::readTokenAnswer(status, networkError, body, now());
