@@ -43,16 +43,13 @@ void NetworkAccessManager::prepare(QNetworkRequest& request) const
     request.setRawHeader("User-Agent", m_userAgent.toUtf8());
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, true);
     request.setAttribute(SendTimeAttribute, QDateTime::currentMSecsSinceEpoch());
-    if (m_redirectRule) {
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-        request.setMaximumRedirectsAllowed(MaxRedirects);
-    }
+    m_policy.prepare(request);
 }
 
 QNetworkReply* NetworkAccessManager::sent(QNetworkReply* reply, std::chrono::milliseconds timeout)
 {
     addTimeout(reply, timeout);
-    guardAnswer(reply);
+    m_policy.guard(reply);
     if (resetOnNetworkError)
         connect(reply, &QNetworkReply::errorOccurred, this, [this, reply] { checkForReset(reply); });
     return reply;
@@ -112,46 +109,6 @@ void NetworkAccessManager::addTimeout(QNetworkReply* reply, std::chrono::millise
         timer->deleteLater();
     });
     timer->start(timeout);
-}
-
-bool NetworkAccessManager::isRefused(const QNetworkReply* reply)
-{
-    return reply && reply->property("velomiraRefused").toBool();
-}
-
-void NetworkAccessManager::guardAnswer(QNetworkReply* reply)
-{
-    auto refuse = [reply](const char* why) {
-        if (isRefused(reply))
-            return;
-        reply->setProperty("velomiraRefused", true);
-        qCWarning(lcNet).noquote() << "Answer from" << loggable(reply->url()) << why << "-- refused";
-        reply->abort();
-    };
-    if (m_answerSizeLimit > 0) {
-        const qint64 limit = m_answerSizeLimit;
-        const QByteArray why = "is larger than " + QByteArray::number(limit) + " bytes";
-        connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, limit, refuse, why] {
-            const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-            if (length.isValid() && length.toLongLong() > limit)
-                refuse(why.constData());
-        });
-        connect(reply, &QNetworkReply::downloadProgress, reply, [limit, refuse, why](qint64 received, qint64) {
-            if (received > limit)
-                refuse(why.constData());
-        });
-    }
-    if (m_redirectRule) {
-        const RedirectRule rule = m_redirectRule;
-        connect(reply, &QNetworkReply::redirected, reply, [reply, rule, refuse](const QUrl& target) {
-            if (!rule(target)) {
-                qCWarning(lcNet) << "Redirect to" << loggable(target) << "is not allowed";
-                refuse("redirects elsewhere");
-                return;
-            }
-            emit reply->redirectAllowed();
-        });
-    }
 }
 
 void NetworkAccessManager::checkForReset(QNetworkReply* reply)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/net/networkpolicy.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QNetworkReply>
@@ -8,7 +10,6 @@
 #include <QSslError>
 
 #include <chrono>
-#include <functional>
 
 class QHttpMultiPart;
 class QJsonDocument;
@@ -34,7 +35,8 @@ constexpr int statusCodeToInt(HttpStatusCode code)
 }
 
 // The one door for HTTP requests: every request gets the User-Agent, HTTP/2,
-// a send-time stamp and an optional time-out that aborts it. Certificate
+// a send-time stamp, an optional time-out that aborts it and the network
+// policy (answer size, progress floor, redirects). Certificate
 // errors abort the request, 401 answers are signalled, and a connection-level
 // failure replaces the inner manager so that a broken connection pool is not
 // reused. Requests must be made on the thread that owns this object.
@@ -61,26 +63,20 @@ public:
 
     // The body of a finished 2xx/3xx reply without a network error; empty otherwise.
     static QByteArray extractReplyContent(QNetworkReply* reply);
-    // Whether the manager refused the answer (too large, redirected where it
-    // may not go); such a reply is a failure even if it finished before the abort took.
-    static bool isRefused(const QNetworkReply* reply);
+    // Whether the policy refused the answer (too large, too slow, redirected
+    // where it may not go); such a reply is a failure even if it finished
+    // before the abort took.
+    static bool isRefused(const QNetworkReply* reply) { return velomira::util::NetworkPolicy::isRefused(reply); }
 
     QString userAgent() const { return m_userAgent; }
 
     // Whether a connection-level failure replaces the inner manager.
     bool resetOnNetworkError = true;
 
-    // For a manager that talks to one service: an answer whose body grows
-    // past this many bytes is aborted, so a broken or hostile service cannot
-    // fill the memory (0: no limit).
-    void setAnswerSizeLimit(qint64 bytes) { m_answerSizeLimit = bytes; }
-    qint64 answerSizeLimit() const { return m_answerSizeLimit; }
-    // With a rule, a redirect is followed only to an address the rule
-    // accepts, at most MaxRedirects times; any other ends the request with
-    // a cancelled error. Without one, the network layer's own policy holds.
-    using RedirectRule = std::function<bool(const QUrl&)>;
-    void setRedirectRule(RedirectRule rule) { m_redirectRule = std::move(rule); }
-    static constexpr int MaxRedirects = 5;
+    // The size, progress and redirect rules every request of this manager
+    // is held to; each instance starts with the program's defaults.
+    void setPolicy(const velomira::util::NetworkPolicy& policy) { m_policy = policy; }
+    const velomira::util::NetworkPolicy& policy() const { return m_policy; }
 
 signals:
     void sslErrors();
@@ -98,12 +94,10 @@ private:
     void addTimeout(QNetworkReply* reply, std::chrono::milliseconds timeout);
     void onCertificateErrorDetected(QNetworkReply* reply);
     void checkForReset(QNetworkReply* reply);
-    void guardAnswer(QNetworkReply* reply);
 
     QNetworkAccessManager* m_manager = nullptr;
     QString m_userAgent;
-    qint64 m_answerSizeLimit = 0;
-    RedirectRule m_redirectRule;
+    velomira::util::NetworkPolicy m_policy;
 };
 
 } // namespace velomira::network

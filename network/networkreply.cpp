@@ -116,7 +116,8 @@ void NetworkReply::onError()
 {
     const QString url = m_reply ? m_reply->url().toString(QUrl::RemoveQuery) : QString();
     qCDebug(lcNet) << "Request to" << url << "failed"
-                   << (m_statusCode >= 1 ? QStringLiteral("with status code %1").arg(m_statusCode) : QString());
+                   << (m_statusCode >= 1 ? QStringLiteral("with status code %1").arg(m_statusCode) : QString())
+                   << velomira::util::NetworkPolicy::refusal(m_reply);
 }
 
 QJsonDocument NetworkReply::readJsonContent(QJsonParseError* error)

@@ -108,8 +108,11 @@ VelomiraApiClient::VelomiraApiClient(bool staging, VelomiraSettings& settings, P
     , m_profileProvider(std::move(profileProvider))
     , m_network(new NetworkAccessManager(this))
 {
-    m_network->setAnswerSizeLimit(MaxAnswerBytes);
-    m_network->setRedirectRule([this](const QUrl& target) { return isAcceptableRedirect(target); });
+    velomira::util::NetworkPolicy policy;
+    for (const QString& address : {apiRootUrl(), m_settings.webApiProductionUrl(), m_settings.webApiStagingUrl(),
+                                   m_settings.staticFileHostUrl()})
+        policy.redirectOrigins.append(QUrl(address));
+    m_network->setPolicy(policy);
     qCInfo(lcNet).noquote() << "Velomira API endpoint:" << apiRootUrl();
     if (!environmentRootOverride().isEmpty()) {
         qCWarning(lcNet).noquote() << "*** API ENDPOINT OVERRIDDEN by VELOMIRA_API_URL -- this is NOT the"
@@ -159,21 +162,14 @@ void VelomiraApiClient::addApiKeyHeader(QNetworkRequest& request) const
     }
 }
 
-bool VelomiraApiClient::isAcceptableRedirect(const QUrl& target) const
+const velomira::util::NetworkPolicy& VelomiraApiClient::networkPolicy() const
 {
-    if (!target.isValid() || target.host().isEmpty())
-        return false;
-    const QString scheme = target.scheme().toLower();
-    if (scheme == QLatin1String("http"))
-        return isLoopbackHost(target.host());
-    if (scheme != QLatin1String("https"))
-        return false;
-    for (const QString& address : {apiRootUrl(), m_settings.webApiProductionUrl(), m_settings.webApiStagingUrl(),
-                                   m_settings.staticFileHostUrl()}) {
-        if (target.host().compare(QUrl(address).host(), Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
+    return m_network->policy();
+}
+
+void VelomiraApiClient::setNetworkPolicy(const velomira::util::NetworkPolicy& policy)
+{
+    m_network->setPolicy(policy);
 }
 
 bool VelomiraApiClient::isOwnHost(const QUrl& url) const

@@ -40,18 +40,16 @@ using velomira::model::VideoInformation;
 // generic operations for the screens. Every request carries the API key and,
 // for a signed-in rider, the login token. It sends through an access manager
 // of its own; only 401 answers of the service's own host are reported. A
-// broken or hostile service is held in bounds: answers over MaxAnswerBytes
-// are refused, and redirects are followed only to https addresses of the
-// configured hosts (or plain http on this machine). Lives on the GUI thread.
+// broken or hostile service is held in bounds by the network policy, whose
+// redirect origins are the service's configured hosts; as every request
+// carries the API key, no redirect leaves the origin it was sent to. Lives
+// on the GUI thread.
 class VelomiraApiClient : public QObject
 {
     Q_OBJECT
 
 public:
     using ProfileProvider = std::function<const FullUserProfile&()>;
-
-    // No answer of the service comes near this; a bigger one is refused.
-    static constexpr qint64 MaxAnswerBytes = 32 * 1024 * 1024;
 
     VelomiraApiClient(bool staging, VelomiraSettings& settings, ProfileProvider profileProvider,
                       QObject* parent = nullptr);
@@ -72,10 +70,9 @@ public:
     // The address VELOMIRA_API_URL stands for, or empty when it is unset or
     // refused: only https, or http on a loopback address, is accepted.
     static QString acceptedRootOverride(const QString& environmentValue);
-    // Whether a redirect of the service may be followed to target: https on a
-    // host of the settings or the root in force, or plain http on a
-    // loopback address.
-    bool isAcceptableRedirect(const QUrl& target) const;
+    // What the client's requests are held to; tests shorten its intervals.
+    const velomira::util::NetworkPolicy& networkPolicy() const;
+    void setNetworkPolicy(const velomira::util::NetworkPolicy& policy);
     // The "op_system" text of the login: at most 50 characters when an
     // architecture is appended.
     static QString operatingSystemText(const QString& prettyName, const QString& productType,

@@ -25,14 +25,6 @@ bool isAcceptableServiceAddress(const QUrl& url)
     return url.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0 && isLoopbackHost(url.host());
 }
 
-bool isLoopbackHost(const QString& host)
-{
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
-
 VideoFileReply::VideoFileReply(const VideoInformation& requested, QNetworkReply* reply)
     : NetworkReply(reply)
     , m_original(requested)

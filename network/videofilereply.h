@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/net/networkpolicy.h"
+
 #include "model/videoinformation.h"
 #include "network/networkreply.h"
 
@@ -38,7 +40,6 @@ private:
 // address elsewhere or a file address could be injected.
 bool isAcceptableServiceAddress(const QUrl& url);
 
-// "localhost" or a loopback address: a peer on this machine only.
-bool isLoopbackHost(const QString& host);
+using velomira::util::isLoopbackHost;
 
 } // namespace velomira::network

@@ -251,7 +251,7 @@ void VmraLiveClientImpl::handleTimeResponse(const QJsonObject& response)
 void VmraLiveClientImpl::onTextMessageReceived(const QString& message)
 {
     m_lastSignOfLife = Clock::now();
-    const QJsonDocument document = QJsonDocument::fromJson(message.toUtf8());
+    const QJsonDocument document = parseServiceJson(message.toUtf8());
     if (!document.isObject())
         return;
     const QJsonObject object = document.object();

@@ -1,6 +1,7 @@
 #include "video/decodingtest.h"
 
 #include "util/logging.h"
+#include "util/net/networkpolicy.h"
 
 #include <QDir>
 #include <QFile>
@@ -259,7 +260,7 @@ void DecodingTest::downloadTestFile()
         emit testFailed(QStringLiteral("Unable to download test file"));
         return;
     }
-    QNetworkReply* reply = m_network->get(QNetworkRequest(m_testFileUrl));
+    QNetworkReply* reply = velomira::util::NetworkPolicy().get(*m_network, QNetworkRequest(m_testFileUrl));
     qCDebug(lcVideo) << "Downloading decoding test file";
     emit downloadingTestFile();
     connect(reply, &QNetworkReply::finished, this, [this, reply] {

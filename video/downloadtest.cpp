@@ -2,6 +2,7 @@
 
 #include "util/logging.h"
 #include "network/videofilereply.h"
+#include "util/net/networkpolicy.h"
 
 #include <QDateTime>
 #include <QNetworkAccessManager>
@@ -36,8 +37,12 @@ void DownloadTest::startTest()
 {
     QNetworkRequest request(m_server.urlWithPath(QString::fromLatin1(TEST_FILE_PATH)));
     request.setAttribute(QNetworkRequest::User, QDateTime::currentDateTime());
-    QNetworkReply* reply = m_network->get(request);
+    // Only the speed counts: the bytes are dropped as they arrive, so the
+    // large test file needs no answer size limit.
+    request.setAttribute(velomira::util::NetworkPolicy::AnswerSizeLimitAttribute, qint64(0));
+    QNetworkReply* reply = velomira::util::NetworkPolicy().get(*m_network, request);
     m_reply = reply;
+    connect(reply, &QNetworkReply::readyRead, reply, [reply] { reply->skip(reply->bytesAvailable()); });
     connect(reply, &QNetworkReply::finished, this, &DownloadTest::requestFinished);
     connect(reply, &QNetworkReply::downloadProgress, this, &DownloadTest::requestDownloadProgress);
     connect(reply, &QObject::destroyed, this,
@@ -85,10 +90,11 @@ void DownloadTest::requestFinished()
         return;
     reply->deleteLater();
     if (reply->error() != QNetworkReply::NoError) {
-        endTest(0, reply->errorString());
+        endTest(0, velomira::util::NetworkPolicy::errorText(reply));
         return;
     }
-    endTest(speedInKbPerSecond(reply->bytesAvailable(), getMillisecondsSinceStart(reply->request())), {});
+    endTest(speedInKbPerSecond(std::max(m_maxBytes, reply->bytesAvailable()), getMillisecondsSinceStart(reply->request())),
+            {});
 }
 
 void DownloadTest::endTest(int speed, const QString& error)

@@ -1,6 +1,7 @@
 #include "video/rideimageprovider.h"
 
 #include "util/logging.h"
+#include "util/net/networkpolicy.h"
 #include "video/cachefilenames.h"
 
 #include <QCoreApplication>
@@ -111,7 +112,7 @@ QPixmap RideImageProvider::pixmapFor(const QUrl& url)
     QNetworkRequest request(small);
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, true);
     request.setTransferTimeout(FETCH_TIMEOUT_MS);
-    QNetworkReply* reply = m_network.get(request);
+    QNetworkReply* reply = velomira::util::NetworkPolicy().get(m_network, request);
     connect(reply, &QNetworkReply::finished, this, [this, url, reply, diskFile] { onFetchFinished(url, reply, diskFile); });
     return {};
 }
@@ -127,7 +128,8 @@ void RideImageProvider::onFetchFinished(const QUrl& url, QNetworkReply* reply, c
     } announceEnd{this};
     const QString shownUrl = url.toDisplayString(QUrl::RemoveQuery);
     if (reply->error() != QNetworkReply::NoError) {
-        qCDebug(lcUtil) << "RideImageProvider:" << shownUrl << "fetch failed:" << reply->errorString();
+        qCDebug(lcUtil) << "RideImageProvider:" << shownUrl << "fetch failed:"
+                        << velomira::util::NetworkPolicy::errorText(reply);
         m_failedUrls.insert(url);
         countAndRestart(m_failed);
         return;

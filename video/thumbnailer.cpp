@@ -1,6 +1,7 @@
 #include "video/thumbnailer.h"
 
 #include "util/logging.h"
+#include "util/net/networkpolicy.h"
 #include "video/cachefilenames.h"
 #include "video/thumbnailcreatingvideoreader.h"
 #include "video/videourlchooser.h"
@@ -130,13 +131,13 @@ void Thumbnailer::loadTitleImageForRide(const RealLifeVideo& rlv, const QString&
     const QUrl url = rlv.imageUrl();
     QNetworkRequest request(url);
     request.setTransferTimeout(TITLE_IMAGE_TIMEOUT_MS);
-    QNetworkReply* reply = m_network->get(request);
+    QNetworkReply* reply = velomira::util::NetworkPolicy().get(*m_network, request);
     connect(reply, &QNetworkReply::finished, reply, [this, reply, rlv, url, filePath] {
         reply->deleteLater();
         m_inFlight.remove(url);
         QImage image;
         if (reply->error() != QNetworkReply::NoError)
-            qCDebug(lcVideo) << "error loading image" << reply->errorString();
+            qCDebug(lcVideo) << "error loading image" << velomira::util::NetworkPolicy::errorText(reply);
         else
             image = QImage::fromData(reply->readAll());
         if (image.isNull()) {

@@ -1,6 +1,7 @@
 #include "network/oauth/oauthtokenrequest.h"
 
 #include "network/networkaccessmanager.h"
+#include "network/networkreply.h"
 #include "util/jsonnumbers.h"
 #include "util/logging.h"
 
@@ -67,7 +68,7 @@ OAuthTokenAnswer readTokenAnswer(int httpStatus, const QString& networkError, co
 {
     OAuthTokenAnswer result;
     QJsonParseError parseError;
-    const QJsonObject object = QJsonDocument::fromJson(body, &parseError).object();
+    const QJsonObject object = parseServiceJson(body, &parseError).object();
 
     const bool refused = httpStatus < 200 || httpStatus > 299 || !networkError.isEmpty();
     if (refused) {

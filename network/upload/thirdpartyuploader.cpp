@@ -127,10 +127,14 @@ void ThirdPartyUploader::performUpload(const ActivitySummary& activitySummary, c
         afterLostAnswer(activitySummary, rlvDescription, bytes, attempt, false);
     });
 
+    auto sentAtWatchdogStart = std::make_shared<qlonglong>(0);
     connect(reply, &ThirdPartyActivityUploadReply::uploadProgress, this,
-            [this, watchdog](qlonglong sent, qlonglong total) {
+            [this, watchdog, sentAtWatchdogStart](qlonglong sent, qlonglong total) {
                 // An upload that still moves is not stalled, however long it takes.
-                watchdog->start();
+                if (sent - *sentAtWatchdogStart >= WATCHDOG_PROGRESS_BYTES && watchdog->isActive()) {
+                    *sentAtWatchdogStart = sent;
+                    watchdog->start();
+                }
                 emit uploadProgress(total == 0 ? 0 : int(double(sent) / double(total) * 100.0));
             });
 

@@ -41,6 +41,9 @@ public:
     static constexpr int ATTEMPTS_PER_SESSION = 3;
     static constexpr int SESSIONS_BEFORE_GIVING_UP = 3;
     static constexpr int WATCHDOG_MS = 60000;
+    // What an attempt must send within one watchdog interval to count as
+    // moving; a trickle of a few bytes now and then does not.
+    static constexpr qint64 WATCHDOG_PROGRESS_BYTES = 4096;
 
     ThirdPartyUploader(UploadClient& client, velomira::ride::ActivityDatabase& activityDatabase,
                        QObject* parent = nullptr);
@@ -50,7 +53,8 @@ public:
 
     // Shared with the other uploaders, so that the recovery can see what runs.
     void setUploadsInFlight(UploadsInFlight* uploadsInFlight) { m_uploadsInFlight = uploadsInFlight; }
-    // How long an attempt, or a question to the service, may go without any sign of progress.
+    // How long an attempt, or a question to the service, may go without
+    // progress (WATCHDOG_PROGRESS_BYTES sent).
     void setWatchdogInterval(int milliseconds) { m_watchdogMs = milliseconds; }
     // The clock a service's Retry-After is held against (UTC); tests replace it.
     void setClock(std::function<QDateTime()> nowUtc) { m_nowUtc = std::move(nowUtc); }

@@ -105,8 +105,9 @@ void IntervalsIcuClient::testConnection()
             emit testConnectionSucceeded();
             return;
         }
-        const QString message = reply->error() != QNetworkReply::NoError ? reply->errorString()
-                                                                          : QStringLiteral("HTTP status %1").arg(status);
+        const QString message = reply->error() != QNetworkReply::NoError
+                                    ? velomira::util::NetworkPolicy::errorText(reply)
+                                    : QStringLiteral("HTTP status %1").arg(status);
         qCWarning(lcUpload).noquote() << "Intervals.icu testConnection failed:" << message << "body (truncated):"
                                       << reply->readAll().left(200);
         emit testConnectionFailed(message);

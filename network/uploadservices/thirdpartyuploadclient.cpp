@@ -245,8 +245,9 @@ QFuture<bool> ThirdPartyUploadClient::fetchAccessToken()
 bool ThirdPartyUploadClient::onRenewalFinished(QNetworkReply* networkReply, const QString& rider)
 {
     const int status = httpStatus(networkReply);
-    const QString networkError =
-        networkReply->error() == QNetworkReply::NoError ? QString() : networkReply->errorString();
+    const QString networkError = networkReply->error() == QNetworkReply::NoError
+                                     ? QString()
+                                     : velomira::util::NetworkPolicy::errorText(networkReply);
     const QByteArray body = networkReply->readAll();
     // Logs the refusal with the provider's error fields only, never the tokens.
     const oauth::OAuthTokenAnswer answer = oauth::readTokenAnswer(status, networkError, body, now());
@@ -268,7 +269,7 @@ bool ThirdPartyUploadClient::onRenewalFinished(QNetworkReply* networkReply, cons
         qCWarning(lcUpload).noquote() << "Error getting access token" << answer.errorMessage;
         return false;
     }
-    const TokenResponse tokens = parseToken(QJsonDocument::fromJson(body).object());
+    const TokenResponse tokens = parseToken(parseServiceJson(body).object());
     if (!tokens.errorMessage.isEmpty()) {
         qCWarning(lcUpload).noquote() << "Error getting access token from " + service << tokens.errorMessage;
         emit authorizationFailed(tokens.errorMessage);

@@ -1,6 +1,7 @@
 #include "ridudegui/catalog/tilesource.h"
 
 #include "util/logging.h"
+#include "util/net/networkpolicy.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -95,7 +96,7 @@ QImage TileSource::tile(const Tile& tile)
     m_inFlight.insert(file);
     QNetworkRequest request(url);
     request.setTransferTimeout(15000);
-    QNetworkReply* reply = m_network->get(request);
+    QNetworkReply* reply = velomira::util::NetworkPolicy().get(*m_network, request);
     connect(reply, &QNetworkReply::finished, this, [this, reply, tile] { onFinished(reply, tile); });
     return {};
 }

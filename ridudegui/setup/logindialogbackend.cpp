@@ -1,6 +1,7 @@
 #include "ridudegui/setup/logindialogbackend.h"
 
 #include "network/velomiraaccounthandler.h"
+#include "util/net/networkpolicy.h"
 
 #include <QImage>
 #include <QNetworkAccessManager>
@@ -136,17 +137,13 @@ void LoginDialogBackend::fetchProfilePicture()
         m_pictureNetwork = new QNetworkAccessManager(this);
     QNetworkRequest request(url);
     request.setTransferTimeout(kPictureTimeoutMs);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setAttribute(velomira::util::NetworkPolicy::AnswerSizeLimitAttribute, kPictureSizeCap);
     if (!m_extraCas.isEmpty()) {
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
         tls.addCaCertificates(m_extraCas);
         request.setSslConfiguration(tls);
     }
-    QNetworkReply* reply = m_pictureNetwork->get(request);
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
-        if (received > kPictureSizeCap || total > kPictureSizeCap)
-            reply->abort();
-    });
+    QNetworkReply* reply = velomira::util::NetworkPolicy().get(*m_pictureNetwork, request);
     connect(reply, &QNetworkReply::finished, this, [this, reply] { onPictureReply(reply); });
 }
 

@@ -273,8 +273,8 @@ private slots:
         QCOMPARE(log.has(QStringLiteral("occurred when trying to extract reply from")), errorLine);
     }
 
-    // A manager for one service refuses an answer that outgrows its limit,
-    // whether the length is announced or only shows while it arrives.
+    // The manager refuses an answer that outgrows its limit, whether the
+    // length is announced or only shows while it arrives.
     void answerSizeLimit_data()
     {
         QTest::addColumn<int>("size");
@@ -296,7 +296,9 @@ private slots:
         m_server->route("GET", "/big", answer);
         MessageLog log("velomira.network");
         NetworkAccessManager manager;
-        manager.setAnswerSizeLimit(64 * 1024);
+        velomira::util::NetworkPolicy policy;
+        policy.answerSizeLimit = 64 * 1024;
+        manager.setPolicy(policy);
         QNetworkRequest request = requestTo(m_server->url("/big"));
         QScopedPointer<QNetworkReply> reply(manager.get(request, 0));
         QVERIFY(finishes(reply.get()));
@@ -306,36 +308,37 @@ private slots:
         QCOMPARE(NetworkAccessManager::extractReplyContent(reply.get()).size(), refused ? 0 : size + 2);
     }
 
-    // With a rule, a redirect is followed only where the rule allows, and a
-    // refused one ends the request without a request to the target.
-    void redirectsFollowTheRule_data()
+    // A redirect is followed on the request's own origin and to the origins
+    // the policy names; any other ends the request without a request to the target.
+    void redirectsFollowThePolicy_data()
     {
         QTest::addColumn<QString>("target");
         QTest::addColumn<bool>("followed");
-        QTest::newRow("allowed") << "/allowed" << true;
-        QTest::newRow("refused") << "/refused" << false;
+        QTest::newRow("same origin") << "/allowed" << true;
+        QTest::newRow("named origin") << "http://localhost:%1/allowed" << true;
+        QTest::newRow("another origin") << "http://127.0.0.2:%1/allowed" << false;
     }
 
-    void redirectsFollowTheRule()
+    void redirectsFollowThePolicy()
     {
         QFETCH(QString, target);
         QFETCH(bool, followed);
-        auto redirectTo = [this](const QString& path) {
-            FakeHttpResponse redirect = FakeHttpResponse::withStatus(302);
-            redirect.headers.append({"Location", m_server->url(path).toEncoded()});
-            return redirect;
-        };
-        m_server->route("GET", "/start", redirectTo(target));
+        const QUrl to = target.startsWith(QLatin1Char('/')) ? m_server->url(target)
+                                                            : QUrl(target.arg(m_server->port()));
+        FakeHttpResponse redirect = FakeHttpResponse::withStatus(302);
+        redirect.headers.append({"Location", to.toEncoded()});
+        m_server->route("GET", "/start", redirect);
         m_server->route("GET", "/allowed", FakeHttpResponse::json("{\"at\": \"allowed\"}"));
-        m_server->route("GET", "/refused", FakeHttpResponse::json("{}"));
         NetworkAccessManager manager;
-        manager.setRedirectRule([](const QUrl& url) { return url.path() != QLatin1String("/refused"); });
+        velomira::util::NetworkPolicy policy;
+        policy.redirectOrigins = {QUrl(QStringLiteral("http://localhost:%1").arg(m_server->port()))};
+        manager.setPolicy(policy);
         QNetworkRequest request = requestTo(m_server->url("/start"));
         QScopedPointer<QNetworkReply> reply(manager.get(request, 0));
         QVERIFY(finishes(reply.get()));
         QCOMPARE(reply->error() == QNetworkReply::NoError, followed);
         QCOMPARE(NetworkAccessManager::isRefused(reply.get()), !followed);
-        QCOMPARE(m_server->requests("/refused").size(), 0);
+        QCOMPARE(m_server->requests("/allowed").size(), followed ? 1 : 0);
         if (followed)
             QCOMPARE(reply->readAll(), QByteArray("{\"at\": \"allowed\"}"));
     }

@@ -8,6 +8,7 @@
 #include "network/uploadservices/trainingpeaksclient.h"
 #include "network/velomiraaccounthandler.h"
 #include "network/velomiraapiclient.h"
+#include "tests/support/hostileservices.h"
 #include "tests/support/testenvironment.h"
 #include "tests/support/uploadservices/fakeuploadproviders.h"
 
@@ -15,6 +16,7 @@
 #include <QLocale>
 #include <QJsonDocument>
 #include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QTimeZone>
 #include <QSignalSpy>
 #include <QTest>
@@ -73,6 +75,7 @@ class TestUploadServices : public QObject
 private:
     velomira::test::TestEnvironment m_environment;
     FakeUploadProviders m_providers;
+    velomira::test::HostileServices m_hostile;
     std::unique_ptr<velomira::config::VelomiraSettings> m_settings;
     std::unique_ptr<velomira::config::MemoryCredentialStore> m_credentials;
     std::unique_ptr<ProfileSettings> m_profiles;
@@ -142,6 +145,7 @@ private slots:
     {
         qRegisterMetaType<Outcome>();
         QVERIFY(m_providers.start());
+        QVERIFY(m_hostile.start());
     }
 
     void init()
@@ -183,6 +187,61 @@ private slots:
         m_credentials.reset();
         QSettings().remove(QStringLiteral("userProfiles"));
         m_settings.reset();
+    }
+
+    // Whatever the upload address does, the upload ends within a few
+    // intervals of the policy, the access token never leaves the origin it
+    // was sent to, and an answer past the size limit is cut off as it arrives.
+    void hostileUploadServicesAreHeldToThePolicy_data()
+    {
+        velomira::test::HostileServices::addCases();
+    }
+
+    void hostileUploadServicesAreHeldToThePolicy()
+    {
+        using velomira::test::HostileServices;
+        using velomira::util::NetworkPolicy;
+        QFETCH(int, hostile);
+        const HostileServices::Case given = m_hostile.arm(hostile);
+        m_hostile.clearRequests();
+        const qint64 sentBefore = m_hostile.server(given.origin).bodyBytesSent();
+        QSettings settings;
+        const QString key = QStringLiteral("uploadServices/stravaUploadUrl");
+        const QVariant standardUrl = settings.value(key);
+        const auto restore = qScopeGuard([&] { QSettings().setValue(key, standardUrl); });
+        settings.setValue(key, m_hostile.hostileUrl(given.origin).toString());
+        m_strava = std::make_unique<StravaApiClient>(*m_network, *m_handler);
+        m_strava->setBrowserOpener(m_providers.browser());
+        QVERIFY(connectService(m_strava.get()));
+        NetworkPolicy quick = m_network->policy();
+        quick.answerSizeLimit = 4 * 1024 * 1024;
+        quick.progressInterval = std::chrono::milliseconds(300);
+        quick.minimumBytesPerInterval = 64;
+        m_network->setPolicy(quick);
+
+        ServiceUploadReply* reply = upload(m_strava.get());
+        QVERIFY(reply);
+        QCOMPARE(m_hostile.strayRequests(), 0);
+        switch (given.expect) {
+        case HostileServices::Refused:
+        case HostileServices::Failed:
+            QVERIFY(reply->outcome() != Outcome::Uploaded && reply->outcome() != Outcome::Duplicate);
+            QVERIFY(!reply->statusOk());
+            break;
+        case HostileServices::Unreadable:
+            QCOMPARE(reply->outcome(), Outcome::Unreadable);
+            break;
+        case HostileServices::Followed: {
+            QCOMPARE(reply->outcome(), Outcome::Uploaded);
+            const auto landed = m_hostile.server(given.origin).requests(QStringLiteral("/landing"));
+            QCOMPARE(landed.size(), 1);
+            QCOMPARE(landed.first().header("authorization"),
+                     "Bearer " + m_providers.accessToken(FakeUploadProviders::Strava).toUtf8());
+            break;
+        }
+        }
+        if (given.answer.generatedBodyBytes > 0)
+            QVERIFY(m_hostile.server(given.origin).bodyBytesSent() - sentBefore < HostileServices::HugeAnswerBytes / 2);
     }
 
     void connectsUploadsRenewsAndDisconnects_data()

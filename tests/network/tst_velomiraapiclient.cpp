@@ -3,6 +3,7 @@
 #include "model/activitymetadata.h"
 #include "model/profile.h"
 #include "network/velomiraapiclient.h"
+#include "tests/support/hostileservices.h"
 #include "tests/support/testenvironment.h"
 #include "tests/support/web/fakewebservice.h"
 #include "tests/support/web/messagelog.h"
@@ -11,6 +12,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonParseError>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -226,10 +229,12 @@ private:
 
     velomira::test::TestEnvironment m_environment;
     velomira::test::WebClientFixture m_web;
+    velomira::test::HostileServices m_hostile;
 
 private slots:
     void initTestCase()
     {
+        QVERIFY(m_hostile.start());
         QVERIFY(m_web.startService());
         // Blanks and one trailing slash are dropped.
         qputenv("VELOMIRA_API_URL", ("  " + m_web.service().rootUrl() + "/  ").toUtf8());
@@ -763,26 +768,38 @@ private slots:
         QCOMPARE(log.count(QStringLiteral("VelomiraApiClient::logError")), 1);
     }
 
-    // The service may send the client on only to https addresses of its
-    // configured hosts, or to plain http on this machine.
+    // The service may send the client on only within the origin of the
+    // request: every request carries the API key. A request without
+    // credentials may go on to an https address of the configured hosts.
     void redirectTargets_data()
     {
+        QTest::addColumn<QString>("from");
         QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("withKey");
         QTest::addColumn<bool>("accepted");
-        QTest::newRow("production host over https") << "https://" + QUrl(m_web.settings().webApiProductionUrl()).host() + "/x" << true;
-        QTest::newRow("static host over https") << "https://" + QUrl(m_web.settings().staticFileHostUrl()).host() + "/f" << true;
-        QTest::newRow("production host over http") << "http://" + QUrl(m_web.settings().webApiProductionUrl()).host() + "/x" << false;
-        QTest::newRow("another host over https") << "https://collector.example.net/x" << false;
-        QTest::newRow("loopback over http") << "http://127.0.0.1:9/x" << true;
-        QTest::newRow("localhost over http") << "http://localhost:9/x" << true;
-        QTest::newRow("another scheme") << "ftp://127.0.0.1/x" << false;
+        const QString production = QUrl(m_web.settings().webApiProductionUrl()).host();
+        const QString staticHost = QUrl(m_web.settings().staticFileHostUrl()).host();
+        QTest::newRow("same origin") << "https://" + production + "/a" << "https://" + production + "/x" << true << true;
+        QTest::newRow("static host, with key") << "https://" + production + "/a" << "https://" + staticHost + "/f" << true << false;
+        QTest::newRow("static host, no credential") << "https://" + production + "/a" << "https://" + staticHost + "/f" << false << true;
+        QTest::newRow("production host over http") << "https://" + production + "/a" << "http://" + production + "/x" << false << false;
+        QTest::newRow("another host over https") << "https://" + production + "/a" << "https://collector.example.net/x" << false << false;
+        QTest::newRow("https to loopback http") << "https://" + production + "/a" << "http://127.0.0.1:9/x" << false << false;
+        QTest::newRow("loopback http, same origin") << "http://127.0.0.1:9/a" << "http://127.0.0.1:9/x" << true << true;
+        QTest::newRow("loopback http, another host") << "http://127.0.0.1:9/a" << "http://127.0.0.2:9/x" << true << false;
+        QTest::newRow("another scheme") << "http://127.0.0.1/a" << "ftp://127.0.0.1/x" << false << false;
     }
 
     void redirectTargets()
     {
+        QFETCH(QString, from);
         QFETCH(QString, target);
+        QFETCH(bool, withKey);
         QFETCH(bool, accepted);
-        QCOMPARE(m_web.client().isAcceptableRedirect(QUrl(target)), accepted);
+        QNetworkRequest request{QUrl(from)};
+        if (withKey)
+            request.setRawHeader("X-Velomira-Api-Key", "0123456789abcdef");
+        QCOMPARE(m_web.client().networkPolicy().allowsRedirect(request, QUrl(target)), accepted);
     }
 
     void redirectElsewhereIsRefusedAndBigAnswersCapped()
@@ -794,7 +811,104 @@ private slots:
         QVERIFY(reply);
         QVERIFY(!reply->statusOk());
         QCOMPARE(reply->reply()->error(), QNetworkReply::OperationCanceledError);
-        QCOMPARE(m_web.client().findChild<NetworkAccessManager*>()->answerSizeLimit(), VelomiraApiClient::MaxAnswerBytes);
+        QCOMPARE(m_web.client().networkPolicy().answerSizeLimit, velomira::util::NetworkPolicy::DefaultAnswerSizeLimit);
+    }
+
+    // Whatever a service does, a request of the client ends within a few
+    // intervals of the policy, its credentials stay with the origin they were
+    // sent to, and an answer past the size limit is cut off as it arrives.
+    void hostileServicesAreHeldToThePolicy_data()
+    {
+        velomira::test::HostileServices::addCases();
+    }
+
+    void hostileServicesAreHeldToThePolicy()
+    {
+        using velomira::test::HostileServices;
+        using velomira::util::NetworkPolicy;
+        QFETCH(int, hostile);
+        const HostileServices::Case given = m_hostile.arm(hostile);
+        m_hostile.clearRequests();
+        const qint64 sentBefore = m_hostile.server(given.origin).bodyBytesSent();
+        VelomiraApiClient& client = m_web.client();
+        const NetworkPolicy standard = client.networkPolicy();
+        const auto restore = qScopeGuard([&] { client.setNetworkPolicy(standard); });
+        NetworkPolicy quick = standard;
+        quick.answerSizeLimit = 4 * 1024 * 1024;
+        quick.progressInterval = std::chrono::milliseconds(300);
+        quick.minimumBytesPerInterval = 64;
+        client.setNetworkPolicy(quick);
+
+        // A POST without a time-out of its own, as a download registration.
+        QNetworkRequest request(m_hostile.hostileUrl(given.origin));
+        const QJsonDocument document(QJsonObject{{QStringLiteral("videoFileId"), 7001}});
+        std::unique_ptr<QNetworkReply> reply(client.postJsonRequest(request, document, std::chrono::milliseconds(0)));
+        qint64 mostReceived = 0;
+        connect(reply.get(), &QNetworkReply::downloadProgress, this,
+                [&mostReceived](qint64 received, qint64) { mostReceived = qMax(mostReceived, received); });
+        QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+        QVERIFY(finished.wait(5000));
+
+        QCOMPARE(m_hostile.strayRequests(), 0);
+        const QByteArray body = reply->readAll();
+        switch (given.expect) {
+        case HostileServices::Refused:
+            QVERIFY(NetworkPolicy::isRefused(reply.get()));
+            QVERIFY(reply->error() != QNetworkReply::NoError);
+            QVERIFY(!NetworkPolicy::errorText(reply.get()).isEmpty());
+            break;
+        case HostileServices::Failed:
+            QVERIFY(reply->error() != QNetworkReply::NoError);
+            QVERIFY(body.isEmpty());
+            break;
+        case HostileServices::Unreadable: {
+            QCOMPARE(reply->error(), QNetworkReply::NoError);
+            QJsonParseError error{};
+            QVERIFY(parseServiceJson(body, &error).isNull());
+            QCOMPARE(error.error, QJsonParseError::DeepNesting);
+            break;
+        }
+        case HostileServices::Followed: {
+            QCOMPARE(reply->error(), QNetworkReply::NoError);
+            QCOMPARE(body, QByteArray("{\"id\": 7}"));
+            const auto landed = m_hostile.server(given.origin).requests(QStringLiteral("/landing"));
+            QCOMPARE(landed.size(), 1);
+            QCOMPARE(landed.first().header("x-velomira-api-key"), API_KEY);
+            break;
+        }
+        }
+        if (given.answer.generatedBodyBytes > 0) {
+            // Cut off a few megabytes past the limit, however much more the service had.
+            QVERIFY2(mostReceived < HostileServices::HugeAnswerBytes / 4, QByteArray::number(mostReceived));
+            QVERIFY(m_hostile.server(given.origin).bodyBytesSent() - sentBefore < HostileServices::HugeAnswerBytes / 2);
+        }
+    }
+
+    // Endpoints without a time-out of their own end on a trickle as well.
+    void trickleEndsRequestsWithoutTimeOut_data()
+    {
+        QTest::addColumn<QString>("endpoint");
+        QTest::newRow("download registration") << "addDownload";
+        QTest::newRow("activity file") << "saveActivityFile";
+    }
+
+    void trickleEndsRequestsWithoutTimeOut()
+    {
+        QFETCH(QString, endpoint);
+        velomira::util::NetworkPolicy quick = m_web.client().networkPolicy();
+        const auto restore = qScopeGuard([&, standard = quick] { m_web.client().setNetworkPolicy(standard); });
+        quick.progressInterval = std::chrono::milliseconds(300);
+        quick.minimumBytesPerInterval = 64;
+        m_web.client().setNetworkPolicy(quick);
+        FakeHttpResponse trickle = FakeHttpResponse::json(QByteArray(1000, ' ') + "{}");
+        trickle.trickleIntervalMs = 100;
+        m_web.service().setAnswer(endpoint, trickle);
+        int timeout = -1;
+        const auto reply = send(endpoint, &timeout);
+        QVERIFY(reply);
+        QCOMPARE(timeout, 0);
+        QVERIFY(velomira::util::NetworkPolicy::isRefused(reply->reply()));
+        QVERIFY(reply->reply()->error() != QNetworkReply::NoError);
     }
 
     void timeoutEndsAStalledRequest()

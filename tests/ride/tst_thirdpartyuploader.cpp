@@ -209,9 +209,19 @@ private slots:
     }
 
     // The watchdog waits for silence, not for the end: an upload that keeps
-    // reporting progress runs past it.
+    // moving runs past it, one that only trickles does not.
+    void progressKeepsTheWatchdogAway_data()
+    {
+        QTest::addColumn<int>("bytesPerTick");
+        QTest::addColumn<bool>("uploaded");
+        QTest::newRow("moving") << 2000 << true;
+        QTest::newRow("trickling") << 10 << false;
+    }
+
     void progressKeepsTheWatchdogAway()
     {
+        QFETCH(int, bytesPerTick);
+        QFETCH(bool, uploaded);
         const ActivitySummary summary = m_store->save(7, "Alpe");
         m_client->script = {Answer::Stalled};
         m_uploader->setWatchdogInterval(400);
@@ -223,20 +233,28 @@ private slots:
         QPointer<ThirdPartyActivityUploadReply> reply = m_client->replies.first();
 
         QTimer ticker;
+        const int total = 12 * bytesPerTick;
         int sent = 0;
         connect(&ticker, &QTimer::timeout, this, [&] {
-            sent += 100;
-            reply->setUploadProgress(sent, 1200);
-            if (sent == 1200) {
+            if (!reply) {
+                ticker.stop();
+                return;
+            }
+            sent += bytesPerTick;
+            reply->setUploadProgress(sent, total);
+            if (sent == total) {
                 ticker.stop();
                 reply->setStatusCode(201);
             }
         });
         ticker.start(100); // twelve ticks: three times the watchdog in all
         QTRY_COMPARE_WITH_TIMEOUT(finished.count() + failed.count(), 1, 10000);
-        QCOMPARE(finished.count(), 1);
+        QCOMPARE(finished.count(), uploaded ? 1 : 0);
         QCOMPARE(progress.first().at(0).toInt(), 8);
-        QCOMPARE(progress.last().at(0).toInt(), 100);
+        if (uploaded)
+            QCOMPARE(progress.last().at(0).toInt(), 100);
+        else
+            QVERIFY(sent < total);
     }
 
     void activityWithoutFitDataIsGivenUpAtOnce()

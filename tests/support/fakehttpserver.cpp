@@ -11,6 +11,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <memory>
+
 namespace velomira::test {
 
 namespace {
@@ -120,7 +122,7 @@ std::optional<FakeTlsIdentity> FakeTlsIdentity::create(const QString& folder)
         QFile ext(extPath);
         if (!ext.open(QIODevice::WriteOnly))
             return std::nullopt;
-        ext.write("subjectAltName=IP:127.0.0.1,DNS:localhost\nbasicConstraints=CA:FALSE\n"
+        ext.write("subjectAltName=IP:127.0.0.1,IP:127.0.0.2,DNS:localhost\nbasicConstraints=CA:FALSE\n"
                   "keyUsage=digitalSignature,keyEncipherment\nextendedKeyUsage=serverAuth\n");
     }
     const bool made =
@@ -158,7 +160,7 @@ FakeHttpServer::~FakeHttpServer()
     close();
 }
 
-bool FakeHttpServer::listen(const std::optional<FakeTlsIdentity>& tls)
+bool FakeHttpServer::listen(const std::optional<FakeTlsIdentity>& tls, const QHostAddress& address)
 {
     close();
     m_tls = tls;
@@ -176,7 +178,7 @@ bool FakeHttpServer::listen(const std::optional<FakeTlsIdentity>& tls)
         m_server = new QTcpServer(this);
     }
     connect(m_server, &QTcpServer::pendingConnectionAvailable, this, &FakeHttpServer::onNewConnection);
-    return m_server->listen(QHostAddress::LocalHost, 0);
+    return m_server->listen(address, 0);
 }
 
 quint16 FakeHttpServer::port() const
@@ -188,7 +190,7 @@ QUrl FakeHttpServer::url(const QString& path) const
 {
     QUrl url;
     url.setScheme(isTls() ? QStringLiteral("https") : QStringLiteral("http"));
-    url.setHost(QStringLiteral("127.0.0.1"));
+    url.setHost(m_server ? m_server->serverAddress().toString() : QStringLiteral("127.0.0.1"));
     url.setPort(port());
     const qsizetype q = path.indexOf(QLatin1Char('?'));
     url.setPath(q < 0 ? path : path.left(q));
@@ -329,20 +331,65 @@ void FakeHttpServer::send(QTcpSocket* socket, const FakeHttpRequest& request, Fa
     if (response.lengthByClose)
         head += "Connection: close\r\n\r\n";
     else
-        head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n\r\n";
+        head += "Content-Length: "
+                + QByteArray::number(response.generatedBodyBytes >= 0 ? response.generatedBodyBytes : response.body.size())
+                + "\r\n\r\n";
     socket->write(head);
     if (request.method == "HEAD")
         return;
-    if (response.stallAfterBytes >= 0) {
-        socket->write(response.body.left(response.stallAfterBytes));
+    if (response.generatedBodyBytes >= 0) {
+        generateBody(socket, response.generatedBodyBytes, response.lengthByClose);
+    } else if (response.trickleIntervalMs > 0) {
+        trickleBody(socket, response.body, response.trickleIntervalMs);
+    } else if (response.stallAfterBytes >= 0) {
+        writeBody(socket, response.body.left(response.stallAfterBytes));
     } else if (response.closeAfterBytes >= 0) {
-        socket->write(response.body.left(response.closeAfterBytes));
+        writeBody(socket, response.body.left(response.closeAfterBytes));
         socket->disconnectFromHost();
     } else {
-        socket->write(response.body);
+        writeBody(socket, response.body);
         if (response.lengthByClose)
             socket->disconnectFromHost();
     }
+}
+
+void FakeHttpServer::writeBody(QTcpSocket* socket, const QByteArray& bytes)
+{
+    m_bodyBytesSent += socket->write(bytes);
+}
+
+void FakeHttpServer::generateBody(QTcpSocket* socket, qint64 size, bool closeAtEnd)
+{
+    // Keeps a little queued on the connection and tops it up as it drains.
+    static constexpr qint64 chunk = 64 * 1024;
+    auto left = std::make_shared<qint64>(size);
+    auto topUp = [this, socket, left, closeAtEnd] {
+        if (*left <= 0)
+            return;
+        while (*left > 0 && socket->bytesToWrite() < 4 * chunk && socket->state() == QAbstractSocket::ConnectedState) {
+            const QByteArray filler(int(qMin(chunk, *left)), ' ');
+            writeBody(socket, filler);
+            *left -= filler.size();
+        }
+        if (*left <= 0 && closeAtEnd)
+            socket->disconnectFromHost();
+    };
+    connect(socket, &QTcpSocket::bytesWritten, this, topUp);
+    topUp();
+}
+
+void FakeHttpServer::trickleBody(QTcpSocket* socket, const QByteArray& body, int intervalMs)
+{
+    auto* timer = new QTimer(socket);
+    auto next = std::make_shared<qsizetype>(0);
+    connect(timer, &QTimer::timeout, this, [this, socket, timer, body, next] {
+        if (*next >= body.size()) {
+            timer->stop();
+            return;
+        }
+        writeBody(socket, body.mid((*next)++, 1));
+    });
+    timer->start(intervalMs);
 }
 
 } // namespace velomira::test

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QHostAddress>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -55,6 +56,12 @@ struct FakeHttpResponse
     // Answer "Range: bytes=a-b" requests with 206 and the part of the body
     // (416 for a range outside it).
     bool acceptRanges = false;
+    // Instead of the body: this many filler bytes, made as the connection
+    // drains, so that a huge answer costs the server next to no memory. -1: the body.
+    qint64 generatedBodyBytes = -1;
+    // Send the body one byte each this many milliseconds (after the status
+    // line and headers, which go at once). 0: all at once.
+    int trickleIntervalMs = 0;
 
     static FakeHttpResponse ok(const QByteArray& body, const QByteArray& contentType = "application/octet-stream");
     static FakeHttpResponse json(const QByteArray& body, int status = 200);
@@ -88,11 +95,13 @@ public:
     explicit FakeHttpServer(QObject* parent = nullptr);
     ~FakeHttpServer() override;
 
-    // Listens on 127.0.0.1 on a free port. With an identity the server speaks TLS.
-    bool listen(const std::optional<FakeTlsIdentity>& tls = std::nullopt);
+    // Listens on a free port of a loopback address (127.0.0.1, or 127.0.0.2
+    // for a second host). With an identity the server speaks TLS.
+    bool listen(const std::optional<FakeTlsIdentity>& tls = std::nullopt,
+                const QHostAddress& address = QHostAddress::LocalHost);
     quint16 port() const;
     bool isTls() const { return m_tls.has_value(); }
-    // http(s)://127.0.0.1:<port> followed by path.
+    // http(s)://<address>:<port> followed by path.
     QUrl url(const QString& path = QStringLiteral("/")) const;
 
     void route(const QByteArray& method, const QString& path, const FakeHttpResponse& response);
@@ -105,6 +114,8 @@ public:
     QList<FakeHttpRequest> requests(const QString& path) const;
     int requestCount() const { return int(m_requests.size()); }
     void clearRequests() { m_requests.clear(); }
+    // Body bytes handed to the connections so far, every answer together.
+    qint64 bodyBytesSent() const { return m_bodyBytesSent; }
 
     // Closes every open connection (stalled ones included) and stops listening.
     void close();
@@ -118,6 +129,9 @@ private:
     static bool parseOne(QByteArray& buffer, FakeHttpRequest& request);
     void answer(QTcpSocket* socket, const FakeHttpRequest& request);
     void send(QTcpSocket* socket, const FakeHttpRequest& request, FakeHttpResponse response);
+    void writeBody(QTcpSocket* socket, const QByteArray& bytes);
+    void generateBody(QTcpSocket* socket, qint64 size, bool closeAtEnd);
+    void trickleBody(QTcpSocket* socket, const QByteArray& body, int intervalMs);
 
     QTcpServer* m_server = nullptr;
     std::optional<FakeTlsIdentity> m_tls;
@@ -126,6 +140,7 @@ private:
     QList<FakeHttpRequest> m_requests;
     QHash<QTcpSocket*, QByteArray> m_buffers;
     QList<QPointer<QTcpSocket>> m_sockets;
+    qint64 m_bodyBytesSent = 0;
 };
 
 } // namespace velomira::test

@@ -1,6 +1,7 @@
 #include "util/desktop/flagprovider.h"
 
 #include "util/logging.h"
+#include "util/net/networkpolicy.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -116,7 +117,7 @@ QPixmap FlagProvider::flagFor(const QString& country)
     m_pending.insert(country);
     QNetworkRequest request(QUrl(urlForCountry(country), QUrl::TolerantMode));
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, true);
-    QNetworkReply* reply = m_network->get(request);
+    QNetworkReply* reply = NetworkPolicy().get(*m_network, request);
     connect(reply, &QNetworkReply::finished, this, [this, reply, country, path] { onFinished(reply, country, path); });
     return {};
 }
@@ -131,7 +132,7 @@ void FlagProvider::onFinished(QNetworkReply* reply, const QString& country, cons
         ~EndAnnouncer() { emit provider->fetchEnded(); }
     } announceEnd{this};
     if (reply->error() != QNetworkReply::NoError) {
-        qCDebug(lcUtil) << "FlagProvider:" << country << "fetch failed:" << reply->errorString();
+        qCDebug(lcUtil) << "FlagProvider:" << country << "fetch failed:" << NetworkPolicy::errorText(reply);
         m_failed.insert(country);
         return;
     }

@@ -1,5 +1,7 @@
 #include "util/net/updateframework.h"
 
+#include "util/net/networkpolicy.h"
+
 #include <QNetworkAccessManager>
 #include <QHostAddress>
 #include <QNetworkReply>
@@ -91,7 +93,7 @@ void FeedUpdateFramework::startCheck()
         configuration.addCaCertificates(m_extraCa);
         request.setSslConfiguration(configuration);
     }
-    m_reply = m_network->get(request);
+    m_reply = NetworkPolicy().get(*m_network, request);
     connect(m_reply, &QNetworkReply::finished, this, &FeedUpdateFramework::onFinished);
 }
 
@@ -102,7 +104,7 @@ void FeedUpdateFramework::onFinished()
     reply->deleteLater();
     m_lastCheck = QDateTime::currentDateTimeUtc();
     if (reply->error() != QNetworkReply::NoError) {
-        const UpdateError error{reply->errorString(), QStringLiteral("network"), int(reply->error()), {}};
+        const UpdateError error{NetworkPolicy::errorText(reply), QStringLiteral("network"), int(reply->error()), {}};
         m_delegate->didAbortWithError(&error);
         emit checkFinished();
         return;

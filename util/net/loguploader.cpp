@@ -2,6 +2,7 @@
 
 #include "util/errorreport.h"
 #include "util/logging.h"
+#include "util/net/networkpolicy.h"
 #include "util/systeminfo.h"
 
 #include <QCoreApplication>
@@ -257,7 +258,10 @@ void LogUploader::uploadNext()
             configuration.addCaCertificates(m_extraCa);
             request.setSslConfiguration(configuration);
         }
+        const NetworkPolicy policy;
+        policy.prepare(request);
         QNetworkReply* reply = m_network->put(request, bytes);
+        policy.guard(reply);
         QPointer<LogUploader> self(this);
         connect(reply, &QNetworkReply::uploadProgress, reply, [self](qint64 sent, qint64) {
             if (!self || self->m_totalBytes <= 0)
@@ -269,7 +273,7 @@ void LogUploader::uploadNext()
             reply->deleteLater();
             if (reply->error() != QNetworkReply::NoError) {
                 // Qt's error text repeats the address, signature and all.
-                QString error = reply->errorString();
+                QString error = NetworkPolicy::errorText(reply);
                 error.replace(entry.url.toString(QUrl::FullyEncoded), entry.url.toString(QUrl::RemoveQuery));
                 error.replace(entry.url.toString(), entry.url.toString(QUrl::RemoveQuery));
                 error = redactSecrets(error);

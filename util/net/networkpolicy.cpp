@@ -1,0 +1,205 @@
+#include "util/net/networkpolicy.h"
+
+#include "util/logging.h"
+
+#include <QHostAddress>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTimer>
+
+#include <algorithm>
+#include <memory>
+
+namespace velomira::util {
+
+namespace {
+
+constexpr const char* kRefusalProperty = "velomiraRefusal";
+
+// Signed addresses carry their signature in the query; it never reaches a log.
+QString addressForLog(const QUrl& url)
+{
+    return url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
+}
+
+// The address logged is the one the request was sent to.
+void refuse(QNetworkReply* reply, const QUrl& sentTo, const QString& why)
+{
+    if (NetworkPolicy::isRefused(reply))
+        return;
+    reply->setProperty(kRefusalProperty, why);
+    qCWarning(lcNet).noquote() << "Answer from" << addressForLog(sentTo) << why << "-- refused";
+    reply->abort();
+}
+
+// Bytes moved in both directions since the last check, across redirects
+// (each hop counts its progress from zero again).
+struct TransferProgress
+{
+    qint64 received = 0;
+    qint64 sent = 0;
+    qint64 moved = 0;
+    qint64 movedAtCheck = 0;
+
+    void onReceived(qint64 now)
+    {
+        moved += qMax<qint64>(0, now - received);
+        received = now;
+    }
+    void onSent(qint64 now)
+    {
+        moved += qMax<qint64>(0, now - sent);
+        sent = now;
+    }
+};
+
+} // namespace
+
+bool isLoopbackHost(const QString& host)
+{
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+bool sameOrigin(const QUrl& a, const QUrl& b)
+{
+    const QString scheme = a.scheme().toLower();
+    const int defaultPort = scheme == QLatin1String("https") ? 443 : scheme == QLatin1String("http") ? 80 : -1;
+    return scheme == b.scheme().toLower() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
+           && a.port(defaultPort) == b.port(defaultPort);
+}
+
+void NetworkPolicy::prepare(QNetworkRequest& request) const
+{
+    // A caller that follows no redirect at all needs no check of them.
+    const QVariant chosen = request.attribute(QNetworkRequest::RedirectPolicyAttribute);
+    if (chosen.isValid() && chosen.toInt() == QNetworkRequest::ManualRedirectPolicy)
+        return;
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setMaximumRedirectsAllowed(maxRedirects);
+}
+
+QNetworkReply* NetworkPolicy::get(QNetworkAccessManager& manager, QNetworkRequest request) const
+{
+    prepare(request);
+    QNetworkReply* reply = manager.get(request);
+    guard(reply);
+    return reply;
+}
+
+bool NetworkPolicy::carriesCredential(const QNetworkRequest& request) const
+{
+    if (!request.url().userInfo().isEmpty() || request.header(QNetworkRequest::CookieHeader).isValid())
+        return true;
+    for (const QByteArray& name : credentialHeaders) {
+        if (request.hasRawHeader(name))
+            return true;
+    }
+    return false;
+}
+
+bool NetworkPolicy::allowsRedirect(const QNetworkRequest& original, const QUrl& target) const
+{
+    if (!target.isValid() || target.host().isEmpty())
+        return false;
+    const QString scheme = target.scheme().toLower();
+    const bool plainHere = scheme == QLatin1String("http")
+                           && original.url().scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0
+                           && isLoopbackHost(target.host());
+    if (scheme != QLatin1String("https") && !plainHere)
+        return false;
+    if (sameOrigin(target, original.url()))
+        return true;
+    if (carriesCredential(original))
+        return false;
+    return std::any_of(redirectOrigins.cbegin(), redirectOrigins.cend(),
+                       [&target](const QUrl& origin) { return sameOrigin(target, origin); });
+}
+
+qint64 NetworkPolicy::answerSizeLimitFor(const QNetworkRequest& request) const
+{
+    const QVariant own = request.attribute(AnswerSizeLimitAttribute);
+    return own.isValid() ? own.toLongLong() : answerSizeLimit;
+}
+
+void NetworkPolicy::guard(QNetworkReply* reply) const
+{
+    const QNetworkRequest original = reply->request();
+    const QUrl sentTo = original.url();
+    const qint64 limit = answerSizeLimitFor(original);
+    if (limit > 0) {
+        // Holds the network layer near the limit as well: a little past it,
+        // it stops reading from the connection instead of piling up what
+        // arrives. The margin lets an answer show that it is too large.
+        const qint64 bufferSize = limit + 1024 * 1024;
+        reply->setReadBufferSize(bufferSize);
+        const QString why = QStringLiteral("is larger than %1 bytes").arg(limit);
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, sentTo, limit, why, bufferSize] {
+            // A request with a body may have started before the size above
+            // was set, and so without it; the answer's head is the last
+            // moment to hand it on.
+            reply->setReadBufferSize(bufferSize);
+            const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+            if (length.isValid() && length.toLongLong() > limit)
+                refuse(reply, sentTo, why);
+        });
+        QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, sentTo, limit, why](qint64 received, qint64) {
+            if (received > limit || reply->bytesAvailable() > limit)
+                refuse(reply, sentTo, why);
+        });
+    }
+
+    auto progress = std::make_shared<TransferProgress>();
+    QObject::connect(reply, &QNetworkReply::redirected, reply, [this_ = *this, reply, original, sentTo, progress](const QUrl& to) {
+        const QUrl target = reply->url().resolved(to);
+        if (!this_.allowsRedirect(original, target)) {
+            refuse(reply, sentTo, QStringLiteral("redirects to %1, where it may not go").arg(addressForLog(target)));
+            return;
+        }
+        progress->received = 0;
+        progress->sent = 0;
+        emit reply->redirectAllowed();
+    });
+
+    if (progressInterval.count() <= 0 || minimumBytesPerInterval <= 0)
+        return;
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                     [progress](qint64 received, qint64) { progress->onReceived(received); });
+    QObject::connect(reply, &QNetworkReply::uploadProgress, reply,
+                     [progress](qint64 sent, qint64) { progress->onSent(sent); });
+    auto* floor = new QTimer(reply);
+    const qint64 minimum = minimumBytesPerInterval;
+    const QString why = QStringLiteral("came too slowly: fewer than %1 bytes in %2 ms").arg(minimum).arg(progressInterval.count());
+    QObject::connect(floor, &QTimer::timeout, reply, [reply, sentTo, floor, progress, minimum, why] {
+        if (progress->moved - progress->movedAtCheck < minimum) {
+            floor->stop();
+            refuse(reply, sentTo, why);
+            return;
+        }
+        progress->movedAtCheck = progress->moved;
+    });
+    QObject::connect(reply, &QNetworkReply::finished, floor, &QTimer::stop);
+    floor->start(progressInterval);
+}
+
+bool NetworkPolicy::isRefused(const QNetworkReply* reply)
+{
+    return reply && reply->property(kRefusalProperty).isValid();
+}
+
+QString NetworkPolicy::refusal(const QNetworkReply* reply)
+{
+    return reply ? reply->property(kRefusalProperty).toString() : QString();
+}
+
+QString NetworkPolicy::errorText(const QNetworkReply* reply)
+{
+    if (!reply)
+        return {};
+    const QString why = refusal(reply);
+    return why.isEmpty() ? reply->errorString() : QStringLiteral("The answer %1.").arg(why);
+}
+
+} // namespace velomira::util

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QNetworkRequest>
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace velomira::util {
+
+// "localhost" or a loopback address: a peer on this machine only.
+bool isLoopbackHost(const QString& host);
+
+// What every HTTP request of the program is held to, whichever client sends
+// it, so that a broken or hostile server can neither fill the memory, hold a
+// request open by trickling, nor collect a credential meant for another host.
+//
+// - Answers: a reply that announces or receives more than the size limit is
+//   aborted as the bytes arrive, never buffered whole.
+// - Progress: a request that moves fewer than minimumBytesPerInterval bytes
+//   (sent and received together) within one progressInterval is aborted; a
+//   trickle of a byte now and then cannot keep it alive.
+// - Redirects: followed at most maxRedirects times, only over https (or plain
+//   http between addresses of this machine when the request was plain http),
+//   and only to the request's own origin (scheme, host and port) or to one of
+//   redirectOrigins. A request that carries a credential (a credential header
+//   or user information in its address) is never redirected to another origin
+//   at all: the network layer would send the credential along.
+//
+// A refused reply ends with OperationCanceledError; isRefused() tells it from
+// a plain abort and refusal() says why.
+struct NetworkPolicy
+{
+    static constexpr qint64 DefaultAnswerSizeLimit = 32 * 1024 * 1024;
+    // Request attribute: the answer size limit of this one request (a
+    // qint64; 0: none), for a caller that streams a large answer away as it arrives.
+    static constexpr QNetworkRequest::Attribute AnswerSizeLimitAttribute =
+        static_cast<QNetworkRequest::Attribute>(QNetworkRequest::User + 2);
+
+    // 0: no limit.
+    qint64 answerSizeLimit = DefaultAnswerSizeLimit;
+    // An interval of 0 switches the progress floor off.
+    std::chrono::milliseconds progressInterval{30000};
+    qint64 minimumBytesPerInterval = 2048;
+    int maxRedirects = 5;
+    // Origins besides the request's own that a redirect may lead to.
+    QList<QUrl> redirectOrigins;
+    // Headers that carry a credential.
+    QList<QByteArray> credentialHeaders{"Authorization", "Proxy-Authorization", "Cookie", "X-Velomira-Api-Key"};
+
+    // Readies a request before it is handed to the network layer.
+    void prepare(QNetworkRequest& request) const;
+    // Watches a reply just sent with a prepared request.
+    void guard(QNetworkReply* reply) const;
+    // prepare(), GET and guard() in one, for a plain network access manager.
+    QNetworkReply* get(QNetworkAccessManager& manager, QNetworkRequest request) const;
+
+    bool allowsRedirect(const QNetworkRequest& original, const QUrl& target) const;
+    bool carriesCredential(const QNetworkRequest& request) const;
+    // The limit that holds for this request.
+    qint64 answerSizeLimitFor(const QNetworkRequest& request) const;
+
+    // Whether the policy aborted the reply; such a reply is a failure even if
+    // it finished before the abort took.
+    static bool isRefused(const QNetworkReply* reply);
+    // Why it was refused, for the caller's error and the log; empty when not.
+    static QString refusal(const QNetworkReply* reply);
+    // The refusal, or else the reply's own error text.
+    static QString errorText(const QNetworkReply* reply);
+};
+
+// Scheme, host and port (the scheme's default port when none is given) agree.
+bool sameOrigin(const QUrl& a, const QUrl& b);
+
+} // namespace velomira::util
