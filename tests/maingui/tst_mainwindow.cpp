@@ -12,8 +12,11 @@
 
 #include <QDesktopServices>
 #include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -35,7 +38,7 @@ struct ShellFixture
     {
         QFile scene(rides.env.filePath("RideScene.qml"));
         scene.open(QIODevice::WriteOnly);
-        scene.write("import QtQuick\nItem { objectName: \"rideScene\"; property real cutoutLeft; property real cutoutTop }\n");
+        scene.write("import QtQuick\nItem { objectName: \"rideScene\"; focus: true; property real cutoutLeft; property real cutoutTop }\n");
         scene.close();
         velomira::test::FakeShellRideScreen::sceneUrl() = QUrl::fromLocalFile(scene.fileName());
         velomira::ui::setMessageBoxAutoAnswer([this](const velomira::ui::MessageBoxRequest& request) {
@@ -90,6 +93,8 @@ private slots:
     void settingsOpenAtTheirPane();
     void appLinksOfOwnSchemeOnly();
     void rideMountsAndLeavesTheWindowAsItWas();
+    void rideSceneTakesTheWholeWindowAndTheKeysBack();
+    void longToolTipsWrapWithinTheCap();
     void closingDuringARideAsksTheRide();
     void settingsLinkDuringARideWaitsForItsEnd();
     void staleSensorOffer_data();
@@ -215,6 +220,58 @@ void TestMainWindow::rideMountsAndLeavesTheWindowAsItWas()
     QCOMPARE(window->visibility(), QWindow::Windowed);
     QCOMPARE(window->title(), title);
     QCOMPARE(f.rideModes, (QList<bool>{true, false}));
+}
+
+void TestMainWindow::rideSceneTakesTheWholeWindowAndTheKeysBack()
+{
+    ShellFixture f;
+    auto* window = qobject_cast<QQuickWindow*>(f.root);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(f.window->rides().startSingleRide(f.rides.model()));
+    QQuickItem* scene = nullptr;
+    QTRY_VERIFY((scene = f.root->findChild<QQuickItem*>("rideScene")));
+    QTRY_VERIFY(scene->hasActiveFocus());
+
+    // Where the system reserves a strip, the scene still covers the window and knows the strip.
+    auto* content = f.root->property("contentItem").value<QQuickItem*>();
+    QVERIFY(content);
+    content->setPosition(QPointF(12, 8));
+    QCOMPARE(scene->property("cutoutLeft").toReal(), 12.0);
+    QCOMPARE(scene->property("cutoutTop").toReal(), 8.0);
+    QTRY_COMPARE(scene->mapToScene(QPointF(0, 0)), QPointF(0, 0));
+    QCOMPARE(scene->width(), qreal(window->width()));
+    content->setPosition(QPointF(0, 0));
+
+    // Another window takes the keys; coming back gives them to the scene again.
+    QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^\\[window\\] ride window DEACTIVATED focusItem="));
+    QQuickWindow other;
+    other.resize(100, 100);
+    other.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&other));
+    other.requestActivate();
+    QTRY_VERIFY(!window->isActive());
+    // Meanwhile the scene lost its focus (a menu or a dialog of its own had it).
+    scene->setFocus(false);
+    QVERIFY(!scene->hasFocus());
+    QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^\\[window\\] ride window ACTIVATED focusItem="));
+    window->requestActivate();
+    QTRY_VERIFY(window->isActive());
+    QVERIFY(scene->hasActiveFocus());
+}
+
+void TestMainWindow::longToolTipsWrapWithinTheCap()
+{
+    ShellFixture f;
+    QQuickItem* stack = f.item("pageStack");
+    QQmlExpression shared(qmlContext(stack), stack, QStringLiteral("ToolTip.toolTip"));
+    auto* tip = qvariant_cast<QObject*>(shared.evaluate());
+    QVERIFY2(tip, qPrintable(shared.error().toString()));
+    tip->setProperty("text", QStringLiteral("Short"));
+    const qreal shortWidth = tip->property("implicitWidth").toReal();
+    QVERIFY(shortWidth > 0 && shortWidth < 200);
+    tip->setProperty("text", QStringLiteral("A long tip that explains at length what this control does. ").repeated(6));
+    QCOMPARE(tip->property("implicitWidth").toReal(), 440.0);
 }
 
 void TestMainWindow::closingDuringARideAsksTheRide()
