@@ -497,7 +497,7 @@ void publishSettingsPanes(ApplicationState& state, MainWindow& window, QQmlConte
     wireSettingsRequests(state, window, {rider, general, account, videos, integrations, sensors});
     host->setUpdateChecker([&state] { state.autoUpdater()->checkForUpdates(); });
     QObject::connect(general, &GeneralPaneBackend::pickTcxFolderRequested, general, [host, general] {
-        const QString folder = host->chooseWritableFolder(QObject::tr("Choose the folder for ride files"),
+        const QString folder = host->chooseWritableFolder(QObject::tr("Choose Ride File Directory"),
                                                           PreferencesQmlWindow::startFolderFor(general->tcxFolder()));
         if (!folder.isEmpty())
             general->setTcxFolder(folder);
@@ -509,12 +509,10 @@ void publishSettingsPanes(ApplicationState& state, MainWindow& window, QQmlConte
 // completed, and again on the General pane's request; its pages open the
 // pairing dialog and the video settings test, and the panes then show what
 // it stored.
-void wireSetupWizard(ApplicationState& state, MainWindow& window)
+std::function<void(MainWindow&)> setupWizardLauncher(ApplicationState& state)
 {
-    QPointer<MainWindow> shown(&window);
-    const auto launch = [&state, shown] {
-        if (!shown)
-            return;
+    return [&state](MainWindow& window) {
+        QPointer<MainWindow> shown(&window);
         const QPointer<PreferencesQmlWindow> host(shown->settingsHost());
         QQmlContext* panes = shown->engine()->rootContext();
         velomira::ridudegui::FirstRunWizardServices services;
@@ -548,11 +546,19 @@ void wireSetupWizard(ApplicationState& state, MainWindow& window)
         };
         velomira::ridudegui::launchSetupWizard(services, shown, shown);
     };
+}
+
+// The General pane's "run the wizard again"; at start-up the window posts it itself.
+void wireSetupWizard(ApplicationState& state, MainWindow& window)
+{
+    QPointer<MainWindow> shown(&window);
+    auto launch = [shown, open = setupWizardLauncher(state)] {
+        if (shown)
+            open(*shown);
+    };
     if (auto* general = qobject_cast<GeneralPaneBackend*>(
             window.engine()->rootContext()->contextProperty(QStringLiteral("general")).value<QObject*>()))
         QObject::connect(general, &GeneralPaneBackend::runSetupWizardRequested, &window, launch, Qt::QueuedConnection);
-    if (!state.settings()->onboardingCompleted())
-        QTimer::singleShot(0, &window, launch);
 }
 
 } // namespace
@@ -611,6 +617,7 @@ velomira::maingui::MainWindow* createMainWindow(ApplicationState& state, bool wi
         publishSettingsPanes(state, window, context);
     };
 
+    services.setupWizard = setupWizardLauncher(state);
     if (shellEngine)
         services.shellEngine = [shellEngine = QPointer<velomira::maingui::PreparedShellEngine>(shellEngine)] {
             return shellEngine ? shellEngine->takeEngine() : nullptr;
