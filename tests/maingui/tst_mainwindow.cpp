@@ -34,7 +34,8 @@ public:
 
 struct ShellFixture
 {
-    explicit ShellFixture(std::function<std::unique_ptr<QQmlApplicationEngine>()> shellEngine = {})
+    explicit ShellFixture(std::function<std::unique_ptr<QQmlApplicationEngine>()> shellEngine = {},
+                          const std::function<void(MainWindowServices&)>& adjust = {})
     {
         QFile scene(rides.env.filePath("RideScene.qml"));
         scene.open(QIODevice::WriteOnly);
@@ -54,6 +55,8 @@ struct ShellFixture
         services.websiteUrl = QStringLiteral("https://example.org");
         services.preDownloadRideMode = [this](bool riding) { rideModes << riding; };
         services.shellEngine = std::move(shellEngine);
+        if (adjust)
+            adjust(services);
         window = std::make_unique<MainWindow>(services, nullptr, true);
         root = window->shellRoot();
     }
@@ -88,6 +91,8 @@ private slots:
     void opensTheShell();
     void opensTheShellOnAPreparedEngine_data();
     void opensTheShellOnAPreparedEngine();
+    void setupWizardIsTheFirstQuestion_data();
+    void setupWizardIsTheFirstQuestion();
     void railSwitchesPages_data();
     void railSwitchesPages();
     void settingsOpenAtTheirPane();
@@ -149,6 +154,30 @@ void TestMainWindow::opensTheShellOnAPreparedEngine()
     QCOMPARE(f.currentPage(), 0);
     QVERIFY(f.item("navRail")->isVisible());
     QCOMPARE(velomira::ridudegui::ShellOverlayHost::instance().overlay(), f.item("overlayContent"));
+}
+
+void TestMainWindow::setupWizardIsTheFirstQuestion_data()
+{
+    QTest::addColumn<bool>("onboarded");
+    QTest::addColumn<QStringList>("asked");
+    QTest::newRow("new rider") << false << QStringList{"wizard", "downloads"};
+    QTest::newRow("onboarded") << true << QStringList{"downloads"};
+}
+
+void TestMainWindow::setupWizardIsTheFirstQuestion()
+{
+    QFETCH(bool, onboarded);
+    QFETCH(QStringList, asked);
+    QStringList order;
+    ShellFixture f({}, [&order, onboarded](MainWindowServices& services) {
+        services.settings->setOnboardingCompleted(onboarded);
+        services.setupWizard = [&order](MainWindow&) { order << QStringLiteral("wizard"); };
+        services.unfinishedDownloadCount = [&order] {
+            order << QStringLiteral("downloads");
+            return 0;
+        };
+    });
+    QTRY_COMPARE(order, asked);
 }
 
 void TestMainWindow::railSwitchesPages_data()
