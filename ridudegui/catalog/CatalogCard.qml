@@ -98,9 +98,11 @@ Rectangle {
         anchors.verticalCenter: completeRect.verticalCenter
         radius: 10
         color: Qt.alpha(palette.windowText, 0.08)
-        // The picture and its tag are cut by the rounded corners.
+        // The picture and its tag are cut by the rounded corners. The effect
+        // finds the mask through its source: its parent is the card.
+        readonly property Item cornerMask: thumbCorners.mask
         layer.enabled: visible && thumbCorners.masked
-        layer.effect: OpacityMask { maskSource: thumbCorners.mask }
+        layer.effect: OpacityMask { maskSource: source ? source.sourceItem.cornerMask : null }
 
         Image {
             id: thumb

@@ -3,9 +3,11 @@ import QtQuick.Shapes
 
 // Rounds the corners of the item it fills. With a graphics API the host draws
 // itself into a layer cut by `mask`:
+//     readonly property Item cornerMask: corners.mask
 //     layer.enabled: corners.masked
-//     layer.effect: OpacityMask { maskSource: corners.mask }
-// (bound by id: an effect's parent is the host's parent, not the host). The
+//     layer.effect: OpacityMask { maskSource: source ? source.sourceItem.cornerMask : null }
+// (an effect's parent is the host's parent, not the host; its source is the
+// host's layer, whose source item is the host). The
 // software renderer has no shader effects; there the four corners are covered
 // in `backdrop`, the opaque colour behind the host, when one is given.
 Item {
@@ -37,36 +39,57 @@ Item {
         }
     }
 
-    // Top left, top right, bottom right, bottom left: each piece is the top
-    // left one turned by a quarter more.
-    Repeater {
-        model: corners.software && corners.radius > 0 && corners.backdrop.a > 0
-               ? (corners.topCornersOnly ? 2 : 4) : 0
-        Shape {
-            id: piece
-            required property int index
-            readonly property real size: Math.min(corners.radius, corners.width / 2, corners.height / 2)
-            width: size
-            height: size
-            x: index === 1 || index === 2 ? corners.width - size : 0
-            y: index >= 2 ? corners.height - size : 0
-            rotation: 90 * index
-            antialiasing: true
-            ShapePath {
-                strokeWidth: -1
-                fillColor: corners.backdrop
-                startX: 0
-                startY: 0
-                PathLine { x: piece.size; y: 0 }
-                PathArc {
-                    x: 0
-                    y: piece.size
-                    radiusX: piece.size
-                    radiusY: piece.size
-                    direction: PathArc.Counterclockwise
-                }
-                PathLine { x: 0; y: 0 }
-            }
+    // Each corner piece reaches a pixel beyond the edges, so that a picture
+    // at a fractional position shows no half-covered line along them.
+    Shape {
+        id: covers
+        readonly property real r: Math.min(corners.radius, corners.width / 2, corners.height / 2)
+        readonly property real w: corners.width
+        readonly property real h: corners.height
+        readonly property color bottomFill: corners.topCornersOnly ? "transparent" : corners.backdrop
+        anchors.fill: parent
+        visible: corners.software && corners.radius > 0 && corners.backdrop.a > 0
+        antialiasing: true
+
+        ShapePath {
+            strokeWidth: -1
+            fillColor: corners.backdrop
+            startX: -1; startY: -1
+            PathLine { x: covers.r; y: -1 }
+            PathLine { x: covers.r; y: 0 }
+            PathArc { x: 0; y: covers.r; radiusX: covers.r; radiusY: covers.r; direction: PathArc.Counterclockwise }
+            PathLine { x: -1; y: covers.r }
+            PathLine { x: -1; y: -1 }
+        }
+        ShapePath {
+            strokeWidth: -1
+            fillColor: corners.backdrop
+            startX: covers.w + 1; startY: -1
+            PathLine { x: covers.w + 1; y: covers.r }
+            PathLine { x: covers.w; y: covers.r }
+            PathArc { x: covers.w - covers.r; y: 0; radiusX: covers.r; radiusY: covers.r; direction: PathArc.Counterclockwise }
+            PathLine { x: covers.w - covers.r; y: -1 }
+            PathLine { x: covers.w + 1; y: -1 }
+        }
+        ShapePath {
+            strokeWidth: -1
+            fillColor: covers.bottomFill
+            startX: covers.w + 1; startY: covers.h + 1
+            PathLine { x: covers.w - covers.r; y: covers.h + 1 }
+            PathLine { x: covers.w - covers.r; y: covers.h }
+            PathArc { x: covers.w; y: covers.h - covers.r; radiusX: covers.r; radiusY: covers.r; direction: PathArc.Counterclockwise }
+            PathLine { x: covers.w + 1; y: covers.h - covers.r }
+            PathLine { x: covers.w + 1; y: covers.h + 1 }
+        }
+        ShapePath {
+            strokeWidth: -1
+            fillColor: covers.bottomFill
+            startX: -1; startY: covers.h + 1
+            PathLine { x: -1; y: covers.h - covers.r }
+            PathLine { x: 0; y: covers.h - covers.r }
+            PathArc { x: covers.r; y: covers.h; radiusX: covers.r; radiusY: covers.r; direction: PathArc.Counterclockwise }
+            PathLine { x: covers.r; y: covers.h + 1 }
+            PathLine { x: -1; y: covers.h + 1 }
         }
     }
 }

@@ -46,8 +46,10 @@ Rectangle {
     // The software renderer has no shader effects: there the clip stays
     // square unless a caller names the colour behind the picture.
     property color backdrop: "transparent"
+    // The effect finds the mask through its source: its parent is the caller's item.
+    readonly property Item cornerMask: corners.mask
     layer.enabled: corners.masked
-    layer.effect: OpacityMask { maskSource: corners.mask }
+    layer.effect: OpacityMask { maskSource: source ? source.sourceItem.cornerMask : null }
 
     Image {
         id: picture

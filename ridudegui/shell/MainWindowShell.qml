@@ -146,14 +146,16 @@ ApplicationWindow {
     }
 
     // The ride scene takes the keys again whenever the window comes back.
+    // Untyped: the scene's own refocus is not known before it has loaded.
+    readonly property var rideScene: rideLoader.item
     function refocusRideScene() {
-        var scene = rideLoader.item
-        if (!scene)
+        if (!rideScene)
             return
-        if (typeof scene.refocus === "function")
-            scene.refocus()
+        // The scene's own refocus also knows which of its parts had the keys.
+        if (typeof rideScene.refocus === "function")
+            rideScene.refocus()
         else
-            scene.forceActiveFocus()
+            rideScene.forceActiveFocus()
     }
 
     onActiveChanged: {
@@ -172,14 +174,13 @@ ApplicationWindow {
     readonly property real cutoutBottom: height - contentItem.y - contentItem.height
 
     function geometryLine(tag) {
-        var scene = rideLoader.item
-        var screen = root.screen
+        var scene = rideLoader.item as Item
         return "[geomdiag] " + tag
             + " rideActive=" + rideActive
             + " | shell=" + width + "x" + height
-            + " | screen=" + (screen ? screen.width + "x" + screen.height : "null")
-            + " | screenAvail=" + (screen ? screen.desktopAvailableWidth + "x" + screen.desktopAvailableHeight : "null")
-            + " | dpr=" + (screen ? screen.devicePixelRatio : 1)
+            + " | screen=" + Screen.width + "x" + Screen.height
+            + " | screenAvail=" + Screen.desktopAvailableWidth + "x" + Screen.desktopAvailableHeight
+            + " | dpr=" + Screen.devicePixelRatio
             + " | contentItem=" + contentItem.width + "x" + contentItem.height + "@" + contentItem.x + "," + contentItem.y
             + " | column=" + column.width + "x" + column.height
             + " | pageStack=" + pages.width + "x" + pages.height
