@@ -179,7 +179,7 @@ void MainWindow::launchShell()
     });
     // Without a back-end the reachability is unknown and the shell counts as online.
     if (!QNetworkInformation::instance() && !QNetworkInformation::loadDefaultBackend())
-        QNetworkInformation::load(QNetworkInformation::Feature::Reachability);
+        QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
     if (auto* network = QNetworkInformation::instance()) {
         connect(network, &QNetworkInformation::reachabilityChanged, this, &MainWindow::updateOffline);
         updateOffline();

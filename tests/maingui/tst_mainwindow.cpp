@@ -11,6 +11,7 @@
 #include "ridudegui/controls/shelloverlayhost.h"
 
 #include <QDesktopServices>
+#include <QNetworkInformation>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQmlExpression>
@@ -89,6 +90,7 @@ class TestMainWindow : public QObject
 
 private slots:
     void opensTheShell();
+    void offlineFollowsTheSystemsNetworkInformation();
     void opensTheShellOnAPreparedEngine_data();
     void opensTheShellOnAPreparedEngine();
     void setupWizardIsTheFirstQuestion_data();
@@ -120,6 +122,18 @@ void TestMainWindow::opensTheShell()
     QVERIFY(f.item("navRail")->isVisible());
     QCOMPARE(velomira::ridudegui::ShellOverlayHost::instance().overlay(), f.item("overlayContent"));
     QCOMPARE(f.window->settingsHost()->dialogAnchor(), window);
+}
+
+void TestMainWindow::offlineFollowsTheSystemsNetworkInformation()
+{
+    ShellFixture f;
+    if (QNetworkInformation::availableBackends().isEmpty())
+        QSKIP("this system offers no network information; the shell then counts as online");
+    auto* network = QNetworkInformation::instance();
+    QVERIFY(network);
+    const auto reachability = network->reachability();
+    QCOMPARE(f.root->property("offline").toBool(), reachability != QNetworkInformation::Reachability::Unknown
+                                                        && reachability != QNetworkInformation::Reachability::Online);
 }
 
 void TestMainWindow::opensTheShellOnAPreparedEngine_data()
