@@ -183,10 +183,11 @@ void wireSensors(ApplicationState& state, MainWindow& window, SensorsPaneBackend
                              pane->confirmDeleteConfiguration(name);
                      }, Qt::QueuedConnection);
     QObject::connect(sensors, &SensorsPaneBackend::bleScanRequested, sensors, [&window, configure, pane] {
-        // The bench keeps nothing itself; the rider who liked a device pairs it at once.
+        // The bench keeps nothing itself; the rider who liked a device pairs it at once
+        // (that dialog reloads the sensors when it closes).
         if (velomira::ridudegui::runBleScanDialog(&window))
             configure(QString());
-        if (pane)
+        else if (pane)
             pane->refreshAll();
     }, Qt::QueuedConnection);
     QObject::connect(sensors, &SensorsPaneBackend::antChannelGroupRestartRequired, sensors, [&window] {

@@ -497,7 +497,7 @@ void publishSettingsPanes(ApplicationState& state, MainWindow& window, QQmlConte
     wireSettingsRequests(state, window, {rider, general, account, videos, integrations, sensors});
     host->setUpdateChecker([&state] { state.autoUpdater()->checkForUpdates(); });
     QObject::connect(general, &GeneralPaneBackend::pickTcxFolderRequested, general, [host, general] {
-        const QString folder = host->chooseWritableFolder(QObject::tr("Choose the folder for ride files"),
+        const QString folder = host->chooseWritableFolder(QObject::tr("Choose Ride File Directory"),
                                                           PreferencesQmlWindow::startFolderFor(general->tcxFolder()));
         if (!folder.isEmpty())
             general->setTcxFolder(folder);
@@ -525,12 +525,10 @@ void tellAboutCredentialFile(ApplicationState& state, MainWindow* window)
 // completed, and again on the General pane's request; its pages open the
 // pairing dialog and the video settings test, and the panes then show what
 // it stored.
-void wireSetupWizard(ApplicationState& state, MainWindow& window)
+std::function<void(MainWindow&)> setupWizardLauncher(ApplicationState& state)
 {
-    QPointer<MainWindow> shown(&window);
-    const auto launch = [&state, shown] {
-        if (!shown)
-            return;
+    return [&state](MainWindow& window) {
+        QPointer<MainWindow> shown(&window);
         const QPointer<PreferencesQmlWindow> host(shown->settingsHost());
         QQmlContext* panes = shown->engine()->rootContext();
         velomira::ridudegui::FirstRunWizardServices services;
@@ -558,27 +556,34 @@ void wireSetupWizard(ApplicationState& state, MainWindow& window)
                  [&state](velomira::model::DownloadRegion region) { return state.downloadServerForRegion(region); }},
                 [&state] { state.rideManager()->importWebRides(); }, shown);
         };
-        services.afterRun = [host] {
+        services.afterRun = [&state, host, shown] {
             if (host)
                 host->refreshPanes();
+            if (shown)
+                tellAboutCredentialFile(state, shown);
         };
         velomira::ridudegui::launchSetupWizard(services, shown, shown);
+    };
+}
+
+// The General pane's "run the wizard again"; at start-up the window posts it itself.
+void wireSetupWizard(ApplicationState& state, MainWindow& window)
+{
+    QPointer<MainWindow> shown(&window);
+    auto launch = [shown, open = setupWizardLauncher(state)] {
+        if (shown)
+            open(*shown);
     };
     if (auto* general = qobject_cast<GeneralPaneBackend*>(
             window.engine()->rootContext()->contextProperty(QStringLiteral("general")).value<QObject*>()))
         QObject::connect(general, &GeneralPaneBackend::runSetupWizardRequested, &window, launch, Qt::QueuedConnection);
-    // The sign-in notice waits until the wizard (modal over the shell) is done.
+    // The sign-in notice never shows over the wizard (modal over the shell):
+    // while it runs, its end tells instead.
     const auto tell = [&state, shown] {
-        if (shown)
+        if (shown && state.settings()->onboardingCompleted())
             tellAboutCredentialFile(state, shown);
     };
-    if (!state.settings()->onboardingCompleted())
-        QTimer::singleShot(0, &window, [launch, tell] {
-            launch();
-            tell();
-        });
-    else
-        QTimer::singleShot(0, &window, tell);
+    QTimer::singleShot(0, &window, tell);
     QObject::connect(&state, &ApplicationState::credentialFileNoticeDue, &window, tell, Qt::QueuedConnection);
 }
 
@@ -638,6 +643,7 @@ velomira::maingui::MainWindow* createMainWindow(ApplicationState& state, bool wi
         publishSettingsPanes(state, window, context);
     };
 
+    services.setupWizard = setupWizardLauncher(state);
     if (shellEngine)
         services.shellEngine = [shellEngine = QPointer<velomira::maingui::PreparedShellEngine>(shellEngine)] {
             return shellEngine ? shellEngine->takeEngine() : nullptr;

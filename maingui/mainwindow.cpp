@@ -94,6 +94,8 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent, bool startW
                 else
                     velomira::ui::information(this, title, message, velomira::ui::Ok);
             });
+    if (_services.setupWizard && !_services.settings->onboardingCompleted())
+        QTimer::singleShot(0, this, [this] { _services.setupWizard(*this); });
     QTimer::singleShot(0, this, &MainWindow::maybeWarnAboutCloudSyncedDataFolder);
     QTimer::singleShot(0, this, &MainWindow::maybeOfferToRemoveStaleSensors);
     launchShell();
@@ -175,6 +177,9 @@ void MainWindow::launchShell()
         if (screen->metaObject()->indexOfMethod("populateRideContext(QQmlContext*)") >= 0)
             QMetaObject::invokeMethod(screen, "populateRideContext", Q_ARG(QQmlContext*, _engine->rootContext()));
     });
+    // Without a back-end the reachability is unknown and the shell counts as online.
+    if (!QNetworkInformation::instance() && !QNetworkInformation::loadDefaultBackend())
+        QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
     if (auto* network = QNetworkInformation::instance()) {
         connect(network, &QNetworkInformation::reachabilityChanged, this, &MainWindow::updateOffline);
         updateOffline();

@@ -87,6 +87,9 @@ struct MainWindowServices
     // The shell's engine made beforehand (PreparedShellEngine); empty, or
     // giving null, and the window makes its own.
     std::function<std::unique_ptr<QQmlApplicationEngine>()> shellEngine;
+    // Opens the setup wizard; posted before every other start-up question
+    // while onboarding is not completed.
+    std::function<void(MainWindow& window)> setupWizard;
 };
 
 // The native object behind the application window. It is never shown

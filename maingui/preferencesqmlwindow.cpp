@@ -36,10 +36,15 @@ void PreferencesQmlWindow::bindToShellContext(QQmlContext* context)
     context->setContextProperty(QStringLiteral("settingsHost"), this);
 }
 
-void PreferencesQmlWindow::refreshPanes()
+void PreferencesQmlWindow::refreshAllPanes(bool reloadSensors)
 {
     for (const auto& [name, backend] : m_panes) {
-        if (backend && backend->metaObject()->indexOfMethod("refreshAll()") >= 0)
+        if (!backend)
+            continue;
+        const QMetaObject* type = backend->metaObject();
+        if (!reloadSensors && type->indexOfMethod("refreshDisplay()") >= 0)
+            QMetaObject::invokeMethod(backend, "refreshDisplay");
+        else if (type->indexOfMethod("refreshAll()") >= 0)
             QMetaObject::invokeMethod(backend, "refreshAll");
     }
 }

@@ -35,6 +35,9 @@ public:
     QWindow* dialogAnchor() const { return m_dialogAnchor; }
     // A settings pane's back-end, published under its context name before
     // the host itself; a pane with refreshAll() is refreshed with the page.
+    // A pane that also has refreshDisplay() (Sensors) only announces its values
+    // again then: its refreshAll() reloads the sensor hubs, which only the
+    // close of a sensor dialog asks for.
     void addPane(const QString& contextName, QObject* backend);
     void bindToShellContext(QQmlContext* context);
 
@@ -42,7 +45,8 @@ public:
     void setUpdateChecker(std::function<void()> check) { m_checkForUpdates = std::move(check); }
     void setFolderPicker(FolderPicker picker) { m_pickFolder = std::move(picker); }
 
-    Q_INVOKABLE void refreshPanes();
+    void refreshAllPanes(bool reloadSensors);
+    Q_INVOKABLE void refreshPanes() { refreshAllPanes(false); }
     Q_INVOKABLE void checkForUpdates();
     Q_INVOKABLE void flushSettings();
 
@@ -85,10 +89,6 @@ public:
             connect(client, &QObject::destroyed, this, [this, client] { disarmAuthorization(client); }),
         };
     }
-
-signals:
-    void createConfigurationDialogClosed();
-    void downloadTestDialogClosed();
 
 private:
     void disarmAuthorization(QObject* client);

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Qt5Compat.GraphicalEffects
 import velomira
 
 // One ride of a catalogue tab. Everything shown is read from the back-end by
@@ -96,8 +97,12 @@ Rectangle {
         anchors.left: completeRect.left
         anchors.verticalCenter: completeRect.verticalCenter
         radius: 10
-        clip: true
         color: Qt.alpha(palette.windowText, 0.08)
+        // The picture and its tag are cut by the rounded corners. The effect
+        // finds the mask through its source: its parent is the card.
+        readonly property Item cornerMask: thumbCorners.mask
+        layer.enabled: visible && thumbCorners.masked
+        layer.effect: OpacityMask { maskSource: source ? source.sourceItem.cornerMask : null }
 
         Image {
             id: thumb
@@ -142,6 +147,13 @@ Rectangle {
                 font.bold: true
                 font.pointSize: card.basePoint - 2
             }
+        }
+        PictureCorners {
+            id: thumbCorners
+            anchors.fill: parent
+            radius: 10
+            // The card's own fill over the window behind it.
+            backdrop: Qt.tint(card.palette.window, card.color)
         }
     }
 

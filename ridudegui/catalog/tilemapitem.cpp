@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace velomira::ridudegui {
 
@@ -25,6 +26,8 @@ constexpr double kReachLimit = 8192;
 // drawn mirrored above the card; the route is cut here instead, which
 // leaves its end twenty card-heights below the card.
 constexpr double kNearPlane = 0.05;
+constexpr int kLongestTileRetryMs = 60000;
+int firstTileRetryMs = 2000;
 
 double perspectiveDivisor(const QTransform& transform, const QPointF& point)
 {
@@ -43,9 +46,33 @@ double scaleOf(int index, int hovered, bool selected)
 TileMapItem::TileMapItem(QQuickItem* parent)
     : QQuickPaintedItem(parent),
       m_cacheFolder(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/maps/live")),
-      m_cacheBytes(kCacheBudget)
+      m_cacheBytes(kCacheBudget),
+      m_tileRetryMs(firstTileRetryMs)
 {
     setAntialiasing(true);
+    m_tileRetry.setSingleShot(true);
+    connect(&m_tileRetry, &QTimer::timeout, this, &TileMapItem::retryFailedTiles);
+}
+
+void TileMapItem::setFirstTileRetryMs(int ms) { firstTileRetryMs = ms; }
+
+void TileMapItem::onTileFailed(const QString& style, int z, int x, int y)
+{
+    m_failedTiles.append({style, z, x, y});
+    if (m_tileRetry.isActive())
+        return;
+    m_tileRetry.start(m_tileRetryMs);
+    m_tileRetryMs = std::min(2 * m_tileRetryMs, kLongestTileRetryMs);
+}
+
+void TileMapItem::retryFailedTiles()
+{
+    const QList<TileSource::Tile> failed = std::exchange(m_failedTiles, {});
+    for (const TileSource::Tile& tile : failed) {
+        if (m_tiles)
+            m_tiles->tile(tile);
+    }
+    update();
 }
 
 void TileMapItem::setCenter(const QGeoCoordinate& center)
@@ -447,7 +474,11 @@ void TileMapItem::paint(QPainter* painter)
         if (!m_tiles) {
             m_tiles = new TileSource(m_cacheFolder, m_cacheBytes, this);
             m_tiles->setService(m_host, m_key);
-            connect(m_tiles, &TileSource::tileReady, this, [this] { update(); });
+            connect(m_tiles, &TileSource::tileReady, this, [this] {
+                m_tileRetryMs = firstTileRetryMs;
+                update();
+            });
+            connect(m_tiles, &TileSource::tileFailed, this, &TileMapItem::onTileFailed);
         }
         const int level = std::clamp(int(std::floor(m_zoom + 0.01)), 0, 19);
         const double scale = std::pow(2.0, m_zoom - level);

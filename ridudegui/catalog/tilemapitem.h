@@ -6,8 +6,10 @@
 #include <QGeoCoordinate>
 #include <QHash>
 #include <QImage>
+#include <QList>
 #include <QPainterPath>
 #include <QQuickPaintedItem>
+#include <QTimer>
 #include <QTransform>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -109,6 +111,8 @@ public:
     // The tiles' world position of a coordinate at a zoom level, in pixels.
     static QPointF worldPixel(const QGeoCoordinate& coordinate, double zoom);
     static QGeoCoordinate coordinateOfWorldPixel(const QPointF& pixel, double zoom);
+    // The first wait before failed tiles are asked for again (tests shorten it).
+    static void setFirstTileRetryMs(int ms);
 
 signals:
     void centerChanged();
@@ -171,8 +175,15 @@ private:
     QHash<quint64, QImage> m_pinImages;
     double m_cornerRadius = 0;
     QString m_error;
+    // Tiles that could not be fetched are asked for again after a wait that
+    // doubles while they keep failing, up to a minute.
+    QList<TileSource::Tile> m_failedTiles;
+    QTimer m_tileRetry;
+    int m_tileRetryMs;
 
     void checkService();
+    void onTileFailed(const QString& style, int z, int x, int y);
+    void retryFailedTiles();
 };
 
 } // namespace velomira::ridudegui

@@ -191,8 +191,11 @@ Rectangle {
                 spacing: 12
                 // On a narrow page the title gives way to the controls beside it.
                 Label {
+                    objectName: "tableTitle"
                     Layout.fillWidth: true
-                    Layout.maximumWidth: implicitWidth
+                    // Whole pixels: the layout rounds a width down, and a title
+                    // a fraction short of its text is elided.
+                    Layout.maximumWidth: Math.ceil(implicitWidth)
                     text: tableCard.title
                     elide: Text.ElideRight
                     font.weight: Font.DemiBold
@@ -864,7 +867,7 @@ Rectangle {
                                     Layout.preferredHeight: 52
                                     radius: 10
                                     color: view.card
-                                    HomeImage { anchors.fill: parent; radius: 10; source: view.nextRide ? (view.nextRide.imageUrl || "") : "" }
+                                    HomeImage { anchors.fill: parent; cornerRadius: 10; source: view.nextRide ? (view.nextRide.imageUrl || "") : "" }
                                 }
                                 ColumnLayout {
                                     Layout.fillWidth: true

@@ -115,7 +115,7 @@ Item {
                 Layout.preferredHeight: visible ? width * 0.45 : 0
                 visible: !!view.article.imageUrl
                 source: view.article.imageUrl || ""
-                radius: 12
+                cornerRadius: 12
             }
             Text {
                 Layout.fillWidth: true

@@ -43,29 +43,13 @@ Rectangle {
         return laidOut ? url : ""
     }
 
-    // The software renderer has no shader effects: there the clip stays square.
-    layer.enabled: cornerRadius > 0 && GraphicsInfo.api !== GraphicsInfo.Software
-    layer.effect: OpacityMask { Component.onCompleted: maskSource = Lookup.maskOf(parent) }
-    readonly property Item maskItem: cornerMask
-
-    Item {
-        id: cornerMask
-        anchors.fill: parent
-        visible: false
-        layer.enabled: root.cornerRadius > 0
-        Rectangle {
-            anchors.fill: parent
-            radius: root.cornerRadius
-            color: "black"
-        }
-        Rectangle {
-            visible: root.topCornersOnly
-            width: parent.width
-            height: parent.height / 2
-            y: parent.height / 2
-            color: "black"
-        }
-    }
+    // The software renderer has no shader effects: there the clip stays
+    // square unless a caller names the colour behind the picture.
+    property color backdrop: "transparent"
+    // The effect finds the mask through its source: its parent is the caller's item.
+    readonly property Item cornerMask: corners.mask
+    layer.enabled: corners.masked
+    layer.effect: OpacityMask { maskSource: source ? source.sourceItem.cornerMask : null }
 
     Image {
         id: picture
@@ -78,6 +62,15 @@ Rectangle {
         sourceSize.width: root.fullSize ? (root.laidOut ? root.sizeStep(2 * root.width) : 0) : Math.ceil(2 * root.width)
         sourceSize.height: root.fullSize ? (root.laidOut ? root.sizeStep(2 * root.height) : 0) : Math.ceil(2 * root.height)
         source: root.pictureRule()
+    }
+
+    PictureCorners {
+        id: corners
+        anchors.fill: parent
+        z: 1
+        radius: root.cornerRadius
+        topCornersOnly: root.topCornersOnly
+        backdrop: root.backdrop
     }
 
     Connections {

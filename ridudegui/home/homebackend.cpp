@@ -7,7 +7,9 @@
 #include "network/velomiraapiclient.h"
 #include "ridudegui/controls/externallinks.h"
 #include "ridudegui/controls/ridetimetext.h"
+#include "util/desktop/flagprovider.h"
 #include "util/logging.h"
+#include "video/rideimageprovider.h"
 
 #include <QDesktopServices>
 #include <QJsonArray>
@@ -239,6 +241,11 @@ HomeBackend::HomeBackend(HomeServices services, QObject* parent)
                 &HomeBackend::onUserLoginCompleted);
     if (m_services.api)
         connect(m_services.api, &network::VelomiraApiClient::activitySaved, this, &HomeBackend::onActivitySaved);
+    // Home's pictures and flags ask again once their cache has them.
+    connect(velomira::util::RideImageProvider::instance(), &velomira::util::RideImageProvider::imageLoaded, this,
+            &HomeBackend::imageReady);
+    connect(&velomira::util::FlagProvider::instance(), &velomira::util::FlagProvider::flagLoaded, this,
+            &HomeBackend::flagReady);
     m_riderId = profileValid() ? profileId() : 0;
     updateRiderName();
     rebuildCatalogueLists();

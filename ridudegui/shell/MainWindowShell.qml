@@ -145,7 +145,76 @@ ApplicationWindow {
         root.closeRequested()
     }
 
+    // The ride scene takes the keys again whenever the window comes back.
+    // Untyped: the scene's own refocus is not known before it has loaded.
+    readonly property var rideScene: rideLoader.item
+    function refocusRideScene() {
+        if (!rideScene)
+            return
+        // The scene's own refocus also knows which of its parts had the keys.
+        if (typeof rideScene.refocus === "function")
+            rideScene.refocus()
+        else
+            rideScene.forceActiveFocus()
+    }
+
+    onActiveChanged: {
+        if (!rideActive)
+            return
+        console.info("[window] ride window " + (active ? "ACTIVATED" : "DEACTIVATED") + " focusItem=" + activeFocusItem)
+        if (active)
+            refocusRideScene()
+    }
+
+    // Off-ride the content keeps clear of what the system reserves; during a
+    // ride the scene covers the whole window.
+    readonly property real cutoutLeft: contentItem.x
+    readonly property real cutoutTop: contentItem.y
+    readonly property real cutoutRight: width - contentItem.x - contentItem.width
+    readonly property real cutoutBottom: height - contentItem.y - contentItem.height
+
+    function geometryLine(tag) {
+        var scene = rideLoader.item as Item
+        return "[geomdiag] " + tag
+            + " rideActive=" + rideActive
+            + " | shell=" + width + "x" + height
+            + " | screen=" + Screen.width + "x" + Screen.height
+            + " | screenAvail=" + Screen.desktopAvailableWidth + "x" + Screen.desktopAvailableHeight
+            + " | dpr=" + Screen.devicePixelRatio
+            + " | contentItem=" + contentItem.width + "x" + contentItem.height + "@" + contentItem.x + "," + contentItem.y
+            + " | column=" + column.width + "x" + column.height
+            + " | pageStack=" + pages.width + "x" + pages.height
+            + " | rideLoader=" + rideLoader.width + "x" + rideLoader.height
+            + " | rideItem=" + (scene ? scene.width + "x" + scene.height : "null")
+            // This Qt reports no safe areas: the content item's margins are zero.
+            + " | SafeArea t/b/l/r=0/0/0/0"
+    }
+
+    Timer {
+        id: shellSizeLog
+        interval: 400
+        running: true
+        onTriggered: {
+            var compactCatalog = root.height > 0 && (root.height < 520
+                || ((Qt.platform.os === "android" || Qt.platform.os === "ios") && root.width < 1400))
+            console.info("[window] shell " + root.width + "x" + root.height + " visibility=" + root.visibility
+                         + " compactCatalog=" + compactCatalog)
+        }
+    }
+    onWidthChanged: shellSizeLog.restart()
+    onHeightChanged: {
+        shellSizeLog.restart()
+        console.debug(geometryLine("heightChanged"))
+    }
+    Timer {
+        id: settledLog
+        interval: 800
+        onTriggered: console.debug(root.geometryLine("settled+800ms"))
+    }
+
     onRideActiveChanged: {
+        console.debug(geometryLine("rideActiveChanged"))
+        settledLog.restart()
         if (!rideActive && !queueAdvancing && pendingSettingsPane !== "") {
             var key = pendingSettingsPane
             pendingSettingsPane = ""
@@ -255,6 +324,7 @@ ApplicationWindow {
     Component.onCompleted: {
         for (var i = 0; i < pageLoaders.length; ++i)
             pageLoaders[i].loaded.connect(preloadNextPage)
+        console.debug(geometryLine("onCompleted"))
     }
 
     function preloadNextPage() {
@@ -291,6 +361,10 @@ ApplicationWindow {
     ColumnLayout {
         id: column
         anchors.fill: parent
+        anchors.leftMargin: root.rideActive ? -root.cutoutLeft : 0
+        anchors.topMargin: root.rideActive ? -root.cutoutTop : 0
+        anchors.rightMargin: root.rideActive ? -root.cutoutRight : 0
+        anchors.bottomMargin: root.rideActive ? -root.cutoutBottom : 0
         spacing: 0
 
         Rectangle {
@@ -442,6 +516,21 @@ ApplicationWindow {
                             root.requestActivate()
                             item.forceActiveFocus()
                         }
+                        // Kept live while the scene exists, so its corner controls stay clear.
+                        Binding {
+                            target: rideLoader.item
+                            when: rideLoader.item !== null
+                            property: "cutoutLeft"
+                            value: root.cutoutLeft
+                            restoreMode: Binding.RestoreNone
+                        }
+                        Binding {
+                            target: rideLoader.item
+                            when: rideLoader.item !== null
+                            property: "cutoutTop"
+                            value: root.cutoutTop
+                            restoreMode: Binding.RestoreNone
+                        }
                     }
                     PageLoader {
                         id: homeLoader
@@ -511,6 +600,21 @@ ApplicationWindow {
             id: overlayContent
             objectName: "overlayContent"
             anchors.fill: parent
+        }
+    }
+
+    // Long tips wrap and grow taller instead of stretching across the window.
+    Item {
+        visible: false
+        Component.onCompleted: {
+            var tip = ToolTip.toolTip
+            if (!tip)
+                return
+            tip.implicitWidth = Qt.binding(function () {
+                return Math.min(root.toolTipMaxWidth,
+                                Math.max(tip.implicitBackgroundWidth + tip.leftInset + tip.rightInset,
+                                         tip.implicitContentWidth + tip.leftPadding + tip.rightPadding))
+            })
         }
     }
 

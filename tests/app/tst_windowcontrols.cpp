@@ -350,6 +350,7 @@ private slots:
     void homeOpensTheRideOnItsStartPage();
     void controls_data();
     void controls();
+    void sensorHubsReloadOnlyAfterASensorDialog();
 };
 
 namespace {
@@ -1089,6 +1090,36 @@ void TestWindowControls::homeOpensTheRideOnItsStartPage()
     QTRY_VERIFY2(textsOf(page).contains(start->property("estimatedRideTimeText").toString().trimmed()),
                  qPrintable(textsOf(page).join(u'|')));
     QVERIFY2(textsOf(page).contains(start->property("startButtonText").toString()), qPrintable(textsOf(page).join(u'|')));
+}
+
+// Each reload restarts the ANT search and rebuilds every Bluetooth link: a
+// visit to Settings only shows the panes again, a closed sensor dialog reloads.
+void TestWindowControls::sensorHubsReloadOnlyAfterASensorDialog()
+{
+    compose();
+    settle();
+    m_cards.clear();
+    QSignalSpy reloads(m_state->accountHandler(), &velomira::network::VelomiraAccountHandler::userAntProfileChanged);
+    QObject* root = m_window->shellRoot();
+    for (int visit = 0; visit < 3; ++visit) {
+        show(QStringLiteral("settings:sensors"));
+        QTRY_VERIFY(shellItem(*m_window, QStringLiteral("createConfigurationButton")));
+        settle();
+        QVERIFY(QMetaObject::invokeMethod(shellItem(*m_window, QStringLiteral("navRail")), "pageSelected",
+                                          Q_ARG(int, visit == 1 ? 0 : 3)));
+        settle();
+    }
+    QCOMPARE(root->property("normalPage").toInt(), 3);
+    QCOMPARE(reloads.size(), 0);
+
+    show(QStringLiteral("settings:sensors"));
+    QQuickItem* create = nullptr;
+    QTRY_VERIFY((create = shellItem(*m_window, QStringLiteral("createConfigurationButton"))) && create->isVisible());
+    QVERIFY(pressed(create, -1));
+    QTRY_COMPARE(m_cards.size(), 1);
+    QTRY_COMPARE(reloads.size(), 1);
+    settle();
+    QCOMPARE(reloads.size(), 1);
 }
 
 // Every request a screen's back-end sends must reach someone: a back-end

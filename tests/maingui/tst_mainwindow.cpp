@@ -11,9 +11,13 @@
 #include "ridudegui/controls/shelloverlayhost.h"
 
 #include <QDesktopServices>
+#include <QNetworkInformation>
 #include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -31,11 +35,12 @@ public:
 
 struct ShellFixture
 {
-    explicit ShellFixture(std::function<std::unique_ptr<QQmlApplicationEngine>()> shellEngine = {})
+    explicit ShellFixture(std::function<std::unique_ptr<QQmlApplicationEngine>()> shellEngine = {},
+                          const std::function<void(MainWindowServices&)>& adjust = {})
     {
         QFile scene(rides.env.filePath("RideScene.qml"));
         scene.open(QIODevice::WriteOnly);
-        scene.write("import QtQuick\nItem { objectName: \"rideScene\"; property real cutoutLeft; property real cutoutTop }\n");
+        scene.write("import QtQuick\nItem { objectName: \"rideScene\"; focus: true; property real cutoutLeft; property real cutoutTop }\n");
         scene.close();
         velomira::test::FakeShellRideScreen::sceneUrl() = QUrl::fromLocalFile(scene.fileName());
         velomira::ui::setMessageBoxAutoAnswer([this](const velomira::ui::MessageBoxRequest& request) {
@@ -51,6 +56,8 @@ struct ShellFixture
         services.websiteUrl = QStringLiteral("https://example.org");
         services.preDownloadRideMode = [this](bool riding) { rideModes << riding; };
         services.shellEngine = std::move(shellEngine);
+        if (adjust)
+            adjust(services);
         window = std::make_unique<MainWindow>(services, nullptr, true);
         root = window->shellRoot();
     }
@@ -83,13 +90,18 @@ class TestMainWindow : public QObject
 
 private slots:
     void opensTheShell();
+    void offlineFollowsTheSystemsNetworkInformation();
     void opensTheShellOnAPreparedEngine_data();
     void opensTheShellOnAPreparedEngine();
+    void setupWizardIsTheFirstQuestion_data();
+    void setupWizardIsTheFirstQuestion();
     void railSwitchesPages_data();
     void railSwitchesPages();
     void settingsOpenAtTheirPane();
     void appLinksOfOwnSchemeOnly();
     void rideMountsAndLeavesTheWindowAsItWas();
+    void rideSceneTakesTheWholeWindowAndTheKeysBack();
+    void longToolTipsWrapWithinTheCap();
     void closingDuringARideAsksTheRide();
     void settingsLinkDuringARideWaitsForItsEnd();
     void staleSensorOffer_data();
@@ -110,6 +122,18 @@ void TestMainWindow::opensTheShell()
     QVERIFY(f.item("navRail")->isVisible());
     QCOMPARE(velomira::ridudegui::ShellOverlayHost::instance().overlay(), f.item("overlayContent"));
     QCOMPARE(f.window->settingsHost()->dialogAnchor(), window);
+}
+
+void TestMainWindow::offlineFollowsTheSystemsNetworkInformation()
+{
+    ShellFixture f;
+    if (QNetworkInformation::availableBackends().isEmpty())
+        QSKIP("this system offers no network information; the shell then counts as online");
+    auto* network = QNetworkInformation::instance();
+    QVERIFY(network);
+    const auto reachability = network->reachability();
+    QCOMPARE(f.root->property("offline").toBool(), reachability != QNetworkInformation::Reachability::Unknown
+                                                        && reachability != QNetworkInformation::Reachability::Online);
 }
 
 void TestMainWindow::opensTheShellOnAPreparedEngine_data()
@@ -144,6 +168,30 @@ void TestMainWindow::opensTheShellOnAPreparedEngine()
     QCOMPARE(f.currentPage(), 0);
     QVERIFY(f.item("navRail")->isVisible());
     QCOMPARE(velomira::ridudegui::ShellOverlayHost::instance().overlay(), f.item("overlayContent"));
+}
+
+void TestMainWindow::setupWizardIsTheFirstQuestion_data()
+{
+    QTest::addColumn<bool>("onboarded");
+    QTest::addColumn<QStringList>("asked");
+    QTest::newRow("new rider") << false << QStringList{"wizard", "downloads"};
+    QTest::newRow("onboarded") << true << QStringList{"downloads"};
+}
+
+void TestMainWindow::setupWizardIsTheFirstQuestion()
+{
+    QFETCH(bool, onboarded);
+    QFETCH(QStringList, asked);
+    QStringList order;
+    ShellFixture f({}, [&order, onboarded](MainWindowServices& services) {
+        services.settings->setOnboardingCompleted(onboarded);
+        services.setupWizard = [&order](MainWindow&) { order << QStringLiteral("wizard"); };
+        services.unfinishedDownloadCount = [&order] {
+            order << QStringLiteral("downloads");
+            return 0;
+        };
+    });
+    QTRY_COMPARE(order, asked);
 }
 
 void TestMainWindow::railSwitchesPages_data()
@@ -215,6 +263,58 @@ void TestMainWindow::rideMountsAndLeavesTheWindowAsItWas()
     QCOMPARE(window->visibility(), QWindow::Windowed);
     QCOMPARE(window->title(), title);
     QCOMPARE(f.rideModes, (QList<bool>{true, false}));
+}
+
+void TestMainWindow::rideSceneTakesTheWholeWindowAndTheKeysBack()
+{
+    ShellFixture f;
+    auto* window = qobject_cast<QQuickWindow*>(f.root);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(f.window->rides().startSingleRide(f.rides.model()));
+    QQuickItem* scene = nullptr;
+    QTRY_VERIFY((scene = f.root->findChild<QQuickItem*>("rideScene")));
+    QTRY_VERIFY(scene->hasActiveFocus());
+
+    // Where the system reserves a strip, the scene still covers the window and knows the strip.
+    auto* content = f.root->property("contentItem").value<QQuickItem*>();
+    QVERIFY(content);
+    content->setPosition(QPointF(12, 8));
+    QCOMPARE(scene->property("cutoutLeft").toReal(), 12.0);
+    QCOMPARE(scene->property("cutoutTop").toReal(), 8.0);
+    QTRY_COMPARE(scene->mapToScene(QPointF(0, 0)), QPointF(0, 0));
+    QCOMPARE(scene->width(), qreal(window->width()));
+    content->setPosition(QPointF(0, 0));
+
+    // Another window takes the keys; coming back gives them to the scene again.
+    QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^\\[window\\] ride window DEACTIVATED focusItem="));
+    QQuickWindow other;
+    other.resize(100, 100);
+    other.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&other));
+    other.requestActivate();
+    QTRY_VERIFY(!window->isActive());
+    // Meanwhile the scene lost its focus (a menu or a dialog of its own had it).
+    scene->setFocus(false);
+    QVERIFY(!scene->hasFocus());
+    QTest::ignoreMessage(QtInfoMsg, QRegularExpression("^\\[window\\] ride window ACTIVATED focusItem="));
+    window->requestActivate();
+    QTRY_VERIFY(window->isActive());
+    QVERIFY(scene->hasActiveFocus());
+}
+
+void TestMainWindow::longToolTipsWrapWithinTheCap()
+{
+    ShellFixture f;
+    QQuickItem* stack = f.item("pageStack");
+    QQmlExpression shared(qmlContext(stack), stack, QStringLiteral("ToolTip.toolTip"));
+    auto* tip = qvariant_cast<QObject*>(shared.evaluate());
+    QVERIFY2(tip, qPrintable(shared.error().toString()));
+    tip->setProperty("text", QStringLiteral("Short"));
+    const qreal shortWidth = tip->property("implicitWidth").toReal();
+    QVERIFY(shortWidth > 0 && shortWidth < 200);
+    tip->setProperty("text", QStringLiteral("A long tip that explains at length what this control does. ").repeated(6));
+    QCOMPARE(tip->property("implicitWidth").toReal(), 440.0);
 }
 
 void TestMainWindow::closingDuringARideAsksTheRide()

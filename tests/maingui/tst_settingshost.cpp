@@ -38,6 +38,18 @@ public slots:
     void refreshAll() { ++refreshes; }
 };
 
+// The Sensors pane: showing its values again is not reloading the sensors.
+class FakeSensorsPane : public FakePane
+{
+    Q_OBJECT
+
+public:
+    int shown = 0;
+
+public slots:
+    void refreshDisplay() { ++shown; }
+};
+
 } // namespace
 
 class TestSettingsHost : public QObject
@@ -163,6 +175,8 @@ void TestSettingsHost::publishesAndRefreshesItsPanes()
     host.addPane(QStringLiteral("general"), &general);
     host.addPane(QStringLiteral("about"), &about);
     host.addPane(QStringLiteral("gone"), gone);
+    FakeSensorsPane sensors;
+    host.addPane(QStringLiteral("sensors"), &sensors);
     delete gone;
     QQmlEngine engine;
     host.bindToShellContext(engine.rootContext());
@@ -173,6 +187,13 @@ void TestSettingsHost::publishesAndRefreshesItsPanes()
     host.refreshPanes();
     host.refreshPanes();
     QCOMPARE(general.refreshes, 2);
+    // Each visit of the page shows the sensors again; only a reload asks the hubs.
+    QCOMPARE(sensors.shown, 2);
+    QCOMPARE(sensors.refreshes, 0);
+    host.refreshAllPanes(true);
+    QCOMPARE(general.refreshes, 3);
+    QCOMPARE(sensors.refreshes, 1);
+    QCOMPARE(sensors.shown, 2);
 }
 
 QTEST_MAIN(TestSettingsHost)

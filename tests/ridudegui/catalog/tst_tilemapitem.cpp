@@ -85,6 +85,44 @@ private slots:
         QCOMPARE(item.pointFor(QGeoCoordinate(46.5, 7.5)), QPointF(60, 45));
     }
 
+    // A tile the service could not give is asked for again by itself, and
+    // shows once it came.
+    void failedTileIsAskedForAgain()
+    {
+        QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/maps/live")).removeRecursively();
+        QImage tile(256, 256, QImage::Format_RGB32);
+        tile.fill(QColor(200, 40, 160));
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        tile.save(&buffer, "PNG");
+        auto asked = std::make_shared<int>(0);
+        m_server.setFallback([png, asked](const auto&) {
+            return ++*asked == 1 ? FakeHttpResponse{503, QByteArray(), {}} : FakeHttpResponse{200, png, {}};
+        });
+        TileMapItem::setFirstTileRetryMs(20);
+
+        TileMapItem item;
+        item.setSize(QSizeF(2, 2));
+        item.setTileHost(m_server.url(QString()).toString());
+        item.setApiKey(QStringLiteral("Ab3De5Gh7Jk9Mn1Pq3St"));
+        item.setZoomLevel(12);
+        item.setCenter(QGeoCoordinate(46.5, 7.5));
+        const auto centrePixel = [&item] {
+            QImage canvas(2, 2, QImage::Format_ARGB32);
+            canvas.fill(Qt::transparent);
+            QPainter painter(&canvas);
+            item.paint(&painter);
+            painter.end();
+            return canvas.pixelColor(1, 1);
+        };
+        QCOMPARE(centrePixel().alpha(), 0);
+        // No paint in between: the map itself asks again.
+        QTRY_COMPARE(*asked, 2);
+        QTRY_COMPARE(centrePixel(), QColor(200, 40, 160));
+        QCOMPARE(*asked, 2);
+    }
+
     // A tilted map keeps the centre in the middle, draws the ground behind
     // larger than the ground ahead, keeps far ground ahead above the card and
     // places nothing behind the camera.

@@ -2,6 +2,8 @@
 #include "sectionfixture.h"
 #include "tests/support/testenvironment.h"
 #include "tests/support/web/webclientfixture.h"
+#include "util/desktop/flagprovider.h"
+#include "video/rideimageprovider.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -91,6 +93,21 @@ private slots:
         m_rides.clear();
         m_opened.clear();
         m_now = 0;
+    }
+
+    // Home's pictures and flags ask again on these; nothing else tells them.
+    void relaysArrivedPicturesAndFlags()
+    {
+        auto backend = makeBackend();
+        QSignalSpy pictures(backend.get(), &HomeBackend::imageReady);
+        QSignalSpy flags(backend.get(), &HomeBackend::flagReady);
+        const QUrl picture(QStringLiteral("https://img.velomira.example/rides/lake.jpg"));
+        emit velomira::util::RideImageProvider::instance()->imageLoaded(picture);
+        emit velomira::util::FlagProvider::instance().flagLoaded(QStringLiteral("Norway"));
+        QCOMPARE(pictures.size(), 1);
+        QCOMPARE(pictures[0][0].toUrl(), picture);
+        QCOMPARE(flags.size(), 1);
+        QCOMPARE(flags[0][0].toString(), QStringLiteral("Norway"));
     }
 
     void feedIsFetchedOnlyWhenDue()

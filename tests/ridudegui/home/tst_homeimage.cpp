@@ -1,4 +1,6 @@
 #include "ridudegui/controls/qmlmodule.h"
+#include "ridudegui/home/homebackend.h"
+#include "video/rideimageprovider.h"
 
 #include <QMutex>
 #include <QQmlContext>
@@ -10,16 +12,15 @@
 #include <QUrl>
 
 // Home's pictures on the cached way: a picture the cache does not hold yet
-// comes back empty, and is asked for again when the shell's relay says it
-// has arrived; only the items that show that address ask again.
+// comes back empty, and is asked for again when the ride-picture cache says
+// it has arrived, relayed by Home's back-end; only the items that show that
+// address ask again.
 namespace {
 
-class HomeImageRelay : public QObject
+void announceLoaded(const QString& address)
 {
-    Q_OBJECT
-signals:
-    void imageReady(QUrl url);
-};
+    emit velomira::util::RideImageProvider::instance()->imageLoaded(QUrl(address));
+}
 
 // Counts the requests per address and answers empty until the picture is "cached".
 class CountingPictures : public QQuickImageProvider
@@ -82,8 +83,8 @@ private slots:
         auto* probe = new CountingPictures;
         view.engine()->addImageProvider(QStringLiteral("rides"), rides);
         view.engine()->addImageProvider(QStringLiteral("probe"), probe);
-        HomeImageRelay relay;
-        view.rootContext()->setContextProperty(QStringLiteral("homeBackend"), &relay);
+        velomira::ridudegui::HomeBackend home({});
+        view.rootContext()->setContextProperty(QStringLiteral("homeBackend"), &home);
         view.setInitialProperties({{"shown", kShown}, {"other", kOther}, {"full", kFull}});
         view.setSource(QUrl(QStringLiteral("data:text/plain,") + QString::fromLatin1(QUrl::toPercentEncoding(
             QStringLiteral("import QtQuick\nimport velomira\n"
@@ -105,15 +106,15 @@ private slots:
 
         // The cache fetched the picture: only the item showing it asks again, and now gets it.
         rides->cache(kShown);
-        emit relay.imageReady(QUrl(kShown));
+        announceLoaded(kShown);
         QTRY_COMPARE(rides->requests(kShown), 2);
         QTRY_COMPARE(a->property("pictureStatus").toInt(), 1);
         // Another address, or a full-size item's own, asks nothing again. The loader answers in
         // order: once the other item's awaited request is in, a wrong one would be in too.
-        emit relay.imageReady(QUrl(kFull));
-        emit relay.imageReady(QUrl(QStringLiteral("https://img.example/rides/unknown.jpg")));
+        announceLoaded(kFull);
+        announceLoaded(QStringLiteral("https://img.example/rides/unknown.jpg"));
         rides->cache(kOther);
-        emit relay.imageReady(QUrl(kOther));
+        announceLoaded(kOther);
         QTRY_COMPARE(rides->requests(kOther), 2);
         QCOMPARE(rides->requests(kShown), 2);
         QCOMPARE(probe->requests(QStringLiteral("full.jpg")), 1);

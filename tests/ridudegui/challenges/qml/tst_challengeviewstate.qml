@@ -94,6 +94,29 @@ Item {
             compare(view.boardTab, 1)
         }
 
+        function titlesIn(item, found) {
+            if (item.objectName === "tableTitle")
+                found.push(item)
+            for (let i = 0; i < item.children.length; ++i)
+                titlesIn(item.children[i], found)
+            return found
+        }
+
+        function test_tableTitlesAreWhole_data() {
+            return [{ tag: "wide", width: 1400 }, { tag: "medium", width: 1100 }, { tag: "narrow", width: 800 }]
+        }
+        function test_tableTitlesAreWhole(data) {
+            backend.challenge = { challengeID: 7, name: "A", status: "live" }
+            backend.rides = rides(5)
+            const view = createTemporaryObject(viewComponent, top, { ch: backend, width: data.width, height: 800 })
+            const titles = titlesIn(view, [])
+            compare(titles.map(t => t.text).sort(), ["Challenge Leaderboard", "Challenge Rides"])
+            for (const title of titles) {
+                tryVerify(() => title.width > 0)
+                verify(!title.truncated, title.text + " elided at " + title.width)
+            }
+        }
+
         function test_pillsShareOneWidth() {
             const view = createTemporaryObject(viewComponent, top, { ch: backend, width: 1200, height: 800 })
             verify(view.pillWidth > 20)
