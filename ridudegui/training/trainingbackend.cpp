@@ -7,6 +7,7 @@
 #include "network/velomiraapiclient.h"
 #include "ridudegui/controls/externallinks.h"
 #include "ridudegui/controls/themecolors.h"
+#include "util/jsonnumbers.h"
 #include "util/logging.h"
 
 #include <QCoreApplication>
@@ -37,16 +38,15 @@ QVariantMap rowFor(const model::Workout& workout, const QString& key, const QStr
 
 QVariantMap rowFromEntry(const QJsonObject& entry, const QMap<int, model::Workout>& index, int ftp)
 {
-    const int id = entry.value(QStringLiteral("workoutID")).toInt();
+    const int id = util::json::wholeInt(entry.value(QStringLiteral("workoutID")), 0, lcNet, "workoutID");
     const auto found = index.constFind(id);
     const model::Workout workout = found != index.cend() ? *found : TrainingBackend::serverWorkout(entry);
     if (workout.isEmpty())
         return {};
-    const QJsonValue tss = entry.value(QStringLiteral("tssAt100"));
-    const QString tssText = tss.isDouble()
-                                ? QCoreApplication::translate("velomira::ridudegui::TrainingBackend", "TSS %1")
-                                      .arg(qint64(std::round(tss.toDouble())))
-                                : QString();
+    const auto tss = libraryStress(entry);
+    const QString tssText =
+        tss ? QCoreApplication::translate("velomira::ridudegui::TrainingBackend", "TSS %1").arg(qRound64(*tss))
+            : QString();
     QVariantMap row = rowFor(workout, QStringLiteral("w:%1").arg(id), QStringLiteral("velomira"), QString(), tssText, ftp);
     row.insert(QStringLiteral("workoutID"), id);
     applyLibraryEntry(row, entry);

@@ -3,6 +3,7 @@
 #include "network/jsonreplies.h"
 #include "network/velomiraapiclient.h"
 #include "ridudegui/training/workoutrows.h"
+#include "util/jsonnumbers.h"
 #include "util/logging.h"
 
 #include <QCoreApplication>
@@ -23,6 +24,8 @@ namespace {
 
 const QString kCataloguePlansPath = QStringLiteral("/api/training/plans");
 const QString kCataloguePlanPath = QStringLiteral("/api/training/plans/%1");
+// A week of workouts each at the most a workout can score.
+constexpr double kMaximumWeeklyStress = 7.0 * kMaximumWorkoutStress;
 
 QString categoryBlurb(int category) {
   switch (category) {
@@ -134,7 +137,9 @@ void TrainingCatalogue::onPlansFinished() {
     const QJsonArray weeklyTss = p.value(QStringLiteral("weeklyTss")).toArray();
     QVariantList tss;
     for (const QJsonValue &t : weeklyTss)
-      tss.append(t.toDouble());
+      tss.append(util::json::realNumber(t, 0.0, kMaximumWeeklyStress, lcNet,
+                                        "weeklyTss")
+                     .value_or(0.0));
     byCategory[p.value(QStringLiteral("category")).toInt()].append(QVariantMap{
         {QStringLiteral("planID"), p.value(QStringLiteral("planID")).toInt()},
         {QStringLiteral("slug"), p.value(QStringLiteral("slug")).toString()},
@@ -147,7 +152,10 @@ void TrainingCatalogue::onPlansFinished() {
         {QStringLiteral("ridesPerWeek"),
          p.value(QStringLiteral("sessionsPerWeekMax")).toInt()},
         {QStringLiteral("hoursText"),
-         hoursTextFor(p.value(QStringLiteral("hoursPerWeekAvg")).toDouble())},
+         hoursTextFor(util::json::realNumber(
+                          p.value(QStringLiteral("hoursPerWeekAvg")), 0.0,
+                          24.0 * 7.0, lcNet, "hoursPerWeekAvg")
+                          .value_or(0.0))},
         {QStringLiteral("weeklyTss"), tss}});
   }
   QVariantList categories;
@@ -250,7 +258,8 @@ void TrainingCatalogue::onPlanFinished(network::JsonReply *reply) {
   for (const QJsonValue &weekValue : schedule) {
     const QJsonObject week = weekValue.toObject();
     QVariantList list;
-    int seconds = 0;
+    // Sums of bounded figures, but of as many sessions as the answer lists.
+    qint64 seconds = 0;
     double tss = 0;
     for (const QJsonValue &sessionValue :
          week.value(QStringLiteral("sessions")).toArray()) {
@@ -266,7 +275,7 @@ void TrainingCatalogue::onPlanFinished(network::JsonReply *reply) {
       tss += map.value(QStringLiteral("tss")).toDouble();
       list.append(map);
     }
-    const int roundedTss = int(std::round(tss));
+    const qint64 roundedTss = qRound64(tss);
     weeks.append(QVariantMap{
         {QStringLiteral("week"), week.value(QStringLiteral("week")).toInt()},
         {QStringLiteral("totalText"), trainingText("%1 rides · %2 · TSS %3")
