@@ -277,6 +277,7 @@ int variantInt(const QVariant& value, int fallback)
 {
     return util::json::wholeInt(QJsonValue::fromVariant(value), fallback, lcHomeNet, "home figure");
 }
+
 QString stringOf(const QJsonValue& value) { return textOf(value); }
 
 QString HomeBackend::distanceText(double km) const { return unitDistanceText(km, m_services.imperial); }

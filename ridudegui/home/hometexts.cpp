@@ -77,7 +77,7 @@ QString HomeTexts::levelName(const QVariant& index)
 QString HomeTexts::fmt(const QVariant& n)
 {
     const double value = n.isNull() ? 0.0 : n.toDouble();
-    return QLocale().toString(std::isfinite(value) ? value : 0.0, 'f', 0);
+    return QLocale().toString(std::abs(value) <= kLargestFigure ? value : 0.0, 'f', 0);
 }
 
 QString HomeTexts::stars(const QVariantMap& level)

@@ -28,6 +28,8 @@ private slots:
         QCOMPARE(HomeTexts::fmt(12230), QStringLiteral("12,230"));
         QCOMPARE(HomeTexts::fmt(QVariant()), QStringLiteral("0"));
         QCOMPARE(HomeTexts::fmt(null), QStringLiteral("0"));
+        QCOMPARE(HomeTexts::fmt(1e300), QStringLiteral("0")); // not three hundred digits
+        QCOMPARE(HomeTexts::fmt(-1e9), QStringLiteral("-1,000,000,000"));
     }
 
     void stars_data()
