@@ -140,17 +140,17 @@ void TrainingCatalogue::onPlansFinished() {
       tss.append(util::json::realNumber(t, 0.0, kMaximumWeeklyStress, lcNet,
                                         "weeklyTss")
                      .value_or(0.0));
-    byCategory[p.value(QStringLiteral("category")).toInt()].append(QVariantMap{
-        {QStringLiteral("planID"), p.value(QStringLiteral("planID")).toInt()},
+    byCategory[figureOf(p.value(QStringLiteral("category")))].append(QVariantMap{
+        {QStringLiteral("planID"), figureOf(p.value(QStringLiteral("planID")))},
         {QStringLiteral("slug"), p.value(QStringLiteral("slug")).toString()},
         {QStringLiteral("name"), p.value(QStringLiteral("name")).toString()},
         {QStringLiteral("summary"),
          p.value(QStringLiteral("summary")).toString()},
         {QStringLiteral("levelName"),
-         levelName(p.value(QStringLiteral("level")).toInt())},
-        {QStringLiteral("weeks"), p.value(QStringLiteral("weeks")).toInt()},
+         levelName(figureOf(p.value(QStringLiteral("level"))))},
+        {QStringLiteral("weeks"), figureOf(p.value(QStringLiteral("weeks")))},
         {QStringLiteral("ridesPerWeek"),
-         p.value(QStringLiteral("sessionsPerWeekMax")).toInt()},
+         figureOf(p.value(QStringLiteral("sessionsPerWeekMax")))},
         {QStringLiteral("hoursText"),
          hoursTextFor(util::json::realNumber(
                           p.value(QStringLiteral("hoursPerWeekAvg")), 0.0,
@@ -163,7 +163,7 @@ void TrainingCatalogue::onPlansFinished() {
   for (const QJsonValue &value :
        answer.value(QStringLiteral("categories")).toArray()) {
     const QJsonObject c = value.toObject();
-    const int id = c.value(QStringLiteral("id")).toInt();
+    const int id = figureOf(c.value(QStringLiteral("id")));
     const QString name = c.value(QStringLiteral("name")).toString();
     names.insert(id, name);
     if (byCategory.contains(id))
@@ -265,8 +265,8 @@ void TrainingCatalogue::onPlanFinished(network::JsonReply *reply) {
          week.value(QStringLiteral("sessions")).toArray()) {
       const QJsonObject s = sessionValue.toObject();
       QVariantMap map =
-          rows.value(s.value(QStringLiteral("workoutID")).toInt());
-      const int role = s.value(QStringLiteral("role")).toInt();
+          rows.value(figureOf(s.value(QStringLiteral("workoutID"))));
+      const int role = figureOf(s.value(QStringLiteral("role")));
       map.insert(QStringLiteral("role"), role);
       map.insert(QStringLiteral("roleText"), roleText(role));
       map.insert(QStringLiteral("notes"),
@@ -277,7 +277,7 @@ void TrainingCatalogue::onPlanFinished(network::JsonReply *reply) {
     }
     const qint64 roundedTss = qRound64(tss);
     weeks.append(QVariantMap{
-        {QStringLiteral("week"), week.value(QStringLiteral("week")).toInt()},
+        {QStringLiteral("week"), figureOf(week.value(QStringLiteral("week")))},
         {QStringLiteral("totalText"), trainingText("%1 rides · %2 · TSS %3")
                                           .arg(list.size())
                                           .arg(durationTextFor(seconds))
@@ -287,11 +287,11 @@ void TrainingCatalogue::onPlanFinished(network::JsonReply *reply) {
     sessions += int(list.size());
     totalSeconds += seconds;
   }
-  const int category = p.value(QStringLiteral("category")).toInt();
+  const int category = figureOf(p.value(QStringLiteral("category")));
   const int ridesPerWeek =
-      p.value(QStringLiteral("sessionsPerWeekMax")).toInt();
+      figureOf(p.value(QStringLiteral("sessionsPerWeekMax")));
   m_plan = {
-      {QStringLiteral("planID"), p.value(QStringLiteral("planID")).toInt()},
+      {QStringLiteral("planID"), figureOf(p.value(QStringLiteral("planID")))},
       {QStringLiteral("slug"), p.value(QStringLiteral("slug")).toString()},
       {QStringLiteral("name"), p.value(QStringLiteral("name")).toString()},
       {QStringLiteral("summary"),
@@ -301,8 +301,8 @@ void TrainingCatalogue::onPlanFinished(network::JsonReply *reply) {
       {QStringLiteral("categoryName"), categoryName(category)},
       {QStringLiteral("color"), categoryColor(category)},
       {QStringLiteral("levelName"),
-       levelName(p.value(QStringLiteral("level")).toInt())},
-      {QStringLiteral("weeks"), p.value(QStringLiteral("weeks")).toInt()},
+       levelName(figureOf(p.value(QStringLiteral("level"))))},
+      {QStringLiteral("weeks"), figureOf(p.value(QStringLiteral("weeks")))},
       {QStringLiteral("ridesPerWeek"), ridesPerWeek},
       {QStringLiteral("hoursText"),
        schedule.isEmpty()
