@@ -354,6 +354,61 @@ void linkSeeds(const QString& root)
     seed(root, QStringLiteral("fuzz_blelinks"), QStringLiteral("steps.bin"), ble);
 }
 
+void clientAnswerSeeds(const QString& root)
+{
+    seed(root, QStringLiteral("fuzz_trainingworkouts"), QStringLiteral("workout.json"),
+         R"({"workoutID":12,"name":"Over-unders","typeName":"Threshold","tags":"ftp, vo2","summary":"3 x 10",)"
+         R"("steps":[{"type":"warmup","durationSec":300,"powerLow":0.4,"powerHigh":0.7},)"
+         R"({"type":"intervals","repeat":3,"on":{"durationSec":600,"power":1.05,"cadence":95},)"
+         R"("off":{"durationSec":300,"power":0.5},"cues":[{"text":"Go","atSec":5,"durationSec":10}]},)"
+         R"({"type":"steady","durationSec":600,"power":0.8},{"type":"freeride","durationSec":60,"slope":2},)"
+         R"({"type":"cooldown","durationSec":300,"power":0.6,"powerHigh":0.3}]})");
+    // The first byte picks the reader (see fuzz_uploadanswers.cpp).
+    seed(root, QStringLiteral("fuzz_uploadanswers"), QStringLiteral("stats.json"),
+         QByteArray(1, '\0')
+             + R"({"rings":3,"ringsTier":"Big","level":{"index":2,"stars":2,"starsPerLevel":5,"rings":40,"toNextStar":2.5}})");
+    seed(root, QStringLiteral("fuzz_uploadanswers"), QStringLiteral("retry-seconds.txt"), "\x01" "120");
+    seed(root, QStringLiteral("fuzz_uploadanswers"), QStringLiteral("retry-date.txt"),
+         "\x01" "Wed, 21 Oct 2015 07:28:00 GMT");
+    seed(root, QStringLiteral("fuzz_uploadanswers"), QStringLiteral("log-urls.json"),
+         "\x02" R"({"urls":[{"url":"https://storage.invalid/a?sig=1"},{"url":"https://storage.invalid/b?sig=2"}]})");
+    seed(root, QStringLiteral("fuzz_oauthlistener"), QStringLiteral("redirect.txt"),
+         "GET /callback?code=abc%20d&state=s1&scope=read HTTP/1.1\r\nHost: 127.0.0.1:4711\r\n\r\n");
+    seed(root, QStringLiteral("fuzz_oauthlistener"), QStringLiteral("refused.txt"),
+         "GET /?error=access_denied&error_description=No&state=s1 HTTP/1.1\r\nHost: localhost\r\n\r\n");
+    seed(root, QStringLiteral("fuzz_updatefeed"), QStringLiteral("appcast.xml"),
+         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+         "<rss version=\"2.0\" xmlns:sparkle=\"http://www.andymatuschak.org/xml-namespaces/sparkle\"><channel>"
+         "<item><title>Version 2.3</title><sparkle:version>2.3.0.120</sparkle:version>"
+         "<sparkle:shortVersionString>2.3</sparkle:shortVersionString><link>https://example.invalid/2.3</link></item>"
+         "<item><enclosure url=\"https://example.invalid/2.2.zip\" sparkle:version=\"2.2.0.100\"/></item>"
+         "</channel></rss>\n");
+    // Even first byte: the service's list; odd: an owners marker.
+    seed(root, QStringLiteral("fuzz_predownloads"), QStringLiteral("list.json"),
+         QByteArray(1, '\0')
+             + R"({"downloadedRides":[{"downloadedRideID":5,"rideID":9,"rideName":"Col","videoFileID":90,)"
+               R"("shared":1,"computerID":"c1"},{"downloadedRideID":6,"rideID":10,"videoFileID":-3}]})");
+    seed(root, QStringLiteral("fuzz_predownloads"), QStringLiteral("owners.txt"), "\x01" "42\n7\n-1\nx\n");
+    // The first byte picks Home, Challenges or Training (see fuzz_screenanswers.cpp).
+    seed(root, QStringLiteral("fuzz_screenanswers"), QStringLiteral("home.json"),
+         QByteArray(1, '\0')
+             + R"({"recentRides":[{"recordID":3,"rideID":7,"rideName":"Col","rideDate":"2026-03-01T10:00:00Z",)"
+               R"("durationSeconds":3900,"distanceKm":24.3,"elevationM":1120,"avgPwr":210,"avgHR":150,"rings":3,)"
+               R"("ringsColor":"#f59f00","ringsTier":"Big"}],"news":[{"type":"newRide","country":"Costa_Rica",)"
+               R"("distanceKm":42.5,"climbM":800,"rideID":7,"date":"2026-03-02"}],)"
+               R"("level":{"index":3,"stars":2,"starsPerLevel":5,"starPct":40,"toNextStar":3,"toNextLevel":5500,)"
+               R"("nextIndex":4,"thisWeek":1240,"weekDeltaPct":-12.5,"etaWeeks":10.5},)"
+               R"("completed":12,"available":2400,"pct":0.5,"currentWeek":2,"weeks":8,"done":5,"total":32})");
+    seed(root, QStringLiteral("fuzz_screenanswers"), QStringLiteral("challenge.json"),
+         "\x01" R"({"challengeID":31,"name":"Alpine Week","startDate":"2026-12-10","lastDay":"2026-12-23",)"
+         R"("status":"live","totalRides":3,"doneRides":1,"daysLeft":7,"rank":4,"timeSeconds":3725,)"
+         R"("distanceKm":24.3,"elevationM":1120,"percentComplete":33,"rides":2})");
+    seed(root, QStringLiteral("fuzz_screenanswers"), QStringLiteral("training.json"),
+         "\x02" R"({"workoutID":12,"name":"Over-unders","typeName":"Threshold","tssAt100":54.5,)"
+         R"("intensityFactor":0.8,"durationSec":5400,"summary":"3 x 10",)"
+         R"("steps":[{"type":"steady","durationSec":600,"power":0.8}]})");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -370,6 +425,7 @@ int main(int argc, char** argv)
     sensorSeeds(root);
     networkSeeds(root);
     serviceAnswerSeeds(root);
+    clientAnswerSeeds(root);
     archiveSeeds(root);
     videoSeeds(root);
     linkSeeds(root);

@@ -2,6 +2,7 @@
 // reader, the rest is the body: answer classes get it from a network reply
 // that has finished with status 200, the other readers as a JSON object or
 // text.
+#include "cannedreply.h"
 #include "fuzzsupport.h"
 
 #include "config/apiuserprofile.h"
@@ -18,7 +19,6 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkReply>
 
 #include <cstdlib>
 
@@ -33,56 +33,7 @@ using velomira::model::VideoInformation;
 
 namespace {
 
-// A reply that has already received its whole body with status 200.
-class CannedReply : public QNetworkReply
-{
-public:
-    explicit CannedReply(QByteArray body) : m_body(std::move(body))
-    {
-        QNetworkRequest request(QUrl(QStringLiteral("https://api.invalid/answer")));
-        request.setAttribute(QNetworkRequest::User, 17);
-        setRequest(request);
-        setUrl(request.url());
-        setAttribute(QNetworkRequest::HttpStatusCodeAttribute, 200);
-        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-    }
-
-    void finish()
-    {
-        setFinished(true);
-        emit finished();
-    }
-
-    void abort() override {}
-    bool isSequential() const override { return true; }
-    qint64 bytesAvailable() const override { return m_body.size() - m_at; }
-
-protected:
-    qint64 readData(char* data, qint64 maxSize) override
-    {
-        const qint64 count = std::min(maxSize, m_body.size() - m_at);
-        if (count <= 0)
-            return -1;
-        memcpy(data, m_body.constData() + m_at, size_t(count));
-        m_at += count;
-        return count;
-    }
-
-private:
-    QByteArray m_body;
-    qint64 m_at = 0;
-};
-
-// Builds the answer class over a canned reply of the body and lets it finish.
-template<typename Reply, typename... Arguments>
-void answer(const QByteArray& body, Arguments&&... arguments)
-{
-    auto* network = new CannedReply(body);
-    Reply reply(std::forward<Arguments>(arguments)..., network);
-    network->finish();
-    if (!reply.statusOk())
-        abort();
-}
+using velomira::fuzz::answer;
 
 void checkRecords(const QJsonDocument& document)
 {
@@ -131,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         answer<WebRidesReply>(body);
         break;
     case 2: {
-        auto* network = new CannedReply(body);
+        auto* network = new velomira::fuzz::CannedReply(body);
         UserReply reply(network);
         network->finish();
         (void)reply.apiUserProfile().loginToken();
@@ -181,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         answer<ActivitiesForRideReply>(body, ride(), Course::createCustomCourseWithStartAndEnd(0, 1e9));
         break;
     case 15: {
-        auto* network = new CannedReply(body);
+        auto* network = new velomira::fuzz::CannedReply(body);
         ActivityReply reply(ActivitySummary::builder().startDistance(250.0).build(), network);
         network->finish();
         for (const auto& sample : reply.samples()) {

@@ -1,10 +1,12 @@
 #include "importer/trainingworkoutconverter.h"
 
+#include "util/jsonnumbers.h"
+#include "util/logging.h"
+
 #include <QJsonValue>
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
+#include <optional>
 
 namespace velomira::util {
 
@@ -13,16 +15,9 @@ namespace {
 constexpr int kMaximumStepSeconds = 21600;
 constexpr int kMaximumRepeat = 50;
 
-// A JSON number that is exactly a whole number within 32 bits; fallback otherwise.
-int wholeNumber(const QJsonValue& value, int fallback)
+int wholeNumber(const QJsonValue& value, const char* what)
 {
-    if (!value.isDouble())
-        return fallback;
-    const double number = value.toDouble();
-    if (!std::isfinite(number) || std::trunc(number) != number || number < std::numeric_limits<qint32>::min()
-        || number > std::numeric_limits<qint32>::max())
-        return fallback;
-    return static_cast<int>(number);
+    return util::json::wholeInt(value, 0, lcImport, what);
 }
 
 double number(const QJsonValue& value)
@@ -32,7 +27,7 @@ double number(const QJsonValue& value)
 
 int targetCadence(const QJsonObject& object)
 {
-    const int cadence = wholeNumber(object.value(QLatin1String("cadence")), 0);
+    const int cadence = wholeNumber(object.value(QLatin1String("cadence")), "workout cadence");
     return cadence < 1 ? 0 : cadence;
 }
 
@@ -56,8 +51,8 @@ std::vector<model::WorkoutMessage> cueMessages(const QJsonObject& step)
         const QString text = cue.value(QLatin1String("text")).toString().trimmed();
         if (text.isEmpty())
             continue;
-        const int at = wholeNumber(cue.value(QLatin1String("atSec")), 0);
-        const int duration = wholeNumber(cue.value(QLatin1String("durationSec")), 0);
+        const int at = wholeNumber(cue.value(QLatin1String("atSec")), "workout cue time");
+        const int duration = wholeNumber(cue.value(QLatin1String("durationSec")), "workout cue length");
         messages.emplace_back(std::chrono::seconds(at < 1 ? 0 : at), std::chrono::seconds(duration < 1 ? 10 : duration),
                               text);
     }
@@ -96,24 +91,36 @@ std::vector<model::Interval> TrainingWorkoutConverter::intervalsFromSteps(const 
                                                                           QList<QString>* warnings)
 {
     std::vector<model::Interval> intervals;
+    // The whole workout shares one budget with the workout files: a short
+    // answer with long repeated steps, or a long one with many steps, is
+    // refused rather than expanded.
+    model::WorkoutBudget budget;
+    const auto refuse = [&] {
+        warn(warnings, QStringLiteral("workout passes %1 intervals or %2 s -- refused")
+                           .arg(model::MAX_WORKOUT_INTERVALS)
+                           .arg(model::MAX_WORKOUT_DURATION.count()));
+        return std::vector<model::Interval>();
+    };
     int position = 0;
     for (const QJsonValue& stepValue : steps) {
         ++position;
         const QJsonObject step = stepValue.toObject();
         const QString type = step.value(QLatin1String("type")).toString();
-        const int duration = wholeNumber(step.value(QLatin1String("durationSec")), 0);
+        const int duration = wholeNumber(step.value(QLatin1String("durationSec")), "workout step length");
         const auto messages = cueMessages(step);
 
         if (type == QLatin1String("intervals")) {
-            const int repeat = wholeNumber(step.value(QLatin1String("repeat")), 0);
+            const int repeat = wholeNumber(step.value(QLatin1String("repeat")), "workout repeat count");
             const QJsonObject on = step.value(QLatin1String("on")).toObject();
             const QJsonObject off = step.value(QLatin1String("off")).toObject();
-            const int onDuration = wholeNumber(on.value(QLatin1String("durationSec")), 0);
-            const int offDuration = wholeNumber(off.value(QLatin1String("durationSec")), 0);
+            const int onDuration = wholeNumber(on.value(QLatin1String("durationSec")), "workout step length");
+            const int offDuration = wholeNumber(off.value(QLatin1String("durationSec")), "workout step length");
             if (repeat < 1 || repeat > kMaximumRepeat || !validDuration(onDuration) || !validDuration(offDuration)) {
                 warn(warnings, QStringLiteral("step %1 (intervals): bad repeat or durations -- skipped").arg(position));
                 continue;
             }
+            if (!budget.take(2.0 * repeat, double(repeat) * (onDuration + offDuration)))
+                return refuse();
             for (int i = 0; i < repeat; ++i) {
                 intervals.push_back(model::Interval::createSteadyStateInterval(
                     std::chrono::seconds(onDuration), number(on.value(QLatin1String("power"))),
@@ -129,24 +136,29 @@ std::vector<model::Interval> TrainingWorkoutConverter::intervalsFromSteps(const 
             continue;
         }
         const std::chrono::seconds seconds(duration);
+        std::optional<model::Interval> interval;
         if (type == QLatin1String("steady")) {
-            intervals.push_back(model::Interval::createSteadyStateInterval(
-                seconds, number(step.value(QLatin1String("power"))), model::Interval::RELATIVE, targetCadence(step),
-                messages));
+            interval = model::Interval::createSteadyStateInterval(seconds, number(step.value(QLatin1String("power"))),
+                                                                  model::Interval::RELATIVE, targetCadence(step),
+                                                                  messages);
         } else if (type == QLatin1String("ramp") || type == QLatin1String("warmup")
                    || type == QLatin1String("cooldown")) {
             const double start = number(step.contains(QLatin1String("powerLow")) ? step.value(QLatin1String("powerLow"))
                                                                                  : step.value(QLatin1String("power")));
             const double end = step.contains(QLatin1String("powerHigh")) ? number(step.value(QLatin1String("powerHigh")))
                                                                           : start;
-            intervals.push_back(model::Interval::createRampInterval(seconds, start, end, model::Interval::RELATIVE,
-                                                                    targetCadence(step), messages));
+            interval = model::Interval::createRampInterval(seconds, start, end, model::Interval::RELATIVE,
+                                                           targetCadence(step), messages);
         } else if (type == QLatin1String("freeride")) {
-            intervals.push_back(model::Interval::createFreeRide(seconds, number(step.value(QLatin1String("slope"))),
-                                                                targetCadence(step), messages));
+            interval = model::Interval::createFreeRide(seconds, number(step.value(QLatin1String("slope"))),
+                                                       targetCadence(step), messages);
         } else {
             warn(warnings, QStringLiteral("step %1: unknown type \"%2\" -- skipped").arg(position).arg(type));
+            continue;
         }
+        if (!budget.take(1.0, duration))
+            return refuse();
+        intervals.push_back(std::move(*interval));
     }
     return intervals;
 }

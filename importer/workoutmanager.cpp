@@ -3,6 +3,7 @@
 #include "importer/ergfileparser.h"
 #include "importer/trainingworkoutconverter.h"
 #include "importer/zwofileparser.h"
+#include "util/jsonnumbers.h"
 #include "util/logging.h"
 
 #include <QDir>
@@ -137,11 +138,7 @@ void WorkoutManager::onTrainingLibraryAnswer(const TrainingLibraryAnswer& answer
         const model::Workout workout = TrainingWorkoutConverter::workoutFromJson(entry, nullptr);
         if (workout.isEmpty())
             continue;
-        const QJsonValue idValue = entry.value(QLatin1String("workoutID"));
-        const double idNumber = idValue.toDouble();
-        const int id = idValue.isDouble() && std::trunc(idNumber) == idNumber && std::abs(idNumber) < 2147483648.0
-                           ? int(idNumber)
-                           : 0;
+        const int id = util::json::wholeInt(entry.value(QLatin1String("workoutID")), 0, lcImport, "workout id");
         insertWorkout(QStringLiteral("training:%1").arg(id), workout);
         ++count;
     }

@@ -63,6 +63,18 @@ void ApiCustomCourseRequests::requestResumableRide(const RealLifeVideo& rlv, QOb
     });
 }
 
+QList<QString> logUploadUrls(const QByteArray& answer)
+{
+    QList<QString> urls;
+    const QJsonArray entries = parseServiceJson(answer).object().value("urls").toArray();
+    for (const QJsonValue& entry : entries) {
+        const QString url = entry.toObject().value(QLatin1String("url")).toString();
+        if (!url.isEmpty())
+            urls.append(url);
+    }
+    return urls;
+}
+
 velomira::util::LogUploader::UploadUrlProvider logUploadUrlProvider(VelomiraApiClient& client)
 {
     QPointer<VelomiraApiClient> guarded(&client);
@@ -82,13 +94,7 @@ velomira::util::LogUploader::UploadUrlProvider logUploadUrlProvider(VelomiraApiC
                 reply({}, status > 0 ? QStringLiteral("HTTP %1").arg(status) : answer->errorString());
                 return;
             }
-            QList<QString> urls;
-            const QJsonArray entries = parseServiceJson(answer->readAll()).object().value("urls").toArray();
-            for (const QJsonValue& entry : entries) {
-                const QString url = entry.toObject().value(QLatin1String("url")).toString();
-                if (!url.isEmpty())
-                    urls.append(url);
-            }
+            const QList<QString> urls = logUploadUrls(answer->readAll());
             qCInfo(lcNet) << "Log upload:" << urls.size() << "upload URL(s) from the API (HTTP" << status << ")";
             if (urls.isEmpty())
                 reply({}, QStringLiteral("no links in the reply"));

@@ -28,6 +28,8 @@ private:
     VelomiraApiClient& m_client;
 };
 
+// The storage addresses of the service's answer to a log upload, in its order.
+QList<QString> logUploadUrls(const QByteArray& answer);
 // The log uploader's source of upload addresses: POST "/api/user/logupload-urls".
 velomira::util::LogUploader::UploadUrlProvider logUploadUrlProvider(VelomiraApiClient& client);
 

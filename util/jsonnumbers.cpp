@@ -52,4 +52,18 @@ std::optional<qint64> truncatedNumber(const QJsonValue& value, qint64 minimum, q
     return read(value, minimum, maximum, category, what, Fraction::CutOff);
 }
 
+std::optional<double> realNumber(const QJsonValue& value, double minimum, double maximum, LoggingCategory category,
+                                 const char* what)
+{
+    if (!value.isDouble())
+        return std::nullopt;
+    const double number = value.toDouble();
+    if (number >= minimum && number <= maximum)
+        return number;
+    qCWarning(category).nospace().noquote()
+        << "Refusing " << what << " " << QString::number(number, 'g', QLocale::FloatingPointShortest)
+        << ": not a number from " << minimum << " to " << maximum;
+    return std::nullopt;
+}
+
 } // namespace velomira::util::json

@@ -32,6 +32,11 @@ std::optional<qint64> wholeNumber(const QJsonValue& value, qint64 minimum, qint6
 std::optional<qint64> truncatedNumber(const QJsonValue& value, qint64 minimum, qint64 maximum,
                                       LoggingCategory category, const char* what);
 
+// For figures with a fraction (distances, ratings, training stress): the
+// number when it lies in [minimum, maximum]; otherwise as wholeNumber.
+std::optional<double> realNumber(const QJsonValue& value, double minimum, double maximum, LoggingCategory category,
+                                 const char* what);
+
 // The common case: a whole number within an int, or fallback.
 inline int wholeInt(const QJsonValue& value, int fallback, LoggingCategory category, const char* what)
 {

@@ -245,23 +245,46 @@ void LoopbackOAuthFlow::onReadyRead(QTcpSocket* socket)
 {
     QByteArray& buffer = m_buffers[socket];
     buffer += socket->readAll();
-    const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
-    if (headEnd < 0) {
-        if (buffer.size() > MaxRequestHead)
-            answerBrowser(socket, 400, messagePage(tr("Bad request"), tr("The request was too long.")));
+    const ListenerRequest request = readListenerRequest(buffer);
+    switch (request.state) {
+    case ListenerRequest::State::Incomplete:
         return;
+    case ListenerRequest::State::TooLong:
+        answerBrowser(socket, 400, messagePage(tr("Bad request"), tr("The request was too long.")));
+        return;
+    case ListenerRequest::State::Unreadable:
+    case ListenerRequest::State::Complete:
+        break;
     }
-    const QByteArray requestLine = buffer.left(buffer.indexOf("\r\n"));
     m_buffers.remove(socket);
     disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
 
-    const QList<QByteArray> parts = requestLine.split(' ');
-    if (parts.size() != 3 || !parts[1].startsWith('/')) {
+    if (request.state == ListenerRequest::State::Unreadable) {
         qCWarning(lcOauth) << "OAuth: unreadable request on the loopback listener";
         answerBrowser(socket, 400, messagePage(tr("Bad request"), tr("The request could not be read.")));
         return;
     }
-    handleRedirect(socket, parts[0], QUrl::fromEncoded(parts[1], QUrl::StrictMode));
+    handleRedirect(socket, request.method, request.target);
+}
+
+ListenerRequest readListenerRequest(const QByteArray& received)
+{
+    ListenerRequest request;
+    const qsizetype headEnd = received.indexOf("\r\n\r\n");
+    if (headEnd < 0) {
+        if (received.size() > MaxRequestHead)
+            request.state = ListenerRequest::State::TooLong;
+        return request;
+    }
+    const QList<QByteArray> parts = received.left(received.indexOf("\r\n")).split(' ');
+    if (parts.size() != 3 || !parts[1].startsWith('/')) {
+        request.state = ListenerRequest::State::Unreadable;
+        return request;
+    }
+    request.state = ListenerRequest::State::Complete;
+    request.method = parts[0];
+    request.target = QUrl::fromEncoded(parts[1], QUrl::StrictMode);
+    return request;
 }
 
 void LoopbackOAuthFlow::handleRedirect(QTcpSocket* socket, const QByteArray& method, const QUrl& target)

@@ -66,6 +66,17 @@ enum class OAuthFailure {
     Cancelled,
 };
 
+// A browser's request to the listener as far as it has arrived: its method and
+// target once the head is complete; a head past 16 KiB is too long.
+struct ListenerRequest
+{
+    enum class State { Incomplete, TooLong, Unreadable, Complete };
+    State state = State::Incomplete;
+    QByteArray method;
+    QUrl target;
+};
+ListenerRequest readListenerRequest(const QByteArray& received);
+
 // The OAuth 2 authorization-code flow in the rider's browser with a loopback
 // redirect: a listener on 127.0.0.1 (and ::1 when asked) at a port the system
 // picks, a random state checked before the browser is answered, an optional

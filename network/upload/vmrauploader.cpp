@@ -6,6 +6,7 @@
 #include "network/velomiraapiclient.h"
 #include "ride/storage/fitfilewriter.h"
 #include "util/errorreport.h"
+#include "util/jsonnumbers.h"
 #include "util/logging.h"
 
 #include <QBuffer>
@@ -19,6 +20,7 @@
 #include <chrono>
 #include <limits>
 #include <memory>
+#include <optional>
 
 namespace velomira::network {
 
@@ -44,6 +46,14 @@ QByteArray ridePartFit(const ActivityFile& ridePart)
         return {};
     }
     return buffer.data();
+}
+
+// The service's id of an activity, when the answer holds one.
+std::optional<int> serviceActivityId(const QJsonObject& entry)
+{
+    const auto id = util::json::wholeNumber(entry.value(QLatin1String("ActivityID")), 1,
+                                            std::numeric_limits<int>::max(), lcUpload, "ActivityID");
+    return id ? std::optional<int>(int(*id)) : std::nullopt;
 }
 
 } // namespace
@@ -137,10 +147,9 @@ void VmraUploader::uploadMetaDataToVelomiraApi(const ActivityMetaData& activityM
                 if (status == 409) {
                     // The service holds the activity: its id comes with the answer, or from the search.
                     const QJsonObject body = answer ? parseServiceJson(answer->readAll()).object() : QJsonObject();
-                    const double id = body.value(QLatin1String("ActivityID")).toDouble();
-                    if (id >= 1 && id <= std::numeric_limits<int>::max()) {
+                    if (const auto id = serviceActivityId(body)) {
                         qCInfo(lcUpload) << "The service holds the activity already";
-                        onMetaDataUploadFinished(int(id), activitySummary, ridePart);
+                        onMetaDataUploadFinished(*id, activitySummary, ridePart);
                         return;
                     }
                     afterUnclearMetaData(activityMetaData, activitySummary, ridePart, attempt);
@@ -283,10 +292,10 @@ void VmraUploader::findOnService(const ActivityMetaData& activityMetaData, const
             const QJsonObject entry = value.toObject();
             const QDateTime at =
                 QDateTime::fromString(entry.value(QLatin1String("activityLocalTime")).toString(), Qt::ISODate);
-            const double id = entry.value(QLatin1String("ActivityID")).toDouble();
-            if (entry.value(QLatin1String("userID")).toDouble() == userId && at.isValid()
-                && at.toSecsSinceEpoch() == start && id >= 1 && id <= std::numeric_limits<int>::max()) {
-                then(LookupResult::Present, int(id));
+            const auto id = serviceActivityId(entry);
+            if (util::json::wholeInt(entry.value(QLatin1String("userID")), 0, lcUpload, "userID") == userId
+                && at.isValid() && at.toSecsSinceEpoch() == start && id) {
+                then(LookupResult::Present, *id);
                 return;
             }
         }

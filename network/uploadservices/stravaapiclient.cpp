@@ -15,6 +15,7 @@
 #include <QJsonDocument>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -72,13 +73,22 @@ QString tierText(const QString& tier)
     return QString();
 }
 
+// A count from the statistics answer: a whole number from 0 within an int, or fallback.
+int statisticsCount(const QJsonObject& object, const char* key, int fallback)
+{
+    return int(velomira::util::json::wholeNumber(object.value(QLatin1String(key)), 0, std::numeric_limits<int>::max(),
+                                                  lcUpload, key)
+                   .value_or(fallback));
+}
+
 QString statisticsBlock(const QJsonObject& stats)
 {
-    if (stats.isEmpty() || !stats.contains(QStringLiteral("rings")))
+    // Without a readable ring count there is no block at all.
+    const int rings = statisticsCount(stats, "rings", -1);
+    if (rings < 0)
         return QString();
     const QString dot = QStringLiteral(" \u00b7 ");
     const QLocale locale;
-    const int rings = stats.value(QStringLiteral("rings")).toInt();
     QString text = translate(QT_TRANSLATE_NOOP("StravaDescription", "+%1 Ring(s)"), rings).arg(locale.toString(rings));
     const QString tier = tierText(stats.value(QStringLiteral("ringsTier")).toString());
     if (!tier.isEmpty())
@@ -86,14 +96,16 @@ QString statisticsBlock(const QJsonObject& stats)
     text += QLatin1Char('\n');
 
     const QJsonObject level = stats.value(QStringLiteral("level")).toObject();
-    const int index = level.value(QStringLiteral("index")).toInt(-1);
+    const int index = statisticsCount(level, "index", -1);
     if (!level.isEmpty() && index >= 0 && index <= 9) {
         QString line = translate(QT_TRANSLATE_NOOP("StravaDescription", "Rider level: %1")).arg(levelName(index));
-        const int stars = level.value(QStringLiteral("stars")).toInt(0);
-        const int starsPerLevel = level.value(QStringLiteral("starsPerLevel")).toInt(5);
+        // A level has a handful of stars (the Home page shows the same row);
+        // more would only repeat a character to the answer's liking.
+        const int starsPerLevel = std::clamp(statisticsCount(level, "starsPerLevel", 5), 1, 10);
+        const int stars = std::min(statisticsCount(level, "stars", 0), starsPerLevel);
         if (stars > 0)
-            line += QLatin1Char(' ') + QString(stars, QChar(0x2605)) + QString(std::max(starsPerLevel - stars, 0), QChar(0x2606));
-        const int levelRings = level.value(QStringLiteral("rings")).toInt(0);
+            line += QLatin1Char(' ') + QString(stars, QChar(0x2605)) + QString(starsPerLevel - stars, QChar(0x2606));
+        const int levelRings = statisticsCount(level, "rings", 0);
         line += dot + translate(QT_TRANSLATE_NOOP("StravaDescription", "%1 Ring(s)"), levelRings)
                           .arg(locale.toString(levelRings));
         const QJsonValue toNext = level.value(QStringLiteral("toNextStar"));

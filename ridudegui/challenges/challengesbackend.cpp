@@ -5,6 +5,7 @@
 #include "network/velomiraaccounthandler.h"
 #include "network/velomiraapiclient.h"
 #include "ridudegui/controls/externallinks.h"
+#include "util/jsonnumbers.h"
 
 #include <QDesktopServices>
 #include <QElapsedTimer>
@@ -25,6 +26,10 @@ namespace {
 
 constexpr std::chrono::milliseconds kTimeout(10000);
 constexpr qint64 kFreshMs = 300000;
+
+// Beyond any ride's score or rating; a figure past them is no figure.
+constexpr qint64 kHighestDifficulty = 100000;
+constexpr double kHighestRating = 100.0;
 
 int countOf(const QJsonValue& value) { return value.isDouble() ? wholeNumberOf(value) : -1; }
 
@@ -120,8 +125,8 @@ QVariantMap ChallengesBackend::leaderboardRow(const QJsonObject& entry) const
                                           .arg(seconds / 3600)
                                           .arg((seconds % 3600) / 60, 2, 10, QLatin1Char('0'))
                                           .arg(seconds % 60, 2, 10, QLatin1Char('0'));
-    row[QStringLiteral("distanceText")] = unitDistanceText(entry.value("distanceKm").toDouble(0), m_services.imperial);
-    row[QStringLiteral("elevationText")] = unitElevationText(entry.value("elevationM").toDouble(0), m_services.imperial);
+    row[QStringLiteral("distanceText")] = unitDistanceText(lengthOf(entry.value("distanceKm")), m_services.imperial);
+    row[QStringLiteral("elevationText")] = unitElevationText(lengthOf(entry.value("elevationM")), m_services.imperial);
     // The view draws a bar of this width.
     row[QStringLiteral("percent")] = std::clamp(wholeNumberOf(entry.value("percentComplete")), 0, 100);
     row[QStringLiteral("isYou")] = entry.value("isYou").toBool(false);
@@ -323,13 +328,15 @@ void ChallengesBackend::onDetailFinished()
     map[QStringLiteral("websiteUrl")] = stringOf(obj.value("websiteUrl"));
     QVariantList rides;
     double km = 0.0, metres = 0.0;
-    int difficulty = 0;
+    qint64 difficulty = 0;
     for (const QJsonValue& value : obj.value("rides").toArray()) {
         const QJsonObject ride = value.toObject();
         const int rideId = wholeNumberOf(ride.value("rideID"));
-        const int score = wholeNumberOf(ride.value("difficulty"));
-        const double rideKm = ride.value("distanceKm").toDouble(0);
-        const double rideMetres = ride.value("elevationM").toDouble(0);
+        const int score = int(util::json::wholeNumber(ride.value("difficulty"), 0, kHighestDifficulty, lcChallengesNet,
+                                                      "difficulty")
+                                  .value_or(0));
+        const double rideKm = lengthOf(ride.value("distanceKm"));
+        const double rideMetres = lengthOf(ride.value("elevationM"));
         const auto category = velomira::model::difficultyCategoryfromScore(score);
         const RealLifeVideo known = rideForId(rideId);
         const bool inCatalogue = rideId != 0 && known.id() == rideId;
@@ -348,8 +355,10 @@ void ChallengesBackend::onDetailFinished()
         row[QStringLiteral("difficultyColor")] =
             score >= 1 ? velomira::model::difficultyCategoryColor(category) : QString();
         row[QStringLiteral("popularity")] = wholeNumberOf(ride.value("popularity"));
-        row[QStringLiteral("rating")] = ride.value("rating").toDouble(0);
-        row[QStringLiteral("ratingText")] = QString::number(ride.value("rating").toDouble(0), 'f', 2);
+        const double rating =
+            util::json::realNumber(ride.value("rating"), 0.0, kHighestRating, lcChallengesNet, "rating").value_or(0.0);
+        row[QStringLiteral("rating")] = rating;
+        row[QStringLiteral("ratingText")] = QString::number(rating, 'f', 2);
         row[QStringLiteral("completed")] = ride.value("completed").toBool(false);
         row[QStringLiteral("inCatalogue")] = inCatalogue;
         row[QStringLiteral("imageUrl")] = inCatalogue ? known.imageUrl().toString() : QString();

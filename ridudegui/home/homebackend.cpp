@@ -8,6 +8,7 @@
 #include "ridudegui/controls/externallinks.h"
 #include "ridudegui/controls/ridetimetext.h"
 #include "util/desktop/flagprovider.h"
+#include "util/jsonnumbers.h"
 #include "util/logging.h"
 #include "video/rideimageprovider.h"
 
@@ -35,16 +36,10 @@ namespace {
 const QString kSeparator = QStringLiteral("  \u00b7  ");
 constexpr std::chrono::milliseconds kTimeout(10000);
 
-int intOf(const QJsonValue& value)
-{
-    if (!value.isDouble())
-        return 0;
-    const double d = value.toDouble();
-    return d == static_cast<double>(static_cast<qint64>(d)) ? static_cast<int>(d) : 0;
-}
+// A whole figure of the answers; 0 when missing or not a whole number within an int.
+int intOf(const QJsonValue& value) { return util::json::wholeInt(value, 0, lcHomeNet, "home figure"); }
 
 QString textOf(const QJsonValue& value) { return value.isString() ? value.toString() : QString(); }
-double numberOf(const QJsonValue& value) { return value.isDouble() ? value.toDouble() : 0.0; }
 
 QString durationText(int seconds)
 {
@@ -81,11 +76,11 @@ QVariantMap checkedLevel(QVariantMap level)
             level[QLatin1String(key)] = checkedColor(level.value(QLatin1String(key)).toString());
     if (level.contains(QStringLiteral("starPct")))
         level[QStringLiteral("starPct")] = std::clamp(level.value(QStringLiteral("starPct")).toDouble(), 0.0, 100.0);
-    const int perLevel = std::clamp(level.value(QStringLiteral("starsPerLevel")).toInt(), 1, 10);
+    const int perLevel = std::clamp(variantInt(level.value(QStringLiteral("starsPerLevel")), 0), 1, 10);
     if (level.contains(QStringLiteral("starsPerLevel")))
         level[QStringLiteral("starsPerLevel")] = perLevel;
     if (level.contains(QStringLiteral("stars")))
-        level[QStringLiteral("stars")] = std::clamp(level.value(QStringLiteral("stars")).toInt(), 0, perLevel);
+        level[QStringLiteral("stars")] = std::clamp(variantInt(level.value(QStringLiteral("stars")), 0), 0, perLevel);
     return level;
 }
 
@@ -279,6 +274,17 @@ QString unitElevationText(double metres, bool imperial)
 }
 
 int wholeNumberOf(const QJsonValue& value) { return intOf(value); }
+
+double lengthOf(const QJsonValue& value)
+{
+    return util::json::realNumber(value, 0.0, kLongestLength, lcHomeNet, "home length").value_or(0.0);
+}
+
+int variantInt(const QVariant& value, int fallback)
+{
+    return util::json::wholeInt(QJsonValue::fromVariant(value), fallback, lcHomeNet, "home figure");
+}
+
 QString stringOf(const QJsonValue& value) { return textOf(value); }
 
 ChallengeProgress challengeProgress(const QJsonObject& challenge)
@@ -399,8 +405,8 @@ QVariantList HomeBackend::parseRecentRides(const QJsonArray& rides) const
         row[QStringLiteral("rideDate")] = when;
         row[QStringLiteral("dateText")] = when.isValid() ? longDateText(when.date()) : QString();
         row[QStringLiteral("durationText")] = durationText(intOf(o.value("durationSeconds")));
-        row[QStringLiteral("distanceText")] = distanceText(numberOf(o.value("distanceKm")));
-        row[QStringLiteral("elevationText")] = elevationText(numberOf(o.value("elevationM")));
+        row[QStringLiteral("distanceText")] = distanceText(lengthOf(o.value("distanceKm")));
+        row[QStringLiteral("elevationText")] = elevationText(lengthOf(o.value("elevationM")));
         row[QStringLiteral("avgPwr")] = intOf(o.value("avgPwr"));
         row[QStringLiteral("avgHR")] = intOf(o.value("avgHR"));
         row[QStringLiteral("imageUrl")] = textOf(o.value("imageUrl"));
@@ -435,9 +441,9 @@ QVariantList HomeBackend::parsePosts(const QJsonArray& news, int* rideAnnounceme
             if (!country.isEmpty())
                 facts << country;
             if (o.value("distanceKm").isDouble())
-                facts << distanceText(o.value("distanceKm").toDouble());
+                facts << distanceText(lengthOf(o.value("distanceKm")));
             if (o.value("climbM").isDouble())
-                facts << tr("%1 climbing").arg(elevationText(o.value("climbM").toDouble()));
+                facts << tr("%1 climbing").arg(elevationText(lengthOf(o.value("climbM"))));
             subtitle = facts.join(kSeparator);
             ++*rideAnnouncements;
         } else {
@@ -489,7 +495,7 @@ void HomeBackend::onReplyFinished()
         row[QStringLiteral("imageUrl")] = textOf(o.value("imageUrl"));
         row[QStringLiteral("lastDay")] = textOf(o.value("lastDay"));
         // A figure the service left out is unknown, not "0 days left".
-        row[QStringLiteral("daysLeft")] = o.value("daysLeft").isDouble() ? intOf(o.value("daysLeft")) : -1;
+        row[QStringLiteral("daysLeft")] = util::json::wholeInt(o.value("daysLeft"), -1, lcHomeNet, "daysLeft");
         row[QStringLiteral("totalRides")] = intOf(o.value("totalRides"));
         row[QStringLiteral("doneRides")] = challengeProgress(o).done;
         row[QStringLiteral("hasBadge")] = o.value("hasBadge").toBool(false);

@@ -47,6 +47,12 @@ QString unitDistanceText(double km, bool imperial);
 QString unitElevationText(double metres, bool imperial);
 // An https link to the website domain or one of its subdomains.
 int wholeNumberOf(const QJsonValue& value);
+// Distances (km) and heights (m) of the answers: 0 when missing, negative or
+// past any ride's.
+inline constexpr double kLongestLength = 1e7;
+double lengthOf(const QJsonValue& value);
+// A whole figure that came from an answer into a map; fallback unless a whole number within an int.
+int variantInt(const QVariant& value, int fallback);
 QString stringOf(const QJsonValue& value);
 // A challenge's progress, the one figure its card, Home and its page show:
 // the rides done of its rides. An answer that lists the rides counts their
@@ -132,6 +138,10 @@ public:
     Q_INVOKABLE void openArticle(const QString& slug);
     Q_INVOKABLE void closeArticle();
 
+    // The feed's lists as the page shows them, from the answer's arrays.
+    QVariantList parseRecentRides(const QJsonArray& rides) const;
+    QVariantList parsePosts(const QJsonArray& news, int* rideAnnouncements) const;
+
 public slots:
     void rebuildCatalogueLists();
     void onUserLoginCompleted();
@@ -158,8 +168,6 @@ private:
     bool profileValid() const;
     int profileId() const;
     RealLifeVideo rideForId(int rideId) const;
-    QVariantList parseRecentRides(const QJsonArray& rides) const;
-    QVariantList parsePosts(const QJsonArray& news, int* rideAnnouncements) const;
 
     HomeServices m_services;
     std::function<qint64()> m_elapsedMs;

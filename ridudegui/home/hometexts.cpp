@@ -1,5 +1,8 @@
 #include "hometexts.h"
 
+#include "util/jsonnumbers.h"
+#include "util/logging.h"
+
 #include <QCoreApplication>
 #include <QLocale>
 #include <QRegularExpression>
@@ -7,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace velomira::ridudegui {
 
@@ -19,12 +23,28 @@ bool has(const QVariantMap& map, const char* key)
     return value.isValid() && !value.isNull();
 }
 
-double number(const QVariantMap& map, const char* key) { return map.value(QLatin1String(key)).toDouble(); }
+// Figures of the service's answers, held in maps. A figure past any sensible
+// count reads as 0, so every text and cast below stays in range.
+constexpr double kLargestFigure = 1e9;
 
+std::optional<double> figure(const QVariantMap& map, const char* key)
+{
+    return util::json::realNumber(QJsonValue::fromVariant(map.value(QLatin1String(key))), -kLargestFigure,
+                                  kLargestFigure, lcGui, key);
+}
+
+double number(const QVariantMap& map, const char* key) { return figure(map, key).value_or(0.0); }
+
+int whole(const QVariantMap& map, const char* key)
+{
+    return util::json::wholeInt(QJsonValue::fromVariant(map.value(QLatin1String(key))), 0, lcGui, key);
+}
+
+// A level has from one to ten stars, as the page draws them.
 int starsPerLevel(const QVariantMap& level)
 {
-    const int per = level.value(QStringLiteral("starsPerLevel")).toInt();
-    return per > 0 ? per : 5;
+    const int per = whole(level, "starsPerLevel");
+    return per > 0 ? std::min(per, 10) : 5;
 }
 
 QString counted(const char* source, int n) { return QCoreApplication::translate("HomeTexts", source, nullptr, n); }
@@ -57,13 +77,13 @@ QString HomeTexts::levelName(const QVariant& index)
 QString HomeTexts::fmt(const QVariant& n)
 {
     const double value = n.isNull() ? 0.0 : n.toDouble();
-    return QLocale().toString(std::isfinite(value) ? value : 0.0, 'f', 0);
+    return QLocale().toString(std::abs(value) <= kLargestFigure ? value : 0.0, 'f', 0);
 }
 
 QString HomeTexts::stars(const QVariantMap& level)
 {
     const int per = starsPerLevel(level);
-    const int earned = std::clamp(level.value(QStringLiteral("stars")).toInt(), 0, per);
+    const int earned = std::clamp(whole(level, "stars"), 0, per);
     return QString(earned, QChar(0x2605)) + QString(per - earned, QChar(0x2606));
 }
 
@@ -88,7 +108,7 @@ QString HomeTexts::progressLine(const QVariantMap& level)
                                   .arg(fmt(level.value(QStringLiteral("toNextLevel"))),
                                        markupColor(level.value(QStringLiteral("nextColor")).toString()),
                                        levelName(level.value(QStringLiteral("nextIndex"))));
-    if (!has(level, "stars") || level.value(QStringLiteral("stars")).toInt() >= starsPerLevel(level))
+    if (!has(level, "stars") || whole(level, "stars") >= starsPerLevel(level))
         return levelPart;
     const double toNextStar = number(level, "toNextStar");
     return counted("<b>%1</b> Ring(s) to the next star", static_cast<int>(std::lround(toNextStar)))
@@ -110,10 +130,10 @@ QString HomeTexts::weekLine(const QVariantMap& level)
         return line;
     const QString next = levelName(level.value(QStringLiteral("nextIndex")));
     QString estimate;
-    if (has(level, "etaRides")) {
-        estimate = counted("At your recent pace: %1 in about %n ride(s)", static_cast<int>(std::lround(number(level, "etaRides"))));
-    } else if (has(level, "etaWeeks")) {
-        const double weeks = number(level, "etaWeeks");
+    if (const auto rides = figure(level, "etaRides")) {
+        estimate = counted("At your recent pace: %1 in about %n ride(s)", static_cast<int>(std::lround(*rides)));
+    } else if (const auto etaWeeks = figure(level, "etaWeeks")) {
+        const double weeks = *etaWeeks;
         estimate = weeks <= 10 ? counted("At your recent pace: %1 in about %n week(s)", std::max(1, static_cast<int>(std::ceil(weeks))))
                                : counted("At your recent pace: %1 in about %n month(s)", static_cast<int>(std::lround(weeks / 4.345)));
     }
@@ -129,13 +149,13 @@ QString HomeTexts::explorerLine(const QVariantMap& explorer)
 
 QString HomeTexts::planLine(const QVariantMap& plan)
 {
-    const auto atLeastOne = [&](const char* key) { return std::max(1, plan.value(QLatin1String(key)).toInt()); };
+    const auto atLeastOne = [&](const char* key) { return std::max(1, whole(plan, key)); };
     const QString separator = QStringLiteral("  \u00b7  ");
     return plan.value(QStringLiteral("name")).toString() + separator
            + tr("Week %1 of %2").arg(atLeastOne("currentWeek")).arg(atLeastOne("weeks")) + separator
            + tr("%1 of %2 sessions done")
-                 .arg(plan.value(QStringLiteral("done")).toInt())
-                 .arg(plan.value(QStringLiteral("total")).toInt());
+                 .arg(whole(plan, "done"))
+                 .arg(whole(plan, "total"));
 }
 
 QString HomeTexts::sessionFacts(const QVariantMap& session)

@@ -7,6 +7,7 @@
 #include "network/velomiraapiclient.h"
 #include "ridudegui/controls/externallinks.h"
 #include "ridudegui/controls/themecolors.h"
+#include "ridudegui/training/trainingcommon.h"
 #include "util/logging.h"
 
 #include <QCoreApplication>
@@ -23,6 +24,8 @@
 
 namespace velomira::ridudegui {
 
+using trainingcommon::figureOf;
+
 namespace {
 
 QVariantMap rowFor(const model::Workout& workout, const QString& key, const QString& source, const QString& typeName,
@@ -37,16 +40,15 @@ QVariantMap rowFor(const model::Workout& workout, const QString& key, const QStr
 
 QVariantMap rowFromEntry(const QJsonObject& entry, const QMap<int, model::Workout>& index, int ftp)
 {
-    const int id = entry.value(QStringLiteral("workoutID")).toInt();
+    const int id = figureOf(entry.value(QStringLiteral("workoutID")));
     const auto found = index.constFind(id);
     const model::Workout workout = found != index.cend() ? *found : TrainingBackend::serverWorkout(entry);
     if (workout.isEmpty())
         return {};
-    const QJsonValue tss = entry.value(QStringLiteral("tssAt100"));
-    const QString tssText = tss.isDouble()
-                                ? QCoreApplication::translate("velomira::ridudegui::TrainingBackend", "TSS %1")
-                                      .arg(qint64(std::round(tss.toDouble())))
-                                : QString();
+    const auto tss = libraryStress(entry);
+    const QString tssText =
+        tss ? QCoreApplication::translate("velomira::ridudegui::TrainingBackend", "TSS %1").arg(qRound64(*tss))
+            : QString();
     QVariantMap row = rowFor(workout, QStringLiteral("w:%1").arg(id), QStringLiteral("velomira"), QString(), tssText, ftp);
     row.insert(QStringLiteral("workoutID"), id);
     applyLibraryEntry(row, entry);
@@ -126,7 +128,7 @@ model::Workout TrainingBackend::serverWorkout(const QJsonObject& entry)
     QList<QString> warnings;
     model::Workout workout = util::TrainingWorkoutConverter::workoutFromJson(entry, &warnings);
     if (!warnings.isEmpty())
-        qCWarning(lcNet) << "Training: workout" << entry.value(QStringLiteral("workoutID")).toInt() << warnings;
+        qCWarning(lcNet) << "Training: workout" << figureOf(entry.value(QStringLiteral("workoutID"))) << warnings;
     return workout;
 }
 
@@ -184,7 +186,7 @@ void TrainingBackend::applyLibrary()
     m_library = m_workoutManager->trainingLibrary();
     for (const QJsonValue& value : std::as_const(m_library)) {
         const QJsonObject entry = value.toObject();
-        m_workoutIndex.insert(entry.value(QStringLiteral("workoutID")).toInt(), serverWorkout(entry));
+        m_workoutIndex.insert(figureOf(entry.value(QStringLiteral("workoutID"))), serverWorkout(entry));
     }
     markRowsDirty();
     emit stateChanged();
@@ -322,7 +324,7 @@ QHash<int, QVariantMap> TrainingBackend::indexWorkouts(const QJsonArray& entries
     QHash<int, QVariantMap> rows;
     for (const QJsonValue& value : entries) {
         const QJsonObject entry = value.toObject();
-        const int id = entry.value(QStringLiteral("workoutID")).toInt();
+        const int id = figureOf(entry.value(QStringLiteral("workoutID")));
         m_workoutIndex.insert(id, serverWorkout(entry));
         rows.insert(id, workoutRow(entry));
     }
@@ -418,11 +420,11 @@ bool TrainingBackend::rideSession(int userSessionId)
 {
     for (const QJsonValue& value : m_mine.sessions()) {
         const QJsonObject session = value.toObject();
-        if (session.value(QStringLiteral("userSessionID")).toInt() != userSessionId)
+        if (figureOf(session.value(QStringLiteral("userSessionID"))) != userSessionId)
             continue;
         if (session.value(QStringLiteral("status")).toString() != QLatin1String("planned"))
             return false;
-        const auto found = m_workoutIndex.constFind(session.value(QStringLiteral("workoutID")).toInt());
+        const auto found = m_workoutIndex.constFind(figureOf(session.value(QStringLiteral("workoutID"))));
         if (found == m_workoutIndex.cend() || found->isEmpty())
             return false;
         qCInfo(lcGui).noquote() << "Training: Ride it -- session" << userSessionId << found->name();

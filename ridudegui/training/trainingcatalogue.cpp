@@ -3,6 +3,7 @@
 #include "network/jsonreplies.h"
 #include "network/velomiraapiclient.h"
 #include "ridudegui/training/workoutrows.h"
+#include "util/jsonnumbers.h"
 #include "util/logging.h"
 
 #include <QCoreApplication>
@@ -23,6 +24,8 @@ namespace {
 
 const QString kCataloguePlansPath = QStringLiteral("/api/training/plans");
 const QString kCataloguePlanPath = QStringLiteral("/api/training/plans/%1");
+// A week of workouts each at the most a workout can score.
+constexpr double kMaximumWeeklyStress = 7.0 * kMaximumWorkoutStress;
 
 QString categoryBlurb(int category) {
   switch (category) {
@@ -134,20 +137,25 @@ void TrainingCatalogue::onPlansFinished() {
     const QJsonArray weeklyTss = p.value(QStringLiteral("weeklyTss")).toArray();
     QVariantList tss;
     for (const QJsonValue &t : weeklyTss)
-      tss.append(t.toDouble());
-    byCategory[p.value(QStringLiteral("category")).toInt()].append(QVariantMap{
-        {QStringLiteral("planID"), p.value(QStringLiteral("planID")).toInt()},
+      tss.append(util::json::realNumber(t, 0.0, kMaximumWeeklyStress, lcNet,
+                                        "weeklyTss")
+                     .value_or(0.0));
+    byCategory[figureOf(p.value(QStringLiteral("category")))].append(QVariantMap{
+        {QStringLiteral("planID"), figureOf(p.value(QStringLiteral("planID")))},
         {QStringLiteral("slug"), p.value(QStringLiteral("slug")).toString()},
         {QStringLiteral("name"), p.value(QStringLiteral("name")).toString()},
         {QStringLiteral("summary"),
          p.value(QStringLiteral("summary")).toString()},
         {QStringLiteral("levelName"),
-         levelName(p.value(QStringLiteral("level")).toInt())},
-        {QStringLiteral("weeks"), p.value(QStringLiteral("weeks")).toInt()},
+         levelName(figureOf(p.value(QStringLiteral("level"))))},
+        {QStringLiteral("weeks"), figureOf(p.value(QStringLiteral("weeks")))},
         {QStringLiteral("ridesPerWeek"),
-         p.value(QStringLiteral("sessionsPerWeekMax")).toInt()},
+         figureOf(p.value(QStringLiteral("sessionsPerWeekMax")))},
         {QStringLiteral("hoursText"),
-         hoursTextFor(p.value(QStringLiteral("hoursPerWeekAvg")).toDouble())},
+         hoursTextFor(util::json::realNumber(
+                          p.value(QStringLiteral("hoursPerWeekAvg")), 0.0,
+                          24.0 * 7.0, lcNet, "hoursPerWeekAvg")
+                          .value_or(0.0))},
         {QStringLiteral("weeklyTss"), tss}});
   }
   QVariantList categories;
@@ -155,7 +163,7 @@ void TrainingCatalogue::onPlansFinished() {
   for (const QJsonValue &value :
        answer.value(QStringLiteral("categories")).toArray()) {
     const QJsonObject c = value.toObject();
-    const int id = c.value(QStringLiteral("id")).toInt();
+    const int id = figureOf(c.value(QStringLiteral("id")));
     const QString name = c.value(QStringLiteral("name")).toString();
     names.insert(id, name);
     if (byCategory.contains(id))
@@ -250,14 +258,15 @@ void TrainingCatalogue::onPlanFinished(network::JsonReply *reply) {
   for (const QJsonValue &weekValue : schedule) {
     const QJsonObject week = weekValue.toObject();
     QVariantList list;
-    int seconds = 0;
+    // Sums of bounded figures, but of as many sessions as the answer lists.
+    qint64 seconds = 0;
     double tss = 0;
     for (const QJsonValue &sessionValue :
          week.value(QStringLiteral("sessions")).toArray()) {
       const QJsonObject s = sessionValue.toObject();
       QVariantMap map =
-          rows.value(s.value(QStringLiteral("workoutID")).toInt());
-      const int role = s.value(QStringLiteral("role")).toInt();
+          rows.value(figureOf(s.value(QStringLiteral("workoutID"))));
+      const int role = figureOf(s.value(QStringLiteral("role")));
       map.insert(QStringLiteral("role"), role);
       map.insert(QStringLiteral("roleText"), roleText(role));
       map.insert(QStringLiteral("notes"),
@@ -266,9 +275,9 @@ void TrainingCatalogue::onPlanFinished(network::JsonReply *reply) {
       tss += map.value(QStringLiteral("tss")).toDouble();
       list.append(map);
     }
-    const int roundedTss = int(std::round(tss));
+    const qint64 roundedTss = qRound64(tss);
     weeks.append(QVariantMap{
-        {QStringLiteral("week"), week.value(QStringLiteral("week")).toInt()},
+        {QStringLiteral("week"), figureOf(week.value(QStringLiteral("week")))},
         {QStringLiteral("totalText"), trainingText("%1 rides · %2 · TSS %3")
                                           .arg(list.size())
                                           .arg(durationTextFor(seconds))
@@ -278,11 +287,11 @@ void TrainingCatalogue::onPlanFinished(network::JsonReply *reply) {
     sessions += int(list.size());
     totalSeconds += seconds;
   }
-  const int category = p.value(QStringLiteral("category")).toInt();
+  const int category = figureOf(p.value(QStringLiteral("category")));
   const int ridesPerWeek =
-      p.value(QStringLiteral("sessionsPerWeekMax")).toInt();
+      figureOf(p.value(QStringLiteral("sessionsPerWeekMax")));
   m_plan = {
-      {QStringLiteral("planID"), p.value(QStringLiteral("planID")).toInt()},
+      {QStringLiteral("planID"), figureOf(p.value(QStringLiteral("planID")))},
       {QStringLiteral("slug"), p.value(QStringLiteral("slug")).toString()},
       {QStringLiteral("name"), p.value(QStringLiteral("name")).toString()},
       {QStringLiteral("summary"),
@@ -292,8 +301,8 @@ void TrainingCatalogue::onPlanFinished(network::JsonReply *reply) {
       {QStringLiteral("categoryName"), categoryName(category)},
       {QStringLiteral("color"), categoryColor(category)},
       {QStringLiteral("levelName"),
-       levelName(p.value(QStringLiteral("level")).toInt())},
-      {QStringLiteral("weeks"), p.value(QStringLiteral("weeks")).toInt()},
+       levelName(figureOf(p.value(QStringLiteral("level"))))},
+      {QStringLiteral("weeks"), figureOf(p.value(QStringLiteral("weeks")))},
       {QStringLiteral("ridesPerWeek"), ridesPerWeek},
       {QStringLiteral("hoursText"),
        schedule.isEmpty()

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "util/jsonnumbers.h"
+#include "util/logging.h"
+
 #include <QCoreApplication>
 #include <QDate>
 #include <QHash>
 #include <QJsonArray>
+#include <QJsonValue>
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
@@ -25,6 +29,12 @@ using RowIndexer =
 inline QString trainingText(const char *text) {
   return QCoreApplication::translate("velomira::ridudegui::TrainingBackend",
                                      text);
+}
+
+// A whole figure of the service's answers: fallback unless a whole number
+// within an int.
+inline int figureOf(const QJsonValue &value, int fallback = 0) {
+  return util::json::wholeInt(value, fallback, lcNet, "training figure");
 }
 
 inline QString todayIso() { return QDate::currentDate().toString(Qt::ISODate); }

@@ -12,6 +12,7 @@
 #include <QNetworkReply>
 
 #include <algorithm>
+#include <limits>
 
 namespace velomira::ridudegui {
 
@@ -83,13 +84,13 @@ void TrainingMyPlan::load() {
 QVariantMap TrainingMyPlan::sessionMap(const QJsonObject &s,
                                        const QHash<int, QVariantMap> &rows,
                                        const QDate &today) const {
-  const int workoutId = s.value(QStringLiteral("workoutID")).toInt();
+  const int workoutId = figureOf(s.value(QStringLiteral("workoutID")));
   QVariantMap map = rows.value(workoutId);
   const QString status = s.value(QStringLiteral("status")).toString();
   const QDate date = QDate::fromString(
       s.value(QStringLiteral("date")).toString(), Qt::ISODate);
   const bool outdoors = status == QLatin1String("completed") &&
-                        s.value(QStringLiteral("activityID")).toInt() <= 0;
+                        figureOf(s.value(QStringLiteral("activityID"))) <= 0;
   const QLocale locale;
   const auto dateText = [&](const QString &format) {
     return date.isValid() ? locale.toString(date, format) : QString();
@@ -105,10 +106,10 @@ QVariantMap TrainingMyPlan::sessionMap(const QJsonObject &s,
     statusText = QObject::tr("Planned");
   const QJsonValue pct = s.value(QStringLiteral("completionPct"));
   map.insert(QStringLiteral("userSessionID"),
-             s.value(QStringLiteral("userSessionID")).toInt());
+             figureOf(s.value(QStringLiteral("userSessionID"))));
   map.insert(QStringLiteral("workoutID"), workoutId);
-  map.insert(QStringLiteral("week"), s.value(QStringLiteral("week")).toInt());
-  const int role = s.value(QStringLiteral("role")).toInt();
+  map.insert(QStringLiteral("week"), figureOf(s.value(QStringLiteral("week"))));
+  const int role = figureOf(s.value(QStringLiteral("role")));
   map.insert(QStringLiteral("role"), role);
   map.insert(QStringLiteral("roleText"), roleText(role));
   map.insert(QStringLiteral("dateText"), dateText(QStringLiteral("ddd d MMM")));
@@ -124,7 +125,12 @@ QVariantMap TrainingMyPlan::sessionMap(const QJsonObject &s,
   map.insert(QStringLiteral("statusText"), statusText);
   map.insert(QStringLiteral("outdoors"), outdoors);
   map.insert(QStringLiteral("completionPct"),
-             outdoors || !pct.isDouble() ? -1 : pct.toInt());
+             outdoors ? -1
+                      : int(util::json::truncatedNumber(
+                                pct, std::numeric_limits<int>::min(),
+                                std::numeric_limits<int>::max(), lcNet,
+                                "completionPct")
+                                .value_or(-1)));
   map.insert(QStringLiteral("canSkip"), status == QLatin1String("planned"));
   map.insert(QStringLiteral("canRide"), status == QLatin1String("planned"));
   map.insert(QStringLiteral("canOutdoors"),
@@ -158,12 +164,12 @@ void TrainingMyPlan::onFinished(network::JsonReply *reply) {
       return training.value(QLatin1String(key)).toString();
     };
     const auto num = [&](const char *key) {
-      return training.value(QLatin1String(key)).toInt();
+      return figureOf(training.value(QLatin1String(key)));
     };
     const QJsonObject progress =
         training.value(QStringLiteral("progress")).toObject();
-    const int total = progress.value(QStringLiteral("total")).toInt();
-    const int done = progress.value(QStringLiteral("completed")).toInt();
+    const int total = figureOf(progress.value(QStringLiteral("total")));
+    const int done = figureOf(progress.value(QStringLiteral("completed")));
     const QDate start = QDate::fromString(str("startDate"), Qt::ISODate);
     const QDate end = QDate::fromString(str("endDate"), Qt::ISODate);
     const QLocale locale;
@@ -188,9 +194,9 @@ void TrainingMyPlan::onFinished(network::JsonReply *reply) {
         {QStringLiteral("done"), done},
         {QStringLiteral("total"), total},
         {QStringLiteral("skipped"),
-         progress.value(QStringLiteral("skipped")).toInt()},
+         figureOf(progress.value(QStringLiteral("skipped")))},
         {QStringLiteral("missed"),
-         progress.value(QStringLiteral("missed")).toInt()},
+         figureOf(progress.value(QStringLiteral("missed")))},
         {QStringLiteral("progress"), total < 1 ? 0.0 : double(done) / total},
         {QStringLiteral("completed"),
          str("status") == QLatin1String("completed")},

@@ -1,12 +1,14 @@
 #include "ridudegui/training/workoutrows.h"
 
+#include "util/jsonnumbers.h"
+#include "util/logging.h"
+
 #include <QCoreApplication>
 #include <QJsonValue>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <limits>
 
 namespace velomira::ridudegui {
 
@@ -17,18 +19,10 @@ QString tr(const char* text)
     return QCoreApplication::translate("QObject", text);
 }
 
-// A fractional or out-of-range figure cannot be a length in seconds.
-int wholeSeconds(double value)
-{
-    if (value != std::floor(value) || value < std::numeric_limits<int>::min()
-        || value > std::numeric_limits<int>::max())
-        return 0;
-    return int(value);
-}
 
 } // namespace
 
-QString durationTextFor(int seconds)
+QString durationTextFor(qint64 seconds)
 {
     const qint64 minutes = qint64(std::round(seconds / 60.0));
     if (minutes < 60)
@@ -106,22 +100,29 @@ QVariantMap workoutRow(const model::Workout& workout, const QString& key, const 
     return row;
 }
 
+std::optional<double> libraryStress(const QJsonObject& entry)
+{
+    return util::json::realNumber(entry.value(QStringLiteral("tssAt100")), 0.0, kMaximumWorkoutStress, lcNet, "tssAt100");
+}
+
 void applyLibraryEntry(QVariantMap& row, const QJsonObject& entry)
 {
     row.insert(QStringLiteral("typeName"), entry.value(QStringLiteral("typeName")).toString());
     row.insert(QStringLiteral("summary"), entry.value(QStringLiteral("summary")).toString());
-    const QJsonValue tss = entry.value(QStringLiteral("tssAt100"));
-    if (tss.isDouble())
-        row.insert(QStringLiteral("tss"), tss.toDouble());
-    const QJsonValue intensity = entry.value(QStringLiteral("intensityFactor"));
-    if (intensity.isDouble())
-        row.insert(QStringLiteral("ifText"), QString::number(intensity.toDouble(), 'f', 2));
+    if (const auto tss = libraryStress(entry))
+        row.insert(QStringLiteral("tss"), *tss);
+    if (const auto intensity = util::json::realNumber(entry.value(QStringLiteral("intensityFactor")), 0.0, 10.0, lcNet,
+                                                      "intensityFactor"))
+        row.insert(QStringLiteral("ifText"), QString::number(*intensity, 'f', 2));
     const QString description = entry.value(QStringLiteral("description")).toString();
     if (!description.isEmpty())
         row.insert(QStringLiteral("description"), description);
     const QJsonValue duration = entry.value(QStringLiteral("durationSec"));
     if (duration.isDouble()) {
-        const int seconds = wholeSeconds(duration.toDouble());
+        // A length no workout can have is no length.
+        const int seconds = int(util::json::wholeNumber(duration, 0, model::MAX_WORKOUT_DURATION.count(), lcNet,
+                                                        "durationSec")
+                                    .value_or(0));
         row.insert(QStringLiteral("durationSec"), seconds);
         row.insert(QStringLiteral("durationText"), durationTextFor(seconds));
     }

@@ -7,10 +7,12 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <optional>
+
 namespace velomira::ridudegui {
 
 // A duration as whole minutes under an hour, else hours and minutes.
-QString durationTextFor(int seconds);
+QString durationTextFor(qint64 seconds);
 
 // The workout's tags trimmed and lower-cased, each once, in their stored order.
 QStringList normalisedWorkoutTags(const model::Workout& workout);
@@ -26,6 +28,13 @@ QVariantList workoutPowerSeries(const model::Workout& workout, int ftp, int* hig
 // One workout as the workouts pane shows it, from the workout's own values;
 // the writer adds what belongs to it alone.
 QVariantMap workoutRow(const model::Workout& workout, const QString& key, const QString& source, int ftp);
+
+// A day at twice the threshold power: more than any workout can score.
+inline constexpr double kMaximumWorkoutStress = 100.0 * 2.0 * 2.0 * (model::MAX_WORKOUT_DURATION.count() / 3600.0);
+
+// The training stress a library entry gives ("tssAt100"): nothing when it is
+// missing or past what a workout of the longest allowed length could score.
+std::optional<double> libraryStress(const QJsonObject& entry);
 
 // Lays the service's library entry over a row: only members of the right JSON
 // type replace the workout's own values.

@@ -83,6 +83,46 @@ private slots:
         QCOMPARE(describe(TrainingWorkoutConverter::intervalsFromSteps(::steps(json), nullptr)), intervals);
     }
 
+    // The whole workout keeps to the limits of every workout reader: past
+    // them it is refused, not cut short.
+    void budget_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<int>("intervals");
+
+        const QByteArray day = R"({"type":"steady","durationSec":21600},)";
+        const QByteArray hundred = R"({"type":"intervals","repeat":50,"on":{"durationSec":1},"off":{"durationSec":1}},)";
+        const QByteArray second = R"({"type":"ramp","durationSec":1})";
+        QTest::newRow("a day") << day.repeated(3) + day.chopped(1) << 4;
+        QTest::newRow("a day and a second") << day.repeated(4) + second << 0;
+        QTest::newRow("as many intervals as allowed") << hundred.repeated(99) + hundred.chopped(1) << 10000;
+        QTest::newRow("one interval more") << hundred.repeated(100) + second << 0;
+        QTest::newRow("25 days in one step")
+            << QByteArray(R"({"type":"intervals","repeat":50,"on":{"durationSec":21600},"off":{"durationSec":21600}})")
+            << 0;
+        // 4.2 MB of steps that once expanded to 4.8 million intervals.
+        QTest::newRow("millions of intervals") << hundred.repeated(48000) + second << 0;
+    }
+
+    void budget()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(int, intervals);
+        QList<QString> warnings;
+        QCOMPARE(int(TrainingWorkoutConverter::intervalsFromSteps(::steps(json), &warnings).size()), intervals);
+        QCOMPARE(QStringList(warnings),
+                 intervals ? QStringList() : QStringList{"workout passes 10000 intervals or 86400 s -- refused"});
+    }
+
+    void longWorkoutAnswerIsRefused()
+    {
+        // The whole answer of 114 bytes that once gave a workout of 25 days.
+        const QByteArray answer = R"({"name":"Sweet","steps":[{"type":"intervals","repeat":50,)"
+                                  R"("on":{"durationSec":21600},"off":{"durationSec":21600}}]})";
+        QCOMPARE(answer.size(), 114);
+        QVERIFY(TrainingWorkoutConverter::workoutFromJson(QJsonDocument::fromJson(answer).object(), nullptr).isEmpty());
+    }
+
     void cues()
     {
         const auto intervals = TrainingWorkoutConverter::intervalsFromSteps(

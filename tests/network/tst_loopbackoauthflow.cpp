@@ -114,6 +114,38 @@ class TestLoopbackOAuthFlow : public QObject
     }
 
 private slots:
+    void listenerRequestIsRead_data()
+    {
+        QTest::addColumn<QByteArray>("received");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("target");
+        const int incomplete = int(ListenerRequest::State::Incomplete);
+        const int complete = int(ListenerRequest::State::Complete);
+        const int unreadable = int(ListenerRequest::State::Unreadable);
+        QTest::newRow("redirect") << QByteArray("GET /cb?code=a%20b&state=s HTTP/1.1\r\nHost: x\r\n\r\n") << complete
+                                  << QByteArray("GET") << "/cb?code=a%20b&state=s";
+        QTest::newRow("head not ended") << QByteArray("GET /cb HTTP/1.1\r\nHost: x\r\n") << incomplete << QByteArray()
+                                        << QString();
+        QTest::newRow("head past 16 KiB") << QByteArray("GET /") + QByteArray(16 * 1024, 'a') << int(ListenerRequest::State::TooLong)
+                                          << QByteArray() << QString();
+        QTest::newRow("target not a path") << QByteArray("GET http://x/ HTTP/1.1\r\n\r\n") << unreadable << QByteArray()
+                                           << QString();
+        QTest::newRow("two words") << QByteArray("GET /\r\n\r\n") << unreadable << QByteArray() << QString();
+    }
+
+    void listenerRequestIsRead()
+    {
+        QFETCH(QByteArray, received);
+        QFETCH(int, state);
+        QFETCH(QByteArray, method);
+        QFETCH(QString, target);
+        const ListenerRequest request = readListenerRequest(received);
+        QCOMPARE(int(request.state), state);
+        QCOMPARE(request.method, method);
+        QCOMPARE(request.target.toString(QUrl::FullyEncoded), target);
+    }
+
     void initTestCase()
     {
         qRegisterMetaType<OAuthTokens>();

@@ -895,6 +895,25 @@ private slots:
         QTest::newRow("rings to the next star beyond 64 bits")
             << QByteArray(R"({"rings":2,"level":{"index":0,"stars":0,"rings":0,"toNextStar":1e300}})") << 5
             << QStringLiteral("+2 Ring(s)\nRider level: Grey \u00b7 0 Ring(s)\n\n") + links;
+        // Star rows are as long as a level has stars, whatever the counts say.
+        const QString five = QString(5, QChar(0x2605));
+        QTest::newRow("stars past the level")
+            << QByteArray(R"({"rings":1,"level":{"index":0,"stars":200000000,"starsPerLevel":5}})") << 5
+            << QStringLiteral("+1 Ring(s)\nRider level: Grey ") + five + QStringLiteral(" \u00b7 0 Ring(s)\n\n") + links;
+        QTest::newRow("stars per level in millions")
+            << QByteArray(R"({"rings":1,"level":{"index":0,"stars":1,"starsPerLevel":200000000}})") << 5
+            << QStringLiteral("+1 Ring(s)\nRider level: Grey \u2605") + QString(9, QChar(0x2606))
+                   + QStringLiteral(" \u00b7 0 Ring(s)\n\n") + links;
+        QTest::newRow("star counts that overflow a difference")
+            << QByteArray(R"({"rings":1,"level":{"index":0,"stars":2147483647,"starsPerLevel":-2147483648}})") << 5
+            << QStringLiteral("+1 Ring(s)\nRider level: Grey ") + five + QStringLiteral(" \u00b7 0 Ring(s)\n\n") + links;
+        QTest::newRow("ring count past an int") << QByteArray(R"({"rings":3e9,"level":{"index":1}})") << 5 << links;
+        QTest::newRow("level counts past an int")
+            << QByteArray(R"({"rings":2,"level":{"index":1,"stars":3e9,"starsPerLevel":1e300,"rings":-5}})") << 5
+            << QStringLiteral("+2 Ring(s)\nRider level: Bronze \u00b7 0 Ring(s)\n\n") + links;
+        QTest::newRow("level index past an int")
+            << QByteArray(R"({"rings":2,"level":{"index":1e300,"stars":1}})") << 5
+            << QStringLiteral("+2 Ring(s)\n\n") + links;
         QTest::newRow("level out of range") << QByteArray(R"({"rings":2,"level":{"index":10}})") << 5
                                             << QStringLiteral("+2 Ring(s)\n\n") + links;
         QTest::newRow("no statistics") << QByteArray("{}") << 5 << links;

@@ -110,6 +110,34 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg, "Refusing n 1e+300: not a whole number from -2147483648 to 2147483647");
         QCOMPARE(wholeInt(parsed("1e300"), 120, lcTest, "n"), 120);
     }
+
+    void realNumberReadsOrRefuses_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QVariant>("read");
+        QTest::addColumn<bool>("logged");
+        QTest::newRow("fraction") << QByteArray("2.5") << QVariant(2.5) << false;
+        QTest::newRow("at the minimum") << QByteArray("0") << QVariant(0.0) << false;
+        QTest::newRow("at the maximum") << QByteArray("100") << QVariant(100.0) << false;
+        QTest::newRow("just past the maximum") << QByteArray("100.001") << NONE << true;
+        QTest::newRow("below the minimum") << QByteArray("-0.5") << NONE << true;
+        QTest::newRow("1e300") << QByteArray("1e300") << NONE << true;
+        QTest::newRow("string") << QByteArray("\"2\"") << NONE << false;
+        QTest::newRow("null") << QByteArray("null") << NONE << false;
+    }
+
+    void realNumberReadsOrRefuses()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QVariant, read);
+        QFETCH(bool, logged);
+        if (logged)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Refusing x .*: not a number from 0 to 100$"));
+        else
+            QTest::failOnWarning(QRegularExpression("^Refusing"));
+        const auto number = realNumber(parsed(json), 0.0, 100.0, lcTest, "x");
+        QCOMPARE(number ? QVariant(*number) : NONE, read);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestJsonNumbers)

@@ -168,6 +168,41 @@ private slots:
         QCOMPARE(backend->leaderboardRow({{"percentComplete", sent}})["percent"].toInt(), shown);
     }
 
+    void leaderboardFiguresPastTheirRangeAreNone()
+    {
+        auto backend = makeBackend();
+        const QVariantMap row = backend->leaderboardRow({{"distanceKm", 1e300}, {"elevationM", 1e300},
+                                                         {"timeSeconds", 3e9}, {"rank", 3e9}, {"percentComplete", 1e300}});
+        QCOMPARE(row["distanceText"].toString(), QString("0.00 km"));
+        QCOMPARE(row["elevationText"].toString(), QString("0 m"));
+        QCOMPARE(row["timeText"].toString(), QString("0:00:00"));
+        QCOMPARE(row["rank"].toInt(), 0);
+        QCOMPARE(row["percent"].toInt(), 0);
+    }
+
+    void rideFiguresPastTheirRangeAreNone()
+    {
+        // Scores that would overflow a sum of ints, lengths and a rating no ride has.
+        const QJsonObject ride{{"rideID", 101}, {"difficulty", 2147483647}, {"distanceKm", 1e300},
+                               {"elevationM", 1e300}, {"rating", 1e300}};
+        m_web.service().setBody(
+            "requestChallenge",
+            QJsonDocument(QJsonObject{{"challenge", QJsonObject{{"challengeID", 31}, {"status", "live"},
+                                                                {"rides", QJsonArray{ride, ride, ride}}}}})
+                .toJson());
+        auto backend = makeBackend();
+        backend->openChallenge(31);
+        QTRY_VERIFY(!backend->detailLoading());
+        QCOMPARE(backend->rides().size(), 3);
+        const QVariantMap first = backend->rides().at(0).toMap();
+        QCOMPARE(first["difficultyText"].toString(), QString());
+        QCOMPARE(first["distanceText"].toString(), QString("0.00 km"));
+        QCOMPARE(first["elevationText"].toString(), QString("0 m"));
+        QCOMPARE(first["ratingText"].toString(), QString("0.00"));
+        QCOMPARE(backend->challenge()["totalDifficulty"].toInt(), 0);
+        QCOMPARE(backend->challenge()["totalDistanceText"].toString(), QString("0.00 km"));
+    }
+
     void secondOpenReplacesTheFirst()
     {
         auto backend = makeBackend();

@@ -225,6 +225,38 @@ private slots:
         QCOMPARE(backend->explorer()["pct"].toDouble(), 0.0);
     }
 
+    void figuresPastTheirRangeAreUnknown()
+    {
+        const QJsonObject home{
+            {"recentRides", QJsonArray{QJsonObject{{"rideID", 3e9}, {"durationSeconds", 1e300}, {"avgPwr", 3e9},
+                                                   {"avgHR", -1e300}, {"distanceKm", 1e300}, {"elevationM", -5},
+                                                   {"rings", 1e300}}}},
+            {"challenges", QJsonArray{QJsonObject{{"challengeID", 1e300}, {"daysLeft", 3e9}, {"totalRides", 1e300}}}},
+            {"news", QJsonArray{QJsonObject{{"type", "newRide"}, {"distanceKm", 1e300}, {"climbM", 1e300}}}},
+            {"level", QJsonObject{{"stars", 3e9}, {"starsPerLevel", 1e300}}}};
+        m_web.service().setBody("requestHome", homeBody(home));
+        auto backend = makeBackend();
+        backend->setActive(true);
+        QVERIFY(settle(*backend));
+
+        const QVariantMap ride = backend->recentRides().at(0).toMap();
+        QCOMPARE(ride["rideID"].toInt(), 0);
+        QCOMPARE(ride["durationText"].toString(), QString("0m"));
+        QCOMPARE(ride["avgPwr"].toInt(), 0);
+        QCOMPARE(ride["avgHR"].toInt(), 0);
+        QCOMPARE(ride["distanceText"].toString(), QString("0.00 km"));
+        QCOMPARE(ride["elevationText"].toString(), QString("0 m"));
+        QCOMPARE(ride["ringsText"].toString(), QString("0 Ring(s)"));
+        const QVariantMap challenge = backend->challenges().at(0).toMap();
+        QCOMPARE(challenge["challengeID"].toInt(), 0);
+        QCOMPARE(challenge["daysLeft"].toInt(), -1);
+        QCOMPARE(challenge["totalRides"].toInt(), 0);
+        QCOMPARE(backend->posts().at(0).toMap()["subtitle"].toString(),
+                 QString::fromUtf8("0.00 km  \u00b7  0 m climbing"));
+        QCOMPARE(backend->level()["starsPerLevel"].toInt(), 1);
+        QCOMPARE(backend->level()["stars"].toInt(), 0);
+    }
+
     void catalogueListsAndHero()
     {
         m_rides = {webRide({1, QDate(), 0, 24, 4.9f}), webRide({2, QDate(), 0, 100, 4.5f}),

@@ -28,6 +28,8 @@ private slots:
         QCOMPARE(HomeTexts::fmt(12230), QStringLiteral("12,230"));
         QCOMPARE(HomeTexts::fmt(QVariant()), QStringLiteral("0"));
         QCOMPARE(HomeTexts::fmt(null), QStringLiteral("0"));
+        QCOMPARE(HomeTexts::fmt(1e300), QStringLiteral("0")); // not three hundred digits
+        QCOMPARE(HomeTexts::fmt(-1e9), QStringLiteral("-1,000,000,000"));
     }
 
     void stars_data()
@@ -40,6 +42,9 @@ private slots:
         QTest::newRow("per level zero is five") << QVariantMap{{"stars", 2}, {"starsPerLevel", 0}} << "★★☆☆☆";
         QTest::newRow("more than the level holds") << QVariantMap{{"stars", 9}, {"starsPerLevel", 3}} << "★★★";
         QTest::newRow("negative") << QVariantMap{{"stars", -4}, {"starsPerLevel", 2}} << "☆☆";
+        QTest::newRow("counts past an int") << QVariantMap{{"stars", 3e9}, {"starsPerLevel", 1e300}} << "☆☆☆☆☆";
+        QTest::newRow("per level in millions")
+            << QVariantMap{{"stars", 2}, {"starsPerLevel", 200000000}} << "★★☆☆☆☆☆☆☆☆";
     }
     void stars()
     {
@@ -104,6 +109,9 @@ private slots:
         QTest::newRow("top level has no pace")
             << QVariantMap{{"thisWeek", 1240}, {"nextIndex", null}, {"etaWeeks", 3}} << week;
         QTest::newRow("nothing sent") << QVariantMap{} << "This week: 0 Ring(s)";
+        QTest::newRow("pace past any count is no pace")
+            << with({{"etaRides", 1e300}, {"etaWeeks", -3e9}}) << week;
+        QTest::newRow("week past any count") << QVariantMap{{"thisWeek", 1e300}} << "This week: 0 Ring(s)";
     }
     void weekLine()
     {
@@ -139,6 +147,9 @@ private slots:
                                                          << "Base  ·  Week 1 of 1  ·  0 of 0 sessions done";
         QTest::newRow("no name") << QVariantMap{{"currentWeek", 3}, {"weeks", 4}, {"done", 1}, {"total", 9}}
                                  << "  ·  Week 3 of 4  ·  1 of 9 sessions done";
+        QTest::newRow("counts past an int")
+            << QVariantMap{{"name", "Base"}, {"currentWeek", 3e9}, {"weeks", 1e300}, {"done", 3e9}, {"total", -1e300}}
+            << "Base  ·  Week 1 of 1  ·  0 of 0 sessions done";
     }
     void planLine()
     {

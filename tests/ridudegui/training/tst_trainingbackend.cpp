@@ -617,6 +617,30 @@ private slots:
         QCOMPARE(velomira::ridudegui::durationTextFor(seconds), text);
     }
 
+    void trainingStressTextStaysSane_data()
+    {
+        QTest::addColumn<QByteArray>("tss");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("rounded") << QByteArray("54.5") << "TSS 55";
+        QTest::newRow("a day at twice the threshold") << QByteArray("9600") << "TSS 9600";
+        QTest::newRow("1e300") << QByteArray("1e300") << "";
+        QTest::newRow("3e9") << QByteArray("3e9") << "";
+        QTest::newRow("negative") << QByteArray("-1") << "";
+    }
+
+    void trainingStressTextStaysSane()
+    {
+        QFETCH(QByteArray, tss);
+        QFETCH(QString, text);
+        const QJsonObject entry = QJsonDocument::fromJson(
+            R"({"workoutID":3000000000,"name":"Big","tssAt100":)" + tss
+            + R"(,"steps":[{"type":"steady","durationSec":600,"power":0.8}]})").object();
+        const QVariantMap row = m_backend->workoutRow(entry);
+        QCOMPARE(row.value("tssText").toString(), text);
+        QCOMPARE(row.value("tss").toDouble(), text.isEmpty() ? 0.0 : QJsonValue(entry.value("tssAt100")).toDouble());
+        QCOMPARE(row.value("workoutID").toInt(), 0); // an id past an int is no id
+    }
+
     void rowsCarryTheServiceFigures()
     {
         const QJsonObject entry = QJsonDocument::fromJson(

@@ -120,6 +120,15 @@ private slots:
                                                           << "Own words" << 0 << "0 min";
         QTest::newRow("a length beyond the integers is no length") << R"({"durationSec":1e12})" << "" << "" << 0.0
                                                                     << "" << "Own words" << 0 << "0 min";
+        QTest::newRow("a length past a day is no length") << R"({"durationSec":86401})" << "" << "" << 0.0 << ""
+                                                           << "Own words" << 0 << "0 min";
+        // Shown as "–" by the page, never as a wrapped number.
+        QTest::newRow("figures past any workout's are none")
+            << R"({"tssAt100":1e300,"intensityFactor":1e300})" << "" << "" << 0.0 << "" << "Own words" << 3600 << "1 h";
+        QTest::newRow("training stress past an int is none")
+            << R"({"tssAt100":3e9})" << "" << "" << 0.0 << "" << "Own words" << 3600 << "1 h";
+        QTest::newRow("negative figures are none")
+            << R"({"tssAt100":-5,"intensityFactor":-0.5})" << "" << "" << 0.0 << "" << "Own words" << 3600 << "1 h";
     }
 
     void libraryEntry()
