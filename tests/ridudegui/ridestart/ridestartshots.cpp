@@ -284,8 +284,8 @@ QList<State> rideStartStates()
     };
     list << State{"load-competitor", "no-file-yet", "LoadCompetitor.qml", {}, true, false, loadCompetitor(false)};
     list << State{"load-competitor", "file-accepted", "LoadCompetitor.qml", {}, false, false, loadCompetitor(true)};
-    list << State{"create-course", "opened", "CreateCourse.qml", {}, true, false, createCourseWindow(false)};
-    list << State{"create-course", "named-range", "CreateCourse.qml", {}, false, false, createCourseWindow(true)};
+    list << State{"create-course", "opened", "CreateCourse.qml", {}, true, false, createCourseWindow(false), true};
+    list << State{"create-course", "named-range", "CreateCourse.qml", {}, true, false, createCourseWindow(true), true};
     list << State{"end-run", "riding", "EndRun.qml", {}, true, false, endRunWindow(EndRunShot::Riding)};
     list << State{"end-run", "web-ride-rated-with-standings", "EndRun.qml", {}, true, false,
                   endRunWindow(EndRunShot::WebRated)};
