@@ -76,19 +76,25 @@ Item {
                 ctx.fillStyle = graph.zoneColor(run.zone)
                 outline(ctx, run.top, H)
                 ctx.fill()
-                if (graph.darkGround && run.zone === 5) {
-                    const top = run.top
-                    const last = top.length - 1
-                    ctx.strokeStyle = lifted(graph.zoneColor(5))
-                    ctx.lineWidth = 1.5
-                    ctx.beginPath()
-                    ctx.moveTo(top[0].x + 0.75, H)
-                    for (let k = 0; k <= last; ++k)
-                        ctx.lineTo(top[k].x + (k === 0 ? 0.75 : k === last ? -0.75 : 0), top[k].y + 0.75)
-                    ctx.lineTo(top[last].x - 0.75, H)
-                    ctx.stroke()
-                }
+                outlineOnDarkGround(ctx, run, H)
             }
+        }
+
+        function outlineOnDarkGround(ctx, run, H) {
+            if (!graph.darkGround || run.zone !== 5)
+                return
+            const top = run.top
+            const last = top.length - 1
+            ctx.strokeStyle = lifted(graph.zoneColor(5))
+            ctx.lineWidth = 1.5
+            ctx.lineCap = "butt"
+            ctx.lineJoin = "miter"
+            ctx.beginPath()
+            ctx.moveTo(top[0].x + 0.75, H)
+            for (let k = 0; k <= last; ++k)
+                ctx.lineTo(top[k].x + (k === 0 ? 0.75 : k === last ? -0.75 : 0), top[k].y + 0.75)
+            ctx.lineTo(top[last].x - 0.75, H)
+            ctx.stroke()
         }
 
         function paintRaised(ctx, H) {
@@ -102,6 +108,7 @@ Item {
                 ctx.fillStyle = gradient
                 outline(ctx, run.top, H)
                 ctx.fill()
+                outlineOnDarkGround(ctx, run, H)
 
                 // The lighter edge lies inside the top; it does not run down a
                 // step taller than 1.5 px.
