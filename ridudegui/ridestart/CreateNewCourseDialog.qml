@@ -77,7 +77,27 @@ Rectangle {
                         return 4 + f * (width - 8) - 1
                     }
 
+                    // The ride outside the chosen range is dimmed, so that the
+                    // range stands out from the profile's own marks.
                     Rectangle {
+                        visible: root.m !== null
+                        x: 4
+                        y: 4
+                        width: Math.max(0, startLine.x + 1 - 4)
+                        height: profileCard.height - 8
+                        color: Qt.rgba(pal.window.r, pal.window.g, pal.window.b, 0.55)
+                    }
+                    Rectangle {
+                        visible: root.m !== null
+                        x: endLine.x + 1
+                        y: 4
+                        width: Math.max(0, profileCard.width - 4 - x)
+                        height: profileCard.height - 8
+                        color: Qt.rgba(pal.window.r, pal.window.g, pal.window.b, 0.55)
+                    }
+
+                    Rectangle {
+                        id: startLine
                         objectName: "startLine"
                         visible: root.m !== null
                         x: profileCard.linePosition(root.m ? root.m.startDistanceMeters : 0, 4)
@@ -88,6 +108,7 @@ Rectangle {
                         opacity: 0.7
                     }
                     Rectangle {
+                        id: endLine
                         objectName: "endLine"
                         visible: root.m !== null
                         x: profileCard.linePosition(root.m ? root.m.endDistanceMeters : 0, profileCard.width - 4)
