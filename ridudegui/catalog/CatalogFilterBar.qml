@@ -20,9 +20,6 @@ Pane {
         return w.height < 520 || (mobile && w.width < 1400)
     }
     property bool expanded: false
-    readonly property int ridesFoundCount: bar.m ? bar.m.ridesFound : 0
-    readonly property string ridesFoundText: ridesFoundCount === 1 ? qsTr("1 ride found")
-                                                                   : qsTr("%1 rides found").arg(ridesFoundCount)
 
     SystemPalette { id: livePalette; colorGroup: SystemPalette.Active }
     palette.window: livePalette.window
@@ -275,7 +272,7 @@ Pane {
                 onClicked: bar.expanded = !bar.expanded
             }
             Label {
-                text: bar.ridesFoundText
+                text: qsTr("%1 rides found").arg(bar.m ? bar.m.ridesFound : 0)
                 color: bar.mutedText
             }
         }
@@ -383,7 +380,7 @@ Pane {
                         spacing: 8
                         Label {
                             objectName: "catalogFound"
-                            text: bar.ridesFoundText
+                            text: qsTr("%1 rides found").arg(bar.m ? bar.m.ridesFound : 0)
                             color: bar.mutedText
                         }
                         Label {
