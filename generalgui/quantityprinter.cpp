@@ -1,5 +1,7 @@
 #include "generalgui/quantityprinter.h"
 
+#include "util/texthelpers.h"
+
 #include <QCoreApplication>
 #include <QLocale>
 
@@ -15,6 +17,7 @@ namespace {
 constexpr double metresPerKilometre = 1000.0;
 constexpr double metresPerMile = 1609.344;
 const QChar hairSpace(0x200A);
+const QChar noBreakSpace(0x00A0);
 
 // Field widths follow QString::arg: positive pads on the left, negative on the right.
 QString fixed(double value, int decimals, int fieldWidth)
@@ -178,6 +181,33 @@ QString QuantityPrinter::printPair(double first, double second, Quantity quantit
 QString QuantityPrinter::printAltitudePair(double first, double second) const
 {
     return printAltitude(first) + hairSpace + QLatin1Char('/') + hairSpace + printAltitude(second);
+}
+
+QString QuantityPrinter::formatDistance(double metres) const
+{
+    return printDistance(metres, LowPrecision, 0) + noBreakSpace + unitForDistance(LowPrecision, metres);
+}
+
+QString QuantityPrinter::formatDuration(qint64 seconds)
+{
+    return velomira::util::time::durationText(std::chrono::seconds(seconds));
+}
+
+QString QuantityPrinter::formatClock(qint64 seconds)
+{
+    return velomira::util::time::clockText(std::chrono::seconds(seconds));
+}
+
+QString QuantityPrinter::formatEnergy(double kilojoules)
+{
+    return QStringLiteral("%1").arg(qRound64(kilojoules)) + noBreakSpace + tr("kJ");
+}
+
+QString QuantityPrinter::formatRideCount(int rides)
+{
+    // Spelled out as a pair: the program ships no translation that would give
+    // "%n ride(s)" its English plural forms.
+    return rides == 1 ? tr("1 ride") : tr("%1 rides").arg(rides);
 }
 
 QString QuantityPrinter::nameString(velomira::model::quantities::Quantity quantity) const

@@ -44,6 +44,17 @@ public:
                       int fieldWidth = 0) const;
     QString printAltitudePair(double first, double second) const;
 
+    // The texts every screen shows for a distance, a length of time, an energy
+    // and a number of rides, the same everywhere: no padding, and a
+    // non-breaking space between each number and its unit. Distances are in
+    // kilometres or miles with two decimals; the time is the reading form of
+    // util::time::durationText; energy is in whole kilojoules.
+    QString formatDistance(double metres) const;
+    static QString formatDuration(qint64 seconds);
+    static QString formatClock(qint64 seconds);
+    static QString formatEnergy(double kilojoules);
+    static QString formatRideCount(int rides);
+
     Q_INVOKABLE QString nameString(velomira::model::quantities::Quantity quantity) const;
     Q_INVOKABLE QString abbreviationString(velomira::model::quantities::Quantity quantity) const;
 

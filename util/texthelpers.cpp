@@ -1,8 +1,11 @@
 #include "util/texthelpers.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QTime>
+
+#include <algorithm>
 
 namespace velomira::util::time {
 
@@ -73,6 +76,27 @@ QString durationToDifferenceString(microseconds difference)
             .arg(s, 2, 10, QLatin1Char('0'));
     }
     return QStringLiteral("%1 %2m%3s").arg(sign).arg(m).arg(s, 2, 10, QLatin1Char('0'));
+}
+
+QString durationText(seconds duration)
+{
+    const qint64 minutes = (std::max<qint64>(duration.count(), 0) + 30) / 60;
+    if (minutes < 60)
+        return QCoreApplication::translate("DurationText", "%1\u00a0min").arg(minutes);
+    return QCoreApplication::translate("DurationText", "%1\u00a0h %2\u00a0min")
+        .arg(minutes / 60)
+        .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString clockText(seconds duration)
+{
+    const qint64 s = std::max<qint64>(duration.count(), 0);
+    if (s < 3600)
+        return QStringLiteral("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:%2:%3")
+        .arg(s / 3600)
+        .arg((s / 60) % 60, 2, 10, QLatin1Char('0'))
+        .arg(s % 60, 2, 10, QLatin1Char('0'));
 }
 
 } // namespace velomira::util::time

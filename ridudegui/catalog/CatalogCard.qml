@@ -280,7 +280,7 @@ Rectangle {
                     if (card.ride.isWebRide && card.ride.rating > 0)
                         parts.push("<font color=\"#f5c542\">★</font> " + card.ride.rating.toFixed(1))
                     if (card.ride.isWebRide && card.ride.popularity > 0)
-                        parts.push(card.ride.popularity === 1 ? qsTr("1 ride") : qsTr("%1 rides").arg(card.ride.popularity))
+                        parts.push(QuantityTexts.rideCount(card.ride.popularity))
                     return parts.filter(p => p !== "").join("  ·  ")
                 }
             }

@@ -471,7 +471,7 @@ Rectangle {
         readonly property bool twoLines: view.narrow && !view.boardOneLine
         readonly property int percent: Math.max(0, Math.min(100, e.percent || 0))
         readonly property string nameText: e.isYou ? qsTr("%1 (you)").arg(e.name || "") : (e.name || "")
-        readonly property string ridesText: e.rides === 1 ? qsTr("1 ride") : qsTr("%1 rides").arg(e.rides || 0)
+        readonly property string ridesText: QuantityTexts.rideCount(e.rides || 0)
         Layout.fillWidth: true
         implicitHeight: header ? 38 : twoLines ? 54 : 44
         color: !header && e.isYou ? Qt.rgba(pal.highlight.r, pal.highlight.g, pal.highlight.b, 0.22)

@@ -16,15 +16,6 @@ namespace {
 
 int roundedAwayFromZero(double value) { return int(std::lround(value)); }
 
-QString clockText(qint64 seconds)
-{
-    const qint64 s = std::max<qint64>(seconds, 0);
-    const auto twoDigits = [](qint64 value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); };
-    if (s < 3600)
-        return QStringLiteral("%1:%2").arg(s / 60).arg(twoDigits(s % 60));
-    return QStringLiteral("%1:%2:%3").arg(s / 3600).arg(twoDigits(s / 60 % 60), twoDigits(s % 60));
-}
-
 } // namespace
 
 QueueSummaryDialogBackend::QueueSummaryDialogBackend(int segments, double distanceMeters, double elevationGainMeters,
@@ -41,7 +32,7 @@ QueueSummaryDialogBackend::QueueSummaryDialogBackend(int segments, double distan
         m_printer->unitString(velomira::model::quantities::Distance, QuantityPrinter::LowPrecision, 0.0));
     m_elevationText = QStringLiteral("%1 %2").arg(m_printer->printAltitude(elevationGainMeters),
                                                   m_printer->unitForAltitude());
-    m_durationText = clockText(seconds);
+    m_durationText = QuantityPrinter::formatClock(seconds);
     m_caloriesText = QStringLiteral("%1 kcal").arg(roundedAwayFromZero(kilojoules));
     const int averagePower = seconds < 1 ? 0 : roundedAwayFromZero(kilojoules * 1000.0 / double(seconds));
     m_avgPowerText = QStringLiteral("%1 %2").arg(averagePower).arg(

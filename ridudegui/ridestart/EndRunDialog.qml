@@ -236,7 +236,8 @@ Rectangle {
                             if (root.s.hasBalance)
                                 parts.push(qsTr("Balance %1").arg(root.s.avgBalanceText))
                             parts.push(root.s.workText, root.s.caloriesText)
-                            return parts.join("  ·  ")
+                            // The line wraps between its figures, never inside one ("645 kJ").
+                            return parts.map(part => part.replace(/ /g, "\u00a0")).join("  ·  ")
                         }
                         textFormat: Text.PlainText
                         wrapMode: Text.WordWrap

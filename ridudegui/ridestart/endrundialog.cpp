@@ -1,6 +1,7 @@
 #include "ridudegui/ridestart/endrundialog.h"
 
 #include "config/velomirasettings.h"
+#include "generalgui/quantityprinter.h"
 #include "generalgui/settingspanelink.h"
 #include "network/activityreplies.h"
 #include "network/velomiraapiclient.h"
@@ -134,13 +135,12 @@ QString EndRunDialogBackend::rideName() const
 
 QString EndRunDialogBackend::distanceText() const
 {
-    return QStringLiteral("%1 km").arg(m_arguments.activityFile.endDistance() / 1000.0, 0, 'f', 2);
+    return velomira::generalgui::QuantityPrinter().formatDistance(m_arguments.activityFile.endDistance());
 }
 
 QString EndRunDialogBackend::durationText() const
 {
-    const qint64 ms = m_arguments.activityFile.totalDuration();
-    return QTime(0, 0).addMSecs(int(ms)).toString(QStringLiteral("H:mm:ss"));
+    return velomira::generalgui::QuantityPrinter::formatClock(m_arguments.activityFile.totalDuration() / 1000);
 }
 
 FullUserProfile EndRunDialogBackend::userProfile() const

@@ -46,13 +46,7 @@ int roundHalfAway(double value)
 
 QString PostRideSummary::durationText(qint64 seconds)
 {
-    seconds = std::max<qint64>(0, seconds);
-    if (seconds < 3600)
-        return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QChar('0'));
-    return QStringLiteral("%1:%2:%3")
-        .arg(seconds / 3600)
-        .arg((seconds / 60) % 60, 2, 10, QChar('0'))
-        .arg(seconds % 60, 2, 10, QChar('0'));
+    return QuantityPrinter::formatClock(seconds);
 }
 
 PostRideSummary::PostRideSummary(const velomira::model::ActivityFile& ridePart, int ftp, double riderWeightKg,

@@ -1400,7 +1400,7 @@ Rectangle {
                                         Label {
                                             visible: !page.narrowSchedule
                                             readonly property int rides: page.sessionsOf(weekCard.modelData).length
-                                            text: (rides === 1 ? qsTr("1 ride") : qsTr("%1 rides").arg(rides)) + "  ·  "
+                                            text: QuantityTexts.rideCount(rides) + "  ·  "
                                                   + page.hoursOf(page.weekSeconds(weekCard.modelData)) + "  ·  "
                                                   + qsTr("TSS %1").arg(page.weekTss(weekCard.modelData))
                                             color: page.mutedText

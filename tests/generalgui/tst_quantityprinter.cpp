@@ -109,6 +109,59 @@ private slots:
         QTEST(printer.unitString(quantity), "unit");
     }
 
+    void sharedTexts_data()
+    {
+        QTest::addColumn<bool>("imperial");
+        QTest::addColumn<double>("metres");
+        QTest::addColumn<QString>("distance");
+        QTest::newRow("none") << false << 0.0 << "0.00_km";
+        QTest::newRow("half a kilometre") << false << 500.0 << "0.50_km";
+        QTest::newRow("9.7 km") << false << 9700.0 << "9.70_km";
+        QTest::newRow("123 km") << false << 123000.0 << "123.00_km";
+        QTest::newRow("half a kilometre in miles") << true << 500.0 << "0.31_mi";
+        QTest::newRow("9.7 km in miles") << true << 9700.0 << "6.03_mi";
+        QTest::newRow("123 km in miles") << true << 123000.0 << "76.43_mi";
+    }
+    void sharedTexts()
+    {
+        QFETCH(bool, imperial);
+        QFETCH(double, metres);
+        QFETCH(QString, distance);
+        useUnits(imperial);
+        // "_" stands for the non-breaking space that keeps a number with its unit.
+        QCOMPARE(QuantityPrinter().formatDistance(metres), distance.replace('_', QChar(0x00A0)));
+    }
+
+    void energies_data()
+    {
+        QTest::addColumn<double>("kilojoules");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("none") << 0.0 << "0_kJ";
+        QTest::newRow("half up") << 644.5 << "645_kJ";
+        QTest::newRow("no grouping") << 1234.4 << "1234_kJ";
+    }
+    void energies()
+    {
+        QFETCH(double, kilojoules);
+        QFETCH(QString, text);
+        QCOMPARE(QuantityPrinter::formatEnergy(kilojoules), text.replace('_', QChar(0x00A0)));
+    }
+
+    void rideCounts_data()
+    {
+        QTest::addColumn<int>("rides");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("none") << 0 << "0 rides";
+        QTest::newRow("one") << 1 << "1 ride";
+        QTest::newRow("two") << 2 << "2 rides";
+        QTest::newRow("eight") << 8 << "8 rides";
+    }
+    void rideCounts()
+    {
+        QFETCH(int, rides);
+        QTEST(QuantityPrinter::formatRideCount(rides), "text");
+    }
+
     void noneGivesNullText()
     {
         QuantityPrinter printer;

@@ -40,6 +40,23 @@ Item {
         name: "Controls"
         when: windowShown
 
+        // The screens reach the shared quantity texts; numbers come from QML as doubles.
+        function test_quantityTexts_data() {
+            return [
+                { tag: "minutes", text: QuantityTexts.duration(2460), expected: "41\u00a0min" },
+                { tag: "hours", text: QuantityTexts.duration(3900.4), expected: "1\u00a0h 05\u00a0min" },
+                { tag: "not a number", text: QuantityTexts.duration(NaN), expected: "0\u00a0min" },
+                { tag: "a running clock", text: QuantityTexts.clock(3900), expected: "1:05:00" },
+                { tag: "energy", text: QuantityTexts.energy(644.5), expected: "645\u00a0kJ" },
+                { tag: "one ride", text: QuantityTexts.rideCount(1), expected: "1 ride" },
+                { tag: "eight rides", text: QuantityTexts.rideCount(8), expected: "8 rides" },
+            ]
+        }
+
+        function test_quantityTexts(data) {
+            compare(data.text, data.expected)
+        }
+
         function test_settingsButtonWidth_data() {
             return [
                 { tag: "short label", text: "OK", padding: 16, width: 96 },

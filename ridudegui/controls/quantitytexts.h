@@ -1,0 +1,39 @@
+#pragma once
+
+#include "generalgui/quantityprinter.h"
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+namespace velomira::ridudegui {
+
+// The shared quantity texts for QML, so that a screen writing a distance, a
+// length of time, an energy or a number of rides itself gives the same text
+// as the back-ends: each call hands over to the quantity printer.
+class QuantityTexts : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    QuantityTexts() = default;
+
+    Q_INVOKABLE QString distance(double metres) const { return m_printer.formatDistance(metres); }
+    Q_INVOKABLE QString duration(double seconds) const;
+    Q_INVOKABLE QString clock(double seconds) const;
+    Q_INVOKABLE QString energy(double kilojoules) const
+    {
+        return velomira::generalgui::QuantityPrinter::formatEnergy(kilojoules);
+    }
+    Q_INVOKABLE QString rideCount(int rides) const
+    {
+        return velomira::generalgui::QuantityPrinter::formatRideCount(rides);
+    }
+
+private:
+    velomira::generalgui::QuantityPrinter m_printer;
+};
+
+} // namespace velomira::ridudegui
