@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Fusion
 import QtQuick.Layouts
+import velomira
 
 // Cutting a custom course out of a ride: the range over the ride's profile,
 // the picture at its start, its length and climb, and the course's name.
@@ -57,30 +58,16 @@ Rectangle {
                     radius: 12
                     color: root.surface
 
-                    // The ride's profile as a silhouette across the whole card.
-                    Canvas {
-                        id: profile
+                    // The ride's profile in its slope colours, with distance
+                    // and altitude marks, as the ride's other profiles show it.
+                    RideProfileItem {
+                        objectName: "courseProfile"
                         anchors.fill: parent
                         anchors.margins: 4
-                        readonly property var samples: root.m ? root.m.altitudeSamples : []
-                        onSamplesChanged: requestPaint()
-                        onWidthChanged: requestPaint()
-                        onHeightChanged: requestPaint()
-                        onPaint: {
-                            const ctx = getContext("2d")
-                            ctx.reset()
-                            if (samples.length < 2)
-                                return
-                            const top = height * 0.15
-                            ctx.fillStyle = Qt.rgba(pal.highlight.r, pal.highlight.g, pal.highlight.b, 0.55)
-                            ctx.beginPath()
-                            ctx.moveTo(0, height)
-                            for (let i = 0; i < samples.length; ++i)
-                                ctx.lineTo(samples[i].x * width, top + samples[i].y * (height - top) * 0.85)
-                            ctx.lineTo(width, height)
-                            ctx.closePath()
-                            ctx.fill()
-                        }
+                        rlv: root.m ? root.m.rlv : null
+                        showMarkers: true
+                        transparentBackground: true
+                        themeColor: pal.base
                     }
 
                     function linePosition(distance, fallback) {
@@ -90,7 +77,27 @@ Rectangle {
                         return 4 + f * (width - 8) - 1
                     }
 
+                    // The ride outside the chosen range is dimmed, so that the
+                    // range stands out from the profile's own marks.
                     Rectangle {
+                        visible: root.m !== null
+                        x: 4
+                        y: 4
+                        width: Math.max(0, startLine.x + 1 - 4)
+                        height: profileCard.height - 8
+                        color: Qt.rgba(pal.window.r, pal.window.g, pal.window.b, 0.55)
+                    }
+                    Rectangle {
+                        visible: root.m !== null
+                        x: endLine.x + 1
+                        y: 4
+                        width: Math.max(0, profileCard.width - 4 - x)
+                        height: profileCard.height - 8
+                        color: Qt.rgba(pal.window.r, pal.window.g, pal.window.b, 0.55)
+                    }
+
+                    Rectangle {
+                        id: startLine
                         objectName: "startLine"
                         visible: root.m !== null
                         x: profileCard.linePosition(root.m ? root.m.startDistanceMeters : 0, 4)
@@ -101,6 +108,7 @@ Rectangle {
                         opacity: 0.7
                     }
                     Rectangle {
+                        id: endLine
                         objectName: "endLine"
                         visible: root.m !== null
                         x: profileCard.linePosition(root.m ? root.m.endDistanceMeters : 0, profileCard.width - 4)
@@ -129,19 +137,30 @@ Rectangle {
                 }
             }
 
-            RangeSlider {
-                id: range
-                objectName: "courseRange"
+            // As wide as the profile, with each handle's centre on its line:
+            // the slider reaches 4 px past the card on either side, as far as
+            // the lines' range is inset in it.
+            Item {
                 Layout.columnSpan: 6
                 Layout.preferredWidth: profileCard.width
                 Layout.alignment: Qt.AlignLeft
-                from: 0
-                to: root.m ? root.m.totalDistanceMeters : 1
-                first.value: root.m ? root.m.startDistanceMeters : 0
-                second.value: root.m ? root.m.endDistanceMeters : 1
-                first.onMoved: if (root.m) root.m.startDistanceMeters = Math.floor(first.value)
-                second.onMoved: if (root.m) root.m.endDistanceMeters = Math.floor(second.value)
-                first.onPressedChanged: if (!first.pressed && root.m) root.m.refreshScreenshot()
+                implicitHeight: range.implicitHeight
+
+                PrefRangeSlider {
+                    id: range
+                    objectName: "courseRange"
+                    x: -4
+                    width: parent.width + 8
+                    leftPadding: 0
+                    rightPadding: 0
+                    from: 0
+                    to: root.m ? root.m.totalDistanceMeters : 1
+                    first.value: root.m ? root.m.startDistanceMeters : 0
+                    second.value: root.m ? root.m.endDistanceMeters : 1
+                    first.onMoved: if (root.m) root.m.startDistanceMeters = Math.floor(first.value)
+                    second.onMoved: if (root.m) root.m.endDistanceMeters = Math.floor(second.value)
+                    first.onPressedChanged: if (!first.pressed && root.m) root.m.refreshScreenshot()
+                }
             }
 
             Label { text: qsTr("Distance"); color: root.mutedText }

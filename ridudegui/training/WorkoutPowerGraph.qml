@@ -1,4 +1,5 @@
 import QtQuick
+import "WorkoutGraphShape.js" as Shape
 
 // A workout's power over time as power-zone coloured areas, with a dashed line
 // at the rider's FTP. Draws nothing without an FTP; takes no input.
@@ -21,12 +22,7 @@ Item {
     onDarkGroundChanged: canvas.requestPaint()
 
     function zoneForRelativePower(rp) {
-        if (rp <= 0.55) return 0
-        if (rp <= 0.75) return 1
-        if (rp <= 0.90) return 2
-        if (rp <= 1.05) return 3
-        if (rp <= 1.21) return 4
-        return 5
+        return Shape.zoneForRelativePower(rp)
     }
 
     function zoneColor(zone) {
@@ -44,10 +40,6 @@ Item {
         return zoneColor(zoneForRelativePower(rp))
     }
 
-    onPowerSamplesChanged: canvas.requestPaint()
-    onMaxPowerWattsChanged: canvas.requestPaint()
-    onWorkoutDurationSecondsChanged: canvas.requestPaint()
-    onFtpChanged: canvas.requestPaint()
     onFtpLineColorChanged: canvas.requestPaint()
     onCurveColorChanged: canvas.requestPaint()
     onRaisedChanged: canvas.requestPaint()
@@ -55,89 +47,86 @@ Item {
 
     Canvas {
         id: canvas
+        objectName: "workoutGraphCanvas"
         anchors.fill: parent
+
+        // The areas as drawn, in the canvas's pixels; the list rows' small
+        // graphs and the large one work them out alike.
+        readonly property var runs: Shape.runs(graph.powerSamples, graph.workoutDurationSeconds,
+                                               graph.maxPowerWatts, graph.ftp, width, height)
+        onRunsChanged: requestPaint()
         onWidthChanged: requestPaint()
         onHeightChanged: requestPaint()
 
-        function cssColor(c) {
-            return Qt.rgba(c.r, c.g, c.b, c.a)
+        function outline(ctx, top, H) {
+            ctx.beginPath()
+            ctx.moveTo(top[0].x, H)
+            for (const point of top)
+                ctx.lineTo(point.x, point.y)
+            ctx.lineTo(top[top.length - 1].x, H)
+            ctx.closePath()
         }
 
-        function paintFlat(ctx, xs, ys, samples, H) {
-            for (let k = 0; k + 1 < samples.length; ++k) {
-                if (xs[k + 1] === xs[k])
-                    continue
-                const mean = (samples[k].p + samples[k + 1].p) / 2 / graph.ftp
-                ctx.fillStyle = graph.colorForRelativePower(mean)
-                ctx.beginPath()
-                ctx.moveTo(xs[k], H)
-                ctx.lineTo(xs[k], ys[k])
-                ctx.lineTo(xs[k + 1], ys[k + 1])
-                ctx.lineTo(xs[k + 1], H)
-                ctx.closePath()
+        function lifted(c) {
+            return Qt.rgba(c.r + (1 - c.r) * 0.4, c.g + (1 - c.g) * 0.4, c.b + (1 - c.b) * 0.4, 1)
+        }
+
+        function paintFlat(ctx, H) {
+            for (const run of runs) {
+                ctx.fillStyle = graph.zoneColor(run.zone)
+                outline(ctx, run.top, H)
                 ctx.fill()
-                if (graph.darkGround && graph.zoneForRelativePower(mean) === 5) {
-                    const c = graph.zoneColor(5)
-                    ctx.strokeStyle = Qt.rgba(c.r + (1 - c.r) * 0.4, c.g + (1 - c.g) * 0.4, c.b + (1 - c.b) * 0.4, 1)
-                    ctx.lineWidth = 1.5
-                    ctx.beginPath()
-                    ctx.moveTo(xs[k] + 0.75, H)
-                    ctx.lineTo(xs[k] + 0.75, ys[k] + 0.75)
-                    ctx.lineTo(xs[k + 1] - 0.75, ys[k + 1] + 0.75)
-                    ctx.lineTo(xs[k + 1] - 0.75, H)
-                    ctx.stroke()
-                }
+                outlineOnDarkGround(ctx, run, H)
             }
         }
 
-        function paintRaised(ctx, xs, ys, samples, H) {
+        function outlineOnDarkGround(ctx, run, H) {
+            if (!graph.darkGround || run.zone !== 5)
+                return
+            const top = run.top
+            const last = top.length - 1
+            ctx.strokeStyle = lifted(graph.zoneColor(5))
+            ctx.lineWidth = 1.5
+            ctx.lineCap = "butt"
+            ctx.lineJoin = "miter"
+            ctx.beginPath()
+            ctx.moveTo(top[0].x + 0.75, H)
+            for (let k = 0; k <= last; ++k)
+                ctx.lineTo(top[k].x + (k === 0 ? 0.75 : k === last ? -0.75 : 0), top[k].y + 0.75)
+            ctx.lineTo(top[last].x - 0.75, H)
+            ctx.stroke()
+        }
+
+        function paintRaised(ctx, H) {
             const e = Math.max(1, graph.edgeWidth)
-            const last = samples.length - 1
-            const zoneOf = k => graph.zoneForRelativePower(samples[k].p / graph.ftp)
-            let i = 0
-            while (i < last) {
-                const zone = zoneOf(i)
-                let j = i + 1
-                while (j < last && zoneOf(j) === zone)
-                    ++j
-                let top = H
-                for (let k = i; k < j; ++k)
-                    top = Math.min(top, ys[k])
-                const colour = graph.zoneColor(zone)
-                const gradient = ctx.createLinearGradient(0, top, 0, H)
+            for (const run of runs) {
+                const colour = graph.zoneColor(run.zone)
+                const runTop = Math.min(...run.top.map(point => point.y))
+                const gradient = ctx.createLinearGradient(0, runTop, 0, H)
                 gradient.addColorStop(0, colour)
                 gradient.addColorStop(1, Qt.rgba(colour.r * 0.7, colour.g * 0.7, colour.b * 0.7, 1))
                 ctx.fillStyle = gradient
-                ctx.beginPath()
-                ctx.moveTo(xs[i], H)
-                ctx.lineTo(xs[i], ys[i])
-                for (let k = i; k < j; ++k) {
-                    ctx.lineTo(xs[k + 1], ys[k])
-                    if (k + 1 < j)
-                        ctx.lineTo(xs[k + 1], ys[k + 1])
-                }
-                ctx.lineTo(xs[j], H)
-                ctx.closePath()
+                outline(ctx, run.top, H)
                 ctx.fill()
+                outlineOnDarkGround(ctx, run, H)
 
-                ctx.strokeStyle = Qt.rgba(colour.r + (1 - colour.r) * 0.4, colour.g + (1 - colour.g) * 0.4,
-                                          colour.b + (1 - colour.b) * 0.4, 1)
+                // The lighter edge lies inside the top; it does not run down a
+                // step taller than 1.5 px.
+                ctx.strokeStyle = lifted(colour)
                 ctx.lineWidth = e
                 ctx.lineCap = "butt"
                 ctx.lineJoin = "miter"
                 ctx.beginPath()
-                ctx.moveTo(xs[i], ys[i] + e / 2)
-                for (let k = i; k < j; ++k) {
-                    ctx.lineTo(xs[k + 1], ys[k] + e / 2)
-                    if (k + 1 < j) {
-                        if (Math.abs(ys[k + 1] - ys[k]) <= 1.5)
-                            ctx.lineTo(xs[k + 1], ys[k + 1] + e / 2)
-                        else
-                            ctx.moveTo(xs[k + 1], ys[k + 1] + e / 2)
-                    }
+                ctx.moveTo(run.top[0].x, run.top[0].y + e / 2)
+                for (let k = 1; k < run.top.length; ++k) {
+                    const point = run.top[k]
+                    const previous = run.top[k - 1]
+                    if (point.x === previous.x && Math.abs(point.y - previous.y) > 1.5)
+                        ctx.moveTo(point.x, point.y + e / 2)
+                    else
+                        ctx.lineTo(point.x, point.y + e / 2)
                 }
                 ctx.stroke()
-                i = j
             }
         }
 
@@ -150,18 +139,12 @@ Item {
                 return
             const W = width
             const H = height
-            const S = Math.max(1, Math.max(graph.maxPowerWatts, graph.ftp) * 1.1)
-            const xs = []
-            const ys = []
-            for (let k = 0; k < samples.length; ++k) {
-                xs.push(samples[k].t / graph.workoutDurationSeconds * W)
-                ys.push(H - samples[k].p / S * H)
-            }
             if (graph.raised)
-                paintRaised(ctx, xs, ys, samples, H)
+                paintRaised(ctx, H)
             else
-                paintFlat(ctx, xs, ys, samples, H)
+                paintFlat(ctx, H)
 
+            const S = Math.max(1, Math.max(graph.maxPowerWatts, graph.ftp) * 1.1)
             if (graph.ftp < S) {
                 const y = H - graph.ftp / S * H
                 ctx.lineWidth = graph.raised ? Math.max(1, graph.edgeWidth) : 1

@@ -97,7 +97,30 @@ std::function<void(QQmlContext*, QObject*)> competitorTables(bool withRows)
     };
 }
 
-// The create-course window over the catalogue ride; a named range when named.
+// The catalogue ride over a profile of its own that climbs, levels off and
+// dips, each stretch with its slope, so that the profile shows its colours.
+velomira::model::RealLifeVideo climbWithItsSlopes()
+{
+    using velomira::model::ProfileEntry;
+    const velomira::model::RealLifeVideo ride = catalogueRide(false);
+    const QList<std::pair<double, double>> points = {{0, 400},     {2000, 420},   {5000, 620},   {7000, 860},
+                                                     {9000, 900},  {10500, 840},  {14000, 1150}, {18000, 1420},
+                                                     {20500, 1480}, {23400, 1650}};
+    std::vector<ProfileEntry> entries;
+    for (qsizetype i = 0; i < points.size(); ++i) {
+        const auto [distance, altitude] = points[i];
+        const double slope = i + 1 < points.size()
+                                 ? (points[i + 1].second - altitude) / (points[i + 1].first - distance) * 100.0
+                                 : 0.0;
+        entries.emplace_back(distance, slope, altitude);
+    }
+    return velomira::model::RealLifeVideo(ride.details(), ride.videoInformationItems(), ride.courses(),
+                                          ride.distanceMappings(),
+                                          velomira::model::Profile(velomira::model::ProfileType::SLOPE, entries), {},
+                                          {}, {});
+}
+
+// The create-course window over a climb; a named range when named.
 std::function<void(QQmlContext*, QObject*)> createCourseWindow(bool named)
 {
     return [=](QQmlContext* context, QObject* owner) {
@@ -114,7 +137,7 @@ std::function<void(QQmlContext*, QObject*)> createCourseWindow(bool named)
         painter.fillRect(frame.rect(), sky);
         painter.end();
         frame.save(thumbnailer->createPreviewFilePathFor(catalogueRide(false), 0.0));
-        auto* backend = new velomira::ridudegui::CreateNewCourseDialogBackend(catalogueRide(false), *thumbnailer, owner);
+        auto* backend = new velomira::ridudegui::CreateNewCourseDialogBackend(climbWithItsSlopes(), *thumbnailer, owner);
         if (named) {
             backend->setStartDistance(3500);
             backend->setEndDistance(15800);
@@ -284,8 +307,8 @@ QList<State> rideStartStates()
     };
     list << State{"load-competitor", "no-file-yet", "LoadCompetitor.qml", {}, true, false, loadCompetitor(false)};
     list << State{"load-competitor", "file-accepted", "LoadCompetitor.qml", {}, false, false, loadCompetitor(true)};
-    list << State{"create-course", "opened", "CreateCourse.qml", {}, true, false, createCourseWindow(false)};
-    list << State{"create-course", "named-range", "CreateCourse.qml", {}, false, false, createCourseWindow(true)};
+    list << State{"create-course", "opened", "CreateCourse.qml", {}, true, false, createCourseWindow(false), true};
+    list << State{"create-course", "named-range", "CreateCourse.qml", {}, true, false, createCourseWindow(true), true};
     list << State{"end-run", "riding", "EndRun.qml", {}, true, false, endRunWindow(EndRunShot::Riding)};
     list << State{"end-run", "web-ride-rated-with-standings", "EndRun.qml", {}, true, false,
                   endRunWindow(EndRunShot::WebRated)};

@@ -11,6 +11,7 @@
 #include "model/reallifevideo.h"
 #include "model/workout.h"
 #include "ridudegui/training/workoutchooserdialog.h"
+#include "ridudegui/training/workoutrows.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -105,9 +106,38 @@ std::function<void(QQmlContext*, QObject*)> workoutChooserWindow()
     };
 }
 
+// A workout as its graphs get it: its row's two samples a block and the ride
+// start's one sample a second, for an FTP of 250 W.
+std::function<void(QQmlContext*, QObject*)> workoutGraphs(const QList<Interval>& intervals)
+{
+    return [=](QQmlContext* context, QObject*) {
+        const int ftp = 250;
+        const Workout workout = Workout::createLocalWorkout("Graph", "", "", {}, {intervals.begin(), intervals.end()}, {});
+        int peak = 0;
+        const QVariantList series = velomira::ridudegui::workoutPowerSeries(workout, ftp, &peak);
+        context->setContextProperty(QStringLiteral("workoutRow"), velomira::ridudegui::workoutGraph(workout, ftp));
+        context->setContextProperty(QStringLiteral("workoutSeries"),
+                                    QVariantMap{{"samples", series},
+                                                {"maxPower", peak},
+                                                {"graphSeconds", int(workout.duration().count())}});
+        context->setContextProperty(QStringLiteral("workoutFtp"), ftp);
+    };
+}
+
 QList<State> trainingStates()
 {
     QList<State> list;
+    // A warm-up ramp, steady blocks with a sprint, a cool-down ramp; then six
+    // ten-second sprints and a last one beside the cool-down.
+    list << State{"workout-graph", "ramps-blocks-and-a-sprint", "WorkoutGraphs.qml", {}, true, false,
+                  workoutGraphs({ramp(600, 0.45, 0.7), steady(900, 0.85), steady(15, 1.5), steady(600, 0.55),
+                                 steady(300, 1.0), ramp(600, 0.75, 0.45)}),
+                  true};
+    QList<Interval> sprints{ramp(600, 0.4, 0.65)};
+    for (int i = 0; i < 6; ++i)
+        sprints << steady(10, 1.8) << steady(110, 0.5);
+    sprints << steady(300, 0.9) << steady(10, 2.0) << ramp(480, 0.6, 0.4);
+    list << State{"workout-graph", "short-sprints", "WorkoutGraphs.qml", {}, true, false, workoutGraphs(sprints), true};
     list << State{"workout-chooser", "library", "WorkoutChooser.qml", {}, true, false, workoutChooserWindow()};
     list << State{"workout-chooser", "compact", "WorkoutChooser.qml", {{"windowHeight", 600}}, false, false,
                   workoutChooserWindow()};
