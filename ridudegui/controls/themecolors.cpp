@@ -35,8 +35,8 @@ QColor themeColorsMix(const QColor& from, const QColor& to, double share)
 }
 
 // `color`, moved towards black on a light window or white on a dark one until
-// it reads (4.5:1) on both the window and the base colour; white and black
-// always do, so the search ends.
+// it reads (4.5:1) on both the window and the base colour, which a theme
+// keeps both light or both dark; at worst it ends as white or black.
 QColor readableOnTheme(const QColor& color, const QPalette& palette)
 {
     const QColor window = palette.color(palette.currentColorGroup(), QPalette::Window);
