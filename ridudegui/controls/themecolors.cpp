@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace velomira::ridudegui {
@@ -35,16 +36,19 @@ QColor themeColorsMix(const QColor& from, const QColor& to, double share)
 }
 
 // `color`, moved towards black on a light window or white on a dark one until
-// it reads (4.5:1) on both the window and the base colour, which a theme
-// keeps both light or both dark; at worst it ends as white or black.
+// it reads (4.5:1) on the window, base and alternate base colours (cards and
+// rows are drawn in these or tints between them), which a theme keeps all
+// light or all dark; at worst it ends as white or black.
 QColor readableOnTheme(const QColor& color, const QPalette& palette)
 {
-    const QColor window = palette.color(palette.currentColorGroup(), QPalette::Window);
-    const QColor base = palette.color(palette.currentColorGroup(), QPalette::Base);
-    const QColor end = window.lightnessF() < 0.5 ? QColor(Qt::white) : QColor(Qt::black);
+    const QPalette::ColorGroup group = palette.currentColorGroup();
+    const std::array<QColor, 3> grounds{palette.color(group, QPalette::Window), palette.color(group, QPalette::Base),
+                                        palette.color(group, QPalette::AlternateBase)};
+    const QColor end = grounds[0].lightnessF() < 0.5 ? QColor(Qt::white) : QColor(Qt::black);
     for (int step = 0; step < 20; ++step) {
         const QColor candidate = step == 0 ? color : themeColorsMix(color, end, step / 20.0);
-        if (themeColorsContrast(candidate, window) >= 4.5 && themeColorsContrast(candidate, base) >= 4.5)
+        if (std::all_of(grounds.begin(), grounds.end(),
+                        [&](const QColor& ground) { return themeColorsContrast(candidate, ground) >= 4.5; }))
             return candidate;
     }
     return end;

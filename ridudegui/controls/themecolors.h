@@ -9,10 +9,10 @@ namespace velomira::ridudegui {
 
 // The theme's link colours for QML, which SystemPalette does not offer: the
 // link colour, darkened or lightened where needed to read (4.5:1) on the
-// theme's window and base colours, a visited link's colour (the link toned
-// towards the text) and the palette's bright text. Rich text ignores a text
-// item's own link colour, so screens pass their HTML through links() to
-// colour the anchors.
+// theme's window, base and alternate base colours, a visited link's colour
+// (the link toned towards the text) and the palette's bright text. Rich text
+// ignores a text item's own link colour, so screens pass their HTML through
+// links() to colour the anchors.
 // The named colours below do not follow the theme: they are drawn over
 // pictures and map tiles, stand in for a colour a ride lacks, or are a
 // partner's own mark, so every theme shows them alike. The palette's roles

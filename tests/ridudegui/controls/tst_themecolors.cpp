@@ -82,7 +82,8 @@ private slots:
         QApplication::setPalette(before);
     }
 
-    // Links, visited or not, read on every theme's window and base colours;
+    // Links, visited or not, read on every theme's window, base and alternate
+    // base colours;
     // a theme's own link colour that already reads is kept as it is.
     void linkColoursReadOnEveryTheme()
     {
@@ -92,7 +93,10 @@ private slots:
             const QPalette palette = theme.buildPalette();
             QApplication::setPalette(palette);
             const QString id = QString::fromLatin1(theme.id);
-            for (const QPalette::ColorRole ground : {QPalette::Window, QPalette::Base}) {
+            bool linkReads = true;
+            for (const QPalette::ColorRole ground : {QPalette::Window, QPalette::Base, QPalette::AlternateBase}) {
+                linkReads = linkReads && velomira::test::contrastRatio(palette.color(QPalette::Link),
+                                                                       palette.color(ground)) >= 4.5;
                 const QColor behind = palette.color(ground);
                 for (const QColor& link : {colors.link(), colors.linkVisited()}) {
                     const double ratio = velomira::test::contrastRatio(link, behind);
@@ -103,8 +107,7 @@ private slots:
             }
             QVERIFY2(colors.linkVisited() != colors.link(), qPrintable(id));
             QCOMPARE(colors.brightText(), palette.color(QPalette::BrightText));
-            if (velomira::test::contrastRatio(palette.color(QPalette::Link), palette.color(QPalette::Window)) >= 4.5
-                && velomira::test::contrastRatio(palette.color(QPalette::Link), palette.color(QPalette::Base)) >= 4.5)
+            if (linkReads)
                 QCOMPARE(colors.link(), palette.color(QPalette::Link));
         }
         QApplication::setPalette(before);
