@@ -41,7 +41,7 @@ Item {
     palette.buttonText: livePalette.buttonText
     palette.highlight: livePalette.highlight
     palette.highlightedText: livePalette.highlightedText
-    palette.link: livePalette.link
+    palette.link: ThemeColors.link
     palette.mid: livePalette.mid
 
     function showWebTab() { tabs.currentIndex = 0 }

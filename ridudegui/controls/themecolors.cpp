@@ -7,7 +7,54 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+
 namespace velomira::ridudegui {
+
+namespace {
+
+double themeColorsLuminance(const QColor& color)
+{
+    const auto channel = [](float c) { return c <= 0.03928f ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
+}
+
+double themeColorsContrast(const QColor& a, const QColor& b)
+{
+    const double la = themeColorsLuminance(a);
+    const double lb = themeColorsLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor themeColorsMix(const QColor& from, const QColor& to, double share)
+{
+    return QColor::fromRgbF(float(from.redF() + (to.redF() - from.redF()) * share),
+                            float(from.greenF() + (to.greenF() - from.greenF()) * share),
+                            float(from.blueF() + (to.blueF() - from.blueF()) * share));
+}
+
+// `color`, moved towards black on a light window or white on a dark one until
+// it reads (4.5:1) on the window, base and alternate base colours (cards and
+// rows are drawn in these or tints between them), which a theme keeps all
+// light or all dark; at worst it ends as white or black.
+QColor readableOnTheme(const QColor& color, const QPalette& palette)
+{
+    const QPalette::ColorGroup group = palette.currentColorGroup();
+    const std::array<QColor, 3> grounds{palette.color(group, QPalette::Window), palette.color(group, QPalette::Base),
+                                        palette.color(group, QPalette::AlternateBase)};
+    const QColor end = grounds[0].lightnessF() < 0.5 ? QColor(Qt::white) : QColor(Qt::black);
+    for (int step = 0; step < 20; ++step) {
+        const QColor candidate = step == 0 ? color : themeColorsMix(color, end, step / 20.0);
+        if (std::all_of(grounds.begin(), grounds.end(),
+                        [&](const QColor& ground) { return themeColorsContrast(candidate, ground) >= 4.5; }))
+            return candidate;
+    }
+    return end;
+}
+
+} // namespace
 
 ThemeColors::ThemeColors()
 {
@@ -18,7 +65,20 @@ ThemeColors::ThemeColors()
 QColor ThemeColors::link() const
 {
     const QPalette palette = QGuiApplication::palette();
-    return palette.brush(palette.currentColorGroup(), QPalette::Link).color();
+    return readableOnTheme(palette.color(palette.currentColorGroup(), QPalette::Link), palette);
+}
+
+QColor ThemeColors::linkVisited() const
+{
+    const QPalette palette = QGuiApplication::palette();
+    const QColor text = palette.color(palette.currentColorGroup(), QPalette::WindowText);
+    return readableOnTheme(themeColorsMix(link(), text, 0.35), palette);
+}
+
+QColor ThemeColors::brightText() const
+{
+    const QPalette palette = QGuiApplication::palette();
+    return palette.color(palette.currentColorGroup(), QPalette::BrightText);
 }
 
 QColor ThemeColors::error() const

@@ -7,8 +7,12 @@
 
 namespace velomira::ridudegui {
 
-// The theme's link colour for QML. Rich text ignores a text item's own link
-// colour, so screens pass their HTML through links() to colour the anchors.
+// The theme's link colours for QML, which SystemPalette does not offer: the
+// link colour, darkened or lightened where needed to read (4.5:1) on the
+// theme's window, base and alternate base colours, a visited link's colour
+// (the link toned towards the text) and the palette's bright text. Rich text
+// ignores a text item's own link colour, so screens pass their HTML through
+// links() to colour the anchors.
 // The named colours below do not follow the theme: they are drawn over
 // pictures and map tiles, stand in for a colour a ride lacks, or are a
 // partner's own mark, so every theme shows them alike. The palette's roles
@@ -19,6 +23,8 @@ class ThemeColors : public QObject
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(QColor link READ link NOTIFY changed)
+    Q_PROPERTY(QColor linkVisited READ linkVisited NOTIFY changed)
+    Q_PROPERTY(QColor brightText READ brightText NOTIFY changed)
     // A dark veil over the lower part of a picture, under the text on it.
     Q_PROPERTY(QColor pictureScrim READ pictureScrim CONSTANT)
     Q_PROPERTY(QColor pictureText READ pictureText CONSTANT)
@@ -41,6 +47,8 @@ public:
     ThemeColors();
 
     QColor link() const;
+    QColor linkVisited() const;
+    QColor brightText() const;
     static QColor pictureScrim() { return QColor(0, 0, 0, 0xcc); }
     static QColor pictureText() { return QColor(0xee, 0xee, 0xee); }
     static QColor pictureHighlight() { return QColor(0xff, 0xd2, 0x4d); }

@@ -12,7 +12,7 @@ namespace velomira::ridudegui {
 // The workout-targets dial: the player's current target on the primary line
 // (watts or the free-ride slope), and for the dial bar the target watts, the
 // target cadence and how far the rider's cadence is off that target.
-class WorkoutTargetsDialItemBackend : public DialBackend
+class WorkoutTargetsDialItemBackend : public velomira::ridudegui::DialBackend
 {
     Q_OBJECT
     QML_ELEMENT

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import velomira
 
 // The riders on the same web ride right now, with how far each has ridden.
 // For reading only: no selection, no sorting.
@@ -25,7 +26,7 @@ Item {
     palette.buttonText: pal.buttonText
     palette.highlight: pal.highlight
     palette.highlightedText: pal.highlightedText
-    palette.link: pal.link
+    palette.link: ThemeColors.link
     palette.mid: pal.mid
 
     ColumnLayout {

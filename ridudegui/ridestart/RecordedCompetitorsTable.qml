@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import velomira
 
 // Earlier activities on the ride and course: the rider ticks the ones to race,
 // sorts by a heading and may keep only their own rides. The selection, the
@@ -42,7 +43,7 @@ Item {
     palette.buttonText: pal.buttonText
     palette.highlight: pal.highlight
     palette.highlightedText: pal.highlightedText
-    palette.link: pal.link
+    palette.link: ThemeColors.link
     palette.mid: pal.mid
 
     function toggleRow(row) {

@@ -46,7 +46,7 @@ Rectangle {
     palette.text: pal.text
     palette.button: pal.button
     palette.buttonText: pal.buttonText
-    palette.brightText: pal.brightText
+    palette.brightText: ThemeColors.brightText
     palette.light: pal.light
     palette.midlight: pal.midlight
     palette.mid: pal.mid
@@ -54,8 +54,8 @@ Rectangle {
     palette.shadow: pal.shadow
     palette.highlight: pal.highlight
     palette.highlightedText: pal.highlightedText
-    palette.link: pal.link
-    palette.linkVisited: pal.linkVisited
+    palette.link: ThemeColors.link
+    palette.linkVisited: ThemeColors.linkVisited
 
     implicitWidth: 560
     implicitHeight: pad + body.implicitHeight + 16 + footer.implicitHeight + pad

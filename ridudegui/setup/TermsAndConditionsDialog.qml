@@ -25,7 +25,7 @@ Rectangle {
     palette.text: pal.text
     palette.highlight: pal.highlight
     palette.highlightedText: pal.highlightedText
-    palette.link: pal.link
+    palette.link: ThemeColors.link
     palette.mid: pal.mid
 
     Pane {

@@ -82,6 +82,37 @@ private slots:
         QApplication::setPalette(before);
     }
 
+    // Links, visited or not, read on every theme's window, base and alternate
+    // base colours;
+    // a theme's own link colour that already reads is kept as it is.
+    void linkColoursReadOnEveryTheme()
+    {
+        const QPalette before = QApplication::palette();
+        ThemeColors colors;
+        for (const velomira::config::Theme& theme : velomira::config::availableThemes()) {
+            const QPalette palette = theme.buildPalette();
+            QApplication::setPalette(palette);
+            const QString id = QString::fromLatin1(theme.id);
+            bool linkReads = true;
+            for (const QPalette::ColorRole ground : {QPalette::Window, QPalette::Base, QPalette::AlternateBase}) {
+                linkReads = linkReads && velomira::test::contrastRatio(palette.color(QPalette::Link),
+                                                                       palette.color(ground)) >= 4.5;
+                const QColor behind = palette.color(ground);
+                for (const QColor& link : {colors.link(), colors.linkVisited()}) {
+                    const double ratio = velomira::test::contrastRatio(link, behind);
+                    QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1: %2 on %3: %4")
+                                                          .arg(id, link.name(), behind.name())
+                                                          .arg(ratio)));
+                }
+            }
+            QVERIFY2(colors.linkVisited() != colors.link(), qPrintable(id));
+            QCOMPARE(colors.brightText(), palette.color(QPalette::BrightText));
+            if (linkReads)
+                QCOMPARE(colors.link(), palette.color(QPalette::Link));
+        }
+        QApplication::setPalette(before);
+    }
+
     void websiteLinks_data()
     {
         QTest::addColumn<QString>("path");

@@ -104,25 +104,34 @@ private slots:
         QCOMPARE(list.last().toMap().value(QStringLiteral("id")).toInt(), 0);
     }
 
-    void refreshAnnouncesEverySetting()
+    // Every setting the pane shows is announced exactly once, and nothing
+    // else is: the notify signals come from the meta-object, so a new
+    // setting is covered without touching this test.
+    void refreshAnnouncesEverySettingOnce()
     {
-        int count = 0;
         const QMetaObject* meta = m_pane->metaObject();
-        for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i)
+        QStringList notifying;
+        for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
             if (meta->property(i).hasNotifySignal())
-                connect(m_pane.get(), meta->property(i).notifySignal(), this,
-                        metaObject()->method(metaObject()->indexOfSlot("count()")));
-        m_count = 0;
+                notifying << QString::fromLatin1(meta->property(i).notifySignal().methodSignature()) + " x1";
+        }
+        notifying.sort();
+        notifying.removeDuplicates();
+        QVERIFY(!notifying.isEmpty());
+        std::vector<std::unique_ptr<QSignalSpy>> spies;
+        for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
+            if (meta->method(i).methodType() == QMetaMethod::Signal)
+                spies.push_back(std::make_unique<QSignalSpy>(m_pane.get(), meta->method(i)));
+        }
         m_pane->refreshAll();
-        count = m_count;
-        QCOMPARE(count, 18);
+        QStringList fired;
+        for (const auto& spy : spies) {
+            if (!spy->isEmpty())
+                fired << QStringLiteral("%1 x%2").arg(QString::fromLatin1(spy->signal())).arg(spy->size());
+        }
+        fired.sort();
+        QCOMPARE(fired, notifying);
     }
-
-public slots:
-    void count() { ++m_count; }
-
-private:
-    int m_count = 0;
 };
 
 QTEST_MAIN(TestRideExperiencePane)
