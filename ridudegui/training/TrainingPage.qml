@@ -27,6 +27,8 @@ Rectangle {
     readonly property var next: t && t.nextSession ? t.nextSession : ({})
     readonly property bool hasPlan: !!t && Object.keys(p).length > 0
     readonly property bool hasNext: !!t && Object.keys(next).length > 0
+    // A finished plan has no day to ride: its sessions are only looked back on.
+    readonly property bool planFinished: hasPlan && p.completed === true
     readonly property bool planOpen: !!t && t.planOpen
     readonly property var sched: t && hasPlan && t.schedule ? t.schedule : []
     readonly property string shown: section === "workouts" ? "workouts"
@@ -468,12 +470,14 @@ Rectangle {
         required property int index
         readonly property var m: modelData
         readonly property bool planned: m.status === "planned"
-        readonly property bool now: m.isToday === true && planned
+        readonly property bool now: m.isToday === true && planned && !page.planFinished
         readonly property int percent: page.pct(m)
-        readonly property bool canRide: planned && !!m.key
+        readonly property bool canRide: planned && !!m.key && !page.planFinished
         readonly property bool enabledActions: !!page.t && !page.t.busy
         readonly property string statusLine: m.status === "completed" ? (percent >= 0 ? (m.statusText || "") + " · " + percent + " %" : (m.statusText || ""))
-                                           : planned ? (percent >= 0 ? qsTr("%1 % ridden").arg(percent) : m.isToday ? qsTr("Today") : "")
+                                           : planned ? (percent >= 0 ? qsTr("%1 % ridden").arg(percent)
+                                                        : page.planFinished ? qsTr("Not ridden")
+                                                        : m.isToday ? qsTr("Today") : "")
                                            : (m.statusText || "")
         readonly property color statusTint: m.status === "completed" ? page.green : m.status === "missed" ? page.red
                                            : m.status === "skipped" ? page.mutedText : percent >= 0 ? page.amber : pal.highlight
@@ -570,7 +574,7 @@ Rectangle {
                 Layout.fillWidth: false
                 spacing: 4
                 Item { Layout.fillWidth: true }
-                SessionIcons { m: srow.m }
+                SessionIcons { visible: !page.planFinished; m: srow.m }
                 Item { implicitWidth: 4 }
                 PrimaryButton {
                     visible: srow.now && srow.canRide
@@ -638,7 +642,7 @@ Rectangle {
                     }
                 }
             }
-            SessionIcons { m: srow.m }
+            SessionIcons { visible: !page.planFinished; m: srow.m }
             PrimaryButton {
                 visible: srow.canRide
                 Layout.preferredWidth: 140
