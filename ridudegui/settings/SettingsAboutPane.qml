@@ -53,14 +53,37 @@ Rectangle {
                 columnSpacing: 18
                 rowSpacing: 12
 
-                Image {
+                // The wordmark is white on clear: drawn in the theme's text
+                // colour it reads on a light ground as on a dark one.
+                Canvas {
+                    id: wordmark
+                    objectName: "wordmark"
+                    readonly property color tint: pal.windowText
                     Layout.alignment: Qt.AlignTop
                     Layout.preferredWidth: 128
                     Layout.preferredHeight: 128
-                    source: "qrc:/res/velomira-logotype.png"
-                    fillMode: Image.PreserveAspectFit
-                    smooth: true
-                    mipmap: true
+                    onTintChanged: requestPaint()
+                    onWidthChanged: requestPaint()
+                    onHeightChanged: requestPaint()
+                    onPaint: {
+                        const ctx = getContext("2d")
+                        ctx.reset()
+                        if (wordmarkPicture.status !== Image.Ready || wordmarkPicture.implicitWidth <= 0)
+                            return
+                        const scale = Math.min(width / wordmarkPicture.implicitWidth, height / wordmarkPicture.implicitHeight)
+                        const w = wordmarkPicture.implicitWidth * scale
+                        const h = wordmarkPicture.implicitHeight * scale
+                        ctx.drawImage(wordmarkPicture, (width - w) / 2, (height - h) / 2, w, h)
+                        ctx.globalCompositeOperation = "source-in"
+                        ctx.fillStyle = tint
+                        ctx.fillRect(0, 0, width, height)
+                    }
+                    Image {
+                        id: wordmarkPicture
+                        visible: false
+                        source: "qrc:/res/velomira-logotype.png"
+                        onStatusChanged: if (status === Image.Ready) wordmark.requestPaint()
+                    }
                 }
                 ColumnLayout {
                     Layout.fillWidth: true
