@@ -85,8 +85,14 @@ Rectangle {
                         onStatusChanged: if (status === Image.Ready) wordmark.requestPaint()
                     }
                 }
-                ColumnLayout {
+                // A positioner, not a layout: it places the button under
+                // however many lines the notice wraps to.
+                Column {
+                    id: aboutText
+                    objectName: "aboutText"
                     Layout.fillWidth: true
+                    Layout.preferredWidth: 0
+                    Layout.alignment: Qt.AlignTop
                     spacing: 6
                     Label {
                         text: "Velomira"
@@ -101,7 +107,7 @@ Rectangle {
                         color: pal.windowText
                     }
                     Label {
-                        Layout.fillWidth: true
+                        width: aboutText.width
                         textFormat: Text.RichText
                         wrapMode: Text.WrapAnywhere
                         text: root.linkHtml(VelomiraWebsite.url, VelomiraWebsite.url)
@@ -109,14 +115,21 @@ Rectangle {
                         HoverHandler { cursorShape: Qt.PointingHandCursor }
                     }
                     Label {
-                        Layout.fillWidth: true
+                        objectName: "aboutNotice"
+                        width: aboutText.width
                         wrapMode: Text.WordWrap
                         color: root.mutedText
                         text: qsTr("Indoor cycling on real roads. Your rides, settings and logs stay on this computer unless you upload them.")
                     }
+                    // The button's own top margin, over the column's spacing.
+                    Item {
+                        visible: updatesButton.visible
+                        width: 1
+                        height: 0
+                    }
                     SettingsButton {
+                        id: updatesButton
                         objectName: "checkUpdatesButton"
-                        Layout.topMargin: 6
                         visible: root.host !== null && root.host.canCheckForUpdates === true
                         text: qsTr("Check for updates")
                         onClicked: root.host.checkForUpdates()

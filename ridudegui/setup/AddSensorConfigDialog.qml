@@ -404,14 +404,14 @@ Rectangle {
                 objectName: "saveBlockedLine"
                 Layout.fillWidth: true
                 Layout.rightMargin: 8
-                visible: !m.saveButtonEnabled
+                visible: !root.m.saveButtonEnabled
                 text: root.blockedReason
                 textFormat: Text.PlainText
                 wrapMode: Text.WordWrap
                 horizontalAlignment: Text.AlignRight
                 color: root.mutedText
             }
-            Item { Layout.fillWidth: true; visible: m.saveButtonEnabled }
+            Item { Layout.fillWidth: true; visible: root.m.saveButtonEnabled }
             SettingsButton {
                 text: qsTr("Cancel")
                 onClicked: m.cancelDialog()
