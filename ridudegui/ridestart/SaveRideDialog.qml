@@ -9,11 +9,19 @@ Rectangle {
     readonly property color mutedText: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.65)
     readonly property string outcome: m ? m.outcome : "saving"
     readonly property bool failed: outcome === "saveFailed" || outcome === "uploadFailed"
+    readonly property bool keptLocally: !!m && failed && m.keptLocally === true
 
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
 
+    // The window opens small and grows to show what failed; it never shrinks under the rider.
+    implicitWidth: 440
+    implicitHeight: Math.max(130, column.implicitHeight + 44)
     width: 440
-    height: 130
+    height: implicitHeight
+    onImplicitHeightChanged: {
+        if (Window.window && Window.window.height < implicitHeight)
+            Window.window.height = implicitHeight
+    }
     color: pal.window
 
     palette.window: pal.window
@@ -36,6 +44,7 @@ Rectangle {
         font.family: "Inter"
 
         Column {
+            id: column
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.leftMargin: 22
@@ -81,27 +90,56 @@ Rectangle {
                 }
             }
 
-            Item {
+            Label {
+                id: message
+                objectName: "saveMessage"
                 width: parent.width
-                height: Math.max(message.implicitHeight, closeButton.visible ? closeButton.implicitHeight : 0)
-                Label {
-                    id: message
-                    objectName: "saveMessage"
-                    anchors.left: parent.left
-                    anchors.right: closeButton.visible ? closeButton.left : parent.right
-                    anchors.rightMargin: closeButton.visible ? 10 : 0
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: root.m ? root.m.message : ""
-                    color: root.failed ? ThemeColors.error : root.mutedText
-                    elide: Text.ElideRight
-                    maximumLineCount: 1
+                text: root.m ? root.m.message : ""
+                color: root.failed ? ThemeColors.error : root.mutedText
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+
+            // What failed and why; its links open the Settings pane to mend it.
+            Label {
+                objectName: "saveFailureText"
+                width: parent.width
+                visible: root.failed && text !== ""
+                text: root.m && root.failed ? ThemeColors.links(root.m.failureText || "", ThemeColors.link) : ""
+                textFormat: Text.RichText
+                wrapMode: Text.WordWrap
+                color: pal.windowText
+                onLinkActivated: function (link) { Qt.openUrlExternally(link) }
+                HoverHandler { cursorShape: parent.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.ArrowCursor }
+            }
+
+            Label {
+                objectName: "saveKeptLocally"
+                width: parent.width
+                visible: root.keptLocally
+                text: qsTr("Your ride is kept on this computer.")
+                textFormat: Text.PlainText
+                wrapMode: Text.WordWrap
+                font.weight: Font.DemiBold
+                color: pal.windowText
+            }
+
+            Row {
+                objectName: "saveButtons"
+                visible: root.failed
+                anchors.right: parent.right
+                spacing: 8
+                SettingsButton {
+                    id: retryButton
+                    objectName: "saveRetry"
+                    visible: !!root.m && root.m.canRetry === true
+                    accent: true
+                    text: qsTr("Retry")
+                    onClicked: if (root.m) root.m.retry()
                 }
                 SettingsButton {
                     id: closeButton
                     objectName: "saveClose"
-                    anchors.right: parent.right
-                    anchors.verticalCenter: parent.verticalCenter
-                    visible: root.failed
                     text: qsTr("Close")
                     onClicked: if (root.m) root.m.close()
                 }

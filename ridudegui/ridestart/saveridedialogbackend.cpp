@@ -2,12 +2,10 @@
 
 #include "config/velomirasettings.h"
 #include "generalgui/settingspanelink.h"
-#include "ridudegui/controls/messagebox.h"
 #include "ridudegui/controls/topleveldialog.h"
 #include "util/logging.h"
 #include "util/upload/ridesaver.h"
 
-#include <QCoreApplication>
 #include <QQuickView>
 #include <QStringList>
 #include <QTimer>
@@ -113,12 +111,46 @@ void SaveRideDialogBackend::setShare(int& share, int percent)
     emit progressChanged();
 }
 
-void SaveRideDialogBackend::setOutcome(const QString& outcome)
+void SaveRideDialogBackend::setOutcome(const QString& outcome, const QString& failureText)
 {
-    if (outcome == m_outcome)
+    if (outcome == m_outcome && failureText == m_failureText)
         return;
     m_outcome = outcome;
+    m_failureText = failureText;
     emit outcomeChanged();
+}
+
+bool SaveRideDialogBackend::keptLocally() const
+{
+    return m_finished && m_rideSaver && m_rideSaver->localSaveSuccessful();
+}
+
+bool SaveRideDialogBackend::canRetry() const
+{
+    // A ride without samples fails its uploads whatever is tried again.
+    return m_finished && m_rideSaver && !m_rideSaver->activityHasNoData() && m_rideSaver->hasRetryableFailure();
+}
+
+void SaveRideDialogBackend::retry()
+{
+    if (!canRetry())
+        return;
+    // The shares of what runs again start over; the others keep their 100.
+    if (!m_rideSaver->localSaveSuccessful())
+        setShare(m_localSaveProgress, 0);
+    if (!m_rideSaver->vmraUploadSuccessful())
+        setShare(m_ownServiceProgress, 0);
+    if (!m_rideSaver->thirdPartyUploadsAreDeferred()) {
+        if (!m_rideSaver->stravaUploadSuccessful())
+            setShare(m_stravaProgress, 0);
+        if (!m_rideSaver->trainingPeaksUploadSuccessful())
+            setShare(m_trainingPeaksProgress, 0);
+    }
+    m_finished = false;
+    m_localSaveFailed = false;
+    setMessage(tr("Trying again…"));
+    setOutcome(QStringLiteral("saving"));
+    m_rideSaver->retryFailed();
 }
 
 void SaveRideDialogBackend::onSavingFinished()
@@ -137,7 +169,6 @@ void SaveRideDialogBackend::onSavingFinished()
     // A ride that is not on this computer is never told as saved, whatever the uploads did.
     if (m_localSaveFailed) {
         setMessage(tr("Error saving activity"));
-        setOutcome(QStringLiteral("saveFailed"));
         QString text = tr("The ride file could not be written to the rides folder, so the ride is not saved on "
                           "this computer. Check the rides folder in %1.")
                            .arg(velomira::generalgui::settingsPaneLink(QStringLiteral("general"),
@@ -146,8 +177,7 @@ void SaveRideDialogBackend::onSavingFinished()
             text += QStringLiteral("<br><br>") + error.toHtmlEscaped();
         if (!failed.isEmpty())
             text += tr("<br><br>Could not upload the activity to: %1.").arg(failed.join(QStringLiteral(", ")).toHtmlEscaped());
-        emit warning(text);
-        QTimer::singleShot(0, this, &SaveRideDialogBackend::shouldClose);
+        setOutcome(QStringLiteral("saveFailed"), text);
         return;
     }
     if (failed.isEmpty()) {
@@ -158,24 +188,21 @@ void SaveRideDialogBackend::onSavingFinished()
     }
     if (m_rideSaver->activityHasNoData()) {
         setMessage(tr("Nothing to upload"));
-        setOutcome(QStringLiteral("uploadFailed"));
-        emit warning(tr("This ride recorded no data, so there was nothing to upload.<br><br>This usually means no "
-                        "trainer or power meter was connected. Check %1 before your next ride.")
-                         .arg(velomira::generalgui::settingsPaneLink(QStringLiteral("sensors"),
-                                                                     tr("Settings → Sensors"))));
-        QTimer::singleShot(0, this, &SaveRideDialogBackend::shouldClose);
+        setOutcome(QStringLiteral("uploadFailed"),
+                   tr("This ride recorded no data, so there was nothing to upload.<br><br>This usually means no "
+                      "trainer or power meter was connected. Check %1 before your next ride.")
+                       .arg(velomira::generalgui::settingsPaneLink(QStringLiteral("sensors"),
+                                                                   tr("Settings → Sensors"))));
         return;
     }
     const QString first =
         tr("Could not upload the activity to: %1.<br><br>").arg(failed.join(QStringLiteral(", ")).toHtmlEscaped());
-    const QString second = tr("Your ride is saved locally. These uploads will be retried automatically the next time "
-                              "Velomira starts. If a service keeps failing, try re-connecting it in %1.")
+    const QString second = tr("These uploads will be retried automatically the next time Velomira starts. If a "
+                              "service keeps failing, try re-connecting it in %1.")
                                .arg(velomira::generalgui::settingsPaneLink(QStringLiteral("integrations"),
                                                                            tr("Settings → Integrations")));
     setMessage(tr("Error uploading activity"));
-    setOutcome(QStringLiteral("uploadFailed"));
-    emit warning(first + second);
-    QTimer::singleShot(0, this, &SaveRideDialogBackend::shouldClose);
+    setOutcome(QStringLiteral("uploadFailed"), first + second);
 }
 
 void runSaveRideDialogQml(std::unique_ptr<RideSaver> saver, const velomira::model::RideStartModel& rideStartModel,
@@ -192,12 +219,7 @@ void runSaveRideDialogQml(std::unique_ptr<RideSaver> saver, const velomira::mode
     dialog.title = QStringLiteral("Saving Activity");
     dialog.minimumSize = QSize(380, 110);
     dialog.openingSize = QSize(440, 130);
-    runTopLevelDialog(dialog, parent, [&backend, parent](QQuickView* view) {
-        QObject::connect(backend.get(), &SaveRideDialogBackend::warning, view, [parent](const QString& text) {
-            velomira::ui::warning(parent, QCoreApplication::translate("QObject", "Error uploading activity"), text,
-                                  velomira::ui::Ok, velomira::ui::NoButton);
-        });
-    });
+    runTopLevelDialog(dialog, parent);
     backend.reset();
 }
 

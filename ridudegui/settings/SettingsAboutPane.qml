@@ -53,17 +53,46 @@ Rectangle {
                 columnSpacing: 18
                 rowSpacing: 12
 
-                Image {
+                // The wordmark is white on clear: drawn in the theme's text
+                // colour it reads on a light ground as on a dark one.
+                Canvas {
+                    id: wordmark
+                    objectName: "wordmark"
+                    readonly property color tint: pal.windowText
                     Layout.alignment: Qt.AlignTop
                     Layout.preferredWidth: 128
                     Layout.preferredHeight: 128
-                    source: "qrc:/res/velomira-logotype.png"
-                    fillMode: Image.PreserveAspectFit
-                    smooth: true
-                    mipmap: true
+                    onTintChanged: requestPaint()
+                    onWidthChanged: requestPaint()
+                    onHeightChanged: requestPaint()
+                    onPaint: {
+                        const ctx = getContext("2d")
+                        ctx.reset()
+                        if (wordmarkPicture.status !== Image.Ready || wordmarkPicture.implicitWidth <= 0)
+                            return
+                        const scale = Math.min(width / wordmarkPicture.implicitWidth, height / wordmarkPicture.implicitHeight)
+                        const w = wordmarkPicture.implicitWidth * scale
+                        const h = wordmarkPicture.implicitHeight * scale
+                        ctx.drawImage(wordmarkPicture, (width - w) / 2, (height - h) / 2, w, h)
+                        ctx.globalCompositeOperation = "source-in"
+                        ctx.fillStyle = tint
+                        ctx.fillRect(0, 0, width, height)
+                    }
+                    Image {
+                        id: wordmarkPicture
+                        visible: false
+                        source: "qrc:/res/velomira-logotype.png"
+                        onStatusChanged: if (status === Image.Ready) wordmark.requestPaint()
+                    }
                 }
-                ColumnLayout {
+                // A positioner, not a layout: it places the button under
+                // however many lines the notice wraps to.
+                Column {
+                    id: aboutText
+                    objectName: "aboutText"
                     Layout.fillWidth: true
+                    Layout.preferredWidth: 0
+                    Layout.alignment: Qt.AlignTop
                     spacing: 6
                     Label {
                         text: "Velomira"
@@ -78,7 +107,7 @@ Rectangle {
                         color: pal.windowText
                     }
                     Label {
-                        Layout.fillWidth: true
+                        width: aboutText.width
                         textFormat: Text.RichText
                         wrapMode: Text.WrapAnywhere
                         text: root.linkHtml(VelomiraWebsite.url, VelomiraWebsite.url)
@@ -86,14 +115,21 @@ Rectangle {
                         HoverHandler { cursorShape: Qt.PointingHandCursor }
                     }
                     Label {
-                        Layout.fillWidth: true
+                        objectName: "aboutNotice"
+                        width: aboutText.width
                         wrapMode: Text.WordWrap
                         color: root.mutedText
                         text: qsTr("Indoor cycling on real roads. Your rides, settings and logs stay on this computer unless you upload them.")
                     }
+                    // The button's own top margin, over the column's spacing.
+                    Item {
+                        visible: updatesButton.visible
+                        width: 1
+                        height: 0
+                    }
                     SettingsButton {
+                        id: updatesButton
                         objectName: "checkUpdatesButton"
-                        Layout.topMargin: 6
                         visible: root.host !== null && root.host.canCheckForUpdates === true
                         text: qsTr("Check for updates")
                         onClicked: root.host.checkForUpdates()

@@ -399,13 +399,26 @@ Rectangle {
             anchors.bottom: parent.bottom
             anchors.margins: root.pad
             spacing: 8
-            Item { Layout.fillWidth: true }
+            // Why Save cannot be pressed, in sight beside it rather than only on hover.
+            Label {
+                objectName: "saveBlockedLine"
+                Layout.fillWidth: true
+                Layout.rightMargin: 8
+                visible: !root.m.saveButtonEnabled
+                text: root.blockedReason
+                textFormat: Text.PlainText
+                wrapMode: Text.WordWrap
+                horizontalAlignment: Text.AlignRight
+                color: root.mutedText
+            }
+            Item { Layout.fillWidth: true; visible: root.m.saveButtonEnabled }
             SettingsButton {
                 text: qsTr("Cancel")
                 onClicked: m.cancelDialog()
             }
             SettingsButton {
                 id: saveButton
+                objectName: "saveButton"
                 text: qsTr("Save")
                 accent: true
                 enabled: m.saveButtonEnabled && root.overwrite === ""

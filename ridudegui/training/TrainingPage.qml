@@ -27,6 +27,8 @@ Rectangle {
     readonly property var next: t && t.nextSession ? t.nextSession : ({})
     readonly property bool hasPlan: !!t && Object.keys(p).length > 0
     readonly property bool hasNext: !!t && Object.keys(next).length > 0
+    // A finished plan has no day to ride: its sessions are only looked back on.
+    readonly property bool planFinished: hasPlan && p.completed === true
     readonly property bool planOpen: !!t && t.planOpen
     readonly property var sched: t && hasPlan && t.schedule ? t.schedule : []
     readonly property string shown: section === "workouts" ? "workouts"
@@ -467,18 +469,24 @@ Rectangle {
         required property var modelData
         required property int index
         readonly property var m: modelData
+        // The page, reached once: the row's bindings read it through here.
+        readonly property var pg: page
         readonly property bool planned: m.status === "planned"
-        readonly property bool now: m.isToday === true && planned
-        readonly property int percent: page.pct(m)
-        readonly property bool canRide: planned && !!m.key
-        readonly property bool enabledActions: !!page.t && !page.t.busy
+        readonly property bool finished: srow.pg.planFinished
+        readonly property bool now: m.isToday === true && planned && !finished
+        readonly property int percent: srow.pg.pct(m)
+        readonly property bool canRide: planned && !!m.key && !finished
+        readonly property bool enabledActions: !!srow.pg.t && !srow.pg.t.busy
         readonly property string statusLine: m.status === "completed" ? (percent >= 0 ? (m.statusText || "") + " · " + percent + " %" : (m.statusText || ""))
-                                           : planned ? (percent >= 0 ? qsTr("%1 % ridden").arg(percent) : m.isToday ? qsTr("Today") : "")
+                                           : planned ? (percent >= 0 ? qsTr("%1 % ridden").arg(percent)
+                                                        : finished ? qsTr("Not ridden")
+                                                        : m.isToday ? qsTr("Today") : "")
                                            : (m.statusText || "")
-        readonly property color statusTint: m.status === "completed" ? page.green : m.status === "missed" ? page.red
-                                           : m.status === "skipped" ? page.mutedText : percent >= 0 ? page.amber : pal.highlight
+        readonly property color statusTint: m.status === "completed" ? srow.pg.green : m.status === "missed" ? srow.pg.red
+                                           : m.status === "skipped" || finished ? srow.pg.mutedText
+                                           : percent >= 0 ? srow.pg.amber : pal.highlight
         readonly property string nameText: m.name || qsTr("Workout")
-        readonly property color nameColor: planned ? pal.windowText : page.mutedText
+        readonly property color nameColor: planned ? pal.windowText : srow.pg.mutedText
         Layout.fillWidth: true
         width: parent ? parent.width : 0
         height: 60
@@ -489,27 +497,27 @@ Rectangle {
             visible: srow.index > 0 && !srow.now
             width: parent.width
             height: 1
-            color: page.hairline
+            color: srow.pg.hairline
         }
 
         RowLayout {
-            visible: !page.narrowSchedule
+            visible: !srow.pg.narrowSchedule
             anchors.fill: parent
             anchors.leftMargin: 12
             anchors.rightMargin: 12
             spacing: 16
             ColumnLayout {
-                Layout.preferredWidth: page.colDate
-                Layout.maximumWidth: page.colDate
+                Layout.preferredWidth: srow.pg.colDate
+                Layout.maximumWidth: srow.pg.colDate
                 spacing: 1
                 Label { text: srow.m.dowText || ""; font.weight: Font.DemiBold; color: srow.nameColor }
-                Label { text: srow.m.shortDate || ""; color: page.mutedText; font.pointSize: Qt.application.font.pointSize - 0.5 }
+                Label { text: srow.m.shortDate || ""; color: srow.pg.mutedText; font.pointSize: Qt.application.font.pointSize - 0.5 }
             }
             Rectangle {
-                Layout.preferredWidth: page.colThumb
+                Layout.preferredWidth: srow.pg.colThumb
                 Layout.preferredHeight: 36
                 radius: 8
-                color: page.surface2
+                color: srow.pg.surface2
                 Graph {
                     anchors.fill: parent
                     anchors.topMargin: 4; anchors.bottomMargin: 4; anchors.leftMargin: 6; anchors.rightMargin: 6
@@ -543,21 +551,22 @@ Rectangle {
                 }
             }
             Label {
-                Layout.preferredWidth: page.colTime
+                Layout.preferredWidth: srow.pg.colTime
                 text: srow.m.durationText || ""
                 horizontalAlignment: Text.AlignRight
-                color: page.mutedText
+                color: srow.pg.mutedText
             }
             Label {
-                Layout.preferredWidth: page.colTss
+                Layout.preferredWidth: srow.pg.colTss
                 text: (srow.m.tss || 0) > 0 ? String(Math.round(srow.m.tss)) : "–"
                 horizontalAlignment: Text.AlignRight
-                color: page.mutedText
+                color: srow.pg.mutedText
             }
             Item {
-                Layout.preferredWidth: page.colStatus
+                Layout.preferredWidth: srow.pg.colStatus
                 implicitHeight: 24
                 StatusBadge {
+                    objectName: "statusChip"
                     anchors.verticalCenter: parent.verticalCenter
                     width: Math.min(implicitWidth, parent.width)
                     text: srow.statusLine
@@ -565,19 +574,19 @@ Rectangle {
                 }
             }
             RowLayout {
-                Layout.preferredWidth: page.colActions
-                Layout.maximumWidth: page.colActions
+                Layout.preferredWidth: srow.pg.colActions
+                Layout.maximumWidth: srow.pg.colActions
                 Layout.fillWidth: false
                 spacing: 4
                 Item { Layout.fillWidth: true }
-                SessionIcons { m: srow.m }
+                SessionIcons { visible: !srow.finished; m: srow.m }
                 Item { implicitWidth: 4 }
                 PrimaryButton {
                     visible: srow.now && srow.canRide
                     Layout.preferredWidth: 148
                     text: qsTr("Choose a Ride")
                     enabled: srow.enabledActions
-                    onClicked: page.t.rideSession(srow.m.userSessionID)
+                    onClicked: srow.pg.t.rideSession(srow.m.userSessionID)
                 }
                 SoftButton {
                     visible: !srow.now && srow.canRide
@@ -585,30 +594,32 @@ Rectangle {
                     implicitHeight: 34
                     text: qsTr("Choose a Ride")
                     enabled: srow.enabledActions
-                    onClicked: page.t.rideSession(srow.m.userSessionID)
+                    onClicked: srow.pg.t.rideSession(srow.m.userSessionID)
                 }
             }
         }
 
         RowLayout {
-            visible: page.narrowSchedule
+            visible: srow.pg.narrowSchedule
             anchors.fill: parent
             anchors.leftMargin: 12
             anchors.rightMargin: 12
             spacing: 10
+            // As wide as the status chip needs, so that it is never cut.
             ColumnLayout {
-                Layout.preferredWidth: 84
-                Layout.maximumWidth: 84
+                Layout.preferredWidth: Math.max(84, narrowBadge.implicitWidth)
+                Layout.maximumWidth: Math.max(84, narrowBadge.implicitWidth)
                 spacing: 3
                 Label {
                     Layout.fillWidth: true
                     text: srow.m.dateText || ""
-                    color: srow.now ? pal.windowText : page.mutedText
+                    color: srow.now ? pal.windowText : srow.pg.mutedText
                     font.bold: srow.now
                     elide: Text.ElideRight
                 }
                 StatusBadge {
-                    Layout.maximumWidth: 84
+                    id: narrowBadge
+                    objectName: "statusChip"
                     text: srow.statusLine
                     tint: srow.statusTint
                 }
@@ -632,19 +643,19 @@ Rectangle {
                         Layout.fillWidth: true
                         text: [srow.m.durationText || "", (srow.m.tss || 0) > 0 ? qsTr("TSS %1").arg(Math.round(srow.m.tss)) : ""]
                               .filter(x => !!x).join("  ·  ")
-                        color: page.mutedText
+                        color: srow.pg.mutedText
                         font.pointSize: Qt.application.font.pointSize - 1
                         elide: Text.ElideRight
                     }
                 }
             }
-            SessionIcons { m: srow.m }
+            SessionIcons { visible: !srow.finished; m: srow.m }
             PrimaryButton {
                 visible: srow.canRide
                 Layout.preferredWidth: 140
                 text: qsTr("Choose a Ride")
                 enabled: srow.enabledActions
-                onClicked: page.t.rideSession(srow.m.userSessionID)
+                onClicked: srow.pg.t.rideSession(srow.m.userSessionID)
             }
         }
     }

@@ -19,6 +19,10 @@ Rectangle {
     readonly property bool hasPlan: !!t && !!t.plan && Object.keys(t.plan).length > 0
     readonly property var weeks: t && t.planWeeks ? t.planWeeks : []
     readonly property real loadMax: weeks.reduce((m, w) => Math.max(m, (w && w.tss) || 0), 0)
+    // A plan without weeks has no figures to show and nothing to start; the
+    // back-end says why it cannot start.
+    readonly property bool noWeeks: hasPlan && weeks.length === 0
+    readonly property bool startable: hasPlan && pl.startable !== false
     readonly property bool onAPlan: !!t && !!t.myPlan && Object.keys(t.myPlan).length > 0
                                     && t.myPlan.completed !== true
 
@@ -399,8 +403,20 @@ Rectangle {
                 font.family: "Inter"
                 font.pointSize: startCard.v.appPt + 2
                 text: "▶  " + qsTr("Start plan")
-                enabled: !!startCard.v.t && !startCard.v.t.busy && startCard.v.days.length >= (startCard.v.pl.ridesPerWeek || 1)
+                enabled: !!startCard.v.t && !startCard.v.t.busy && startCard.v.startable
+                         && startCard.v.days.length >= (startCard.v.pl.ridesPerWeek || 1)
                 onClicked: startCard.v.t.startPlan(startCard.v.t.isoDate(startCard.v.startOffset), startCard.v.days, startCard.v.policy)
+            }
+            Label {
+                objectName: "startBlockedReason"
+                Layout.topMargin: 10
+                Layout.fillWidth: true
+                visible: startCard.v.hasPlan && !startCard.v.startable
+                text: startCard.v.pl.startBlockedText || ""
+                textFormat: Text.PlainText
+                font.family: "Inter"
+                color: startCard.v.mutedText
+                wrapMode: Text.WordWrap
             }
         }
 
@@ -531,16 +547,30 @@ Rectangle {
                     objectName: "planNumbers"
                     Layout.topMargin: 22
                     Layout.fillWidth: true
-                    visible: view.hasPlan
+                    visible: view.hasPlan && !view.noWeeks
                     spacing: 40
                     Stat { value: String(view.pl.weeks || 0); label: qsTr("Weeks") }
                     Stat { value: String(view.pl.ridesPerWeek || 0); label: qsTr("Rides / week") }
                     Stat {
-                        value: String(view.pl.hoursText || "").split(" ")[0]
-                        unit: "h"
+                        objectName: "hoursStat"
+                        readonly property string hours: String(view.pl.hoursText || "").split(" ")[0]
+                        value: hours !== "" ? hours : "–"
+                        unit: hours !== "" ? "h" : ""
                         label: qsTr("Per week")
                     }
                     Stat { value: String(view.pl.sessions || 0); label: qsTr("Workouts") }
+                }
+                Label {
+                    objectName: "noWeeksText"
+                    Layout.topMargin: 22
+                    Layout.fillWidth: true
+                    visible: view.noWeeks
+                    text: qsTr("This plan has no weeks yet, so there are no rides, hours or workouts to show.")
+                    textFormat: Text.PlainText
+                    font.family: "Inter"
+                    font.pointSize: view.appPt + 1
+                    color: view.mutedText
+                    wrapMode: Text.WordWrap
                 }
                 StartCard {
                     objectName: "startCardNarrow"
@@ -649,7 +679,7 @@ Rectangle {
                 Label {
                     objectName: "weeksHeading"
                     Layout.topMargin: 32
-                    visible: view.hasPlan
+                    visible: view.hasPlan && !view.noWeeks
                     text: qsTr("Week by week")
                     font.family: "Inter"
                     font.pointSize: view.appPt + 6

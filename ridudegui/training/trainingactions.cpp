@@ -106,6 +106,11 @@ void TrainingActions::start(const QVariantMap &plan, const QString &startDate,
                             const QVariantList &days, const QString &policy) {
   if (busy() || plan.isEmpty())
     return;
+  if (!plan.value(QStringLiteral("startable"), true).toBool()) {
+    m_error = plan.value(QStringLiteral("startBlockedText")).toString();
+    emit stateChanged();
+    return;
+  }
   const int needed = plan.value(QStringLiteral("ridesPerWeek")).toInt();
   if (days.size() < needed) {
     m_error =

@@ -311,7 +311,14 @@ void TrainingCatalogue::onPlanFinished(network::JsonReply *reply) {
       {QStringLiteral("sessions"), sessions},
       {QStringLiteral("defaultDays"), defaultDays(ridesPerWeek)},
       {QStringLiteral("websiteUrl"),
-       p.value(QStringLiteral("websiteUrl")).toString()}};
+       p.value(QStringLiteral("websiteUrl")).toString()},
+      // A plan without a session has nothing to lay into the calendar; the
+      // view says so instead of offering a start the service would refuse.
+      {QStringLiteral("startable"), sessions > 0},
+      {QStringLiteral("startBlockedText"),
+       sessions > 0 ? QString()
+                    : trainingText("This plan has no sessions yet, so there "
+                                   "is nothing to start.")}};
   m_planWeeks = weeks;
   emit planChanged();
 }

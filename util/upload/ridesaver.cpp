@@ -92,7 +92,62 @@ void RideSaver::saveRide(const ActivityFile& activityFile, const RideStartModel&
     });
 
     // The own service cuts the ride part itself.
+    m_ownServiceActivity = activityFile;
     m_vmraUploader.uploadActivity(m_metaData, m_summary, activityFile);
+}
+
+bool RideSaver::hasRetryableFailure() const
+{
+    if (!m_finishedEmitted)
+        return false;
+    const bool thirdPartyFailed = !m_deferred && (!m_stravaOk || !m_trainingPeaksOk || !m_intervalsIcuOk);
+    return !localSaveSuccessful() || !m_vmraOk || thirdPartyFailed;
+}
+
+bool RideSaver::retryFailed()
+{
+    if (!hasRetryableFailure())
+        return false;
+    m_finishedEmitted = false;
+    const bool localFailed = !localSaveSuccessful();
+    const bool vmraFailed = !m_vmraOk;
+    const bool stravaFailed = !m_deferred && !m_stravaOk;
+    const bool trainingPeaksFailed = !m_deferred && !m_trainingPeaksOk;
+    const bool intervalsIcuFailed = !m_deferred && !m_intervalsIcuOk;
+    // Every branch to run again is marked open before any starts, so that
+    // one ending at once cannot end the whole retry early.
+    if (localFailed) {
+        m_localSaveDone = false;
+        m_localSaveError.clear();
+    }
+    if (vmraFailed)
+        m_vmraDone = false;
+    if (stravaFailed) {
+        m_stravaDone = false;
+        m_stravaStarted = false;
+    }
+    if (trainingPeaksFailed) {
+        m_trainingPeaksDone = false;
+        m_trainingPeaksStarted = false;
+    }
+    if (intervalsIcuFailed) {
+        m_intervalsIcuDone = false;
+        m_intervalsIcuStarted = false;
+    }
+    qCInfo(lcUtil) << "Retrying what failed of the ride's save:" << (localFailed ? "ride file" : "")
+                   << (vmraFailed ? "Velomira" : "") << (stravaFailed ? "Strava" : "")
+                   << (trainingPeaksFailed ? "TrainingPeaks" : "") << (intervalsIcuFailed ? "intervals.icu" : "");
+    if (localFailed)
+        saveLocalFile(m_summary);
+    if (vmraFailed)
+        m_vmraUploader.uploadActivity(m_metaData, m_summary, m_ownServiceActivity);
+    if (stravaFailed)
+        uploadToStrava();
+    if (trainingPeaksFailed)
+        uploadToTrainingPeaks();
+    if (intervalsIcuFailed)
+        uploadToIntervalsIcu();
+    return true;
 }
 
 ActivitySummary RideSaver::saveToLocalDatabase(const ActivityFile& activityFile)

@@ -61,6 +61,16 @@ public:
     // Why the ride's FIT file could not be written (the disk and the space
     // it lacks, when it is full); empty unless localSaveFailed() came.
     QString localSaveError() const { return m_localSaveError; }
+    bool localSaveSuccessful() const { return m_localSaveDone && m_localSaveError.isEmpty(); }
+
+    // After finished(): whether a branch failed that retryFailed() can run
+    // again (the ride file, the upload to the own service, an outside upload
+    // that was not handed to the ride-queue merger).
+    bool hasRetryableFailure() const;
+    // Runs the failed branches again, the others stay as they ended; their
+    // signals come as on the first run and finished() once more at the end.
+    // Returns false, and does nothing, before finished() or when nothing failed.
+    bool retryFailed();
 
     // Run on the thread pool; no member is touched.
     static QByteArray saveTcxToBytes(const velomira::model::ActivityFile& activityFile);
@@ -117,6 +127,8 @@ private:
     const velomira::config::UserSimulationSettings m_simulationSettings;
     bool m_keepWarmUpAndCoolDown;
     velomira::model::ActivityFile m_savedActivity;
+    // What the own service is sent: it cuts the ride part itself.
+    velomira::model::ActivityFile m_ownServiceActivity;
     velomira::model::RideStartModel m_rideStartModel;
     velomira::model::ActivitySummary m_summary;
     velomira::model::ActivityMetaData m_metaData;

@@ -36,20 +36,27 @@
 
 namespace {
 
-// Stands in for the save window's back-end: the two properties, no saver.
+// Stands in for the save window's back-end: what the window reads, no saver.
 class FakeSaveRide : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QString message MEMBER message CONSTANT)
     Q_PROPERTY(int progress MEMBER progress CONSTANT)
     Q_PROPERTY(QString outcome MEMBER outcome CONSTANT)
+    Q_PROPERTY(QString failureText MEMBER failureText CONSTANT)
+    Q_PROPERTY(bool keptLocally MEMBER keptLocally CONSTANT)
+    Q_PROPERTY(bool canRetry MEMBER canRetry CONSTANT)
 
 public:
     QString message;
     int progress = 0;
     QString outcome;
+    QString failureText;
+    bool keptLocally = false;
+    bool canRetry = false;
     Q_INVOKABLE void start() {}
     Q_INVOKABLE void close() {}
+    Q_INVOKABLE void retry() {}
 };
 
 // The ride without a picture: these states draw no catalogue picture.
@@ -162,9 +169,11 @@ std::function<void(QQmlContext*, QObject*)> rideStartPage(velomira::test::RideSt
     };
 }
 
-// The save window at a message, progress and outcome.
+// The save window at a message, progress and outcome; after a failure with
+// its reason, whether the ride is on this computer and whether it may retry.
 std::function<void(QQmlContext*, QObject*)> saveRideWindow(const QString& message, int progress,
-                                                           const QString& outcome)
+                                                           const QString& outcome, const QString& failureText = {},
+                                                           bool keptLocally = false, bool canRetry = false)
 {
     return [=](QQmlContext* context, QObject* owner) {
         auto* model = new FakeSaveRide;
@@ -172,6 +181,9 @@ std::function<void(QQmlContext*, QObject*)> saveRideWindow(const QString& messag
         model->message = message;
         model->progress = progress;
         model->outcome = outcome;
+        model->failureText = failureText;
+        model->keptLocally = keptLocally;
+        model->canRetry = canRetry;
         context->setContextProperty(QStringLiteral("srd"), model);
     };
 }
@@ -318,10 +330,25 @@ QList<State> rideStartStates()
     list << State{"save-ride", "saving", "SaveRide.qml", {}, true, false, saveRideWindow("FIT file saved", 62, "saving")};
     list << State{"save-ride", "saved", "SaveRide.qml", {}, true, false,
                   saveRideWindow("Ride has been saved successfully", 100, "saved")};
-    list << State{"save-ride", "local-save-failed", "SaveRide.qml", {}, false, false,
-                  saveRideWindow("Error saving activity", 75, "saveFailed")};
-    list << State{"save-ride", "upload-failed", "SaveRide.qml", {}, false, false,
-                  saveRideWindow("Error uploading activity", 100, "uploadFailed")};
+    // The failures: the reason, Retry for what failed, and whether the ride is kept on this computer.
+    const QString diskFull = QStringLiteral(
+        "The ride file could not be written to the rides folder, so the ride is not saved on this computer. Check "
+        "the rides folder in <a href=\"velomira:settings/general\">Settings → General</a>.<br><br>The disk "
+        "/home/rider/Velomira/Rides is full: it needs 2.4 MB more.");
+    const QString uploadsFailed = QStringLiteral(
+        "Could not upload the activity to: Strava, TrainingPeaks.<br><br>These uploads will be retried "
+        "automatically the next time Velomira starts. If a service keeps failing, try re-connecting it in "
+        "<a href=\"velomira:settings/integrations\">Settings → Integrations</a>.");
+    const QString noData = QStringLiteral(
+        "This ride recorded no data, so there was nothing to upload.<br><br>This usually means no trainer or power "
+        "meter was connected. Check <a href=\"velomira:settings/sensors\">Settings → Sensors</a> before your next "
+        "ride.");
+    list << State{"save-ride", "local-save-failed", "SaveRide.qml", {}, true, false,
+                  saveRideWindow("Error saving activity", 75, "saveFailed", diskFull, false, true), true};
+    list << State{"save-ride", "upload-failed", "SaveRide.qml", {}, true, false,
+                  saveRideWindow("Error uploading activity", 100, "uploadFailed", uploadsFailed, true, true), true};
+    list << State{"save-ride", "nothing-to-upload", "SaveRide.qml", {}, true, false,
+                  saveRideWindow("Nothing to upload", 100, "uploadFailed", noData, true, false), true};
     return list;
 }
 

@@ -87,6 +87,7 @@ private slots:
         m_store.reset();
         QDir(ridesFolder()).removeRecursively();
         QFile::remove(m_environment.filePath("blocker"));
+        QDir(m_environment.filePath("blocker")).removeRecursively();
     }
 
     void savingEndsWithItsTrueOutcome_data()
@@ -95,7 +96,7 @@ private slots:
         QTest::addColumn<bool>("tcx");
         QTest::addColumn<QString>("fileMessage");
         QTest::addColumn<QString>("finalMessage");
-        QTest::addColumn<QString>("warningNames");
+        QTest::addColumn<QString>("reasonNames");
         QTest::addColumn<bool>("committed");
         QTest::addColumn<QString>("outcome");
         QTest::newRow("all saved, FIT only") << "" << false << "FIT file saved" << "Ride has been saved successfully"
@@ -115,7 +116,7 @@ private slots:
         QFETCH(bool, tcx);
         QFETCH(QString, fileMessage);
         QFETCH(QString, finalMessage);
-        QFETCH(QString, warningNames);
+        QFETCH(QString, reasonNames);
         QFETCH(bool, committed);
         QFETCH(QString, outcome);
         m_web.settings().setSaveTcxAlongsideFit(tcx);
@@ -130,32 +131,89 @@ private slots:
                                       activityWithLaps({30}), [&commits] { ++commits; });
         QStringList messages;
         connect(&backend, &SaveRideDialogBackend::messageChanged, this, [&] { messages << backend.message(); });
-        QSignalSpy warnings(&backend, &SaveRideDialogBackend::warning);
         QSignalSpy closes(&backend, &SaveRideDialogBackend::shouldClose);
         QCOMPARE(backend.outcome(), QStringLiteral("saving"));
         backend.start();
         backend.start();
-        QVERIFY(closes.wait(15000));
         // The window says how it ended; it never stays on "saving".
+        QTRY_VERIFY_WITH_TIMEOUT(backend.outcome() != QStringLiteral("saving"), 15000);
         QCOMPARE(backend.outcome(), outcome);
+        // Success closes the window by itself; a failure waits for the rider to read it.
+        if (reasonNames.isEmpty())
+            QVERIFY(closes.wait(5000));
+        else
+            QCOMPARE(closes.count(), 0);
+        QCOMPARE(backend.keptLocally(), committed);
 
         QCOMPARE(storedActivities(), 1);
         QVERIFY2(messages.contains(fileMessage), qPrintable(messages.join(" | ")));
         QCOMPARE(backend.message(), finalMessage);
         QCOMPARE(commits, committed ? 1 : 0);
-        if (warningNames.isEmpty()) {
-            QCOMPARE(warnings.count(), 0);
+        if (reasonNames.isEmpty()) {
+            QVERIFY(backend.failureText().isEmpty());
+            QVERIFY(!backend.canRetry());
             QCOMPARE(backend.progress(), 100);
         } else {
-            QCOMPARE(warnings.count(), 1);
-            QVERIFY(warnings.at(0).at(0).toString().contains(warningNames));
+            QVERIFY2(backend.failureText().contains(reasonNames), qPrintable(backend.failureText()));
+            QVERIFY(backend.canRetry());
         }
         if (fault == "folder") {
             // The file that could not be written is named.
-            QVERIFY(warnings.at(0).at(0).toString().contains(
+            QVERIFY(backend.failureText().contains(
                 QDir::toNativeSeparators(m_environment.filePath("blocker/rides")).toHtmlEscaped()));
             QVERIFY(!messages.contains("Ride has been saved successfully"));
             QVERIFY(backend.progress() <= 75);
+        }
+    }
+
+    // Retry runs again only what failed: the refused upload or the ride file
+    // that could not be written; the rest is not done twice. Once it works
+    // the window says so and closes by itself.
+    void retryRunsWhatFailedAgain_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("Strava refused") << "strava";
+        QTest::newRow("rides folder cannot be made") << "folder";
+    }
+
+    void retryRunsWhatFailedAgain()
+    {
+        QFETCH(QString, fault);
+        if (fault == "strava")
+            m_clients->strava.script = {FakeUploadClient::Answer::Refused, FakeUploadClient::Answer::Refused,
+                                        FakeUploadClient::Answer::Refused};
+        else
+            blockRidesFolder();
+        int commits = 0;
+        SaveRideDialogBackend backend(m_services->createRideSaver(), m_startModel, ActivityMetaData(),
+                                      activityWithLaps({30}), [&commits] { ++commits; });
+        QSignalSpy closes(&backend, &SaveRideDialogBackend::shouldClose);
+        backend.start();
+        QTRY_VERIFY_WITH_TIMEOUT(backend.outcome() != QStringLiteral("saving"), 15000);
+        QVERIFY(backend.canRetry());
+        const qsizetype stravaSent = m_clients->strava.bodies.size();
+        const qsizetype trainingPeaksSent = m_clients->trainingPeaks.bodies.size();
+        const int ownServiceSent = int(m_web.service().allRequests().size());
+
+        // The cause is mended before the rider presses Retry.
+        if (fault == "folder")
+            QVERIFY(QFile::remove(m_environment.filePath("blocker")));
+        backend.retry();
+        QCOMPARE(backend.outcome(), QStringLiteral("saving"));
+        QCOMPARE(backend.message(), QStringLiteral("Trying again…"));
+        QVERIFY(!backend.canRetry());
+        backend.retry(); // ignored while it runs
+        QVERIFY(closes.wait(15000));
+        QCOMPARE(backend.outcome(), QStringLiteral("saved"));
+        QCOMPARE(backend.progress(), 100);
+        QVERIFY(backend.failureText().isEmpty());
+        QCOMPARE(storedActivities(), 1);
+        QCOMPARE(commits, 1);
+        QCOMPARE(m_clients->trainingPeaks.bodies.size(), trainingPeaksSent);
+        QCOMPARE(m_clients->strava.bodies.size(), stravaSent + (fault == "strava" ? 1 : 0));
+        if (fault == "folder") {
+            QCOMPARE(int(m_web.service().allRequests().size()), ownServiceSent);
+            QVERIFY(!QDir(m_environment.filePath("blocker/rides")).entryList({"*.fit"}, QDir::Files).isEmpty());
         }
     }
 

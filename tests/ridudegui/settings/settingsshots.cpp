@@ -143,6 +143,8 @@ struct SettingsState
     QSize size{1280, 800};
     // Run on the page once it is shown, to bring a pane into a state.
     std::function<void(QQuickItem* page, SettingsDemo& demo)> after;
+    // The texts are checked as laid out too (checkTextLayout in shotfiles.h).
+    bool layoutChecked = false;
 };
 
 // Scrolls a pane to its end, to show what lies below the first screen.
@@ -183,8 +185,8 @@ int drawSettingsStates(QApplication& app, const QString& outDir)
         {"integrations", "integrations", true},
         {"integrations-signed-out", "integrations", false, false},
         {"integrations-narrow", "integrations", false, true, true, {740, 800}},
-        {"about", "about", true},
-        {"about-narrow", "about", false, true, true, {900, 700}},
+        {"about", "about", true, true, true, {1280, 800}, {}, true},
+        {"about-narrow", "about", true, true, true, {900, 700}, {}, true},
         {"short-window", "general", false, true, true, {1000, 420}},
     };
     int failures = 0;
@@ -218,8 +220,10 @@ int drawSettingsStates(QApplication& app, const QString& outDir)
             if (state.after)
                 state.after(page, demo);
             wait(200);
-            failures += saveShot(view, outDir,
-                                 shotName(QStringLiteral("settings--") + state.name, state.themed, themeId));
+            const QString name = shotName(QStringLiteral("settings--") + state.name, state.themed, themeId);
+            failures += saveShot(view, outDir, name);
+            if (state.layoutChecked)
+                failures += checkTextLayout(view, outDir, name);
         }
     }
     return failures;

@@ -96,7 +96,7 @@ QList<State> setupStates()
             context->setContextProperty(QStringLiteral("addSensorConfigTitle"), title);
         };
     };
-    list << State{"sensor-config", "without-back-end", "SensorConfigDialog.qml", {}, true, false, {}};
+    list << State{"sensor-config", "without-back-end", "SensorConfigDialog.qml", {}, true, false, {}, true};
     list << State{"sensor-config", "paired-with-suggestion", "SensorConfigDialog.qml", {}, true, false,
                   sensorConfig({})};
     list << State{"sensor-config", "editing-named", "SensorConfigDialog.qml", {}, false, false,
@@ -110,12 +110,13 @@ QList<State> setupStates()
     list << State{"sensor-config", "asks-before-replacing", "SensorConfigDialog.qml", {}, false, false,
                   sensorConfig({{"overwriteName", "Garage"}})};
     list << State{"sensor-config", "no-fixed-power-right-short-window", "SensorConfigDialog.qml",
-                  {{"overlayHeight", 560}}, false, false,
+                  {{"overlayHeight", 560}}, true, false,
                   sensorConfig({{"powerMeterIndex", 0}, {"trainerSuggestionName", ""}, {"simulationMode", "fixed"},
                                 {"directPowerEnabled", false}, {"fixedPowerVisible", false},
                                 {"saveButtonEnabled", false},
                                 {"saveBlockedReason", "Choose a power meter, smart trainer or speed sensor: fixed "
-                                                      "power is not available for your account"}})};
+                                                      "power is not available for your account"}}),
+                  true};
 
     // Bluetooth test bench: a plain map stands in for its back-end.
     const auto bleScan = [](const QVariantMap& changes) {

@@ -192,9 +192,12 @@ private slots:
         QTest::addColumn<bool>("withSpeed");
         QTest::addColumn<bool>("enabled");
         QTest::addColumn<QString>("mode");
-        QTest::newRow("permitted, no sensor") << true << false << true << "fixed";
-        QTest::newRow("restricted, no sensor") << false << false << false << "fixed";
-        QTest::newRow("restricted, speed sensor") << false << true << true << "virtual";
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("permitted, no sensor") << true << false << true << "fixed" << QString();
+        QTest::newRow("restricted, no sensor")
+            << false << false << false << "fixed"
+            << "Choose a power meter, smart trainer or speed sensor: fixed power is not available for your account";
+        QTest::newRow("restricted, speed sensor") << false << true << true << "virtual" << QString();
     }
 
     void fixedModeNeedsTheRight()
@@ -203,16 +206,22 @@ private slots:
         QFETCH(bool, withSpeed);
         QFETCH(bool, enabled);
         QFETCH(QString, mode);
+        QFETCH(QString, reason);
         const FullUserProfile& profile = permission ? permitted : restricted;
         auto dialog = open(profile);
+        // Without a name the name is what is missing, whatever else blocks.
+        QVERIFY(!dialog->saveButtonEnabled());
+        QCOMPARE(dialog->saveBlockedReason(), QStringLiteral("Set a name for the configuration"));
+        QSignalSpy reasonChanged(dialog.get(), &AddSensorConfigDialogBackend::saveButtonEnabledChanged);
         dialog->setConfigurationName(QStringLiteral("Try"));
+        QVERIFY(reasonChanged.count() >= 1);
         if (withSpeed) {
             emit dispatch->sensorFound(31, AntSensorType::SPEED);
             dialog->setSpeedIndex(1);
         }
         QCOMPARE(dialog->simulationMode(), mode);
         QCOMPARE(dialog->saveButtonEnabled(), enabled);
-        QCOMPARE(dialog->saveBlockedReason().isEmpty(), enabled);
+        QCOMPARE(dialog->saveBlockedReason(), reason);
         QSignalSpy closed(dialog.get(), &AddSensorConfigDialogBackend::shouldClose);
         dialog->saveConfiguration();
         QCOMPARE(closed.count(), enabled ? 1 : 0);

@@ -207,14 +207,14 @@ QList<ShellState> trainingShellStates()
     page(QStringLiteral("training-plan-open-narrow"), true);
     page(QStringLiteral("training-plan-open-loading"), false);
     page(QStringLiteral("training-plan-open-failed"), false);
-    page(QStringLiteral("training-plan-open-no-weeks"), false);
+    page(QStringLiteral("training-plan-open-no-weeks"), true);
     page(QStringLiteral("training-plan-open-on-this-plan"), false);
     page(QStringLiteral("training-plan-open-on-another-plan-wide"), false);
     page(QStringLiteral("training-plan-open-start-error-wide"), false);
     page(QStringLiteral("training-my-plan-tall"), false);
-    page(QStringLiteral("training-my-plan-narrow"), false);
+    page(QStringLiteral("training-my-plan-narrow"), true);
     page(QStringLiteral("training-my-plan-settings-sheet"), true);
-    page(QStringLiteral("training-my-plan-finished"), false);
+    page(QStringLiteral("training-my-plan-finished"), true);
     page(QStringLiteral("training-plans-tall"), false);
     page(QStringLiteral("training-workouts"), false);
     return list;

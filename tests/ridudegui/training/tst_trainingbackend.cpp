@@ -337,9 +337,45 @@ private slots:
         QVERIFY(!lonely.contains("key"));
         QCOMPARE(lonely.value("notes").toString(), "No workout.");
 
+        QVERIFY(plan.value("startable").toBool());
+        QVERIFY(plan.value("startBlockedText").toString().isEmpty());
+
         m_backend->closePlan();
         QVERIFY(!m_backend->planOpen());
         QVERIFY(m_backend->plan().isEmpty());
+    }
+
+    // A plan whose weeks hold no session (or that has no weeks) cannot be
+    // started: the plan says why, and a start is refused with that reason
+    // before anything is sent.
+    void aPlanWithoutSessionsCannotStart_data()
+    {
+        QTest::addColumn<QByteArray>("schedule");
+        QTest::newRow("no weeks") << QByteArray("[]");
+        QTest::newRow("weeks without sessions") << QByteArray(R"([{"week": 1, "sessions": []}])");
+    }
+
+    void aPlanWithoutSessionsCannotStart()
+    {
+        QFETCH(QByteArray, schedule);
+        QVERIFY(showPage());
+        m_web.service().setBody("requestTrainingPlan",
+                                R"({"plan": {"planID": 12, "slug": "empty", "name": "Empty", "weeks": 0,
+                                    "sessionsPerWeekMax": 0, "schedule": )" + schedule + "}}");
+        m_backend->openPlan("empty");
+        QVERIFY(QTest::qWaitFor([this] { return !m_backend->planLoading(); }, 10000));
+        const QVariantMap plan = m_backend->plan();
+        QVERIFY(!m_backend->planFailed());
+        QCOMPARE(plan.value("sessions").toInt(), 0);
+        QVERIFY(!plan.value("startable").toBool());
+        const QString reason = "This plan has no sessions yet, so there is nothing to start.";
+        QCOMPARE(plan.value("startBlockedText").toString(), reason);
+
+        m_backend->startPlan("2026-12-20", {2, 4, 6}, "keep");
+        QCOMPARE(m_backend->actionError(), reason);
+        QVERIFY(!m_backend->busy());
+        QTest::qWait(50);
+        QCOMPARE(count("startTrainingPlan"), 0);
     }
 
     void aLaterPlanReplacesAnEarlierOne()

@@ -47,9 +47,10 @@ private slots:
                                     "training-plan-open-no-weeks", "training-plan-open-on-another-plan",
                                     "training-plan-open-start-error", "training-my-plan-finished",
                                     "training-my-plan-action-error"})
-            for (const QSize& size : {QSize(1500, 1000), QSize(820, 900)})
-                QTest::addRow("%s %dx%d", qPrintable(state), size.width(), size.height())
-                    << state << QByteArray("light") << size;
+            for (const QByteArray theme : {"light", "dark_slate"})
+                for (const QSize& size : {QSize(1500, 1000), QSize(820, 900)})
+                    QTest::addRow("%s %s %dx%d", qPrintable(state), theme.constData(), size.width(), size.height())
+                        << state << theme << size;
     }
 
     void textsReadWell()

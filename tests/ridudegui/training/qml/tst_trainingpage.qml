@@ -132,6 +132,52 @@ Item {
             compare(page.weekStrip[2].s, null)
             compare(page.afterToday.name, data.today === "2026-12-20" ? "later" : "a")
         }
+
+        function shownItems(item, test, found) {
+            found = found || []
+            if (!item.visible)
+                return found
+            if (test(item))
+                found.push(item)
+            for (let i = 0; i < item.children.length; ++i)
+                shownItems(item.children[i], test, found)
+            return found
+        }
+
+        // A finished plan is looked back on: no session is today's and none
+        // offers a ride or a skip; its status chips are whole in either row form.
+        function test_finishedPlanOffersNoRide_data() {
+            return [
+                { tag: "running, wide", completed: false, width: 1200 },
+                { tag: "running, narrow", completed: false, width: 820 },
+                { tag: "finished, wide", completed: true, width: 1200 },
+                { tag: "finished, narrow", completed: true, width: 820 },
+            ]
+        }
+
+        function test_finishedPlanOffersNoRide(data) {
+            fake.myPlan = { name: "Base", completed: data.completed, currentWeek: 1, weeks: 1 }
+            fake.schedule = [{ week: 1, sessions: [
+                s("2026-12-14", "completed", { name: "Done one", key: "w:1", statusText: "Done", completionPct: 100 }),
+                s("2026-12-16", "planned", { name: "Today's", key: "w:2", isToday: true }),
+                s("2026-12-18", "planned", { name: "Later", key: "w:3" })] }]
+            const page = createTemporaryObject(pageComponent, top, { t: fake, width: data.width, height: 900,
+                                                                     section: "mine" })
+            waitForRendering(page)
+            const rides = shownItems(page, i => i.text === qsTr("Choose a Ride"))
+            const chips = shownItems(page, i => i.objectName === "statusChip")
+            const chipTexts = chips.map(c => c.text)
+            if (data.completed) {
+                compare(rides.length, 0)
+                verify(chipTexts.indexOf("Today") < 0, chipTexts.join(","))
+                verify(chipTexts.indexOf("Not ridden") >= 0, chipTexts.join(","))
+            } else {
+                verify(rides.length >= 2)
+                verify(chipTexts.indexOf("Today") >= 0, chipTexts.join(","))
+            }
+            for (const chip of chips)
+                verify(chip.width >= chip.implicitWidth - 0.5, chip.text + " is cut: " + chip.width + " < " + chip.implicitWidth)
+        }
     }
 
     TestCase {

@@ -219,7 +219,8 @@ Item {
             const view = openView(900)
             setWeeks(view, data.tss.map((t, i) => week(i + 1, t)))
             compare(shown(view, "loadChart").length, data.shown ? 1 : 0)
-            compare(shown(view, "weeksHeading").length, 1)
+            // The heading stands over weeks only.
+            compare(shown(view, "weeksHeading").length, data.tss.length > 0 ? 1 : 0)
             if (!data.shown)
                 return
             const bars = shown(view, "loadBar")
@@ -234,10 +235,35 @@ Item {
 
         function test_numbersWithoutHours() {
             const view = openView(900, samplePlan({ hoursText: "", weeks: undefined }))
+            setWeeks(view, [week(1, 0)])
             const numbers = shown(view, "planNumbers")[0]
             compare(numbers.children[0].value, "0")
-            compare(numbers.children[2].value, "")
-            compare(numbers.children[2].unit, "h")
+            // No unit dangles after a missing figure.
+            compare(numbers.children[2].value, "–")
+            compare(numbers.children[2].unit, "")
+        }
+
+        // Without weeks the figures give way to a line that says so, no
+        // heading stands over nothing, and Start plan is disabled with the
+        // back-end's reason in sight.
+        function test_planWithoutWeeks() {
+            const reason = "This plan has no sessions yet, so there is nothing to start."
+            const view = openView(900, samplePlan({ hoursText: "", weeks: 0, sessions: 0, ridesPerWeek: 0,
+                                                    defaultDays: [6], startable: false, startBlockedText: reason }))
+            compare(shown(view, "planNumbers").length, 0)
+            compare(shown(view, "noWeeksText").length, 1)
+            compare(shown(view, "weeksHeading").length, 0)
+            const start = shown(view, "startPlanButton")[0]
+            verify(!start.enabled)
+            compare(shown(view, "startBlockedReason")[0].text, reason)
+
+            // A plan that can start shows no such line.
+            backend.plan = samplePlan()
+            setWeeks(view, [week(1, 80)])
+            verify(start.enabled)
+            compare(shown(view, "startBlockedReason").length, 0)
+            compare(shown(view, "noWeeksText").length, 0)
+            compare(shown(view, "weeksHeading").length, 1)
         }
 
         function test_weekColumnsFollowTheCardWidth_data() {
