@@ -112,10 +112,15 @@ private slots:
         QSignalSpy finished(d.get(), &PreDownloader::downloadFinished);
         d->startDownload();
         QCOMPARE(finish(*d, finished), std::optional<bool>(true));
-        // Four at a time, lowest first (they may reach the server in any order).
+        // Four at a time, lowest first. They may reach the server in any
+        // order, and a fifth sent on a quicker connection may overtake one of
+        // the first four, but nothing further on comes first.
         QList<int> firstFour = f.video->segmentOrder.mid(0, 4);
         std::sort(firstFour.begin(), firstFour.end());
-        QCOMPARE(firstFour, (QList<int>{10, 11, 12, 13}));
+        QStringList seen;
+        for (int n : firstFour)
+            seen << QString::number(n);
+        QVERIFY2(firstFour.first() >= 10 && firstFour.last() <= 14, qPrintable(seen.join(u',')));
         QVERIFY(!f.video->segmentOrder.contains(15));
         QVERIFY(!f.video->segmentOrder.contains(9));
         QCOMPARE(f.video->totalSegmentRequests(), 9);
