@@ -334,14 +334,30 @@ Item {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 visible: !page.buildQueueMode && page.activeTabEmpty
-                Label {
+                ColumnLayout {
                     anchors.centerIn: parent
                     width: Math.min(parent.width - 40, 360)
-                    horizontalAlignment: Text.AlignHCenter
-                    wrapMode: Text.WordWrap
-                    font.family: "Inter"
-                    color: page.faintText
-                    text: qsTr("No ride selected")
+                    spacing: 8
+                    Label {
+                        Layout.fillWidth: true
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.WordWrap
+                        font.family: "Inter"
+                        font.pointSize: listSide.font.pointSize + 3
+                        font.weight: Font.DemiBold
+                        color: page.palette.windowText
+                        text: qsTr("No ride selected")
+                    }
+                    Label {
+                        objectName: "noRideReason"
+                        Layout.fillWidth: true
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.WordWrap
+                        font.family: "Inter"
+                        color: page.mutedText
+                        text: page.current && page.current.loading ? qsTr("The rides are still loading.")
+                                                                   : qsTr("The list shows no ride to pick.")
+                    }
                 }
             }
             QueueBuilder {

@@ -540,7 +540,7 @@ Pane {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
-            font.pointSize: Qt.application.font.pointSize + 3
+            font.pointSize: root.font.pointSize + 3
             font.weight: Font.DemiBold
             color: pal.windowText
             text: qsTr("No ride selected")
