@@ -129,6 +129,7 @@ Pane {
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {
             id: detailScrollBar
+            objectName: "detailScrollBar"
             // Shown for as long as part of the pane is out of sight, so that a cut
             // section reads as "scroll for more".
             policy: detailFlick.needsScroll && detailFlick.contentHeight > detailFlick.height + 1
