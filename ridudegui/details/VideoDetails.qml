@@ -515,6 +515,22 @@ Pane {
         }
     }
 
+    // While more of the pane lies below, its lower edge fades out, so that a
+    // line cut by the edge reads as "scroll for more", not as a broken layout.
+    Rectangle {
+        objectName: "moreBelowFade"
+        anchors.left: detailFlick.left
+        anchors.right: detailFlick.right
+        anchors.rightMargin: root.laneWidth
+        anchors.bottom: detailFlick.bottom
+        height: 28
+        visible: detailFlick.visible && detailFlick.contentY + detailFlick.height < detailFlick.contentHeight - 1
+        gradient: Gradient {
+            GradientStop { position: 0; color: Qt.rgba(pal.window.r, pal.window.g, pal.window.b, 0) }
+            GradientStop { position: 1; color: pal.window }
+        }
+    }
+
     Loader {
         id: pinnedDownloadControls
         objectName: "pinnedDownloadControls"
