@@ -20,6 +20,11 @@ Pane {
         return w.height < 520 || (mobile && w.width < 1400)
     }
     property bool expanded: false
+    readonly property int ridesFoundCount: bar.m ? bar.m.ridesFound : 0
+    // While the web catalogue is still coming in, "0 rides found" would be a wrong answer.
+    readonly property bool loading: bar.m ? !!bar.m.loading : false
+    readonly property string ridesFoundText: loading ? qsTr("Loading rides…")
+                                                     : qsTr("%1 rides found").arg(ridesFoundCount)
 
     SystemPalette { id: livePalette; colorGroup: SystemPalette.Active }
     palette.window: livePalette.window
@@ -50,7 +55,11 @@ Pane {
     implicitHeight: column.implicitHeight + 4
 
     onCompactChanged: if (!compact) expanded = false
-    Component.onCompleted: snapSliders()
+    Component.onCompleted: {
+        snapSliders()
+        showNameFilter()
+    }
+    onMChanged: showNameFilter()
 
     FontMetrics { id: valueMetrics; font: bar.font }
 
@@ -91,6 +100,13 @@ Pane {
     function snapElevation() { snapSlider(elevSlider, () => bar.m.elevationGainMin, () => bar.m.elevationGainMax, 0, 1000) }
     function snapDifficulty() { snapSlider(diffSlider, () => bar.m.difficultyMin, () => bar.m.difficultyMax, 0, 1500) }
     function snapRideTime() { snapSlider(timeSlider, () => bar.m.rideTimeMin, () => bar.m.rideTimeMax, 0, 7200) }
+    function showNameFilter() {
+        const text = bar.m && bar.m.nameFilter !== undefined ? bar.m.nameFilter : ""
+        if (!searchApplyTimer.running && searchField.text !== text)
+            searchField.text = text
+        if (!compactSearchApplyTimer.running && compactSearch.text !== text)
+            compactSearch.text = text
+    }
     function snapSliders() {
         if (!m)
             return
@@ -121,6 +137,9 @@ Pane {
             otherRidersCheck.checked = false
             bar.snapSliders()
         }
+        // A name filter applied elsewhere (a preset, the other field) shows in both fields,
+        // unless the rider is still typing into one of them.
+        function onNameFilterChanged() { bar.showNameFilter() }
         function onPresetApplied(completedOption, sortField) {
             completedCombo.currentIndex = bar.optionIndex(bar.m.completedOptions, completedOption)
             if (sortField >= 0)
@@ -272,7 +291,7 @@ Pane {
                 onClicked: bar.expanded = !bar.expanded
             }
             Label {
-                text: qsTr("%1 rides found").arg(bar.m ? bar.m.ridesFound : 0)
+                text: bar.ridesFoundText
                 color: bar.mutedText
             }
         }
@@ -316,16 +335,19 @@ Pane {
                         ToolTip.text: qsTr("Filter by (part of) the name of the ride")
                         onTextEdited: searchApplyTimer.restart()
                     }
-                    RowLayout {
+                    // Country and Show on rows of their own, so that each picker has the
+                    // half's width and its longest entry reads whole.
+                    GridLayout {
                         Layout.fillWidth: true
                         visible: bar.web
-                        spacing: 8
+                        columns: 2
+                        columnSpacing: 8
+                        rowSpacing: 8
                         Label { text: qsTr("Country"); color: bar.mutedText }
                         CalmCombo {
                             id: countryCombo
                             objectName: "countryCombo"
                             Layout.fillWidth: true
-                            Layout.preferredWidth: 1
                             Layout.minimumWidth: 80
                             model: bar.m ? bar.m.countries : []
                             ToolTip.visible: hovered
@@ -336,12 +358,11 @@ Pane {
                                     bar.m.applyCountryFilter(index <= 0 ? "" : textAt(index))
                             }
                         }
-                        Label { text: qsTr("Show"); color: bar.mutedText; Layout.leftMargin: 8 }
+                        Label { text: qsTr("Show"); color: bar.mutedText }
                         CalmCombo {
                             id: completedCombo
                             objectName: "completedCombo"
                             Layout.fillWidth: true
-                            Layout.preferredWidth: 1
                             Layout.minimumWidth: 80
                             model: bar.m ? bar.m.completedOptions : []
                             textRole: "text"
@@ -380,7 +401,7 @@ Pane {
                         spacing: 8
                         Label {
                             objectName: "catalogFound"
-                            text: qsTr("%1 rides found").arg(bar.m ? bar.m.ridesFound : 0)
+                            text: bar.ridesFoundText
                             color: bar.mutedText
                         }
                         Label {

@@ -166,8 +166,10 @@ Item {
                     columnSpacing: 8
                     rowSpacing: 10
                     // Implicit sizes only, which do not follow the column's width: no binding loop.
-                    readonly property bool twoRows: listSide.width < tabs.implicitWidth + viewSwitch.implicitWidth
-                                                                     + queueTile.implicitWidth + 3 * 8 + 48
+                    // In Build a Queue mode the hint needs its whole line beside the tiles too.
+                    readonly property real tilesWidth: viewSwitch.implicitWidth + queueTile.implicitWidth + 3 * 8
+                    readonly property bool twoRows: listSide.width < tabs.implicitWidth + tilesWidth + 48
+                                                    + (page.buildQueueMode ? buildQueueHint.implicitWidth : 0)
                     columns: twoRows ? 3 : 4
 
                     Row {
@@ -195,13 +197,15 @@ Item {
                         }
                     }
                     Label {
+                        id: buildQueueHint
                         objectName: "buildQueueHint"
                         Layout.row: 0
                         Layout.column: tabRow.twoRows ? 0 : 1
                         Layout.fillWidth: true
                         Layout.alignment: Qt.AlignVCenter
                         horizontalAlignment: Text.AlignRight
-                        elide: Text.ElideRight
+                        // Where even its own line is too short, it wraps rather than being cut.
+                        wrapMode: Text.WordWrap
                         color: page.mutedText
                         font.pointSize: Qt.application.font.pointSize - 1
                         text: qsTr("Click rides to add them; they'll play back-to-back.")
@@ -330,14 +334,30 @@ Item {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 visible: !page.buildQueueMode && page.activeTabEmpty
-                Label {
+                ColumnLayout {
                     anchors.centerIn: parent
                     width: Math.min(parent.width - 40, 360)
-                    horizontalAlignment: Text.AlignHCenter
-                    wrapMode: Text.WordWrap
-                    font.family: "Inter"
-                    color: page.faintText
-                    text: qsTr("No ride selected")
+                    spacing: 8
+                    Label {
+                        Layout.fillWidth: true
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.WordWrap
+                        font.family: "Inter"
+                        font.pointSize: listSide.font.pointSize + 3
+                        font.weight: Font.DemiBold
+                        color: page.palette.windowText
+                        text: qsTr("No ride selected")
+                    }
+                    Label {
+                        objectName: "noRideReason"
+                        Layout.fillWidth: true
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.WordWrap
+                        font.family: "Inter"
+                        color: page.mutedText
+                        text: page.current && page.current.loading ? qsTr("The rides are still loading.")
+                                                                   : qsTr("The list shows no ride to pick.")
+                    }
                 }
             }
             QueueBuilder {
@@ -497,6 +517,12 @@ Item {
                 width: Math.min(parent.width - 40, 480)
                 spacing: 12
                 visible: !!catalogTab.m && catalogTab.m.ridesFound === 0
+                CalmBusyIndicator {
+                    objectName: "loadingSpinner"
+                    Layout.alignment: Qt.AlignHCenter
+                    visible: running
+                    running: emptyState.visible && !!catalogTab.m && !!catalogTab.m.loading
+                }
                 Label {
                     objectName: "emptyTitle"
                     Layout.fillWidth: true

@@ -64,6 +64,9 @@ CatalogBackend::CatalogBackend(RlvSortFilterProxyModel* proxy, RideTimeEstimates
             connect(source, &QAbstractItemModel::layoutChanged, this, &CatalogBackend::sourceCountChanged);
         }
     }
+    connect(this, &CatalogBackend::sourceCountChanged, this, &CatalogBackend::updateLoading);
+    connect(this, &CatalogBackend::importTimedOutChanged, this, &CatalogBackend::updateLoading);
+    m_loading = webRides && sourceCount() == 0;
     connect(velomira::util::RideImageProvider::instance(), &velomira::util::RideImageProvider::imageLoaded, this,
             &CatalogBackend::onImageLoadedFromSingleton);
     connect(&velomira::util::FlagProvider::instance(), &velomira::util::FlagProvider::flagLoaded, this,
@@ -157,6 +160,26 @@ void CatalogBackend::setImportTimedOut(bool timedOut)
         return;
     m_importTimedOut = timedOut;
     emit importTimedOutChanged();
+}
+
+void CatalogBackend::updateLoading()
+{
+    // Only the web catalogue arrives over the network; the local one is there or empty.
+    const bool loading = m_webRides && !m_importTimedOut && sourceCount() == 0;
+    if (m_loading == loading)
+        return;
+    m_loading = loading;
+    emit loadingChanged();
+}
+
+void CatalogBackend::setNameFilter(const QString& text, bool wordStart)
+{
+    if (m_proxy)
+        m_proxy->setNameFilter(text, wordStart);
+    if (m_nameFilter == text)
+        return;
+    m_nameFilter = text;
+    emit nameFilterChanged();
 }
 
 void CatalogBackend::selectRow(int row)
@@ -323,8 +346,7 @@ QString CatalogBackend::rideTimeValueLabel(int seconds) const
 
 void CatalogBackend::applyNameFilter(const QString& text)
 {
-    if (m_proxy)
-        m_proxy->setNameFilter(text, false);
+    setNameFilter(text, false);
 }
 
 void CatalogBackend::applyCountryFilter(const QString& country)
@@ -377,8 +399,8 @@ void CatalogBackend::applyRideTimeRange(int lo, int hi)
 
 void CatalogBackend::resetFilters()
 {
+    setNameFilter(QString(), m_webRides);
     if (m_proxy) {
-        m_proxy->setNameFilter(QString(), m_webRides);
         m_proxy->setCountryFilter(QString());
         m_proxy->setFilterOnlyPreDownloaded(false);
         m_proxy->setFilterOnlyRidesWithOtherRiders(false);

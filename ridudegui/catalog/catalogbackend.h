@@ -44,6 +44,10 @@ class CatalogBackend : public QObject
     Q_PROPERTY(QString syncStatusText READ syncStatusText NOTIFY syncStatusChanged)
     Q_PROPERTY(bool syncStatusVisible READ syncStatusVisible NOTIFY syncStatusChanged)
     Q_PROPERTY(bool importTimedOut READ importTimedOut NOTIFY importTimedOutChanged)
+    // The web catalogue has not come in yet and has not given up either.
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    // The text the list is filtered on by name, whoever applied it.
+    Q_PROPERTY(QString nameFilter READ nameFilter NOTIFY nameFilterChanged)
     Q_PROPERTY(int elevationGainMin READ elevationGainMin NOTIFY elevationGainBoundsChanged)
     Q_PROPERTY(int elevationGainMax READ elevationGainMax NOTIFY elevationGainBoundsChanged)
     Q_PROPERTY(int difficultyMin READ difficultyMin NOTIFY difficultyBoundsChanged)
@@ -72,6 +76,8 @@ public:
     QString syncStatusText() const { return m_syncStatusText; }
     bool syncStatusVisible() const { return m_syncStatusVisible; }
     bool importTimedOut() const { return m_importTimedOut; }
+    bool loading() const { return m_loading; }
+    QString nameFilter() const { return m_nameFilter; }
     int elevationGainMin() const { return m_elevationGainMin; }
     int elevationGainMax() const { return m_elevationGainMax; }
     int difficultyMin() const { return m_difficultyMin; }
@@ -139,6 +145,8 @@ signals:
     void rowsRevisionChanged();
     void syncStatusChanged();
     void importTimedOutChanged();
+    void loadingChanged();
+    void nameFilterChanged();
     void elevationGainBoundsChanged();
     void difficultyBoundsChanged();
     void rideTimeBoundsChanged();
@@ -154,6 +162,8 @@ private slots:
 
 private:
     void bumpRowsRevision();
+    void updateLoading();
+    void setNameFilter(const QString& text, bool wordStart);
     void buildOptionModels();
     void toggleFlagAt(int proxyRow, bool scheduled);
 
@@ -174,6 +184,8 @@ private:
     QString m_syncStatusText;
     bool m_syncStatusVisible = false;
     bool m_importTimedOut = false;
+    bool m_loading = false;
+    QString m_nameFilter;
     int m_elevationGainMin = 0;
     int m_elevationGainMax = 1000;
     int m_difficultyMin = 0;

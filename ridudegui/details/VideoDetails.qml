@@ -25,6 +25,12 @@ Pane {
     readonly property color hairline: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.09)
     readonly property color accentSoft: Qt.rgba(pal.highlight.r, pal.highlight.g, pal.highlight.b, 0.16)
 
+    // A ride to show: without one the pane says so instead of a frame of empty labels.
+    readonly property bool hasRide: !!b && !!b.selectRideEnabled
+    // The scroll bar's own lane at the right while the content scrolls; the pinned
+    // rows below keep out of it too, so that every card ends on one line.
+    readonly property real laneWidth: detailFlick.needsScroll ? detailScrollBar.width : 0
+
     signal backRequested()
 
     padding: 0
@@ -115,6 +121,7 @@ Pane {
         anchors.right: parent.right
         anchors.bottom: pinnedDownloadControls.top
         anchors.bottomMargin: 12
+        visible: root.hasRide
         clip: true
         interactive: needsScroll
         contentWidth: width
@@ -122,7 +129,11 @@ Pane {
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {
             id: detailScrollBar
-            policy: detailFlick.needsScroll ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
+            objectName: "detailScrollBar"
+            // Shown for as long as part of the pane is out of sight, so that a cut
+            // section reads as "scroll for more".
+            policy: detailFlick.needsScroll && detailFlick.contentHeight > detailFlick.height + 1
+                    ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
         }
 
         ColumnLayout {
@@ -133,7 +144,10 @@ Pane {
 
             RowLayout {
                 id: topRow
-                readonly property int heroFitHeight: Math.round(detailFlick.width / heroPanel.heroAspect)
+                // The picture yields (down to the minimum) where the window is too short for
+                // it and the ride's name and figures together: those stay in sight.
+                readonly property int heroFitHeight: Math.min(Math.round(detailFlick.width / heroPanel.heroAspect),
+                                                              detailFlick.height - 12 - detailsCard.headHeight)
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 Layout.preferredHeight: root.compact ? 160 : Math.min(560, heroFitHeight)
@@ -176,6 +190,8 @@ Pane {
             Rectangle {
                 id: detailsCard
                 objectName: "detailsCard"
+                // The name and the figures with the card's margins and spacing.
+                readonly property real headHeight: 32 + nameRow.implicitHeight + statsGrid.implicitHeight + 4 * cardCol.spacing + 2
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 Layout.preferredHeight: root.compact ? Math.max(260, cardCol.implicitHeight + 32)
@@ -192,6 +208,7 @@ Pane {
                     spacing: 10
 
                     RowLayout {
+                        id: nameRow
                         Layout.fillWidth: true
                         spacing: 4
                         ColumnLayout {
@@ -263,6 +280,7 @@ Pane {
                     Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: root.hairline }
 
                     GridLayout {
+                        id: statsGrid
                         Layout.fillWidth: true
                         columns: cardCol.narrow ? 2 : 4
                         columnSpacing: 12
@@ -348,6 +366,14 @@ Pane {
                                 activeFocusOnTab: true
                                 model: root.b ? root.b.coursesModel : null
                                 ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded; minimumSize: 0.15 }
+                                Label {
+                                    objectName: "noCourses"
+                                    anchors.fill: parent
+                                    visible: coursesList.count === 0 && root.hasRide
+                                    wrapMode: Text.WordWrap
+                                    color: root.mutedText
+                                    text: qsTr("No shorter courses: the ride runs from start to finish. Create one to ride a part of it.")
+                                }
                                 Component.onCompleted: if (root.b) currentIndex = root.b.currentCourseIndex
                                 onCurrentIndexChanged: {
                                     if (root.b && root.b.currentCourseIndex !== currentIndex)
@@ -447,7 +473,9 @@ Pane {
                                 contentHeight: descriptionText.implicitHeight
                                 boundsBehavior: Flickable.StopAtBounds
                                 interactive: contentHeight > height
-                                ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+                                ScrollBar.vertical: ScrollBar {
+                                    policy: descriptionView.interactive ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+                                }
                                 // Descriptions come from the catalogue: shown as written, never as markup.
                                 Label {
                                     id: descriptionText
@@ -487,23 +515,67 @@ Pane {
         }
     }
 
+    // While more of the pane lies below, its lower edge fades out, so that a
+    // line cut by the edge reads as "scroll for more", not as a broken layout.
+    Rectangle {
+        objectName: "moreBelowFade"
+        anchors.left: detailFlick.left
+        anchors.right: detailFlick.right
+        anchors.rightMargin: root.laneWidth
+        anchors.bottom: detailFlick.bottom
+        height: 28
+        visible: detailFlick.visible && detailFlick.contentY + detailFlick.height < detailFlick.contentHeight - 1
+        gradient: Gradient {
+            GradientStop { position: 0; color: Qt.rgba(pal.window.r, pal.window.g, pal.window.b, 0) }
+            GradientStop { position: 1; color: pal.window }
+        }
+    }
+
     Loader {
         id: pinnedDownloadControls
         objectName: "pinnedDownloadControls"
         anchors.left: parent.left
         anchors.right: parent.right
+        anchors.rightMargin: root.laneWidth
         anchors.bottom: bottomRow.top
         anchors.bottomMargin: visible ? 12 : 0
         active: !root.compact
-        visible: active && !!root.b && root.b.downloadRowVisible
+        visible: active && root.hasRide && !!root.b.downloadRowVisible
         height: visible && item ? item.implicitHeight : 0
         sourceComponent: downloadControlsComponent
+    }
+
+    ColumnLayout {
+        objectName: "noRideNotice"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
+        anchors.margins: 20
+        visible: !root.hasRide
+        spacing: 8
+        Label {
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            font.pointSize: root.font.pointSize + 3
+            font.weight: Font.DemiBold
+            color: pal.windowText
+            text: qsTr("No ride selected")
+        }
+        Label {
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            color: root.mutedText
+            text: qsTr("Pick a ride in the list to see its picture, figures and courses here.")
+        }
     }
 
     RowLayout {
         id: bottomRow
         anchors.left: parent.left
         anchors.right: parent.right
+        anchors.rightMargin: root.laneWidth
         anchors.bottom: parent.bottom
         spacing: root.compact ? 18 : 12
 
@@ -538,6 +610,7 @@ Pane {
             Layout.fillWidth: true
             Layout.preferredWidth: 1
             Layout.preferredHeight: 54
+            visible: root.hasRide
             enabled: !!root.b && root.b.selectRideEnabled
             text: "▶  " + qsTr("Select ride")
             font.pointSize: 15

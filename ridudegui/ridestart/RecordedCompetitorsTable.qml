@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import velomira
+import "CompetitorTable.js" as Table
 
 // Earlier activities on the ride and course: the rider ticks the ones to race,
 // sorts by a heading and may keep only their own rides. The selection, the
@@ -24,12 +25,39 @@ Item {
     readonly property bool compact: width < 560
     readonly property int selectedCount: selectionBackend ? selectionBackend.selectedCompetitorCount : 0
     readonly property int maxSelected: selectionBackend ? selectionBackend.maxSelectedCompetitors : 15
-    readonly property int rankWidth: compact ? 32 : Math.round(width * 0.040)
-    readonly property int dateWidth: Math.round(width * 0.125)
-    readonly property int finishWidth: compact ? 96 : Math.round(width * 0.085)
-    readonly property int powerWidth: Math.round(width * 0.070)
-    readonly property int wkgWidth: Math.round(width * 0.080)
-    readonly property int speedWidth: Math.round(width * 0.088)
+    // Each column as wide as its widest text (heading with its sort arrow, or a
+    // value in bold, as the rider's own rows are); the Rider column takes the
+    // rest. Only when that leaves the names less than `riderMinimum` do the
+    // columns shrink, and only then are texts cut.
+    readonly property int riderMinimum: 120
+    property int contentRevision: 0
+    readonly property var columnWidths: {
+        const revision = contentRevision
+        const columns = compact ? [[0, "#", 257], [3, qsTr("Finish Time"), 260]]
+                                : [[0, "#", 257], [2, qsTr("Date"), 259], [3, qsTr("Finish Time"), 260],
+                                   [4, qsTr("Power"), 261], [5, qsTr("Watt/Kg"), 262], [6, qsTr("Speed"), 263]]
+        const wanted = columns.map(c => widestText(c[1], c[2]))
+        // Row margins (8 + 24) and the spacing between the columns.
+        const available = width - 32 - 8 * columns.length
+        const fitted = Table.fitWidths(wanted, available, riderMinimum)
+        const widths = {}
+        for (let i = 0; i < columns.length; ++i)
+            widths[columns[i][0]] = fitted[i]
+        return widths
+    }
+    readonly property int rankWidth: columnWidths[0] || 0
+    readonly property int dateWidth: columnWidths[2] || 0
+    readonly property int finishWidth: columnWidths[3] || 0
+    readonly property int powerWidth: columnWidths[4] || 0
+    readonly property int wkgWidth: columnWidths[5] || 0
+    readonly property int speedWidth: columnWidths[6] || 0
+    // A selected row stands out from the rows around it at 3:1 or more in every
+    // theme; the rider's own rows keep a faint tint and their bold type.
+    readonly property var selectionFill: Table.selectionFill(pal.highlight,
+                                                             [pal.window, Table.mix(pal.windowText, pal.window, 0.03)])
+    readonly property color selectionColor: Qt.rgba(selectionFill.r, selectionFill.g, selectionFill.b, 1)
+    readonly property color selectedText: Table.readableOn(selectionColor, [pal.text, pal.highlightedText,
+                                                                            Qt.rgba(1, 1, 1, 1), Qt.rgba(0, 0, 0, 1)])
     readonly property string selectedSuffix: compact && selectedCount > 0
                                              ? "  " + qsTr("(%1 selected)").arg(selectedCount) : ""
 
@@ -45,6 +73,35 @@ Item {
     palette.highlightedText: pal.highlightedText
     palette.link: ThemeColors.link
     palette.mid: pal.mid
+
+    FontMetrics { id: headingMetrics; font.family: "Inter"; font.weight: Font.Medium }
+    FontMetrics { id: arrowMetrics; font.family: "Inter"; font.pointSize: 8 }
+    FontMetrics { id: valueMetrics; font.family: "Inter"; font.bold: true }
+
+    // The widest of a column's heading (with room for its arrow) and its values.
+    function widestText(title, role) {
+        let widest = headingMetrics.advanceWidth(title) + 3 + arrowMetrics.advanceWidth("▼")
+        const model = competitorsModel
+        if (model && model.rowCount) {
+            const rows = model.rowCount()
+            for (let r = 0; r < rows; ++r) {
+                const text = model.data(model.index(r, 0), role)
+                if (text !== undefined && text !== null)
+                    widest = Math.max(widest, valueMetrics.advanceWidth(String(text)))
+            }
+        }
+        return Math.ceil(widest) + 2
+    }
+
+    Connections {
+        target: table.competitorsModel
+        ignoreUnknownSignals: true
+        function onModelReset() { ++table.contentRevision }
+        function onRowsInserted() { ++table.contentRevision }
+        function onRowsRemoved() { ++table.contentRevision }
+        function onLayoutChanged() { ++table.contentRevision }
+        function onDataChanged() { ++table.contentRevision }
+    }
 
     function toggleRow(row) {
         if (table.selectionBackend && row >= 0)
@@ -266,7 +323,7 @@ Item {
                     height: table.compact ? Math.max(46, compactContent.implicitHeight + 10)
                                           : Math.max(30, wideContent.implicitHeight + 8)
                     radius: 8
-                    color: selected ? Qt.rgba(pal.highlight.r, pal.highlight.g, pal.highlight.b, 0.30)
+                    color: selected ? table.selectionColor
                          : isOwnRiderRole ? Qt.rgba(pal.highlight.r, pal.highlight.g, pal.highlight.b, 0.10)
                          : index % 2 === 1 ? table.zebra : "transparent"
                     border.width: ListView.isCurrentItem && list.activeFocus ? 1 : 0
@@ -276,7 +333,7 @@ Item {
                         textFormat: Text.PlainText
                         font.family: "Inter"
                         font.bold: row.isOwnRiderRole
-                        color: pal.text
+                        color: row.selected ? table.selectedText : pal.text
                         elide: Text.ElideRight
                     }
 
@@ -314,7 +371,7 @@ Item {
                                 textFormat: Text.PlainText
                                 font.family: "Inter"
                                 font.pointSize: Math.max(1, Qt.application.font.pointSize - 1)
-                                color: Qt.rgba(pal.text.r, pal.text.g, pal.text.b, 0.7)
+                                color: Qt.alpha(row.selected ? table.selectedText : pal.text, 0.7)
                                 elide: Text.ElideRight
                             }
                         }
@@ -330,6 +387,20 @@ Item {
                         }
                     }
                 }
+            }
+            // Like the live table, an empty leaderboard says why it is empty.
+            Label {
+                objectName: "recordedEmpty"
+                anchors.centerIn: parent
+                width: list.width - 24
+                visible: list.count === 0
+                text: table.filterChecked ? qsTr("You have not ridden this course yet.")
+                                          : qsTr("Nobody has ridden this course yet: you will be the first.")
+                font.family: "Inter"
+                color: pal.windowText
+                opacity: 0.7
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
             }
         }
     }

@@ -192,6 +192,48 @@ private slots:
         QCOMPARE(web.backend->ridesFound(), 0);
     }
 
+    // Only the web catalogue comes over the network: it is loading until its
+    // rides arrive or its import gives up, and an empty local tab is just empty.
+    void loadingLastsUntilTheRidesOrTheFailure()
+    {
+        Tab web({}, true, *m_settings);
+        QVERIFY(web.backend->loading());
+        QSignalSpy changed(web.backend.get(), &CatalogBackend::loadingChanged);
+        web.source.setVideos(threeRides());
+        QVERIFY(!web.backend->loading());
+        QCOMPARE(changed.size(), 1);
+        web.source.clear();
+        QVERIFY(web.backend->loading());
+        web.backend->setImportTimedOut(true);
+        QVERIFY(!web.backend->loading());
+        QCOMPARE(changed.size(), 3);
+        web.source.setVideos(threeRides());
+        QCOMPARE(changed.size(), 3);
+
+        Tab local({}, false, *m_settings);
+        QVERIFY(!local.backend->loading());
+    }
+
+    // The name filter reads back as applied, from the bar, a preset or a reset,
+    // so the search field can show what the list is filtered on.
+    void nameFilterReadsBackAsApplied()
+    {
+        Tab tab(threeRides(), true, *m_settings);
+        QSignalSpy changed(tab.backend.get(), &CatalogBackend::nameFilterChanged);
+        tab.backend->applyNameFilter(QStringLiteral("zzz"));
+        QCOMPARE(tab.backend->nameFilter(), QStringLiteral("zzz"));
+        QCOMPARE(tab.backend->ridesFound(), 0);
+        tab.backend->applyNameFilter(QStringLiteral("zzz"));
+        QCOMPARE(changed.size(), 1);
+        tab.backend->applyNameFilter(QStringLiteral("bra"));
+        QCOMPARE(tab.backend->nameFilter(), QStringLiteral("bra"));
+        QCOMPARE(tab.backend->ridesFound(), 1);
+        tab.backend->showTopRatedNotCompleted();
+        QCOMPARE(tab.backend->nameFilter(), QString());
+        QCOMPARE(tab.backend->ridesFound(), 3);
+        QCOMPARE(changed.size(), 3);
+    }
+
     void mapPinsTakeTheFirstPlacedPosition()
     {
         Tab tab({make({.id = 1, .name = "placed", .difficulty = 100, .start = QGeoCoordinate(46.1, 7.2)}),

@@ -209,8 +209,8 @@ int drawPaneStates(QApplication& app, const QString& outDir, velomira::test::Tes
              b.setRlv(alpe);
          }},
         {"local-ride", {1280, 820}, false, [&](auto& b, auto&, auto&, QQuickItem*) { b.setRlv(lakeside); }},
-        {"no-ride", {1280, 820}, false, {}},
-        {"short-window-scrolls", {1280, 600}, false, [&](auto& b, auto&, auto&, QQuickItem*) { b.setRlv(alpe); }},
+        {"no-ride", {1280, 820}, true, {}},
+        {"short-window-scrolls", {1280, 600}, true, [&](auto& b, auto&, auto&, QQuickItem*) { b.setRlv(alpe); }},
         {"narrow-pane", {1000, 820}, false, [&](auto& b, auto&, auto&, QQuickItem*) { b.setRlv(alpe); }},
         {"compact", {900, 480}, false,
          [&](auto& b, auto&, FakeDownloads& d, QQuickItem* page) {
@@ -276,6 +276,8 @@ int drawPaneStates(QApplication& app, const QString& outDir, velomira::test::Tes
             if (state.themed)
                 name += "--" + QString::fromLatin1(themeId);
             failures += saveView(view, outDir, name);
+            if (!state.state.startsWith(QLatin1String("queue")))
+                failures += checkTextLayout(view, outDir, name);
         }
     }
     return failures;

@@ -148,6 +148,37 @@ private slots:
         QCOMPARE(textItemShowing(page, QStringLiteral("<b>not bold</b>")) != nullptr, withBackends);
     }
 
+    // Without a ride the pane says so instead of showing a frame of empty
+    // labels; with one in a short window the ride's figures stay in sight, the
+    // scroll bar shows, and the rows pinned below end where the cards end.
+    void paneShowsARideOrSaysThereIsNone()
+    {
+        QQuickItem* page = loadPage(true);
+        QVERIFY(page);
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        QQuickItem* notice = byName(page, QStringLiteral("noRideNotice"));
+        QQuickItem* flick = byName(page, QStringLiteral("detailFlick"));
+        QVERIFY(notice && flick);
+        QVERIFY(notice->isVisible());
+        QVERIFY(!flick->isVisible());
+        QVERIFY(!byName(page, QStringLiteral("selectRide"))->isVisible());
+
+        m_view->resize(1280, 600);
+        m_details->setRlv(rideWithCourses(1));
+        QTRY_VERIFY(flick->isVisible() && !notice->isVisible());
+        QQuickItem* card = byName(page, QStringLiteral("detailsCard"));
+        QQuickItem* select = byName(page, QStringLiteral("selectRide"));
+        QTRY_VERIFY(flick->property("needsScroll").toBool());
+        QTRY_COMPARE(card->mapToScene(QPointF(card->width(), 0)).x(), select->mapToScene(QPointF(select->width(), 0)).x());
+        QQuickItem* bar = byName(page, QStringLiteral("detailScrollBar"));
+        QVERIFY(bar && bar->isVisible());
+        // The figures' row ends inside the scrolling region, uncut.
+        QQuickItem* difficulty = visualItemShowing(page, m_details->difficultyText());
+        QVERIFY(difficulty);
+        const qreal bottom = difficulty->mapToItem(flick, QPointF(0, difficulty->height())).y();
+        QVERIFY2(bottom <= flick->height(), qPrintable(QStringLiteral("%1 > %2").arg(bottom).arg(flick->height())));
+    }
+
     void courseListAndBackendAgree()
     {
         QQuickItem* page = loadPage(true);

@@ -307,7 +307,10 @@ QList<State> rideStartStates()
     list << State{"competitor-tables", "wide", "CompetitorTables.qml", {}, true, false, competitorTables(true)};
     list << State{"competitor-tables", "compact", "CompetitorTables.qml", {{"compact", true}}, false, false,
                   competitorTables(true)};
-    list << State{"competitor-tables", "empty", "CompetitorTables.qml", {}, false, false, competitorTables(false)};
+    list << State{"competitor-tables", "empty", "CompetitorTables.qml", {}, true, false, competitorTables(false), true};
+    // As wide as the page gives the table in a 1280-wide window: every heading and value whole.
+    list << State{"competitor-tables", "picked", "CompetitorTables.qml", {{"picked", true}, {"tableWidth", 640}}, true,
+                  false, competitorTables(true), true};
     const auto loadCompetitor = [](bool ok) {
         return [=](QQmlContext* context, QObject*) {
             context->setContextProperty(QStringLiteral("ltcx"),

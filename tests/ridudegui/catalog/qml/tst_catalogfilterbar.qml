@@ -19,6 +19,8 @@ Item {
         property var sortOptions: [{ text: "Name", value: 0 }, { text: "Rating", value: 7 }]
         property bool syncStatusVisible: false
         property string syncStatusText: ""
+        property bool loading: false
+        property string nameFilter: ""
         property int elevationGainMin: 0
         property int elevationGainMax: 1000
         property int difficultyMin: 0
@@ -58,6 +60,31 @@ Item {
             const m = createTemporaryObject(backendComponent, top)
             const bar = createTemporaryObject(barComponent, top, { m: m })
             return { m: m, bar: bar }
+        }
+
+        function test_searchFieldsShowTheAppliedNameFilter() {
+            const f = makeBar()
+            f.m.nameFilter = "zzz"
+            compare(findChild(f.bar, "catalogSearch").text, "zzz")
+            compare(findChild(f.bar, "compactSearch").text, "zzz")
+            f.m.nameFilter = ""
+            compare(findChild(f.bar, "catalogSearch").text, "")
+            compare(f.m.callsNamed("name").length, 0, "showing the filter applied it again")
+        }
+
+        function test_aFilterAppliedBeforeTheBarShowsInIt() {
+            const m = createTemporaryObject(backendComponent, top, { nameFilter: "stelvio" })
+            const bar = createTemporaryObject(barComponent, top, { m: m })
+            compare(findChild(bar, "catalogSearch").text, "stelvio")
+        }
+
+        function test_countSaysLoadingWhileTheCatalogueComesIn() {
+            const f = makeBar()
+            f.m.ridesFound = 0
+            f.m.loading = true
+            compare(findChild(f.bar, "catalogFound").text, "Loading rides…")
+            f.m.loading = false
+            compare(findChild(f.bar, "catalogFound").text, "0 rides found")
         }
 
         function test_fourQuickKeystrokesFilterOnceAfterTheLast() {

@@ -19,6 +19,7 @@ Item {
         property int modelRevision: 0
         property string mapCacheDirectory: ""
         property bool importTimedOut: false
+        property bool loading: false
         property var countries: []
         property var completedOptions: []
         property var sortOptions: []
@@ -123,7 +124,7 @@ Item {
 
         function test_emptyStateSaysWhyAndOffersTheWayOut_data() {
             return [
-                { tag: "web loading", tab: 0, total: 0, timedOut: false, title: "Loading rides…", button: "" },
+                { tag: "web loading", tab: 0, total: 0, timedOut: false, loading: true, title: "Loading rides…", button: "" },
                 { tag: "web failed", tab: 0, total: 0, timedOut: true, title: "Couldn't load rides", button: "" },
                 { tag: "web filtered", tab: 0, total: 12, timedOut: true, title: "No rides match your filters",
                   button: "Reset filters", body: "see all 12 available rides" },
@@ -139,11 +140,15 @@ Item {
             findChild(p.page, "catalogTabs").currentIndex = data.tab
             m.sourceCount = data.total
             m.importTimedOut = data.timedOut
+            m.loading = !!data.loading
             m.ridesFound = 0
             const tab = findChild(p.page, data.tab === 0 ? "webCatalogTab" : "localCatalogTab")
             const empty = findChild(tab, "emptyState")
             verify(empty.visible)
             compare(findChild(empty, "emptyTitle").text, data.title)
+            compare(findChild(empty, "loadingSpinner").visible, !!data.loading, "a spinner only while loading")
+            // The texts just changed: the button is clicked where the laid-out state shows it.
+            waitForItemPolished(empty)
             const button = findChild(empty, "emptyAction")
             compare(button.visible, data.button !== "")
             compare(button.text, data.button)

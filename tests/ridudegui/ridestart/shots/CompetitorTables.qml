@@ -7,10 +7,25 @@ import velomira
 Rectangle {
     id: root
     property bool compact: false
-    width: compact ? 520 : 900
+    // Three rows picked to race, as a rider sees them on the ride-start page.
+    property bool picked: false
+    property int tableWidth: compact ? 520 : 900
+    width: tableWidth
     height: compact ? 760 : 640
     color: pal.window
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
+
+    QtObject {
+        id: pickedRows
+        property int selectionRevision: 0
+        property int selectedCompetitorCount: 3
+        property int maxSelectedCompetitors: 15
+        property int recordedSortColumn: 3
+        property bool recordedSortAscending: true
+        function isCompetitorSelectedAtProxyRow(row) { return row === 0 || row === 1 || row === 4 }
+        function toggleCompetitorSelection(row) {}
+        function toggleRecordedSort(column) {}
+    }
 
     ColumnLayout {
         anchors.fill: parent
@@ -20,7 +35,7 @@ Rectangle {
             Layout.fillWidth: true
             Layout.preferredHeight: root.compact ? 400 : 300
             competitorsModel: typeof recordedModel === "undefined" ? null : recordedModel
-            selectionBackend: typeof selection === "undefined" ? null : selection
+            selectionBackend: root.picked ? pickedRows : null
             filterEnabled: true
             filterChecked: false
             tcxButtonVisible: true

@@ -1,0 +1,76 @@
+import QtQuick
+import QtTest
+import velomira
+import "qrc:/qt/qml/velomira/ridudegui/CompetitorTable.js" as Table
+
+// The recorded competitors' table: an empty leaderboard says so in words, a
+// selected row stands out in every theme, and columns hold their texts whole
+// while the names have room to spare.
+Item {
+    id: top
+    width: 900
+    height: 500
+
+    ListModel { id: noRows }
+    Component {
+        id: tableComponent
+        RecordedCompetitorsTable { width: 700; height: 300 }
+    }
+
+    TestCase {
+        name: "CompetitorTables"
+        when: windowShown
+
+        function test_anEmptyLeaderboardSaysWhy_data() {
+            return [
+                { tag: "nobody", model: true, mine: false, text: "Nobody has ridden this course yet: you will be the first." },
+                { tag: "not me", model: true, mine: true, text: "You have not ridden this course yet." },
+                { tag: "no model", model: false, mine: false, text: "Nobody has ridden this course yet: you will be the first." },
+            ]
+        }
+        function test_anEmptyLeaderboardSaysWhy(data) {
+            noRows.clear()
+            const table = createTemporaryObject(tableComponent, top,
+                                                { competitorsModel: data.model ? noRows : null, filterChecked: data.mine })
+            const empty = findChild(table, "recordedEmpty")
+            verify(empty.visible)
+            compare(empty.text, data.text)
+            noRows.append({ rankRole: "1", riderRole: "Marta", dateRole: "", finishTimeRole: "1:00:00", powerRole: "",
+                            wattPerKgRole: "", speedRole: "", isOwnRiderRole: false })
+            tryCompare(empty, "visible", !data.model)
+        }
+
+        // Light and dark rows with highlights near and far from them.
+        function test_selectionStandsOutFromTheRows_data() {
+            return [
+                { tag: "light", window: "#f4f4f6", windowText: "#1b1b1f", highlight: "#2a7bd4" },
+                { tag: "dark, orange highlight", window: "#14151a", windowText: "#e8e8ec", highlight: "#ff6b2b" },
+                { tag: "dark, blue highlight", window: "#1e2230", windowText: "#e6e9f0", highlight: "#5b8def" },
+                { tag: "dark, deep blue highlight", window: "#0e1424", windowText: "#dfe6f5", highlight: "#1f3a8a" },
+                { tag: "highlight like the rows", window: "#303030", windowText: "#f0f0f0", highlight: "#333333" },
+                { tag: "pale highlight", window: "#ffffff", windowText: "#000000", highlight: "#f0f4ff" },
+            ]
+        }
+        function test_selectionStandsOutFromTheRows(data) {
+            const window = Qt.color(data.window)
+            const zebra = Table.mix(Qt.color(data.windowText), window, 0.03)
+            const fill = Table.selectionFill(Qt.color(data.highlight), [window, zebra])
+            verify(Table.contrast(fill, window) >= 3, "against the rows: " + Table.contrast(fill, window))
+            verify(Table.contrast(fill, zebra) >= 3, "against the striped rows: " + Table.contrast(fill, zebra))
+            const text = Table.readableOn(fill, [Qt.color(data.windowText), Qt.color("white"), Qt.color("black")])
+            verify(Table.contrast(text, fill) >= 4.5, "its text: " + Table.contrast(text, fill))
+        }
+
+        function test_columnsKeepTheirWidthsWhileTheNamesHaveRoom_data() {
+            return [
+                { tag: "room to spare", wanted: [20, 90, 70], available: 400, rest: 120, widths: [20, 90, 70] },
+                { tag: "just fits", wanted: [20, 90, 70], available: 300, rest: 120, widths: [20, 90, 70] },
+                { tag: "too narrow", wanted: [20, 90, 90], available: 220, rest: 120, widths: [10, 45, 45] },
+                { tag: "no room", wanted: [20, 90], available: 100, rest: 120, widths: [0, 0] },
+            ]
+        }
+        function test_columnsKeepTheirWidthsWhileTheNamesHaveRoom(data) {
+            compare(Table.fitWidths(data.wanted, data.available, data.rest), data.widths)
+        }
+    }
+}
