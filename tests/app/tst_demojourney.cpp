@@ -428,7 +428,12 @@ private slots:
         startProgram(demo, program, QStringLiteral("crash-ride"));
         QVERIFY(program.waitForStarted(10000));
         QVERIFY2(program.waitForFinished(600000), "the ride did not reach 20 s");
-        QCOMPARE(program.exitStatus(), QProcess::CrashExit);
+        QVERIFY2(program.exitStatus() == QProcess::CrashExit,
+                 qPrintable(QStringLiteral("the program ended by itself with %1 at step \"%2\"")
+                                .arg(program.exitCode())
+                                .arg(readReport(reportPath(demo, QStringLiteral("crash-ride")))
+                                         .value(QStringLiteral("failedStep"))
+                                         .toString())));
         QVERIFY(lastSeen >= 20000);
 
         velomira::ride::ActivityAutoSaveManager autoSave((QFileInfo(demo.dataFolder())));

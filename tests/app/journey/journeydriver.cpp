@@ -425,6 +425,16 @@ private:
             return true;
         });
         add(QStringLiteral("ride details"), 30000, [this] {
+            // A change of the list's rows selects its first ride again (the
+            // catalogue's rule): until the list settles, pick the ride again.
+            QObject* catalogue = shellObject(QStringLiteral("webBackend"));
+            const int row = rowOfRide(catalogue);
+            if (row < 0)
+                return false;
+            if (catalogue->property("currentRow").toInt() != row) {
+                QMetaObject::invokeMethod(catalogue, "selectRow", Qt::QueuedConnection, Q_ARG(int, row));
+                return false;
+            }
             QObject* details = shellObject(QStringLiteral("detailsBackend"));
             return details && details->property("selectRideEnabled").toBool()
                    && details->property("heroImageSource").toString().size() > 0;
