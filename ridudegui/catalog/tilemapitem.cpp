@@ -456,6 +456,10 @@ void TileMapItem::paint(QPainter* painter)
         const int tiles = 1 << level;
         const QTransform base = painter->transform();
         painter->setTransform(toItem, true);
+        // Neighbouring tiles share their edges exactly, at their own size: an
+        // antialiased edge lets the ground show through between them, and a
+        // tile drawn larger than its place moves its roads off its neighbour's.
+        painter->setRenderHint(QPainter::Antialiasing, false);
         const int firstX = int(std::floor((centre.x() + reach.left()) / tileSize));
         const int lastX = int(std::floor((centre.x() + reach.right()) / tileSize));
         const int firstY = std::max(0, int(std::floor((centre.y() + reach.top()) / tileSize)));
@@ -467,11 +471,11 @@ void TileMapItem::paint(QPainter* painter)
                 if (image.isNull())
                     continue;
                 const QPointF topLeft(tx * tileSize - centre.x(), ty * tileSize - centre.y());
-                // A hair larger, so that no seam shows between neighbours.
-                painter->drawImage(QRectF(topLeft, QSizeF(tileSize + 0.5, tileSize + 0.5)), image);
+                painter->drawImage(QRectF(topLeft, QSizeF(tileSize, tileSize)), image);
             }
         }
         painter->setTransform(base);
+        painter->setRenderHint(QPainter::Antialiasing);
     }
 
     if (m_showRoute && m_route.size() > 1) {

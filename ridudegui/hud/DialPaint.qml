@@ -1,4 +1,5 @@
 import QtQuick
+import velomira
 
 // The paint of the metrics bar's dial cells, from the HUD theme and whether
 // the bar floats over the video. Without a theme the cells keep the modern look.
@@ -6,6 +7,12 @@ QtObject {
     id: paint
     property var hudTheme: null
     property bool overVideo: false
+    // How much the bar enlarges or shrinks its cells on the way to the window.
+    property real renderScale: 1
+    // The least text size in the cell's own units: the ride screen's floor
+    // in window pixels, whatever the bar's scale.
+    readonly property int smallestSize: Math.ceil(RideText.smallestPixelSize / Math.max(0.01, renderScale) - 0.01)
+    function atLeastSmallest(size) { return Math.max(size, smallestSize) }
 
     readonly property VmraConstants _constants: VmraConstants {}
 

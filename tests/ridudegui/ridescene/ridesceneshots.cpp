@@ -315,7 +315,9 @@ QStringList checkRideScene(QQuickWindow& window)
                                   {QStringLiteral("rideDialBar"), QStringLiteral("topMessage"),
                                    QStringLiteral("queueBadge"), QStringLiteral("workoutMessageLoader"),
                                    QStringLiteral("helpMessage"), QStringLiteral("centreMessage"),
-                                   QStringLiteral("workoutCueSheetLoader"), QStringLiteral("ranking")},
+                                   QStringLiteral("workoutCueSheetLoader"), QStringLiteral("ranking"),
+                                   QStringLiteral("profileRowPlace"), QStringLiteral("map"),
+                                   QStringLiteral("rideContextMenu")},
                                   "videoOutput");
 }
 
