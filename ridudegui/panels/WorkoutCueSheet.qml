@@ -136,6 +136,8 @@ Item {
                         height: _cueSheet.h
                         anchors.bottom: parent.bottom
                         anchors.right: parent.right
+                        // Room for the outline of the last letter.
+                        anchors.rightMargin: 2
                         horizontalAlignment: Text.AlignRight
                         verticalAlignment: Text.AlignVCenter
                         text: model.summary

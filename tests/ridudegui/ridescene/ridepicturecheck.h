@@ -19,22 +19,29 @@ inline QStringList rideTextsReadAtAGlance(QQuickWindow& window, const QStringLis
 {
     QQuickItem* root = window.contentItem();
     QList<QQuickItem*> scopes;
+    QList<QQuickItem*> popups;
     for (const QString& name : scopeNames) {
         if (auto* item = root->findChild<QQuickItem*>(name); item && item->isVisible()) {
             scopes << item;
         } else if (const QObject* popup = root->findChild<QObject*>(name); popup && popup->property("opened").toBool()) {
             // A pop-up's texts lie on its own panel, the parent of its content.
             if (auto* content = popup->property("contentItem").value<QQuickItem*>(); content && content->parentItem())
-                scopes << content->parentItem();
+                popups << content->parentItem();
         }
     }
-    if (scopes.isEmpty())
+    if (scopes.isEmpty() && popups.isEmpty())
         return {};
     velomira::test::TextLayoutCheck check;
-    check.scopes = scopes;
     check.minimumPixelSize = velomira::ridudegui::RideText::smallestPixelSize;
     check.cutIsProblem = true;
-    QStringList faults = check.problems(&window);
+    check.scopes = scopes;
+    QStringList faults = scopes.isEmpty() ? QStringList() : check.problems(&window);
+    // An opaque pop-up hides the scene under it: its texts are read on their own.
+    for (QQuickItem* popup : popups) {
+        check.scopes = {popup};
+        faults << check.problems(&window);
+    }
+    scopes << popups;
     // The bar's panel stands wholly in the window: its figures are never cut by the edge.
     const QRectF windowRect(0, 0, window.width(), window.height());
     for (const QQuickItem* panel : root->findChildren<QQuickItem*>(QStringLiteral("dialBarPanel"))) {
