@@ -15,8 +15,8 @@ Item {
     property bool overVideo: false
     property real renderScale: 1
 
-    readonly property color _secondaryColor: secondaryWarning === 2 ? "orangered"
-                                             : secondaryWarning === 1 ? "yellow" : constants.fontColor
+    readonly property color _secondaryColor: secondaryWarning === 2 ? constants.alertColor
+                                             : secondaryWarning === 1 ? constants.warningColor : constants.fontColor
 
     readonly property int _designLabelSize: Math.floor(24 * constants.fontScale + 0.5)
     readonly property int _labelSize: constants.atLeastSmallest(_designLabelSize)
@@ -72,7 +72,7 @@ Item {
             textFormat: Text.PlainText
             verticalAlignment: Text.AlignTop
             horizontalAlignment: Text.AlignRight
-            color: root.primaryAttention ? "orangered" : constants.fontColor
+            color: root.primaryAttention ? constants.alertColor : constants.fontColor
             style: constants.textStyle
             styleColor: constants.styleColor
             font.family: constants.fontFamilyDisplay
@@ -119,7 +119,7 @@ Item {
             id: secondaryName
             x: constants.labelInset
             y: primaryName.y + primaryName.height
-            width: Math.max(root._labelColumn, fit.valueRight - fit.advance - 8 - x)
+            width: Math.max(root._labelColumn, fit.valueRight - secondaryInkMetrics.advanceWidth - 8 - x)
             height: root.height - y
             visible: !fit.valueNeedsRoom
             text: root.dialBackend ? root.dialBackend.secondaryName : ""
@@ -141,6 +141,12 @@ Item {
             font.family: constants.fontFamilyDisplay
             font.bold: true
             font.pixelSize: root._secondarySize
+        }
+        // The figure without the blanks that pad it to a fixed width.
+        TextMetrics {
+            id: secondaryInkMetrics
+            text: secondaryValueMetrics.text.trim()
+            font: secondaryValueMetrics.font
         }
         TextMetrics {
             id: secondaryNameMetrics

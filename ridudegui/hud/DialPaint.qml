@@ -22,6 +22,11 @@ QtObject {
     readonly property string fontFamilyLabel: hudTheme ? hudTheme.metricsLabelFontFamily : _constants.fontFamilyNxxDisplay
     // Over the video the digits must read on any picture, so they are always outlined there.
     readonly property int textStyle: hudTheme && !hudTheme.metricsTextOutlined && !overVideo ? Text.Normal : Text.Outline
+    // A figure off its target, and one far off it: bright on the dark
+    // faces, deep on a face of dark text over a light panel.
+    readonly property bool _darkInk: fontColor.hslLightness < 0.5
+    readonly property color warningColor: _darkInk ? "#7A4A00" : "yellow"
+    readonly property color alertColor: _darkInk ? "#A8200D" : "orangered"
     readonly property int labelInset: hudTheme ? hudTheme.metricsLabelInset : 15
     readonly property real valueColumnRatio: hudTheme ? hudTheme.metricsValueColumnRatio : 0.5
     readonly property real fontScale: hudTheme ? hudTheme.metricsFontScale : 1
