@@ -86,7 +86,7 @@ Item {
         }
         TextMetrics {
             id: primaryUnitMetrics
-            text: root.dialBackend ? root.dialBackend.primaryUnit : ""
+            text: primaryUnit.text
             font.family: constants.fontFamilyLabel
             font.pixelSize: root._labelSize
         }
