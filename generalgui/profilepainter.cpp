@@ -147,7 +147,7 @@ void ProfilePainter::drawProfilePixmap(QPainter& painter, const QRect& rect, con
                                     QPointF(p.distance() - low, high - p.altitude()),
                                     QPointF(n.distance() - low + overlap, high - n.altitude()),
                                     QPointF(n.distance() - low + overlap, altitudeSpan)};
-            painter.setBrush(slopeColor(p.slope()));
+            painter.setBrush(profileColor.isValid() ? profileColor : slopeColor(p.slope()));
             painter.drawPolygon(polygon);
         }
     }

@@ -51,6 +51,9 @@ public:
     static QColor slopeColor(double slope);
 
     bool fillBackground = true;
+    // One colour for the whole chart instead of the slope colours, where
+    // labels are drawn over it and must read on it; invalid: by slope.
+    QColor profileColor;
 
 private:
     QString distanceLabel(double distance) const;

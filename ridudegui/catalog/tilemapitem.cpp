@@ -487,22 +487,31 @@ void TileMapItem::paint(QPainter* painter)
         const int tiles = 1 << level;
         const QTransform base = painter->transform();
         painter->setTransform(toItem, true);
+        // Neighbouring tiles share their edges exactly, at their own size: an
+        // antialiased edge lets the ground show through between them, and a
+        // tile drawn larger than its place moves its roads off its neighbour's.
+        // Far off, where the tilt squeezes a row of tiles into a few pixels,
+        // their edges may still miss a pixel: a first pass of each tile a
+        // pixel larger lies under the seams, the second draws them in place.
+        painter->setRenderHint(QPainter::Antialiasing, false);
         const int firstX = int(std::floor((centre.x() + reach.left()) / tileSize));
         const int lastX = int(std::floor((centre.x() + reach.right()) / tileSize));
         const int firstY = std::max(0, int(std::floor((centre.y() + reach.top()) / tileSize)));
         const int lastY = std::min(tiles - 1, int(std::floor((centre.y() + reach.bottom()) / tileSize)));
-        for (int ty = firstY; ty <= lastY; ++ty) {
-            for (int tx = firstX; tx <= lastX; ++tx) {
-                const int wrapped = ((tx % tiles) + tiles) % tiles;
-                const QImage image = m_tiles->tile({m_style, level, wrapped, ty});
-                if (image.isNull())
-                    continue;
-                const QPointF topLeft(tx * tileSize - centre.x(), ty * tileSize - centre.y());
-                // A hair larger, so that no seam shows between neighbours.
-                painter->drawImage(QRectF(topLeft, QSizeF(tileSize + 0.5, tileSize + 0.5)), image);
+        for (const double underlay : {1.0, 0.0}) {
+            for (int ty = firstY; ty <= lastY; ++ty) {
+                for (int tx = firstX; tx <= lastX; ++tx) {
+                    const int wrapped = ((tx % tiles) + tiles) % tiles;
+                    const QImage image = m_tiles->tile({m_style, level, wrapped, ty});
+                    if (image.isNull())
+                        continue;
+                    const QPointF topLeft(tx * tileSize - centre.x(), ty * tileSize - centre.y());
+                    painter->drawImage(QRectF(topLeft, QSizeF(tileSize + underlay, tileSize + underlay)), image);
+                }
             }
         }
         painter->setTransform(base);
+        painter->setRenderHint(QPainter::Antialiasing);
     }
 
     if (m_showRoute && m_route.size() > 1) {

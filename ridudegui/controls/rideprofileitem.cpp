@@ -105,6 +105,20 @@ void RideProfileItem::setThemeColor(const QColor& color)
     update();
 }
 
+QColor RideProfileItem::profileColor() const
+{
+    return m_painter->profileColor;
+}
+
+void RideProfileItem::setProfileColor(const QColor& color)
+{
+    if (color == m_painter->profileColor)
+        return;
+    m_painter->profileColor = color;
+    emit profileColorChanged();
+    update();
+}
+
 void RideProfileItem::setTransparentBackground(bool transparent)
 {
     if (transparent == m_transparentBackground)
@@ -117,7 +131,7 @@ void RideProfileItem::setTransparentBackground(bool transparent)
 
 QString RideProfileItem::imageKey(int width, int height) const
 {
-    return QStringLiteral("%1|%2x%3|%4%9|%5|%6|%7|%8")
+    return QStringLiteral("%1|%2x%3|%4%9|%5|%6|%7|%8|%10")
         .arg(rideKey(m_rlv))
         .arg(width)
         .arg(height)
@@ -126,7 +140,8 @@ QString RideProfileItem::imageKey(int width, int height) const
         .arg(m_highlightEndDistance, 0, 'f', 1)
         .arg(m_highlightColor.isValid() ? static_cast<quint32>(m_highlightColor.rgba()) : 0u)
         .arg(QGuiApplication::palette().cacheKey())
-        .arg(m_transparentBackground ? QStringLiteral("t") : QString());
+        .arg(m_transparentBackground ? QStringLiteral("t") : QString())
+        .arg(m_painter->profileColor.isValid() ? static_cast<quint32>(m_painter->profileColor.rgba()) : 0u);
 }
 
 int RideProfileItem::paintedImageCount()

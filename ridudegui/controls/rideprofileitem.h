@@ -29,6 +29,8 @@ class RideProfileItem : public QQuickPaintedItem
                    highlightChanged)
     Q_PROPERTY(QColor highlightColor READ highlightColor WRITE setHighlightColor NOTIFY highlightChanged)
     Q_PROPERTY(QColor themeColor READ themeColor WRITE setThemeColor NOTIFY themeColorChanged)
+    // The chart in one colour instead of by slope; unset: by slope.
+    Q_PROPERTY(QColor profileColor READ profileColor WRITE setProfileColor NOTIFY profileColorChanged)
     Q_PROPERTY(bool transparentBackground READ transparentBackground WRITE setTransparentBackground NOTIFY
                    transparentBackgroundChanged)
 
@@ -41,6 +43,8 @@ public:
     double highlightEndDistance() const { return m_highlightEndDistance; }
     QColor highlightColor() const { return m_highlightColor; }
     QColor themeColor() const { return m_themeColor; }
+    QColor profileColor() const;
+    void setProfileColor(const QColor& color);
     bool transparentBackground() const { return m_transparentBackground; }
 
     void setRlv(const velomira::model::RealLifeVideo& rlv);
@@ -67,6 +71,7 @@ signals:
     void showMarkersChanged();
     void highlightChanged();
     void themeColorChanged();
+    void profileColorChanged();
     void transparentBackgroundChanged();
 
 private:

@@ -12,6 +12,7 @@ Rectangle {
 
     property var hudTheme: null
     property bool overVideo: false
+    property real renderScale: 1
 
     readonly property string fontFamilyDisplay: _paint.fontFamilyDisplay
     readonly property string fontFamilyLabel: _paint.fontFamilyLabel
@@ -20,6 +21,9 @@ Rectangle {
     readonly property int textStyle: _paint.textStyle
     readonly property int labelInset: _paint.labelInset
     readonly property real fontScale: _paint.fontScale
+    readonly property int smallestSize: _paint.smallestSize
+    // A size of the design, raised to the ride screen's least text size.
+    function legible(size) { return _paint.atLeastSmallest(size) }
     // The size of the first row's figures: the design size, smaller for a tall digit face.
     readonly property int valueSize: Math.min(Math.floor(72 * fontScale + 0.5), _paint.largestValueSize(height, 0.46))
 
@@ -37,5 +41,6 @@ Rectangle {
         id: _paint
         hudTheme: root.hudTheme
         overVideo: root.overVideo
+        renderScale: root.renderScale
     }
 }

@@ -15,6 +15,7 @@ Item {
     property real queueAverage: 0
     property var hudTheme: null
     property bool overVideo: false
+    property real renderScale: 1
 
     function _share(value) {
         return isNaN(value) ? 0 : Math.floor(Math.max(0, value) + 0.5)
@@ -26,12 +27,13 @@ Item {
     readonly property int leftAvg: _share(avgRaw)
     readonly property int rightAvg: 100 - leftAvg
 
-    function _px(n) { return Math.floor(n * constants.fontScale + 0.5) }
+    function _px(n) { return constants.atLeastSmallest(Math.floor(n * constants.fontScale + 0.5)) }
 
     DialPaint {
         id: constants
         hudTheme: root.hudTheme
         overVideo: root.overVideo
+        renderScale: root.renderScale
         readonly property color leftColor: "#8C328BFF"
         readonly property color rightColor: "#8CFF6738"
     }

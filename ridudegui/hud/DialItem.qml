@@ -13,21 +13,26 @@ Item {
     property int secondaryWarning: 0
     property var hudTheme: null
     property bool overVideo: false
+    property real renderScale: 1
 
-    readonly property color _secondaryColor: secondaryWarning === 2 ? "orangered"
-                                             : secondaryWarning === 1 ? "yellow" : constants.fontColor
+    readonly property color _secondaryColor: secondaryWarning === 2 ? constants.alertColor
+                                             : secondaryWarning === 1 ? constants.warningColor : constants.fontColor
 
-    readonly property int _labelSize: Math.floor(24 * constants.fontScale + 0.5)
+    readonly property int _designLabelSize: Math.floor(24 * constants.fontScale + 0.5)
+    readonly property int _labelSize: constants.atLeastSmallest(_designLabelSize)
     readonly property int _valueSize: Math.min(Math.floor(72 * constants.fontScale + 0.5),
                                                constants.largestValueSize(height, 0.46))
-    readonly property int _secondarySize: Math.floor(_valueSize / 1.618)
-    readonly property int _secondarySmallest: Math.ceil(_valueSize / 1.618 * 0.6)
-    readonly property int _secondaryUnitSize: Math.floor(_labelSize / 1.168)
+    readonly property int _secondarySize: constants.atLeastSmallest(Math.floor(_valueSize / 1.618))
+    readonly property int _secondarySmallest: constants.atLeastSmallest(Math.ceil(_valueSize / 1.618 * 0.6))
+    readonly property int _secondaryUnitSize: constants.atLeastSmallest(Math.floor(_designLabelSize / 1.168))
+    // The labels' own column; a label may reach further, up to the ink of its row's figure.
+    readonly property real _labelColumn: (width - width * constants.valueColumnRatio) / 2
 
     DialPaint {
         id: constants
         hudTheme: root.hudTheme
         overVideo: root.overVideo
+        renderScale: root.renderScale
     }
 
     Rectangle {
@@ -39,7 +44,7 @@ Item {
             id: primaryName
             x: constants.labelInset
             y: 0
-            width: (root.width - root.width * constants.valueColumnRatio) / 2
+            width: Math.max(root._labelColumn, primaryValue.x + primaryValue.width - primaryValueMetrics.advanceWidth - 8 - x)
             height: root.height / 1.618
             text: root.dialBackend ? root.dialBackend.primaryName : ""
             textFormat: Text.PlainText
@@ -52,20 +57,22 @@ Item {
             font.pixelSize: root._labelSize
             // A long label shrinks, and at its smallest elides, so it never runs into the figure.
             fontSizeMode: Text.HorizontalFit
-            minimumPixelSize: Math.ceil(root._labelSize * 0.6)
+            minimumPixelSize: constants.atLeastSmallest(Math.ceil(root._designLabelSize * 0.6))
             elide: Text.ElideRight
         }
         Text {
             id: primaryValue
-            x: primaryName.x + primaryName.width
+            x: constants.labelInset + root._labelColumn
             y: -constants.valueRise(root._valueSize)
-            width: root.width * constants.valueColumnRatio
+            // The unit keeps its whole width beside the figure.
+            width: Math.min(root.width * constants.valueColumnRatio,
+                            root.width - x - Math.ceil(primaryUnitMetrics.advanceWidth) - 4)
             height: primaryName.y + primaryName.height - y
             text: root.dialBackend ? root.dialBackend.primaryValueString : ""
             textFormat: Text.PlainText
             verticalAlignment: Text.AlignTop
             horizontalAlignment: Text.AlignRight
-            color: root.primaryAttention ? "orangered" : constants.fontColor
+            color: root.primaryAttention ? constants.alertColor : constants.fontColor
             style: constants.textStyle
             styleColor: constants.styleColor
             font.family: constants.fontFamilyDisplay
@@ -76,6 +83,12 @@ Item {
                             ? Math.max(Math.ceil(root._valueSize * 0.6),
                                        Math.floor(root._valueSize * (width - 2) / primaryValueMetrics.advanceWidth))
                             : root._valueSize
+        }
+        TextMetrics {
+            id: primaryUnitMetrics
+            text: primaryUnit.text
+            font.family: constants.fontFamilyLabel
+            font.pixelSize: root._labelSize
         }
         TextMetrics {
             id: primaryValueMetrics
@@ -99,14 +112,14 @@ Item {
             font.pixelSize: root._labelSize
             // A long unit shrinks to its column rather than run out of the cell.
             fontSizeMode: Text.HorizontalFit
-            minimumPixelSize: Math.ceil((root._labelSize) * 0.6)
+            minimumPixelSize: constants.atLeastSmallest(Math.ceil(root._designLabelSize * 0.6))
             elide: Text.ElideRight
         }
         Text {
             id: secondaryName
             x: constants.labelInset
             y: primaryName.y + primaryName.height
-            width: primaryName.x + primaryName.width - x
+            width: Math.max(root._labelColumn, fit.valueRight - secondaryInkMetrics.advanceWidth - 8 - x)
             height: root.height - y
             visible: !fit.valueNeedsRoom
             text: root.dialBackend ? root.dialBackend.secondaryName : ""
@@ -119,7 +132,7 @@ Item {
             font.pixelSize: root._labelSize
             // A long label shrinks, and at its smallest elides, so it never runs into the figure.
             fontSizeMode: Text.HorizontalFit
-            minimumPixelSize: Math.ceil(root._labelSize * 0.6)
+            minimumPixelSize: constants.atLeastSmallest(Math.ceil(root._designLabelSize * 0.6))
             elide: Text.ElideRight
         }
         TextMetrics {
@@ -128,6 +141,12 @@ Item {
             font.family: constants.fontFamilyDisplay
             font.bold: true
             font.pixelSize: root._secondarySize
+        }
+        // The figure without the blanks that pad it to a fixed width.
+        TextMetrics {
+            id: secondaryInkMetrics
+            text: secondaryValueMetrics.text.trim()
+            font: secondaryValueMetrics.font
         }
         TextMetrics {
             id: secondaryNameMetrics
@@ -188,7 +207,7 @@ Item {
             font.pixelSize: root._secondaryUnitSize
             // A long unit shrinks to its column rather than run out of the cell.
             fontSizeMode: Text.HorizontalFit
-            minimumPixelSize: Math.ceil((root._secondaryUnitSize) * 0.6)
+            minimumPixelSize: constants.atLeastSmallest(Math.ceil(root._designLabelSize / 1.168 * 0.6))
             elide: Text.ElideRight
         }
     }

@@ -1,4 +1,5 @@
 import QtQuick
+import velomira
 
 // The paint of the metrics bar's dial cells, from the HUD theme and whether
 // the bar floats over the video. Without a theme the cells keep the modern look.
@@ -6,6 +7,12 @@ QtObject {
     id: paint
     property var hudTheme: null
     property bool overVideo: false
+    // How much the bar enlarges or shrinks its cells on the way to the window.
+    property real renderScale: 1
+    // The least text size in the cell's own units: the ride screen's floor
+    // in window pixels, whatever the bar's scale.
+    readonly property int smallestSize: Math.ceil(RideText.smallestPixelSize / Math.max(0.01, renderScale) - 0.01)
+    function atLeastSmallest(size) { return Math.max(size, smallestSize) }
 
     readonly property VmraConstants _constants: VmraConstants {}
 
@@ -15,6 +22,11 @@ QtObject {
     readonly property string fontFamilyLabel: hudTheme ? hudTheme.metricsLabelFontFamily : _constants.fontFamilyNxxDisplay
     // Over the video the digits must read on any picture, so they are always outlined there.
     readonly property int textStyle: hudTheme && !hudTheme.metricsTextOutlined && !overVideo ? Text.Normal : Text.Outline
+    // A figure off its target, and one far off it: bright on the dark
+    // faces, deep on a face of dark text over a light panel.
+    readonly property bool _darkInk: fontColor.hslLightness < 0.5
+    readonly property color warningColor: _darkInk ? "#7A4A00" : "yellow"
+    readonly property color alertColor: _darkInk ? "#A8200D" : "orangered"
     readonly property int labelInset: hudTheme ? hudTheme.metricsLabelInset : 15
     readonly property real valueColumnRatio: hudTheme ? hudTheme.metricsValueColumnRatio : 0.5
     readonly property real fontScale: hudTheme ? hudTheme.metricsFontScale : 1

@@ -14,6 +14,7 @@ Item {
     property real queueAverage: 0
     property var hudTheme: null
     property bool overVideo: false
+    property real renderScale: 1
     property int targetValue: 0
     property int targetWarning: 0
 
@@ -24,6 +25,7 @@ Item {
         anchors.fill: parent
         hudTheme: root.hudTheme
         overVideo: root.overVideo
+        renderScale: root.renderScale
         secondaryWarning: root.targetValue > 0 ? root.targetWarning : 0
         dialBackend: DialBackend {
             // Texts are formed with the quantity stored at the value's set.

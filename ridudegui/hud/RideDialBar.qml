@@ -10,7 +10,7 @@ Item {
     id: root
 
     width: 0
-    height: _rowHeight * _rowScale
+    height: (_rowHeight + _dockedFoot) * _rowScale
 
     property QtObject activityMetrics: ActivityMetrics { id: ownMetrics }
     property QtObject guiControl: RideGuiControl { id: ownControl }
@@ -55,8 +55,19 @@ Item {
     readonly property real _rowHeight: _horizontal ? _designCellHeight : _designCellHeight * activeCount
     readonly property real _baseGuiScale: width / 2800
     readonly property real _fillRowScale: (width - 30) / Math.max(1, _designCellWidth * Math.max(1, activeCount))
-    readonly property real _rowScale: !fillWidth ? width / 2800
-                                      : maxHeight > 0 ? Math.min(_fillRowScale, maxHeight / _rowHeight) : _fillRowScale
+    // The smallest text of a cell is its second row's unit; the bar over the
+    // video grows until that reaches the ride screen's least text size, as
+    // far as its cells still fit across the window. The cells raise their
+    // texts to that size themselves where the bar cannot grow enough.
+    readonly property real _smallestDesignText: Math.floor(24 * (_theme ? _theme.metricsFontScale : 1) / 1.168)
+    readonly property real _legibleScale: Math.min(RideText.smallestPixelSize / Math.max(1, _smallestDesignText),
+                                                   _horizontal ? _fillRowScale : 1)
+    readonly property real _rowScale: !fillWidth ? Math.max(width / 2800, _legibleScale / _dialZoom)
+                                      : maxHeight > 0 ? Math.min(_fillRowScale, maxHeight / (_rowHeight + _dockedFoot))
+                                                      : _fillRowScale
+    // Docked, the row stands this far (in cell units) above the window's
+    // edge: the second row's figures reach a little below their cells.
+    readonly property real _dockedFoot: fillWidth ? 6 : 0
     readonly property real _scale: _rowScale * _dialZoom
     readonly property var _theme: _c.hudTheme
     readonly property VmraConstants _constants: VmraConstants {}
@@ -84,6 +95,7 @@ Item {
         id: theRow
         x: 15
         anchors.bottom: parent.bottom
+        anchors.bottomMargin: root._dockedFoot * root._scale
         width: (root.width - 30) / Math.max(0.0001, root._scale)
         height: root._rowHeight
         transform: Scale {
@@ -136,6 +148,7 @@ Item {
                 x: root._cellX("speedToGo"); y: root._cellY("speedToGo"); width: root.cellWidth
                 hudTheme: root._theme
                 overVideo: root._c.showTransparentProfile
+                renderScale: root._scale
                 dialBackend: DialBackend {
                     primaryName: qsTr("SPD")
                     primaryQuantity: Quantities.Speed
@@ -153,6 +166,7 @@ Item {
                 x: root._cellX("speed"); y: root._cellY("speed"); width: root.cellWidth
                 hudTheme: root._theme
                 overVideo: root._c.showTransparentProfile
+                renderScale: root._scale
                 measure: root._m.speedMeasure
                 showLap: root.showLap
                 showQueue: root.showQueue
@@ -165,6 +179,7 @@ Item {
                 x: root._cellX("power"); y: root._cellY("power"); width: root.cellWidth
                 hudTheme: root._theme
                 overVideo: root._c.showTransparentProfile
+                renderScale: root._scale
                 measure: root._m.powerMeasure
                 showLap: root.showLap
                 showQueue: root.showQueue
@@ -207,6 +222,7 @@ Item {
                 x: root._cellX("balance"); y: root._cellY("balance"); width: root.cellWidth
                 hudTheme: root._theme
                 overVideo: root._c.showTransparentProfile
+                renderScale: root._scale
                 measure: root._m.balanceMeasure
                 showLap: root.showLap
                 showQueue: root.showQueue
@@ -219,6 +235,7 @@ Item {
                 x: root._cellX("cadence"); y: root._cellY("cadence"); width: root.cellWidth
                 hudTheme: root._theme
                 overVideo: root._c.showTransparentProfile
+                renderScale: root._scale
                 measure: root._m.cadenceMeasure
                 targetValue: root.workoutPlayer ? workoutTargetsDialItem.targetCadence : 0
                 targetWarning: workoutTargetsDialItem.cadenceWarning
@@ -233,6 +250,7 @@ Item {
                 x: root._cellX("hr"); y: root._cellY("hr"); width: root.cellWidth
                 hudTheme: root._theme
                 overVideo: root._c.showTransparentProfile
+                renderScale: root._scale
                 measure: root._m.heartRateMeasure
                 showLap: root.showLap
                 showQueue: root.showQueue
@@ -245,6 +263,7 @@ Item {
                 x: root._cellX("workoutTargets"); y: root._cellY("workoutTargets"); width: root.cellWidth
                 hudTheme: root._theme
                 overVideo: root._c.showTransparentProfile
+                renderScale: root._scale
                 workoutPlayer: root.workoutPlayer
                 activityMetrics: root._m
 
@@ -280,6 +299,7 @@ Item {
                 x: root._cellX("slope"); y: root._cellY("slope"); width: root.cellWidth
                 hudTheme: root._theme
                 overVideo: root._c.showTransparentProfile
+                renderScale: root._scale
                 primaryAttention: root._c.usingVirtualSpeed
                 dialBackend: DialBackend {
                     readonly property bool gain: root._m.showElevationGain
@@ -302,6 +322,7 @@ Item {
                 x: root._cellX("workoutOverview"); y: root._cellY("workoutOverview"); width: root.cellWidth
                 hudTheme: root._theme
                 overVideo: root._c.showTransparentProfile
+                renderScale: root._scale
                 workoutPlayer: root.workoutPlayer
             }
             DialItem {
@@ -311,6 +332,7 @@ Item {
                 x: root._cellX("distance"); y: root._cellY("distance"); width: root.cellWidth
                 hudTheme: root._theme
                 overVideo: root._c.showTransparentProfile
+                renderScale: root._scale
                 dialBackend: DialBackend {
                     primaryName: qsTr("DST")
                     primaryQuantity: Quantities.Distance
@@ -330,6 +352,7 @@ Item {
                 x: root._cellX("time"); y: root._cellY("time"); width: root.cellWidth
                 hudTheme: root._theme
                 overVideo: root._c.showTransparentProfile
+                renderScale: root._scale
                 activityMetrics: root._m
                 showLap: root.showLap
                 showQueue: root.showQueue

@@ -30,7 +30,8 @@ AbstractDialItem {
     }
 
     readonly property int _valueSize: valueSize
-    readonly property int _labelSize: Math.floor(24 * fontScale + 0.5)
+    readonly property int _designLabelSize: Math.floor(24 * fontScale + 0.5)
+    readonly property int _labelSize: legible(_designLabelSize)
 
     Timer {
         id: clock
@@ -88,7 +89,7 @@ AbstractDialItem {
         styleColor: root.styleColor
         font.family: root.faceFor(text)
         font.bold: true
-        font.pixelSize: Math.floor(root._valueSize / 1.618)
+        font.pixelSize: root.legible(Math.floor(root._valueSize / 1.618))
     }
     Text {
         id: queueTagLabel
@@ -118,6 +119,6 @@ AbstractDialItem {
         style: root.textStyle
         styleColor: root.styleColor
         font.family: root.fontFamilyLabel
-        font.pixelSize: Math.floor(24 * root.fontScale / 1.168 + 0.5)
+        font.pixelSize: root.legible(Math.floor(24 * root.fontScale / 1.168 + 0.5))
     }
 }

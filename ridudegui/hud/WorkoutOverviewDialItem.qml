@@ -10,7 +10,8 @@ AbstractDialItem {
     readonly property int intervalCount: _backend.intervalCount
     readonly property string totalTimeToGo: _backend.totalTimeToGo
 
-    readonly property int _labelSize: Math.floor(24 * fontScale + 0.5)
+    readonly property int _designLabelSize: Math.floor(24 * fontScale + 0.5)
+    readonly property int _labelSize: legible(_designLabelSize)
     readonly property int _valueSize: valueSize
 
     WorkoutOverviewDialItemBackend {
@@ -18,11 +19,19 @@ AbstractDialItem {
         workoutPlayer: root.workoutPlayer
     }
 
+    readonly property real _labelColumn: (width - width / 1.618) / 2
+    TextMetrics {
+        id: primaryNameMetrics
+        text: primaryName.text
+        font: primaryName.font
+    }
+
     Text {
         id: primaryName
         x: root.labelInset
         y: 0
-        width: (root.width - root.width / 1.618) / 2
+        // The label keeps its whole words; the time beside it shrinks to fit instead.
+        width: Math.max(root._labelColumn, Math.ceil(primaryNameMetrics.advanceWidth) + 2)
         height: root.height / 1.618
         verticalAlignment: Text.AlignTop
         //: The time remaining until the next interval.
@@ -35,7 +44,7 @@ AbstractDialItem {
         font.pixelSize: root._labelSize
         // A long label shrinks, and at its smallest elides, so it never runs into the figure.
         fontSizeMode: Text.HorizontalFit
-        minimumPixelSize: Math.ceil(root._labelSize * 0.6)
+        minimumPixelSize: root.legible(Math.ceil(root._designLabelSize * 0.6))
         elide: Text.ElideRight
     }
     Text {
@@ -61,7 +70,7 @@ AbstractDialItem {
         id: secondaryName
         x: root.labelInset
         y: primaryName.height
-        width: primaryName.x + primaryName.width - x
+        width: root._labelColumn
         height: root.height - y
         verticalAlignment: Text.AlignBottom
         //: Which interval of the workout this is; room for about three characters.
@@ -74,13 +83,13 @@ AbstractDialItem {
         font.pixelSize: root._labelSize
         // A long label shrinks, and at its smallest elides, so it never runs into the figure.
         fontSizeMode: Text.HorizontalFit
-        minimumPixelSize: Math.ceil(root._labelSize * 0.6)
+        minimumPixelSize: root.legible(Math.ceil(root._designLabelSize * 0.6))
         elide: Text.ElideRight
     }
     Text {
         id: secondaryValue
-        x: primaryValue.x
-        width: primaryValue.width
+        x: root.labelInset + root._labelColumn
+        width: root.width - 9 - x
         anchors.bottom: parent.bottom
         anchors.bottomMargin: -root.valueDrop(font.pixelSize)
         horizontalAlignment: Text.AlignRight
@@ -92,6 +101,6 @@ AbstractDialItem {
         styleColor: root.styleColor
         font.family: root.faceFor(text)
         font.bold: true
-        font.pixelSize: Math.floor(root._valueSize / 1.618)
+        font.pixelSize: root.legible(Math.floor(root._valueSize / 1.618))
     }
 }

@@ -14,7 +14,8 @@ AbstractDialItem {
     readonly property string ftpPercentText: _backend.targetWatts > 0 && workoutPlayer && workoutPlayer.ftp > 0
                                              ? String(Math.round(100 * _backend.targetWatts / workoutPlayer.ftp)) : ""
 
-    readonly property int _labelSize: Math.floor(24 * fontScale + 0.5)
+    readonly property int _designLabelSize: Math.floor(24 * fontScale + 0.5)
+    readonly property int _labelSize: legible(_designLabelSize)
     readonly property int _valueSize: valueSize
 
     WorkoutTargetsDialItemBackend {
@@ -24,11 +25,25 @@ AbstractDialItem {
         cadence: cadenceMeasure ? cadenceMeasure.currentValue : 0
     }
 
+    readonly property real _labelColumn: (width - width / 1.618) / 2
+    TextMetrics {
+        id: primaryUnitMetrics
+        text: primaryUnit.text
+        font.family: root.fontFamilyLabel
+        font.pixelSize: root._labelSize
+    }
+    TextMetrics {
+        id: primaryValueMetrics
+        text: primaryValue.text.trim()
+        font: primaryValue.font
+    }
+
     Text {
         id: primaryName
         x: root.labelInset
         y: 0
-        width: (root.width - root.width / 1.618) / 2
+        // The label may reach up to the figure's ink, so that it stays whole.
+        width: Math.max(root._labelColumn, primaryValue.x + primaryValue.width - primaryValueMetrics.advanceWidth - 8 - x)
         height: root.height / 1.618
         verticalAlignment: Text.AlignTop
         text: _backend.primaryName
@@ -40,14 +55,15 @@ AbstractDialItem {
         font.pixelSize: root._labelSize
         // A long label shrinks, and at its smallest elides, so it never runs into the figure.
         fontSizeMode: Text.HorizontalFit
-        minimumPixelSize: Math.ceil(root._labelSize * 0.6)
+        minimumPixelSize: root.legible(Math.ceil(root._designLabelSize * 0.6))
         elide: Text.ElideRight
     }
     Text {
         id: primaryValue
-        x: primaryName.x + primaryName.width
+        x: root.labelInset + root._labelColumn
         y: -root.valueRise(root._valueSize)
-        width: root.width / 1.618
+        // The unit keeps its whole width beside the figure.
+        width: Math.min(root.width / 1.618, root.width - x - Math.ceil(primaryUnitMetrics.advanceWidth) - 4)
         height: primaryName.height - y
         verticalAlignment: Text.AlignTop
         horizontalAlignment: Text.AlignRight
@@ -75,14 +91,14 @@ AbstractDialItem {
         font.pixelSize: root._labelSize
         // A long unit shrinks to its column rather than run out of the cell.
         fontSizeMode: Text.HorizontalFit
-        minimumPixelSize: Math.ceil((root._labelSize) * 0.6)
+        minimumPixelSize: root.legible(Math.ceil(root._designLabelSize * 0.6))
         elide: Text.ElideRight
     }
     Text {
         id: secondaryName
         x: root.labelInset
         y: primaryName.height
-        width: primaryName.x + primaryName.width - x
+        width: root._labelColumn
         height: root.height - y
         verticalAlignment: Text.AlignBottom
         //: The target as a share of the rider's FTP; room for about three characters.
@@ -95,7 +111,7 @@ AbstractDialItem {
         font.pixelSize: root._labelSize
         // A long label shrinks, and at its smallest elides, so it never runs into the figure.
         fontSizeMode: Text.HorizontalFit
-        minimumPixelSize: Math.ceil(root._labelSize * 0.6)
+        minimumPixelSize: root.legible(Math.ceil(root._designLabelSize * 0.6))
         elide: Text.ElideRight
     }
     Text {
@@ -112,7 +128,7 @@ AbstractDialItem {
         styleColor: root.styleColor
         font.family: root.faceFor(text)
         font.bold: true
-        font.pixelSize: Math.floor(root._valueSize / 1.618)
+        font.pixelSize: root.legible(Math.floor(root._valueSize / 1.618))
     }
     Text {
         id: secondaryUnit
@@ -126,10 +142,10 @@ AbstractDialItem {
         style: root.textStyle
         styleColor: root.styleColor
         font.family: root.fontFamilyLabel
-        font.pixelSize: Math.floor(root._labelSize / 1.168)
+        font.pixelSize: root.legible(Math.floor(root._designLabelSize / 1.168))
         // A long unit shrinks to its column rather than run out of the cell.
         fontSizeMode: Text.HorizontalFit
-        minimumPixelSize: Math.ceil((Math.floor(root._labelSize / 1.168)) * 0.6)
+        minimumPixelSize: root.legible(Math.ceil(root._designLabelSize / 1.168 * 0.6))
         elide: Text.ElideRight
     }
 }

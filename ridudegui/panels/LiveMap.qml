@@ -163,7 +163,12 @@ Item {
                     pinPointY: _screenPos.y
                     fillColor: model.color
                     opacity: model.opacity
-                    visible: _inRange
+                    // Only a pin wholly on the card is drawn: a clip does not
+                    // hold a shape on every renderer, and a pin cut at the
+                    // card's edge would show a rider who is not there.
+                    visible: _inRange && competitorMarker.x >= 0 && competitorMarker.y >= 0
+                             && competitorMarker.x + competitorMarker.width <= competitorMarker.parent.width
+                             && competitorMarker.y + competitorMarker.height <= competitorMarker.parent.height
                 }
             }
         }

@@ -57,7 +57,9 @@ Item {
     QtObject {
         id: _guiState
         property real guiScale: 0.5
-        readonly property real fontSize: 25 * guiScale
+        // The rank numbers are the smallest text, at three quarters of this:
+        // they stay at the ride screen's least text size.
+        readonly property real fontSize: Math.max(25 * guiScale, RideText.smallestPixelSize / 0.75)
         onFontSizeChanged: {
             fontMetrics.font.pixelSize = fontSize
             contentRect.width = contentRect.determineWidth()
@@ -250,7 +252,7 @@ Item {
                         width: root._numberColumnWidth
                         anchors.verticalCenter: line1.verticalCenter
                         horizontalAlignment: Text.AlignRight
-                        opacity: 0.75
+                        opacity: 0.85
                         font.pixelSize: Math.round(_guiState.fontSize * 0.75)
                         text: row.rank
                     }

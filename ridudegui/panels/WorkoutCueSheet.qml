@@ -23,11 +23,13 @@ Item {
         // One measurement of the longest summary sizes every row.
         readonly property real intervalItemHeight: 1.5 * root._textHeight
         readonly property real borderWidth: intervalItemHeight / 10
+        // The room between the card's edge and its texts.
+        readonly property real padding: Math.max(8, Math.round(0.6 * root._textHeight))
     }
     TextMetrics {
         id: fontMetrics
         font.family: constants.fontFamily
-        font.pixelSize: Math.max(1, Math.trunc(25 * _guiState.guiScale))
+        font.pixelSize: Math.max(RideText.smallestPixelSize, Math.trunc(25 * _guiState.guiScale))
         text: root._model ? root._model.maximumSummaryString : ""
     }
     readonly property real _textWidth: fontMetrics.text === "" ? 0 : fontMetrics.boundingRect.width
@@ -38,8 +40,8 @@ Item {
         objectName: "cueSheetPanel"
         color: root.guiControl ? root.guiControl.metricsBackgroundColorVal : "#66353839"
         radius: 15
-        implicitWidth: _cueSheet.width + 2 * _guiState.borderWidth
-        implicitHeight: column.height + 2 * _guiState.borderWidth
+        implicitWidth: _cueSheet.width + 2 * _guiState.padding
+        implicitHeight: column.height + 2 * _guiState.padding
         width: implicitWidth
         height: implicitHeight
 
@@ -47,8 +49,8 @@ Item {
             id: column
             anchors.top: parent.top
             anchors.left: parent.left
-            anchors.topMargin: _guiState.borderWidth
-            anchors.leftMargin: _guiState.borderWidth
+            anchors.topMargin: _guiState.padding
+            anchors.leftMargin: _guiState.padding
             spacing: 2 * _guiState.borderWidth
 
             Rectangle {
@@ -75,8 +77,7 @@ Item {
                 Rectangle {
                     id: spacer_hdr
                     anchors.bottom: parent.bottom
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    width: parent.width - 10
+                    width: parent.width
                     height: 2
                     color: "#30FFFFFF"
                 }
@@ -114,8 +115,7 @@ Item {
                     Rectangle {
                         id: spacer
                         anchors.bottom: parent.bottom
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        width: parent.width - 40
+                        width: parent.width
                         height: 2
                         color: "#30FFFFFF"
                     }
@@ -136,7 +136,8 @@ Item {
                         height: _cueSheet.h
                         anchors.bottom: parent.bottom
                         anchors.right: parent.right
-                        anchors.rightMargin: _guiState.borderWidth
+                        // Room for the outline of the last letter.
+                        anchors.rightMargin: 2
                         horizontalAlignment: Text.AlignRight
                         verticalAlignment: Text.AlignVCenter
                         text: model.summary

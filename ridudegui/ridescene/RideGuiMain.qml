@@ -811,7 +811,23 @@ Item {
         font.pixelSize: Math.max(16, _guiState.guiScale * 28)
         font.family: "Roboto"
         font.styleName: "Medium"
-        height: Math.min(implicitHeight, root.height * 0.9)
+        // Above every panel of the scene, the help included.
+        z: 1000
+        // Whole entries only: where the list scrolls, its foot ends on an
+        // entry's edge, and its standing bar tells that more follows.
+        height: wholeEntriesHeight(root.height * 0.9)
+        function wholeEntriesHeight(limit) {
+            if (implicitHeight <= limit)
+                return implicitHeight
+            let used = topPadding + bottomPadding
+            for (let i = 0; i < count; ++i) {
+                const entry = itemAt(i)
+                if (!entry || used + entry.height > limit)
+                    break
+                used += entry.height
+            }
+            return used
+        }
         onOpened: if (root.touchPlatform) menuAutoHideTimer.restart()
         onClosed: {
             menuAutoHideTimer.stop()
@@ -820,8 +836,9 @@ Item {
         background: Rectangle {
             implicitWidth: 460
             radius: 14
-            color: "#99353839"
-            border.color: "#25FFFFFF"
+            // Opaque: nothing of the ride behind shows through the entries.
+            color: "#2B2E30"
+            border.color: "#40FFFFFF"
             border.width: 1
         }
         contentItem: ListView {
@@ -833,6 +850,7 @@ Item {
             currentIndex: rideContextMenu.currentIndex
             // A standing bar tells that more entries lie below.
             ScrollBar.vertical: ScrollBar {
+                objectName: "rideContextMenuScrollBar"
                 policy: rideContextMenuList.interactive ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
             }
         }

@@ -25,7 +25,8 @@ Item {
         id: _state
         readonly property real guiScale: root.guiScale
         readonly property real fontSize: 24 * guiScale
-        readonly property int labelPixelSize: Math.max(1, Math.floor(fontSize * _paint.labelFontScale + 0.5))
+        readonly property int labelPixelSize: Math.max(RideText.smallestPixelSize,
+                                                       Math.floor(fontSize * _paint.labelFontScale + 0.5))
     }
 
     component RulerLabel: Text {

@@ -25,8 +25,11 @@ Item {
     readonly property int ftp: hasPlayer ? workoutPlayer.ftp : 0
     readonly property real pxPerSecond: total > 0 ? blocks.width / total : 0
     readonly property real s: guiScale
-    readonly property int labelPx: Math.max(11, Math.round(17 * s * (paint ? paint.labelFontScale : 1)))
-    readonly property real topBand: Math.round(labelPx * 1.9)
+    readonly property int labelPx: Math.max(RideText.smallestPixelSize,
+                                            Math.round(17 * s * (paint ? paint.labelFontScale : 1)))
+    // What the rider rides now (target, FTP share, time left) is the strip's largest figure.
+    readonly property int keyPx: Math.max(labelPx + 4, Math.round(labelPx * 1.5))
+    readonly property real topBand: Math.round(keyPx * 1.6)
     readonly property color lineLight: paint ? paint.gridlineColor : "#F2F2F2"
     readonly property color lineDark: paint ? paint.minorGridlineColor : "dimgray"
     readonly property string labelFamily: paint ? paint.labelFontFamily : ""
@@ -225,6 +228,7 @@ Item {
         y: Math.round((strip.topBand - height) / 2)
         color: "white"
         font.bold: true
+        font.pixelSize: strip.keyPx
     }
 
     StripLabel {

@@ -281,6 +281,10 @@ Rectangle {
                                     showMarkers: true
                                     transparentBackground: true
                                     themeColor: pal.window
+                                    // A quiet tone of the window under the labels, which are
+                                    // drawn in the text colour: they keep 4.5:1 on it.
+                                    profileColor: Qt.tint(pal.window, Qt.rgba(root.textColor.r, root.textColor.g,
+                                                                              root.textColor.b, 0.16))
                                     highlightStartDistance: root.m ? root.m.courseStartDistance : -1
                                     highlightEndDistance: root.m ? root.m.courseEndDistance : -1
                                     highlightColor: root.dark ? "#3a4560" : "#c8d3e6"

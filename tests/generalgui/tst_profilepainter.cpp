@@ -69,6 +69,7 @@ private slots:
     void degenerateProfilesPaintBackgroundOnly();
     void flatProfileIsDrawnWithoutDividingByZero();
     void noBackgroundLeavesTargetPixels();
+    void oneColourReplacesTheSlopeColours();
     void courseBandCoversItsShareOfTheWidth();
     void distanceLabelsCountFromTheOffset();
 
@@ -232,6 +233,20 @@ void TestProfilePainter::noBackgroundLeavesTargetPixels()
     // Above the climb's low end nothing was painted.
     QCOMPARE(image.pixelColor(5, 5), kSentinel);
     QVERIFY(isSlopeColoured(image.pixelColor(295, 95)));
+}
+
+// Where labels lie over the chart, it is drawn in one colour chosen for them.
+void TestProfilePainter::oneColourReplacesTheSlopeColours()
+{
+    const Profile flat(ProfileType::SLOPE, {ProfileEntry(0, 0, 50), ProfileEntry(2000, 0, 50)});
+    QImage image = blankImage(400, 200);
+    {
+        QPainter painter(&image);
+        ProfilePainter painterHelper;
+        painterHelper.profileColor = QColor("#3b3f44");
+        painterHelper.paintProfileWithMarkersForWholeRlv(painter, flat, image.rect());
+    }
+    QCOMPARE(image.pixelColor(150, 198), QColor("#3b3f44"));
 }
 
 void TestProfilePainter::courseBandCoversItsShareOfTheWidth()

@@ -103,6 +103,52 @@ private slots:
         }
     }
 
+    // The floor reads the size the letters are drawn at in the window: a
+    // scale on the way and a font fitted to a narrow item both shrink them.
+    void findsTextsBelowTheFloorAndCutTexts_data()
+    {
+        QTest::addColumn<QByteArray>("qml");
+        QTest::addColumn<QString>("problem");
+        const QByteArray head = "import QtQuick\nRectangle { width: 400; height: 100; color: 'black'\n";
+        QTest::newRow("at the floor") << head + R"(
+            Text { x: 10; y: 10; text: 'NEXT INT'; color: 'white'; font.pixelSize: 11 } })"
+                                      << QString();
+        QTest::newRow("below the floor") << head + R"(
+            Text { x: 10; y: 10; text: 'NEXT INT'; color: 'white'; font.pixelSize: 10 } })"
+                                         << "too small";
+        QTest::newRow("scaled below the floor") << head + R"(
+            Item { scale: 0.4; transformOrigin: Item.TopLeft
+                Text { x: 10; y: 10; text: 'NEXT INT'; color: 'white'; font.pixelSize: 24 } } })"
+                                                << "too small";
+        QTest::newRow("fitted below the floor") << head + R"(
+            Text { x: 10; y: 10; width: 30; text: 'NEXT INT'; color: 'white'; font.pixelSize: 24
+                   fontSizeMode: Text.HorizontalFit; minimumPixelSize: 4 } })"
+                                                << "too small";
+        QTest::newRow("cut with an ellipsis") << head + R"(
+            Text { x: 10; y: 10; width: 40; text: 'NEXT INT'; elide: Text.ElideRight; color: 'white'; font.pixelSize: 20 } })"
+                                              << "cut";
+    }
+    void findsTextsBelowTheFloorAndCutTexts()
+    {
+        QFETCH(QByteArray, qml);
+        QFETCH(QString, problem);
+        auto view = show(qml);
+        QVERIFY(view);
+        TextLayoutCheck check;
+        check.minimumPixelSize = 11;
+        check.cutIsProblem = true;
+        const QStringList problems = check.problems(view.get());
+        if (problem.isEmpty()) {
+            QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+        } else {
+            QVERIFY2(std::any_of(problems.cbegin(), problems.cend(),
+                                 [&](const QString& line) { return line.startsWith(problem); }),
+                     qPrintable(problems.join('\n')));
+            // Off by default: other screens keep their own rules.
+            QVERIFY(!TextLayoutCheck().problems(view.get()).join('\n').contains(problem));
+        }
+    }
+
     // The ground is what is painted under the text: a see-through panel over
     // the picture, which is black or white.
     void contrastReadsThePanelOverThePicture()

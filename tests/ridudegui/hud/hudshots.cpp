@@ -90,6 +90,13 @@ QList<State> hudStates()
         one << State{"ride-hud", preset + "-free-ride", "RideHud.qml", {}, false, false, rideHud(preset, false, false)};
         one << State{"ride-hud", preset + "-workout", "RideHud.qml", {}, false, false, rideHud(preset, true, false)};
     }
+    // Every HUD theme over the video, where a bright frame tests its panel and outlines.
+    for (const QString& theme : {QStringLiteral("classic"), QStringLiteral("daylight")}) {
+        one << State{"ride-hud", "full-free-ride-" + theme, "RideHud.qml", {}, false, false,
+                     rideHud("full", false, false, false, theme)};
+        one << State{"ride-hud", "full-workout-" + theme, "RideHud.qml", {}, false, false,
+                     rideHud("full", true, false, false, theme)};
+    }
     one << State{"ride-hud", "full-docked", "RideHud.qml", {}, false, false, rideHud("full", false, true)};
     one << State{"ride-hud", "workout-docked-classic", "RideHud.qml", {}, false, false,
                  rideHud("full", true, true, false, "classic")};

@@ -59,7 +59,8 @@ public:
 // stand upright, and the whole picture may be shown with its black bands.
 std::function<void(QQmlContext*, QObject*)> rideScene(bool controlsBelow,
                                                       std::function<void(velomira::ridudegui::RideGuiControl&)> state,
-                                                      bool verticalBar = false, bool wholeVideo = false)
+                                                      bool verticalBar = false, bool wholeVideo = false,
+                                                      const QString& hudTheme = {})
 {
     return [=](QQmlContext* context, QObject* owner) {
         using velomira::config::VelomiraSettings;
@@ -70,6 +71,7 @@ std::function<void(QQmlContext*, QObject*)> rideScene(bool controlsBelow,
         settings.setOrientationMetricsBar(verticalBar ? VelomiraSettings::VERTICAL_LEFT
                                                       : VelomiraSettings::HORIZONTAL_BOTTOM);
         settings.setVideoAspectRatio(wholeVideo ? Qt::KeepAspectRatio : Qt::KeepAspectRatioByExpanding);
+        settings.setRideHudTheme(hudTheme.isEmpty() ? QStringLiteral("modern") : hudTheme);
         auto* control = new velomira::ridudegui::RideGuiControl(settings, owner);
         state(*control);
         auto* bridge = new StillVideoBridge;
@@ -108,13 +110,16 @@ private:
 
 // The ride scene with the elevation profiles of a climb, the rider 6.2 km in
 // and the competitors around; over the video or docked below it.
-std::function<void(QQmlContext*, QObject*)> rideSceneWithProfiles(bool controlsBelow)
+std::function<void(QQmlContext*, QObject*)> rideSceneWithProfiles(bool controlsBelow, const QString& hudTheme = {})
 {
     return [=](QQmlContext* context, QObject* owner) {
-        rideScene(controlsBelow, [](velomira::ridudegui::RideGuiControl& control) {
-            control.setMainViewModeAsString(QStringLiteral("profileAndVideo"));
-            control.setProfileModeAsString(QStringLiteral("default"));
-        })(context, owner);
+        rideScene(
+            controlsBelow,
+            [](velomira::ridudegui::RideGuiControl& control) {
+                control.setMainViewModeAsString(QStringLiteral("profileAndVideo"));
+                control.setProfileModeAsString(QStringLiteral("default"));
+            },
+            false, false, hudTheme)(context, owner);
         using namespace velomira::model;
         std::vector<ProfileEntry> entries;
         double altitude = 420.0;
@@ -224,6 +229,10 @@ QList<State> rideSceneStates()
                   rideScene(false, [](RideGuiControl&) {})};
     list << State{"ride-scene", "profiles-over-video", "RideScene.qml", {}, false, true, rideSceneWithProfiles(false)};
     list << State{"ride-scene", "profiles-docked", "RideScene.qml", {}, false, true, rideSceneWithProfiles(true)};
+    // The profile's labels over the video in the other HUD themes.
+    for (const QString& theme : {QStringLiteral("classic"), QStringLiteral("daylight")})
+        list << State{"ride-scene", "profiles-over-video-" + theme, "RideScene.qml", {}, false, true,
+                      rideSceneWithProfiles(false, theme)};
     list << State{"ride-scene", "debug-line", "RideScene.qml", {{"debugShown", true}}, false, true,
                   rideScene(false, [](RideGuiControl& control) {
                       control.debugItemObject()->setDownloadBuffer(87);
@@ -324,7 +333,9 @@ QStringList checkRideScene(QQuickWindow& window)
                                   {QStringLiteral("rideDialBar"), QStringLiteral("topMessage"),
                                    QStringLiteral("queueBadge"), QStringLiteral("workoutMessageLoader"),
                                    QStringLiteral("helpMessage"), QStringLiteral("centreMessage"),
-                                   QStringLiteral("workoutCueSheetLoader"), QStringLiteral("ranking")},
+                                   QStringLiteral("workoutCueSheetLoader"), QStringLiteral("ranking"),
+                                   QStringLiteral("profileRowPlace"), QStringLiteral("map"),
+                                   QStringLiteral("rideContextMenu")},
                                   "videoOutput");
 }
 
@@ -334,7 +345,18 @@ QStringList checkRideSceneMenu(QQuickWindow& window)
     QStringList faults = checkRideScene(window);
     const QObject* menu = window.contentItem()->findChild<QObject*>(QStringLiteral("rideContextMenu"));
     if (!menu || !menu->property("opened").toBool())
-        faults << QStringLiteral("the ride menu is not open");
+        return faults << QStringLiteral("the ride menu is not open");
+    // Nothing of the ride shows through it, and a list longer than the
+    // window tells that it scrolls.
+    const auto* ground = menu->property("background").value<QQuickItem*>();
+    if (!ground || ground->property("color").value<QColor>().alpha() < 255)
+        faults << QStringLiteral("the ride menu is see-through");
+    const auto* list = menu->property("contentItem").value<QQuickItem*>();
+    if (list && list->property("interactive").toBool()) {
+        const auto* bar = list->findChild<QQuickItem*>(QStringLiteral("rideContextMenuScrollBar"));
+        if (!bar || !bar->isVisible() || bar->opacity() < 0.5)
+            faults << QStringLiteral("the ride menu scrolls without showing it");
+    }
     return faults;
 }
 

@@ -1,6 +1,7 @@
 #include "tests/support/layout/layoutcheck.h"
 
 #include <QFont>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -212,6 +213,23 @@ QRectF paintedTextRect(const QQuickItem* text)
     return text->mapRectToScene(rect);
 }
 
+double drawnPixelSize(const QQuickItem* text)
+{
+    const QFont font = text->property("font").value<QFont>();
+    double size = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+    // A font fitted to the item is drawn smaller than declared: its lines
+    // tell by how much.
+    if (text->property("fontSizeMode").toInt() != 0 /* FixedSize */) {
+        const int lines = std::max(1, text->property("lineCount").toInt());
+        const double lineHeight = QFontMetricsF(font).height();
+        if (lineHeight > 0)
+            size *= std::min(1.0, text->property("contentHeight").toDouble() / lines / lineHeight);
+    }
+    const QPointF top = text->mapToScene(QPointF(0, 0));
+    const QPointF down = text->mapToScene(QPointF(0, 1));
+    return size * std::hypot(down.x() - top.x(), down.y() - top.y());
+}
+
 QString describeItem(const QQuickItem* item)
 {
     QString name = item->objectName();
@@ -319,6 +337,16 @@ QStringList TextLayoutCheck::problems(QQuickWindow* window) const
                             .arg(describeItem(text))
                             .arg(needed, 0, 'f', 1)
                             .arg(room, 0, 'f', 1);
+        if (minimumPixelSize > 0) {
+            const double drawn = drawnPixelSize(text);
+            if (drawn < minimumPixelSize - 0.05)
+                problems << QStringLiteral("too small: %1 drawn at %2 px, the least is %3 px")
+                                .arg(describeItem(text))
+                                .arg(drawn, 0, 'f', 1)
+                                .arg(minimumPixelSize, 0, 'f', 0);
+        }
+        if (cutIsProblem && text->property("truncated").toBool())
+            problems << QStringLiteral("cut: %1 shows only part of its text").arg(describeItem(text));
         for (qsizetype j = i + 1; j < texts.size(); ++j) {
             if (isAncestorOf(text, texts[j]) || isAncestorOf(texts[j], text))
                 continue;

@@ -42,6 +42,10 @@ QColor blend(const QColor& over, const QColor& under, double opacity = 1.0);
 QList<QQuickItem*> visibleTexts(QQuickItem* root);
 // A text's painted lines in window coordinates.
 QRectF paintedTextRect(const QQuickItem* text);
+// The size a text's letters are drawn at, in window pixels: its font's pixel
+// size, as far as a fitted font shrank it, times every scale on its way to
+// the window.
+double drawnPixelSize(const QQuickItem* text);
 // A short name for messages: the objectName, else the class, with the text.
 QString describeItem(const QQuickItem* item);
 
@@ -68,6 +72,10 @@ struct TextLayoutCheck
     std::function<bool(const QQuickItem*)> ignore;
     // Overlaps and overhangs up to this many pixels are not reported.
     double tolerance = 1.0;
+    // Texts drawn smaller than this many window pixels are reported; 0 checks nothing.
+    double minimumPixelSize = 0;
+    // Whether a text cut short with an ellipsis is reported.
+    bool cutIsProblem = false;
 
     // One readable line per problem; empty when the layout reads well:
     //  - "overlap": two texts whose painted lines intersect;
@@ -75,7 +83,9 @@ struct TextLayoutCheck
     //  - "outside panel": a text not wholly inside its panel, the nearest
     //    ancestor that clips or is a filled rectangle;
     //  - "does not fit": a text that neither elides nor scales its font and
-    //    whose lines are wider than the item.
+    //    whose lines are wider than the item;
+    //  - "too small": a text drawn below minimumPixelSize;
+    //  - "cut": with cutIsProblem, a text elided to fit.
     QStringList problems(QQuickWindow* window) const;
 };
 

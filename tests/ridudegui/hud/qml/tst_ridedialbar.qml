@@ -116,15 +116,17 @@ Item {
             const full = makeBarWithPreset("full")
             feed(full, ["heartRateMeasure", "cadenceMeasure"])
             full.fillWidth = true
-            fuzzyCompare(full.height, 97.56, 0.01)
+            // Docked, the bar holds its row and a foot of 6 cell units below
+            // it, where the second row's figures reach.
+            fuzzyCompare(full.height, 97.56 * 103.5 / 97.5, 0.01)
             fuzzyCompare(full.sevenCellHeight, 97.56, 0.01)
             fuzzyCompare(full.scaleFactor, 0.7143, 0.0001)
             const essentials = makeBarWithPreset("essentials")
             feed(essentials, ["heartRateMeasure"])
             essentials.fillWidth = true
-            fuzzyCompare(essentials.height, 170.73, 0.01)
+            fuzzyCompare(essentials.height, 170.73 * 103.5 / 97.5, 0.01)
             essentials.maxHeight = 120
-            fuzzyCompare(essentials.cellWidth, 400.16, 0.01)
+            fuzzyCompare(essentials.cellWidth, 400.16 * 103.5 / 97.5, 0.01)
             fuzzyCompare(essentials.height, 120, 0.001)
         }
 
