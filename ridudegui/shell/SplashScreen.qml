@@ -113,8 +113,10 @@ Item {
                 easing.type: Easing.InOutSine
                 loops: Animation.Infinite
                 // The splash outlives its window; a hidden window's endless
-                // animation would keep every other window drawing.
+                // animation would keep every other window drawing, and behind
+                // a dialog waiting for the rider it shows nothing.
                 running: root.Window.visibility !== Window.Hidden
+                         && !(typeof splash !== "undefined" && splash.waitingForRider)
             }
         }
     }
