@@ -337,14 +337,24 @@ void QuickVideoWidget::showVideoLoadProblemMessage()
 void QuickVideoWidget::onPictureDelivered()
 {
     m_pictureSinceTick = true;
-    m_metrics.publish();
+    publishFigures();
 }
 
 void QuickVideoWidget::onPublishTick()
 {
     if (!m_pictureSinceTick)
-        m_metrics.publish();
+        publishFigures();
     m_pictureSinceTick = false;
+}
+
+void QuickVideoWidget::publishFigures()
+{
+    m_metrics.publish();
+    if (m_heldRaceTime) {
+        const auto raceTime = *m_heldRaceTime;
+        m_heldRaceTime.reset();
+        m_raceCompetitors.setCurrentRaceTime(raceTime);
+    }
 }
 
 void QuickVideoWidget::setDistanceOnTrack(double distance)
@@ -530,7 +540,9 @@ void QuickVideoWidget::setSimulation(velomira::model::Simulation& simulation)
     connect(&simulation, &Simulation::warmUpStarted, m_noPowerTimer, qOverload<>(&QTimer::stop));
     connect(&simulation, &Simulation::rideFinished, this, &QuickVideoWidget::showFinishedRide);
     connect(&simulation, &Simulation::rideFinished, &m_raceCompetitors, &RaceCompetitors::setRaceFinished);
-    connect(&simulation, &Simulation::simulationTimeChanged, &m_raceCompetitors, &RaceCompetitors::setCurrentRaceTime);
+    // The competitors move with the published figures, not at every step of the simulation.
+    connect(&simulation, &Simulation::simulationTimeChanged, this,
+            [this](velomira::util::time::TimestampType time) { m_heldRaceTime = time; });
     connect(&simulation, &Simulation::usingVirtualSpeedChanged, &m_guiControl, &RideGuiControl::setUsingVirtualSpeed);
 }
 

@@ -151,6 +151,7 @@ private:
     void followRiderWithVideo(double distance);
     void onPictureDelivered();
     void onPublishTick();
+    void publishFigures();
     void connectVideoPlayerSignals();
     velomira::video::VideoPlayer* setupNextVideoPlayer();
     void switchVideoPlayer();
@@ -198,6 +199,7 @@ private:
     // The ride figures reach the screen with its pictures, or at this pace while none come.
     QTimer m_publishTimer;
     bool m_pictureSinceTick = false;
+    std::optional<velomira::util::time::TimestampType> m_heldRaceTime;
 };
 
 // The ride session's maker of ride screens: a scene host per ride over these services.

@@ -293,7 +293,10 @@ private slots:
         Simulation simulation(cyclist, Simulation::SimulationConfig{}, f.model, [] { return Time(); });
         f.host->setSimulation(simulation);
         QSignalSpy positions(&race, &velomira::ridudegui::RaceCompetitors::currentCompetitorPositionsUpdated);
+        // The competitors move when the scene publishes its figures, here on its timer without pictures.
+        emit simulation.simulationTimeChanged(t0 + 400ms);
         emit simulation.simulationTimeChanged(t0 + 500ms);
+        QVERIFY(positions.wait());
         QCOMPARE(positions.count(), 1);
         const auto placed = race.currentCompetitorPositions();
         QCOMPARE(placed.size(), std::size_t(1));
@@ -301,6 +304,7 @@ private slots:
 
         f.host->setCompetitorRemoved(other);
         emit simulation.simulationTimeChanged(t0 + 600ms);
+        QVERIFY(positions.wait());
         QCOMPARE(positions.count(), 2);
         QVERIFY(race.currentCompetitorPositions().empty());
 
