@@ -116,7 +116,9 @@ QuickVideoWidget::QuickVideoWidget(const RideSceneServices& services, velomira::
     m_metrics.setPaced(true);
     connect(m_videoBridge, &VideoPlayerWrapper::pictureDelivered, this, &QuickVideoWidget::onPictureDelivered);
     m_publishTimer.setObjectName(QStringLiteral("publishTimer"));
-    m_publishTimer.setInterval(250);
+    // Once a second while no picture comes (a rider standing still, a video
+    // still loading): the clock's second and everything else change together.
+    m_publishTimer.setInterval(1000);
     connect(&m_publishTimer, &QTimer::timeout, this, &QuickVideoWidget::onPublishTick);
     m_publishTimer.start();
 }
