@@ -173,8 +173,9 @@ void ActivityMetrics::setQueueBase(const QueueFigures& base)
     emit queueFiguresChanged();
 }
 
-QueueFigures ActivityMetrics::segmentFigures() const
+QueueFigures ActivityMetrics::segmentFigures()
 {
+    publish();
     QueueFigures figures;
     figures.distance = std::max(0.0, distanceTravelled());
     figures.elevationGain = std::max(0.0, elevationGain());

@@ -96,7 +96,8 @@ public:
     void publish();
 
     void setQueueBase(const QueueFigures& base);
-    QueueFigures segmentFigures() const;
+    // The figures of the segment ridden so far, held ones included.
+    QueueFigures segmentFigures();
 
     QTime rideTime() const;
     QString rideDurationString() const { return m_rideDurationString; }

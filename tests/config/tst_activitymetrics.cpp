@@ -220,6 +220,10 @@ private slots:
         QCOMPARE(laps.count(), 1);
         QCOMPARE(laps.first().at(1).toTime(), QTime(0, 10));
 
+        // The segment's figures at its end count what is held too.
+        ride.cyclist.setAltitude(116);
+        QCOMPARE(metrics.segmentFigures().elevationGain, 16.0);
+
         // Unpaced again, whatever is held is published at once.
         ride.cyclist.setDistanceOnTrack(700);
         metrics.setPaced(false);
