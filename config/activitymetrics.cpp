@@ -76,16 +76,34 @@ ActivityMetrics::ActivityMetrics(const RideStartModel& startModel, const velomir
 
 ActivityMetrics::~ActivityMetrics() = default;
 
+template <typename Value>
+std::function<void(Value)> ActivityMetrics::pacedSetter(int order, void (ActivityMetrics::*setter)(Value))
+{
+    return [this, order, setter](Value value) {
+        if (m_paced)
+            m_held[order] = [this, setter, value] { (this->*setter)(value); };
+        else
+            (this->*setter)(value);
+    };
+}
+
 void ActivityMetrics::connectSimulation()
 {
     using velomira::model::Simulation;
-    connect(m_simulation, &Simulation::rideTimeChanged, this, &ActivityMetrics::setRideTime);
-    connect(m_simulation, &Simulation::intervalMarked, this, &ActivityMetrics::onLapMarked);
-    connect(m_simulation, &Simulation::startFinishPassed, this, &ActivityMetrics::onLapMarked);
-    connect(m_simulation, &Simulation::warmUpStarted, this, &ActivityMetrics::reset);
-    connect(m_simulation, &Simulation::rideStarted, this, &ActivityMetrics::reset);
-    connect(m_simulation, &Simulation::warmUpFinished, this, &ActivityMetrics::onWarmupFinished);
-    connect(m_simulation, &Simulation::currentSlopeChanged, this, &ActivityMetrics::setSlope);
+    // A lap or a reset counts from the figures as they are now, held ones too.
+    const auto current = [this](void (ActivityMetrics::*step)()) {
+        return [this, step] {
+            publish();
+            (this->*step)();
+        };
+    };
+    connect(m_simulation, &Simulation::rideTimeChanged, this, pacedSetter<QTime>(0, &ActivityMetrics::setRideTime));
+    connect(m_simulation, &Simulation::intervalMarked, this, current(&ActivityMetrics::onLapMarked));
+    connect(m_simulation, &Simulation::startFinishPassed, this, current(&ActivityMetrics::onLapMarked));
+    connect(m_simulation, &Simulation::warmUpStarted, this, current(&ActivityMetrics::reset));
+    connect(m_simulation, &Simulation::rideStarted, this, current(&ActivityMetrics::reset));
+    connect(m_simulation, &Simulation::warmUpFinished, this, current(&ActivityMetrics::onWarmupFinished));
+    connect(m_simulation, &Simulation::currentSlopeChanged, this, pacedSetter<double>(1, &ActivityMetrics::setSlope));
 
     const Cyclist& cyclist = m_simulation->cyclist();
     onCyclistPowerChanged(cyclist.power());
@@ -99,13 +117,38 @@ void ActivityMetrics::connectSimulation()
     onCyclistPedalBalanceChanged(cyclist.pedalBalance());
     connect(&cyclist, &Cyclist::pedalBalanceChanged, this, &ActivityMetrics::onCyclistPedalBalanceChanged);
     setDistanceTravelled(cyclist.distanceTravelled());
-    connect(&cyclist, &Cyclist::distanceTravelledChanged, this, &ActivityMetrics::setDistanceTravelled);
+    connect(&cyclist, &Cyclist::distanceTravelledChanged, this,
+            pacedSetter<double>(2, &ActivityMetrics::setDistanceTravelled));
     setDistanceOnTrack(cyclist.distanceOnTrack());
-    connect(&cyclist, &Cyclist::distanceOnTrackChanged, this, &ActivityMetrics::setDistanceOnTrack);
+    connect(&cyclist, &Cyclist::distanceOnTrackChanged, this,
+            pacedSetter<double>(3, &ActivityMetrics::setDistanceOnTrack));
     setElevation(cyclist.altitude());
-    connect(&cyclist, &Cyclist::altitudeChanged, this, &ActivityMetrics::setElevation);
+    connect(&cyclist, &Cyclist::altitudeChanged, this, pacedSetter<double>(4, &ActivityMetrics::setElevation));
     setGeoPosition(cyclist.geoPosition());
-    connect(&cyclist, &Cyclist::geoPositionChanged, this, &ActivityMetrics::setGeoPosition);
+    connect(&cyclist, &Cyclist::geoPositionChanged, this,
+            pacedSetter<GeoPosition>(5, &ActivityMetrics::setGeoPosition));
+}
+
+void ActivityMetrics::setPaced(bool paced)
+{
+    if (!paced)
+        publish();
+    m_paced = paced;
+    for (Measure* measure : {m_heartRate, m_power, m_cadence, m_speed, m_balance})
+        measure->setPaced(paced);
+}
+
+void ActivityMetrics::publish()
+{
+    const int dials = numberOfActiveDials();
+    std::map<int, std::function<void()>> held;
+    held.swap(m_held);
+    for (const auto& [order, apply] : held)
+        apply();
+    for (Measure* measure : {m_heartRate, m_power, m_cadence, m_speed, m_balance})
+        measure->publishPending();
+    if (numberOfActiveDials() != dials)
+        emit numberOfActiveDialsChanged();
 }
 
 bool ActivityMetrics::simulationActive() const
@@ -130,8 +173,9 @@ void ActivityMetrics::setQueueBase(const QueueFigures& base)
     emit queueFiguresChanged();
 }
 
-QueueFigures ActivityMetrics::segmentFigures() const
+QueueFigures ActivityMetrics::segmentFigures()
 {
+    publish();
     QueueFigures figures;
     figures.distance = std::max(0.0, distanceTravelled());
     figures.elevationGain = std::max(0.0, elevationGain());
@@ -365,7 +409,8 @@ void ActivityMetrics::onCyclistCadenceChanged(int rpm)
         return;
     const bool wasInactive = m_cadence->currentValue() < 0;
     m_cadence->setCurrentValue(rpm);
-    if (rpm >= 0 && wasInactive)
+    // Paced, the count changes when the held value is published.
+    if (rpm >= 0 && wasInactive && !m_paced)
         emit numberOfActiveDialsChanged();
 }
 
@@ -373,7 +418,7 @@ void ActivityMetrics::onCyclistHeartRateChanged(int bpm)
 {
     const bool wasInactive = m_heartRate->currentValue() < 0;
     m_heartRate->setCurrentValue(bpm);
-    if (bpm >= 0 && wasInactive)
+    if (bpm >= 0 && wasInactive && !m_paced)
         emit numberOfActiveDialsChanged();
 }
 

@@ -10,6 +10,9 @@
 #include <QTime>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
+#include <map>
+
 namespace velomira::model {
 class Simulation;
 class UnitConverter;
@@ -84,8 +87,17 @@ public:
                     const VelomiraSettings& settings, double ftp, QObject* parent = nullptr);
     ~ActivityMetrics() override;
 
+    // Paced, what the simulation changes waits for publish(): the ride screen
+    // publishes once per picture it shows (or on a slow timer while none
+    // comes), so its figures, profile and map change in that picture's frame
+    // instead of drawing frames of their own between pictures.
+    void setPaced(bool paced);
+    bool paced() const { return m_paced; }
+    void publish();
+
     void setQueueBase(const QueueFigures& base);
-    QueueFigures segmentFigures() const;
+    // The figures of the segment ridden so far, held ones included.
+    QueueFigures segmentFigures();
 
     QTime rideTime() const;
     QString rideDurationString() const { return m_rideDurationString; }
@@ -178,6 +190,8 @@ private:
     qint64 rideMs() const;
     double queueAverage(const Measure* measure, double baseSum, qint64 baseDurationMs) const;
     void resetAllAverages();
+    template <typename Value>
+    std::function<void(Value)> pacedSetter(int order, void (ActivityMetrics::*setter)(Value));
 
     velomira::model::RideStartModel m_startModel;
     const velomira::model::Simulation* m_simulation = nullptr;
@@ -203,6 +217,9 @@ private:
     Measure* m_cadence = nullptr;
     Measure* m_speed = nullptr;
     Measure* m_balance = nullptr;
+    bool m_paced = false;
+    // The latest of each held change, applied in the order of their keys.
+    std::map<int, std::function<void()>> m_held;
 
     Q_OBJECT_BINDABLE_PROPERTY_WITH_ARGS(ActivityMetrics, double, m_slope, 0.0, &ActivityMetrics::slopeChanged)
     Q_OBJECT_BINDABLE_PROPERTY_WITH_ARGS(ActivityMetrics, double, m_elevationGain, 0.0, &ActivityMetrics::elevationGainChanged)

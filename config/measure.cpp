@@ -72,8 +72,32 @@ void Measure::setCurrentValue(double value)
     }
     if (now <= m_lastPublish + m_publishInterval)
         return;
-    m_currentValue = m_rolling->currentAverage();
     m_lastPublish = now;
+    if (m_paced) {
+        m_publishPending = true;
+        return;
+    }
+    publish();
+}
+
+void Measure::setPaced(bool paced)
+{
+    m_paced = paced;
+    if (!paced)
+        publishPending();
+}
+
+void Measure::publishPending()
+{
+    if (!m_publishPending)
+        return;
+    publish();
+}
+
+void Measure::publish()
+{
+    m_publishPending = false;
+    m_currentValue = m_rolling->currentAverage();
     emit currentValueChanged(m_currentValue);
     if (!m_externallyAveraged) {
         emit averageValueChanged(m_average.average());

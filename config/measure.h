@@ -70,6 +70,10 @@ public:
 
     // Tests replace the steady clock; an empty function restores it.
     void setClock(Clock clock);
+    // Paced, a value due to be published waits for publishPending(), so that
+    // the ride screen changes its figures together with its next picture.
+    void setPaced(bool paced);
+    void publishPending();
 
 public slots:
     void setCurrentValue(double value);
@@ -84,6 +88,8 @@ signals:
     void lapAverageValueChanged(double lapAverageValue);
 
 private:
+    void publish();
+
     velomira::model::quantities::Quantity m_quantity = velomira::model::quantities::None;
     bool m_externallyAveraged = false;
     double m_currentValue = -1.0;
@@ -93,6 +99,8 @@ private:
     std::chrono::nanoseconds m_publishInterval = std::chrono::seconds(1);
     std::chrono::steady_clock::time_point m_lastPublish{};
     Clock m_clock;
+    bool m_paced = false;
+    bool m_publishPending = false;
 };
 
 } // namespace velomira::config

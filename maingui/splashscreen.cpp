@@ -4,6 +4,8 @@
 #include "ridudegui/controls/qmlmodule.h"
 
 #include <QGuiApplication>
+#include <QWidget>
+#include <QWindow>
 #include <QQmlContext>
 #include <QQuickView>
 #include <QScreen>
@@ -22,7 +24,11 @@ SplashScreen::SplashScreen(QObject* parent) : QObject(parent), m_view(std::make_
         m_view->setPosition(centredPosition(screen->geometry()));
 }
 
-SplashScreen::~SplashScreen() = default;
+SplashScreen::~SplashScreen()
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::instance()->removeEventFilter(this);
+}
 
 QPoint SplashScreen::centredPosition(const QRect& screen)
 {
@@ -31,9 +37,52 @@ QPoint SplashScreen::centredPosition(const QRect& screen)
 
 void SplashScreen::setWindowTitle(const QString& title) { m_view->setTitle(title); }
 
-void SplashScreen::show() { m_view->show(); }
+// While a modal window is up the splash only waits behind it: its animation
+// would keep the application drawing frames for nothing.
+void SplashScreen::show()
+{
+    QCoreApplication::instance()->installEventFilter(this);
+    m_view->show();
+}
 
-void SplashScreen::close() { m_view->close(); }
+void SplashScreen::close()
+{
+    QCoreApplication::instance()->removeEventFilter(this);
+    m_view->close();
+    const bool wasWaiting = waitingForRider();
+    m_modalWindows.clear();
+    if (wasWaiting)
+        emit waitingForRiderChanged();
+}
+
+bool SplashScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Show || type == QEvent::Hide) {
+        bool modal = false;
+        if (auto* window = qobject_cast<QWindow*>(watched))
+            modal = window->modality() != Qt::NonModal;
+        else if (auto* widget = qobject_cast<QWidget*>(watched))
+            modal = widget->isWindow() && widget->isModal();
+        if (modal)
+            setModalWindowShown(watched, type == QEvent::Show);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void SplashScreen::setModalWindowShown(QObject* window, bool shown)
+{
+    const bool wasWaiting = waitingForRider();
+    if (shown && !m_modalWindows.contains(window)) {
+        m_modalWindows.insert(window);
+        // A dialog deleted while shown sends no hide event.
+        connect(window, &QObject::destroyed, this, [this](QObject* gone) { setModalWindowShown(gone, false); });
+    } else if (!shown && m_modalWindows.remove(window)) {
+        disconnect(window, nullptr, this, nullptr);
+    }
+    if (wasWaiting != waitingForRider())
+        emit waitingForRiderChanged();
+}
 
 QString SplashScreen::version() const { return velomira::config::currentApplicationVersion().toString(); }
 

@@ -5,6 +5,8 @@
 #include <QRect>
 #include <QString>
 
+#include <QSet>
+
 #include <memory>
 
 class QQuickView;
@@ -19,6 +21,8 @@ class SplashScreen : public QObject
     Q_PROPERTY(QString message READ message NOTIFY messageChanged)
     Q_PROPERTY(QString version READ version CONSTANT)
     Q_PROPERTY(bool is64Bit READ is64Bit CONSTANT)
+    // A modal window (the terms, the sign-in, a question) waits for the rider.
+    Q_PROPERTY(bool waitingForRider READ waitingForRider NOTIFY waitingForRiderChanged)
 
 public:
     static constexpr int WIDTH = 960;
@@ -34,6 +38,7 @@ public:
     QString message() const { return m_message; }
     QString version() const;
     bool is64Bit() const { return true; }
+    bool waitingForRider() const { return !m_modalWindows.isEmpty(); }
     QQuickView* view() const { return m_view.get(); }
 
     // Where the splash's corner goes so that its centre is the screen's.
@@ -45,9 +50,16 @@ public slots:
 
 signals:
     void messageChanged();
+    void waitingForRiderChanged();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void setModalWindowShown(QObject* window, bool shown);
+
     QString m_message;
+    QSet<QObject*> m_modalWindows;
     std::unique_ptr<QQuickView> m_view;
 };
 

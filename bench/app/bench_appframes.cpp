@@ -11,6 +11,10 @@
 // - BM_IdleFrames_*: frames the window draws per second, counted through
 //   frameSwapped after VELOMIRA_BENCH_SETTLE_SECONDS (2) without input, over
 //   VELOMIRA_BENCH_IDLE_SECONDS (20), on the Home and Rides pages.
+// - BM_IdleFrames_Terms: a fresh start left on the terms, which wait for the
+//   rider over the splash: the frames of all the program's windows per second,
+//   counted from VELOMIRA_BENCH_SETTLE_SECONDS after the terms stand, over
+//   VELOMIRA_BENCH_IDLE_SECONDS.
 // - BM_HomeSoak_MainWindow: the main window left on Home for
 //   VELOMIRA_BENCH_SOAK_SECONDS (600) with the demo service answering; its
 //   peak resident memory then against its own figure at the first frame.
@@ -38,6 +42,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -131,6 +136,51 @@ private:
     QElapsedTimer m_clock;
 };
 
+// Counts the frames of every window of the program, the splash's and the
+// dialogs' too, once a modal dialog waits for the rider; reports like FrameWatch.
+class AllWindowsWatch
+{
+public:
+    AllWindowsWatch()
+    {
+        QObject::connect(&m_poll, &QTimer::timeout, &m_poll, [this] { poll(); });
+        m_poll.start(100);
+    }
+
+private:
+    void poll()
+    {
+        bool dialogUp = false;
+        for (QWindow* window : QGuiApplication::topLevelWindows()) {
+            auto* quick = qobject_cast<QQuickWindow*>(window);
+            if (quick && !m_watched.contains(quick)) {
+                m_watched.insert(quick);
+                QObject::connect(quick, &QQuickWindow::frameSwapped, quick, [this] { m_frames.fetch_add(1); },
+                                 Qt::DirectConnection);
+            }
+            dialogUp = dialogUp || (window->isVisible() && window->modality() != Qt::NonModal);
+        }
+        if (!dialogUp || m_started)
+            return;
+        m_started = true;
+        QTimer::singleShot(envSeconds("VELOMIRA_BENCH_SETTLE_SECONDS", 2) * 1000, qApp, [this] {
+            m_frames.store(0);
+            m_clock.start();
+            QTimer::singleShot(envSeconds("VELOMIRA_BENCH_IDLE_SECONDS", 20) * 1000, qApp, [this] {
+                std::printf("frames %lld ms %lld\n", m_frames.load(), static_cast<long long>(m_clock.elapsed()));
+                std::fflush(stdout);
+                _exit(0);
+            });
+        });
+    }
+
+    QTimer m_poll;
+    QSet<QQuickWindow*> m_watched;
+    std::atomic<long long> m_frames{0};
+    bool m_started = false;
+    QElapsedTimer m_clock;
+};
+
 const char* const kMinimalWindow = R"(
 import QtQuick
 import QtQuick.Controls
@@ -167,9 +217,13 @@ int runChild(int argc, char** argv, const QString& mode)
 
     const int page = mode.endsWith(QLatin1String("-home")) ? kPageHome : kPageRides;
     const QString home = QDir::homePath();
-    // The sign-in and the first-run wizard are other journeys; this one is a rider who has been here before.
+    const bool terms = mode.endsWith(QLatin1String("-terms"));
     velomira::config::VelomiraSettings::noteStoreStateAtStartup();
-    velomira::test::seedDemoRider(QStringLiteral(VELOMIRA_DEMO_ANSWERS));
+    // The sign-in and the first-run wizard are other journeys; this one is a
+    // rider who has been here before, or on a first start one who has not
+    // answered the terms yet.
+    if (!terms)
+        velomira::test::seedDemoRider(QStringLiteral(VELOMIRA_DEMO_ANSWERS));
     auto state = std::make_unique<velomira::app::ApplicationState>(
         false, velomira::app::ApplicationState::Folders{QDir(home).filePath(QStringLiteral("Documents/Velomira/")),
                                                          QDir(home).filePath(QStringLiteral("cache"))},
@@ -178,6 +232,11 @@ int runChild(int argc, char** argv, const QString& mode)
     velomira::test::FakeSensorHub ant;
     velomira::test::FakeSensorHub ble;
     velomira::app::RunOptions options = velomira::test::agreeingRiderOptions(ant, ble);
+    std::unique_ptr<AllWindowsWatch> allWindows;
+    if (terms) {
+        options.startupDialogs = nullptr; // the terms are shown and left unanswered
+        allWindows = std::make_unique<AllWindowsWatch>();
+    }
     options.mainWindowShown = [&watch, watchMode, page](velomira::maingui::MainWindow& window) {
         auto* shell = qobject_cast<QQuickWindow*>(window.shellRoot());
         if (!shell) {
@@ -368,6 +427,7 @@ void BM_HomeSoak_MainWindow(benchmark::State& state) { homeSoak(state); }
 void BM_IdleFrames_Minimal(benchmark::State& state) { idleFrames(state, QStringLiteral("idle-minimal")); }
 void BM_IdleFrames_Home(benchmark::State& state) { idleFrames(state, QStringLiteral("idle-home")); }
 void BM_IdleFrames_Rides(benchmark::State& state) { idleFrames(state, QStringLiteral("idle-rides")); }
+void BM_IdleFrames_Terms(benchmark::State& state) { idleFrames(state, QStringLiteral("idle-terms")); }
 
 BENCHMARK(BM_FirstFrame_Minimal)->Iterations(1)->Repetitions(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstFrame_MainWindow)->Iterations(1)->Repetitions(5)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -375,6 +435,7 @@ BENCHMARK(BM_HomeSoak_MainWindow)->Iterations(1)->Repetitions(5)->UseManualTime(
 BENCHMARK(BM_IdleFrames_Minimal)->Iterations(1)->Repetitions(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IdleFrames_Home)->Iterations(1)->Repetitions(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IdleFrames_Rides)->Iterations(1)->Repetitions(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IdleFrames_Terms)->Iterations(1)->Repetitions(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

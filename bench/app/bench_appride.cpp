@@ -14,6 +14,10 @@
 //   beside it the pictures and the window frames drawn per second.
 // Each runs VELOMIRA_BENCH_REPETITIONS (5) times; a line a minute on the
 // standard error shows how the memory goes.
+// A second baseline, the fair one for the ride screen, is a minimal Qt Quick
+// window (this program again with --child quick): a VideoOutput fed by the
+// application's own media player at the application's pace, drawn by the
+// same renderer; it reports pictures and window frames as the rider does.
 // The children run on the platform of the environment (offscreen unless
 // QT_QPA_PLATFORM says otherwise). The offscreen platform draws no window
 // frame after the first, so the figures want a virtual screen with software
@@ -24,6 +28,7 @@
 // temporary folder shared by the repetitions of that run.
 #include "bench/support/benchratio.h"
 #include "tests/app/programenvironment.h"
+#include "video/libavplayer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -39,9 +44,14 @@
 #include <QJsonObject>
 #include <QPainter>
 #include <QProcess>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QRasterWindow>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QVideoSink>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -50,6 +60,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -203,6 +214,78 @@ int runPlainPlayer(int argc, char** argv, const QByteArray& film, QSize size, do
     window.resize(size);
     window.show();
     window.start();
+    return app.exec();
+}
+
+// ---- the fair baseline child: a minimal Qt Quick video window ----------------
+
+// The film's own pictures a second, from its video stream.
+double filmFrameRate(const QByteArray& path)
+{
+    AVFormatContext* format = nullptr;
+    double rate = 0.0;
+    if (avformat_open_input(&format, path.constData(), nullptr, nullptr) == 0) {
+        if (avformat_find_stream_info(format, nullptr) >= 0) {
+            const int stream = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+            if (stream >= 0)
+                rate = av_q2d(format->streams[stream]->avg_frame_rate);
+        }
+        avformat_close_input(&format);
+    }
+    return rate > 0.0 ? rate : 30.0;
+}
+
+// Plays the film from start to end and again, through the application's
+// player into a VideoOutput that fills the window, at the given pictures a
+// second; reports "ride-stats <ms> <pictures> <window frames>".
+int runQuickPlayer(int argc, char** argv, const QByteArray& film, QSize size, double fps)
+{
+    QGuiApplication app(argc, argv);
+    QQuickWindow window;
+    window.resize(size);
+    window.setColor(Qt::black);
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport QtMultimedia\nVideoOutput { fillMode: VideoOutput.Stretch }\n", QUrl());
+    auto* output = qobject_cast<QQuickItem*>(component.create());
+    if (!output) {
+        std::printf("error video-output\n");
+        return 1;
+    }
+    output->setParentItem(window.contentItem());
+    output->setSize(window.size());
+    QObject::connect(&window, &QWindow::widthChanged, output, [&] { output->setSize(window.size()); });
+    QObject::connect(&window, &QWindow::heightChanged, output, [&] { output->setSize(window.size()); });
+
+    std::atomic<long long> pictures{0};
+    std::atomic<long long> frames{0};
+    QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&frames] { ++frames; }, Qt::DirectConnection);
+    velomira::video::LibavPlayer player;
+    player.setVideoOutput(output);
+    if (QVideoSink* sink = player.videoSink())
+        QObject::connect(sink, &QVideoSink::videoFrameChanged, &window, [&pictures] { ++pictures; },
+                         Qt::DirectConnection);
+    QObject::connect(&player, &velomira::video::LibavPlayer::mediaStatusChanged, &player,
+                     [&player](QMediaPlayer::MediaStatus status) {
+                         if (status == QMediaPlayer::EndOfMedia) {
+                             player.setPosition(0);
+                             player.play();
+                         }
+                     });
+    player.setSource(QUrl::fromLocalFile(QString::fromLocal8Bit(film)));
+    player.setPlaybackRate(fps / filmFrameRate(film));
+    player.play();
+    window.show();
+
+    QElapsedTimer clock;
+    clock.start();
+    QTimer report;
+    QObject::connect(&report, &QTimer::timeout, &report, [&] {
+        std::printf("ride-stats %lld %lld %lld\n", static_cast<long long>(clock.elapsed()), pictures.load(),
+                    frames.load());
+        std::fflush(stdout);
+    });
+    report.start(1000);
     return app.exec();
 }
 
@@ -461,7 +544,8 @@ RideRun rideTheApplication()
     return run;
 }
 
-RideRun rideThePlainPlayer()
+// One of the baselines ("libav" or "quick"): the same film at the application's size and pace.
+RideRun rideTheBaseline(const QString& kind)
 {
     RideRun run;
     DemoMaterial* const material = readyMaterial(run);
@@ -475,10 +559,10 @@ RideRun rideThePlainPlayer()
     child.setProcessChannelMode(QProcess::SeparateChannels);
     child.setStandardErrorFile(QProcess::nullDevice());
     child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--child"), QStringLiteral("libav"), material->film(),
-                 QString::number(size.width()), QString::number(size.height()), QString::number(fps)});
+                {QStringLiteral("--child"), kind, material->film(), QString::number(size.width()),
+                 QString::number(size.height()), QString::number(fps)});
     if (!child.waitForStarted(10000)) {
-        run.error = QStringLiteral("the plain player did not start");
+        run.error = QStringLiteral("the %1 player did not start").arg(kind);
         return run;
     }
     run = watch(child, qint64(rideMinutes()) * 60000 + 120000);
@@ -492,6 +576,10 @@ void report(benchmark::State& state, const RideRun& run)
     state.SetIterationTime(run.cpuPerPicture());
     state.counters["cpu_ms_per_picture"] = run.cpuPerPicture() * 1000.0;
     state.counters["pictures_per_s"] = run.picturesPerSecond();
+    state.counters["window_frames_per_picture"] =
+        run.last.pictures > run.first.pictures
+            ? double(run.last.windowFrames - run.first.windowFrames) / double(run.last.pictures - run.first.pictures)
+            : 0.0;
     state.counters["window_frames_per_s"] = run.last.rideMs > run.first.rideMs
                                                 ? double(run.last.windowFrames - run.first.windowFrames) * 1000.0
                                                       / double(run.last.rideMs - run.first.rideMs)
@@ -524,10 +612,10 @@ void BM_Ride_Application(benchmark::State& state)
         g_appPicturesPerSecond = rates.back();
 }
 
-void BM_Ride_PlainLibav(benchmark::State& state)
+void rideBaseline(benchmark::State& state, const QString& kind)
 {
     for (auto _ : state) {
-        const RideRun run = rideThePlainPlayer();
+        const RideRun run = rideTheBaseline(kind);
         if (!run.error.isEmpty()) {
             state.SkipWithError(run.error.toUtf8().constData());
             return;
@@ -536,7 +624,11 @@ void BM_Ride_PlainLibav(benchmark::State& state)
     }
 }
 
+void BM_Ride_QuickVideo(benchmark::State& state) { rideBaseline(state, QStringLiteral("quick")); }
+void BM_Ride_PlainLibav(benchmark::State& state) { rideBaseline(state, QStringLiteral("libav")); }
+
 BENCHMARK(BM_Ride_Application)->Iterations(1)->Repetitions(repetitions())->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ride_QuickVideo)->Iterations(1)->Repetitions(repetitions())->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ride_PlainLibav)->Iterations(1)->Repetitions(repetitions())->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
@@ -544,15 +636,20 @@ BENCHMARK(BM_Ride_PlainLibav)->Iterations(1)->Repetitions(repetitions())->UseMan
 int main(int argc, char** argv)
 {
     for (int i = 1; i + 5 < argc; ++i) {
-        if (std::strcmp(argv[i], "--child") == 0 && std::strcmp(argv[i + 1], "libav") == 0)
-            return runPlainPlayer(argc, argv, QByteArray(argv[i + 2]), QSize(std::atoi(argv[i + 3]), std::atoi(argv[i + 4])),
-                                  std::atof(argv[i + 5]));
+        if (std::strcmp(argv[i], "--child") != 0)
+            continue;
+        const QSize size(std::atoi(argv[i + 3]), std::atoi(argv[i + 4]));
+        if (std::strcmp(argv[i + 1], "libav") == 0)
+            return runPlainPlayer(argc, argv, QByteArray(argv[i + 2]), size, std::atof(argv[i + 5]));
+        if (std::strcmp(argv[i + 1], "quick") == 0)
+            return runQuickPlayer(argc, argv, QByteArray(argv[i + 2]), size, std::atof(argv[i + 5]));
     }
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    velomira::bench::RatioReporter reporter({{"BM_Ride_Application", "BM_Ride_PlainLibav"}});
+    velomira::bench::RatioReporter reporter(
+        {{"BM_Ride_Application", "BM_Ride_QuickVideo"}, {"BM_Ride_Application", "BM_Ride_PlainLibav"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

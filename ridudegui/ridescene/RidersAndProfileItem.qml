@@ -63,33 +63,42 @@ Item {
             layer.enabled: root.moving
             layer.samples: 4
 
-            Repeater {
-                objectName: "distanceLabels"
-                model: profileItem.distanceTextModel
-                delegate: Item {
-                    id: distanceMark
-                    required property point pos
-                    required property string text
-                    RulerLabel {
-                        id: distanceLabel
-                        text: distanceMark.text
-                        y: distanceMark.pos.y
-                        x: profileItem.moving || distanceMark.pos.x + 5 + width <= profileItem.width
-                           ? distanceMark.pos.x + 5
-                           : Math.max(0, distanceMark.pos.x - width - 5)
-                    }
-                    Rectangle {
-                        x: distanceMark.pos.x
-                        width: _paint.gridlineWidth
-                        height: profileItem.height
-                        color: _paint.gridlineColor
-                        visible: _paint.gridlineColor.a > 0
-                    }
-                    Rectangle {
-                        x: distanceMark.pos.x
-                        width: _paint.minorGridlineWidth
-                        height: profileItem.height
-                        color: _paint.minorGridlineColor
+            // The distance marks are laid once over a stretch longer than the
+            // chart; following the rider shifts them together.
+            Item {
+                objectName: "distanceRuler"
+                x: -profileItem.contentX
+                width: profileItem.width
+                height: profileItem.height
+
+                Repeater {
+                    objectName: "distanceLabels"
+                    model: profileItem.distanceTextModel
+                    delegate: Item {
+                        id: distanceMark
+                        required property point pos
+                        required property string text
+                        RulerLabel {
+                            id: distanceLabel
+                            text: distanceMark.text
+                            y: distanceMark.pos.y
+                            x: profileItem.moving || distanceMark.pos.x + 5 + width <= profileItem.width
+                               ? distanceMark.pos.x + 5
+                               : Math.max(0, distanceMark.pos.x - width - 5)
+                        }
+                        Rectangle {
+                            x: distanceMark.pos.x
+                            width: _paint.gridlineWidth
+                            height: profileItem.height
+                            color: _paint.gridlineColor
+                            visible: _paint.gridlineColor.a > 0
+                        }
+                        Rectangle {
+                            x: distanceMark.pos.x
+                            width: _paint.minorGridlineWidth
+                            height: profileItem.height
+                            color: _paint.minorGridlineColor
+                        }
                     }
                 }
             }

@@ -15,6 +15,14 @@ using velomira::model::UnitConverter;
 namespace {
 
 constexpr double chartShare = 0.75;
+// A moving profile's ruler spans this many windows, from one window behind
+// the one shown, and is laid anew only when the window leaves it.
+constexpr double rulerPageWindows = 4.0;
+// A moving profile keeps its altitude range while the road shown fills at
+// least this share of it, and takes a new one with this margin above and
+// below: its chart and altitude ruler are not rescaled at every step.
+constexpr double steadyAltitudeFill = 0.7;
+constexpr double steadyAltitudeMargin = 0.1;
 
 // Shared by every profile and chosen from the unit system when one is
 // made, so both profiles of a ride use the same window.
@@ -82,16 +90,53 @@ Range CombinedProfileQuickItem::calculateDistanceRangeForMovingProfile() const
     return Range(low, high);
 }
 
-void CombinedProfileQuickItem::updateAltitudeRange(Range distanceRange)
+void CombinedProfileQuickItem::updateAltitudeRange(Range distanceRange, bool steady)
 {
-    if (distanceRange.diff() > 0.0) {
-        const Range found = m_profile.altitudeRangeForPart(distanceRange.low(), distanceRange.high());
-        // The lowest point stays a metre above the floor, and a flat road
-        // still gets a range of 20 m so it is not drawn as a steep one.
-        const Range lowered = found.withLoweredLowValue(1.0);
-        m_altitudeRange = lowered.withRaisedHighValue(std::max(20.0 - lowered.diff(), 0.0));
-    } else {
+    if (!(distanceRange.diff() > 0.0)) {
         m_altitudeRange = Range();
+        return;
+    }
+    const Range found = m_profile.altitudeRangeForPart(distanceRange.low(), distanceRange.high());
+    // The lowest point stays a metre above the floor, and a flat road
+    // still gets a range of 20 m so it is not drawn as a steep one.
+    const Range lowered = found.withLoweredLowValue(1.0);
+    const Range tight = lowered.withRaisedHighValue(std::max(20.0 - lowered.diff(), 0.0));
+    if (!steady) {
+        m_altitudeRange = tight;
+        return;
+    }
+    const Range shown = m_altitudeRange;
+    if (shown.diff() > 0.0 && shown.low() <= tight.low() && shown.high() >= tight.high()
+        && tight.diff() >= steadyAltitudeFill * shown.diff())
+        return;
+    const double margin = steadyAltitudeMargin * tight.diff();
+    m_altitudeRange = Range(tight.low() - margin, tight.high() + margin);
+}
+
+void CombinedProfileQuickItem::placeDistanceRuler(bool rebuild)
+{
+    const double length = m_distanceRange.diff();
+    double contentX = 0.0;
+    if (!m_moving || !m_ride || !(length > 0.0) || !(width() > 0.0)) {
+        m_rulerPage = m_distanceRange;
+        m_rulerPageLength = 0.0;
+        m_rulers->setDistanceLength(-1.0);
+        m_rulers->setDistanceRange(m_distanceRange);
+    } else {
+        const bool inside = m_distanceRange.low() >= m_rulerPage.low() && m_distanceRange.high() <= m_rulerPage.high();
+        if (rebuild || !inside || length != m_rulerPageLength) {
+            const Range whole = calculateRangeForStaticProfile();
+            const double low = std::max(whole.low(), m_distanceRange.low() - length);
+            m_rulerPage = Range(low, std::min(whole.high(), low + rulerPageWindows * length));
+            m_rulerPageLength = length;
+            m_rulers->setDistanceLength(width() * m_rulerPage.diff() / length);
+            m_rulers->setDistanceRange(m_rulerPage);
+        }
+        contentX = width() * (m_distanceRange.low() - m_rulerPage.low()) / length;
+    }
+    if (contentX != m_contentX) {
+        m_contentX = contentX;
+        emit contentXChanged();
     }
 }
 
@@ -115,8 +160,8 @@ void CombinedProfileQuickItem::setRide(RideWrapper* ride)
     m_distanceRange = range;
     updateAltitudeRange(m_distanceRange);
     m_chart->setDistanceAndAltitudeRange(m_distanceRange, m_altitudeRange);
-    m_rulers->setDistanceRange(m_distanceRange);
     m_rulers->setCourseStartDistance(m_distanceRange.low());
+    placeDistanceRuler(true);
     m_rulers->setAltitudeRange(m_altitudeRange);
 }
 
@@ -125,9 +170,9 @@ void CombinedProfileQuickItem::setRiderDistance(double distance)
     m_riderDistance = distance;
     if (m_moving && m_ride) {
         m_distanceRange = calculateDistanceRangeForMovingProfile();
-        updateAltitudeRange(m_distanceRange);
+        updateAltitudeRange(m_distanceRange, true);
         m_chart->setDistanceAndAltitudeRange(m_distanceRange, m_altitudeRange);
-        m_rulers->setDistanceRange(m_distanceRange);
+        placeDistanceRuler(false);
         m_rulers->setAltitudeRange(m_altitudeRange);
     }
     m_riderPosition = calculateRiderPosition(m_riderDistance, m_riderAltitude);
@@ -145,6 +190,7 @@ void CombinedProfileQuickItem::setMoving(bool moving)
 {
     m_moving = moving;
     m_rulers->setMoving(moving);
+    placeDistanceRuler(true);
     emit movingChanged(moving);
 }
 
@@ -197,6 +243,7 @@ void CombinedProfileQuickItem::layoutChart()
     m_chart->setSize(m_chartRect.size());
     m_rulers->setProfileHeight(m_chartRect.height());
     m_rulers->setTotalSize(size());
+    placeDistanceRuler(true);
 }
 
 void CombinedProfileQuickItem::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)

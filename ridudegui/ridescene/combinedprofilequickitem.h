@@ -31,6 +31,9 @@ class CombinedProfileQuickItem : public QQuickItem
     Q_PROPERTY(bool moving READ moving WRITE setMoving NOTIFY movingChanged)
     Q_PROPERTY(bool fullWidth READ fullWidth WRITE setFullWidth NOTIFY fullWidthChanged)
     Q_PROPERTY(QPointF riderPosition READ riderPosition NOTIFY riderPositionChanged)
+    // How far the distance ruler is shifted left: a moving profile lays its
+    // marks over a stretch longer than the chart once and moves them as a whole.
+    Q_PROPERTY(double contentX READ contentX NOTIFY contentXChanged)
     Q_PROPERTY(QObject* distanceTextModel READ distanceTextModel CONSTANT)
     Q_PROPERTY(QObject* altitudeTextModel READ altitudeTextModel CONSTANT)
     Q_PROPERTY(QObject* competitorsModel READ competitorsModel CONSTANT)
@@ -48,6 +51,7 @@ public:
     bool moving() const { return m_moving; }
     bool fullWidth() const { return m_rulers->fullWidth(); }
     QPointF riderPosition() const { return m_riderPosition; }
+    double contentX() const { return m_contentX; }
     ProfileRulerTextModel* distanceTextModel() const { return m_rulers->distanceTextModel(); }
     ProfileRulerTextModel* altitudeTextModel() const { return m_rulers->altitudeTextModel(); }
     CompetitorsOnProfileModel* competitorsModel() const { return m_competitorsModel; }
@@ -60,6 +64,7 @@ signals:
     void movingChanged(bool moving);
     void fullWidthChanged(bool fullWidth);
     void riderPositionChanged(QPointF riderPosition);
+    void contentXChanged();
 
 public slots:
     void setRide(velomira::ridudegui::RideWrapper* ride);
@@ -78,7 +83,8 @@ protected:
 private:
     velomira::model::Range calculateRangeForStaticProfile() const;
     velomira::model::Range calculateDistanceRangeForMovingProfile() const;
-    void updateAltitudeRange(velomira::model::Range distanceRange);
+    void updateAltitudeRange(velomira::model::Range distanceRange, bool steady = false);
+    void placeDistanceRuler(bool rebuild);
     QPointF calculateRiderPosition(double distance, double altitude) const;
     void layoutChart();
     void placeCompetitors();
@@ -93,6 +99,9 @@ private:
     QPointF m_riderPosition;
     bool m_moving = false;
     QRectF m_chartRect;
+    velomira::model::Range m_rulerPage;
+    double m_rulerPageLength = 0.0;
+    double m_contentX = 0.0;
     std::vector<velomira::model::CompetitorRacePosition> m_positions;
     CompetitorsOnProfileModel* m_competitorsModel;
     SceneGraphProfileItem* m_chart;

@@ -126,6 +126,14 @@ void ProfileRulersItem::setTotalSize(QSizeF size)
     updateAltitudeMarkers();
 }
 
+void ProfileRulersItem::setDistanceLength(double length)
+{
+    if (length == m_distanceLength)
+        return;
+    m_distanceLength = length;
+    updateDistanceMarkers();
+}
+
 void ProfileRulersItem::setFullWidth(bool fullWidth)
 {
     m_fullWidth = fullWidth;
@@ -200,9 +208,9 @@ void ProfileRulersItem::updateDistanceMarkerTextModel()
 {
     std::vector<ProfileRulerTextItem> items;
     items.reserve(m_distanceMarkers.size());
+    const double length = m_distanceLength >= 0.0 ? m_distanceLength : m_totalSize.width();
     for (double mark : m_distanceMarkers)
-        items.push_back(
-            {mark, QPointF(m_distanceMapping(m_courseStartDistance + mark, m_distanceRange, m_totalSize.width()), 0.0)});
+        items.push_back({mark, QPointF(m_distanceMapping(m_courseStartDistance + mark, m_distanceRange, length), 0.0)});
     m_distanceTextModel->setItems(items);
 }
 

@@ -76,6 +76,9 @@ public slots:
     void setProfileHeight(double height);
     void setMoving(bool moving);
     void setTotalSize(QSizeF size);
+    // The width the distance range is laid over when it is not the total
+    // width: a ruler longer than the chart that moves as a whole.
+    void setDistanceLength(double length);
     void setFullWidth(bool fullWidth);
 
 private:
@@ -90,6 +93,7 @@ private:
     ProfileRulerTextModel* m_distanceTextModel;
     ProfileRulerTextModel* m_altitudeTextModel;
     QSizeF m_totalSize{-1, -1};
+    double m_distanceLength = -1.0;
     bool m_fullWidth = false;
     velomira::model::Range m_distanceRange;
     double m_courseStartDistance = 0.0;

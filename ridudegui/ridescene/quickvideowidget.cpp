@@ -1,5 +1,6 @@
 #include "ridudegui/ridescene/quickvideowidget.h"
 
+#include "model/cyclist.h"
 #include "model/unitconverter.h"
 #include "ride/session/ridequantityprinter.h"
 #include "ride/session/workoutplayer.h"
@@ -103,12 +104,28 @@ QuickVideoWidget::QuickVideoWidget(const RideSceneServices& services, velomira::
     } else {
         connect(&m_metrics, &velomira::config::ActivityMetrics::lapMarked, this, &QuickVideoWidget::showLap);
     }
-    connect(&m_metrics, &velomira::config::ActivityMetrics::distanceOnTrackChanged, this,
-            [this] { setDistanceOnTrack(m_metrics.distanceOnTrack()); });
+    // With a simulation the video follows the rider at the simulation's pace
+    // (setSimulation), while the scene follows the published figures.
+    connect(&m_metrics, &velomira::config::ActivityMetrics::distanceOnTrackChanged, this, [this] {
+        if (m_simulation)
+            m_rideWrapper.setDistance(m_metrics.distanceOnTrack());
+        else
+            setDistanceOnTrack(m_metrics.distanceOnTrack());
+    });
+
+    m_metrics.setPaced(true);
+    connect(m_videoBridge, &VideoPlayerWrapper::pictureDelivered, this, &QuickVideoWidget::onPictureDelivered);
+    m_publishTimer.setObjectName(QStringLiteral("publishTimer"));
+    // Once a second while no picture comes (a rider standing still, a video
+    // still loading): the clock's second and everything else change together.
+    m_publishTimer.setInterval(1000);
+    connect(&m_publishTimer, &QTimer::timeout, this, &QuickVideoWidget::onPublishTick);
+    m_publishTimer.start();
 }
 
 QuickVideoWidget::~QuickVideoWidget()
 {
+    m_metrics.setPaced(false);
     delete m_currentPlayer;
     m_currentPlayer = nullptr;
     delete m_preparedPlayer;
@@ -319,7 +336,36 @@ void QuickVideoWidget::showVideoLoadProblemMessage()
                                    "ride again."));
 }
 
+void QuickVideoWidget::onPictureDelivered()
+{
+    m_pictureSinceTick = true;
+    publishFigures();
+}
+
+void QuickVideoWidget::onPublishTick()
+{
+    if (!m_pictureSinceTick)
+        publishFigures();
+    m_pictureSinceTick = false;
+}
+
+void QuickVideoWidget::publishFigures()
+{
+    m_metrics.publish();
+    if (m_heldRaceTime) {
+        const auto raceTime = *m_heldRaceTime;
+        m_heldRaceTime.reset();
+        m_raceCompetitors.setCurrentRaceTime(raceTime);
+    }
+}
+
 void QuickVideoWidget::setDistanceOnTrack(double distance)
+{
+    m_rideWrapper.setDistance(distance);
+    followRiderWithVideo(distance);
+}
+
+void QuickVideoWidget::followRiderWithVideo(double distance)
 {
     const auto& rlv = m_startModel.rlv();
     const bool loop = m_startModel.loopRide();
@@ -328,7 +374,6 @@ void QuickVideoWidget::setDistanceOnTrack(double distance)
         switchVideoPlayer();
     }
     m_lastDistance = distance;
-    m_rideWrapper.setDistance(distance);
     if (loop && !m_preparedPlayer && distance > rlv.totalDistance() - 250.0) {
         VideoPlayer* next = setupNextVideoPlayer();
         qCDebug(lcQml) << "prepare 2nd videoplayer" << next;
@@ -483,6 +528,8 @@ void QuickVideoWidget::setSimulation(velomira::model::Simulation& simulation)
 {
     using velomira::model::Simulation;
     m_simulation = &simulation;
+    connect(&simulation.cyclist(), &velomira::model::Cyclist::distanceOnTrackChanged, this,
+            &QuickVideoWidget::followRiderWithVideo);
     connect(m_currentPlayer, &VideoPlayer::readyToPlayChanged, &simulation, [sim = &simulation](bool) {
         sim->setVideoReady();
     });
@@ -495,7 +542,9 @@ void QuickVideoWidget::setSimulation(velomira::model::Simulation& simulation)
     connect(&simulation, &Simulation::warmUpStarted, m_noPowerTimer, qOverload<>(&QTimer::stop));
     connect(&simulation, &Simulation::rideFinished, this, &QuickVideoWidget::showFinishedRide);
     connect(&simulation, &Simulation::rideFinished, &m_raceCompetitors, &RaceCompetitors::setRaceFinished);
-    connect(&simulation, &Simulation::simulationTimeChanged, &m_raceCompetitors, &RaceCompetitors::setCurrentRaceTime);
+    // The competitors move with the published figures, not at every step of the simulation.
+    connect(&simulation, &Simulation::simulationTimeChanged, this,
+            [this](velomira::util::time::TimestampType time) { m_heldRaceTime = time; });
     connect(&simulation, &Simulation::usingVirtualSpeedChanged, &m_guiControl, &RideGuiControl::setUsingVirtualSpeed);
 }
 

@@ -151,6 +151,10 @@ private slots:
 
 private:
     void setupVideoPlayer();
+    void followRiderWithVideo(double distance);
+    void onPictureDelivered();
+    void onPublishTick();
+    void publishFigures();
     void connectVideoPlayerSignals();
     velomira::video::VideoPlayer* setupNextVideoPlayer();
     void switchVideoPlayer();
@@ -195,6 +199,10 @@ private:
     QElapsedTimer m_bufferLowStart;
     velomira::util::ScreenSaverBlocker* m_screenSaverBlocker = nullptr;
     QString m_finishPositionText;
+    // The ride figures reach the screen with its pictures, or at this pace while none come.
+    QTimer m_publishTimer;
+    bool m_pictureSinceTick = false;
+    std::optional<velomira::util::time::TimestampType> m_heldRaceTime;
 };
 
 // The ride session's maker of ride screens: a scene host per ride over these services.

@@ -12,6 +12,7 @@
 #include "video/videoplayer.h"
 
 #include <QQmlEngine>
+#include <QVideoSink>
 
 #include <mutex>
 #include <utility>
@@ -108,6 +109,10 @@ void VideoPlayerWrapper::setVideoPlayer(VideoPlayer* videoPlayer)
 void VideoPlayerWrapper::setVideoOutput(QObject* videoOutput)
 {
     m_output = videoOutput;
+    disconnect(m_pictures);
+    // The sink may be given pictures on a decoding thread; the signal arrives queued then.
+    if (auto* sink = videoOutput ? videoOutput->property("videoSink").value<QVideoSink*>() : nullptr)
+        m_pictures = connect(sink, &QVideoSink::videoFrameChanged, this, &VideoPlayerWrapper::pictureDelivered);
     if (m_player)
         m_player->setVideoOutput(videoOutput);
 }

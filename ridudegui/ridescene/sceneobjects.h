@@ -120,6 +120,8 @@ public:
 
 signals:
     void videoPlayerChanged();
+    // The video output was given a picture (on the GUI thread).
+    void pictureDelivered();
 
 public slots:
     void setVideoPlayer(velomira::video::VideoPlayer* videoPlayer);
@@ -128,6 +130,7 @@ public slots:
 private:
     QPointer<velomira::video::VideoPlayer> m_player;
     QPointer<QObject> m_output;
+    QMetaObject::Connection m_pictures;
     qint64 m_currentFrame = 0;
 };
 

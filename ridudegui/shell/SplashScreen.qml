@@ -5,7 +5,8 @@ Item {
 
     readonly property color navy: "#0c1422"
     readonly property color accent: "#4c8dff"
-    readonly property string fullVersion: typeof splash !== "undefined" ? splash.version : ""
+    readonly property var _splash: typeof splash !== "undefined" ? splash : null
+    readonly property string fullVersion: _splash ? _splash.version : ""
     readonly property string majorVersion: fullVersion.split(".").slice(0, 2).join(".")
 
     width: 960
@@ -76,7 +77,7 @@ Item {
         x: 50
         width: 300
         y: root.height - 84 - height
-        text: typeof splash !== "undefined" ? splash.message : ""
+        text: root._splash ? root._splash.message : ""
         textFormat: Text.PlainText
         color: Qt.rgba(1, 1, 1, 0.85)
         font.family: "Inter"
@@ -113,8 +114,10 @@ Item {
                 easing.type: Easing.InOutSine
                 loops: Animation.Infinite
                 // The splash outlives its window; a hidden window's endless
-                // animation would keep every other window drawing.
+                // animation would keep every other window drawing, and behind
+                // a dialog waiting for the rider it shows nothing.
                 running: root.Window.visibility !== Window.Hidden
+                         && !(root._splash && root._splash.waitingForRider)
             }
         }
     }

@@ -177,6 +177,61 @@ private slots:
         QCOMPARE(ride.metrics().rideDurationString(), QStringLiteral("00:15:00"));
     }
 
+    // Paced, the ride screen's figures change together when it publishes
+    // (with its next picture), each at its latest value, and not in between.
+    void pacedFiguresWaitForThePublish()
+    {
+        Ride ride;
+        ride.startRiding();
+        ActivityMetrics& metrics = ride.metrics();
+        metrics.setPaced(true);
+        QSignalSpy distance(&metrics, &ActivityMetrics::distanceOnTrackChanged);
+        QSignalSpy elevation(&metrics, &ActivityMetrics::elevationChanged);
+        QSignalSpy power(metrics.powerMeasure(), &velomira::config::Measure::currentValueChanged);
+        QSignalSpy dials(&metrics, &ActivityMetrics::numberOfActiveDialsChanged);
+        ride.cyclist.setDistanceOnTrack(500);
+        ride.cyclist.setDistanceOnTrack(600);
+        ride.cyclist.setAltitude(106);
+        ride.cyclist.setPower(180);
+        ride.cyclist.setHeartRate(120);
+        QCOMPARE(distance.count() + elevation.count() + power.count() + dials.count(), 0);
+        QCOMPARE(metrics.distanceOnTrack(), 0.0);
+        QCOMPARE(metrics.powerMeasure()->currentValue(), 150.0); // the warm-up's, published unpaced
+
+        metrics.publish();
+        QCOMPARE(distance.count(), 1);
+        QCOMPARE(metrics.distanceOnTrack(), 600.0);
+        QCOMPARE(metrics.distanceToGo(), 9400.0);
+        QCOMPARE(elevation.count(), 1);
+        QCOMPARE(metrics.elevationGain(), 6.0);
+        QCOMPARE(power.count(), 1);
+        QCOMPARE(metrics.powerMeasure()->currentValue(), 180.0);
+        QCOMPARE(dials.count(), 1);
+        QCOMPARE(metrics.numberOfActiveDials(), 6);
+
+        // Nothing held: a publish changes nothing.
+        metrics.publish();
+        QCOMPARE(distance.count() + elevation.count() + power.count() + dials.count(), 4);
+
+        // A lap counts from the ride's time as it is, held or not.
+        QSignalSpy laps(&metrics, &ActivityMetrics::lapMarked);
+        emit ride.simulation.rideTimeChanged(QTime(0, 10));
+        emit ride.simulation.intervalMarked();
+        QCOMPARE(laps.count(), 1);
+        QCOMPARE(laps.first().at(1).toTime(), QTime(0, 10));
+
+        // The segment's figures at its end count what is held too.
+        ride.cyclist.setAltitude(116);
+        QCOMPARE(metrics.segmentFigures().elevationGain, 16.0);
+
+        // Unpaced again, whatever is held is published at once.
+        ride.cyclist.setDistanceOnTrack(700);
+        metrics.setPaced(false);
+        QCOMPARE(metrics.distanceOnTrack(), 700.0);
+        ride.cyclist.setDistanceOnTrack(710);
+        QCOMPARE(metrics.distanceOnTrack(), 710.0);
+    }
+
     void distanceToGoStopsAtZero()
     {
         Ride ride;

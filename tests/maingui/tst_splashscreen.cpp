@@ -4,6 +4,7 @@
 #include <QQuickView>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
 
 using velomira::maingui::SplashScreen;
 
@@ -17,6 +18,7 @@ private slots:
     void centredOnTheScreen_data();
     void centredOnTheScreen();
     void animatesOnlyWhileShown();
+    void stillBehindAModalWindow();
 };
 
 namespace {
@@ -84,6 +86,41 @@ void TestSplashScreen::animatesOnlyWhileShown()
     QTRY_VERIFY(runningSplashAnimations(splash) > 0);
     splash.close();
     QTRY_COMPARE(runningSplashAnimations(splash), 0);
+}
+
+// The terms or the sign-in wait for the rider over the splash: nothing moves
+// behind them, and the splash moves again once they are answered.
+void TestSplashScreen::stillBehindAModalWindow()
+{
+    SplashScreen splash;
+    splash.show();
+    QTRY_VERIFY(runningSplashAnimations(splash) > 0);
+    QSignalSpy waiting(&splash, &SplashScreen::waitingForRiderChanged);
+
+    QWindow plain;
+    plain.resize(100, 100);
+    plain.show();
+    QVERIFY(!splash.waitingForRider());
+
+    QWindow dialog;
+    dialog.setModality(Qt::ApplicationModal);
+    dialog.resize(200, 200);
+    dialog.show();
+    QVERIFY(splash.waitingForRider());
+    QTRY_COMPARE(runningSplashAnimations(splash), 0);
+
+    dialog.hide();
+    QVERIFY(!splash.waitingForRider());
+    QTRY_VERIFY(runningSplashAnimations(splash) > 0);
+
+    {
+        QWindow closedByDeletion;
+        closedByDeletion.setModality(Qt::ApplicationModal);
+        closedByDeletion.show();
+        QVERIFY(splash.waitingForRider());
+    }
+    QVERIFY(!splash.waitingForRider());
+    QCOMPARE(waiting.count(), 4);
 }
 
 QTEST_MAIN(TestSplashScreen)

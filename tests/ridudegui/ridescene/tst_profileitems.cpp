@@ -307,6 +307,61 @@ private slots:
         QCOMPARE(item.chart()->distanceRange(), expected);
     }
 
+    // Following the rider shifts the distance ruler as a whole and keeps the
+    // altitude range: no label, gridline or mark changes at each step.
+    void movingRulersShiftAsAWholeWhileTheRiderAdvances()
+    {
+        RideWrapper ride;
+        ride.setRlv(rideWithProfile(stretchesProfile({{6000, 2}}), QStringLiteral("Alpe"),
+                                    {Course::createLocalCourse("c", 0, 6000)}));
+        CombinedProfileQuickItem item;
+        item.setSize(QSizeF(600, 100));
+        item.setMoving(true);
+        item.setRide(&ride);
+        item.setRiderDistance(1000);
+        auto* distances = item.distanceTextModel();
+        auto* altitudes = item.altitudeTextModel();
+        const int pos = distances->roleNames().key("pos");
+        const int value = distances->roleNames().key("distance");
+        // Each mark, shifted by the ruler's offset, lies where the window shown puts it.
+        const auto checkMarksUnderTheWindow = [&] {
+            QVERIFY(distances->rowCount() > 0);
+            for (int row = 0; row < distances->rowCount(); ++row) {
+                const QModelIndex at = distances->index(row);
+                const double x = distances->data(at, pos).toPointF().x() - item.contentX();
+                const double expected =
+                    CombinedProfileQuickItem::distanceToX(distances->data(at, value).toDouble(), item.distanceRange(), 600);
+                QVERIFY2(std::abs(x - expected) < 0.01, qPrintable(QStringLiteral("%1 != %2").arg(x).arg(expected)));
+            }
+        };
+        checkMarksUnderTheWindow();
+        const double contentX = item.contentX();
+        const Range altitudes0 = item.altitudeRange();
+        const QPointF rider0 = item.riderPosition();
+        ProfileSpy distanceSpy(distances);
+        ProfileSpy altitudeSpy(altitudes);
+
+        for (double at = 1005; at <= 1100; at += 5)
+            item.setRiderDistance(at);
+        QCOMPARE(item.distanceRange(), Range(900, 1900));
+        QCOMPARE(item.chart()->distanceRange(), Range(900, 1900));
+        QCOMPARE(item.contentX(), contentX + 60.0);
+        QCOMPARE(item.altitudeRange(), altitudes0);
+        QCOMPARE(item.riderPosition().x(), rider0.x());
+        for (ProfileSpy* spy : {&distanceSpy, &altitudeSpy}) {
+            QCOMPARE(spy->changed.count(), 0);
+            QCOMPARE(spy->inserted.count() + spy->removed.count(), 0);
+        }
+        checkMarksUnderTheWindow();
+
+        // Beyond the stretch laid out the ruler is laid anew, still under the window.
+        item.setRiderDistance(4000);
+        QCOMPARE(item.distanceRange(), Range(3800, 4800));
+        checkMarksUnderTheWindow();
+        QVERIFY(item.contentX() >= 0.0);
+        QVERIFY(item.altitudeRange().low() < 176.0 && item.altitudeRange().high() > 196.0);
+    }
+
     void withoutACourseTheWindowIsEmpty()
     {
         RideWrapper ride;

@@ -219,7 +219,8 @@ struct Ride
     }
 
     Simulation* simulation() const { return context->run()->simulation(); }
-    double distance() const { return context->metrics()->distanceOnTrack(); }
+    // The rider's own distance: the screen's figures follow it with the next picture.
+    double distance() const { return context->run()->simulation()->cyclist().distanceOnTrack(); }
     QQuickItem* item(const char* name) const { return view.rootObject()->findChild<QQuickItem*>(name); }
 
     QTemporaryDir folder;

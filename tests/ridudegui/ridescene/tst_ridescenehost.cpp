@@ -233,6 +233,41 @@ private slots:
         QVERIFY(!f.host->preparedPlayer());
     }
 
+    // The video follows the rider at once; the scene's figures change with the
+    // next picture, or once a second while none comes, and a rider standing
+    // still changes nothing on the scene.
+    void theFiguresReachTheSceneWithThePictures()
+    {
+        using Time = velomira::util::time::TimestampType;
+        using velomira::config::ActivityMetrics;
+        Fixture f;
+        velomira::model::Cyclist cyclist(75.0, 8.0);
+        velomira::model::Simulation simulation(cyclist, velomira::model::Simulation::SimulationConfig{}, f.model,
+                                               [] { return Time(); });
+        ActivityMetrics metrics(f.model, &simulation, f.settings, 250);
+        auto host = std::make_unique<QuickVideoWidget>(f.services, f.actuators, metrics, f.model, sharingProfile(), nullptr);
+        host->setSimulation(simulation);
+        QVERIFY(metrics.paced());
+        QSignalSpy distance(&metrics, &ActivityMetrics::distanceOnTrackChanged);
+
+        cyclist.setDistanceOnTrack(100.0);
+        QCOMPARE(host->videoBridge()->currentFrame(), qint64(1000));
+        QCOMPARE(distance.count(), 0);
+        emit host->videoBridge()->pictureDelivered();
+        QCOMPARE(distance.count(), 1);
+        QCOMPARE(metrics.distanceOnTrack(), 100.0);
+
+        // Standing still: the publishing timer finds nothing to show.
+        QVERIFY(!distance.wait(1500));
+
+        cyclist.setDistanceOnTrack(110.0);
+        QVERIFY(distance.wait(3000));
+        QCOMPARE(metrics.distanceOnTrack(), 110.0);
+
+        host.reset();
+        QVERIFY(!metrics.paced());
+    }
+
     void aRideWithoutCoursesKeepsTheDefaultCourse()
     {
         Fixture f(velomira::test::localRide(QStringLiteral("Garden loop")));
@@ -304,7 +339,10 @@ private slots:
         Simulation simulation(cyclist, Simulation::SimulationConfig{}, f.model, [] { return Time(); });
         f.host->setSimulation(simulation);
         QSignalSpy positions(&race, &velomira::ridudegui::RaceCompetitors::currentCompetitorPositionsUpdated);
+        // The competitors move when the scene publishes its figures, here on its timer without pictures.
+        emit simulation.simulationTimeChanged(t0 + 400ms);
         emit simulation.simulationTimeChanged(t0 + 500ms);
+        QVERIFY(positions.wait());
         QCOMPARE(positions.count(), 1);
         const auto placed = race.currentCompetitorPositions();
         QCOMPARE(placed.size(), std::size_t(1));
@@ -312,6 +350,7 @@ private slots:
 
         f.host->setCompetitorRemoved(other);
         emit simulation.simulationTimeChanged(t0 + 600ms);
+        QVERIFY(positions.wait());
         QCOMPARE(positions.count(), 2);
         QVERIFY(race.currentCompetitorPositions().empty());
 
