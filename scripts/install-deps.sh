@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build ccache mold pkg-config git
+  build-essential cmake ninja-build ccache mold pkg-config git clang-format
   qt6-base-dev qt6-base-private-dev qt6-base-dev-tools
   qt6-declarative-dev qt6-declarative-private-dev qt6-declarative-dev-tools
   qt6-multimedia-dev qt6-websockets-dev qt6-connectivity-dev qt6-positioning-dev

@@ -5,6 +5,8 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="${BUILD_DIR:-$root/build}"
 bash "$root/scripts/install-deps.sh"
 bash "$root/scripts/test-tools.sh"
+# Fast, so before the build: the C++ lines changed since the style came in.
+bash "$root/scripts/check-format.sh"
 # The benchmarks are not built, but their sources are compiled (unoptimised,
 # never linked) so that they keep building.
 if [ -f "$build_dir/CMakeCache.txt" ] && ! grep -q '^VELOMIRA_CHECK_BENCH:BOOL=ON' "$build_dir/CMakeCache.txt"; then

@@ -22,57 +22,63 @@ namespace velomira::ridudegui::trainingcommon {
 inline constexpr std::chrono::milliseconds kRequestTimeout{10000};
 
 // Indexes a service answer's workouts and gives their rows by workout id.
-using RowIndexer =
-    std::function<QHash<int, QVariantMap>(const QJsonArray &entries)>;
+using RowIndexer = std::function<QHash<int, QVariantMap>(const QJsonArray& entries)>;
 
 // The texts of the back-end's parts keep the back-end's translation context.
-inline QString trainingText(const char *text) {
-  return QCoreApplication::translate("velomira::ridudegui::TrainingBackend",
-                                     text);
+inline QString trainingText(const char* text)
+{
+    return QCoreApplication::translate("velomira::ridudegui::TrainingBackend", text);
 }
 
 // A whole figure of the service's answers: fallback unless a whole number
 // within an int.
-inline int figureOf(const QJsonValue &value, int fallback = 0) {
-  return util::json::wholeInt(value, fallback, lcNet, "training figure");
+inline int figureOf(const QJsonValue& value, int fallback = 0)
+{
+    return util::json::wholeInt(value, fallback, lcNet, "training figure");
 }
 
-inline QString todayIso() { return QDate::currentDate().toString(Qt::ISODate); }
-
-inline QString todayQuery() { return QStringLiteral("?today=") + todayIso(); }
-
-inline QString categoryColor(int category) {
-  static const char *const colours[] = {"#2fb344", "#206bc4", "#f76707",
-                                        "#ae3ec9", "#0ca678", "#d63939"};
-  return category >= 1 && category <= 6
-             ? QString::fromLatin1(colours[category - 1])
-             : QStringLiteral("#667382");
+inline QString todayIso()
+{
+    return QDate::currentDate().toString(Qt::ISODate);
 }
 
-inline QString levelName(int level) {
-  switch (level) {
-  case 1:
-    return QObject::tr("Beginner");
-  case 2:
-    return QObject::tr("Intermediate");
-  case 3:
-    return QObject::tr("Advanced");
-  default:
-    return {};
-  }
+inline QString todayQuery()
+{
+    return QStringLiteral("?today=") + todayIso();
 }
 
-inline QString roleText(int role) {
-  switch (role) {
-  case 1:
-    return QObject::tr("Key");
-  case 3:
-    return QObject::tr("Recovery");
-  case 4:
-    return QObject::tr("Test");
-  default:
-    return {};
-  }
+inline QString categoryColor(int category)
+{
+    static const char* const colours[] = {"#2fb344", "#206bc4", "#f76707", "#ae3ec9", "#0ca678", "#d63939"};
+    return category >= 1 && category <= 6 ? QString::fromLatin1(colours[category - 1]) : QStringLiteral("#667382");
+}
+
+inline QString levelName(int level)
+{
+    switch (level) {
+    case 1:
+        return QObject::tr("Beginner");
+    case 2:
+        return QObject::tr("Intermediate");
+    case 3:
+        return QObject::tr("Advanced");
+    default:
+        return {};
+    }
+}
+
+inline QString roleText(int role)
+{
+    switch (role) {
+    case 1:
+        return QObject::tr("Key");
+    case 3:
+        return QObject::tr("Recovery");
+    case 4:
+        return QObject::tr("Test");
+    default:
+        return {};
+    }
 }
 
 } // namespace velomira::ridudegui::trainingcommon
