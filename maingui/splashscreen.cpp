@@ -4,11 +4,11 @@
 #include "ridudegui/controls/qmlmodule.h"
 
 #include <QGuiApplication>
-#include <QWidget>
-#include <QWindow>
 #include <QQmlContext>
 #include <QQuickView>
 #include <QScreen>
+#include <QWidget>
+#include <QWindow>
 
 namespace velomira::maingui {
 

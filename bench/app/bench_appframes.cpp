@@ -155,8 +155,8 @@ private:
             auto* quick = qobject_cast<QQuickWindow*>(window);
             if (quick && !m_watched.contains(quick)) {
                 m_watched.insert(quick);
-                QObject::connect(quick, &QQuickWindow::frameSwapped, quick, [this] { m_frames.fetch_add(1); },
-                                 Qt::DirectConnection);
+                QObject::connect(
+                    quick, &QQuickWindow::frameSwapped, quick, [this] { m_frames.fetch_add(1); }, Qt::DirectConnection);
             }
             dialogUp = dialogUp || (window->isVisible() && window->modality() != Qt::NonModal);
         }
@@ -427,7 +427,10 @@ void BM_HomeSoak_MainWindow(benchmark::State& state) { homeSoak(state); }
 void BM_IdleFrames_Minimal(benchmark::State& state) { idleFrames(state, QStringLiteral("idle-minimal")); }
 void BM_IdleFrames_Home(benchmark::State& state) { idleFrames(state, QStringLiteral("idle-home")); }
 void BM_IdleFrames_Rides(benchmark::State& state) { idleFrames(state, QStringLiteral("idle-rides")); }
-void BM_IdleFrames_Terms(benchmark::State& state) { idleFrames(state, QStringLiteral("idle-terms")); }
+void BM_IdleFrames_Terms(benchmark::State& state)
+{
+    idleFrames(state, QStringLiteral("idle-terms"));
+}
 
 BENCHMARK(BM_FirstFrame_Minimal)->Iterations(1)->Repetitions(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstFrame_MainWindow)->Iterations(1)->Repetitions(5)->UseManualTime()->Unit(benchmark::kMillisecond);

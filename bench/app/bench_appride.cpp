@@ -259,12 +259,13 @@ int runQuickPlayer(int argc, char** argv, const QByteArray& film, QSize size, do
 
     std::atomic<long long> pictures{0};
     std::atomic<long long> frames{0};
-    QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&frames] { ++frames; }, Qt::DirectConnection);
+    QObject::connect(
+        &window, &QQuickWindow::frameSwapped, &window, [&frames] { ++frames; }, Qt::DirectConnection);
     velomira::video::LibavPlayer player;
     player.setVideoOutput(output);
     if (QVideoSink* sink = player.videoSink())
-        QObject::connect(sink, &QVideoSink::videoFrameChanged, &window, [&pictures] { ++pictures; },
-                         Qt::DirectConnection);
+        QObject::connect(
+            sink, &QVideoSink::videoFrameChanged, &window, [&pictures] { ++pictures; }, Qt::DirectConnection);
     QObject::connect(&player, &velomira::video::LibavPlayer::mediaStatusChanged, &player,
                      [&player](QMediaPlayer::MediaStatus status) {
                          if (status == QMediaPlayer::EndOfMedia) {
@@ -624,11 +625,21 @@ void rideBaseline(benchmark::State& state, const QString& kind)
     }
 }
 
-void BM_Ride_QuickVideo(benchmark::State& state) { rideBaseline(state, QStringLiteral("quick")); }
-void BM_Ride_PlainLibav(benchmark::State& state) { rideBaseline(state, QStringLiteral("libav")); }
+void BM_Ride_QuickVideo(benchmark::State& state)
+{
+    rideBaseline(state, QStringLiteral("quick"));
+}
+void BM_Ride_PlainLibav(benchmark::State& state)
+{
+    rideBaseline(state, QStringLiteral("libav"));
+}
 
 BENCHMARK(BM_Ride_Application)->Iterations(1)->Repetitions(repetitions())->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Ride_QuickVideo)->Iterations(1)->Repetitions(repetitions())->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ride_QuickVideo)
+    ->Iterations(1)
+    ->Repetitions(repetitions())
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ride_PlainLibav)->Iterations(1)->Repetitions(repetitions())->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -188,19 +188,19 @@ void SaveRideDialogBackend::onSavingFinished()
     }
     if (m_rideSaver->activityHasNoData()) {
         setMessage(tr("Nothing to upload"));
-        setOutcome(QStringLiteral("uploadFailed"),
-                   tr("This ride recorded no data, so there was nothing to upload.<br><br>This usually means no "
-                      "trainer or power meter was connected. Check %1 before your next ride.")
-                       .arg(velomira::generalgui::settingsPaneLink(QStringLiteral("sensors"),
-                                                                   tr("Settings → Sensors"))));
+        setOutcome(
+            QStringLiteral("uploadFailed"),
+            tr("This ride recorded no data, so there was nothing to upload.<br><br>This usually means no "
+               "trainer or power meter was connected. Check %1 before your next ride.")
+                .arg(velomira::generalgui::settingsPaneLink(QStringLiteral("sensors"), tr("Settings → Sensors"))));
         return;
     }
     const QString first =
         tr("Could not upload the activity to: %1.<br><br>").arg(failed.join(QStringLiteral(", ")).toHtmlEscaped());
-    const QString second = tr("These uploads will be retried automatically the next time Velomira starts. If a "
-                              "service keeps failing, try re-connecting it in %1.")
-                               .arg(velomira::generalgui::settingsPaneLink(QStringLiteral("integrations"),
-                                                                           tr("Settings → Integrations")));
+    const QString second =
+        tr("These uploads will be retried automatically the next time Velomira starts. If a "
+           "service keeps failing, try re-connecting it in %1.")
+            .arg(velomira::generalgui::settingsPaneLink(QStringLiteral("integrations"), tr("Settings → Integrations")));
     setMessage(tr("Error uploading activity"));
     setOutcome(QStringLiteral("uploadFailed"), first + second);
 }

@@ -122,34 +122,30 @@ void TrainingActions::start(const QVariantMap& plan, const QString& startDate, c
          QStringLiteral("start"));
 }
 
-void TrainingActions::start(const QVariantMap &plan, const QString &startDate,
-                            const QVariantList &days, const QString &policy) {
-  if (busy() || plan.isEmpty())
-    return;
-  if (!plan.value(QStringLiteral("startable"), true).toBool()) {
-    m_error = plan.value(QStringLiteral("startBlockedText")).toString();
-    emit stateChanged();
-    return;
-  }
-  const int needed = plan.value(QStringLiteral("ridesPerWeek")).toInt();
-  if (days.size() < needed) {
-    m_error =
-        trainingText(
-            "Pick at least %1 training days -- the busiest week has %1 rides.")
-            .arg(needed);
-    emit stateChanged();
-    return;
-  }
-  const QJsonObject body{
-      {QStringLiteral("planID"), plan.value(QStringLiteral("planID")).toInt()},
-      {QStringLiteral("startDate"), startDate},
-      {QStringLiteral("trainingDays"), dayArray(days)},
-      {QStringLiteral("missedPolicy"), missedPolicyOf(policy)},
-      {QStringLiteral("today"), todayIso()}};
-  QNetworkRequest request = m_api.createRequest(kActionStartPath);
-  send(new network::JsonReply(m_api.postJsonRequest(
-           request, QJsonDocument(body), kRequestTimeout)),
-       QStringLiteral("start"));
+void TrainingActions::start(const QVariantMap& plan, const QString& startDate, const QVariantList& days,
+                            const QString& policy)
+{
+    if (busy() || plan.isEmpty())
+        return;
+    if (!plan.value(QStringLiteral("startable"), true).toBool()) {
+        m_error = plan.value(QStringLiteral("startBlockedText")).toString();
+        emit stateChanged();
+        return;
+    }
+    const int needed = plan.value(QStringLiteral("ridesPerWeek")).toInt();
+    if (days.size() < needed) {
+        m_error = trainingText("Pick at least %1 training days -- the busiest week has %1 rides.").arg(needed);
+        emit stateChanged();
+        return;
+    }
+    const QJsonObject body{{QStringLiteral("planID"), plan.value(QStringLiteral("planID")).toInt()},
+                           {QStringLiteral("startDate"), startDate},
+                           {QStringLiteral("trainingDays"), dayArray(days)},
+                           {QStringLiteral("missedPolicy"), missedPolicyOf(policy)},
+                           {QStringLiteral("today"), todayIso()}};
+    QNetworkRequest request = m_api.createRequest(kActionStartPath);
+    send(new network::JsonReply(m_api.postJsonRequest(request, QJsonDocument(body), kRequestTimeout)),
+         QStringLiteral("start"));
 }
 
 void TrainingActions::sendSessionAction(int userSessionId, const QString& name)

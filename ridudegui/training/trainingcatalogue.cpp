@@ -246,49 +246,38 @@ void TrainingCatalogue::onPlanFinished(network::JsonReply* reply)
     const qint64 roundedTss = qRound64(tss);
     weeks.append(QVariantMap{
         {QStringLiteral("week"), figureOf(week.value(QStringLiteral("week")))},
-        {QStringLiteral("totalText"), trainingText("%1 rides · %2 · TSS %3")
-                                          .arg(list.size())
-                                          .arg(durationTextFor(seconds))
-                                          .arg(roundedTss)},
+        {QStringLiteral("totalText"),
+         trainingText("%1 rides · %2 · TSS %3").arg(list.size()).arg(durationTextFor(seconds)).arg(roundedTss)},
         {QStringLiteral("tss"), roundedTss},
         {QStringLiteral("sessions"), list}});
     sessions += int(list.size());
     totalSeconds += seconds;
-  }
-  const int category = figureOf(p.value(QStringLiteral("category")));
-  const int ridesPerWeek =
-      figureOf(p.value(QStringLiteral("sessionsPerWeekMax")));
-  m_plan = {
-      {QStringLiteral("planID"), figureOf(p.value(QStringLiteral("planID")))},
-      {QStringLiteral("slug"), p.value(QStringLiteral("slug")).toString()},
-      {QStringLiteral("name"), p.value(QStringLiteral("name")).toString()},
-      {QStringLiteral("summary"),
-       p.value(QStringLiteral("summary")).toString()},
-      {QStringLiteral("description"),
-       p.value(QStringLiteral("description")).toString()},
-      {QStringLiteral("categoryName"), categoryName(category)},
-      {QStringLiteral("color"), categoryColor(category)},
-      {QStringLiteral("levelName"),
-       levelName(figureOf(p.value(QStringLiteral("level"))))},
-      {QStringLiteral("weeks"), figureOf(p.value(QStringLiteral("weeks")))},
-      {QStringLiteral("ridesPerWeek"), ridesPerWeek},
-      {QStringLiteral("hoursText"),
-       schedule.isEmpty()
-           ? QString()
-           : hoursTextFor(totalSeconds / 3600.0 / schedule.size())},
-      {QStringLiteral("sessions"), sessions},
-      {QStringLiteral("defaultDays"), defaultDays(ridesPerWeek)},
-      {QStringLiteral("websiteUrl"),
-       p.value(QStringLiteral("websiteUrl")).toString()},
-      // A plan without a session has nothing to lay into the calendar; the
-      // view says so instead of offering a start the service would refuse.
-      {QStringLiteral("startable"), sessions > 0},
-      {QStringLiteral("startBlockedText"),
-       sessions > 0 ? QString()
-                    : trainingText("This plan has no sessions yet, so there "
-                                   "is nothing to start.")}};
-  m_planWeeks = weeks;
-  emit planChanged();
+}
+const int category = figureOf(p.value(QStringLiteral("category")));
+const int ridesPerWeek = figureOf(p.value(QStringLiteral("sessionsPerWeekMax")));
+m_plan = {{QStringLiteral("planID"), figureOf(p.value(QStringLiteral("planID")))},
+          {QStringLiteral("slug"), p.value(QStringLiteral("slug")).toString()},
+          {QStringLiteral("name"), p.value(QStringLiteral("name")).toString()},
+          {QStringLiteral("summary"), p.value(QStringLiteral("summary")).toString()},
+          {QStringLiteral("description"), p.value(QStringLiteral("description")).toString()},
+          {QStringLiteral("categoryName"), categoryName(category)},
+          {QStringLiteral("color"), categoryColor(category)},
+          {QStringLiteral("levelName"), levelName(figureOf(p.value(QStringLiteral("level"))))},
+          {QStringLiteral("weeks"), figureOf(p.value(QStringLiteral("weeks")))},
+          {QStringLiteral("ridesPerWeek"), ridesPerWeek},
+          {QStringLiteral("hoursText"),
+           schedule.isEmpty() ? QString() : hoursTextFor(totalSeconds / 3600.0 / schedule.size())},
+          {QStringLiteral("sessions"), sessions},
+          {QStringLiteral("defaultDays"), defaultDays(ridesPerWeek)},
+          {QStringLiteral("websiteUrl"), p.value(QStringLiteral("websiteUrl")).toString()},
+          // A plan without a session has nothing to lay into the calendar; the
+          // view says so instead of offering a start the service would refuse.
+          {QStringLiteral("startable"), sessions > 0},
+          {QStringLiteral("startBlockedText"), sessions > 0 ? QString()
+                                                            : trainingText("This plan has no sessions yet, so there "
+                                                                           "is nothing to start.")}};
+m_planWeeks = weeks;
+emit planChanged();
 }
 
 } // namespace velomira::ridudegui

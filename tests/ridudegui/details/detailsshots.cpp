@@ -169,18 +169,24 @@ int drawPaneStates(QApplication& app, const QString& outDir, velomira::test::Tes
     };
     const QList<DetailsState> states{
         {"web-ride", {1280, 820}, true, [&](auto& b, auto&, auto&, QQuickItem*) { b.setRlv(alpe); }},
-        {"course-chosen", {1280, 820}, false,
+        {"course-chosen",
+         {1280, 820},
+         false,
          [&](auto& b, auto&, auto&, QQuickItem*) {
              b.setRlv(alpe);
              b.setCurrentCourseIndex(1);
          }},
-        {"downloading", {1280, 820}, false,
+        {"downloading",
+         {1280, 820},
+         false,
          [&](auto& b, auto&, FakeDownloads& d, QQuickItem*) {
              downloading(d, 102);
              b.setRlv(stelvio);
              emit d.progress(stelvio, 49, 120, std::chrono::seconds(75));
          }},
-        {"download-queued", {1280, 820}, false,
+        {"download-queued",
+         {1280, 820},
+         false,
          [&](auto& b, auto&, FakeDownloads& d, QQuickItem*) {
              FakeDownloads::State s;
              s.present = s.queued = s.downloader = true;
@@ -189,21 +195,27 @@ int drawPaneStates(QApplication& app, const QString& outDir, velomira::test::Tes
              d.states.insert(102, s);
              b.setRlv(stelvio);
          }},
-        {"downloaded", {1280, 820}, false,
+        {"downloaded",
+         {1280, 820},
+         false,
          [&](auto& b, auto&, FakeDownloads& d, QQuickItem*) {
              FakeDownloads::State s;
              s.present = s.complete = true;
              d.states.insert(101, s);
              b.setRlv(alpe);
          }},
-        {"shared-download", {1280, 820}, false,
+        {"shared-download",
+         {1280, 820},
+         false,
          [&](auto& b, auto&, FakeDownloads& d, QQuickItem*) {
              FakeDownloads::State s;
              s.present = s.complete = s.shared = true;
              d.states.insert(101, s);
              b.setRlv(alpe);
          }},
-        {"downloads-full", {1280, 820}, false,
+        {"downloads-full",
+         {1280, 820},
+         false,
          [&](auto& b, auto&, FakeDownloads& d, QQuickItem*) {
              d.isFull = true;
              b.setRlv(alpe);
@@ -212,27 +224,37 @@ int drawPaneStates(QApplication& app, const QString& outDir, velomira::test::Tes
         {"no-ride", {1280, 820}, true, {}},
         {"short-window-scrolls", {1280, 600}, true, [&](auto& b, auto&, auto&, QQuickItem*) { b.setRlv(alpe); }},
         {"narrow-pane", {1000, 820}, false, [&](auto& b, auto&, auto&, QQuickItem*) { b.setRlv(alpe); }},
-        {"compact", {900, 480}, false,
+        {"compact",
+         {900, 480},
+         false,
          [&](auto& b, auto&, FakeDownloads& d, QQuickItem* page) {
              downloading(d, 101);
              b.setRlv(alpe);
              page->setProperty("showingDetails", true);
          }},
-        {"queue-empty", {1280, 820}, false,
+        {"queue-empty",
+         {1280, 820},
+         false,
          [&](auto&, auto&, auto&, QQuickItem* page) { page->setProperty("buildQueueMode", true); }},
-        {"queue-one-ride", {1280, 820}, false,
+        {"queue-one-ride",
+         {1280, 820},
+         false,
          [&](auto&, velomira::ridudegui::QueueBuilderBackend& q, auto&, QQuickItem* page) {
              page->setProperty("buildQueueMode", true);
              q.addRide(queueRides.at(0));
          }},
-        {"queue-compact", {900, 480}, false,
+        {"queue-compact",
+         {900, 480},
+         false,
          [&](auto&, velomira::ridudegui::QueueBuilderBackend& q, auto&, QQuickItem* page) {
              page->setProperty("buildQueueMode", true);
              page->setProperty("showingDetails", true);
              q.addRide(queueRides.at(1));
              q.addRide(queueRides.at(2));
          }},
-        {"queue-joined-runs", {1280, 820}, true,
+        {"queue-joined-runs",
+         {1280, 820},
+         true,
          [&](auto&, velomira::ridudegui::QueueBuilderBackend& q, auto&, QQuickItem* page) {
              page->setProperty("buildQueueMode", true);
              for (const RealLifeVideo& ride : queueRides)

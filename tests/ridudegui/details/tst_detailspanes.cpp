@@ -169,7 +169,8 @@ private slots:
         QQuickItem* card = byName(page, QStringLiteral("detailsCard"));
         QQuickItem* select = byName(page, QStringLiteral("selectRide"));
         QTRY_VERIFY(flick->property("needsScroll").toBool());
-        QTRY_COMPARE(card->mapToScene(QPointF(card->width(), 0)).x(), select->mapToScene(QPointF(select->width(), 0)).x());
+        QTRY_COMPARE(card->mapToScene(QPointF(card->width(), 0)).x(),
+                     select->mapToScene(QPointF(select->width(), 0)).x());
         QQuickItem* bar = byName(page, QStringLiteral("detailScrollBar"));
         QVERIFY(bar && bar->isVisible());
         // The figures' row ends inside the scrolling region, uncut.

@@ -92,9 +92,19 @@ QList<State> hudStates()
     }
     // Every HUD theme over the video, where a bright frame tests its panel and outlines.
     for (const QString& theme : {QStringLiteral("classic"), QStringLiteral("daylight")}) {
-        one << State{"ride-hud", "full-free-ride-" + theme, "RideHud.qml", {}, false, false,
+        one << State{"ride-hud",
+                     "full-free-ride-" + theme,
+                     "RideHud.qml",
+                     {},
+                     false,
+                     false,
                      rideHud("full", false, false, false, theme)};
-        one << State{"ride-hud", "full-workout-" + theme, "RideHud.qml", {}, false, false,
+        one << State{"ride-hud",
+                     "full-workout-" + theme,
+                     "RideHud.qml",
+                     {},
+                     false,
+                     false,
                      rideHud("full", true, false, false, theme)};
     }
     one << State{"ride-hud", "full-docked", "RideHud.qml", {}, false, false, rideHud("full", false, true)};

@@ -23,7 +23,8 @@ inline QStringList rideTextsReadAtAGlance(QQuickWindow& window, const QStringLis
     for (const QString& name : scopeNames) {
         if (auto* item = root->findChild<QQuickItem*>(name); item && item->isVisible()) {
             scopes << item;
-        } else if (const QObject* popup = root->findChild<QObject*>(name); popup && popup->property("opened").toBool()) {
+        } else if (const QObject* popup = root->findChild<QObject*>(name);
+                   popup && popup->property("opened").toBool()) {
             // A pop-up's texts lie on its own panel, the parent of its content.
             if (auto* content = popup->property("contentItem").value<QQuickItem*>(); content && content->parentItem())
                 popups << content->parentItem();

@@ -231,8 +231,8 @@ QList<State> rideSceneStates()
     list << State{"ride-scene", "profiles-docked", "RideScene.qml", {}, false, true, rideSceneWithProfiles(true)};
     // The profile's labels over the video in the other HUD themes.
     for (const QString& theme : {QStringLiteral("classic"), QStringLiteral("daylight")})
-        list << State{"ride-scene", "profiles-over-video-" + theme, "RideScene.qml", {}, false, true,
-                      rideSceneWithProfiles(false, theme)};
+        list << State{"ride-scene", "profiles-over-video-" + theme,     "RideScene.qml", {}, false,
+                      true,         rideSceneWithProfiles(false, theme)};
     list << State{"ride-scene", "debug-line", "RideScene.qml", {{"debugShown", true}}, false, true,
                   rideScene(false, [](RideGuiControl& control) {
                       control.debugItemObject()->setDownloadBuffer(87);
@@ -329,14 +329,13 @@ QList<State> rideScenePanelStates()
 // The texts a rider reads on the ride screen, by their items' names.
 QStringList checkRideScene(QQuickWindow& window)
 {
-    return rideTextsReadAtAGlance(window,
-                                  {QStringLiteral("rideDialBar"), QStringLiteral("topMessage"),
-                                   QStringLiteral("queueBadge"), QStringLiteral("workoutMessageLoader"),
-                                   QStringLiteral("helpMessage"), QStringLiteral("centreMessage"),
-                                   QStringLiteral("workoutCueSheetLoader"), QStringLiteral("ranking"),
-                                   QStringLiteral("profileRowPlace"), QStringLiteral("map"),
-                                   QStringLiteral("rideContextMenu")},
-                                  "videoOutput");
+    return rideTextsReadAtAGlance(
+        window,
+        {QStringLiteral("rideDialBar"), QStringLiteral("topMessage"), QStringLiteral("queueBadge"),
+         QStringLiteral("workoutMessageLoader"), QStringLiteral("helpMessage"), QStringLiteral("centreMessage"),
+         QStringLiteral("workoutCueSheetLoader"), QStringLiteral("ranking"), QStringLiteral("profileRowPlace"),
+         QStringLiteral("map"), QStringLiteral("rideContextMenu")},
+        "videoOutput");
 }
 
 // The menu's picture shows the menu open, with all its entries' texts.

@@ -329,8 +329,8 @@ private slots:
             for (int row = 0; row < distances->rowCount(); ++row) {
                 const QModelIndex at = distances->index(row);
                 const double x = distances->data(at, pos).toPointF().x() - item.contentX();
-                const double expected =
-                    CombinedProfileQuickItem::distanceToX(distances->data(at, value).toDouble(), item.distanceRange(), 600);
+                const double expected = CombinedProfileQuickItem::distanceToX(distances->data(at, value).toDouble(),
+                                                                              item.distanceRange(), 600);
                 QVERIFY2(std::abs(x - expected) < 0.01, qPrintable(QStringLiteral("%1 != %2").arg(x).arg(expected)));
             }
         };

@@ -245,7 +245,8 @@ private slots:
         velomira::model::Simulation simulation(cyclist, velomira::model::Simulation::SimulationConfig{}, f.model,
                                                [] { return Time(); });
         ActivityMetrics metrics(f.model, &simulation, f.settings, 250);
-        auto host = std::make_unique<QuickVideoWidget>(f.services, f.actuators, metrics, f.model, sharingProfile(), nullptr);
+        auto host =
+            std::make_unique<QuickVideoWidget>(f.services, f.actuators, metrics, f.model, sharingProfile(), nullptr);
         host->setSimulation(simulation);
         QVERIFY(metrics.paced());
         QSignalSpy distance(&metrics, &ActivityMetrics::distanceOnTrackChanged);

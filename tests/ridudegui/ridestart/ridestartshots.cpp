@@ -171,9 +171,9 @@ std::function<void(QQmlContext*, QObject*)> rideStartPage(velomira::test::RideSt
 
 // The save window at a message, progress and outcome; after a failure with
 // its reason, whether the ride is on this computer and whether it may retry.
-std::function<void(QQmlContext*, QObject*)> saveRideWindow(const QString& message, int progress,
-                                                           const QString& outcome, const QString& failureText = {},
-                                                           bool keptLocally = false, bool canRetry = false)
+std::function<void(QQmlContext*, QObject*)> saveRideWindow(const QString& message, int progress, const QString& outcome,
+                                                           const QString& failureText = {}, bool keptLocally = false,
+                                                           bool canRetry = false)
 {
     return [=](QQmlContext* context, QObject* owner) {
         auto* model = new FakeSaveRide;
@@ -309,8 +309,9 @@ QList<State> rideStartStates()
                   competitorTables(true)};
     list << State{"competitor-tables", "empty", "CompetitorTables.qml", {}, true, false, competitorTables(false), true};
     // As wide as the page gives the table in a 1280-wide window: every heading and value whole.
-    list << State{"competitor-tables", "picked", "CompetitorTables.qml", {{"picked", true}, {"tableWidth", 640}}, true,
-                  false, competitorTables(true), true};
+    list << State{
+        "competitor-tables",    "picked", "CompetitorTables.qml", {{"picked", true}, {"tableWidth", 640}}, true, false,
+        competitorTables(true), true};
     const auto loadCompetitor = [](bool ok) {
         return [=](QQmlContext* context, QObject*) {
             context->setContextProperty(QStringLiteral("ltcx"),
@@ -346,12 +347,30 @@ QList<State> rideStartStates()
         "This ride recorded no data, so there was nothing to upload.<br><br>This usually means no trainer or power "
         "meter was connected. Check <a href=\"velomira:settings/sensors\">Settings → Sensors</a> before your next "
         "ride.");
-    list << State{"save-ride", "local-save-failed", "SaveRide.qml", {}, true, false,
-                  saveRideWindow("Error saving activity", 75, "saveFailed", diskFull, false, true), true};
-    list << State{"save-ride", "upload-failed", "SaveRide.qml", {}, true, false,
-                  saveRideWindow("Error uploading activity", 100, "uploadFailed", uploadsFailed, true, true), true};
-    list << State{"save-ride", "nothing-to-upload", "SaveRide.qml", {}, true, false,
-                  saveRideWindow("Nothing to upload", 100, "uploadFailed", noData, true, false), true};
+    list << State{"save-ride",
+                  "local-save-failed",
+                  "SaveRide.qml",
+                  {},
+                  true,
+                  false,
+                  saveRideWindow("Error saving activity", 75, "saveFailed", diskFull, false, true),
+                  true};
+    list << State{"save-ride",
+                  "upload-failed",
+                  "SaveRide.qml",
+                  {},
+                  true,
+                  false,
+                  saveRideWindow("Error uploading activity", 100, "uploadFailed", uploadsFailed, true, true),
+                  true};
+    list << State{"save-ride",
+                  "nothing-to-upload",
+                  "SaveRide.qml",
+                  {},
+                  true,
+                  false,
+                  saveRideWindow("Nothing to upload", 100, "uploadFailed", noData, true, false),
+                  true};
     return list;
 }
 

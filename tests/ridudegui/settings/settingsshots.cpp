@@ -165,7 +165,12 @@ int drawSettingsStates(QApplication& app, const QString& outDir)
 
     const QList<SettingsState> states{
         {"general", "general", true},
-        {"general-logs-not-saved", "general", false, true, true, {1280, 800},
+        {"general-logs-not-saved",
+         "general",
+         false,
+         true,
+         true,
+         {1280, 800},
          [](QQuickItem* page, SettingsDemo& demo) {
              // No log folder in the catalogue's own documents: the save fails and says so.
              demo.general->saveLogsToFile(QStringLiteral("HR <b>dropped</b> after 10 min"));
@@ -180,7 +185,12 @@ int drawSettingsStates(QApplication& app, const QString& outDir)
         {"sensors", "sensors", false},
         {"sensors-without-back-end", "sensors", false, true, false},
         {"trainer", "trainer", true},
-        {"trainer-end", "trainer", false, true, true, {1280, 800},
+        {"trainer-end",
+         "trainer",
+         false,
+         true,
+         true,
+         {1280, 800},
          [](QQuickItem* page, SettingsDemo&) { scrollToEnd(page, QStringLiteral("trainerPane")); }},
         {"integrations", "integrations", true},
         {"integrations-signed-out", "integrations", false, false},

@@ -109,10 +109,17 @@ QList<State> setupStates()
                                 {"customWheelSize", 2105}})};
     list << State{"sensor-config", "asks-before-replacing", "SensorConfigDialog.qml", {}, false, false,
                   sensorConfig({{"overwriteName", "Garage"}})};
-    list << State{"sensor-config", "no-fixed-power-right-short-window", "SensorConfigDialog.qml",
-                  {{"overlayHeight", 560}}, true, false,
-                  sensorConfig({{"powerMeterIndex", 0}, {"trainerSuggestionName", ""}, {"simulationMode", "fixed"},
-                                {"directPowerEnabled", false}, {"fixedPowerVisible", false},
+    list << State{"sensor-config",
+                  "no-fixed-power-right-short-window",
+                  "SensorConfigDialog.qml",
+                  {{"overlayHeight", 560}},
+                  true,
+                  false,
+                  sensorConfig({{"powerMeterIndex", 0},
+                                {"trainerSuggestionName", ""},
+                                {"simulationMode", "fixed"},
+                                {"directPowerEnabled", false},
+                                {"fixedPowerVisible", false},
                                 {"saveButtonEnabled", false},
                                 {"saveBlockedReason", "Choose a power meter, smart trainer or speed sensor: fixed "
                                                       "power is not available for your account"}}),

@@ -153,8 +153,14 @@ TrainingDemo trainingDemo(const QString& state)
         demo.schedule.clear();
         demo.nextSession.clear();
         if (state.contains(QLatin1String("no-weeks"))) {
-            demo.plan.insert({{"hoursText", ""}, {"sessions", 0}, {"summary", ""}, {"websiteUrl", ""},
-                              {"description", ""}, {"weeks", 0}, {"ridesPerWeek", 0}, {"defaultDays", QVariantList{6}},
+            demo.plan.insert({{"hoursText", ""},
+                              {"sessions", 0},
+                              {"summary", ""},
+                              {"websiteUrl", ""},
+                              {"description", ""},
+                              {"weeks", 0},
+                              {"ridesPerWeek", 0},
+                              {"defaultDays", QVariantList{6}},
                               {"startable", false},
                               {"startBlockedText", "This plan has no sessions yet, so there is nothing to start."}});
             demo.planWeeks.clear();

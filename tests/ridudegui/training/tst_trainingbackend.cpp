@@ -361,7 +361,8 @@ private slots:
         QVERIFY(showPage());
         m_web.service().setBody("requestTrainingPlan",
                                 R"({"plan": {"planID": 12, "slug": "empty", "name": "Empty", "weeks": 0,
-                                    "sessionsPerWeekMax": 0, "schedule": )" + schedule + "}}");
+                                    "sessionsPerWeekMax": 0, "schedule": )"
+                                    + schedule + "}}");
         m_backend->openPlan("empty");
         QVERIFY(QTest::qWaitFor([this] { return !m_backend->planLoading(); }, 10000));
         const QVariantMap plan = m_backend->plan();
