@@ -106,27 +106,6 @@ void TrainingActions::start(const QVariantMap& plan, const QString& startDate, c
 {
     if (busy() || plan.isEmpty())
         return;
-    const int needed = plan.value(QStringLiteral("ridesPerWeek")).toInt();
-    if (days.size() < needed) {
-        m_error = trainingText("Pick at least %1 training days -- the busiest week has %1 rides.").arg(needed);
-        emit stateChanged();
-        return;
-    }
-    const QJsonObject body{{QStringLiteral("planID"), plan.value(QStringLiteral("planID")).toInt()},
-                           {QStringLiteral("startDate"), startDate},
-                           {QStringLiteral("trainingDays"), dayArray(days)},
-                           {QStringLiteral("missedPolicy"), missedPolicyOf(policy)},
-                           {QStringLiteral("today"), todayIso()}};
-    QNetworkRequest request = m_api.createRequest(kActionStartPath);
-    send(new network::JsonReply(m_api.postJsonRequest(request, QJsonDocument(body), kRequestTimeout)),
-         QStringLiteral("start"));
-}
-
-void TrainingActions::start(const QVariantMap& plan, const QString& startDate, const QVariantList& days,
-                            const QString& policy)
-{
-    if (busy() || plan.isEmpty())
-        return;
     if (!plan.value(QStringLiteral("startable"), true).toBool()) {
         m_error = plan.value(QStringLiteral("startBlockedText")).toString();
         emit stateChanged();
@@ -146,6 +125,24 @@ void TrainingActions::start(const QVariantMap& plan, const QString& startDate, c
     QNetworkRequest request = m_api.createRequest(kActionStartPath);
     send(new network::JsonReply(m_api.postJsonRequest(request, QJsonDocument(body), kRequestTimeout)),
          QStringLiteral("start"));
+}
+
+void TrainingActions::saveSettings(const QVariantMap& myPlan, const QString& policy, const QVariantList& days)
+{
+    if (busy() || myPlan.isEmpty())
+        return;
+    const int needed = myPlan.value(QStringLiteral("minDays")).toInt();
+    if (days.size() < needed) {
+        m_error = trainingText("Pick at least %1 training days -- a week ahead has %1 rides.").arg(needed);
+        emit stateChanged();
+        return;
+    }
+    const QJsonObject body{{QStringLiteral("missedPolicy"), missedPolicyOf(policy)},
+                           {QStringLiteral("trainingDays"), dayArray(days)},
+                           {QStringLiteral("today"), todayIso()}};
+    QNetworkRequest request = m_api.createRequest(kActionSettingsPath);
+    send(new network::JsonReply(m_api.putJsonRequest(request, QJsonDocument(body), kRequestTimeout)),
+         QStringLiteral("settings"));
 }
 
 void TrainingActions::sendSessionAction(int userSessionId, const QString& name)

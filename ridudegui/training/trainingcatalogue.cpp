@@ -243,41 +243,64 @@ void TrainingCatalogue::onPlanFinished(network::JsonReply* reply)
         emit planChanged();
         return;
     }
-    const qint64 roundedTss = qRound64(tss);
-    weeks.append(QVariantMap{
-        {QStringLiteral("week"), figureOf(week.value(QStringLiteral("week")))},
-        {QStringLiteral("totalText"),
-         trainingText("%1 rides · %2 · TSS %3").arg(list.size()).arg(durationTextFor(seconds)).arg(roundedTss)},
-        {QStringLiteral("tss"), roundedTss},
-        {QStringLiteral("sessions"), list}});
-    sessions += int(list.size());
-    totalSeconds += seconds;
-}
-const int category = figureOf(p.value(QStringLiteral("category")));
-const int ridesPerWeek = figureOf(p.value(QStringLiteral("sessionsPerWeekMax")));
-m_plan = {{QStringLiteral("planID"), figureOf(p.value(QStringLiteral("planID")))},
-          {QStringLiteral("slug"), p.value(QStringLiteral("slug")).toString()},
-          {QStringLiteral("name"), p.value(QStringLiteral("name")).toString()},
-          {QStringLiteral("summary"), p.value(QStringLiteral("summary")).toString()},
-          {QStringLiteral("description"), p.value(QStringLiteral("description")).toString()},
-          {QStringLiteral("categoryName"), categoryName(category)},
-          {QStringLiteral("color"), categoryColor(category)},
-          {QStringLiteral("levelName"), levelName(figureOf(p.value(QStringLiteral("level"))))},
-          {QStringLiteral("weeks"), figureOf(p.value(QStringLiteral("weeks")))},
-          {QStringLiteral("ridesPerWeek"), ridesPerWeek},
-          {QStringLiteral("hoursText"),
-           schedule.isEmpty() ? QString() : hoursTextFor(totalSeconds / 3600.0 / schedule.size())},
-          {QStringLiteral("sessions"), sessions},
-          {QStringLiteral("defaultDays"), defaultDays(ridesPerWeek)},
-          {QStringLiteral("websiteUrl"), p.value(QStringLiteral("websiteUrl")).toString()},
-          // A plan without a session has nothing to lay into the calendar; the
-          // view says so instead of offering a start the service would refuse.
-          {QStringLiteral("startable"), sessions > 0},
-          {QStringLiteral("startBlockedText"), sessions > 0 ? QString()
-                                                            : trainingText("This plan has no sessions yet, so there "
-                                                                           "is nothing to start.")}};
-m_planWeeks = weeks;
-emit planChanged();
+    const QHash<int, QVariantMap> rows = m_rows(answer.value(QStringLiteral("workouts")).toArray());
+    QVariantList weeks;
+    int sessions = 0;
+    qint64 totalSeconds = 0;
+    const QJsonArray schedule = p.value(QStringLiteral("schedule")).toArray();
+    for (const QJsonValue& weekValue : schedule) {
+        const QJsonObject week = weekValue.toObject();
+        QVariantList list;
+        // Sums of bounded figures, but of as many sessions as the answer lists.
+        qint64 seconds = 0;
+        double tss = 0;
+        for (const QJsonValue& sessionValue : week.value(QStringLiteral("sessions")).toArray()) {
+            const QJsonObject s = sessionValue.toObject();
+            QVariantMap map = rows.value(figureOf(s.value(QStringLiteral("workoutID"))));
+            const int role = figureOf(s.value(QStringLiteral("role")));
+            map.insert(QStringLiteral("role"), role);
+            map.insert(QStringLiteral("roleText"), roleText(role));
+            map.insert(QStringLiteral("notes"), s.value(QStringLiteral("notes")).toString());
+            seconds += map.value(QStringLiteral("durationSec")).toInt();
+            tss += map.value(QStringLiteral("tss")).toDouble();
+            list.append(map);
+        }
+        const qint64 roundedTss = qRound64(tss);
+        weeks.append(QVariantMap{
+            {QStringLiteral("week"), figureOf(week.value(QStringLiteral("week")))},
+            {QStringLiteral("totalText"),
+             trainingText("%1 rides · %2 · TSS %3").arg(list.size()).arg(durationTextFor(seconds)).arg(roundedTss)},
+            {QStringLiteral("tss"), roundedTss},
+            {QStringLiteral("sessions"), list}});
+        sessions += int(list.size());
+        totalSeconds += seconds;
+    }
+    const int category = figureOf(p.value(QStringLiteral("category")));
+    const int ridesPerWeek = figureOf(p.value(QStringLiteral("sessionsPerWeekMax")));
+    m_plan = {{QStringLiteral("planID"), figureOf(p.value(QStringLiteral("planID")))},
+              {QStringLiteral("slug"), p.value(QStringLiteral("slug")).toString()},
+              {QStringLiteral("name"), p.value(QStringLiteral("name")).toString()},
+              {QStringLiteral("summary"), p.value(QStringLiteral("summary")).toString()},
+              {QStringLiteral("description"), p.value(QStringLiteral("description")).toString()},
+              {QStringLiteral("categoryName"), categoryName(category)},
+              {QStringLiteral("color"), categoryColor(category)},
+              {QStringLiteral("levelName"), levelName(figureOf(p.value(QStringLiteral("level"))))},
+              {QStringLiteral("weeks"), figureOf(p.value(QStringLiteral("weeks")))},
+              {QStringLiteral("ridesPerWeek"), ridesPerWeek},
+              {QStringLiteral("hoursText"),
+               schedule.isEmpty() ? QString() : hoursTextFor(totalSeconds / 3600.0 / schedule.size())},
+              {QStringLiteral("sessions"), sessions},
+              {QStringLiteral("defaultDays"), defaultDays(ridesPerWeek)},
+              {QStringLiteral("websiteUrl"), p.value(QStringLiteral("websiteUrl")).toString()},
+              // A plan without a session has nothing to lay into the calendar; the
+              // view says so instead of offering a start the service would refuse.
+              {QStringLiteral("startable"), sessions > 0},
+              {QStringLiteral("startBlockedText"), sessions > 0
+                                                       ? QString()
+                                                       : trainingText("This plan has no sessions yet, so there "
+                                                                      "is nothing to start.")}};
+    m_planWeeks = weeks;
+    emit planChanged();
 }
 
 } // namespace velomira::ridudegui
