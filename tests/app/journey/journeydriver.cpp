@@ -442,12 +442,30 @@ private:
         if (shots)
             add(QStringLiteral("Rides drawn"), 30000, settle(30, [this] { shot(QStringLiteral("rides")); }));
         add(QStringLiteral("open the ride-start page"), 30000, [this] {
+            m_repick.start();
             later(shellObject(QStringLiteral("detailsBackend")), "selectRide");
             return true;
         });
         add(QStringLiteral("ride-start page"), 30000, [this] {
             QObject* start = shellObject(QStringLiteral("backend"));
-            if (!start || !onPage("pageRideStart") || start->property("rideName").toString() != rideNameToPick())
+            if (start && onPage("pageRideStart") && start->property("rideName").toString() != rideNameToPick()) {
+                // The list's rows changed between the pick and the start page,
+                // which selected its first ride: back to the list, pick again.
+                showPage("pageRides");
+                return false;
+            }
+            if (onPage("pageRides")) {
+                QObject* catalogue = shellObject(QStringLiteral("webBackend"));
+                const int row = rowOfRide(catalogue);
+                if (row >= 0 && catalogue->property("currentRow").toInt() != row)
+                    QMetaObject::invokeMethod(catalogue, "selectRow", Qt::QueuedConnection, Q_ARG(int, row));
+                else if (row >= 0 && (!m_repick.isValid() || m_repick.elapsed() > 2000)) {
+                    m_repick.start();
+                    later(shellObject(QStringLiteral("detailsBackend")), "selectRide");
+                }
+                return false;
+            }
+            if (!start || !onPage("pageRideStart"))
                 return false;
             note(QStringLiteral("rideStartHeroImage"), start->property("heroImageSource").toString());
             return true;
@@ -740,6 +758,7 @@ private:
     QList<Step> m_steps;
     qsizetype m_current = 0;
     QTimer m_timer;
+    QElapsedTimer m_repick; // the last time the ride-start page was asked for again
     QElapsedTimer m_stepClock;
     QNetworkAccessManager m_browser;
     QPointer<QObject> m_answeredBox;
