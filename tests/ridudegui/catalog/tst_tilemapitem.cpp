@@ -22,6 +22,28 @@ class TestTileMapItem : public QObject
 private:
     FakeHttpServer m_server;
 
+    static QByteArray pngTile(const QColor& colour)
+    {
+        QImage tile(256, 256, QImage::Format_RGB32);
+        tile.fill(colour);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        tile.save(&buffer, "PNG");
+        return png;
+    }
+
+    // The colour the map paints at the middle of an item of that size.
+    static QColor centrePixel(TileMapItem& item, QSize size)
+    {
+        QImage canvas(size, QImage::Format_ARGB32);
+        canvas.fill(Qt::transparent);
+        QPainter painter(&canvas);
+        item.paint(&painter);
+        painter.end();
+        return canvas.pixelColor(size.width() / 2, size.height() / 2);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -55,12 +77,7 @@ private slots:
     // The map asks for the tile under its centre and paints it once it came.
     void paintsTheTilesAroundItsCentre()
     {
-        QImage tile(256, 256, QImage::Format_RGB32);
-        tile.fill(QColor(10, 200, 30));
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        tile.save(&buffer, "PNG");
+        const QByteArray png = pngTile(QColor(10, 200, 30));
         m_server.setFallback([png](const auto&) { return FakeHttpResponse{200, png, {}}; });
 
         TileMapItem item;
@@ -69,16 +86,8 @@ private slots:
         item.setApiKey(QStringLiteral("Ab3De5Gh7Jk9Mn1Pq3St"));
         item.setZoomLevel(16);
         item.setCenter(QGeoCoordinate(46.5, 7.5));
-        const auto centrePixel = [&item] {
-            QImage canvas(120, 90, QImage::Format_ARGB32);
-            canvas.fill(Qt::transparent);
-            QPainter painter(&canvas);
-            item.paint(&painter);
-            painter.end();
-            return canvas.pixelColor(60, 45);
-        };
-        QCOMPARE(centrePixel().alpha(), 0);
-        QTRY_COMPARE(centrePixel(), QColor(10, 200, 30));
+        QCOMPARE(centrePixel(item, QSize(120, 90)).alpha(), 0);
+        QTRY_COMPARE(centrePixel(item, QSize(120, 90)), QColor(10, 200, 30));
         const auto request = m_server.requests().first();
         QVERIFY(request.path.startsWith(QStringLiteral("/maps/outdoor-v2/256/16/")));
         QCOMPARE(request.query.queryItemValue(QStringLiteral("key")), QStringLiteral("Ab3De5Gh7Jk9Mn1Pq3St"));
@@ -90,12 +99,7 @@ private slots:
     void failedTileIsAskedForAgain()
     {
         QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/maps/live")).removeRecursively();
-        QImage tile(256, 256, QImage::Format_RGB32);
-        tile.fill(QColor(200, 40, 160));
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        tile.save(&buffer, "PNG");
+        const QByteArray png = pngTile(QColor(200, 40, 160));
         auto asked = std::make_shared<int>(0);
         m_server.setFallback([png, asked](const auto&) {
             return ++*asked == 1 ? FakeHttpResponse{503, QByteArray(), {}} : FakeHttpResponse{200, png, {}};
@@ -108,18 +112,10 @@ private slots:
         item.setApiKey(QStringLiteral("Ab3De5Gh7Jk9Mn1Pq3St"));
         item.setZoomLevel(12);
         item.setCenter(QGeoCoordinate(46.5, 7.5));
-        const auto centrePixel = [&item] {
-            QImage canvas(2, 2, QImage::Format_ARGB32);
-            canvas.fill(Qt::transparent);
-            QPainter painter(&canvas);
-            item.paint(&painter);
-            painter.end();
-            return canvas.pixelColor(1, 1);
-        };
-        QCOMPARE(centrePixel().alpha(), 0);
+        QCOMPARE(centrePixel(item, QSize(2, 2)).alpha(), 0);
         // No paint in between: the map itself asks again.
         QTRY_COMPARE(*asked, 2);
-        QTRY_COMPARE(centrePixel(), QColor(200, 40, 160));
+        QTRY_COMPARE(centrePixel(item, QSize(2, 2)), QColor(200, 40, 160));
         QCOMPARE(*asked, 2);
     }
 
