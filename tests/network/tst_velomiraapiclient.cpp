@@ -878,11 +878,13 @@ private slots:
         }
         }
         if (given.answer.generatedBodyBytes > 0) {
-            // Cut off past the limit, well before the whole answer, however much
-            // more the service had: on a busy machine the network thread reads
-            // ahead of the event loop that stops it, by tens of megabytes.
-            QVERIFY2(mostReceived < HostileServices::HugeAnswerBytes / 2, QByteArray::number(mostReceived));
-            QVERIFY(m_hostile.server(given.origin).bodyBytesSent() - sentBefore < HostileServices::HugeAnswerBytes / 2);
+            // Cut off before the whole answer, and nothing of it kept past the
+            // limit. How far past the limit the network thread read before the
+            // event loop stopped it depends on how busy the machine is (tens of
+            // megabytes under a loaded test run).
+            QVERIFY2(mostReceived < HostileServices::HugeAnswerBytes, QByteArray::number(mostReceived));
+            QVERIFY(body.size() <= quick.answerSizeLimit);
+            QVERIFY(m_hostile.server(given.origin).bodyBytesSent() - sentBefore < HostileServices::HugeAnswerBytes);
         }
     }
 
