@@ -276,6 +276,7 @@ int drawPaneStates(QApplication& app, const QString& outDir, velomira::test::Tes
             if (state.themed)
                 name += "--" + QString::fromLatin1(themeId);
             failures += saveView(view, outDir, name);
+            failures += checkTextLayout(view, outDir, name);
         }
     }
     return failures;

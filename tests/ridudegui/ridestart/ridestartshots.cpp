@@ -299,6 +299,9 @@ QList<State> rideStartStates()
                   saveRideWindow("Error saving activity", 75, "saveFailed")};
     list << State{"save-ride", "upload-failed", "SaveRide.qml", {}, false, false,
                   saveRideWindow("Error uploading activity", 100, "uploadFailed")};
+    // The page is read as a rider reads it in every state.
+    for (State& state : list)
+        state.layoutChecked = state.layoutChecked || state.screen == QLatin1String("ride-start");
     return list;
 }
 

@@ -19,8 +19,10 @@ using StateCheck = std::function<QStringList(QQuickWindow&)>;
 
 // One picture, or one per colour theme when themed: a scene of the catalogue
 // ("qrc:/catalogue/<scene>") with its initial properties, saved as
-// "<screen>--<state>[--<theme>].png". States with shader effects need the
-// OpenGL pass. A state with a check is read after it is drawn: each fault is
+// "<screen>--<state>[--<theme>].png". States are drawn with OpenGL as a
+// rider's window draws them; a state about Qt Quick's software renderer (its
+// fallbacks for layers and masks) says softwareRenderer and is drawn with that
+// one instead. A state with a check is read after it is drawn: each fault is
 // reported and the picture counts as failed.
 struct State
 {
@@ -29,6 +31,7 @@ struct State
     QString scene;
     QVariantMap properties;
     bool themed = true;
+    // Its shaders need a graphics API: never one for the software renderer.
     bool needsGl = false;
     StateSetup setup;
     // The texts are checked as laid out too (checkTextLayout in shotfiles.h).
@@ -36,6 +39,8 @@ struct State
     StateCheck check;
     // How long the scene runs before it is drawn, so that its fades have ended.
     int settleMs = 400;
+    // Drawn with the software renderer only (--software).
+    bool softwareRenderer = false;
 };
 
 // A screen's pictures: states drawn as scenes, and a drawer of its own for

@@ -107,8 +107,10 @@ int drawShellStates(QApplication& app, const QString& outDir)
             wait(400);
             if (state.act)
                 state.act(window);
-            failures += saveShot(*window, outDir,
-                                 shotName(QStringLiteral("shell--") + state.state, state.themed, themeId));
+            const QString name = shotName(QStringLiteral("shell--") + state.state, state.themed, themeId);
+            waitForPictures(*window);
+            failures += saveShot(*window, outDir, name);
+            failures += checkTextLayout(*window, outDir, name);
             window->close();
         }
     }
