@@ -97,6 +97,7 @@ int main(int argc, char** argv)
     const auto wanted = [&only](const QString& name) { return only.pattern().isEmpty() || only.match(name).hasMatch(); };
     const qsizetype themeAt = args.indexOf(QStringLiteral("--theme"));
     const QByteArray onlyTheme = themeAt > 0 && themeAt + 1 < args.size() ? args.at(themeAt + 1).toUtf8() : QByteArray();
+    setOnlyTheme(onlyTheme);
     QDir().mkpath(outDir);
     velomira::util::registerFonts();
     QFont font(QStringLiteral("Inter"));
@@ -117,7 +118,7 @@ int main(int argc, char** argv)
         const int themeCount = state.themed ? int(themes.size()) : 1;
         for (int t = 0; t < themeCount; ++t) {
             const QByteArray themeId = state.themed ? themes.at(t).id : velomira::config::defaultThemeId();
-            if (state.themed && !onlyTheme.isEmpty() && themeId != onlyTheme)
+            if (state.themed && !themeWanted(themeId))
                 continue;
             velomira::config::applyTheme(app, themeId);
             QObject owner;

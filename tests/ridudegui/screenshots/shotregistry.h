@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -59,3 +60,8 @@ bool addShots(ShotGroup group);
 
 // The groups by name, so the pictures come in the same order every run.
 QList<ShotGroup> shotGroups();
+
+// Whether the run draws the themed states in this theme: all of them, unless
+// --theme named one (setOnlyTheme). Drawers of their own ask it too.
+bool themeWanted(const QByteArray& themeId);
+void setOnlyTheme(const QByteArray& themeId);

@@ -84,6 +84,15 @@ const QQuickItem* panelOf(const QQuickItem* text)
     return nullptr;
 }
 
+// A text of an open popup: the popup is drawn over the page, on its own ground.
+bool inPopup(const QQuickItem* text)
+{
+    for (const QQuickItem* i = text->parentItem(); i; i = i->parentItem())
+        if (i->inherits("QQuickOverlay"))
+            return true;
+    return false;
+}
+
 bool isAncestorOf(const QQuickItem* ancestor, const QQuickItem* item)
 {
     for (const QQuickItem* i = item->parentItem(); i; i = i->parentItem())
@@ -287,8 +296,8 @@ namespace {
 bool isRichText(const QQuickItem* text)
 {
     const int format = text->property("textFormat").toInt();
-    return format == 1 /* RichText */ || format == 2 /* StyledText */
-           || (format == 3 /* AutoText */ && Qt::mightBeRichText(text->property("text").toString()));
+    return format == 1 /* RichText */ || format == 4 /* StyledText */ || format == 8 /* MarkdownText */
+           || (format == 2 /* AutoText */ && Qt::mightBeRichText(text->property("text").toString()));
 }
 
 bool isLargeText(const QQuickItem* text)
@@ -459,7 +468,8 @@ QStringList TextLayoutCheck::problems(QQuickWindow* window) const
                             .arg(needed, 0, 'f', 1)
                             .arg(room, 0, 'f', 1);
         for (qsizetype j = i + 1; j < texts.size(); ++j) {
-            if (isAncestorOf(text, texts[j]) || isAncestorOf(texts[j], text))
+            // A popup covers the page's texts under it.
+            if (isAncestorOf(text, texts[j]) || isAncestorOf(texts[j], text) || inPopup(text) != inPopup(texts[j]))
                 continue;
             const QRectF overlap = rect.intersected(painted[j]);
             if (overlap.width() > tolerance && overlap.height() > tolerance)

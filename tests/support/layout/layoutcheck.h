@@ -88,7 +88,8 @@ struct TextLayoutCheck
     double tolerance = 1.0;
 
     // One readable line per problem; empty when the layout reads well:
-    //  - "overlap": two texts whose painted lines intersect;
+    //  - "overlap": two texts whose painted lines intersect (a popup's
+    //    texts are drawn over the page's, not beside them);
     //  - "outside window": a text not wholly inside the window;
     //  - "outside panel": a text not wholly inside its panel, the nearest
     //    ancestor that clips or is a filled rectangle;
