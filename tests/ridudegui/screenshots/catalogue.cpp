@@ -57,17 +57,22 @@ int writeIndex(const QString& outDir)
     return 0;
 }
 
-// Whether a shown window draws with the renderer of the pass: a page drawn by
+// Whether the windows draw with the renderer of the pass: a page drawn by
 // another one than the rider's would hide what layers, masks and shaders do.
-bool rendererIsRight(QQuickWindow& window, bool softwarePass)
+bool rendererIsRight(bool softwarePass)
 {
-    const auto api = window.rendererInterface()->graphicsApi();
+    QQuickWindow probe;
+    probe.resize(16, 16);
+    probe.show();
+    for (int waited = 0; waited < 5000 && !probe.isSceneGraphInitialized(); waited += 20)
+        wait(20);
+    const auto api = probe.rendererInterface()->graphicsApi();
     const auto wanted = softwarePass ? QSGRendererInterface::Software : QSGRendererInterface::OpenGL;
-    if (api == wanted)
+    if (probe.isSceneGraphInitialized() && api == wanted)
         return true;
-    std::fprintf(stderr, "screenshots: the window draws with graphics API %d, not %s%s\n", int(api),
-                 softwarePass ? "the software renderer" : "OpenGL",
-                 softwarePass ? "" : " (run it under xvfb-run with QT_QPA_PLATFORM=xcb)");
+    std::fprintf(stderr, "screenshots: the windows do not draw with %s (graphics API %d)%s\n",
+                 softwarePass ? "the software renderer" : "OpenGL", int(api),
+                 softwarePass ? "" : "; run it under xvfb-run with QT_QPA_PLATFORM=xcb");
     return false;
 }
 
@@ -104,8 +109,9 @@ int main(int argc, char** argv)
     font.setPointSize(10);
     QApplication::setFont(font);
 
+    if (!rendererIsRight(softwarePass))
+        return 1;
     int failures = 0;
-    bool rendererChecked = false;
     const auto& themes = velomira::config::availableThemes();
     const QList<ShotGroup> groups = shotGroups();
     QList<State> states;
@@ -137,11 +143,6 @@ int main(int argc, char** argv)
             }
             view.show();
             wait(state.settleMs);
-            if (!rendererChecked) {
-                if (!rendererIsRight(view, softwarePass))
-                    return 1;
-                rendererChecked = true;
-            }
             waitForPictures(view);
             if (state.check)
                 waitForFadesToEnd(view);
