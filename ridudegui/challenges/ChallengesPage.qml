@@ -194,7 +194,8 @@ Rectangle {
                     bottomPadding: 3
                     background: Rectangle {
                         radius: height / 2
-                        color: card.live ? card.ui.green : card.upcoming ? card.ui.blue : Qt.rgba(0, 0, 0, 0.45)
+                        // Dark enough for white text over the light logo panel.
+                        color: card.live ? card.ui.green : card.upcoming ? card.ui.blue : Qt.rgba(0, 0, 0, 0.62)
                     }
                 }
             }

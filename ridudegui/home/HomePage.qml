@@ -465,13 +465,18 @@ Rectangle {
                     cornerRadius: 22
 
                     Rectangle {
+                        id: heroScrim
+                        // The scrim reaches past the ride's name, which in a
+                        // narrow window runs far into the photo.
+                        readonly property real clearFrom: Math.min(1, Math.max(0.72,
+                            (36 + Math.min(0.72 * hero.width, 900) + 160) / Math.max(1, hero.width)))
                         anchors.fill: parent
                         radius: hero.cornerRadius
                         gradient: Gradient {
                             orientation: Gradient.Horizontal
                             GradientStop { position: 0.0; color: Qt.rgba(0.03, 0.04, 0.07, 0.86) }
                             GradientStop { position: 0.40; color: Qt.rgba(0.03, 0.04, 0.07, 0.55) }
-                            GradientStop { position: 0.72; color: Qt.rgba(0.03, 0.04, 0.07, 0.0) }
+                            GradientStop { position: heroScrim.clearFrom; color: Qt.rgba(0.03, 0.04, 0.07, 0.0) }
                         }
                     }
                     Rectangle {

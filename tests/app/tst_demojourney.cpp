@@ -407,6 +407,9 @@ private slots:
                  qPrintable(QStringLiteral("the program ended with %1 at step \"%2\"")
                                 .arg(program.exitCode())
                                 .arg(report.value(QStringLiteral("failedStep")).toString())));
+        // Each picture shows what the window shows, the rail's icons after every page switch too.
+        QVERIFY2(!report.contains(QStringLiteral("blankRailIcons")),
+                 qPrintable(QJsonDocument(report.value(QStringLiteral("blankRailIcons")).toArray()).toJson()));
     }
 
     void crashLosesAtMostTheLastSecond()

@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGenericPlugin>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -231,8 +232,51 @@ private:
             return;
         QDir().mkpath(m_shots);
         const QString path = QDir(m_shots).filePath(QStringLiteral("demo--%1.png").arg(name));
-        if (!window->grabWindow().save(path))
+        const QImage picture = window->grabWindow();
+        if (!picture.save(path))
             say(QStringLiteral("could not save %1").arg(path));
+        // The picture shows what the window shows: the rail's drawn icons too.
+        const QStringList blank = blankRailIcons(*window, picture);
+        if (!blank.isEmpty()) {
+            say(QStringLiteral("%1: rail icons not drawn: %2").arg(name, blank.join(QStringLiteral(", "))));
+            QJsonArray pictures = m_report.value(QStringLiteral("blankRailIcons")).toArray();
+            pictures.append(name);
+            note(QStringLiteral("blankRailIcons"), pictures);
+        }
+    }
+
+    // The rail's icons (drawn on canvases) that show no ink in the picture:
+    // every pixel of the icon like its corner's.
+    static QStringList blankRailIcons(QQuickWindow& window, const QImage& picture)
+    {
+        QStringList blank;
+        QList<QQuickItem*> items{window.contentItem()};
+        while (!items.isEmpty()) {
+            QQuickItem* item = items.takeLast();
+            if (!item->isVisible() || item->opacity() <= 0.01)
+                continue;
+            items << item->childItems();
+            if (!QByteArray(item->metaObject()->className()).startsWith("NavRailIcon"))
+                continue;
+            const double scale = picture.devicePixelRatio();
+            const QRectF scene = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+            const QRect box =
+                QRectF(scene.topLeft() * scale, scene.size() * scale).toAlignedRect().intersected(picture.rect());
+            if (box.width() < 4 || box.height() < 4)
+                continue;
+            const QColor ground = picture.pixelColor(box.topLeft());
+            int ink = 0;
+            for (int y = box.top(); y <= box.bottom(); ++y)
+                for (int x = box.left(); x <= box.right(); ++x) {
+                    const QColor c = picture.pixelColor(x, y);
+                    ink +=
+                        qAbs(c.red() - ground.red()) + qAbs(c.green() - ground.green()) + qAbs(c.blue() - ground.blue())
+                        > 60;
+                }
+            if (ink < 10)
+                blank << item->property("kind").toString();
+        }
+        return blank;
     }
 
     // The message boxes nobody asked for are written down and answered with their default.

@@ -249,6 +249,8 @@ int drawCatalogStates(QApplication& app, const QString& outDir)
         const int themeCount = state.themed ? int(themes.size()) : 1;
         for (int t = 0; t < themeCount; ++t) {
             const QByteArray themeId = state.themed ? themes.at(t).id : velomira::config::defaultThemeId();
+            if (state.themed && !themeWanted(themeId))
+                continue;
             velomira::config::applyTheme(app, themeId);
             velomira::ridudegui::CatalogBackends backends(
                 {state.noRides ? &noRides : &rides, &estimates, &preDownloads, nullptr, &settings, nullptr, [] { return 0; }});

@@ -1,7 +1,17 @@
-// The Challenges list and a challenge's detail over the scene's own demo data.
+// The Challenges list and a challenge's detail over the scene's own demo
+// data, the rides' pictures the test photo.
+#include "screenshots/shotfiles.h"
+#include "screenshots/shotphotos.h"
 #include "screenshots/shotregistry.h"
 
+#include <QQmlContext>
+
 namespace {
+
+void withPhotos(QQmlContext* context, QObject*)
+{
+    addShotPhotos(context->engine());
+}
 
 QList<State> challengesStates()
 {
@@ -37,6 +47,10 @@ QList<State> challengesStates()
     list << State{"challenges", "detail-narrow", "ChallengesScreen.qml", {{"open", true}, {"width", 600}, {"height", 2600}},
                   false, false, {}, true};
     list << State{"challenges", "detail-past-with-badge", "ChallengesScreen.qml", {{"open", true}, {"past", true}}, false, false, {}, true};
+    for (State& state : list) {
+        state.setup = withPhotos;
+        state.check = pictureFaults;
+    }
     return list;
 }
 

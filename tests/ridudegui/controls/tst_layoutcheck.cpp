@@ -82,6 +82,14 @@ private slots:
         QTest::newRow("an eliding text is fine") << head + R"(
             Text { x: 10; y: 10; width: 30; text: 'TARGET'; elide: Text.ElideRight; color: 'white'; font.pixelSize: 20 } })"
                                                  << QString();
+        QTest::newRow("a popup's text over the page's")
+            << QByteArray("import QtQuick\nimport QtQuick.Controls\n"
+                          R"(Rectangle { width: 400; height: 200; color: 'black'
+            Text { x: 10; y: 10; text: 'Commute Replacement'; color: 'white'; font.pixelSize: 20 }
+            Popup { x: 20; y: 5; width: 200; height: 60; visible: true
+                background: Rectangle { color: '#333333' }
+                Text { text: 'Done'; color: 'white'; font.pixelSize: 20 } } })")
+            << QString();
         QTest::newRow("a hidden text does not count") << head + R"(
             Text { x: 10; y: 10; text: 'NEXT INT'; color: 'white'; font.pixelSize: 20 }
             Text { x: 40; y: 12; text: '10:00'; visible: false; color: 'white'; font.pixelSize: 20 } })"
@@ -168,6 +176,52 @@ private slots:
         message->setProperty("style", 1);
         message->setProperty("styleColor", QColor(Qt::black));
         QVERIFY(velomira::test::textContrast(message, Qt::white, picture) > 15);
+    }
+
+    // Over a picture the ground is read from the drawn pixels: a bright
+    // picture under white text fails it, a dark scrim mends it, and a pill of
+    // its own colour is not over the picture at all.
+    void contrastOverAPictureIsReadFromThePixels_data()
+    {
+        QTest::addColumn<QByteArray>("over");
+        QTest::addColumn<bool>("overPicture");
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("bare picture") << QByteArray() << true << false;
+        QTest::newRow("dark scrim") << QByteArray("Rectangle { anchors.fill: parent; color: '#b0000000' }") << true
+                                    << true;
+        QTest::newRow("scrim too light") << QByteArray("Rectangle { anchors.fill: parent; color: '#30000000' }") << true
+                                         << false;
+        QTest::newRow("gradient scrim") << QByteArray(
+            "Rectangle { anchors.fill: parent; gradient: Gradient { GradientStop { position: 0; color: '#c0000000' }"
+            " GradientStop { position: 1; color: '#c0000000' } } }")
+                                        << true << true;
+        QTest::newRow("opaque pill") << QByteArray(
+            "Rectangle { x: 10; y: 10; width: 180; height: 40; color: '#204060' }")
+                                     << false << true;
+    }
+    void contrastOverAPictureIsReadFromThePixels()
+    {
+        QFETCH(QByteArray, over);
+        QFETCH(bool, overPicture);
+        QFETCH(bool, readable);
+        // A bright picture: pale yellow stripes on white.
+        auto view = show(
+            "import QtQuick\nRectangle { width: 300; height: 100; color: 'black'\n"
+            "Image { objectName: 'photo'; anchors.fill: parent; source: 'data:image/svg+xml;utf8,"
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"30\" height=\"10\">"
+            "<rect width=\"30\" height=\"10\" fill=\"%23ffffff\"/><rect width=\"10\" height=\"10\" fill=\"%23fff0b0\"/>"
+            "</svg>' }\n"
+            + over
+            + "\nText { objectName: 'title'; x: 20; y: 15; text: 'Passo dello Stelvio'; color: 'white';"
+              " font.pixelSize: 18 } }");
+        QVERIFY(view);
+        auto* title = view->rootObject()->findChild<QQuickItem*>("title");
+        QTRY_COMPARE(view->rootObject()->findChild<QQuickItem*>("photo")->property("status").toInt(), 1);
+        QCOMPARE(velomira::test::pictureBehind(title) != nullptr, overPicture);
+        const QStringList problems = velomira::test::drawnContrastProblems(view.get(), {title});
+        QVERIFY2(problems.isEmpty() == readable, qPrintable(problems.join('\n')));
+        // The text's own colour is put back after the look.
+        QCOMPARE(title->property("color").value<QColor>(), QColor(Qt::white));
     }
 };
 

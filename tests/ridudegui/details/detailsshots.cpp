@@ -269,6 +269,8 @@ int drawPaneStates(QApplication& app, const QString& outDir, velomira::test::Tes
         const int themeCount = state.themed ? int(themes.size()) : 1;
         for (int t = 0; t < themeCount; ++t) {
             const QByteArray themeId = state.themed ? themes.at(t).id : velomira::config::defaultThemeId();
+            if (state.themed && !themeWanted(themeId))
+                continue;
             velomira::config::applyTheme(app, themeId);
             FakeDownloads downloads;
             velomira::ridudegui::VideoDetailsBackend::Services services;

@@ -1,5 +1,8 @@
 // Home's feed, its loading, empty, failed and offline states at the wide,
-// compact and narrow sizes, the article and training tiles, over stand-in back-ends.
+// compact and narrow sizes, the article and training tiles, over stand-in
+// back-ends whose pictures are the test photo.
+#include "screenshots/shotfiles.h"
+#include "screenshots/shotphotos.h"
 #include "screenshots/shotregistry.h"
 #include "tests/ridudegui/home/homeshotflags.h"
 
@@ -12,6 +15,7 @@ namespace {
 void withFlags(QQmlContext* context, QObject*)
 {
     context->engine()->addImageProvider(QStringLiteral("flags"), new HomeShotFlags);
+    addShotPhotos(context->engine());
 }
 
 QList<State> homeStates()
@@ -38,6 +42,13 @@ QList<State> homeStates()
         }
     }
     list << State{"home", "article", "HomeScreen.qml", {{"article", true}}, true, false, withFlags};
+    // Without shader effects the pictures keep square corners: the software
+    // renderer's fallback, for the rider whose graphics fail.
+    State software{
+        "home",   "content-wide-software-renderer", "HomeScreen.qml", {{"width", 1600}, {"height", 2700}}, false, false,
+        withFlags};
+    software.softwareRenderer = true;
+    list << software;
     list << State{"home", "failed-uploads-banner", "HomeScreen.qml", {{"uploadsFailed", true}, {"height", 900}}, false,
                   false, withFlags};
     list << State{"home", "training-today", "HomeScreen.qml", {{"plan", "today"}, {"height", 2600}}, true, false, withFlags};
@@ -45,6 +56,11 @@ QList<State> homeStates()
                   {{"plan", "next"}, {"levelCase", "top"}, {"height", 2600}}, false, false, withFlags};
     list << State{"home", "training-nothing-ahead-narrow", "HomeScreen.qml",
                   {{"plan", "nothing-ahead"}, {"width", 740}, {"height", 3800}}, false, false, withFlags};
+    // Every state is read as a rider reads it, its photos and buttons too.
+    for (State& state : list) {
+        state.layoutChecked = true;
+        state.check = pictureFaults;
+    }
     return list;
 }
 

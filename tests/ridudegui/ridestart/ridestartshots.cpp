@@ -371,6 +371,9 @@ QList<State> rideStartStates()
                   false,
                   saveRideWindow("Nothing to upload", 100, "uploadFailed", noData, true, false),
                   true};
+    // The page is read as a rider reads it in every state.
+    for (State& state : list)
+        state.layoutChecked = state.layoutChecked || state.screen == QLatin1String("ride-start");
     return list;
 }
 

@@ -1,10 +1,14 @@
 // Draws every screen's states (each screen's test folder adds its own, see
 // shotregistry.h) in the colour themes, one PNG per state, for people to look
-// at. Usage: velomira_screenshots OUTDIR [--gl] [--only REGEX] [--theme ID] | --index OUTDIR
+// at. Usage: velomira_screenshots OUTDIR [--software] [--only REGEX] [--theme ID] | --index OUTDIR
+// The pages and dialogs are drawn as a rider's window draws them, with OpenGL
+// (under Xvfb, Mesa's software OpenGL); --software draws instead the states
+// that are about Qt Quick's software renderer, with that renderer.
 // --only draws just the states whose "screen--state" name matches, to look at one screen quickly;
 // a screen that draws its pages itself is drawn when the pattern matches its folder's name.
 // --theme draws the states that follow the colour theme in that theme only.
-// It exits with 1 when a picture could not be drawn or failed its state's check.
+// It exits with 1 when a picture could not be drawn, failed its state's check,
+// or the renderer is not the one asked for.
 #include "shotfiles.h"
 #include "shotregistry.h"
 
@@ -20,6 +24,7 @@
 #include <QQuickStyle>
 #include <QQuickView>
 #include <QRegularExpression>
+#include <QSGRendererInterface>
 #include <QTextStream>
 
 #include <cstdio>
@@ -52,32 +57,61 @@ int writeIndex(const QString& outDir)
     return 0;
 }
 
+// Whether the windows draw with the renderer of the pass: a page drawn by
+// another one than the rider's would hide what layers, masks and shaders do.
+bool rendererIsRight(bool softwarePass)
+{
+    QQuickWindow probe;
+    probe.resize(16, 16);
+    probe.show();
+    for (int waited = 0; waited < 5000 && !probe.isSceneGraphInitialized(); waited += 20)
+        wait(20);
+    const auto api = probe.rendererInterface()->graphicsApi();
+    const auto wanted = softwarePass ? QSGRendererInterface::Software : QSGRendererInterface::OpenGL;
+    if (probe.isSceneGraphInitialized() && api == wanted)
+        return true;
+    std::fprintf(stderr, "screenshots: the windows do not draw with %s (graphics API %d)%s\n",
+                 softwarePass ? "the software renderer" : "OpenGL", int(api),
+                 softwarePass ? "" : "; run it under xvfb-run with QT_QPA_PLATFORM=xcb");
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QQuickStyle::setStyle(QStringLiteral("Fusion"));
+    const bool softwarePass = [&] {
+        for (int i = 1; i < argc; ++i)
+            if (QByteArray(argv[i]) == "--software")
+                return true;
+        return false;
+    }();
+    QQuickWindow::setGraphicsApi(softwarePass ? QSGRendererInterface::Software : QSGRendererInterface::OpenGL);
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() >= 3 && args.at(1) == QLatin1String("--index"))
         return writeIndex(args.at(2));
     if (args.size() < 2) {
-        std::fprintf(stderr, "usage: velomira_screenshots OUTDIR [--gl] [--only REGEX] [--theme ID] | --index OUTDIR\n");
+        std::fprintf(stderr,
+                     "usage: velomira_screenshots OUTDIR [--software] [--only REGEX] [--theme ID] | --index OUTDIR\n");
         return 2;
     }
     const QString outDir = args.at(1);
-    const bool glPass = args.contains(QStringLiteral("--gl"));
     const qsizetype onlyAt = args.indexOf(QStringLiteral("--only"));
     const QRegularExpression only(onlyAt > 0 && onlyAt + 1 < args.size() ? args.at(onlyAt + 1) : QString());
     const auto wanted = [&only](const QString& name) { return only.pattern().isEmpty() || only.match(name).hasMatch(); };
     const qsizetype themeAt = args.indexOf(QStringLiteral("--theme"));
     const QByteArray onlyTheme = themeAt > 0 && themeAt + 1 < args.size() ? args.at(themeAt + 1).toUtf8() : QByteArray();
+    setOnlyTheme(onlyTheme);
     QDir().mkpath(outDir);
     velomira::util::registerFonts();
     QFont font(QStringLiteral("Inter"));
     font.setPointSize(10);
     QApplication::setFont(font);
 
+    if (!rendererIsRight(softwarePass))
+        return 1;
     int failures = 0;
     const auto& themes = velomira::config::availableThemes();
     const QList<ShotGroup> groups = shotGroups();
@@ -86,12 +120,12 @@ int main(int argc, char** argv)
         if (group.states)
             states << group.states();
     for (const State& state : states) {
-        if (state.needsGl != glPass || !wanted(state.screen + "--" + state.state))
+        if (state.softwareRenderer != softwarePass || !wanted(state.screen + "--" + state.state))
             continue;
         const int themeCount = state.themed ? int(themes.size()) : 1;
         for (int t = 0; t < themeCount; ++t) {
             const QByteArray themeId = state.themed ? themes.at(t).id : velomira::config::defaultThemeId();
-            if (state.themed && !onlyTheme.isEmpty() && themeId != onlyTheme)
+            if (state.themed && !themeWanted(themeId))
                 continue;
             velomira::config::applyTheme(app, themeId);
             QObject owner;
@@ -110,6 +144,7 @@ int main(int argc, char** argv)
             }
             view.show();
             wait(state.settleMs);
+            waitForPictures(view);
             if (state.check)
                 waitForFadesToEnd(view);
             const QString name = shotName(state.screen + "--" + state.state, state.themed, themeId);
@@ -124,7 +159,8 @@ int main(int argc, char** argv)
             }
         }
     }
-    if (!glPass) {
+    // The screens that draw their pages themselves draw them as a rider's window does.
+    if (!softwarePass) {
         for (const ShotGroup& group : groups)
             if (group.draw && wanted(group.name))
                 failures += group.draw(app, outDir);

@@ -1,20 +1,25 @@
 #include "shotfiles.h"
 
 #include "tests/support/glyphs/glyphcheck.h"
+#include "tests/support/imagefixtures.h"
 #include "tests/support/layout/layoutcheck.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
+#include <QPalette>
 #include <QQuickItem>
-#include <QRectF>
 #include <QQuickWindow>
+#include <QRectF>
 #include <QString>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 
 QString shotName(const QString& name, bool themed, const QByteArray& themeId)
 {
@@ -48,7 +53,120 @@ QList<qreal> opacitiesUnder(const QQuickItem* item)
     return opacities;
 }
 
+bool shownOnScreen(const QQuickItem* item)
+{
+    for (const QQuickItem* i = item; i; i = i->parentItem())
+        if (!i->isVisible() || i->opacity() <= 0.01)
+            return false;
+    return item->width() > 0 && item->height() > 0;
+}
+
+void collect(QQuickItem* item, const std::function<bool(const QQuickItem*)>& wanted, QList<QQuickItem*>& found)
+{
+    if (!item->isVisible())
+        return;
+    if (wanted(item))
+        found << item;
+    for (QQuickItem* child : item->childItems())
+        collect(child, wanted, found);
+}
+
+QList<QQuickItem*> itemsOf(QQuickWindow& window, const std::function<bool(const QQuickItem*)>& wanted)
+{
+    QList<QQuickItem*> found;
+    collect(window.contentItem(), wanted, found);
+    return found;
+}
+
+bool isLoadingPicture(const QQuickItem* item)
+{
+    return item->inherits("QQuickImageBase") && item->property("status").toInt() == 2 /* Image.Loading */;
+}
+
+bool near(QColor a, QColor b)
+{
+    return qAbs(a.red() - b.red()) <= 16 && qAbs(a.green() - b.green()) <= 16 && qAbs(a.blue() - b.blue()) <= 16;
+}
+
+QRect pixelsOf(const QQuickItem* item, const QImage& image)
+{
+    const QRectF scene = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    const double scale = image.devicePixelRatio();
+    return QRectF(scene.topLeft() * scale, scene.size() * scale).toAlignedRect().intersected(image.rect());
+}
+
 } // namespace
+
+void waitForPictures(QQuickWindow& window, int maxMs)
+{
+    constexpr int lookEveryMs = 50;
+    for (int waited = 0; waited < maxMs && !itemsOf(window, isLoadingPicture).isEmpty(); waited += lookEveryMs)
+        wait(lookEveryMs);
+}
+
+QStringList pictureFaults(QQuickWindow& window)
+{
+    const QImage drawn = window.grabWindow();
+    if (drawn.isNull())
+        return {QStringLiteral("the window could not be drawn")};
+    QStringList faults;
+    // HomeImage: a picture of the service's host, with its status for tests.
+    const auto pictures = itemsOf(window, [](const QQuickItem* item) {
+        return item->property("pictureStatus").isValid() && shownOnScreen(item)
+               && !item->property("pictureSource").toString().isEmpty();
+    });
+    for (const QQuickItem* picture : pictures) {
+        const QRect box = pixelsOf(picture, drawn);
+        if (box.width() < 8 || box.height() < 8)
+            continue;
+        // A grid of looks inside, clear of the rounded corners.
+        int photo = 0;
+        int looks = 0;
+        for (int i = 1; i <= 7; ++i)
+            for (int j = 1; j <= 7; ++j, ++looks)
+                photo += velomira::test::isPhotoColour(
+                    drawn.pixel(box.left() + box.width() * i / 8, box.top() + box.height() * j / 8));
+        if (picture->property("pictureStatus").toInt() != 1 /* Image.Ready */ || 3 * photo < looks)
+            faults << QStringLiteral("picture %1 at (%2,%3 %4x%5) shows the photo at %6 of %7 looks (status %8)")
+                          .arg(velomira::test::describeItem(picture))
+                          .arg(box.x())
+                          .arg(box.y())
+                          .arg(box.width())
+                          .arg(box.height())
+                          .arg(photo)
+                          .arg(looks)
+                          .arg(picture->property("pictureStatus").toInt());
+    }
+    const QColor accent = QGuiApplication::palette().color(QPalette::Active, QPalette::Highlight);
+    const auto buttons = itemsOf(window, [](const QQuickItem* item) {
+        return QByteArray(item->metaObject()->className()).startsWith("PrimaryButton") && item->isEnabled()
+               && shownOnScreen(item);
+    });
+    for (const QQuickItem* button : buttons) {
+        const QRect box = pixelsOf(button, drawn);
+        if (box.width() < 16 || box.height() < 8)
+            continue;
+        int accented = 0;
+        int looks = 0;
+        for (int y = box.center().y() - 2; y <= box.center().y() + 2; ++y)
+            for (int x = box.left() + 6; x < box.right() - 6; ++x, ++looks)
+                accented += near(drawn.pixel(x, y), accent);
+        // The label's ink covers much of the band; the accent shows around it.
+        if (looks == 0 || 4 * accented < looks)
+            faults << QStringLiteral(
+                          "button %1 at (%2,%3 %4x%5) shows the accent %6 at %7 of %8 pixels, %9 at its centre")
+                          .arg(velomira::test::describeItem(button))
+                          .arg(box.x())
+                          .arg(box.y())
+                          .arg(box.width())
+                          .arg(box.height())
+                          .arg(accent.name())
+                          .arg(accented)
+                          .arg(looks)
+                          .arg(QColor(drawn.pixel(box.center())).name());
+    }
+    return faults;
+}
 
 void waitForFadesToEnd(QQuickWindow& window, int maxMs)
 {
@@ -94,7 +212,15 @@ int checkTextLayout(QQuickWindow& window, const QString& outDir, const QString& 
                 return true;
         return false;
     };
-    const QStringList problems = check.problems(&window);
+    QStringList problems = check.problems(&window);
+    // Texts over photos and video read against the pixels drawn behind them.
+    QList<QQuickItem*> texts = velomira::test::visibleTexts(window.contentItem());
+    texts.erase(std::remove_if(texts.begin(), texts.end(),
+                               [&check](const QQuickItem* text) {
+                                   return check.ignore(text) || !velomira::test::pictureBehind(text);
+                               }),
+                texts.end());
+    problems << velomira::test::drawnContrastProblems(&window, texts);
     if (problems.isEmpty())
         return 0;
     QFile report(QDir(outDir).filePath(QStringLiteral("layout-problems.txt")));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringList>
+
 class QByteArray;
 class QImage;
 class QQuickWindow;
@@ -14,6 +16,10 @@ void wait(int ms);
 // half faded reads as low contrast.
 void waitForFadesToEnd(QQuickWindow& window, int maxMs = 5000);
 
+// Waits (at most maxMs) until no visible picture of the window is still loading:
+// pictures load on their own threads, so a fixed settle time may catch a placeholder.
+void waitForPictures(QQuickWindow& window, int maxMs = 10000);
+
 // A picture's name: a state drawn in every theme carries the theme's id.
 QString shotName(const QString& name, bool themed, const QByteArray& themeId);
 
@@ -26,7 +32,17 @@ int saveShot(const QImage& image, const QString& outDir, const QString& name);
 // without a glyph is reported with the picture's name and counts as one failure.
 int saveShot(QQuickWindow& window, const QString& outDir, const QString& name);
 
-// Checks the window's texts as a rider reads them (TextLayoutCheck: overlapping,
-// escaping their panel or the window, cut): each problem is written to
-// OUTDIR/layout-problems.txt with the picture's name and counts as one failure.
+// Checks the window's texts as a rider reads them: laid out (TextLayoutCheck:
+// overlapping, escaping their panel or the window, cut) and, where a text
+// stands over a photo or video, readable against the pixels drawn behind it
+// (drawnContrastProblems). Each problem is written to OUTDIR/layout-problems.txt with
+// the picture's name and counts as one failure. Call it after the picture is
+// saved: it draws the window once more.
 int checkTextLayout(QQuickWindow& window, const QString& outDir, const QString& name);
+
+// Reads the drawn window for what a layer or a mask can hide: every shown
+// picture of the pages (HomeImage) shows the test photo (isPhotoColour) over
+// at least a third of it, and every enabled PrimaryButton shows the accent
+// over at least a quarter of a band through its
+// centre (its label covers much of the rest). One line per fault.
+QStringList pictureFaults(QQuickWindow& window);

@@ -11,7 +11,23 @@ QList<ShotGroup>& groups()
     return list;
 }
 
+QByteArray& onlyTheme()
+{
+    static QByteArray id;
+    return id;
+}
+
 } // namespace
+
+bool themeWanted(const QByteArray& themeId)
+{
+    return onlyTheme().isEmpty() || onlyTheme() == themeId;
+}
+
+void setOnlyTheme(const QByteArray& themeId)
+{
+    onlyTheme() = themeId;
+}
 
 bool addShots(ShotGroup group)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -19,8 +20,10 @@ using StateCheck = std::function<QStringList(QQuickWindow&)>;
 
 // One picture, or one per colour theme when themed: a scene of the catalogue
 // ("qrc:/catalogue/<scene>") with its initial properties, saved as
-// "<screen>--<state>[--<theme>].png". States with shader effects need the
-// OpenGL pass. A state with a check is read after it is drawn: each fault is
+// "<screen>--<state>[--<theme>].png". States are drawn with OpenGL as a
+// rider's window draws them; a state about Qt Quick's software renderer (its
+// fallbacks for layers and masks) says softwareRenderer and is drawn with that
+// one instead. A state with a check is read after it is drawn: each fault is
 // reported and the picture counts as failed.
 struct State
 {
@@ -29,6 +32,7 @@ struct State
     QString scene;
     QVariantMap properties;
     bool themed = true;
+    // Its shaders need a graphics API: never one for the software renderer.
     bool needsGl = false;
     StateSetup setup;
     // The texts are checked as laid out too (checkTextLayout in shotfiles.h).
@@ -36,6 +40,8 @@ struct State
     StateCheck check;
     // How long the scene runs before it is drawn, so that its fades have ended.
     int settleMs = 400;
+    // Drawn with the software renderer only (--software).
+    bool softwareRenderer = false;
 };
 
 // A screen's pictures: states drawn as scenes, and a drawer of its own for
@@ -54,3 +60,8 @@ bool addShots(ShotGroup group);
 
 // The groups by name, so the pictures come in the same order every run.
 QList<ShotGroup> shotGroups();
+
+// Whether the run draws the themed states in this theme: all of them, unless
+// --theme named one (setOnlyTheme). Drawers of their own ask it too.
+bool themeWanted(const QByteArray& themeId);
+void setOnlyTheme(const QByteArray& themeId);

@@ -87,6 +87,8 @@ int drawShellStates(QApplication& app, const QString& outDir)
         const int themeCount = state.themed ? int(themes.size()) : 1;
         for (int t = 0; t < themeCount; ++t) {
             const QByteArray themeId = state.themed ? themes.at(t).id : velomira::config::defaultThemeId();
+            if (state.themed && !themeWanted(themeId))
+                continue;
             velomira::config::applyTheme(app, themeId);
             QObject owner;
             FakeTraining training;
@@ -107,8 +109,10 @@ int drawShellStates(QApplication& app, const QString& outDir)
             wait(400);
             if (state.act)
                 state.act(window);
-            failures += saveShot(*window, outDir,
-                                 shotName(QStringLiteral("shell--") + state.state, state.themed, themeId));
+            const QString name = shotName(QStringLiteral("shell--") + state.state, state.themed, themeId);
+            waitForPictures(*window);
+            failures += saveShot(*window, outDir, name);
+            failures += checkTextLayout(*window, outDir, name);
             window->close();
         }
     }

@@ -162,6 +162,9 @@ QList<State> trainingStates()
                   false, false, {}};
     list << State{"workouts-pane", "compact-details", "WorkoutsPane.qml", workouts("compact-details", 1100, 480), false,
                   false, {}};
+    // The Training page's workouts are read as a rider reads them.
+    for (State& state : list)
+        state.layoutChecked = state.layoutChecked || state.screen == QLatin1String("workouts-pane");
     return list;
 }
 

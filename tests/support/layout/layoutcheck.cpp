@@ -3,6 +3,8 @@
 #include <QFont>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QImage>
+#include <QJSValue>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTextDocument>
@@ -80,6 +82,15 @@ const QQuickItem* panelOf(const QQuickItem* text)
             return i;
     }
     return nullptr;
+}
+
+// A text of an open popup: the popup is drawn over the page, on its own ground.
+bool inPopup(const QQuickItem* text)
+{
+    for (const QQuickItem* i = text->parentItem(); i; i = i->parentItem())
+        if (i->inherits("QQuickOverlay"))
+            return true;
+    return false;
 }
 
 bool isAncestorOf(const QQuickItem* ancestor, const QQuickItem* item)
@@ -297,6 +308,143 @@ QStringList contrastProblems(const QList<QQuickItem*>& roots, const QColor& back
     return problems;
 }
 
+namespace {
+
+bool isRichText(const QQuickItem* text)
+{
+    const int format = text->property("textFormat").toInt();
+    return format == 1 /* RichText */ || format == 4 /* StyledText */ || format == 8 /* MarkdownText */
+           || (format == 2 /* AutoText */ && Qt::mightBeRichText(text->property("text").toString()));
+}
+
+bool isLargeText(const QQuickItem* text)
+{
+    const QFont font = text->property("font").value<QFont>();
+    const double pixels = QFontInfo(font).pixelSize();
+    return pixels >= 24.0 || (font.bold() && pixels >= 18.66);
+}
+
+// The contrast that a tenth of the pixels under the text fall below.
+double lowContrastOf(const QImage& ground, const QRect& area, const QColor& ink, double opacity)
+{
+    QList<double> ratios;
+    const QRect inside = area.intersected(ground.rect());
+    ratios.reserve(qsizetype(inside.width()) * inside.height());
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QColor under = QColor::fromRgb(ground.pixel(x, y));
+            ratios << contrastRatio(blend(ink, under, opacity), under);
+        }
+    if (ratios.isEmpty())
+        return 21.0;
+    const qsizetype tenth = ratios.size() / 10;
+    std::nth_element(ratios.begin(), ratios.begin() + tenth, ratios.end());
+    return ratios[tenth];
+}
+
+} // namespace
+
+namespace {
+
+bool showsPicture(const QQuickItem* item)
+{
+    if (item->inherits("QQuickImageBase"))
+        return item->property("status").toInt() == 1 /* Image.Ready */;
+    return item->inherits("QQuickVideoOutput");
+}
+
+// A rectangle of one colour that hides what lies under it: a pill's or a
+// button's own ground.
+bool isOpaqueFill(const QQuickItem* item)
+{
+    if (!item->inherits("QQuickRectangle"))
+        return false;
+    const QJSValue gradient = item->property("gradient").value<QJSValue>();
+    return (gradient.isUndefined() || gradient.isNull())
+           && item->property("color").value<QColor>().alphaF() * effectiveOpacity(item) >= 0.9;
+}
+
+// Follows what is painted under `centre` in paint order: the last picture,
+// unless an opaque fill was painted over it since.
+void paintedUnder(const QQuickItem* item, const QPointF& centre, const QQuickItem*& picture, bool withChildren)
+{
+    if (!item->isVisible() || effectiveOpacity(item) <= 0.01)
+        return;
+    if (sceneRect(item).contains(centre)) {
+        if (showsPicture(item))
+            picture = item;
+        else if (isOpaqueFill(item))
+            picture = nullptr;
+    }
+    if (withChildren)
+        for (const QQuickItem* child : paintOrder(item))
+            paintedUnder(child, centre, picture, true);
+}
+
+} // namespace
+
+const QQuickItem* pictureBehind(const QQuickItem* text)
+{
+    const QPointF centre = paintedTextRect(text).center();
+    QList<const QQuickItem*> chain;
+    for (const QQuickItem* i = text; i; i = i->parentItem())
+        chain.prepend(i);
+    const QQuickItem* picture = nullptr;
+    for (qsizetype level = 0; level + 1 < chain.size(); ++level) {
+        paintedUnder(chain[level], centre, picture, false);
+        for (const QQuickItem* sibling : paintOrder(chain[level])) {
+            if (sibling == chain[level + 1])
+                break;
+            paintedUnder(sibling, centre, picture, true);
+        }
+    }
+    // A Label's own background is painted under its text.
+    if (const auto* ground = text->property("background").value<QQuickItem*>())
+        paintedUnder(ground, centre, picture, true);
+    return picture;
+}
+
+QStringList drawnContrastProblems(QQuickWindow* window, const QList<QQuickItem*>& texts, double minimum,
+                                  double minimumLarge)
+{
+    QList<QQuickItem*> read;
+    for (QQuickItem* text : texts)
+        if (text->isEnabled() && !isRichText(text))
+            read << text;
+    if (!window || read.isEmpty())
+        return {};
+    QList<QVariant> colours;
+    for (QQuickItem* text : read) {
+        colours << text->property("color");
+        text->setProperty("color", QColor(Qt::transparent));
+    }
+    const QImage ground = window->grabWindow().convertToFormat(QImage::Format_RGB32);
+    for (qsizetype i = 0; i < read.size(); ++i)
+        read[i]->setProperty("color", colours[i]);
+    if (ground.isNull())
+        return {QStringLiteral("the window could not be drawn")};
+
+    QStringList problems;
+    const double scale = ground.devicePixelRatio();
+    for (qsizetype i = 0; i < read.size(); ++i) {
+        const QQuickItem* text = read[i];
+        const QRectF painted = visiblePart(text, paintedTextRect(text));
+        const QRect area(
+            QPoint(int(std::floor(painted.left() * scale)), int(std::floor(painted.top() * scale))),
+            QPoint(int(std::ceil(painted.right() * scale)) - 1, int(std::ceil(painted.bottom() * scale)) - 1));
+        const QColor ink = colours[i].value<QColor>();
+        const double ratio = lowContrastOf(ground, area, ink, effectiveOpacity(text));
+        const double wanted = isLargeText(text) ? minimumLarge : minimum;
+        if (ratio < wanted)
+            problems << QStringLiteral("low contrast: %1 %2:1 over the drawn window, needs %3:1 (ink %4)")
+                            .arg(describeItem(text))
+                            .arg(ratio, 0, 'f', 2)
+                            .arg(wanted, 0, 'f', 1)
+                            .arg(ink.name(QColor::HexArgb));
+    }
+    return problems;
+}
+
 QStringList TextLayoutCheck::problems(QQuickWindow* window) const
 {
     QStringList problems;
@@ -348,7 +496,8 @@ QStringList TextLayoutCheck::problems(QQuickWindow* window) const
         if (cutIsProblem && text->property("truncated").toBool())
             problems << QStringLiteral("cut: %1 shows only part of its text").arg(describeItem(text));
         for (qsizetype j = i + 1; j < texts.size(); ++j) {
-            if (isAncestorOf(text, texts[j]) || isAncestorOf(texts[j], text))
+            // A popup covers the page's texts under it.
+            if (isAncestorOf(text, texts[j]) || isAncestorOf(texts[j], text) || inPopup(text) != inPopup(texts[j]))
                 continue;
             const QRectF overlap = rect.intersected(painted[j]);
             if (overlap.width() > tolerance && overlap.height() > tolerance)

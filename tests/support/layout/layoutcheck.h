@@ -63,6 +63,24 @@ double textContrast(const QQuickItem* text, const QColor& backdrop, const QQuick
 QStringList contrastProblems(const QList<QQuickItem*>& roots, const QColor& backdrop,
                              const QQuickItem* picture = nullptr, double minimum = 4.5);
 
+// The picture a text is drawn over, if any: a shown image (an Image, an
+// AnimatedImage, a video frame's item) painted before the text under its
+// centre, such as a photo behind a title, with no opaque fill painted between
+// (a pill's or a button's own ground). Null over plain surfaces.
+const QQuickItem* pictureBehind(const QQuickItem* text);
+
+// The same reading from the drawn window, for texts over pictures, gradients
+// and layers that no rectangle describes: the window is drawn once more with
+// the texts' ink transparent (and their colours put back after), and each
+// text's colour, at its opacity, is laid over every pixel behind its painted
+// lines. The ratio that a tenth of those pixels fall below is the text's, so a
+// speck of a photo does not fail it and a bright band does. Large text (24 px,
+// or 18.7 px bold) needs `minimumLarge`; texts of disabled controls and rich
+// texts (their own colours stay drawn) are left out. One line per text below
+// its minimum.
+QStringList drawnContrastProblems(QQuickWindow* window, const QList<QQuickItem*>& texts, double minimum = 4.5,
+                                  double minimumLarge = 3.0);
+
 struct TextLayoutCheck
 {
     // Only the texts under these items are checked (with each other and with
@@ -78,7 +96,8 @@ struct TextLayoutCheck
     bool cutIsProblem = false;
 
     // One readable line per problem; empty when the layout reads well:
-    //  - "overlap": two texts whose painted lines intersect;
+    //  - "overlap": two texts whose painted lines intersect (a popup's
+    //    texts are drawn over the page's, not beside them);
     //  - "outside window": a text not wholly inside the window;
     //  - "outside panel": a text not wholly inside its panel, the nearest
     //    ancestor that clips or is a filled rectangle;

@@ -46,11 +46,11 @@ Item {
                                    websiteUrl: "https://velomira.example/challenges/31" })
         property var rides: {
             const list = [
-                { rideID: 101, sortOrder: 1, rideName: "Col du Lac", distanceText: "24.30 km", elevationText: "1120 m", difficultyText: "850 (Hard)", difficultyColor: "#f76707", completed: true, inCatalogue: true, imageUrl: "", popularity: 310, ratingText: "4.62", rating: 4.62 },
-                { rideID: 102, sortOrder: 2, rideName: "Valley Loop", distanceText: "31.00 km", elevationText: "410 m", difficultyText: "420 (Moderate)", difficultyColor: "#f6ad00", completed: false, inCatalogue: false, imageUrl: "", popularity: 120, ratingText: "4.10", rating: 4.1 },
-                { rideID: 103, sortOrder: 3, rideName: "High Pass", distanceText: "18.20 km", elevationText: "1480 m", difficultyText: "1500 (Extreme)", difficultyColor: "#7c3aed", completed: false, inCatalogue: true, imageUrl: "", popularity: 95, ratingText: "", rating: 0 }]
+                { rideID: 101, sortOrder: 1, rideName: "Col du Lac", distanceText: "24.30 km", elevationText: "1120 m", difficultyText: "850 (Hard)", difficultyColor: "#f76707", completed: true, inCatalogue: true, imageUrl: "image://photos/ride-1.jpg", popularity: 310, ratingText: "4.62", rating: 4.62 },
+                { rideID: 102, sortOrder: 2, rideName: "Valley Loop", distanceText: "31.00 km", elevationText: "410 m", difficultyText: "420 (Moderate)", difficultyColor: "#f6ad00", completed: false, inCatalogue: false, imageUrl: "image://photos/ride-2.jpg", popularity: 120, ratingText: "4.10", rating: 4.1 },
+                { rideID: 103, sortOrder: 3, rideName: "High Pass", distanceText: "18.20 km", elevationText: "1480 m", difficultyText: "1500 (Extreme)", difficultyColor: "#7c3aed", completed: false, inCatalogue: true, imageUrl: "image://photos/ride-3.jpg", popularity: 95, ratingText: "", rating: 0 }]
             for (let i = 4; i <= 12; ++i)
-                list.push({ rideID: 100 + i, sortOrder: i, rideName: "Stage " + i, distanceText: (10 + i) + ".00 km", elevationText: (100 * i) + " m", difficultyText: "", difficultyColor: "", completed: false, inCatalogue: true, imageUrl: "", popularity: i, ratingText: "3.50", rating: 3.5 })
+                list.push({ rideID: 100 + i, sortOrder: i, rideName: "Stage " + i, distanceText: (10 + i) + ".00 km", elevationText: (100 * i) + " m", difficultyText: "", difficultyColor: "", completed: false, inCatalogue: true, imageUrl: "image://photos/ride-4.jpg", popularity: i, ratingText: "3.50", rating: 3.5 })
             return list
         }
         property var fastest: ({ riders: 42, entries: [
