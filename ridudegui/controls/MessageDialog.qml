@@ -1,12 +1,12 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Layouts
 import velomira
 
-Rectangle {
+DialogSheet {
     id: root
 
     property var m: typeof msgbox !== "undefined" ? msgbox : null
-    readonly property int pad: 24
     readonly property int iconSize: 40
     readonly property int gap: 16
     readonly property int dlgWidth: 460
@@ -14,7 +14,6 @@ Rectangle {
     readonly property int textWidth: dlgWidth - pad - (discShown ? iconSize + gap : 0) - pad
     readonly property bool inShell: parent !== null && parent.objectName === "overlayContent"
     readonly property bool headingShown: inShell && m !== null && m.title.length > 0
-    readonly property int topOffset: headingShown ? Math.floor(titleText.height + 14) : 0
     readonly property color mutedText: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.65)
     readonly property color severityColor: m === null ? pal.highlight
                                          : m.iconType === 2 ? "#E0A33B"
@@ -25,23 +24,10 @@ Rectangle {
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
 
     focus: true
-    color: pal.window
-    radius: inShell ? 22 : 0
-    border.width: inShell ? 1 : 0
-    border.color: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.09)
-    palette.window: pal.window
-    palette.windowText: pal.windowText
-    palette.base: pal.base
-    palette.alternateBase: pal.alternateBase
-    palette.text: pal.text
-    palette.button: pal.button
-    palette.buttonText: pal.buttonText
-    palette.highlight: pal.highlight
-    palette.highlightedText: pal.highlightedText
-    palette.mid: pal.mid
+    bodySpacing: 14
+    footerGap: 24
 
     implicitWidth: Math.max(dlgWidth, buttonRow.implicitWidth + 2 * pad)
-    implicitHeight: buttonRow.y + buttonRow.height + pad
 
     onActiveFocusChanged: {
         if (activeFocus && defaultButton)
@@ -65,33 +51,27 @@ Rectangle {
         ExternalLinks.open(link)
     }
 
-    Pane {
-        anchors.fill: parent
-        padding: 0
-        background: Item {}
-        font.family: "Inter"
+    Label {
+        id: titleText
+        visible: root.headingShown
+        Layout.fillWidth: true
+        wrapMode: Text.Wrap
+        textFormat: Text.PlainText
+        text: root.m ? root.m.title : ""
+        color: pal.windowText
+        font.weight: Font.DemiBold
+        font.pointSize: Qt.application.font.pointSize + 3
+    }
 
-        Label {
-            id: titleText
-            visible: root.headingShown
-            x: root.pad
-            y: root.pad
-            width: root.implicitWidth - 2 * root.pad
-            wrapMode: Text.Wrap
-            textFormat: Text.PlainText
-            text: root.m ? root.m.title : ""
-            color: pal.windowText
-            font.weight: Font.DemiBold
-            font.pointSize: Qt.application.font.pointSize + 3
-        }
+    RowLayout {
+        spacing: root.gap
 
         Rectangle {
             id: iconDisc
             visible: root.discShown
-            x: root.pad
-            y: root.pad + root.topOffset
-            width: root.iconSize
-            height: root.iconSize
+            Layout.alignment: Qt.AlignTop
+            implicitWidth: root.iconSize
+            implicitHeight: root.iconSize
             radius: width * 0.5
             color: Qt.rgba(root.severityColor.r, root.severityColor.g, root.severityColor.b, 0.16)
 
@@ -107,9 +87,8 @@ Rectangle {
 
         Column {
             id: textCol
-            x: root.pad + (root.discShown ? root.iconSize + root.gap : 0)
-            y: root.pad + root.topOffset
-            width: root.textWidth
+            Layout.alignment: Qt.AlignTop
+            Layout.preferredWidth: root.textWidth
             spacing: 8
 
             Label {
@@ -138,32 +117,31 @@ Rectangle {
                                                      : root.m.informativeText
             }
         }
+    }
 
-        Row {
-            id: buttonRow
-            spacing: 8
-            x: root.width - root.pad - width
-            y: root.pad + root.topOffset + Math.max(root.discShown ? root.iconSize : 0, textCol.height) + 24
+    footer: Row {
+        id: buttonRow
+        Layout.alignment: Qt.AlignRight
+        spacing: 8
 
-            Repeater {
-                model: root.m ? root.m.buttons : []
+        Repeater {
+            model: root.m ? root.m.buttons : []
 
-                SettingsButton {
-                    required property var modelData
-                    text: modelData.text
-                    implicitHeight: 38
-                    leftPadding: 18
-                    rightPadding: 18
-                    accent: activeFocus
-                    onClicked: {
-                        if (root.m)
-                            root.m.clicked(modelData.value)
-                    }
-                    Component.onCompleted: {
-                        if (modelData.isDefault === true) {
-                            root.defaultButton = this
-                            forceActiveFocus()
-                        }
+            SettingsButton {
+                required property var modelData
+                text: modelData.text
+                implicitHeight: 38
+                leftPadding: 18
+                rightPadding: 18
+                accent: activeFocus
+                onClicked: {
+                    if (root.m)
+                        root.m.clicked(modelData.value)
+                }
+                Component.onCompleted: {
+                    if (modelData.isDefault === true) {
+                        root.defaultButton = this
+                        forceActiveFocus()
                     }
                 }
             }

@@ -5,7 +5,7 @@ import velomira
 
 // The "Queue complete" window: the totals of the queue's saved rides, and
 // stars and a heart for each ride that can be rated.
-Rectangle {
+DialogSheet {
     id: root
 
     property var m: typeof qsum !== "undefined" ? qsum : null
@@ -13,18 +13,11 @@ Rectangle {
 
     width: 480
     height: 340
-    color: palette.window
+    bodySpacing: 12
+    footerGap: 12
+    bodyFills: true
 
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
-    palette.window: pal.window
-    palette.windowText: pal.windowText
-    palette.button: pal.button
-    palette.buttonText: pal.buttonText
-    palette.base: pal.base
-    palette.text: pal.text
-    palette.highlight: pal.highlight
-    palette.highlightedText: pal.highlightedText
-    palette.mid: pal.mid
 
     component StatTile: Rectangle {
         id: tile
@@ -62,153 +55,143 @@ Rectangle {
         }
     }
 
-    Pane {
-        anchors.fill: parent
-        padding: 0
-        background: Item {}
-        font.family: "Inter"
-
-        ColumnLayout {
-            anchors.fill: parent
-            anchors.margins: 24
-            spacing: 12
-
-            Label {
-                Layout.fillWidth: true
-                text: qsTr("Queue complete")
-                font.pointSize: Qt.application.font.pointSize + 7
-                font.weight: Font.DemiBold
-                color: pal.windowText
+    Label {
+        Layout.fillWidth: true
+        text: qsTr("Queue complete")
+        font.pointSize: Qt.application.font.pointSize + 7
+        font.weight: Font.DemiBold
+        color: pal.windowText
+    }
+    Label {
+        Layout.fillWidth: true
+        text: root.m ? qsTr("%n ride(s) completed — each saved separately.", "", root.m.segments) : ""
+        wrapMode: Text.WordWrap
+        color: root.mutedText
+    }
+    GridLayout {
+        Layout.fillWidth: true
+        Layout.topMargin: 4
+        columns: 3
+        rowSpacing: 8
+        columnSpacing: 8
+        StatTile { k: qsTr("Rides"); v: root.m ? root.m.segments : "" }
+        StatTile { k: qsTr("Distance"); v: root.m ? root.m.distanceText : "" }
+        StatTile { k: qsTr("Elevation ↑"); v: root.m ? root.m.elevationText : "" }
+        StatTile { k: qsTr("Time"); v: root.m ? root.m.durationText : "" }
+        StatTile {
+            k: qsTr("Avg power")
+            v: root.m ? root.m.avgPowerText : ""
+            visible: !!root.m && root.m.hasPower
+        }
+        StatTile {
+            k: qsTr("Calories")
+            v: root.m ? root.m.caloriesText : ""
+            visible: !!root.m && root.m.hasPower
+        }
+    }
+    ColumnLayout {
+        id: rating
+        objectName: "rateSection"
+        visible: !!root.m && root.m.rides.length > 0
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        Layout.topMargin: 6
+        spacing: 4
+        Label {
+            text: qsTr("Rate your rides")
+            font.weight: Font.DemiBold
+            color: pal.windowText
+        }
+        ListView {
+            id: rateList
+            objectName: "rateList"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.preferredHeight: Math.min(count, 6) * 40
+            clip: true
+            interactive: contentHeight > height
+            model: root.m ? root.m.rides : []
+            ScrollBar.vertical: ScrollBar {
+                policy: rateList.contentHeight > rateList.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
             }
-            Label {
-                Layout.fillWidth: true
-                text: root.m ? qsTr("%n ride(s) completed — each saved separately.", "", root.m.segments) : ""
-                wrapMode: Text.WordWrap
-                color: root.mutedText
-            }
-            GridLayout {
-                Layout.fillWidth: true
-                Layout.topMargin: 4
-                columns: 3
-                rowSpacing: 8
-                columnSpacing: 8
-                StatTile { k: qsTr("Rides"); v: root.m ? root.m.segments : "" }
-                StatTile { k: qsTr("Distance"); v: root.m ? root.m.distanceText : "" }
-                StatTile { k: qsTr("Elevation ↑"); v: root.m ? root.m.elevationText : "" }
-                StatTile { k: qsTr("Time"); v: root.m ? root.m.durationText : "" }
-                StatTile {
-                    k: qsTr("Avg power")
-                    v: root.m ? root.m.avgPowerText : ""
-                    visible: !!root.m && root.m.hasPower
-                }
-                StatTile {
-                    k: qsTr("Calories")
-                    v: root.m ? root.m.caloriesText : ""
-                    visible: !!root.m && root.m.hasPower
-                }
-            }
-            ColumnLayout {
-                id: rating
-                objectName: "rateSection"
-                visible: !!root.m && root.m.rides.length > 0
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                Layout.topMargin: 6
-                spacing: 4
+            delegate: RowLayout {
+                id: rateRow
+                required property var modelData
+                required property int index
+                width: ListView.view.width
+                height: 40
+                spacing: 10
                 Label {
-                    text: qsTr("Rate your rides")
-                    font.weight: Font.DemiBold
+                    Layout.fillWidth: true
+                    text: rateRow.modelData.name
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
                     color: pal.windowText
                 }
-                ListView {
-                    id: rateList
-                    objectName: "rateList"
-                    Layout.fillWidth: true
-                    Layout.fillHeight: true
-                    Layout.preferredHeight: Math.min(count, 6) * 40
-                    clip: true
-                    interactive: contentHeight > height
-                    model: root.m ? root.m.rides : []
-                    ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
-                    delegate: RowLayout {
-                        id: rateRow
-                        required property var modelData
-                        required property int index
-                        width: ListView.view.width
-                        height: 40
-                        spacing: 10
-                        Label {
-                            Layout.fillWidth: true
-                            text: rateRow.modelData.name
-                            textFormat: Text.PlainText
-                            elide: Text.ElideRight
-                            color: pal.windowText
-                        }
-                        Row {
-                            spacing: 0
-                            Repeater {
-                                model: 5
-                                Item {
-                                    id: star
-                                    required property int index
-                                    readonly property bool filled: rateRow.modelData.rating > index
-                                    width: 26
-                                    height: 30
-                                    Text {
-                                        anchors.centerIn: parent
-                                        text: star.filled ? "★" : "☆"
-                                        font.pointSize: 16
-                                        color: star.filled ? "#f5c542"
-                                                           : Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.45)
-                                    }
-                                    MouseArea {
-                                        anchors.fill: parent
-                                        cursorShape: Qt.PointingHandCursor
-                                        onClicked: if (root.m) root.m.setRating(rateRow.index, star.index + 1)
-                                    }
-                                }
-                            }
-                        }
+                Row {
+                    spacing: 0
+                    Repeater {
+                        model: 5
                         Item {
-                            implicitWidth: 30
-                            implicitHeight: 30
+                            id: star
+                            required property int index
+                            readonly property bool filled: rateRow.modelData.rating > index
+                            width: 26
+                            height: 30
                             Text {
                                 anchors.centerIn: parent
-                                text: rateRow.modelData.favorite ? "♥" : "♡"
-                                font.pointSize: 15
-                                color: rateRow.modelData.favorite ? "#FFC107" : root.mutedText
+                                text: star.filled ? "★" : "☆"
+                                font.pointSize: 16
+                                color: star.filled ? "#f5c542"
+                                                   : Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.45)
                             }
                             MouseArea {
                                 anchors.fill: parent
                                 cursorShape: Qt.PointingHandCursor
-                                onClicked: if (root.m) root.m.toggleFavorite(rateRow.index)
+                                onClicked: if (root.m) root.m.setRating(rateRow.index, star.index + 1)
                             }
-                            HoverHandler { id: favHover }
-                            ToolTip.visible: favHover.hovered
-                            ToolTip.delay: 500
-                            ToolTip.text: rateRow.modelData.favorite ? qsTr("Remove from favourites")
-                                                                     : qsTr("Add to favourites")
                         }
                     }
                 }
-            }
-            Item {
-                Layout.fillHeight: true
-                visible: !rating.visible
-            }
-            RowLayout {
-                Layout.fillWidth: true
-                Item { Layout.fillWidth: true }
-                SettingsButton {
-                    objectName: "doneButton"
-                    text: qsTr("Done")
-                    accent: true
-                    focus: true
-                    onClicked: if (root.m) root.m.requestClose()
+                Item {
+                    implicitWidth: 30
+                    implicitHeight: 30
+                    Text {
+                        anchors.centerIn: parent
+                        text: rateRow.modelData.favorite ? "♥" : "♡"
+                        font.pointSize: 15
+                        color: rateRow.modelData.favorite ? "#FFC107" : root.mutedText
+                    }
+                    MouseArea {
+                        anchors.fill: parent
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: if (root.m) root.m.toggleFavorite(rateRow.index)
+                    }
+                    HoverHandler { id: favHover }
+                    ToolTip.visible: favHover.hovered
+                    ToolTip.delay: 500
+                    ToolTip.text: rateRow.modelData.favorite ? qsTr("Remove from favourites")
+                                                             : qsTr("Add to favourites")
                 }
             }
         }
     }
+    Item {
+        Layout.fillHeight: true
+        visible: !rating.visible
+    }
 
-    CalmToolTips {}
+    footer: RowLayout {
+        Layout.fillWidth: true
+        Item { Layout.fillWidth: true }
+        SettingsButton {
+            objectName: "doneButton"
+            text: qsTr("Done")
+            accent: true
+            focus: true
+            onClicked: if (root.m) root.m.requestClose()
+        }
+    }
+
+    overlays: CalmToolTips {}
 }

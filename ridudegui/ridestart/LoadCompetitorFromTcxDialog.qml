@@ -3,7 +3,7 @@ import QtQuick.Controls.Fusion
 import QtQuick.Layouts
 
 // Loading one FIT or TCX file of the prepared ride and course as a competitor.
-Rectangle {
+DialogSheet {
     id: root
 
     readonly property var m: typeof ltcx !== "undefined" ? ltcx : null
@@ -13,111 +13,89 @@ Rectangle {
 
     width: 520
     height: 420
-    color: pal.window
+    pad: 22
+    bodySpacing: 12
+    footerGap: 12
 
-    palette.window: pal.window
-    palette.windowText: pal.windowText
-    palette.base: pal.base
-    palette.alternateBase: pal.alternateBase
-    palette.text: pal.text
-    palette.button: pal.button
-    palette.buttonText: pal.buttonText
-    palette.highlight: pal.highlight
-    palette.highlightedText: pal.highlightedText
-    palette.mid: pal.mid
+    Label {
+        Layout.fillWidth: true
+        text: qsTr("Load a ride file (FIT or TCX) from a previous ride.")
+        font.pointSize: Qt.application.font.pointSize + 4
+        font.weight: Font.DemiBold
+        color: pal.windowText
+        wrapMode: Text.WordWrap
+    }
+    Label {
+        Layout.fillWidth: true
+        text: qsTr("Use a FIT or TCX file recorded on this ride and course: one of your Velomira rides, an export from Strava, or a file from another rider.")
+        color: root.mutedText
+        wrapMode: Text.WordWrap
+    }
+    Rectangle {
+        Layout.fillWidth: true
+        Layout.topMargin: 4
+        Layout.preferredHeight: grid.implicitHeight + 32
+        radius: 16
+        color: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.045)
 
-    Pane {
-        anchors.fill: parent
-        padding: 0
-        background: null
-        font.family: "Inter"
+        GridLayout {
+            id: grid
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.margins: 16
+            columns: 2
+            columnSpacing: 16
+            rowSpacing: 10
 
-        ColumnLayout {
-            anchors.fill: parent
-            anchors.margins: 22
-            spacing: 12
-
+            Label { text: qsTr("Ride"); color: root.mutedText }
             Label {
                 Layout.fillWidth: true
-                text: qsTr("Load a ride file (FIT or TCX) from a previous ride.")
-                font.pointSize: Qt.application.font.pointSize + 4
-                font.weight: Font.DemiBold
+                text: root.m ? root.m.rideName : ""
+                textFormat: Text.PlainText
                 color: pal.windowText
-                wrapMode: Text.WordWrap
+                font.weight: Font.DemiBold
+                elide: Text.ElideRight
             }
+            Label { text: qsTr("Course"); color: root.mutedText }
             Label {
                 Layout.fillWidth: true
-                text: qsTr("Use a FIT or TCX file recorded on this ride and course: one of your Velomira rides, an export from Strava, or a file from another rider.")
-                color: root.mutedText
-                wrapMode: Text.WordWrap
+                text: root.m ? root.m.courseName : ""
+                textFormat: Text.PlainText
+                color: pal.windowText
+                elide: Text.ElideRight
             }
-            Rectangle {
+            Item { Layout.columnSpan: 2; Layout.preferredHeight: 2 }
+            Item { Layout.preferredWidth: 1 }
+            SettingsButton {
+                objectName: "chooseFile"
+                text: qsTr("Choose TCX file")
+                onClicked: if (root.m) root.m.requestChooseFile()
+            }
+            Label { text: qsTr("Rider Name"); color: root.mutedText }
+            CalmTextField {
+                objectName: "riderName"
                 Layout.fillWidth: true
-                Layout.topMargin: 4
-                Layout.preferredHeight: grid.implicitHeight + 32
-                radius: 16
-                color: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.045)
-
-                GridLayout {
-                    id: grid
-                    anchors.left: parent.left
-                    anchors.right: parent.right
-                    anchors.top: parent.top
-                    anchors.margins: 16
-                    columns: 2
-                    columnSpacing: 16
-                    rowSpacing: 10
-
-                    Label { text: qsTr("Ride"); color: root.mutedText }
-                    Label {
-                        Layout.fillWidth: true
-                        text: root.m ? root.m.rideName : ""
-                        textFormat: Text.PlainText
-                        color: pal.windowText
-                        font.weight: Font.DemiBold
-                        elide: Text.ElideRight
-                    }
-                    Label { text: qsTr("Course"); color: root.mutedText }
-                    Label {
-                        Layout.fillWidth: true
-                        text: root.m ? root.m.courseName : ""
-                        textFormat: Text.PlainText
-                        color: pal.windowText
-                        elide: Text.ElideRight
-                    }
-                    Item { Layout.columnSpan: 2; Layout.preferredHeight: 2 }
-                    Item { Layout.preferredWidth: 1 }
-                    SettingsButton {
-                        objectName: "chooseFile"
-                        text: qsTr("Choose TCX file")
-                        onClicked: if (root.m) root.m.requestChooseFile()
-                    }
-                    Label { text: qsTr("Rider Name"); color: root.mutedText }
-                    CalmTextField {
-                        objectName: "riderName"
-                        Layout.fillWidth: true
-                        text: root.m ? root.m.riderName : ""
-                        onEditingFinished: if (root.m) root.m.riderName = text
-                    }
-                }
+                text: root.m ? root.m.riderName : ""
+                onEditingFinished: if (root.m) root.m.riderName = text
             }
-            Item { Layout.fillHeight: true }
-            RowLayout {
-                Layout.fillWidth: true
-                spacing: 8
-                Item { Layout.fillWidth: true }
-                SettingsButton {
-                    text: qsTr("Cancel")
-                    onClicked: if (root.m) root.m.requestReject()
-                }
-                SettingsButton {
-                    objectName: "acceptFile"
-                    text: qsTr("OK")
-                    enabled: root.m ? root.m.okEnabled : false
-                    accent: enabled
-                    onClicked: if (root.m) root.m.requestAccept()
-                }
-            }
+        }
+    }
+
+    footer: RowLayout {
+        Layout.fillWidth: true
+        spacing: 8
+        Item { Layout.fillWidth: true }
+        SettingsButton {
+            text: qsTr("Cancel")
+            onClicked: if (root.m) root.m.requestReject()
+        }
+        SettingsButton {
+            objectName: "acceptFile"
+            text: qsTr("OK")
+            enabled: root.m ? root.m.okEnabled : false
+            accent: enabled
+            onClicked: if (root.m) root.m.requestAccept()
         }
     }
 }

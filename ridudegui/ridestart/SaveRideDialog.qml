@@ -1,8 +1,9 @@
 import QtQuick
 import QtQuick.Controls.Fusion
+import QtQuick.Layouts
 import velomira
 
-Rectangle {
+DialogSheet {
     id: root
 
     readonly property var m: typeof srd !== "undefined" ? srd : null
@@ -15,134 +16,116 @@ Rectangle {
 
     // The window opens small and grows to show what failed; it never shrinks under the rider.
     implicitWidth: 440
-    implicitHeight: Math.max(130, column.implicitHeight + 44)
+    implicitHeight: Math.max(130, fittingHeight)
     width: 440
     height: implicitHeight
     onImplicitHeightChanged: {
         if (Window.window && Window.window.height < implicitHeight)
             Window.window.height = implicitHeight
     }
-    color: pal.window
-
-    palette.window: pal.window
-    palette.windowText: pal.windowText
-    palette.base: pal.base
-    palette.alternateBase: pal.alternateBase
-    palette.text: pal.text
-    palette.button: pal.button
-    palette.buttonText: pal.buttonText
-    palette.highlight: pal.highlight
-    palette.highlightedText: pal.highlightedText
-    palette.mid: pal.mid
+    pad: 22
+    // The few lines stand in the middle of the small window.
+    bodyFills: true
+    bodySpacing: 0
 
     Component.onCompleted: if (m) m.start()
 
-    Pane {
-        anchors.fill: parent
-        padding: 0
-        background: null
-        font.family: "Inter"
+    Column {
+        id: column
+        Layout.fillWidth: true
+        Layout.alignment: Qt.AlignVCenter
+        spacing: 10
 
-        Column {
-            id: column
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.leftMargin: 22
-            anchors.rightMargin: 22
-            anchors.verticalCenter: parent.verticalCenter
-            spacing: 10
+        Label {
+            objectName: "saveHeading"
+            width: parent.width
+            text: root.outcome === "saved" ? qsTr("Activity Saved")
+                  : root.outcome === "saveFailed" ? qsTr("Activity Not Saved")
+                  : root.outcome === "uploadFailed" ? qsTr("Upload Failed")
+                  : qsTr("Saving Activity")
+            color: root.failed ? ThemeColors.error : pal.windowText
+            elide: Text.ElideRight
+            font.weight: Font.DemiBold
+            font.pointSize: Qt.application.font.pointSize + 2
+        }
 
-            Label {
-                objectName: "saveHeading"
-                width: parent.width
-                text: root.outcome === "saved" ? qsTr("Activity Saved")
-                      : root.outcome === "saveFailed" ? qsTr("Activity Not Saved")
-                      : root.outcome === "uploadFailed" ? qsTr("Upload Failed")
-                      : qsTr("Saving Activity")
-                color: root.failed ? ThemeColors.error : pal.windowText
-                elide: Text.ElideRight
-                font.weight: Font.DemiBold
-                font.pointSize: Qt.application.font.pointSize + 2
+        ProgressBar {
+            id: bar
+            objectName: "saveProgress"
+            width: parent.width
+            from: 0
+            to: 100
+            value: root.m ? root.m.progress : 0
+            background: Rectangle {
+                implicitHeight: 6
+                radius: 3
+                color: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.10)
             }
-
-            ProgressBar {
-                id: bar
-                objectName: "saveProgress"
-                width: parent.width
-                from: 0
-                to: 100
-                value: root.m ? root.m.progress : 0
-                background: Rectangle {
-                    implicitHeight: 6
+            contentItem: Item {
+                implicitHeight: 6
+                Rectangle {
+                    objectName: "saveProgressFill"
+                    // A failure is not work in progress: the bar is full and in the failure colour.
+                    width: (root.failed ? 1 : bar.visualPosition) * bar.width
+                    height: 6
                     radius: 3
-                    color: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.10)
-                }
-                contentItem: Item {
-                    implicitHeight: 6
-                    Rectangle {
-                        objectName: "saveProgressFill"
-                        // A failure is not work in progress: the bar is full and in the failure colour.
-                        width: (root.failed ? 1 : bar.visualPosition) * bar.width
-                        height: 6
-                        radius: 3
-                        color: root.failed ? ThemeColors.error : pal.highlight
-                    }
+                    color: root.failed ? ThemeColors.error : pal.highlight
                 }
             }
+        }
 
-            Label {
-                id: message
-                objectName: "saveMessage"
-                width: parent.width
-                text: root.m ? root.m.message : ""
-                color: root.failed ? ThemeColors.error : root.mutedText
-                elide: Text.ElideRight
-                maximumLineCount: 1
+        Label {
+            id: message
+            objectName: "saveMessage"
+            width: parent.width
+            text: root.m ? root.m.message : ""
+            color: root.failed ? ThemeColors.error : root.mutedText
+            elide: Text.ElideRight
+            maximumLineCount: 1
+        }
+
+        // What failed and why; its links open the Settings pane to mend it.
+        Label {
+            objectName: "saveFailureText"
+            width: parent.width
+            visible: root.failed && text !== ""
+            text: root.m && root.failed ? ThemeColors.links(root.m.failureText || "", ThemeColors.link) : ""
+            textFormat: Text.RichText
+            wrapMode: Text.WordWrap
+            color: pal.windowText
+            onLinkActivated: function (link) { Qt.openUrlExternally(link) }
+            HoverHandler { cursorShape: parent.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.ArrowCursor }
+        }
+
+        Label {
+            objectName: "saveKeptLocally"
+            width: parent.width
+            visible: root.keptLocally
+            text: qsTr("Your ride is kept on this computer.")
+            textFormat: Text.PlainText
+            wrapMode: Text.WordWrap
+            font.weight: Font.DemiBold
+            color: pal.windowText
+        }
+
+        Row {
+            objectName: "saveButtons"
+            visible: root.failed
+            anchors.right: parent.right
+            spacing: 8
+            SettingsButton {
+                id: retryButton
+                objectName: "saveRetry"
+                visible: !!root.m && root.m.canRetry === true
+                accent: true
+                text: qsTr("Retry")
+                onClicked: if (root.m) root.m.retry()
             }
-
-            // What failed and why; its links open the Settings pane to mend it.
-            Label {
-                objectName: "saveFailureText"
-                width: parent.width
-                visible: root.failed && text !== ""
-                text: root.m && root.failed ? ThemeColors.links(root.m.failureText || "", ThemeColors.link) : ""
-                textFormat: Text.RichText
-                wrapMode: Text.WordWrap
-                color: pal.windowText
-                onLinkActivated: function (link) { Qt.openUrlExternally(link) }
-                HoverHandler { cursorShape: parent.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.ArrowCursor }
-            }
-
-            Label {
-                objectName: "saveKeptLocally"
-                width: parent.width
-                visible: root.keptLocally
-                text: qsTr("Your ride is kept on this computer.")
-                textFormat: Text.PlainText
-                wrapMode: Text.WordWrap
-                font.weight: Font.DemiBold
-                color: pal.windowText
-            }
-
-            Row {
-                objectName: "saveButtons"
-                visible: root.failed
-                anchors.right: parent.right
-                spacing: 8
-                SettingsButton {
-                    id: retryButton
-                    objectName: "saveRetry"
-                    visible: !!root.m && root.m.canRetry === true
-                    accent: true
-                    text: qsTr("Retry")
-                    onClicked: if (root.m) root.m.retry()
-                }
-                SettingsButton {
-                    id: closeButton
-                    objectName: "saveClose"
-                    text: qsTr("Close")
-                    onClicked: if (root.m) root.m.close()
-                }
+            SettingsButton {
+                id: closeButton
+                objectName: "saveClose"
+                text: qsTr("Close")
+                onClicked: if (root.m) root.m.close()
             }
         }
     }

@@ -3,16 +3,13 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import velomira
 
-Rectangle {
+DialogSheet {
     id: root
 
     readonly property var m: (typeof addSensorConfig !== "undefined" && addSensorConfig !== null)
                                   ? addSensorConfig : __fallback
     readonly property string title: typeof addSensorConfigTitle !== "undefined"
                                     ? addSensorConfigTitle : "Sensor Configuration"
-    readonly property int pad: 24
-    readonly property bool inShell: parent !== null && parent.objectName === "overlayContent"
-                                    && width < parent.width - 1
     readonly property color mutedText: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.65)
     readonly property string suggestion: m.trainerSuggestionName !== undefined ? m.trainerSuggestionName : ""
     readonly property string overwrite: m.overwriteName !== undefined ? m.overwriteName : ""
@@ -56,30 +53,8 @@ Rectangle {
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
 
     focus: true
-    color: pal.window
-    radius: inShell ? 22 : 0
-    border.width: inShell ? 1 : 0
-    border.color: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.09)
-    palette.window: pal.window
-    palette.windowText: pal.windowText
-    palette.base: pal.base
-    palette.alternateBase: pal.alternateBase
-    palette.text: pal.text
-    palette.button: pal.button
-    palette.buttonText: pal.buttonText
-    palette.brightText: ThemeColors.brightText
-    palette.light: pal.light
-    palette.midlight: pal.midlight
-    palette.mid: pal.mid
-    palette.dark: pal.dark
-    palette.shadow: pal.shadow
-    palette.highlight: pal.highlight
-    palette.highlightedText: pal.highlightedText
-    palette.link: ThemeColors.link
-    palette.linkVisited: ThemeColors.linkVisited
 
     implicitWidth: 600
-    implicitHeight: pad + body.implicitHeight + 16 + footer.implicitHeight + pad
 
     Keys.onEscapePressed: {
         if (root.overwrite !== "")
@@ -111,323 +86,287 @@ Rectangle {
         }
     }
 
-    Pane {
-        anchors.fill: parent
-        anchors.margins: root.border.width
-        padding: 0
-        background: Item {}
-        font.family: "Inter"
+    ColumnLayout {
+        Layout.fillWidth: true
+        spacing: 6
+        Label {
+            Layout.fillWidth: true
+            text: root.title
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            color: pal.windowText
+            font.pointSize: Qt.application.font.pointSize + 6
+            font.weight: Font.DemiBold
+        }
+        RowLayout {
+            visible: m.antUsbStickVisible
+            Layout.fillWidth: true
+            spacing: 6
+            Label { text: qsTr("ANT+ USB Stick:"); color: root.mutedText }
+            Label {
+                Layout.fillWidth: true
+                text: m.antUsbStickStatusText
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                color: pal.windowText
+                font.weight: Font.Medium
+            }
+        }
+    }
 
-        ScrollView {
-            id: scroll
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.top: parent.top
-            anchors.topMargin: root.pad
-            anchors.bottom: footer.top
-            anchors.bottomMargin: 16
-            clip: true
-            contentWidth: availableWidth
-            ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
-            // Taller than the window, the dialog shows that more lies below.
-            ScrollBar.vertical.policy: contentHeight > availableHeight ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+    ColumnLayout {
+        Layout.fillWidth: true
+        spacing: 6
+        Label { text: qsTr("Configuration Name:"); color: root.mutedText }
+        CalmTextField {
+            objectName: "nameField"
+            Layout.fillWidth: true
+            text: m.configurationName
+            placeholderText: qsTr("Set a name for the configuration")
+            onTextEdited: m.configurationName = text
+        }
+    }
 
-            ColumnLayout {
-                id: body
-                x: root.pad
-                width: scroll.availableWidth - 2 * root.pad
-                spacing: 16
-
-                ColumnLayout {
-                    Layout.fillWidth: true
-                    spacing: 6
+    SettingsGroupBox {
+        Layout.fillWidth: true
+        title: qsTr("Sensors")
+        content: ColumnLayout {
+            spacing: 10
+            SensorPick {
+                label: qsTr("Smart Trainer")
+                options: m.smartTrainerOptions
+                index: m.smartTrainerIndex
+                onPicked: (i) => m.smartTrainerIndex = i
+            }
+            SensorPick {
+                label: qsTr("Power Meter")
+                options: m.powerMeterOptions
+                index: m.powerMeterIndex
+                onPicked: (i) => m.powerMeterIndex = i
+            }
+            Rectangle {
+                visible: root.suggestion !== ""
+                Layout.fillWidth: true
+                implicitHeight: suggestionRow.implicitHeight + 20
+                radius: 12
+                color: Qt.rgba(pal.highlight.r, pal.highlight.g, pal.highlight.b, 0.12)
+                RowLayout {
+                    id: suggestionRow
+                    anchors.fill: parent
+                    anchors.margins: 10
+                    spacing: 10
                     Label {
                         Layout.fillWidth: true
-                        text: root.title
-                        textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         color: pal.windowText
-                        font.pointSize: Qt.application.font.pointSize + 6
-                        font.weight: Font.DemiBold
+                        textFormat: Text.StyledText
+                        // The name is the device's own: escaped, so it shows as typed.
+                        text: qsTr("<b>%1</b> can also control your resistance. Use it as your Smart Trainer?")
+                              .arg(root.suggestion.replace(/&/g, "&amp;").replace(/</g, "&lt;")
+                                   .replace(/>/g, "&gt;"))
+                    }
+                    SettingsButton {
+                        text: qsTr("Use as Smart Trainer")
+                        onClicked: m.useSuggestedTrainer()
+                    }
+                }
+            }
+            SensorPick {
+                label: qsTr("Cadence Sensor")
+                options: m.cadenceOptions
+                index: m.cadenceIndex
+                onPicked: (i) => m.cadenceIndex = i
+            }
+            SensorPick {
+                label: qsTr("Speed Sensor")
+                options: m.speedOptions
+                index: m.speedIndex
+                onPicked: (i) => m.speedIndex = i
+            }
+            SensorPick {
+                label: qsTr("Heart Rate Sensor")
+                options: m.heartRateOptions
+                index: m.heartRateIndex
+                onPicked: (i) => m.heartRateIndex = i
+            }
+        }
+    }
+
+    SettingsGroupBox {
+        Layout.fillWidth: true
+        title: qsTr("Simulation Mode")
+        content: ColumnLayout {
+            spacing: 8
+            ButtonGroup { id: modes; exclusive: true }
+
+            PrefRadioButton {
+                text: qsTr("Direct Power")
+                ButtonGroup.group: modes
+                enabled: m.directPowerEnabled
+                checked: m.simulationMode === "direct"
+                onToggled: if (checked) m.simulationMode = "direct"
+            }
+
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 6
+                PrefRadioButton {
+                    id: virtualRadio
+                    text: qsTr("Virtual Power")
+                    ButtonGroup.group: modes
+                    enabled: m.virtualPowerEnabled
+                    checked: m.simulationMode === "virtual"
+                    onToggled: if (checked) m.simulationMode = "virtual"
+                    HoverHandler { id: virtualHover; enabled: true }
+                    ToolTip.visible: virtualHover.hovered && m.virtualPowerTooltip !== ""
+                    ToolTip.delay: 500
+                    ToolTip.text: m.virtualPowerTooltip
+                }
+                PrefComboBox {
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 30
+                    model: m.virtualPowerOptions
+                    currentIndex: m.virtualPowerIndex
+                    enabled: virtualRadio.checked
+                    onActivated: m.virtualPowerIndex = currentIndex
+                }
+                ColumnLayout {
+                    visible: m.wheelControlsVisible
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 30
+                    spacing: 8
+                    SettingsSwitch {
+                        text: qsTr("Override wheel size")
+                        checked: m.wheelOverride
+                        enabled: m.wheelOverrideEnabled
+                        onToggled: m.wheelOverride = checked
                     }
                     RowLayout {
-                        visible: m.antUsbStickVisible
+                        visible: !m.wheelOverride
                         Layout.fillWidth: true
-                        spacing: 6
-                        Label { text: qsTr("ANT+ USB Stick:"); color: root.mutedText }
-                        Label {
-                            Layout.fillWidth: true
-                            text: m.antUsbStickStatusText
-                            textFormat: Text.PlainText
-                            elide: Text.ElideRight
-                            color: pal.windowText
-                            font.weight: Font.Medium
-                        }
-                    }
-                }
-
-                ColumnLayout {
-                    Layout.fillWidth: true
-                    spacing: 6
-                    Label { text: qsTr("Configuration Name:"); color: root.mutedText }
-                    CalmTextField {
-                        objectName: "nameField"
-                        Layout.fillWidth: true
-                        text: m.configurationName
-                        placeholderText: qsTr("Set a name for the configuration")
-                        onTextEdited: m.configurationName = text
-                    }
-                }
-
-                SettingsGroupBox {
-                    Layout.fillWidth: true
-                    title: qsTr("Sensors")
-                    content: ColumnLayout {
                         spacing: 10
-                        SensorPick {
-                            label: qsTr("Smart Trainer")
-                            options: m.smartTrainerOptions
-                            index: m.smartTrainerIndex
-                            onPicked: (i) => m.smartTrainerIndex = i
-                        }
-                        SensorPick {
-                            label: qsTr("Power Meter")
-                            options: m.powerMeterOptions
-                            index: m.powerMeterIndex
-                            onPicked: (i) => m.powerMeterIndex = i
-                        }
-                        Rectangle {
-                            visible: root.suggestion !== ""
+                        Label { text: qsTr("Tyre:"); color: root.mutedText }
+                        PrefComboBox {
                             Layout.fillWidth: true
-                            implicitHeight: suggestionRow.implicitHeight + 20
-                            radius: 12
-                            color: Qt.rgba(pal.highlight.r, pal.highlight.g, pal.highlight.b, 0.12)
-                            RowLayout {
-                                id: suggestionRow
-                                anchors.fill: parent
-                                anchors.margins: 10
-                                spacing: 10
-                                Label {
-                                    Layout.fillWidth: true
-                                    wrapMode: Text.Wrap
-                                    color: pal.windowText
-                                    textFormat: Text.StyledText
-                                    // The name is the device's own: escaped, so it shows as typed.
-                                    text: qsTr("<b>%1</b> can also control your resistance. Use it as your Smart Trainer?")
-                                          .arg(root.suggestion.replace(/&/g, "&amp;").replace(/</g, "&lt;")
-                                               .replace(/>/g, "&gt;"))
-                                }
-                                SettingsButton {
-                                    text: qsTr("Use as Smart Trainer")
-                                    onClicked: m.useSuggestedTrainer()
-                                }
-                            }
-                        }
-                        SensorPick {
-                            label: qsTr("Cadence Sensor")
-                            options: m.cadenceOptions
-                            index: m.cadenceIndex
-                            onPicked: (i) => m.cadenceIndex = i
-                        }
-                        SensorPick {
-                            label: qsTr("Speed Sensor")
-                            options: m.speedOptions
-                            index: m.speedIndex
-                            onPicked: (i) => m.speedIndex = i
-                        }
-                        SensorPick {
-                            label: qsTr("Heart Rate Sensor")
-                            options: m.heartRateOptions
-                            index: m.heartRateIndex
-                            onPicked: (i) => m.heartRateIndex = i
+                            model: m.wheelCircumferenceOptions
+                            currentIndex: m.wheelCircumferenceIndex
+                            onActivated: m.wheelCircumferenceIndex = currentIndex
                         }
                     }
-                }
-
-                SettingsGroupBox {
-                    Layout.fillWidth: true
-                    title: qsTr("Simulation Mode")
-                    content: ColumnLayout {
-                        spacing: 8
-                        ButtonGroup { id: modes; exclusive: true }
-
-                        PrefRadioButton {
-                            text: qsTr("Direct Power")
-                            ButtonGroup.group: modes
-                            enabled: m.directPowerEnabled
-                            checked: m.simulationMode === "direct"
-                            onToggled: if (checked) m.simulationMode = "direct"
-                        }
-
-                        ColumnLayout {
-                            Layout.fillWidth: true
-                            spacing: 6
-                            PrefRadioButton {
-                                id: virtualRadio
-                                text: qsTr("Virtual Power")
-                                ButtonGroup.group: modes
-                                enabled: m.virtualPowerEnabled
-                                checked: m.simulationMode === "virtual"
-                                onToggled: if (checked) m.simulationMode = "virtual"
-                                HoverHandler { id: virtualHover; enabled: true }
-                                ToolTip.visible: virtualHover.hovered && m.virtualPowerTooltip !== ""
-                                ToolTip.delay: 500
-                                ToolTip.text: m.virtualPowerTooltip
-                            }
-                            PrefComboBox {
-                                Layout.fillWidth: true
-                                Layout.leftMargin: 30
-                                model: m.virtualPowerOptions
-                                currentIndex: m.virtualPowerIndex
-                                enabled: virtualRadio.checked
-                                onActivated: m.virtualPowerIndex = currentIndex
-                            }
-                            ColumnLayout {
-                                visible: m.wheelControlsVisible
-                                Layout.fillWidth: true
-                                Layout.leftMargin: 30
-                                spacing: 8
-                                SettingsSwitch {
-                                    text: qsTr("Override wheel size")
-                                    checked: m.wheelOverride
-                                    enabled: m.wheelOverrideEnabled
-                                    onToggled: m.wheelOverride = checked
-                                }
-                                RowLayout {
-                                    visible: !m.wheelOverride
-                                    Layout.fillWidth: true
-                                    spacing: 10
-                                    Label { text: qsTr("Tyre:"); color: root.mutedText }
-                                    PrefComboBox {
-                                        Layout.fillWidth: true
-                                        model: m.wheelCircumferenceOptions
-                                        currentIndex: m.wheelCircumferenceIndex
-                                        onActivated: m.wheelCircumferenceIndex = currentIndex
-                                    }
-                                }
-                                RowLayout {
-                                    visible: m.wheelOverride
-                                    Layout.fillWidth: true
-                                    spacing: 10
-                                    Label { text: qsTr("Custom circumference (mm):"); color: root.mutedText }
-                                    CalmSpinBox {
-                                        Layout.preferredWidth: 180
-                                        from: 1000
-                                        to: 3000
-                                        stepSize: 1
-                                        editable: true
-                                        value: m.customWheelSize
-                                        textFromValue: (v) => String(v)
-                                        onValueModified: m.customWheelSize = value
-                                    }
-                                }
-                            }
-                        }
-
-                        RowLayout {
-                            visible: m.fixedPowerVisible
-                            spacing: 12
-                            PrefRadioButton {
-                                id: fixedRadio
-                                text: qsTr("Fixed Power")
-                                ButtonGroup.group: modes
-                                checked: m.simulationMode === "fixed"
-                                onToggled: if (checked) m.simulationMode = "fixed"
-                            }
-                            CalmSpinBox {
-                                Layout.preferredWidth: 180
-                                from: 10
-                                to: 1500
-                                stepSize: 5
-                                editable: true
-                                value: m.fixedPower
-                                enabled: fixedRadio.checked
-                                textFromValue: (v) => v + " W"
-                                valueFromText: (t) => {
-                                    const n = parseInt(t, 10)
-                                    return isNaN(n) || n === 0 ? 10 : n
-                                }
-                                onValueModified: m.fixedPower = value
-                            }
-                            Item { Layout.fillWidth: true }
+                    RowLayout {
+                        visible: m.wheelOverride
+                        Layout.fillWidth: true
+                        spacing: 10
+                        Label { text: qsTr("Custom circumference (mm):"); color: root.mutedText }
+                        CalmSpinBox {
+                            Layout.preferredWidth: 180
+                            from: 1000
+                            to: 3000
+                            stepSize: 1
+                            editable: true
+                            value: m.customWheelSize
+                            textFromValue: (v) => String(v)
+                            onValueModified: m.customWheelSize = value
                         }
                     }
                 }
             }
-        }
 
-        // Saving under a name another configuration has asks before that one is replaced.
-        Rectangle {
-            id: overwriteNote
-            visible: root.overwrite !== ""
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.bottom: footer.top
-            anchors.margins: root.pad
-            anchors.bottomMargin: 12
-            height: overwriteColumn.implicitHeight + 24
-            radius: 12
-            color: pal.window
-            border.width: 1
-            border.color: Qt.rgba(pal.highlight.r, pal.highlight.g, pal.highlight.b, 0.6)
-            ColumnLayout {
-                id: overwriteColumn
-                anchors.fill: parent
-                anchors.margins: 12
-                spacing: 10
-                Label {
-                    Layout.fillWidth: true
-                    wrapMode: Text.Wrap
-                    textFormat: Text.PlainText
-                    color: pal.windowText
-                    text: qsTr("A configuration named \u201c%1\u201d exists already. Replace it?").arg(root.overwrite)
+            RowLayout {
+                visible: m.fixedPowerVisible
+                spacing: 12
+                PrefRadioButton {
+                    id: fixedRadio
+                    text: qsTr("Fixed Power")
+                    ButtonGroup.group: modes
+                    checked: m.simulationMode === "fixed"
+                    onToggled: if (checked) m.simulationMode = "fixed"
                 }
-                RowLayout {
-                    Layout.fillWidth: true
-                    spacing: 8
-                    Item { Layout.fillWidth: true }
-                    SettingsButton { text: qsTr("Keep Both"); onClicked: m.cancelOverwrite() }
-                    SettingsButton { text: qsTr("Replace"); onClicked: m.confirmOverwrite() }
+                CalmSpinBox {
+                    Layout.preferredWidth: 180
+                    from: 10
+                    to: 1500
+                    stepSize: 5
+                    editable: true
+                    value: m.fixedPower
+                    enabled: fixedRadio.checked
+                    textFromValue: (v) => v + " W"
+                    valueFromText: (t) => {
+                        const n = parseInt(t, 10)
+                        return isNaN(n) || n === 0 ? 10 : n
+                    }
+                    onValueModified: m.fixedPower = value
                 }
+                Item { Layout.fillWidth: true }
             }
         }
+    }
 
-        RowLayout {
-            id: footer
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.bottom: parent.bottom
-            anchors.margins: root.pad
-            spacing: 8
-            // Why Save cannot be pressed, in sight beside it rather than only on hover.
+    // Saving under a name another configuration has asks before that one is replaced.
+    overlays: Rectangle {
+        id: overwriteNote
+        visible: root.overwrite !== ""
+        x: root.pad
+        y: root.footerItem.y - 12 - height
+        width: parent.width - 2 * root.pad
+        height: overwriteColumn.implicitHeight + 24
+        radius: 12
+        color: pal.window
+        border.width: 1
+        border.color: Qt.rgba(pal.highlight.r, pal.highlight.g, pal.highlight.b, 0.6)
+        ColumnLayout {
+            id: overwriteColumn
+            anchors.fill: parent
+            anchors.margins: 12
+            spacing: 10
             Label {
-                objectName: "saveBlockedLine"
                 Layout.fillWidth: true
-                Layout.rightMargin: 8
-                visible: !root.m.saveButtonEnabled
-                text: root.blockedReason
+                wrapMode: Text.Wrap
                 textFormat: Text.PlainText
-                wrapMode: Text.WordWrap
-                horizontalAlignment: Text.AlignRight
-                color: root.mutedText
+                color: pal.windowText
+                text: qsTr("A configuration named \u201c%1\u201d exists already. Replace it?").arg(root.overwrite)
             }
-            Item { Layout.fillWidth: true; visible: root.m.saveButtonEnabled }
-            SettingsButton {
-                text: qsTr("Cancel")
-                onClicked: m.cancelDialog()
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 8
+                Item { Layout.fillWidth: true }
+                SettingsButton { text: qsTr("Keep Both"); onClicked: m.cancelOverwrite() }
+                SettingsButton { text: qsTr("Replace"); onClicked: m.confirmOverwrite() }
             }
-            SettingsButton {
-                id: saveButton
-                objectName: "saveButton"
-                text: qsTr("Save")
-                accent: true
-                enabled: m.saveButtonEnabled && root.overwrite === ""
-                onClicked: m.saveConfiguration()
-                HoverHandler { id: saveHover; enabled: true }
-                ToolTip.visible: saveHover.hovered && !m.saveButtonEnabled
-                ToolTip.delay: 500
-                ToolTip.text: root.blockedReason
-            }
+        }
+    }
+
+    footer: RowLayout {
+        Layout.fillWidth: true
+        spacing: 8
+        // Why Save cannot be pressed, in sight beside it rather than only on hover.
+        Label {
+            objectName: "saveBlockedLine"
+            Layout.fillWidth: true
+            Layout.rightMargin: 8
+            visible: !root.m.saveButtonEnabled
+            text: root.blockedReason
+            textFormat: Text.PlainText
+            wrapMode: Text.WordWrap
+            horizontalAlignment: Text.AlignRight
+            color: root.mutedText
+        }
+        Item { Layout.fillWidth: true; visible: root.m.saveButtonEnabled }
+        SettingsButton {
+            text: qsTr("Cancel")
+            onClicked: m.cancelDialog()
+        }
+        SettingsButton {
+            id: saveButton
+            objectName: "saveButton"
+            text: qsTr("Save")
+            accent: true
+            enabled: m.saveButtonEnabled && root.overwrite === ""
+            onClicked: m.saveConfiguration()
+            HoverHandler { id: saveHover; enabled: true }
+            ToolTip.visible: saveHover.hovered && !m.saveButtonEnabled
+            ToolTip.delay: 500
+            ToolTip.text: root.blockedReason
         }
     }
 }

@@ -3,12 +3,10 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import velomira
 
-Rectangle {
+DialogSheet {
     id: root
 
     readonly property var m: (typeof bleScan !== "undefined" && bleScan !== null) ? bleScan : __fallback
-    readonly property bool inShell: parent !== null && parent.objectName === "overlayContent"
-                                    && width < parent.width - 1
     readonly property color surface: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.045)
     readonly property color mutedText: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.65)
 
@@ -46,27 +44,9 @@ Rectangle {
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
 
     focus: true
-    color: pal.window
-    radius: inShell ? 22 : 0
-    border.width: inShell ? 1 : 0
-    border.color: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.09)
-    palette.window: pal.window
-    palette.windowText: pal.windowText
-    palette.base: pal.base
-    palette.alternateBase: pal.alternateBase
-    palette.text: pal.text
-    palette.button: pal.button
-    palette.buttonText: pal.buttonText
-    palette.brightText: ThemeColors.brightText
-    palette.light: pal.light
-    palette.midlight: pal.midlight
-    palette.mid: pal.mid
-    palette.dark: pal.dark
-    palette.shadow: pal.shadow
-    palette.highlight: pal.highlight
-    palette.highlightedText: pal.highlightedText
-    palette.link: ThemeColors.link
-    palette.linkVisited: ThemeColors.linkVisited
+    pad: 22
+    bodySpacing: 14
+    footerGap: 14
 
     implicitWidth: 620
     implicitHeight: 720
@@ -107,270 +87,242 @@ Rectangle {
         }
     }
 
-    Pane {
-        anchors.fill: parent
-        anchors.margins: root.border.width
-        padding: 0
-        background: Item {}
-        font.family: "Inter"
+    Label {
+        Layout.fillWidth: true
+        text: qsTr("BLE Sensor Diagnostic")
+        elide: Text.ElideRight
+        color: pal.windowText
+        font.weight: Font.DemiBold
+        font.pointSize: Qt.application.font.pointSize + 6
+    }
 
-        ScrollView {
-            id: scroll
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.top: parent.top
-            anchors.margins: 22
-            anchors.bottom: statusBox.top
-            anchors.bottomMargin: 14
+    Rectangle {
+        Layout.fillWidth: true
+        implicitHeight: warning.implicitHeight + 24
+        radius: 12
+        color: Qt.rgba(0.96, 0.70, 0.0, 0.14)
+        Label {
+            id: warning
+            anchors.fill: parent
+            anchors.margins: 12
+            wrapMode: Text.Wrap
+            textFormat: Text.StyledText
+            color: pal.windowText
+            text: qsTr("⚠ <b>Diagnostic tool.</b> It tests one BLE sensor at a time and <b>doesn't save it</b> for your rides.")
+                  + "<br>"
+                  + qsTr("To pair sensors for riding, use <b>Save to Sensor Configuration…</b> below, or close this and go to <b>Settings → Sensors → Create New Configuration (ANT+ / BLE)…</b>")
+        }
+    }
+
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 8
+        Label { text: qsTr("Type:"); color: root.mutedText }
+        PrefComboBox {
+            Layout.preferredWidth: 200
+            model: m.modeOptions
+            currentIndex: m.currentMode
+            enabled: !m.disconnectButtonEnabled
+            onActivated: m.currentMode = currentIndex
+        }
+        SettingsButton {
+            text: qsTr("Scan")
+            enabled: m.scanButtonEnabled
+            accent: enabled
+            onClicked: m.startScan()
+        }
+        SettingsSwitch {
+            text: qsTr("Show all devices")
+            checked: m.showAll
+            onToggled: m.showAll = checked
+            ToolTip.visible: hovered
+            ToolTip.delay: 500
+            ToolTip.text: qsTr("Off: shows only devices offering the selected Type, so TVs and phones stay hidden. On: shows every BLE device (for debugging).")
+        }
+        Item { Layout.fillWidth: true }
+    }
+
+    Rectangle {
+        Layout.fillWidth: true
+        Layout.preferredHeight: 180
+        radius: 14
+        color: root.surface
+        border.width: deviceList.activeFocus ? 2 : 0
+        border.color: pal.highlight
+        ListView {
+            id: deviceList
+            anchors.fill: parent
+            anchors.margins: 6
             clip: true
-            contentWidth: availableWidth
-            ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
-            ScrollBar.vertical.policy: contentHeight > availableHeight ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
-
-            ColumnLayout {
-                width: scroll.availableWidth
-                       - (scroll.ScrollBar.vertical.visible ? scroll.ScrollBar.vertical.width + 6 : 0)
-                spacing: 14
-
+            spacing: 2
+            model: m.devices
+            currentIndex: m.currentDeviceIndex
+            ScrollBar.vertical: ScrollBar {}
+            delegate: Rectangle {
+                required property var modelData
+                required property int index
+                readonly property bool current: index === m.currentDeviceIndex
+                width: deviceList.width
+                implicitHeight: 36
+                radius: 9
+                color: current ? Qt.rgba(pal.highlight.r, pal.highlight.g, pal.highlight.b, 0.16)
+                     : rowHover.hovered ? Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.06)
+                     : "transparent"
+                HoverHandler { id: rowHover }
+                TapHandler { onTapped: m.currentDeviceIndex = index }
                 Label {
-                    Layout.fillWidth: true
-                    text: qsTr("BLE Sensor Diagnostic")
+                    anchors.fill: parent
+                    anchors.leftMargin: 10
+                    anchors.rightMargin: 10
+                    verticalAlignment: Text.AlignVCenter
+                    // Advertised names come from any nearby device.
+                    textFormat: Text.PlainText
+                    text: modelData.displayText
                     elide: Text.ElideRight
                     color: pal.windowText
-                    font.weight: Font.DemiBold
-                    font.pointSize: Qt.application.font.pointSize + 6
-                }
-
-                Rectangle {
-                    Layout.fillWidth: true
-                    implicitHeight: warning.implicitHeight + 24
-                    radius: 12
-                    color: Qt.rgba(0.96, 0.70, 0.0, 0.14)
-                    Label {
-                        id: warning
-                        anchors.fill: parent
-                        anchors.margins: 12
-                        wrapMode: Text.Wrap
-                        textFormat: Text.StyledText
-                        color: pal.windowText
-                        text: qsTr("⚠ <b>Diagnostic tool.</b> It tests one BLE sensor at a time and <b>doesn't save it</b> for your rides.")
-                              + "<br>"
-                              + qsTr("To pair sensors for riding, use <b>Save to Sensor Configuration…</b> below, or close this and go to <b>Settings → Sensors → Create New Configuration (ANT+ / BLE)…</b>")
-                    }
-                }
-
-                RowLayout {
-                    Layout.fillWidth: true
-                    spacing: 8
-                    Label { text: qsTr("Type:"); color: root.mutedText }
-                    PrefComboBox {
-                        Layout.preferredWidth: 200
-                        model: m.modeOptions
-                        currentIndex: m.currentMode
-                        enabled: !m.disconnectButtonEnabled
-                        onActivated: m.currentMode = currentIndex
-                    }
-                    SettingsButton {
-                        text: qsTr("Scan")
-                        enabled: m.scanButtonEnabled
-                        accent: enabled
-                        onClicked: m.startScan()
-                    }
-                    SettingsSwitch {
-                        text: qsTr("Show all devices")
-                        checked: m.showAll
-                        onToggled: m.showAll = checked
-                        ToolTip.visible: hovered
-                        ToolTip.delay: 500
-                        ToolTip.text: qsTr("Off: shows only devices offering the selected Type, so TVs and phones stay hidden. On: shows every BLE device (for debugging).")
-                    }
-                    Item { Layout.fillWidth: true }
-                }
-
-                Rectangle {
-                    Layout.fillWidth: true
-                    Layout.preferredHeight: 180
-                    radius: 14
-                    color: root.surface
-                    border.width: deviceList.activeFocus ? 2 : 0
-                    border.color: pal.highlight
-                    ListView {
-                        id: deviceList
-                        anchors.fill: parent
-                        anchors.margins: 6
-                        clip: true
-                        spacing: 2
-                        model: m.devices
-                        currentIndex: m.currentDeviceIndex
-                        ScrollBar.vertical: ScrollBar {}
-                        delegate: Rectangle {
-                            required property var modelData
-                            required property int index
-                            readonly property bool current: index === m.currentDeviceIndex
-                            width: deviceList.width
-                            implicitHeight: 36
-                            radius: 9
-                            color: current ? Qt.rgba(pal.highlight.r, pal.highlight.g, pal.highlight.b, 0.16)
-                                 : rowHover.hovered ? Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.06)
-                                 : "transparent"
-                            HoverHandler { id: rowHover }
-                            TapHandler { onTapped: m.currentDeviceIndex = index }
-                            Label {
-                                anchors.fill: parent
-                                anchors.leftMargin: 10
-                                anchors.rightMargin: 10
-                                verticalAlignment: Text.AlignVCenter
-                                // Advertised names come from any nearby device.
-                                textFormat: Text.PlainText
-                                text: modelData.displayText
-                                elide: Text.ElideRight
-                                color: pal.windowText
-                                font.weight: parent.current ? Font.DemiBold : Font.Normal
-                            }
-                        }
-                    }
-                }
-
-                RowLayout {
-                    Layout.fillWidth: true
-                    spacing: 8
-                    SettingsButton {
-                        text: qsTr("Test Connection")
-                        enabled: m.connectButtonEnabled
-                        onClicked: m.connectToCurrent()
-                    }
-                    SettingsButton {
-                        text: qsTr("End Test")
-                        enabled: m.disconnectButtonEnabled
-                        onClicked: m.disconnectFromCurrent()
-                    }
-                    Item { Layout.fillWidth: true }
-                    SettingsButton {
-                        text: qsTr("Save to Sensor Configuration…")
-                        onClicked: m.saveToConfiguration()
-                        ToolTip.visible: hovered
-                        ToolTip.delay: 500
-                        ToolTip.text: qsTr("Closes this test and opens the sensor pairing dialog, which saves sensors for your rides.")
-                    }
-                }
-
-                SettingsGroupBox {
-                    Layout.fillWidth: true
-                    title: qsTr("Live data")
-                    content: GridLayout {
-                        columns: 3
-                        columnSpacing: 8
-                        rowSpacing: 8
-                        LiveTile { caption: qsTr("Heart rate"); value: m.bpmValue }
-                        LiveTile { caption: qsTr("Power (W)"); value: m.powerValue }
-                        LiveTile { caption: qsTr("Cadence"); value: m.cadenceValue }
-                        LiveTile { caption: qsTr("Speed (km/h)"); value: m.speedValue }
-                        LiveTile { caption: qsTr("Wheel (rpm)"); value: m.wheelRpmValue }
-                        LiveTile { caption: qsTr("Distance (m)"); value: m.distanceValue }
-                        LiveTile { caption: qsTr("Elapsed (s)"); value: m.elapsedValue }
-                    }
-                }
-
-                SettingsGroupBox {
-                    Layout.fillWidth: true
-                    visible: m.ftmsControlVisible
-                    title: qsTr("Trainer control (FTMS)")
-                    content: ColumnLayout {
-                        spacing: 8
-                        enabled: m.ftmsControlEnabled
-                        SettingsButton {
-                            Layout.fillWidth: true
-                            text: qsTr("Request Control")
-                            onClicked: m.requestControl()
-                        }
-                        GridLayout {
-                            Layout.fillWidth: true
-                            columns: 2
-                            columnSpacing: 12
-                            rowSpacing: 6
-                            Label {
-                                Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
-                                text: qsTr("ERG mode:")
-                                color: root.mutedText
-                            }
-                            RowLayout {
-                                Layout.fillWidth: true
-                                spacing: 6
-                                CalmSpinBox {
-                                    id: targetPower
-                                    Layout.preferredWidth: 150
-                                    from: 0
-                                    to: 1500
-                                    value: 150
-                                    editable: true
-                                    textFromValue: (v) => v + " W"
-                                    valueFromText: (t) => { const n = parseInt(t, 10); return isNaN(n) ? 0 : n }
-                                }
-                                SettingsButton {
-                                    Layout.fillWidth: true
-                                    text: qsTr("Set Target Power (ERG)")
-                                    onClicked: m.setTargetPower(targetPower.value)
-                                }
-                            }
-                            Label {
-                                Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
-                                text: qsTr("SIM mode:")
-                                color: root.mutedText
-                            }
-                            RowLayout {
-                                Layout.fillWidth: true
-                                spacing: 6
-                                CalmSpinBox {
-                                    id: grade
-                                    Layout.preferredWidth: 150
-                                    from: -200
-                                    to: 250
-                                    value: 0
-                                    editable: true
-                                    inputMethodHints: Qt.ImhFormattedNumbersOnly
-                                    textFromValue: (v) => (v / 10).toFixed(1) + " %"
-                                    valueFromText: (t) => { const n = parseFloat(t); return isNaN(n) ? 0 : Math.round(n * 10) }
-                                }
-                                SettingsButton {
-                                    Layout.fillWidth: true
-                                    text: qsTr("Set Grade (SIM)")
-                                    onClicked: m.setGrade(grade.value / 10.0)
-                                }
-                            }
-                        }
-                        SettingsButton {
-                            Layout.fillWidth: true
-                            text: qsTr("Stop")
-                            onClicked: m.stopTrainer()
-                        }
-                    }
+                    font.weight: parent.current ? Font.DemiBold : Font.Normal
                 }
             }
         }
+    }
+
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 8
+        SettingsButton {
+            text: qsTr("Test Connection")
+            enabled: m.connectButtonEnabled
+            onClicked: m.connectToCurrent()
+        }
+        SettingsButton {
+            text: qsTr("End Test")
+            enabled: m.disconnectButtonEnabled
+            onClicked: m.disconnectFromCurrent()
+        }
+        Item { Layout.fillWidth: true }
+        SettingsButton {
+            text: qsTr("Save to Sensor Configuration…")
+            onClicked: m.saveToConfiguration()
+            ToolTip.visible: hovered
+            ToolTip.delay: 500
+            ToolTip.text: qsTr("Closes this test and opens the sensor pairing dialog, which saves sensors for your rides.")
+        }
+    }
+
+    SettingsGroupBox {
+        Layout.fillWidth: true
+        title: qsTr("Live data")
+        content: GridLayout {
+            columns: 3
+            columnSpacing: 8
+            rowSpacing: 8
+            LiveTile { caption: qsTr("Heart rate"); value: m.bpmValue }
+            LiveTile { caption: qsTr("Power (W)"); value: m.powerValue }
+            LiveTile { caption: qsTr("Cadence"); value: m.cadenceValue }
+            LiveTile { caption: qsTr("Speed (km/h)"); value: m.speedValue }
+            LiveTile { caption: qsTr("Wheel (rpm)"); value: m.wheelRpmValue }
+            LiveTile { caption: qsTr("Distance (m)"); value: m.distanceValue }
+            LiveTile { caption: qsTr("Elapsed (s)"); value: m.elapsedValue }
+        }
+    }
+
+    SettingsGroupBox {
+        Layout.fillWidth: true
+        visible: m.ftmsControlVisible
+        title: qsTr("Trainer control (FTMS)")
+        content: ColumnLayout {
+            spacing: 8
+            enabled: m.ftmsControlEnabled
+            SettingsButton {
+                Layout.fillWidth: true
+                text: qsTr("Request Control")
+                onClicked: m.requestControl()
+            }
+            GridLayout {
+                Layout.fillWidth: true
+                columns: 2
+                columnSpacing: 12
+                rowSpacing: 6
+                Label {
+                    Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
+                    text: qsTr("ERG mode:")
+                    color: root.mutedText
+                }
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 6
+                    CalmSpinBox {
+                        id: targetPower
+                        Layout.preferredWidth: 150
+                        from: 0
+                        to: 1500
+                        value: 150
+                        editable: true
+                        textFromValue: (v) => v + " W"
+                        valueFromText: (t) => { const n = parseInt(t, 10); return isNaN(n) ? 0 : n }
+                    }
+                    SettingsButton {
+                        Layout.fillWidth: true
+                        text: qsTr("Set Target Power (ERG)")
+                        onClicked: m.setTargetPower(targetPower.value)
+                    }
+                }
+                Label {
+                    Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
+                    text: qsTr("SIM mode:")
+                    color: root.mutedText
+                }
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 6
+                    CalmSpinBox {
+                        id: grade
+                        Layout.preferredWidth: 150
+                        from: -200
+                        to: 250
+                        value: 0
+                        editable: true
+                        inputMethodHints: Qt.ImhFormattedNumbersOnly
+                        textFromValue: (v) => (v / 10).toFixed(1) + " %"
+                        valueFromText: (t) => { const n = parseFloat(t); return isNaN(n) ? 0 : Math.round(n * 10) }
+                    }
+                    SettingsButton {
+                        Layout.fillWidth: true
+                        text: qsTr("Set Grade (SIM)")
+                        onClicked: m.setGrade(grade.value / 10.0)
+                    }
+                }
+            }
+            SettingsButton {
+                Layout.fillWidth: true
+                text: qsTr("Stop")
+                onClicked: m.stopTrainer()
+            }
+        }
+    }
+
+    footer: ColumnLayout {
+        Layout.fillWidth: true
+        spacing: 14
 
         // The status line stays in view below the scrolled part: it is where a
         // scan or a test says what went wrong.
         Rectangle {
             id: statusBox
             objectName: "bleStatusLine"
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.bottom: footer.top
-            anchors.leftMargin: 22
-            anchors.rightMargin: 22
-            anchors.bottomMargin: 14
+            Layout.fillWidth: true
             implicitHeight: Math.min(status.implicitHeight, status.fontInfo.pixelSize * 4 * 1.3) + 16
-            height: implicitHeight
             radius: 10
             color: root.surface
             clip: true
+            // Wrapped at the footer's width rather than at the width the footer's
+            // layout gives the box, so that the box's height is known before that layout runs.
             Label {
                 id: status
-                anchors.fill: parent
-                anchors.leftMargin: 12
-                anchors.rightMargin: 12
-                anchors.topMargin: 8
-                anchors.bottomMargin: 8
+                x: 12
+                y: 8
+                width: root.footerItem.width - 24
+                height: parent.height - 16
                 verticalAlignment: Text.AlignVCenter
                 wrapMode: Text.Wrap
                 maximumLineCount: 4
@@ -382,11 +334,7 @@ Rectangle {
         }
 
         RowLayout {
-            id: footer
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.bottom: parent.bottom
-            anchors.margins: 22
+            Layout.fillWidth: true
             spacing: 8
             Item { Layout.fillWidth: true }
             SettingsButton {

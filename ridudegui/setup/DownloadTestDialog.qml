@@ -4,14 +4,11 @@ import QtQuick.Layouts
 import QtQuick.Window
 import velomira
 
-Rectangle {
+DialogSheet {
     id: root
 
     readonly property var m: (typeof downloadTest !== "undefined" && downloadTest !== null)
                                   ? downloadTest : __fallback
-    readonly property int pad: 24
-    readonly property bool inShell: parent !== null && parent.objectName === "overlayContent"
-                                    && width < parent.width - 1
     readonly property color mutedText: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.65)
 
     QtObject {
@@ -35,30 +32,8 @@ Rectangle {
 
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
 
-    color: pal.window
-    radius: inShell ? 22 : 0
-    border.width: inShell ? 1 : 0
-    border.color: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.09)
-    palette.window: pal.window
-    palette.windowText: pal.windowText
-    palette.base: pal.base
-    palette.alternateBase: pal.alternateBase
-    palette.text: pal.text
-    palette.button: pal.button
-    palette.buttonText: pal.buttonText
-    palette.brightText: ThemeColors.brightText
-    palette.light: pal.light
-    palette.midlight: pal.midlight
-    palette.mid: pal.mid
-    palette.dark: pal.dark
-    palette.shadow: pal.shadow
-    palette.highlight: pal.highlight
-    palette.highlightedText: pal.highlightedText
-    palette.link: ThemeColors.link
-    palette.linkVisited: ThemeColors.linkVisited
-
     implicitWidth: 560
-    implicitHeight: pad + body.implicitHeight + 16 + footer.implicitHeight + pad
+    bodySpacing: 18
 
     Keys.onEscapePressed: m.cancelDialog()
 
@@ -120,138 +95,104 @@ Rectangle {
         }
     }
 
-    Pane {
-        anchors.fill: parent
-        anchors.margins: root.border.width
-        padding: 0
-        background: Item {}
-        font.family: "Inter"
+    ColumnLayout {
+        Layout.fillWidth: true
+        spacing: 8
+        Label {
+            Layout.fillWidth: true
+            text: qsTr("Video Settings Test")
+            textFormat: Text.PlainText
+            font.weight: Font.DemiBold
+            font.pointSize: Qt.application.font.pointSize + 6
+            color: pal.windowText
+        }
+        Label {
+            Layout.fillWidth: true
+            textFormat: Text.RichText
+            wrapMode: Text.WordWrap
+            color: root.mutedText
+            text: qsTr("<html><head/><body><p>This test downloads a few files to measure your connection speed, so make sure you're on broadband.</p><p>It then plays a test video to check which video quality your computer can handle.</p></body></html>")
+        }
+    }
 
-        ScrollView {
-            id: scroll
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.top: parent.top
-            anchors.topMargin: root.pad
-            anchors.bottom: footer.top
-            anchors.bottomMargin: 16
-            clip: true
-            contentWidth: availableWidth
-            ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
-            // Taller than the window, the dialog shows that more lies below.
-            ScrollBar.vertical.policy: contentHeight > availableHeight ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+    SettingsButton {
+        text: qsTr("Start Tests")
+        enabled: m.startButtonEnabled
+        accent: m.startButtonEnabled && !m.okButtonEnabled
+        onClicked: m.startTest()
+    }
 
-            ColumnLayout {
-                id: body
-                x: root.pad
-                width: scroll.availableWidth - 2 * root.pad
-                spacing: 18
-
-                ColumnLayout {
-                    Layout.fillWidth: true
-                    spacing: 8
-                    Label {
-                        Layout.fillWidth: true
-                        text: qsTr("Video Settings Test")
-                        textFormat: Text.PlainText
-                        font.weight: Font.DemiBold
-                        font.pointSize: Qt.application.font.pointSize + 6
-                        color: pal.windowText
-                    }
-                    Label {
-                        Layout.fillWidth: true
-                        textFormat: Text.RichText
-                        wrapMode: Text.WordWrap
-                        color: root.mutedText
-                        text: qsTr("<html><head/><body><p>This test downloads a few files to measure your connection speed, so make sure you're on broadband.</p><p>It then plays a test video to check which video quality your computer can handle.</p></body></html>")
-                    }
-                }
-
-                SettingsButton {
-                    text: qsTr("Start Tests")
-                    enabled: m.startButtonEnabled
-                    accent: m.startButtonEnabled && !m.okButtonEnabled
-                    onClicked: m.startTest()
-                }
-
-                SettingsGroupBox {
-                    Layout.fillWidth: true
-                    title: qsTr("Download Region")
-                    content: ColumnLayout {
-                        spacing: 0
-                        SettingsRow {
-                            label: qsTr("Testing Region")
-                            ValueText { text: m.currentDownloadRegionText !== "" ? m.currentDownloadRegionText : "-" }
-                        }
-                        SettingsRow {
-                            label: qsTr("Current Speed")
-                            ValueText { text: m.currentSpeedText }
-                        }
-                        SettingsRow {
-                            label: qsTr("Progress")
-                            CalmProgress { value: m.testProgressPercent }
-                        }
-                        SettingsRow {
-                            label: qsTr("Europe")
-                            ValueText { text: m.europeSpeedText }
-                        }
-                        SettingsRow {
-                            label: qsTr("North America")
-                            ValueText { text: m.northAmericaSpeedText }
-                        }
-                        SettingsRow {
-                            label: qsTr("Best Download Region")
-                            last: true
-                            ResultPill { text: m.bestDownloadRegionText; textFormat: Text.RichText }
-                        }
-                    }
-                }
-
-                SettingsGroupBox {
-                    Layout.fillWidth: true
-                    title: qsTr("Video Decoding")
-                    content: ColumnLayout {
-                        spacing: 0
-                        SettingsRow {
-                            label: qsTr("Status")
-                            ValueText { text: m.decodingStatusText }
-                        }
-                        SettingsRow {
-                            label: qsTr("Progress")
-                            CalmProgress { value: m.decodingProgressPercent }
-                        }
-                        SettingsRow {
-                            label: qsTr("Decoding Speed")
-                            ValueText { text: m.decodingSpeedText }
-                        }
-                        SettingsRow {
-                            label: qsTr("Optimal Video Quality")
-                            last: true
-                            ResultPill { text: m.optimalVideoQualityText; textFormat: Text.AutoText }
-                        }
-                    }
-                }
+    SettingsGroupBox {
+        Layout.fillWidth: true
+        title: qsTr("Download Region")
+        content: ColumnLayout {
+            spacing: 0
+            SettingsRow {
+                label: qsTr("Testing Region")
+                ValueText { text: m.currentDownloadRegionText !== "" ? m.currentDownloadRegionText : "-" }
+            }
+            SettingsRow {
+                label: qsTr("Current Speed")
+                ValueText { text: m.currentSpeedText }
+            }
+            SettingsRow {
+                label: qsTr("Progress")
+                CalmProgress { value: m.testProgressPercent }
+            }
+            SettingsRow {
+                label: qsTr("Europe")
+                ValueText { text: m.europeSpeedText }
+            }
+            SettingsRow {
+                label: qsTr("North America")
+                ValueText { text: m.northAmericaSpeedText }
+            }
+            SettingsRow {
+                label: qsTr("Best Download Region")
+                last: true
+                ResultPill { text: m.bestDownloadRegionText; textFormat: Text.RichText }
             }
         }
+    }
 
-        RowLayout {
-            id: footer
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.bottom: parent.bottom
-            anchors.margins: root.pad
-            spacing: 8
-            Item { Layout.fillWidth: true }
-            SettingsButton {
-                text: qsTr("Cancel")
-                onClicked: m.cancelDialog()
+    SettingsGroupBox {
+        Layout.fillWidth: true
+        title: qsTr("Video Decoding")
+        content: ColumnLayout {
+            spacing: 0
+            SettingsRow {
+                label: qsTr("Status")
+                ValueText { text: m.decodingStatusText }
             }
-            SettingsButton {
-                text: qsTr("OK")
-                enabled: m.okButtonEnabled
-                accent: m.okButtonEnabled
-                onClicked: m.acceptDialog()
+            SettingsRow {
+                label: qsTr("Progress")
+                CalmProgress { value: m.decodingProgressPercent }
             }
+            SettingsRow {
+                label: qsTr("Decoding Speed")
+                ValueText { text: m.decodingSpeedText }
+            }
+            SettingsRow {
+                label: qsTr("Optimal Video Quality")
+                last: true
+                ResultPill { text: m.optimalVideoQualityText; textFormat: Text.AutoText }
+            }
+        }
+    }
+
+    footer: RowLayout {
+        Layout.fillWidth: true
+        spacing: 8
+        Item { Layout.fillWidth: true }
+        SettingsButton {
+            text: qsTr("Cancel")
+            onClicked: m.cancelDialog()
+        }
+        SettingsButton {
+            text: qsTr("OK")
+            enabled: m.okButtonEnabled
+            accent: m.okButtonEnabled
+            onClicked: m.acceptDialog()
         }
     }
 }

@@ -5,8 +5,8 @@ import QtQuick.Window
 import velomira
 
 // The six-page first-run wizard: header with step line, progress and title,
-// the page stack, and the footer that moves between the pages.
-Rectangle {
+// the current page, and the footer that moves between the pages.
+DialogSheet {
     id: root
 
     property int currentPage: 0
@@ -29,9 +29,6 @@ Rectangle {
     ]
     readonly property var m: (typeof wizard !== "undefined" && wizard !== null) ? wizard : __fallback
     readonly property bool compact: height > 0 && height < 520
-    readonly property int pad: compact ? 16 : 32
-    readonly property bool asCard: parent !== null && parent.objectName === "overlayContent"
-                                   && width < parent.width - 1
 
     readonly property color mutedText: ink(0.65)
     readonly property color bodyText: ink(0.82)
@@ -40,10 +37,6 @@ Rectangle {
     readonly property color surface2: ink(0.08)
     readonly property color surface3: ink(0.13)
     readonly property color hairline: ink(0.09)
-
-    function ink(alpha) {
-        return Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, alpha)
-    }
 
     function next() {
         if (currentPage === pageCount - 1) {
@@ -91,27 +84,15 @@ Rectangle {
 
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
 
-    color: pal.window
-    radius: asCard ? 22 : 0
-    border.width: asCard ? 1 : 0
-    border.color: ink(0.09)
-    palette.window: pal.window
-    palette.windowText: pal.windowText
-    palette.base: pal.base
-    palette.alternateBase: pal.alternateBase
-    palette.text: pal.text
-    palette.button: pal.button
-    palette.buttonText: pal.buttonText
-    palette.brightText: ThemeColors.brightText
-    palette.light: pal.light
-    palette.midlight: pal.midlight
-    palette.mid: pal.mid
-    palette.dark: pal.dark
-    palette.shadow: pal.shadow
-    palette.highlight: pal.highlight
-    palette.highlightedText: pal.highlightedText
-    palette.link: ThemeColors.link
-    palette.linkVisited: ThemeColors.linkVisited
+    pad: compact ? 16 : 32
+    topPadding: compact ? 14 : 28
+    bottomPadding: compact ? 10 : 22
+    footerSidePadding: 0
+    headerGap: compact ? 10 : 20
+    footerGap: 8
+    bodySpacing: 0
+    // Each page starts at its top.
+    onCurrentPageChanged: scrollView.ScrollBar.vertical.position = 0
 
     implicitWidth: 720
     implicitHeight: 700
@@ -218,25 +199,15 @@ Rectangle {
         }
     }
 
-    // Every page scrolls vertically only, its column inset by the side padding.
-    component WizardPage: ScrollView {
-        id: page
-        default property alias content: pageColumn.data
-        property int columnSpacing: 14
-        clip: true
-        contentWidth: availableWidth
-        ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
-        ScrollBar.vertical.policy: contentHeight > availableHeight ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
-        Item {
-            width: page.availableWidth
-            implicitHeight: pageColumn.implicitHeight
-            ColumnLayout {
-                id: pageColumn
-                x: root.pad
-                width: parent.width - 2 * root.pad
-                spacing: page.columnSpacing
-            }
-        }
+    // A page is the sheet's body while it is the current one; the body scrolls
+    // it when it is taller than the sheet.
+    component WizardPage: ColumnLayout {
+        property int page: 0
+        visible: root.currentPage === page
+        Layout.fillWidth: true
+        // A very narrow sheet squeezes its parts rather than let them spill out.
+        Layout.minimumWidth: 0
+        spacing: 14
     }
 
     // Tenths of the unit, so the integer box shows one decimal.
@@ -269,358 +240,336 @@ Rectangle {
         }
     }
 
-    Pane {
-        anchors.fill: parent
-        anchors.margins: root.border.width
-        padding: 0
-        background: Item {}
-        font.family: "Inter"
+    header: ColumnLayout {
+        Layout.fillWidth: true
+        Layout.minimumWidth: 0
+        spacing: 6
 
-        ColumnLayout {
-            anchors.fill: parent
-            spacing: 0
+        Label {
+            objectName: "wizardStep"
+            Layout.fillWidth: true
+            text: qsTr("Step %1 of %2").arg(root.currentPage + 1).arg(root.pageCount)
+            color: root.mutedText
+            font.pointSize: Qt.application.font.pointSize - 0.5
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.bottomMargin: root.compact ? 6 : 14
+            spacing: 6
+            Repeater {
+                model: root.pageCount
+                Rectangle {
+                    required property int index
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    implicitHeight: 4
+                    radius: 2
+                    color: index <= root.currentPage ? pal.highlight : root.surface3
+                }
+            }
+        }
+        Label {
+            Layout.fillWidth: true
+            text: root.pageTitles[root.currentPage]
+            textFormat: Text.PlainText
+            font.bold: true
+            font.pointSize: Qt.application.font.pointSize + (root.compact ? 6 : 10)
+            color: pal.windowText
+            wrapMode: Text.WordWrap
+        }
+        Label {
+            Layout.fillWidth: true
+            text: root.pageSubtitles[root.currentPage]
+            textFormat: Text.PlainText
+            color: root.mutedText
+            font.pointSize: Qt.application.font.pointSize + 0.5
+            wrapMode: Text.WordWrap
+        }
+    }
 
+    // Welcome
+    WizardPage {
+        page: 0
+        spacing: 10
+        HelpText {
+            text: qsTr("<p>We'll walk through:</p><ul><li><b>Rider profile</b> — units (metric/imperial), weight, bike weight (used for the ride physics simulation)</li><li><b>Sensors</b> — heart rate, power, cadence, and smart trainer if you have them</li><li><b>Network &amp; video quality</b> — pick the best download region and HD/4K based on your machine</li><li><b>Ride screen preferences</b> — layout, map, and in-ride display options</li></ul><p>Everything you set here can be changed later from <b>Settings</b>.</p><p>Click <b>Next</b> when you're ready.</p>")
+        }
+    }
+
+    // Rider Profile
+    WizardPage {
+        page: 1
+        Label {
+            Layout.fillWidth: true
+            text: qsTr("Roughly accurate is fine; you can refine later.")
+            wrapMode: Text.WordWrap
+            color: root.bodyText
+        }
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: profileGrid.implicitHeight + 36
+            radius: 16
+            color: root.surface
+            GridLayout {
+                id: profileGrid
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.leftMargin: 18
+                anchors.rightMargin: 18
+                anchors.verticalCenter: parent.verticalCenter
+                columns: 2
+                columnSpacing: 16
+                rowSpacing: 12
+
+                Label {
+                    text: qsTr("Units")
+                    color: root.mutedText
+                    Layout.preferredWidth: 150
+                }
+                SettingsSegmented {
+                    id: unitsCombo
+                    objectName: "unitsCombo"
+                    options: [qsTr("Metric (kg)"), qsTr("Imperial (lbs)")]
+                    currentIndex: root.m.unitSystem === "Imperial" ? 1 : 0
+                    onActivated: index => root.m.unitSystem = (index === 1 ? "Imperial" : "Metric")
+                }
+                Label {
+                    text: qsTr("Rider weight")
+                    color: root.mutedText
+                }
+                WeightBox {
+                    id: riderWeightSb
+                    objectName: "riderWeightSb"
+                    Layout.fillWidth: true
+                    weight: root.m.riderWeight
+                    minimum: root.m.riderWeightMin
+                    maximum: root.m.riderWeightMax
+                    onWeightModified: w => root.m.riderWeight = w
+                }
+                Label {
+                    text: qsTr("Road bike weight")
+                    color: root.mutedText
+                }
+                WeightBox {
+                    id: bikeWeightSb
+                    objectName: "bikeWeightSb"
+                    Layout.fillWidth: true
+                    weight: root.m.bikeWeight
+                    minimum: root.m.bikeWeightMin
+                    maximum: root.m.bikeWeightMax
+                    onWeightModified: w => root.m.bikeWeight = w
+                }
+            }
+        }
+    }
+
+    // Sensors
+    WizardPage {
+        page: 2
+        HelpText {
+            text: qsTr("<p>The pairing dialog scans Bluetooth (BLE) and ANT+ (if a USB stick is plugged in) and saves your sensors as a named configuration.</p><p>You'll need a trainer or power meter set up before your first ride.</p>")
+        }
+        SoftButton {
+            text: qsTr("Configure Sensors…")
+            Layout.alignment: Qt.AlignLeft
+            onClicked: root.m.requestConfigureSensors()
+        }
+        ResultCard {
+            objectName: "sensorResult"
+            html: root.m.sensorSummaryHtml
+        }
+    }
+
+    // Network & Video
+    WizardPage {
+        page: 3
+        HelpText {
+            text: qsTr("<p>The test checks two things:</p><ul><li><b>Download speed</b> from each region (North America, Europe). The faster one becomes your default.</li><li><b>Video decoding</b>: how many frames per second your computer can decode. 100+ fps gets 4K UHD, 50–100 fps gets 1080 HD, below 50 fps gets 720 HD.</li></ul><p>It takes about 30 seconds. If you skip it, Velomira uses 1080 HD and your account's region.</p>")
+        }
+        SoftButton {
+            text: qsTr("Run Test…")
+            Layout.alignment: Qt.AlignLeft
+            onClicked: root.m.requestRunNetworkTest()
+        }
+        ResultCard {
+            objectName: "networkResult"
+            html: root.m.networkSummaryHtml
+        }
+    }
+
+    // Ride Display
+    WizardPage {
+        page: 4
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: rideRows.implicitHeight
+            radius: 16
+            color: root.surface
             ColumnLayout {
-                id: header
-                Layout.fillWidth: true
-                Layout.minimumWidth: 0
-                Layout.leftMargin: root.pad
-                Layout.rightMargin: root.pad
-                Layout.topMargin: root.compact ? 14 : 28
-                spacing: 6
-
-                Label {
-                    objectName: "wizardStep"
+                id: rideRows
+                anchors.left: parent.left
+                anchors.right: parent.right
+                spacing: 0
+                SwitchRow {
+                    text: qsTr("Dock the metrics and profile below the video")
+                    tip: qsTr("On: the metrics and elevation profile sit below the video, which shrinks to make room. Off: they float over the video.")
+                    checked: root.m.controlsBelowVideo
+                    onToggled: on => root.m.controlsBelowVideo = on
+                }
+                SwitchRow {
+                    text: qsTr("Show Points of Interest during rides")
+                    tip: qsTr("Pop-up informational markers at notable locations along the route (peak summits, town entries, etc.).")
+                    checked: root.m.poiEnabled
+                    onToggled: on => root.m.poiEnabled = on
+                }
+                SwitchRow {
+                    text: qsTr("Color power values by training zone")
+                    tip: qsTr("Numeric power display is tinted to match your power zone (blue/green/yellow/orange/red/purple) so you can read your intensity at a glance.")
+                    checked: root.m.powerZoneEnabled
+                    onToggled: on => root.m.powerZoneEnabled = on
+                }
+                Item {
                     Layout.fillWidth: true
-                    text: qsTr("Step %1 of %2").arg(root.currentPage + 1).arg(root.pageCount)
-                    color: root.mutedText
-                    font.pointSize: Qt.application.font.pointSize - 0.5
-                }
-                RowLayout {
-                    Layout.fillWidth: true
-                    Layout.bottomMargin: root.compact ? 6 : 14
-                    spacing: 6
-                    Repeater {
-                        model: root.pageCount
-                        Rectangle {
-                            required property int index
-                            Layout.fillWidth: true
-                            Layout.preferredWidth: 1
-                            implicitHeight: 4
-                            radius: 2
-                            color: index <= root.currentPage ? pal.highlight : root.surface3
-                        }
-                    }
-                }
-                Label {
-                    Layout.fillWidth: true
-                    text: root.pageTitles[root.currentPage]
-                    textFormat: Text.PlainText
-                    font.bold: true
-                    font.pointSize: Qt.application.font.pointSize + (root.compact ? 6 : 10)
-                    color: pal.windowText
-                    wrapMode: Text.WordWrap
-                }
-                Label {
-                    Layout.fillWidth: true
-                    text: root.pageSubtitles[root.currentPage]
-                    textFormat: Text.PlainText
-                    color: root.mutedText
-                    font.pointSize: Qt.application.font.pointSize + 0.5
-                    wrapMode: Text.WordWrap
-                }
-            }
-
-            StackLayout {
-                id: pages
-                Layout.fillWidth: true
-                // A very narrow sheet squeezes its parts rather than let them spill out.
-                Layout.minimumWidth: 0
-                Layout.fillHeight: true
-                Layout.topMargin: root.compact ? 10 : 20
-                currentIndex: root.currentPage
-
-                // Welcome
-                WizardPage {
-                    columnSpacing: 10
-                    HelpText {
-                        text: qsTr("<p>We'll walk through:</p><ul><li><b>Rider profile</b> — units (metric/imperial), weight, bike weight (used for the ride physics simulation)</li><li><b>Sensors</b> — heart rate, power, cadence, and smart trainer if you have them</li><li><b>Network &amp; video quality</b> — pick the best download region and HD/4K based on your machine</li><li><b>Ride screen preferences</b> — layout, map, and in-ride display options</li></ul><p>Everything you set here can be changed later from <b>Settings</b>.</p><p>Click <b>Next</b> when you're ready.</p>")
-                    }
-                }
-
-                // Rider Profile
-                WizardPage {
+                    implicitHeight: 56
                     Label {
-                        Layout.fillWidth: true
-                        text: qsTr("Roughly accurate is fine; you can refine later.")
-                        wrapMode: Text.WordWrap
-                        color: root.bodyText
+                        anchors.left: parent.left
+                        anchors.leftMargin: 18
+                        anchors.right: mapChoice.left
+                        anchors.rightMargin: 12
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: qsTr("In-ride map:")
+                        elide: Text.ElideRight
+                        color: pal.windowText
                     }
-                    Rectangle {
-                        Layout.fillWidth: true
-                        implicitHeight: profileGrid.implicitHeight + 36
-                        radius: 16
-                        color: root.surface
-                        GridLayout {
-                            id: profileGrid
-                            anchors.left: parent.left
-                            anchors.right: parent.right
-                            anchors.leftMargin: 18
-                            anchors.rightMargin: 18
-                            anchors.verticalCenter: parent.verticalCenter
-                            columns: 2
-                            columnSpacing: 16
-                            rowSpacing: 12
-
-                            Label {
-                                text: qsTr("Units")
-                                color: root.mutedText
-                                Layout.preferredWidth: 150
-                            }
-                            SettingsSegmented {
-                                id: unitsCombo
-                                objectName: "unitsCombo"
-                                options: [qsTr("Metric (kg)"), qsTr("Imperial (lbs)")]
-                                currentIndex: root.m.unitSystem === "Imperial" ? 1 : 0
-                                onActivated: index => root.m.unitSystem = (index === 1 ? "Imperial" : "Metric")
-                            }
-                            Label {
-                                text: qsTr("Rider weight")
-                                color: root.mutedText
-                            }
-                            WeightBox {
-                                id: riderWeightSb
-                                objectName: "riderWeightSb"
-                                Layout.fillWidth: true
-                                weight: root.m.riderWeight
-                                minimum: root.m.riderWeightMin
-                                maximum: root.m.riderWeightMax
-                                onWeightModified: w => root.m.riderWeight = w
-                            }
-                            Label {
-                                text: qsTr("Road bike weight")
-                                color: root.mutedText
-                            }
-                            WeightBox {
-                                id: bikeWeightSb
-                                objectName: "bikeWeightSb"
-                                Layout.fillWidth: true
-                                weight: root.m.bikeWeight
-                                minimum: root.m.bikeWeightMin
-                                maximum: root.m.bikeWeightMax
-                                onWeightModified: w => root.m.bikeWeight = w
-                            }
-                        }
-                    }
-                }
-
-                // Sensors
-                WizardPage {
-                    HelpText {
-                        text: qsTr("<p>The pairing dialog scans Bluetooth (BLE) and ANT+ (if a USB stick is plugged in) and saves your sensors as a named configuration.</p><p>You'll need a trainer or power meter set up before your first ride.</p>")
-                    }
-                    SoftButton {
-                        text: qsTr("Configure Sensors…")
-                        Layout.alignment: Qt.AlignLeft
-                        onClicked: root.m.requestConfigureSensors()
-                    }
-                    ResultCard {
-                        objectName: "sensorResult"
-                        html: root.m.sensorSummaryHtml
-                    }
-                }
-
-                // Network & Video
-                WizardPage {
-                    HelpText {
-                        text: qsTr("<p>The test checks two things:</p><ul><li><b>Download speed</b> from each region (North America, Europe). The faster one becomes your default.</li><li><b>Video decoding</b>: how many frames per second your computer can decode. 100+ fps gets 4K UHD, 50–100 fps gets 1080 HD, below 50 fps gets 720 HD.</li></ul><p>It takes about 30 seconds. If you skip it, Velomira uses 1080 HD and your account's region.</p>")
-                    }
-                    SoftButton {
-                        text: qsTr("Run Test…")
-                        Layout.alignment: Qt.AlignLeft
-                        onClicked: root.m.requestRunNetworkTest()
-                    }
-                    ResultCard {
-                        objectName: "networkResult"
-                        html: root.m.networkSummaryHtml
-                    }
-                }
-
-                // Ride Display
-                WizardPage {
-                    Rectangle {
-                        Layout.fillWidth: true
-                        implicitHeight: rideRows.implicitHeight
-                        radius: 16
-                        color: root.surface
-                        ColumnLayout {
-                            id: rideRows
-                            anchors.left: parent.left
-                            anchors.right: parent.right
-                            spacing: 0
-                            SwitchRow {
-                                text: qsTr("Dock the metrics and profile below the video")
-                                tip: qsTr("On: the metrics and elevation profile sit below the video, which shrinks to make room. Off: they float over the video.")
-                                checked: root.m.controlsBelowVideo
-                                onToggled: on => root.m.controlsBelowVideo = on
-                            }
-                            SwitchRow {
-                                text: qsTr("Show Points of Interest during rides")
-                                tip: qsTr("Pop-up informational markers at notable locations along the route (peak summits, town entries, etc.).")
-                                checked: root.m.poiEnabled
-                                onToggled: on => root.m.poiEnabled = on
-                            }
-                            SwitchRow {
-                                text: qsTr("Color power values by training zone")
-                                tip: qsTr("Numeric power display is tinted to match your power zone (blue/green/yellow/orange/red/purple) so you can read your intensity at a glance.")
-                                checked: root.m.powerZoneEnabled
-                                onToggled: on => root.m.powerZoneEnabled = on
-                            }
-                            Item {
-                                Layout.fillWidth: true
-                                implicitHeight: 56
-                                Label {
-                                    anchors.left: parent.left
-                                    anchors.leftMargin: 18
-                                    anchors.right: mapChoice.left
-                                    anchors.rightMargin: 12
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    text: qsTr("In-ride map:")
-                                    elide: Text.ElideRight
-                                    color: pal.windowText
-                                }
-                                SettingsSegmented {
-                                    id: mapChoice
-                                    anchors.right: parent.right
-                                    anchors.rightMargin: 12
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    controlWidth: 280
-                                    options: root.m.mapModeOptions
-                                    currentIndex: root.m.mapModeIndex
-                                    onActivated: index => root.m.mapModeIndex = index
-                                }
-                            }
-                        }
-                    }
-                }
-
-                // Done
-                WizardPage {
-                    HelpText {
-                        text: qsTr("<p>Click <b>Finish</b>, then pick a ride from <b>Rides</b> to get started. Your settings apply straight away.</p>")
-                    }
-                    Rectangle {
-                        Layout.fillWidth: true
-                        implicitHeight: shortcutsText.implicitHeight + 32
-                        radius: 16
-                        color: root.surface
-                        Label {
-                            id: shortcutsText
-                            anchors.left: parent.left
-                            anchors.right: parent.right
-                            anchors.top: parent.top
-                            anchors.margins: 16
-                            textFormat: Text.RichText
-                            wrapMode: Text.WordWrap
-                            color: pal.windowText
-                            text: qsTr("<h3 style=\"margin-bottom:0;\">Handy keyboard shortcuts during a ride</h3>"
-                                       + "<table cellpadding=\"4\">"
-                                       + "<tr><td><b>F</b></td><td>Toggle fullscreen</td>"
-                                       + "    <td style=\"padding-left:24px;\"><b>SPACE</b></td><td>Mark lap</td></tr>"
-                                       + "<tr><td><b>M</b></td><td>Toggle map on/off</td>"
-                                       + "    <td style=\"padding-left:24px;\"><b>L</b></td><td>Toggle lap display</td></tr>"
-                                       + "<tr><td><b>P</b></td><td>Toggle profile views</td>"
-                                       + "    <td style=\"padding-left:24px;\"><b>S</b></td><td>Take a screenshot</td></tr>"
-                                       + "<tr><td><b>V</b></td><td>Toggle metrics views</td>"
-                                       + "    <td style=\"padding-left:24px;\"><b>ESC</b></td><td>End ride</td></tr>"
-                                       + "<tr><td><b>UP / DOWN</b></td><td>Adjust target power (ERG)</td>"
-                                       + "    <td style=\"padding-left:24px;\"><b>E</b></td><td>Toggle ERG mode</td></tr>"
-                                       + "</table>"
-                                       + "<p><i>Press <b>H</b> during a ride to see every shortcut.</i></p>")
-                        }
-                    }
-                    HelpText {
-                        text: qsTr("<p>Need to change something? Open <b>Settings</b> any time from the gear at the bottom of the left bar. To re-run this wizard, go to <b>Settings → General → Re-run Setup Wizard</b>.</p>")
-                    }
-                }
-            }
-
-            Rectangle {
-                Layout.fillWidth: true
-                Layout.topMargin: 8
-                implicitHeight: 1
-                color: root.hairline
-            }
-
-            RowLayout {
-                Layout.fillWidth: true
-                Layout.minimumWidth: 0
-                Layout.topMargin: root.compact ? 10 : 18
-                Layout.bottomMargin: root.compact ? 10 : 22
-                Layout.leftMargin: root.pad - 8
-                Layout.rightMargin: root.pad
-                spacing: 10
-
-                Button {
-                    id: cancelButton
-                    objectName: "wizardCancel"
-                    text: qsTr("Cancel")
-                    flat: true
-                    hoverEnabled: true
-                    font.weight: Font.Normal
-                    onClicked: root.m.cancelWizard()
-                    background: Rectangle {
-                        radius: 10
-                        color: cancelButton.hovered ? root.surface2 : "transparent"
-                        border.width: cancelButton.visualFocus ? 1 : 0
-                        border.color: pal.highlight
-                    }
-                    contentItem: Label {
-                        text: cancelButton.text
-                        font: cancelButton.font
-                        horizontalAlignment: Text.AlignHCenter
-                        verticalAlignment: Text.AlignVCenter
-                        color: cancelButton.hovered ? pal.windowText : root.mutedText
-                    }
-                }
-                Item { Layout.fillWidth: true }
-                SoftButton {
-                    objectName: "wizardBack"
-                    text: qsTr("Back")
-                    visible: root.currentPage > 0
-                    onClicked: root.back()
-                }
-                Button {
-                    id: nextButton
-                    objectName: "wizardNext"
-                    text: root.currentPage === root.pageCount - 1 ? qsTr("Finish") : qsTr("Next")
-                    implicitHeight: 42
-                    leftPadding: 28
-                    rightPadding: 28
-                    font.weight: Font.DemiBold
-                    hoverEnabled: true
-                    // Preferred, not a minimum: on a very narrow sheet the footer shrinks rather than spill out.
-                    implicitWidth: Math.max(120, implicitContentWidth + leftPadding + rightPadding)
-                    Layout.fillWidth: true
-                    Layout.maximumWidth: implicitWidth
-                    Layout.minimumWidth: 0
-                    onClicked: root.next()
-                    background: Rectangle {
-                        radius: 12
-                        color: nextButton.pressed ? Qt.darker(pal.highlight, 1.15)
-                             : nextButton.hovered ? Qt.lighter(pal.highlight, 1.08) : pal.highlight
-                        border.width: nextButton.visualFocus ? 2 : 0
-                        border.color: pal.highlightedText
-                    }
-                    contentItem: Label {
-                        text: nextButton.text
-                        font: nextButton.font
-                        horizontalAlignment: Text.AlignHCenter
-                        verticalAlignment: Text.AlignVCenter
-                        color: pal.highlightedText
+                    SettingsSegmented {
+                        id: mapChoice
+                        anchors.right: parent.right
+                        anchors.rightMargin: 12
+                        anchors.verticalCenter: parent.verticalCenter
+                        controlWidth: 280
+                        options: root.m.mapModeOptions
+                        currentIndex: root.m.mapModeIndex
+                        onActivated: index => root.m.mapModeIndex = index
                     }
                 }
             }
         }
     }
+
+    // Done
+    WizardPage {
+        page: 5
+        HelpText {
+            text: qsTr("<p>Click <b>Finish</b>, then pick a ride from <b>Rides</b> to get started. Your settings apply straight away.</p>")
+        }
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: shortcutsText.implicitHeight + 32
+            radius: 16
+            color: root.surface
+            Label {
+                id: shortcutsText
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.top: parent.top
+                anchors.margins: 16
+                textFormat: Text.RichText
+                wrapMode: Text.WordWrap
+                color: pal.windowText
+                text: qsTr("<h3 style=\"margin-bottom:0;\">Handy keyboard shortcuts during a ride</h3>"
+                           + "<table cellpadding=\"4\">"
+                           + "<tr><td><b>F</b></td><td>Toggle fullscreen</td>"
+                           + "    <td style=\"padding-left:24px;\"><b>SPACE</b></td><td>Mark lap</td></tr>"
+                           + "<tr><td><b>M</b></td><td>Toggle map on/off</td>"
+                           + "    <td style=\"padding-left:24px;\"><b>L</b></td><td>Toggle lap display</td></tr>"
+                           + "<tr><td><b>P</b></td><td>Toggle profile views</td>"
+                           + "    <td style=\"padding-left:24px;\"><b>S</b></td><td>Take a screenshot</td></tr>"
+                           + "<tr><td><b>V</b></td><td>Toggle metrics views</td>"
+                           + "    <td style=\"padding-left:24px;\"><b>ESC</b></td><td>End ride</td></tr>"
+                           + "<tr><td><b>UP / DOWN</b></td><td>Adjust target power (ERG)</td>"
+                           + "    <td style=\"padding-left:24px;\"><b>E</b></td><td>Toggle ERG mode</td></tr>"
+                           + "</table>"
+                           + "<p><i>Press <b>H</b> during a ride to see every shortcut.</i></p>")
+            }
+        }
+        HelpText {
+            text: qsTr("<p>Need to change something? Open <b>Settings</b> any time from the gear at the bottom of the left bar. To re-run this wizard, go to <b>Settings → General → Re-run Setup Wizard</b>.</p>")
+        }
+    }
+
+    footer: [
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: 1
+            color: root.hairline
+        },
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.minimumWidth: 0
+            Layout.topMargin: root.compact ? 10 : 18
+            Layout.leftMargin: root.pad - 8
+            Layout.rightMargin: root.pad
+            spacing: 10
+
+            Button {
+                id: cancelButton
+                objectName: "wizardCancel"
+                text: qsTr("Cancel")
+                flat: true
+                hoverEnabled: true
+                font.weight: Font.Normal
+                onClicked: root.m.cancelWizard()
+                background: Rectangle {
+                    radius: 10
+                    color: cancelButton.hovered ? root.surface2 : "transparent"
+                    border.width: cancelButton.visualFocus ? 1 : 0
+                    border.color: pal.highlight
+                }
+                contentItem: Label {
+                    text: cancelButton.text
+                    font: cancelButton.font
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    color: cancelButton.hovered ? pal.windowText : root.mutedText
+                }
+            }
+            Item { Layout.fillWidth: true }
+            SoftButton {
+                objectName: "wizardBack"
+                text: qsTr("Back")
+                visible: root.currentPage > 0
+                onClicked: root.back()
+            }
+            Button {
+                id: nextButton
+                objectName: "wizardNext"
+                text: root.currentPage === root.pageCount - 1 ? qsTr("Finish") : qsTr("Next")
+                implicitHeight: 42
+                leftPadding: 28
+                rightPadding: 28
+                font.weight: Font.DemiBold
+                hoverEnabled: true
+                // Preferred, not a minimum: on a very narrow sheet the footer shrinks rather than spill out.
+                implicitWidth: Math.max(120, implicitContentWidth + leftPadding + rightPadding)
+                Layout.fillWidth: true
+                Layout.maximumWidth: implicitWidth
+                Layout.minimumWidth: 0
+                onClicked: root.next()
+                background: Rectangle {
+                    radius: 12
+                    color: nextButton.pressed ? Qt.darker(pal.highlight, 1.15)
+                         : nextButton.hovered ? Qt.lighter(pal.highlight, 1.08) : pal.highlight
+                    border.width: nextButton.visualFocus ? 2 : 0
+                    border.color: pal.highlightedText
+                }
+                contentItem: Label {
+                    text: nextButton.text
+                    font: nextButton.font
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    color: pal.highlightedText
+                }
+            }
+        }
+    ]
 }

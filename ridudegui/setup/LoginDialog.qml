@@ -3,20 +3,17 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import velomira
 
-Rectangle {
+DialogSheet {
     id: root
 
     readonly property var m: (typeof loginDialog !== "undefined" && loginDialog) ? loginDialog : __fallback
-    readonly property int pad: 28
-    readonly property bool asCard: parent !== null && parent.objectName === "overlayContent"
-                                   && width < parent.width - 1
     readonly property color mutedText: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.68)
     readonly property bool phone: Qt.platform.os === "android" || Qt.platform.os === "ios"
 
     implicitWidth: 480
-    implicitHeight: column.implicitHeight + 2 * pad
-    color: pal.window
-    radius: asCard ? 16 : 0
+    pad: 28
+    bodySpacing: 14
+    footerGap: 24
     focus: true
 
     Keys.onEscapePressed: m.requestClose()
@@ -33,154 +30,137 @@ Rectangle {
         function requestClose() {}
     }
 
-    Pane {
-        anchors.fill: parent
-        padding: 0
-        background: null
-        font.family: "Inter"
+    Label {
+        Layout.fillWidth: true
+        text: qsTr("Log in")
+        font.pointSize: Qt.application.font.pointSize + 7
+        font.weight: Font.DemiBold
+        color: pal.windowText
+    }
 
-        ColumnLayout {
-            id: column
+    Label {
+        Layout.fillWidth: true
+        textFormat: Text.RichText
+        wrapMode: Text.WordWrap
+        color: root.mutedText
+        lineHeight: 1.1
+        text: root.phone
+              ? qsTr("<html><head/><body><p>Sign in once with your Google account; after that Velomira signs you in automatically. New here? First create your account on the Velomira website with Google sign-in.</p><p>The button below opens Google sign-in, and Velomira comes back on its own when you're done.</p></body></html>")
+              : qsTr("<html><head/><body><p>Sign in once with your Google account; after that Velomira signs you in automatically. New here? First create your account on the Velomira website with Google sign-in.</p><p>The button below opens Google sign-in in your web browser.</p></body></html>")
+    }
+
+    // Drawn here rather than from a provider's artwork file.
+    Button {
+        id: googleButton
+        objectName: "googleButton"
+        Layout.alignment: Qt.AlignHCenter
+        Layout.topMargin: 4
+        flat: true
+        enabled: root.m.signInButtonEnabled
+        implicitWidth: 382
+        implicitHeight: 96
+        onClicked: root.m.signInWithGoogle()
+        background: Rectangle {
+            anchors.fill: parent
+            anchors.margins: 4
+            radius: 6
+            color: googleButton.pressed ? ThemeColors.googleBluePressed : ThemeColors.googleBlue
+            opacity: googleButton.enabled ? 1.0 : 0.45
+        }
+        contentItem: Row {
+            spacing: 16
+            leftPadding: 10
+            Rectangle {
+                anchors.verticalCenter: parent.verticalCenter
+                width: 68; height: 68; radius: 4
+                color: "white"
+                Label {
+                    anchors.centerIn: parent
+                    text: "G"
+                    font.pixelSize: 40
+                    font.bold: true
+                    color: ThemeColors.googleBlue
+                }
+            }
+            Label {
+                anchors.verticalCenter: parent.verticalCenter
+                text: qsTr("Sign in with Google")
+                font.pixelSize: 26
+                font.weight: Font.Medium
+                color: "white"
+            }
+        }
+    }
+
+    Button {
+        objectName: "appleButton"
+        visible: Qt.platform.os === "ios"
+        Layout.alignment: Qt.AlignHCenter
+        Layout.topMargin: 4
+        enabled: root.m.signInButtonEnabled
+        implicitWidth: 382
+        implicitHeight: 50
+        onClicked: root.m.signInWithApple()
+        background: Rectangle { radius: 12; color: parent.down ? "#222222" : "black" }
+        contentItem: Item {
+            Row {
+                anchors.centerIn: parent
+                spacing: 8
+                Label { anchors.verticalCenter: parent.verticalCenter; text: "\uF8FF"; color: "white"; font.pixelSize: 22 }
+                Label { anchors.verticalCenter: parent.verticalCenter; text: qsTr("Sign in with Apple"); color: "white"; font.bold: true; font.pixelSize: 19 }
+            }
+        }
+    }
+
+    Label {
+        visible: Qt.platform.os === "ios"
+        Layout.fillWidth: true
+        Layout.topMargin: 2
+        text: qsTr("Already use Velomira with Google sign-in? Use the Google button above — Sign in with Apple creates a separate account.")
+        wrapMode: Text.WordWrap
+        horizontalAlignment: Text.AlignHCenter
+        font.pointSize: Qt.application.font.pointSize - 1
+        color: root.mutedText
+    }
+
+    Rectangle {
+        objectName: "statusNote"
+        visible: root.m.statusText !== ""
+        Layout.fillWidth: true
+        Layout.preferredHeight: statusLabel.implicitHeight + 20
+        radius: 12
+        color: Qt.rgba(pal.highlight.r, pal.highlight.g, pal.highlight.b, 0.12)
+        Label {
+            id: statusLabel
             anchors.left: parent.left
             anchors.right: parent.right
-            anchors.top: parent.top
-            anchors.margins: root.pad
-            spacing: 14
+            anchors.leftMargin: 14
+            anchors.rightMargin: 14
+            anchors.verticalCenter: parent.verticalCenter
+            text: root.m.statusText
+            textFormat: Text.PlainText
+            wrapMode: Text.WordWrap
+            horizontalAlignment: Text.AlignHCenter
+            color: pal.windowText
+        }
+    }
 
-            Label {
-                Layout.fillWidth: true
-                text: qsTr("Log in")
-                font.pointSize: Qt.application.font.pointSize + 7
-                font.weight: Font.DemiBold
-                color: pal.windowText
-            }
-
-            Label {
-                Layout.fillWidth: true
-                textFormat: Text.RichText
-                wrapMode: Text.WordWrap
-                color: root.mutedText
-                lineHeight: 1.1
-                text: root.phone
-                      ? qsTr("<html><head/><body><p>Sign in once with your Google account; after that Velomira signs you in automatically. New here? First create your account on the Velomira website with Google sign-in.</p><p>The button below opens Google sign-in, and Velomira comes back on its own when you're done.</p></body></html>")
-                      : qsTr("<html><head/><body><p>Sign in once with your Google account; after that Velomira signs you in automatically. New here? First create your account on the Velomira website with Google sign-in.</p><p>The button below opens Google sign-in in your web browser.</p></body></html>")
-            }
-
-            // Drawn here rather than from a provider's artwork file.
-            Button {
-                id: googleButton
-                objectName: "googleButton"
-                Layout.alignment: Qt.AlignHCenter
-                Layout.topMargin: 4
-                flat: true
-                enabled: root.m.signInButtonEnabled
-                implicitWidth: 382
-                implicitHeight: 96
-                onClicked: root.m.signInWithGoogle()
-                background: Rectangle {
-                    anchors.fill: parent
-                    anchors.margins: 4
-                    radius: 6
-                    color: googleButton.pressed ? ThemeColors.googleBluePressed : ThemeColors.googleBlue
-                    opacity: googleButton.enabled ? 1.0 : 0.45
-                }
-                contentItem: Row {
-                    spacing: 16
-                    leftPadding: 10
-                    Rectangle {
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: 68; height: 68; radius: 4
-                        color: "white"
-                        Label {
-                            anchors.centerIn: parent
-                            text: "G"
-                            font.pixelSize: 40
-                            font.bold: true
-                            color: ThemeColors.googleBlue
-                        }
-                    }
-                    Label {
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: qsTr("Sign in with Google")
-                        font.pixelSize: 26
-                        font.weight: Font.Medium
-                        color: "white"
-                    }
-                }
-            }
-
-            Button {
-                objectName: "appleButton"
-                visible: Qt.platform.os === "ios"
-                Layout.alignment: Qt.AlignHCenter
-                Layout.topMargin: 4
-                enabled: root.m.signInButtonEnabled
-                implicitWidth: 382
-                implicitHeight: 50
-                onClicked: root.m.signInWithApple()
-                background: Rectangle { radius: 12; color: parent.down ? "#222222" : "black" }
-                contentItem: Item {
-                    Row {
-                        anchors.centerIn: parent
-                        spacing: 8
-                        Label { anchors.verticalCenter: parent.verticalCenter; text: "\uF8FF"; color: "white"; font.pixelSize: 22 }
-                        Label { anchors.verticalCenter: parent.verticalCenter; text: qsTr("Sign in with Apple"); color: "white"; font.bold: true; font.pixelSize: 19 }
-                    }
-                }
-            }
-
-            Label {
-                visible: Qt.platform.os === "ios"
-                Layout.fillWidth: true
-                Layout.topMargin: 2
-                text: qsTr("Already use Velomira with Google sign-in? Use the Google button above — Sign in with Apple creates a separate account.")
-                wrapMode: Text.WordWrap
-                horizontalAlignment: Text.AlignHCenter
-                font.pointSize: Qt.application.font.pointSize - 1
-                color: root.mutedText
-            }
-
-            Rectangle {
-                objectName: "statusNote"
-                visible: root.m.statusText !== ""
-                Layout.fillWidth: true
-                Layout.preferredHeight: statusLabel.implicitHeight + 20
-                radius: 12
-                color: Qt.rgba(pal.highlight.r, pal.highlight.g, pal.highlight.b, 0.12)
-                Label {
-                    id: statusLabel
-                    anchors.left: parent.left
-                    anchors.right: parent.right
-                    anchors.leftMargin: 14
-                    anchors.rightMargin: 14
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: root.m.statusText
-                    textFormat: Text.PlainText
-                    wrapMode: Text.WordWrap
-                    horizontalAlignment: Text.AlignHCenter
-                    color: pal.windowText
-                }
-            }
-
-            RowLayout {
-                Layout.fillWidth: true
-                Layout.topMargin: 10
-                spacing: 8
-                Item { Layout.fillWidth: true }
-                SettingsButton {
-                    objectName: "cancelButton"
-                    visible: !root.m.okButtonEnabled
-                    text: qsTr("Cancel")
-                    onClicked: root.m.requestClose()
-                }
-                SettingsButton {
-                    objectName: "okButton"
-                    text: qsTr("OK")
-                    enabled: root.m.okButtonEnabled
-                    accent: root.m.okButtonEnabled
-                    onClicked: root.m.requestClose()
-                }
-            }
+    footer: RowLayout {
+        Layout.fillWidth: true
+        spacing: 8
+        Item { Layout.fillWidth: true }
+        SettingsButton {
+            objectName: "cancelButton"
+            visible: !root.m.okButtonEnabled
+            text: qsTr("Cancel")
+            onClicked: root.m.requestClose()
+        }
+        SettingsButton {
+            objectName: "okButton"
+            text: qsTr("OK")
+            enabled: root.m.okButtonEnabled
+            accent: root.m.okButtonEnabled
+            onClicked: root.m.requestClose()
         }
     }
 }

@@ -3,7 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import velomira
 
-Rectangle {
+DialogSheet {
     id: root
 
     readonly property var m: typeof tac !== "undefined" ? tac : null
@@ -12,87 +12,66 @@ Rectangle {
     implicitHeight: 700
     width: 600
     height: 700
-    color: pal.window
+    pad: 22
+    bodySpacing: 14
+    footerGap: 14
+    // The terms scroll in their own box.
+    bodyFills: true
 
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
 
-    palette.window: pal.window
-    palette.windowText: pal.windowText
-    palette.button: pal.button
-    palette.buttonText: pal.buttonText
-    palette.base: pal.base
-    palette.alternateBase: pal.alternateBase
-    palette.text: pal.text
-    palette.highlight: pal.highlight
-    palette.highlightedText: pal.highlightedText
-    palette.link: ThemeColors.link
-    palette.mid: pal.mid
+    ScrollView {
+        id: scroller
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        clip: true
+        ScrollBar.vertical.policy: contentHeight > availableHeight ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+        background: Rectangle {
+            radius: 14
+            color: pal.windowText
+            opacity: 0.045
+        }
 
-    Pane {
-        anchors.fill: parent
-        padding: 0
-        background: null
-        font.family: "Inter"
+        Label {
+            objectName: "termsText"
+            width: scroller.availableWidth
+            padding: 16
+            textFormat: Text.RichText
+            wrapMode: Text.WordWrap
+            color: pal.text
+            text: ThemeColors.links(root.m ? root.m.termsHtml : "", ThemeColors.link)
+            onLinkActivated: (link) => ExternalLinks.open(link)
 
-        ColumnLayout {
-            anchors.fill: parent
-            anchors.margins: 22
-            spacing: 14
+            HoverHandler { cursorShape: Qt.PointingHandCursor }
+        }
+    }
 
-            ScrollView {
-                id: scroller
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                clip: true
-                ScrollBar.vertical.policy: contentHeight > availableHeight ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
-                background: Rectangle {
-                    radius: 14
-                    color: pal.windowText
-                    opacity: 0.045
-                }
+    PrefCheckBox {
+        objectName: "agreeBox"
+        text: qsTr("I agree with these terms and conditions")
+        font.bold: true
+        checked: root.m ? root.m.agreed : false
+        onToggled: if (root.m) root.m.agreed = checked
+    }
 
-                Label {
-                    objectName: "termsText"
-                    width: scroller.availableWidth
-                    padding: 16
-                    textFormat: Text.RichText
-                    wrapMode: Text.WordWrap
-                    color: pal.text
-                    text: ThemeColors.links(root.m ? root.m.termsHtml : "", ThemeColors.link)
-                    onLinkActivated: (link) => ExternalLinks.open(link)
+    footer: RowLayout {
+        Layout.fillWidth: true
+        spacing: 8
 
-                    HoverHandler { cursorShape: Qt.PointingHandCursor }
-                }
-            }
+        Item { Layout.fillWidth: true }
 
-            PrefCheckBox {
-                objectName: "agreeBox"
-                text: qsTr("I agree with these terms and conditions")
-                font.bold: true
-                checked: root.m ? root.m.agreed : false
-                onToggled: if (root.m) root.m.agreed = checked
-            }
+        SettingsButton {
+            objectName: "cancelButton"
+            text: qsTr("Cancel")
+            onClicked: if (root.m) root.m.requestReject()
+        }
 
-            RowLayout {
-                Layout.fillWidth: true
-                spacing: 8
-
-                Item { Layout.fillWidth: true }
-
-                SettingsButton {
-                    objectName: "cancelButton"
-                    text: qsTr("Cancel")
-                    onClicked: if (root.m) root.m.requestReject()
-                }
-
-                SettingsButton {
-                    objectName: "okButton"
-                    text: qsTr("OK")
-                    enabled: root.m ? root.m.agreed : false
-                    accent: enabled
-                    onClicked: if (root.m) root.m.accept()
-                }
-            }
+        SettingsButton {
+            objectName: "okButton"
+            text: qsTr("OK")
+            enabled: root.m ? root.m.agreed : false
+            accent: enabled
+            onClicked: if (root.m) root.m.accept()
         }
     }
 }

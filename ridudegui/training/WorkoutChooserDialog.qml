@@ -5,7 +5,7 @@ import velomira
 
 // The Choose Workout window: a title, how to add one's own workout files, and
 // the shared workouts pane whose action picks the workout for the ride.
-Rectangle {
+DialogSheet {
     id: root
 
     readonly property QtObject m: typeof wcd !== "undefined" ? wcd : null
@@ -17,18 +17,12 @@ Rectangle {
 
     width: 1280
     height: 820
-    color: pal.window
-
-    palette.window: pal.window
-    palette.windowText: pal.windowText
-    palette.button: pal.button
-    palette.buttonText: pal.buttonText
-    palette.base: pal.base
-    palette.alternateBase: pal.alternateBase
-    palette.text: pal.text
-    palette.highlight: pal.highlight
-    palette.highlightedText: pal.highlightedText
-    palette.mid: pal.mid
+    pad: compact ? 10 : 28
+    topPadding: compact ? 8 : 22
+    bottomPadding: compact ? 8 : 24
+    bodySpacing: compact ? 8 : 16
+    // The workouts' list takes the height the window has.
+    bodyFills: true
 
     // The folder link may open only the rider's own workouts folder; every
     // other link goes through the application's link rules.
@@ -44,84 +38,68 @@ Rectangle {
         onActivated: if (root.m) root.m.requestReject()
     }
 
-    Pane {
-        anchors.fill: parent
-        padding: 0
-        background: null
-        font.family: "Inter"
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 16
 
         ColumnLayout {
-            anchors.fill: parent
-            anchors.leftMargin: root.compact ? 10 : 28
-            anchors.rightMargin: root.compact ? 10 : 28
-            anchors.topMargin: root.compact ? 8 : 22
-            anchors.bottomMargin: root.compact ? 8 : 24
-            spacing: root.compact ? 8 : 16
-
-            RowLayout {
+            Layout.fillWidth: true
+            spacing: 4
+            Label {
                 Layout.fillWidth: true
-                spacing: 16
-
-                ColumnLayout {
-                    Layout.fillWidth: true
-                    spacing: 4
-                    Label {
-                        Layout.fillWidth: true
-                        text: qsTr("Choose a workout")
-                        font.bold: true
-                        font.pointSize: Qt.application.font.pointSize + (root.compact ? 4 : 10)
-                        color: pal.windowText
-                        elide: Text.ElideRight
-                    }
-                    Label {
-                        objectName: "chooserExplanation"
-                        Layout.fillWidth: true
-                        visible: !root.compact
-                        text: root.m ? ThemeColors.links(root.m.explanationHtml, ThemeColors.link) : ""
-                        textFormat: Text.RichText
-                        wrapMode: Text.WordWrap
-                        color: root.mutedText
-                        onLinkActivated: (link) => root.openLink(link)
-                        HoverHandler { cursorShape: parent.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.ArrowCursor }
-                    }
-                }
-
-                Button {
-                    id: cancelButton
-                    objectName: "chooserCancel"
-                    Layout.alignment: Qt.AlignTop
-                    text: qsTr("Cancel")
-                    implicitHeight: 38
-                    leftPadding: 16
-                    rightPadding: 16
-                    contentItem: Label {
-                        text: cancelButton.text
-                        font: cancelButton.font
-                        color: pal.buttonText
-                        horizontalAlignment: Text.AlignHCenter
-                        verticalAlignment: Text.AlignVCenter
-                    }
-                    background: Rectangle {
-                        radius: 10
-                        color: cancelButton.pressed || cancelButton.hovered
-                               ? Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.13) : root.surface2
-                        border.width: cancelButton.visualFocus ? 1 : 0
-                        border.color: pal.highlight
-                    }
-                    onClicked: if (root.m) root.m.requestReject()
-                }
+                text: qsTr("Choose a workout")
+                font.bold: true
+                font.pointSize: Qt.application.font.pointSize + (root.compact ? 4 : 10)
+                color: pal.windowText
+                elide: Text.ElideRight
             }
-
-            TrainingWorkoutsPane {
-                objectName: "chooserPane"
+            Label {
+                objectName: "chooserExplanation"
                 Layout.fillWidth: true
-                Layout.fillHeight: true
-                t: root.m
-                actionText: qsTr("Choose workout")
-                hintText: qsTr("Click a heading to sort · double-click a workout to choose it")
+                visible: !root.compact
+                text: root.m ? ThemeColors.links(root.m.explanationHtml, ThemeColors.link) : ""
+                textFormat: Text.RichText
+                wrapMode: Text.WordWrap
+                color: root.mutedText
+                onLinkActivated: (link) => root.openLink(link)
+                HoverHandler { cursorShape: parent.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.ArrowCursor }
             }
+        }
+
+        Button {
+            id: cancelButton
+            objectName: "chooserCancel"
+            Layout.alignment: Qt.AlignTop
+            text: qsTr("Cancel")
+            implicitHeight: 38
+            leftPadding: 16
+            rightPadding: 16
+            contentItem: Label {
+                text: cancelButton.text
+                font: cancelButton.font
+                color: pal.buttonText
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+            }
+            background: Rectangle {
+                radius: 10
+                color: cancelButton.pressed || cancelButton.hovered
+                       ? Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.13) : root.surface2
+                border.width: cancelButton.visualFocus ? 1 : 0
+                border.color: pal.highlight
+            }
+            onClicked: if (root.m) root.m.requestReject()
         }
     }
 
-    CalmToolTips {}
+    TrainingWorkoutsPane {
+        objectName: "chooserPane"
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        t: root.m
+        actionText: qsTr("Choose workout")
+        hintText: qsTr("Click a heading to sort · double-click a workout to choose it")
+    }
+
+    overlays: CalmToolTips {}
 }

@@ -179,9 +179,10 @@ private slots:
         QTest::addColumn<qreal>("textX");
         QTest::addColumn<qreal>("textWidth");
         QTest::addColumn<bool>("heading");
-        QTest::newRow("glyph and title") << int(Information) << "Heads up" << 80.0 << 356.0 << true;
-        QTest::newRow("no glyph") << int(NoIcon) << "Heads up" << 24.0 << 412.0 << true;
-        QTest::newRow("no title") << int(Critical) << "" << 80.0 << 356.0 << false;
+        // The card's 1 px border, its padding, the glyph and the gap beside it.
+        QTest::newRow("glyph and title") << int(Information) << "Heads up" << 81.0 << 356.0 << true;
+        QTest::newRow("no glyph") << int(NoIcon) << "Heads up" << 25.0 << 412.0 << true;
+        QTest::newRow("no title") << int(Critical) << "" << 81.0 << 356.0 << false;
     }
 
     void inShellCardLayout()
@@ -197,9 +198,9 @@ private slots:
             QCOMPARE(root->x(), (800 - 460) * 0.5);
             QQuickItem* text = textItemShowing(root, "Message");
             QVERIFY(text);
-            QCOMPARE(text->parentItem()->x(), textX);
+            QCOMPARE(text->mapToItem(root, QPointF()).x(), textX);
             QCOMPARE(text->width(), textWidth);
-            QCOMPARE(root->property("topOffset").toInt() > 0, heading);
+            QCOMPARE(root->property("headingShown").toBool(), heading);
             QCOMPARE(root->property("radius").toReal(), 22.0);
             QTest::keyClick(shell.view.get(), Qt::Key_Escape);
         });

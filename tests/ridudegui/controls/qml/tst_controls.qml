@@ -26,6 +26,38 @@ Item {
             Item { id: slotItem; implicitWidth: 100; implicitHeight: 36 }
         }
     }
+    // Dialogs mount as cards in the shell's overlay item, by its object name.
+    Item {
+        id: overlay
+        objectName: "overlayContent"
+        width: 1400
+        height: 1000
+    }
+    Item { id: windowRoot; width: 1400; height: 1000 }
+    SystemPalette { id: activePalette; colorGroup: SystemPalette.Active }
+    Component { id: sensorConfigDialog; AddSensorConfigDialog {} }
+    Component { id: bleScanDialog; BleScanDialog {} }
+    Component { id: videoTestDialog; DownloadTestDialog {} }
+    Component { id: wizardDialog; FirstRunWizard {} }
+    Component { id: signInDialog; LoginDialog {} }
+    Component { id: termsDialog; TermsAndConditionsDialog {} }
+    Component { id: messageDialog; MessageDialog {} }
+    Component { id: queueSummaryDialog; QueueSummaryDialog {} }
+    Component { id: createCourseDialog; CreateNewCourseDialog {} }
+    Component { id: endRunDialog; EndRunDialog {} }
+    Component { id: loadCompetitorDialog; LoadCompetitorFromTcxDialog {} }
+    Component { id: saveRideDialog; SaveRideDialog {} }
+    Component { id: workoutChooserDialog; WorkoutChooserDialog {} }
+    Component {
+        id: sheetWithBody
+        DialogSheet {
+            property alias bodyHeight: filler.implicitHeight
+            width: 500
+            height: 400
+            Item { id: filler; Layout.fillWidth: true }
+            footer: Item { Layout.fillWidth: true; implicitHeight: 40 }
+        }
+    }
     Component {
         id: tipScene
         Item {
@@ -233,6 +265,69 @@ Item {
                     if (Qt.colorEqual(image.pixel(x, y), "#0000ff"))
                         ++count
             return count
+        }
+
+        function test_dialogSheet_data() {
+            return [
+                { tag: "sensor configuration", dialog: sensorConfigDialog },
+                { tag: "Bluetooth test", dialog: bleScanDialog },
+                { tag: "video settings test", dialog: videoTestDialog },
+                { tag: "first-run wizard", dialog: wizardDialog },
+                { tag: "sign-in", dialog: signInDialog },
+                { tag: "terms", dialog: termsDialog },
+                { tag: "message", dialog: messageDialog },
+                { tag: "queue summary", dialog: queueSummaryDialog },
+                { tag: "new course", dialog: createCourseDialog },
+                { tag: "end of ride", dialog: endRunDialog },
+                { tag: "competitor file", dialog: loadCompetitorDialog },
+                { tag: "saving the ride", dialog: saveRideDialog },
+                { tag: "workout chooser", dialog: workoutChooserDialog },
+            ]
+        }
+
+        // Every dialog draws the one sheet: a card with radius and border in
+        // the shell's overlay, the whole window in a window of its own, and the
+        // theme's palette with the link colours for its controls either way.
+        function test_dialogSheet(data) {
+            const roles = ["window", "windowText", "base", "alternateBase", "text", "button", "buttonText",
+                           "light", "midlight", "mid", "dark", "shadow", "highlight", "highlightedText"]
+            for (const host of [overlay, windowRoot]) {
+                const sheet = createTemporaryObject(data.dialog, host, { width: 900, height: 700 })
+                verify(sheet)
+                const card = host === overlay
+                compare(sheet.radius, card ? 22 : 0)
+                compare(sheet.border.width, card ? 1 : 0)
+                if (card) {
+                    const edge = sheet.border.color
+                    compare(String(Qt.rgba(edge.r, edge.g, edge.b, 1)), String(activePalette.windowText))
+                    fuzzyCompare(edge.a, 0.09, 0.005)
+                }
+                compare(String(sheet.color), String(activePalette.window))
+                for (const role of roles)
+                    compare(String(sheet.palette[role]), String(activePalette[role]), role)
+                compare(String(sheet.palette.brightText), String(ThemeColors.brightText))
+                compare(String(sheet.palette.link), String(ThemeColors.link))
+                compare(String(sheet.palette.linkVisited), String(ThemeColors.linkVisited))
+            }
+        }
+
+        // A body taller than its room scrolls with its bar in sight, and the
+        // footer stays below it; a body that fits shows no bar.
+        function test_dialogBodyScrollBar_data() {
+            return [
+                { tag: "fits", bodyHeight: 100, bar: ScrollBar.AlwaysOff },
+                { tag: "taller than the sheet", bodyHeight: 1200, bar: ScrollBar.AlwaysOn },
+            ]
+        }
+
+        function test_dialogBodyScrollBar(data) {
+            const sheet = createTemporaryObject(sheetWithBody, windowRoot, { bodyHeight: data.bodyHeight })
+            const bar = sheet.scrollView.ScrollBar.vertical
+            tryCompare(bar, "policy", data.bar)
+            compare(bar.visible, data.bar === ScrollBar.AlwaysOn)
+            compare(sheet.footerItem.y + sheet.footerItem.height, sheet.height - sheet.bottomPadding)
+            verify(sheet.scrollView.y + sheet.scrollView.height <= sheet.footerItem.y - sheet.footerGap)
+            compare(sheet.fittingHeight, 2 * sheet.pad + data.bodyHeight + sheet.footerGap + 40)
         }
 
         function test_navIconDrawsKnownKindsOnly() {
