@@ -241,7 +241,14 @@ Rectangle {
         boundsBehavior: Flickable.StopAtBounds
         contentWidth: width
         contentHeight: Math.max(height, topColumn.implicitHeight + bottomColumn.implicitHeight + 20 + 12)
-        ScrollBar.vertical: ScrollBar { policy: flick.interactive ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff; width: 4 }
+        // In sight whenever the rail scrolls, as the Settings panes show theirs;
+        // without the style's padding, so that the thin bar keeps a handle.
+        ScrollBar.vertical: ScrollBar {
+            objectName: "railScrollBar"
+            policy: flick.interactive ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+            width: 4
+            padding: 0
+        }
 
         ColumnLayout {
             id: topColumn
