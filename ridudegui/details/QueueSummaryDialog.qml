@@ -118,7 +118,9 @@ DialogSheet {
                 id: rateRow
                 required property var modelData
                 required property int index
+                // Clear of the bar, which shows whenever the list scrolls.
                 width: ListView.view.width
+                       - (ListView.view.ScrollBar.vertical.visible ? ListView.view.ScrollBar.vertical.width : 0)
                 height: 40
                 spacing: 10
                 Label {

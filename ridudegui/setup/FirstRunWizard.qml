@@ -199,14 +199,12 @@ DialogSheet {
         }
     }
 
-    // A page is the sheet's body while it is the current one; the body scrolls
-    // it when it is taller than the sheet.
+    // One page shows at a time, as wide as the sheet's body, which scrolls it
+    // when it is taller than the sheet.
     component WizardPage: ColumnLayout {
         property int page: 0
         visible: root.currentPage === page
-        Layout.fillWidth: true
-        // A very narrow sheet squeezes its parts rather than let them spill out.
-        Layout.minimumWidth: 0
+        width: parent ? parent.width : 0
         spacing: 14
     }
 
@@ -287,213 +285,222 @@ DialogSheet {
         }
     }
 
-    // Welcome
-    WizardPage {
-        page: 0
-        spacing: 10
-        HelpText {
-            text: qsTr("<p>We'll walk through:</p><ul><li><b>Rider profile</b> — units (metric/imperial), weight, bike weight (used for the ride physics simulation)</li><li><b>Sensors</b> — heart rate, power, cadence, and smart trainer if you have them</li><li><b>Network &amp; video quality</b> — pick the best download region and HD/4K based on your machine</li><li><b>Ride screen preferences</b> — layout, map, and in-ride display options</li></ul><p>Everything you set here can be changed later from <b>Settings</b>.</p><p>Click <b>Next</b> when you're ready.</p>")
-        }
-    }
+    // The pages are placed by their own width rather than by the body's layout,
+    // so that a page's wrapped texts know their width before the body measures it.
+    Item {
+        Layout.fillWidth: true
+        // A very narrow sheet squeezes its parts rather than let them spill out.
+        Layout.minimumWidth: 0
+        implicitHeight: visibleChildren.length > 0 ? visibleChildren[0].implicitHeight : 0
 
-    // Rider Profile
-    WizardPage {
-        page: 1
-        Label {
-            Layout.fillWidth: true
-            text: qsTr("Roughly accurate is fine; you can refine later.")
-            wrapMode: Text.WordWrap
-            color: root.bodyText
-        }
-        Rectangle {
-            Layout.fillWidth: true
-            implicitHeight: profileGrid.implicitHeight + 36
-            radius: 16
-            color: root.surface
-            GridLayout {
-                id: profileGrid
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.leftMargin: 18
-                anchors.rightMargin: 18
-                anchors.verticalCenter: parent.verticalCenter
-                columns: 2
-                columnSpacing: 16
-                rowSpacing: 12
-
-                Label {
-                    text: qsTr("Units")
-                    color: root.mutedText
-                    Layout.preferredWidth: 150
-                }
-                SettingsSegmented {
-                    id: unitsCombo
-                    objectName: "unitsCombo"
-                    options: [qsTr("Metric (kg)"), qsTr("Imperial (lbs)")]
-                    currentIndex: root.m.unitSystem === "Imperial" ? 1 : 0
-                    onActivated: index => root.m.unitSystem = (index === 1 ? "Imperial" : "Metric")
-                }
-                Label {
-                    text: qsTr("Rider weight")
-                    color: root.mutedText
-                }
-                WeightBox {
-                    id: riderWeightSb
-                    objectName: "riderWeightSb"
-                    Layout.fillWidth: true
-                    weight: root.m.riderWeight
-                    minimum: root.m.riderWeightMin
-                    maximum: root.m.riderWeightMax
-                    onWeightModified: w => root.m.riderWeight = w
-                }
-                Label {
-                    text: qsTr("Road bike weight")
-                    color: root.mutedText
-                }
-                WeightBox {
-                    id: bikeWeightSb
-                    objectName: "bikeWeightSb"
-                    Layout.fillWidth: true
-                    weight: root.m.bikeWeight
-                    minimum: root.m.bikeWeightMin
-                    maximum: root.m.bikeWeightMax
-                    onWeightModified: w => root.m.bikeWeight = w
-                }
+        // Welcome
+        WizardPage {
+            page: 0
+            spacing: 10
+            HelpText {
+                text: qsTr("<p>We'll walk through:</p><ul><li><b>Rider profile</b> — units (metric/imperial), weight, bike weight (used for the ride physics simulation)</li><li><b>Sensors</b> — heart rate, power, cadence, and smart trainer if you have them</li><li><b>Network &amp; video quality</b> — pick the best download region and HD/4K based on your machine</li><li><b>Ride screen preferences</b> — layout, map, and in-ride display options</li></ul><p>Everything you set here can be changed later from <b>Settings</b>.</p><p>Click <b>Next</b> when you're ready.</p>")
             }
         }
-    }
 
-    // Sensors
-    WizardPage {
-        page: 2
-        HelpText {
-            text: qsTr("<p>The pairing dialog scans Bluetooth (BLE) and ANT+ (if a USB stick is plugged in) and saves your sensors as a named configuration.</p><p>You'll need a trainer or power meter set up before your first ride.</p>")
-        }
-        SoftButton {
-            text: qsTr("Configure Sensors…")
-            Layout.alignment: Qt.AlignLeft
-            onClicked: root.m.requestConfigureSensors()
-        }
-        ResultCard {
-            objectName: "sensorResult"
-            html: root.m.sensorSummaryHtml
-        }
-    }
+        // Rider Profile
+        WizardPage {
+            page: 1
+            Label {
+                Layout.fillWidth: true
+                text: qsTr("Roughly accurate is fine; you can refine later.")
+                wrapMode: Text.WordWrap
+                color: root.bodyText
+            }
+            Rectangle {
+                Layout.fillWidth: true
+                implicitHeight: profileGrid.implicitHeight + 36
+                radius: 16
+                color: root.surface
+                GridLayout {
+                    id: profileGrid
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.leftMargin: 18
+                    anchors.rightMargin: 18
+                    anchors.verticalCenter: parent.verticalCenter
+                    columns: 2
+                    columnSpacing: 16
+                    rowSpacing: 12
 
-    // Network & Video
-    WizardPage {
-        page: 3
-        HelpText {
-            text: qsTr("<p>The test checks two things:</p><ul><li><b>Download speed</b> from each region (North America, Europe). The faster one becomes your default.</li><li><b>Video decoding</b>: how many frames per second your computer can decode. 100+ fps gets 4K UHD, 50–100 fps gets 1080 HD, below 50 fps gets 720 HD.</li></ul><p>It takes about 30 seconds. If you skip it, Velomira uses 1080 HD and your account's region.</p>")
-        }
-        SoftButton {
-            text: qsTr("Run Test…")
-            Layout.alignment: Qt.AlignLeft
-            onClicked: root.m.requestRunNetworkTest()
-        }
-        ResultCard {
-            objectName: "networkResult"
-            html: root.m.networkSummaryHtml
-        }
-    }
-
-    // Ride Display
-    WizardPage {
-        page: 4
-        Rectangle {
-            Layout.fillWidth: true
-            implicitHeight: rideRows.implicitHeight
-            radius: 16
-            color: root.surface
-            ColumnLayout {
-                id: rideRows
-                anchors.left: parent.left
-                anchors.right: parent.right
-                spacing: 0
-                SwitchRow {
-                    text: qsTr("Dock the metrics and profile below the video")
-                    tip: qsTr("On: the metrics and elevation profile sit below the video, which shrinks to make room. Off: they float over the video.")
-                    checked: root.m.controlsBelowVideo
-                    onToggled: on => root.m.controlsBelowVideo = on
-                }
-                SwitchRow {
-                    text: qsTr("Show Points of Interest during rides")
-                    tip: qsTr("Pop-up informational markers at notable locations along the route (peak summits, town entries, etc.).")
-                    checked: root.m.poiEnabled
-                    onToggled: on => root.m.poiEnabled = on
-                }
-                SwitchRow {
-                    text: qsTr("Color power values by training zone")
-                    tip: qsTr("Numeric power display is tinted to match your power zone (blue/green/yellow/orange/red/purple) so you can read your intensity at a glance.")
-                    checked: root.m.powerZoneEnabled
-                    onToggled: on => root.m.powerZoneEnabled = on
-                }
-                Item {
-                    Layout.fillWidth: true
-                    implicitHeight: 56
                     Label {
-                        anchors.left: parent.left
-                        anchors.leftMargin: 18
-                        anchors.right: mapChoice.left
-                        anchors.rightMargin: 12
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: qsTr("In-ride map:")
-                        elide: Text.ElideRight
-                        color: pal.windowText
+                        text: qsTr("Units")
+                        color: root.mutedText
+                        Layout.preferredWidth: 150
                     }
                     SettingsSegmented {
-                        id: mapChoice
-                        anchors.right: parent.right
-                        anchors.rightMargin: 12
-                        anchors.verticalCenter: parent.verticalCenter
-                        controlWidth: 280
-                        options: root.m.mapModeOptions
-                        currentIndex: root.m.mapModeIndex
-                        onActivated: index => root.m.mapModeIndex = index
+                        id: unitsCombo
+                        objectName: "unitsCombo"
+                        options: [qsTr("Metric (kg)"), qsTr("Imperial (lbs)")]
+                        currentIndex: root.m.unitSystem === "Imperial" ? 1 : 0
+                        onActivated: index => root.m.unitSystem = (index === 1 ? "Imperial" : "Metric")
+                    }
+                    Label {
+                        text: qsTr("Rider weight")
+                        color: root.mutedText
+                    }
+                    WeightBox {
+                        id: riderWeightSb
+                        objectName: "riderWeightSb"
+                        Layout.fillWidth: true
+                        weight: root.m.riderWeight
+                        minimum: root.m.riderWeightMin
+                        maximum: root.m.riderWeightMax
+                        onWeightModified: w => root.m.riderWeight = w
+                    }
+                    Label {
+                        text: qsTr("Road bike weight")
+                        color: root.mutedText
+                    }
+                    WeightBox {
+                        id: bikeWeightSb
+                        objectName: "bikeWeightSb"
+                        Layout.fillWidth: true
+                        weight: root.m.bikeWeight
+                        minimum: root.m.bikeWeightMin
+                        maximum: root.m.bikeWeightMax
+                        onWeightModified: w => root.m.bikeWeight = w
                     }
                 }
             }
         }
-    }
 
-    // Done
-    WizardPage {
-        page: 5
-        HelpText {
-            text: qsTr("<p>Click <b>Finish</b>, then pick a ride from <b>Rides</b> to get started. Your settings apply straight away.</p>")
-        }
-        Rectangle {
-            Layout.fillWidth: true
-            implicitHeight: shortcutsText.implicitHeight + 32
-            radius: 16
-            color: root.surface
-            Label {
-                id: shortcutsText
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.top: parent.top
-                anchors.margins: 16
-                textFormat: Text.RichText
-                wrapMode: Text.WordWrap
-                color: pal.windowText
-                text: qsTr("<h3 style=\"margin-bottom:0;\">Handy keyboard shortcuts during a ride</h3>"
-                           + "<table cellpadding=\"4\">"
-                           + "<tr><td><b>F</b></td><td>Toggle fullscreen</td>"
-                           + "    <td style=\"padding-left:24px;\"><b>SPACE</b></td><td>Mark lap</td></tr>"
-                           + "<tr><td><b>M</b></td><td>Toggle map on/off</td>"
-                           + "    <td style=\"padding-left:24px;\"><b>L</b></td><td>Toggle lap display</td></tr>"
-                           + "<tr><td><b>P</b></td><td>Toggle profile views</td>"
-                           + "    <td style=\"padding-left:24px;\"><b>S</b></td><td>Take a screenshot</td></tr>"
-                           + "<tr><td><b>V</b></td><td>Toggle metrics views</td>"
-                           + "    <td style=\"padding-left:24px;\"><b>ESC</b></td><td>End ride</td></tr>"
-                           + "<tr><td><b>UP / DOWN</b></td><td>Adjust target power (ERG)</td>"
-                           + "    <td style=\"padding-left:24px;\"><b>E</b></td><td>Toggle ERG mode</td></tr>"
-                           + "</table>"
-                           + "<p><i>Press <b>H</b> during a ride to see every shortcut.</i></p>")
+        // Sensors
+        WizardPage {
+            page: 2
+            HelpText {
+                text: qsTr("<p>The pairing dialog scans Bluetooth (BLE) and ANT+ (if a USB stick is plugged in) and saves your sensors as a named configuration.</p><p>You'll need a trainer or power meter set up before your first ride.</p>")
+            }
+            SoftButton {
+                text: qsTr("Configure Sensors…")
+                Layout.alignment: Qt.AlignLeft
+                onClicked: root.m.requestConfigureSensors()
+            }
+            ResultCard {
+                objectName: "sensorResult"
+                html: root.m.sensorSummaryHtml
             }
         }
-        HelpText {
-            text: qsTr("<p>Need to change something? Open <b>Settings</b> any time from the gear at the bottom of the left bar. To re-run this wizard, go to <b>Settings → General → Re-run Setup Wizard</b>.</p>")
+
+        // Network & Video
+        WizardPage {
+            page: 3
+            HelpText {
+                text: qsTr("<p>The test checks two things:</p><ul><li><b>Download speed</b> from each region (North America, Europe). The faster one becomes your default.</li><li><b>Video decoding</b>: how many frames per second your computer can decode. 100+ fps gets 4K UHD, 50–100 fps gets 1080 HD, below 50 fps gets 720 HD.</li></ul><p>It takes about 30 seconds. If you skip it, Velomira uses 1080 HD and your account's region.</p>")
+            }
+            SoftButton {
+                text: qsTr("Run Test…")
+                Layout.alignment: Qt.AlignLeft
+                onClicked: root.m.requestRunNetworkTest()
+            }
+            ResultCard {
+                objectName: "networkResult"
+                html: root.m.networkSummaryHtml
+            }
+        }
+
+        // Ride Display
+        WizardPage {
+            page: 4
+            Rectangle {
+                Layout.fillWidth: true
+                implicitHeight: rideRows.implicitHeight
+                radius: 16
+                color: root.surface
+                ColumnLayout {
+                    id: rideRows
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    spacing: 0
+                    SwitchRow {
+                        text: qsTr("Dock the metrics and profile below the video")
+                        tip: qsTr("On: the metrics and elevation profile sit below the video, which shrinks to make room. Off: they float over the video.")
+                        checked: root.m.controlsBelowVideo
+                        onToggled: on => root.m.controlsBelowVideo = on
+                    }
+                    SwitchRow {
+                        text: qsTr("Show Points of Interest during rides")
+                        tip: qsTr("Pop-up informational markers at notable locations along the route (peak summits, town entries, etc.).")
+                        checked: root.m.poiEnabled
+                        onToggled: on => root.m.poiEnabled = on
+                    }
+                    SwitchRow {
+                        text: qsTr("Color power values by training zone")
+                        tip: qsTr("Numeric power display is tinted to match your power zone (blue/green/yellow/orange/red/purple) so you can read your intensity at a glance.")
+                        checked: root.m.powerZoneEnabled
+                        onToggled: on => root.m.powerZoneEnabled = on
+                    }
+                    Item {
+                        Layout.fillWidth: true
+                        implicitHeight: 56
+                        Label {
+                            anchors.left: parent.left
+                            anchors.leftMargin: 18
+                            anchors.right: mapChoice.left
+                            anchors.rightMargin: 12
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: qsTr("In-ride map:")
+                            elide: Text.ElideRight
+                            color: pal.windowText
+                        }
+                        SettingsSegmented {
+                            id: mapChoice
+                            anchors.right: parent.right
+                            anchors.rightMargin: 12
+                            anchors.verticalCenter: parent.verticalCenter
+                            controlWidth: 280
+                            options: root.m.mapModeOptions
+                            currentIndex: root.m.mapModeIndex
+                            onActivated: index => root.m.mapModeIndex = index
+                        }
+                    }
+                }
+            }
+        }
+
+        // Done
+        WizardPage {
+            page: 5
+            HelpText {
+                text: qsTr("<p>Click <b>Finish</b>, then pick a ride from <b>Rides</b> to get started. Your settings apply straight away.</p>")
+            }
+            Rectangle {
+                Layout.fillWidth: true
+                implicitHeight: shortcutsText.implicitHeight + 32
+                radius: 16
+                color: root.surface
+                Label {
+                    id: shortcutsText
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.top: parent.top
+                    anchors.margins: 16
+                    textFormat: Text.RichText
+                    wrapMode: Text.WordWrap
+                    color: pal.windowText
+                    text: qsTr("<h3 style=\"margin-bottom:0;\">Handy keyboard shortcuts during a ride</h3>"
+                               + "<table cellpadding=\"4\">"
+                               + "<tr><td><b>F</b></td><td>Toggle fullscreen</td>"
+                               + "    <td style=\"padding-left:24px;\"><b>SPACE</b></td><td>Mark lap</td></tr>"
+                               + "<tr><td><b>M</b></td><td>Toggle map on/off</td>"
+                               + "    <td style=\"padding-left:24px;\"><b>L</b></td><td>Toggle lap display</td></tr>"
+                               + "<tr><td><b>P</b></td><td>Toggle profile views</td>"
+                               + "    <td style=\"padding-left:24px;\"><b>S</b></td><td>Take a screenshot</td></tr>"
+                               + "<tr><td><b>V</b></td><td>Toggle metrics views</td>"
+                               + "    <td style=\"padding-left:24px;\"><b>ESC</b></td><td>End ride</td></tr>"
+                               + "<tr><td><b>UP / DOWN</b></td><td>Adjust target power (ERG)</td>"
+                               + "    <td style=\"padding-left:24px;\"><b>E</b></td><td>Toggle ERG mode</td></tr>"
+                               + "</table>"
+                               + "<p><i>Press <b>H</b> during a ride to see every shortcut.</i></p>")
+                }
+            }
+            HelpText {
+                text: qsTr("<p>Need to change something? Open <b>Settings</b> any time from the gear at the bottom of the left bar. To re-run this wizard, go to <b>Settings → General → Re-run Setup Wizard</b>.</p>")
+            }
         }
     }
 
