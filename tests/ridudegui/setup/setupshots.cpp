@@ -259,6 +259,13 @@ QList<State> setupStates()
                          true)};
     list << State{"sign-in", "done", "SignInDialog.qml", {}, true, false,
                   signIn(QStringLiteral("Signing in complete, this dialog will close automatically."), false)};
+    list << State{"sign-in",
+                  "card-in-shell",
+                  "SignInCard.qml",
+                  {},
+                  true,
+                  false,
+                  signIn(QStringLiteral("Performing sign in a web browser window."), false)};
     return list;
 }
 

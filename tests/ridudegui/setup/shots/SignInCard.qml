@@ -1,0 +1,25 @@
+import QtQuick
+import QtQuick.Controls
+import velomira
+
+// The sign-in dialog as a card in a stand-in of the shell's overlay, as the
+// Account pane opens it.
+CataloguePage {
+    pad: 0
+    width: 760
+    height: 560
+
+    Item {
+        objectName: "overlayContent"
+        anchors.fill: parent
+
+        Rectangle { anchors.fill: parent; color: "#000000"; opacity: 0.35 }
+
+        LoginDialog {
+            width: implicitWidth
+            height: Math.min(implicitHeight, parent.height - 48)
+            x: (parent.width - width) / 2
+            y: (parent.height - height) / 2
+        }
+    }
+}
