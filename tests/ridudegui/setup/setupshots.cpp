@@ -260,6 +260,15 @@ QList<State> setupStates()
     list << State{"sign-in", "done", "SignInDialog.qml", {}, true, false,
                   signIn(QStringLiteral("Signing in complete, this dialog will close automatically."), false)};
     list << State{"sign-in",
+                  "start-up-window-scrolls",
+                  "SignInDialog.qml",
+                  {{"windowHeight", 340}},
+                  false,
+                  false,
+                  signIn(QStringLiteral("Sign-in didn't complete. You can try again, or close this window and sign "
+                                        "in later."),
+                         true)};
+    list << State{"sign-in",
                   "card-in-shell",
                   "SignInCard.qml",
                   {},
