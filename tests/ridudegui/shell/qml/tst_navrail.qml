@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtTest
 import velomira
 
@@ -139,9 +140,15 @@ Item {
             const flick = topColumn.parent.parent
             verify(flick.interactive)
             verify(flick.contentHeight > rail.height)
+            // Its bar is in sight while it scrolls, with a handle in its thin width.
+            const bar = findChild(rail, "railScrollBar")
+            compare(bar.policy, ScrollBar.AlwaysOn)
+            verify(bar.visible)
+            verify(bar.contentItem.width > 0 && bar.contentItem.opacity > 0)
             // A window that fits keeps the fixed layout: nothing scrolls.
             rail.height = 900
             verify(!flick.interactive)
+            compare(bar.policy, ScrollBar.AlwaysOff)
             compare(bottomColumn.y + bottomColumn.height, 900 - 10)
         }
 
