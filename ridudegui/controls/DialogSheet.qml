@@ -26,14 +26,11 @@ Rectangle {
     property int bodySpacing: 16
     property int headerGap: 0
     property int footerGap: 16
-    // A body with parts that stretch (lists that scroll themselves) is as tall as its room;
-    // it scrolls as a whole only below bodyMinimumHeight.
+    // A body with parts that stretch (lists that scroll themselves) is as tall
+    // as its room: those parts give way, the body as a whole does not scroll.
     property bool bodyFills: false
-    property real bodyMinimumHeight: 0
 
     readonly property alias scrollView: scroll
-    readonly property alias headerItem: headerColumn
-    readonly property alias bodyItem: bodyColumn
     readonly property alias footerItem: footerColumn
     readonly property bool asCard: parent !== null && parent.objectName === "overlayContent"
                                    && width < parent.width - 1
@@ -110,7 +107,7 @@ Rectangle {
                 id: bodyColumn
                 x: sheet.pad
                 width: Math.max(0, scroll.availableWidth - 2 * sheet.pad)
-                height: sheet.bodyFills ? Math.max(scroll.availableHeight, sheet.bodyMinimumHeight) : implicitHeight
+                height: sheet.bodyFills ? scroll.availableHeight : implicitHeight
                 spacing: sheet.bodySpacing
             }
         }
