@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ridudegui/ridescene/ridehudcontrol.h"
+#include "ridudegui/hud/ridehudcontrol.h"
 #include "ridudegui/ridescene/sceneobjects.h"
 #include "model/reallifevideo.h"
 

@@ -1,4 +1,5 @@
 #include "ridudegui/catalog/catalogimageproviders.h"
+#include "ridudegui/controls/mappins.h"
 #include "ridudegui/controls/qmlmodule.h"
 
 #include <QQmlComponent>

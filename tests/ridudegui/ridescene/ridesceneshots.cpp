@@ -9,7 +9,7 @@
 #include "ride/session/workoutplayer.h"
 #include "ridudegui/panels/racecompetitors.h"
 #include "ridudegui/ridescene/quickvideowidget.h"
-#include "ridudegui/ridescene/ridehudcontrol.h"
+#include "ridudegui/hud/ridehudcontrol.h"
 #include "ridudegui/ridescene/sceneobjects.h"
 #include "tests/ridudegui/ridescene/ridefigures.h"
 #include "tests/ridudegui/ridescene/ridepicturecheck.h"

@@ -1,5 +1,5 @@
 #include "config/velomirasettings.h"
-#include "ridudegui/ridescene/ridehudcontrol.h"
+#include "ridudegui/hud/ridehudcontrol.h"
 #include "ridudegui/controls/rideprofileitem.h"
 #include "ridudegui/ridescene/screenshotsaver.h"
 #include "tests/ridudegui/ridescene/profilefixtures.h"

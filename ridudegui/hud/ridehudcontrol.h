@@ -1,8 +1,8 @@
 #pragma once
 
 #include "config/velomirasettings.h"
-#include "ridudegui/ridescene/ridehudtheme.h"
-#include "ridudegui/ridescene/sceneobjects.h"
+#include "ridudegui/hud/debugitemobject.h"
+#include "ridudegui/hud/ridehudtheme.h"
 
 #include <QObject>
 #include <QString>

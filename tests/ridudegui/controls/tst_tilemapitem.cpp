@@ -1,5 +1,5 @@
-#include "ridudegui/catalog/tilemapitem.h"
-#include "ridudegui/catalog/tilesource.h"
+#include "ridudegui/controls/tilemapitem.h"
+#include "ridudegui/controls/tilesource.h"
 
 #include "tests/support/fakehttpserver.h"
 

@@ -1,6 +1,6 @@
-#include "ridudegui/catalog/tilemapitem.h"
+#include "ridudegui/controls/tilemapitem.h"
 
-#include "ridudegui/catalog/catalogimageproviders.h"
+#include "ridudegui/controls/mappins.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,4 +1,4 @@
-#include "ridudegui/catalog/tilesource.h"
+#include "ridudegui/controls/tilesource.h"
 
 #include "tests/support/fakehttpserver.h"
 

@@ -1,4 +1,4 @@
-#include "ridudegui/ridescene/ridehudtheme.h"
+#include "ridudegui/hud/ridehudtheme.h"
 
 #include <QFont>
 #include <QFontInfo>

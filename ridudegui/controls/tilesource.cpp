@@ -1,4 +1,4 @@
-#include "ridudegui/catalog/tilesource.h"
+#include "ridudegui/controls/tilesource.h"
 
 #include "util/logging.h"
 #include "util/net/networkpolicy.h"
@@ -11,6 +11,7 @@
 #include <QNetworkReply>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QSettings>
 
 #include <algorithm>
 #include <atomic>
@@ -169,6 +170,16 @@ void TileSource::keepWithinBudget()
         if (QFile::remove(info.absoluteFilePath()))
             m_cachedBytes -= info.size();
     }
+}
+
+QString ApiKeys::maptilerApiKey() const
+{
+    return QSettings().value(QLatin1String(kTileKeySetting)).toString();
+}
+
+QString ApiKeys::tileHost() const
+{
+    return QSettings().value(QLatin1String(kTileHostSetting)).toString();
 }
 
 } // namespace velomira::ridudegui

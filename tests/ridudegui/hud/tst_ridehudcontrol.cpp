@@ -1,6 +1,6 @@
 #include "config/velomirasettings.h"
-#include "ridudegui/ridescene/ridehudcontrol.h"
-#include "ridudegui/ridescene/ridehudtheme.h"
+#include "ridudegui/hud/ridehudcontrol.h"
+#include "ridudegui/hud/ridehudtheme.h"
 #include "tests/support/testenvironment.h"
 
 #include <QSignalSpy>

@@ -1,7 +1,6 @@
-#include "ridudegui/ridescene/ridehudcontrol.h"
+#include "ridudegui/hud/ridehudcontrol.h"
 
-#include "ridudegui/ridescene/ridehudtheme.h"
-#include "ridudegui/ridescene/sceneobjects.h"
+#include "ridudegui/hud/ridehudtheme.h"
 #include "util/logging.h"
 
 #include <QGuiApplication>
