@@ -8,7 +8,10 @@
 
 namespace velomira::ridudegui {
 
-MapPinQmlProvider::MapPinQmlProvider() : QQuickImageProvider(QQuickImageProvider::Image) {}
+MapPinQmlProvider::MapPinQmlProvider()
+    : QQuickImageProvider(QQuickImageProvider::Image)
+{
+}
 
 QImage MapPinQmlProvider::requestImage(const QString& id, QSize* size, const QSize& requestedSize)
 {

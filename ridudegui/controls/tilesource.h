@@ -81,7 +81,10 @@ class ApiKeys : public QObject
     Q_PROPERTY(QString tileHost READ tileHost CONSTANT)
 
 public:
-    explicit ApiKeys(QObject* parent = nullptr) : QObject(parent) {}
+    explicit ApiKeys(QObject* parent = nullptr)
+        : QObject(parent)
+    {
+    }
 
     static constexpr auto kTileKeySetting = "maps/tileKey";
     static constexpr auto kTileHostSetting = "maps/tileHost";

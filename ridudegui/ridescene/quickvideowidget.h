@@ -10,8 +10,8 @@
 #include "ride/session/ridescreen.h"
 #include "ride/session/ridesessionservices.h"
 #include "ridudegui/hud/ridehudcontrol.h"
-#include "ridudegui/ridescene/sceneobjects.h"
 #include "ridudegui/panels/racecompetitors.h"
+#include "ridudegui/ridescene/sceneobjects.h"
 #include "video/playbackhealthmonitor.h"
 
 #include <QElapsedTimer>

@@ -58,10 +58,14 @@ private slots:
         QTest::addColumn<bool>("workout");
         QTest::addColumn<QString>("given");
         QTest::addColumn<QString>("read");
-        QTest::newRow("known profile") << false << "onlyZoomed" << "onlyZoomed";
-        QTest::newRow("unknown profile") << false << "bogus" << "default";
-        QTest::newRow("zoomed on a workout") << true << "onlyZoomed" << "workout";
-        QTest::newRow("workout and complete") << true << "workoutAndCompleteProfile" << "workoutAndCompleteProfile";
+        QTest::newRow("known profile") << false << "onlyZoomed"
+                                       << "onlyZoomed";
+        QTest::newRow("unknown profile") << false << "bogus"
+                                         << "default";
+        QTest::newRow("zoomed on a workout") << true << "onlyZoomed"
+                                             << "workout";
+        QTest::newRow("workout and complete") << true << "workoutAndCompleteProfile"
+                                              << "workoutAndCompleteProfile";
     }
 
     void modeTextsMapBothWays()
