@@ -8,7 +8,6 @@
 #include <QQmlEngine>
 #include <QThread>
 
-#include <cmath>
 #include <memory>
 #include <utility>
 #include <vector>
