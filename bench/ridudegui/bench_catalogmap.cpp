@@ -3,8 +3,8 @@
 // pictures with plain painter calls (the least any drawing of them costs),
 // and finding the pin under the pointer.
 #include "bench/support/guibenchmain.h"
-#include "ridudegui/catalog/catalogimageproviders.h"
-#include "ridudegui/catalog/tilemapitem.h"
+#include "ridudegui/controls/mappins.h"
+#include "ridudegui/controls/tilemapitem.h"
 
 #include <benchmark/benchmark.h>
 

@@ -65,17 +65,6 @@ public:
     FlagQmlProvider();
 };
 
-// Teardrop pins of the catalogue map: "image://mappin/" + six hex digits,
-// "/sel" appended for the selected pin. Any thread.
-class MapPinQmlProvider : public QQuickImageProvider
-{
-public:
-    MapPinQmlProvider();
-    QImage requestImage(const QString& id, QSize* size, const QSize& requestedSize) override;
-    // The teardrop at a size, also for the pin layer of the map item.
-    static QImage pinImage(const QColor& color, bool selected, const QSize& size);
-};
-
 // The one large picture of the details pane, whatever the id.
 class HeroImageQmlProvider : public QQuickImageProvider
 {
@@ -94,24 +83,5 @@ QImage fittedImage(const QImage& image, const QSize& requestedSize);
 
 void registerCatalogImageProviders(QQmlEngine* engine);
 HeroImageQmlProvider* registerHeroImageProvider(QQmlEngine* engine);
-
-// The map-tile service of the maps: its address and key are settings, never
-// part of the program.
-class ApiKeys : public QObject
-{
-    Q_OBJECT
-    QML_ELEMENT
-    Q_PROPERTY(QString maptilerApiKey READ maptilerApiKey CONSTANT)
-    Q_PROPERTY(QString tileHost READ tileHost CONSTANT)
-
-public:
-    explicit ApiKeys(QObject* parent = nullptr) : QObject(parent) {}
-
-    static constexpr auto kTileKeySetting = "maps/tileKey";
-    static constexpr auto kTileHostSetting = "maps/tileHost";
-
-    QString maptilerApiKey() const;
-    QString tileHost() const;
-};
 
 } // namespace velomira::ridudegui

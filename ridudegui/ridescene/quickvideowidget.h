@@ -9,9 +9,9 @@
 #include "ride/session/actuators.h"
 #include "ride/session/ridescreen.h"
 #include "ride/session/ridesessionservices.h"
-#include "ridudegui/ridescene/ridehudcontrol.h"
-#include "ridudegui/ridescene/sceneobjects.h"
+#include "ridudegui/hud/ridehudcontrol.h"
 #include "ridudegui/panels/racecompetitors.h"
+#include "ridudegui/ridescene/sceneobjects.h"
 #include "video/playbackhealthmonitor.h"
 
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #include "ridudegui/ridescene/screenshotsaver.h"
 
 #include "config/velomirasettings.h"
-#include "ridudegui/ridescene/ridehudcontrol.h"
+#include "ridudegui/hud/ridehudcontrol.h"
 #include "ridudegui/ridescene/sceneobjects.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ridudegui/ridescene/ridehudcontrol.h"
-#include "ridudegui/ridescene/sceneobjects.h"
 #include "model/reallifevideo.h"
+#include "ridudegui/hud/ridehudcontrol.h"
+#include "ridudegui/ridescene/sceneobjects.h"
 
 #include <QImage>
 #include <QObject>

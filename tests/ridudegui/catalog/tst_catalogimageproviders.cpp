@@ -12,7 +12,6 @@
 #include <thread>
 
 using velomira::ridudegui::CacheImageQmlProvider;
-using velomira::ridudegui::MapPinQmlProvider;
 using velomira::ridudegui::RideImageQmlProvider;
 
 class TestCatalogImageProviders : public QObject
@@ -232,40 +231,6 @@ private slots:
         QFETCH(QString, url);
         QFETCH(bool, allowed);
         QCOMPARE(RideImageQmlProvider::isAllowedPictureUrl(QUrl(url)), allowed);
-    }
-
-    void pinsFollowTheirColourAndSelection_data()
-    {
-        QTest::addColumn<QString>("id");
-        QTest::addColumn<QSize>("requested");
-        QTest::addColumn<QSize>("size");
-        QTest::addColumn<QColor>("outline");
-        QTest::newRow("normal") << "e53935" << QSize() << QSize(44, 68) << QColor(0x35, 0x38, 0x39, 176);
-        QTest::newRow("selected") << "e53935/sel" << QSize() << QSize(44, 68) << QColor(255, 255, 255, 235);
-        QTest::newRow("other second part") << "e53935/x" << QSize() << QSize(44, 68) << QColor(0x35, 0x38, 0x39, 176);
-        QTest::newRow("requested size") << "e53935" << QSize(10, 20) << QSize(10, 20) << QColor();
-    }
-    void pinsFollowTheirColourAndSelection()
-    {
-        QFETCH(QString, id);
-        QFETCH(QSize, requested);
-        QFETCH(QSize, size);
-        QFETCH(QColor, outline);
-        MapPinQmlProvider provider;
-        QSize reported;
-        const QImage pin = provider.requestImage(id, &reported, requested);
-        QCOMPARE(reported, size);
-        QCOMPARE(pin.size(), size);
-        QCOMPARE(pin.pixelColor(0, 0).alpha(), 0);
-        if (!outline.isValid())
-            return;
-        // Inside the head, off the centre dot: the fill colour.
-        QCOMPARE(pin.pixelColor(22, 8).rgb(), QColor("#e53935").rgb());
-        // On the outline at the head's left edge.
-        const QColor edge = pin.pixelColor(3, 22);
-        QCOMPARE(edge.red() > 200, outline.red() > 200);
-        // The tip stands at the bottom centre.
-        QVERIFY(pin.pixelColor(22, 64).alpha() > 0);
     }
 };
 

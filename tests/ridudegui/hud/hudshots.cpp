@@ -7,7 +7,7 @@
 #include "config/velomirasettings.h"
 #include "model/workout.h"
 #include "ride/session/workoutplayer.h"
-#include "ridudegui/ridescene/ridehudcontrol.h"
+#include "ridudegui/hud/ridehudcontrol.h"
 #include "tests/ridudegui/ridescene/ridefigures.h"
 #include "tests/ridudegui/ridescene/ridepicturecheck.h"
 

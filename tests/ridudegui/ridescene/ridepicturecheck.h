@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ridudegui/hud/ridetext.h"
+#include "ridudegui/controls/ridetext.h"
 #include "tests/support/layout/layoutcheck.h"
 
 #include <QQuickItem>

@@ -1,6 +1,6 @@
 #include "config/velomirasettings.h"
-#include "ridudegui/ridescene/ridehudcontrol.h"
 #include "ridudegui/controls/rideprofileitem.h"
+#include "ridudegui/hud/ridehudcontrol.h"
 #include "ridudegui/ridescene/screenshotsaver.h"
 #include "tests/ridudegui/ridescene/profilefixtures.h"
 #include "tests/support/testenvironment.h"

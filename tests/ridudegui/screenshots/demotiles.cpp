@@ -1,7 +1,6 @@
 #include "demotiles.h"
 
-#include "ridudegui/catalog/catalogimageproviders.h"
-#include "ridudegui/catalog/tilesource.h"
+#include "ridudegui/controls/tilesource.h"
 #include "tests/support/fakehttpserver.h"
 
 #include <QBuffer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ridudegui/catalog/tilesource.h"
+#include "ridudegui/controls/tilesource.h"
 
 #include <QColor>
 #include <QGeoCoordinate>

@@ -18,7 +18,10 @@ namespace {
 class RedPictures : public QQuickImageProvider
 {
 public:
-    RedPictures() : QQuickImageProvider(QQuickImageProvider::Image) {}
+    RedPictures()
+        : QQuickImageProvider(QQuickImageProvider::Image)
+    {
+    }
     QImage requestImage(const QString&, QSize* size, const QSize& requested) override
     {
         QImage picture(requested.isValid() && !requested.isEmpty() ? requested : QSize(320, 180), QImage::Format_RGB32);
@@ -29,12 +32,15 @@ public:
     }
 };
 
-bool isRed(QColor colour) { return colour.red() > 200 && colour.green() < 60 && colour.blue() < 60; }
+bool isRed(QColor colour)
+{
+    return colour.red() > 200 && colour.green() < 60 && colour.blue() < 60;
+}
 
 bool near(QColor actual, QColor expected)
 {
     return qAbs(actual.red() - expected.red()) <= 12 && qAbs(actual.green() - expected.green()) <= 12
-        && qAbs(actual.blue() - expected.blue()) <= 12;
+           && qAbs(actual.blue() - expected.blue()) <= 12;
 }
 
 QString describe(const QImage& image, QPoint at)
@@ -55,9 +61,7 @@ class TestPictureCorners : public QObject
     {
         const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
         QImage image;
-        [&] {
-            QTRY_VERIFY_WITH_TIMEOUT(!(image = view.grabWindow()).isNull() && isRed(image.pixel(centre)), 10000);
-        }();
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(!(image = view.grabWindow()).isNull() && isRed(image.pixel(centre)), 10000); }();
         return image;
     }
 
@@ -81,13 +85,14 @@ private slots:
         QQuickView view;
         velomira::ridudegui::prepareQmlEngine(*view.engine());
         view.engine()->addImageProvider(QStringLiteral("rides"), new RedPictures);
-        view.setSource(QUrl(QStringLiteral("data:text/plain,") + QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral(
-            "import QtQuick\nimport velomira\n"
-            "Rectangle { width: 900; height: 200; color: sysPal.window\n"
-            "  SystemPalette { id: sysPal }\n"
-            "  CatalogCard { x: 20; y: 20; width: 860; index: 0; nrOfLiveRiders: 0\n"
-            "    rlv: ({ valid: true, isWebRide: true, name: 'Red', country: '',\n"
-            "            imageUrl: 'https://img.example/red.jpg' }) } }")))));
+        view.setSource(QUrl(QStringLiteral("data:text/plain,")
+                            + QString::fromLatin1(QUrl::toPercentEncoding(
+                                QStringLiteral("import QtQuick\nimport velomira\n"
+                                               "Rectangle { width: 900; height: 200; color: sysPal.window\n"
+                                               "  SystemPalette { id: sysPal }\n"
+                                               "  CatalogCard { x: 20; y: 20; width: 860; index: 0; nrOfLiveRiders: 0\n"
+                                               "    rlv: ({ valid: true, isWebRide: true, name: 'Red', country: '',\n"
+                                               "            imageUrl: 'https://img.example/red.jpg' }) } }")))));
         QCOMPARE(view.status(), QQuickView::Ready);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -107,8 +112,8 @@ private slots:
                      qPrintable(describe(image, corner) + QStringLiteral(", the card %1").arg(surface.name())));
         }
         // Just inside the curve the picture is whole.
-        for (const QPoint inside : {box.topLeft() + QPoint(10, 4), box.topLeft() + QPoint(4, 10),
-                                    box.bottomRight() + QPoint(-10, -4)})
+        for (const QPoint inside :
+             {box.topLeft() + QPoint(10, 4), box.topLeft() + QPoint(4, 10), box.bottomRight() + QPoint(-10, -4)})
             QVERIFY2(isRed(image.pixel(inside)), qPrintable(describe(image, inside)));
     }
 
@@ -119,11 +124,13 @@ private slots:
         QQuickView view;
         velomira::ridudegui::prepareQmlEngine(*view.engine());
         view.engine()->addImageProvider(QStringLiteral("probe"), new RedPictures);
-        view.setSource(QUrl(QStringLiteral("data:text/plain,") + QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral(
-            "import QtQuick\nimport velomira\n"
-            "Rectangle { width: 400; height: 300; color: '#204060'\n"
-            "  HomeImage { objectName: 'picture'; x: 20; y: 20; width: 300; height: 200; cornerRadius: 22\n"
-            "    url: 'image://probe/red.jpg'; fullSize: true; backdrop: '#204060' } }")))));
+        view.setSource(
+            QUrl(QStringLiteral("data:text/plain,")
+                 + QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral(
+                     "import QtQuick\nimport velomira\n"
+                     "Rectangle { width: 400; height: 300; color: '#204060'\n"
+                     "  HomeImage { objectName: 'picture'; x: 20; y: 20; width: 300; height: 200; cornerRadius: 22\n"
+                     "    url: 'image://probe/red.jpg'; fullSize: true; backdrop: '#204060' } }")))));
         QCOMPARE(view.status(), QQuickView::Ready);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));

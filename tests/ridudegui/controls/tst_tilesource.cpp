@@ -1,4 +1,4 @@
-#include "ridudegui/catalog/tilesource.h"
+#include "ridudegui/controls/tilesource.h"
 
 #include "tests/support/fakehttpserver.h"
 
@@ -64,7 +64,8 @@ private slots:
     void tilesAreFetchedOnceAndKeptOnDisk()
     {
         QTemporaryDir folder;
-        m_server.route("GET", "/maps/outdoor-v2/256/16/100/200.png", FakeHttpResponse{200, png(10), {{"Content-Type", "image/png"}}});
+        m_server.route("GET", "/maps/outdoor-v2/256/16/100/200.png",
+                       FakeHttpResponse{200, png(10), {{"Content-Type", "image/png"}}});
         TileSource source(folder.path(), 1 << 20);
         source.setService(m_server.url(QString()).toString(), kKey);
         QSignalSpy ready(&source, &TileSource::tileReady);
@@ -90,7 +91,8 @@ private slots:
         QFETCH(bool, plainHttpAllowed);
         QTemporaryDir folder;
         TileSource::setLoopbackHttpAllowedForTests(plainHttpAllowed);
-        m_server.route("GET", "/maps/outdoor-v2/256/3/1/2.png", FakeHttpResponse{status, "denied " + kKey.toUtf8(), {}});
+        m_server.route("GET", "/maps/outdoor-v2/256/3/1/2.png",
+                       FakeHttpResponse{status, "denied " + kKey.toUtf8(), {}});
         TileSource source(folder.path(), 1 << 20);
         source.setService(m_server.url(QString()).toString(), kKey);
         QSignalSpy failed(&source, &TileSource::tileFailed);

@@ -1,4 +1,4 @@
-#include "ridudegui/ridescene/ridehudtheme.h"
+#include "ridudegui/hud/ridehudtheme.h"
 
 #include <QFont>
 #include <QFontInfo>
@@ -9,7 +9,8 @@ const QString RideHudTheme::modernId = QStringLiteral("modern");
 const QString RideHudTheme::classicId = QStringLiteral("classic");
 const QString RideHudTheme::daylightId = QStringLiteral("daylight");
 
-RideHudTheme::RideHudTheme(const QString& id, QObject* parent) : QObject(parent)
+RideHudTheme::RideHudTheme(const QString& id, QObject* parent)
+    : QObject(parent)
 {
     const QString resolved = resolveId(id);
     if (resolved == classicId)

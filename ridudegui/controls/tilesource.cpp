@@ -1,4 +1,4 @@
-#include "ridudegui/catalog/tilesource.h"
+#include "ridudegui/controls/tilesource.h"
 
 #include "util/logging.h"
 #include "util/net/networkpolicy.h"
@@ -11,6 +11,7 @@
 #include <QNetworkReply>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QSettings>
 
 #include <algorithm>
 #include <atomic>
@@ -31,8 +32,10 @@ QString shown(const QUrl& url)
 } // namespace
 
 TileSource::TileSource(QString cacheFolder, qint64 byteBudget, QObject* parent)
-    : QObject(parent), m_network(new QNetworkAccessManager(this)), m_cacheFolder(std::move(cacheFolder)),
-      m_byteBudget(byteBudget)
+    : QObject(parent)
+    , m_network(new QNetworkAccessManager(this))
+    , m_cacheFolder(std::move(cacheFolder))
+    , m_byteBudget(byteBudget)
 {
 }
 
@@ -77,7 +80,11 @@ QImage TileSource::tile(const Tile& tile)
 {
     static const QRegularExpression plainStyle(QStringLiteral("^[A-Za-z0-9_-]+$"));
     if (!plainStyle.match(tile.style).hasMatch() || tile.z < 0 || tile.x < 0 || tile.y < 0) {
-        fail(tile, tr("Map tile of style \"%1\" at %2/%3/%4 is not a tile").arg(tile.style).arg(tile.z).arg(tile.x).arg(tile.y));
+        fail(tile, tr("Map tile of style \"%1\" at %2/%3/%4 is not a tile")
+                       .arg(tile.style)
+                       .arg(tile.z)
+                       .arg(tile.x)
+                       .arg(tile.y));
         return {};
     }
     const QString file = fileOf(tile);
@@ -160,15 +167,24 @@ void TileSource::keepWithinBudget()
         it.next();
         files.push_back(it.fileInfo());
     }
-    std::sort(files.begin(), files.end(), [](const QFileInfo& a, const QFileInfo& b) {
-        return a.lastModified() < b.lastModified();
-    });
+    std::sort(files.begin(), files.end(),
+              [](const QFileInfo& a, const QFileInfo& b) { return a.lastModified() < b.lastModified(); });
     for (const QFileInfo& info : files) {
         if (m_cachedBytes <= m_byteBudget)
             break;
         if (QFile::remove(info.absoluteFilePath()))
             m_cachedBytes -= info.size();
     }
+}
+
+QString ApiKeys::maptilerApiKey() const
+{
+    return QSettings().value(QLatin1String(kTileKeySetting)).toString();
+}
+
+QString ApiKeys::tileHost() const
+{
+    return QSettings().value(QLatin1String(kTileHostSetting)).toString();
 }
 
 } // namespace velomira::ridudegui

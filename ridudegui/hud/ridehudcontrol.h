@@ -1,8 +1,8 @@
 #pragma once
 
 #include "config/velomirasettings.h"
-#include "ridudegui/ridescene/ridehudtheme.h"
-#include "ridudegui/ridescene/sceneobjects.h"
+#include "ridudegui/hud/debugitemobject.h"
+#include "ridudegui/hud/ridehudtheme.h"
 
 #include <QObject>
 #include <QString>
@@ -23,8 +23,10 @@ class RideGuiControl : public QObject
     QML_ELEMENT
     Q_PROPERTY(Qt::AspectRatioMode aspectRatioMode READ aspectRatioMode CONSTANT)
     Q_PROPERTY(bool usingVirtualSpeed READ usingVirtualSpeed NOTIFY usingVirtualSpeedChanged)
-    Q_PROPERTY(QString mainViewModeVal READ mainViewModeAsString WRITE setMainViewModeAsString NOTIFY mainViewModeAsStringChanged)
-    Q_PROPERTY(QString profileModeVal READ profileModeAsString WRITE setProfileModeAsString NOTIFY profileModeAsStringChanged)
+    Q_PROPERTY(QString mainViewModeVal READ mainViewModeAsString WRITE setMainViewModeAsString NOTIFY
+                   mainViewModeAsStringChanged)
+    Q_PROPERTY(
+        QString profileModeVal READ profileModeAsString WRITE setProfileModeAsString NOTIFY profileModeAsStringChanged)
     Q_PROPERTY(bool showTransparentProfile READ showTransparentProfile NOTIFY showTransparentProfileChanged)
     Q_PROPERTY(QString mapModeVal READ mapModeAsString WRITE setMapModeAsString NOTIFY mapModeAsStringChanged)
     Q_PROPERTY(QString mapSizeVal READ mapSize NOTIFY mapSizeChanged)
@@ -38,7 +40,8 @@ class RideGuiControl : public QObject
     Q_PROPERTY(QString messageText READ messageText WRITE setMessageText NOTIFY messageTextChanged)
     Q_PROPERTY(double messageOpacity READ messageOpacity NOTIFY messageOpacityChanged)
     Q_PROPERTY(QString topMessageText READ topMessageText NOTIFY topMessageTextChanged)
-    Q_PROPERTY(int initialBufferingPercentage READ initialBufferingPercentage WRITE setInitialBufferingPercentage NOTIFY initialBufferingPercentageChanged)
+    Q_PROPERTY(int initialBufferingPercentage READ initialBufferingPercentage WRITE setInitialBufferingPercentage NOTIFY
+                   initialBufferingPercentageChanged)
     Q_PROPERTY(bool showVideoBufferPercentage READ showVideoBufferPercentage NOTIFY showVideoBufferPercentageChanged)
     Q_PROPERTY(velomira::ridudegui::DebugItemObject* debugItemObject READ debugItemObject CONSTANT)
     Q_PROPERTY(QString queueBadgeText MEMBER m_queueBadgeText NOTIFY queueBadgeTextChanged)
@@ -151,7 +154,8 @@ public slots:
     void showTopMessage(QString message, int milliseconds);
     void increaseFixedPower();
     void decreaseFixedPower();
-    void displayMessage(QString message, std::chrono::milliseconds clearAfterMilliseconds = std::chrono::milliseconds(0),
+    void displayMessage(QString message,
+                        std::chrono::milliseconds clearAfterMilliseconds = std::chrono::milliseconds(0),
                         std::chrono::milliseconds transparentAfterMilliseconds = std::chrono::milliseconds(0));
     void displayBufferingMessage(QString message);
     void clearMessageText();
@@ -174,8 +178,8 @@ public slots:
     void hideQueueBoundary();
 
 private:
-    void showMessage(const QString& text, std::chrono::milliseconds clearAfter, std::chrono::milliseconds transparentAfter,
-                     bool withBufferPercentage);
+    void showMessage(const QString& text, std::chrono::milliseconds clearAfter,
+                     std::chrono::milliseconds transparentAfter, bool withBufferPercentage);
     void makeMessageHalfTransparent();
 
     DebugItemObject* m_debugItemObject;

@@ -26,7 +26,10 @@ void announceLoaded(const QString& address)
 class CountingPictures : public QQuickImageProvider
 {
 public:
-    CountingPictures() : QQuickImageProvider(QQuickImageProvider::Image) {}
+    CountingPictures()
+        : QQuickImageProvider(QQuickImageProvider::Image)
+    {
+    }
     QImage requestImage(const QString& id, QSize* size, const QSize& requested) override
     {
         QMutexLocker lock(&m_mutex);
@@ -86,13 +89,15 @@ private slots:
         velomira::ridudegui::HomeBackend home({});
         view.rootContext()->setContextProperty(QStringLiteral("homeBackend"), &home);
         view.setInitialProperties({{"shown", kShown}, {"other", kOther}, {"full", kFull}});
-        view.setSource(QUrl(QStringLiteral("data:text/plain,") + QString::fromLatin1(QUrl::toPercentEncoding(
-            QStringLiteral("import QtQuick\nimport velomira\n"
-                           "Column { required property string shown; required property string other;"
-                           " required property string full;"
-                           " HomeImage { objectName: 'a'; width: 120; height: 80; url: shown }"
-                           " HomeImage { objectName: 'b'; width: 120; height: 80; url: other }"
-                           " HomeImage { objectName: 'c'; width: 300; height: 200; url: full; fullSize: true } }")))));
+        view.setSource(
+            QUrl(QStringLiteral("data:text/plain,")
+                 + QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral(
+                     "import QtQuick\nimport velomira\n"
+                     "Column { required property string shown; required property string other;"
+                     " required property string full;"
+                     " HomeImage { objectName: 'a'; width: 120; height: 80; url: shown }"
+                     " HomeImage { objectName: 'b'; width: 120; height: 80; url: other }"
+                     " HomeImage { objectName: 'c'; width: 300; height: 200; url: full; fullSize: true } }")))));
         QCOMPARE(view.status(), QQuickView::Ready);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));

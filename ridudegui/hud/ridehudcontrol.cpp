@@ -1,7 +1,6 @@
-#include "ridudegui/ridescene/ridehudcontrol.h"
+#include "ridudegui/hud/ridehudcontrol.h"
 
-#include "ridudegui/ridescene/ridehudtheme.h"
-#include "ridudegui/ridescene/sceneobjects.h"
+#include "ridudegui/hud/ridehudtheme.h"
 #include "util/logging.h"
 
 #include <QGuiApplication>
@@ -88,7 +87,10 @@ QString RideGuiControl::profileModeAsString() const
     return defaultValue;
 }
 
-QString RideGuiControl::mapModeAsString() const { return m_mapMode == VelomiraSettings::OFF ? offValue : streetValue; }
+QString RideGuiControl::mapModeAsString() const
+{
+    return m_mapMode == VelomiraSettings::OFF ? offValue : streetValue;
+}
 
 QString RideGuiControl::metricsBackgroundColorString() const
 {
@@ -133,21 +135,45 @@ void RideGuiControl::setQueueProgress(int current, int total)
     emit queueBadgeTextChanged(m_queueBadgeText);
 }
 
-void RideGuiControl::requestRefocus() { emit refocusRequested(); }
+void RideGuiControl::requestRefocus()
+{
+    emit refocusRequested();
+}
 
-bool RideGuiControl::isModalDialogOpen() const { return QGuiApplication::modalWindow() != nullptr; }
+bool RideGuiControl::isModalDialogOpen() const
+{
+    return QGuiApplication::modalWindow() != nullptr;
+}
 
-void RideGuiControl::boundaryContinueNow() { emit boundaryContinueRequested(); }
+void RideGuiControl::boundaryContinueNow()
+{
+    emit boundaryContinueRequested();
+}
 
-void RideGuiControl::boundaryEndQueue() { emit boundaryEndRequested(); }
+void RideGuiControl::boundaryEndQueue()
+{
+    emit boundaryEndRequested();
+}
 
-void RideGuiControl::boundarySkipNext() { emit boundarySkipRequested(); }
+void RideGuiControl::boundarySkipNext()
+{
+    emit boundarySkipRequested();
+}
 
-void RideGuiControl::onKeyPressed(Qt::Key key) { emit keyPressed(key); }
+void RideGuiControl::onKeyPressed(Qt::Key key)
+{
+    emit keyPressed(key);
+}
 
-void RideGuiControl::onToggleFullscreen() { emit fullscreenToggle(); }
+void RideGuiControl::onToggleFullscreen()
+{
+    emit fullscreenToggle();
+}
 
-void RideGuiControl::onEscapePressed() { emit escapePressed(); }
+void RideGuiControl::onEscapePressed()
+{
+    emit escapePressed();
+}
 
 void RideGuiControl::onSpacePressed()
 {
@@ -166,9 +192,15 @@ void RideGuiControl::showTopMessage(QString message, int milliseconds)
     displayTopMessageWithTimeout(message, std::chrono::milliseconds(milliseconds));
 }
 
-void RideGuiControl::increaseFixedPower() { emit increaseFixedPowerRequested(); }
+void RideGuiControl::increaseFixedPower()
+{
+    emit increaseFixedPowerRequested();
+}
 
-void RideGuiControl::decreaseFixedPower() { emit decreaseFixedPowerRequested(); }
+void RideGuiControl::decreaseFixedPower()
+{
+    emit decreaseFixedPowerRequested();
+}
 
 void RideGuiControl::displayMessage(QString message, std::chrono::milliseconds clearAfterMilliseconds,
                                     std::chrono::milliseconds transparentAfterMilliseconds)
@@ -176,7 +208,10 @@ void RideGuiControl::displayMessage(QString message, std::chrono::milliseconds c
     showMessage(message, clearAfterMilliseconds, transparentAfterMilliseconds, false);
 }
 
-void RideGuiControl::displayBufferingMessage(QString message) { showMessage(message, 0ms, 0ms, true); }
+void RideGuiControl::displayBufferingMessage(QString message)
+{
+    showMessage(message, 0ms, 0ms, true);
+}
 
 void RideGuiControl::showMessage(const QString& text, std::chrono::milliseconds clearAfter,
                                  std::chrono::milliseconds transparentAfter, bool withBufferPercentage)

@@ -1,6 +1,6 @@
-#include "ridudegui/catalog/tilemapitem.h"
+#include "ridudegui/controls/tilemapitem.h"
 
-#include "ridudegui/catalog/catalogimageproviders.h"
+#include "ridudegui/controls/mappins.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -44,17 +44,20 @@ double scaleOf(int index, int hovered, bool selected)
 } // namespace
 
 TileMapItem::TileMapItem(QQuickItem* parent)
-    : QQuickPaintedItem(parent),
-      m_cacheFolder(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/maps/live")),
-      m_cacheBytes(kCacheBudget),
-      m_tileRetryMs(firstTileRetryMs)
+    : QQuickPaintedItem(parent)
+    , m_cacheFolder(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/maps/live"))
+    , m_cacheBytes(kCacheBudget)
+    , m_tileRetryMs(firstTileRetryMs)
 {
     setAntialiasing(true);
     m_tileRetry.setSingleShot(true);
     connect(&m_tileRetry, &QTimer::timeout, this, &TileMapItem::retryFailedTiles);
 }
 
-void TileMapItem::setFirstTileRetryMs(int ms) { firstTileRetryMs = ms; }
+void TileMapItem::setFirstTileRetryMs(int ms)
+{
+    firstTileRetryMs = ms;
+}
 
 void TileMapItem::onTileFailed(const QString& style, int z, int x, int y)
 {
@@ -143,7 +146,8 @@ void TileMapItem::checkService()
     QString error;
     const QUrl sample(m_host.trimmed() + QStringLiteral("/maps/"));
     if (!m_host.isEmpty() && !TileSource::isAllowedTileAddress(sample))
-        error = tr("Map tiles are only fetched over https: %1").arg(sample.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo));
+        error = tr("Map tiles are only fetched over https: %1")
+                    .arg(sample.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo));
     if (error == m_error)
         return;
     m_error = error;
@@ -176,7 +180,10 @@ void TileMapItem::setMapStyle(const QString& style)
     update();
 }
 
-QString TileMapItem::cacheFolder() const { return m_cacheFolder; }
+QString TileMapItem::cacheFolder() const
+{
+    return m_cacheFolder;
+}
 
 // The folder and budget are taken when the first tile is asked for.
 void TileMapItem::setCacheFolder(const QString& folder)
@@ -187,7 +194,10 @@ void TileMapItem::setCacheFolder(const QString& folder)
     emit serviceChanged();
 }
 
-qint64 TileMapItem::cacheBytes() const { return m_cacheBytes; }
+qint64 TileMapItem::cacheBytes() const
+{
+    return m_cacheBytes;
+}
 
 void TileMapItem::setCacheBytes(qint64 bytes)
 {
@@ -248,9 +258,9 @@ void TileMapItem::setPins(const QVariantList& pins)
         QColor color = QColor::fromString(QLatin1Char('#') + pin.value(QStringLiteral("colorHex")).toString());
         if (!color.isValid())
             color = QColor(0x2f, 0xb3, 0x44);
-        m_pins.push_back({QGeoCoordinate(pin.value(QStringLiteral("lat")).toDouble(),
-                                         pin.value(QStringLiteral("lon")).toDouble()),
-                          color, pin.value(QStringLiteral("row"), -1).toInt()});
+        m_pins.push_back(
+            {QGeoCoordinate(pin.value(QStringLiteral("lat")).toDouble(), pin.value(QStringLiteral("lon")).toDouble()),
+             color, pin.value(QStringLiteral("row"), -1).toInt()});
     }
     m_hoveredPin = -1;
     emit pinsChanged();
@@ -409,8 +419,8 @@ QImage TileMapItem::pinImage(const QColor& color, bool selected, double scale, d
 {
     const QSize size(qRound(m_pinSize.width() * scale), qRound(m_pinSize.height() * scale));
     const QSize pixels(qRound(size.width() * dpr), qRound(size.height() * dpr));
-    const quint64 key = (quint64(color.rgba()) << 32) | (quint64(selected) << 31) | (quint64(pixels.width() & 0x7fff) << 16)
-                        | quint64(pixels.height() & 0xffff);
+    const quint64 key = (quint64(color.rgba()) << 32) | (quint64(selected) << 31)
+                        | (quint64(pixels.width() & 0x7fff) << 16) | quint64(pixels.height() & 0xffff);
     auto found = m_pinImages.constFind(key);
     if (found != m_pinImages.constEnd())
         return *found;
@@ -545,11 +555,13 @@ void TileMapItem::paint(QPainter* painter)
         }
         if (m_hoveredPin >= 0 && m_hoveredPin < int(m_pins.size()) && m_hoveredPin != selected) {
             const Pin& pin = m_pins[std::size_t(m_hoveredPin)];
-            painter->drawImage(pinRect(projected.map(pin.coordinate, m_zoom), 1.15).topLeft(), pinImage(pin.color, false, 1.15, dpr));
+            painter->drawImage(pinRect(projected.map(pin.coordinate, m_zoom), 1.15).topLeft(),
+                               pinImage(pin.color, false, 1.15, dpr));
         }
         if (selected >= 0) {
             const Pin& pin = m_pins[std::size_t(selected)];
-            painter->drawImage(pinRect(projected.map(pin.coordinate, m_zoom), 1.4).topLeft(), pinImage(pin.color, true, 1.4, dpr));
+            painter->drawImage(pinRect(projected.map(pin.coordinate, m_zoom), 1.4).topLeft(),
+                               pinImage(pin.color, true, 1.4, dpr));
         }
     }
     painter->restore();

@@ -1,5 +1,5 @@
-#include "ridudegui/catalog/tilemapitem.h"
-#include "ridudegui/catalog/tilesource.h"
+#include "ridudegui/controls/tilemapitem.h"
+#include "ridudegui/controls/tilesource.h"
 
 #include "tests/support/fakehttpserver.h"
 
@@ -48,7 +48,8 @@ private slots:
     void initTestCase()
     {
         QStandardPaths::setTestModeEnabled(true);
-        QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/maps/live")).removeRecursively();
+        QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/maps/live"))
+            .removeRecursively();
         QVERIFY(m_server.listen());
         TileSource::setLoopbackHttpAllowedForTests(true);
     }
@@ -98,7 +99,8 @@ private slots:
     // shows once it came.
     void failedTileIsAskedForAgain()
     {
-        QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/maps/live")).removeRecursively();
+        QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/maps/live"))
+            .removeRecursively();
         const QByteArray png = pngTile(QColor(200, 40, 160));
         auto asked = std::make_shared<int>(0);
         m_server.setFallback([png, asked](const auto&) {
@@ -181,7 +183,8 @@ private slots:
         QVariantList route;
         const int behind = int(kilometresBehind * 50);
         for (int i = -behind; i <= 30; ++i)
-            route << QVariant::fromValue(rider.atDistanceAndAzimuth(std::abs(i) * 20.0, i < 0 ? bearing + 180 : bearing));
+            route << QVariant::fromValue(
+                rider.atDistanceAndAzimuth(std::abs(i) * 20.0, i < 0 ? bearing + 180 : bearing));
         item.setRoute(route);
 
         const QPainterPath path = item.routePath();

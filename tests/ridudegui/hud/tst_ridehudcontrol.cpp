@@ -1,6 +1,6 @@
 #include "config/velomirasettings.h"
-#include "ridudegui/ridescene/ridehudcontrol.h"
-#include "ridudegui/ridescene/ridehudtheme.h"
+#include "ridudegui/hud/ridehudcontrol.h"
+#include "ridudegui/hud/ridehudtheme.h"
 #include "tests/support/testenvironment.h"
 
 #include <QSignalSpy>
@@ -58,10 +58,14 @@ private slots:
         QTest::addColumn<bool>("workout");
         QTest::addColumn<QString>("given");
         QTest::addColumn<QString>("read");
-        QTest::newRow("known profile") << false << "onlyZoomed" << "onlyZoomed";
-        QTest::newRow("unknown profile") << false << "bogus" << "default";
-        QTest::newRow("zoomed on a workout") << true << "onlyZoomed" << "workout";
-        QTest::newRow("workout and complete") << true << "workoutAndCompleteProfile" << "workoutAndCompleteProfile";
+        QTest::newRow("known profile") << false << "onlyZoomed"
+                                       << "onlyZoomed";
+        QTest::newRow("unknown profile") << false << "bogus"
+                                         << "default";
+        QTest::newRow("zoomed on a workout") << true << "onlyZoomed"
+                                             << "workout";
+        QTest::newRow("workout and complete") << true << "workoutAndCompleteProfile"
+                                              << "workoutAndCompleteProfile";
     }
 
     void modeTextsMapBothWays()

@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QString>
 #include <QUrl>
+#include <QtQml/qqmlregistration.h>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -68,6 +69,28 @@ private:
     QString m_key;
     QSet<QString> m_inFlight;
     QString m_lastError;
+};
+
+// The map-tile service of the maps: its address and key are settings, never
+// part of the program.
+class ApiKeys : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString maptilerApiKey READ maptilerApiKey CONSTANT)
+    Q_PROPERTY(QString tileHost READ tileHost CONSTANT)
+
+public:
+    explicit ApiKeys(QObject* parent = nullptr)
+        : QObject(parent)
+    {
+    }
+
+    static constexpr auto kTileKeySetting = "maps/tileKey";
+    static constexpr auto kTileHostSetting = "maps/tileHost";
+
+    QString maptilerApiKey() const;
+    QString tileHost() const;
 };
 
 } // namespace velomira::ridudegui

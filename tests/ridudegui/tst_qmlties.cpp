@@ -1,0 +1,383 @@
+// The QML module's ties run one way: the shell uses the screens, a screen the
+// shared controls (and the folders it holds), the controls nothing above them.
+// Read from the module's own files: the QML and JavaScript files each folder
+// hands to the module (velomira_add_qml in its CMakeLists.txt) and the types
+// its headers declare for QML; a file that names a type of another folder
+// ties its folder to that one.
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// The folders a screen holds as parts of itself: the catalogue page shows the
+// ride details pane and the queue builder, the ride screen the HUD and the
+// ride panels. Every other screen takes types from controls/ only.
+const QHash<QString, QStringList> kScreenParts = {
+    {QStringLiteral("catalog"), {QStringLiteral("details")}},
+    {QStringLiteral("ridescene"), {QStringLiteral("hud"), QStringLiteral("panels")}},
+};
+
+bool mayUse(const QString& folder, const QString& other)
+{
+    if (other == folder || other == QLatin1String("controls"))
+        return true;
+    if (folder == QLatin1String("controls") || other == QLatin1String("shell"))
+        return false;
+    return folder == QLatin1String("shell") || kScreenParts.value(folder).contains(other);
+}
+
+QString readText(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+struct Token
+{
+    bool isString = false;
+    QString text;
+    bool afterDot = false;
+};
+
+// The names and string literals of a QML or JavaScript file, comments and
+// regular expression literals left out.
+QList<Token> tokensOf(const QString& source)
+{
+    QList<Token> tokens;
+    QChar previous; // the last character that was not a space
+    const qsizetype n = source.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = source.at(i);
+        if (source.mid(i, 2) == QLatin1String("//")) {
+            i = source.indexOf(QLatin1Char('\n'), i);
+            i = i < 0 ? n : i;
+        } else if (source.mid(i, 2) == QLatin1String("/*")) {
+            i = source.indexOf(QLatin1String("*/"), i + 2);
+            i = i < 0 ? n : i + 2;
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'') || c == QLatin1Char('`')) {
+            qsizetype j = i + 1;
+            while (j < n && source.at(j) != c)
+                j += source.at(j) == QLatin1Char('\\') ? 2 : 1;
+            tokens.append({true, source.mid(i + 1, j - i - 1), false});
+            i = j + 1;
+            previous = c;
+        } else if (c == QLatin1Char('/') && (previous.isNull() || QStringLiteral("(,=:[!&|?{};").contains(previous))) {
+            // A regular expression literal, up to its closing slash outside a class.
+            bool inClass = false;
+            qsizetype j = i + 1;
+            for (; j < n && source.at(j) != QLatin1Char('\n'); ++j) {
+                const QChar r = source.at(j);
+                if (r == QLatin1Char('\\'))
+                    ++j;
+                else if (r == QLatin1Char('['))
+                    inClass = true;
+                else if (r == QLatin1Char(']'))
+                    inClass = false;
+                else if (r == QLatin1Char('/') && !inClass)
+                    break;
+            }
+            i = j + 1;
+            previous = QLatin1Char('/');
+        } else if (c.isLetter() || c == QLatin1Char('_')) {
+            qsizetype j = i;
+            while (j < n && (source.at(j).isLetterOrNumber() || source.at(j) == QLatin1Char('_')))
+                ++j;
+            tokens.append({false, source.mid(i, j - i), previous == QLatin1Char('.')});
+            i = j;
+            previous = QLatin1Char('a');
+        } else {
+            if (!c.isSpace())
+                previous = c;
+            ++i;
+        }
+    }
+    return tokens;
+}
+
+// The module as its files describe it.
+struct Module
+{
+    QStringList folders;
+    QHash<QString, QStringList> files; // folder -> the QML and JavaScript files it hands to the module
+    QHash<QString, QString> definedIn; // type name, or "name.js" -> folder
+    QHash<QString, QString> definingFile; // type name -> the file that defines it, relative to the module
+    QStringList problems;
+};
+
+// The arguments of every call of `command` in a CMake file, comments left out.
+QList<QStringList> cmakeCalls(const QString& cmake, const QString& command)
+{
+    QString text = cmake;
+    text.remove(QRegularExpression(QStringLiteral("#[^\n]*")));
+    QList<QStringList> calls;
+    const QRegularExpression call(QStringLiteral("\\b%1\\s*\\(([^)]*)\\)").arg(command));
+    for (const QRegularExpressionMatch& m : call.globalMatch(text))
+        calls.append(m.captured(1).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts));
+    return calls;
+}
+
+Module readModule(const QString& root)
+{
+    Module module;
+    const QString rootCmake = readText(root + QStringLiteral("/CMakeLists.txt"));
+    for (const QStringList& arguments : cmakeCalls(rootCmake, QStringLiteral("set")))
+        if (arguments.value(0) == QLatin1String("velomira_screen_folders"))
+            module.folders = arguments.mid(1);
+    if (module.folders.isEmpty())
+        module.problems.append(QStringLiteral("no velomira_screen_folders in %1/CMakeLists.txt").arg(root));
+
+    const QRegularExpression declaration(QStringLiteral("^\\s*QML_(ELEMENT|NAMED_ELEMENT\\((\\w+)\\))"),
+                                         QRegularExpression::MultilineOption);
+    const QRegularExpression classHead(QStringLiteral("\\b(?:class|struct)\\s+(\\w+)\\s*(?:final\\s*)?[:{]"));
+    auto define = [&module](const QString& name, const QString& folder, const QString& file) {
+        if (module.definedIn.contains(name) && module.definingFile.value(name) != file)
+            module.problems.append(
+                QStringLiteral("%1 is defined twice: in %2 and %3").arg(name, module.definingFile.value(name), file));
+        module.definedIn.insert(name, folder);
+        module.definingFile.insert(name, file);
+    };
+    for (const QString& folder : std::as_const(module.folders)) {
+        const QDir dir(root + QLatin1Char('/') + folder);
+        const QString cmake = readText(dir.filePath(QStringLiteral("CMakeLists.txt")));
+        for (QStringList arguments : cmakeCalls(cmake, QStringLiteral("velomira_add_qml"))) {
+            const qsizetype prefix = arguments.indexOf(QStringLiteral("URL_PREFIX"));
+            if (prefix >= 0)
+                arguments.remove(prefix, 2);
+            for (const QString& file : std::as_const(arguments)) {
+                const QString relative = folder + QLatin1Char('/') + file;
+                if (!dir.exists(file))
+                    module.problems.append(
+                        QStringLiteral("%1 is handed to the module but does not exist").arg(relative));
+                module.files[folder].append(file);
+                define(file.endsWith(QLatin1String(".js")) ? file : file.chopped(4), folder, relative);
+            }
+        }
+        for (const QString& header : dir.entryList({QStringLiteral("*.h")}, QDir::Files, QDir::Name)) {
+            const QString source = readText(dir.filePath(header));
+            for (const QRegularExpressionMatch& m : declaration.globalMatch(source)) {
+                QString name = m.captured(2);
+                if (name.isEmpty()) {
+                    // The class whose body holds the declaration: the last one opened before it.
+                    for (const QRegularExpressionMatch& head : classHead.globalMatch(source.left(m.capturedStart())))
+                        name = head.captured(1);
+                }
+                if (!name.isEmpty())
+                    define(name, folder, folder + QLatin1Char('/') + header);
+            }
+        }
+    }
+    return module;
+}
+
+struct Tie
+{
+    QString file; // relative to the module
+    QString folder;
+    QString type;
+    QString typeFolder;
+};
+
+// Every type of another folder that a file names: as an object, a property's
+// type, a singleton or attached object, a JavaScript import or a file name
+// (a Loader's source).
+QList<Tie> tiesOf(const QString& root, const Module& module)
+{
+    QList<Tie> ties;
+    const QRegularExpression fileName(QStringLiteral("\\b(\\w+)\\.(qml|js)\\b"));
+    for (const QString& folder : module.folders) {
+        for (const QString& file : module.files.value(folder)) {
+            QStringList used;
+            for (const Token& token : tokensOf(readText(QStringLiteral("%1/%2/%3").arg(root, folder, file)))) {
+                if (!token.isString && !token.afterDot && module.definedIn.contains(token.text)) {
+                    used.append(token.text);
+                } else if (token.isString) {
+                    for (const QRegularExpressionMatch& m : fileName.globalMatch(token.text)) {
+                        const QString name = m.captured(2) == QLatin1String("js") ? m.captured(0) : m.captured(1);
+                        if (module.definedIn.contains(name))
+                            used.append(name);
+                    }
+                }
+            }
+            used.removeDuplicates();
+            for (const QString& type : std::as_const(used)) {
+                const QString typeFolder = module.definedIn.value(type);
+                if (typeFolder != folder)
+                    ties.append({folder + QLatin1Char('/') + file, folder, type, typeFolder});
+            }
+        }
+    }
+    return ties;
+}
+
+QString moduleRoot()
+{
+    return QStringLiteral(VELOMIRA_RIDUDEGUI_DIR);
+}
+
+void writeFile(const QString& path, const QString& text)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text.toUtf8());
+}
+
+} // namespace
+
+class TestQmlTies : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void theModuleReadsWhole()
+    {
+        const Module module = readModule(moduleRoot());
+        QVERIFY2(module.problems.isEmpty(), qPrintable(module.problems.join(QLatin1Char('\n'))));
+        QVERIFY(module.folders.contains(QStringLiteral("shell")));
+        QVERIFY(module.folders.contains(QStringLiteral("controls")));
+        for (const QString& folder : kScreenParts.keys())
+            QVERIFY2(module.folders.contains(folder), qPrintable(folder));
+        for (const QStringList& parts : kScreenParts)
+            for (const QString& part : parts)
+                QVERIFY2(module.folders.contains(part), qPrintable(part));
+    }
+
+    // One row per use of another folder's type; a row fails when the tie runs
+    // against the layers.
+    void tiesRunOneWay_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("typeFolder");
+        QTest::addColumn<QString>("definingFile");
+        const Module module = readModule(moduleRoot());
+        for (const Tie& tie : tiesOf(moduleRoot(), module))
+            QTest::addRow("%s uses %s of %s/", qPrintable(tie.file), qPrintable(tie.type), qPrintable(tie.typeFolder))
+                << tie.file << tie.type << tie.typeFolder << module.definingFile.value(tie.type);
+    }
+    void tiesRunOneWay()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, type);
+        QFETCH(QString, typeFolder);
+        QFETCH(QString, definingFile);
+        const QString folder = file.section(QLatin1Char('/'), 0, 0);
+        QVERIFY2(mayUse(folder, typeFolder),
+                 qPrintable(QStringLiteral("%1 uses %2 of %3: the shell uses the screens, a screen controls/ and the "
+                                           "folders it holds, controls/ nothing above it; a piece that several "
+                                           "screens use belongs in controls/")
+                                .arg(file, type, definingFile)));
+    }
+
+    // The reader on a made-up module: each way a file can name another
+    // folder's type, and what only looks like one.
+    void readerFindsEveryUse_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("found");
+        QTest::newRow("object") << QStringLiteral("Item { Graph {} }") << QStringLiteral("Graph");
+        QTest::newRow("property type") << QStringLiteral("Item { property Graph g }") << QStringLiteral("Graph");
+        QTest::newRow("singleton") << QStringLiteral("Item { width: Graph.size }") << QStringLiteral("Graph");
+        QTest::newRow("type of a header") << QStringLiteral("Item { Tile {} }") << QStringLiteral("Tile");
+        QTest::newRow("class of a header")
+            << QStringLiteral("Item { property var t: TileKeys }") << QStringLiteral("TileKeys");
+        QTest::newRow("script import") << QStringLiteral("import \"Shape.js\" as S\nItem {}")
+                                       << QStringLiteral("Shape.js");
+        QTest::newRow("loader source") << QStringLiteral("Loader { source: \"Graph.qml\" }") << QStringLiteral("Graph");
+        QTest::newRow("own type") << QStringLiteral("Item { Card {} }") << QString();
+        QTest::newRow("a member of that name") << QStringLiteral("Item { width: model.Graph }") << QString();
+        QTest::newRow("line comment") << QStringLiteral("Item { // Graph {}\n}") << QString();
+        QTest::newRow("block comment") << QStringLiteral("Item { /* Graph {} */ }") << QString();
+        QTest::newRow("text") << QStringLiteral("Text { text: \"Graph\" }") << QString();
+        QTest::newRow("after an address")
+            << QStringLiteral("Item { property url u: \"https://a.example/\"; Graph {} }") << QStringLiteral("Graph");
+        QTest::newRow("after a regular expression")
+            << QStringLiteral("Item { property bool b: /\"[^\"]*/.test(x); Graph {} }") << QStringLiteral("Graph");
+        QTest::newRow("another type's name") << QStringLiteral("Item { GraphPaper {} }") << QString();
+    }
+    void readerFindsEveryUse()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, found);
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        const QString path = root.path();
+        writeFile(path + QStringLiteral("/CMakeLists.txt"),
+                  QStringLiteral("set(velomira_screen_folders\n    controls shell home training) # the folders\n"));
+        writeFile(path + QStringLiteral("/controls/CMakeLists.txt"), QStringLiteral("velomira_add_qml(Button.qml)\n"));
+        writeFile(path + QStringLiteral("/controls/Button.qml"), QStringLiteral("Item {}"));
+        writeFile(path + QStringLiteral("/shell/CMakeLists.txt"), QStringLiteral("velomira_add_qml(Shell.qml)\n"));
+        writeFile(path + QStringLiteral("/shell/Shell.qml"), QStringLiteral("Item { Page {} }"));
+        writeFile(path + QStringLiteral("/home/CMakeLists.txt"),
+                  QStringLiteral(
+                      "# velomira_add_qml(Old.qml)\nvelomira_add_qml(\n    Page.qml Card.qml URL_PREFIX home/)\n"));
+        writeFile(path + QStringLiteral("/home/Page.qml"), page);
+        writeFile(path + QStringLiteral("/home/Card.qml"), QStringLiteral("Button {}"));
+        writeFile(path + QStringLiteral("/training/CMakeLists.txt"),
+                  QStringLiteral("velomira_add_qml(Graph.qml Shape.js)\n"));
+        writeFile(path + QStringLiteral("/training/Graph.qml"), QStringLiteral("Item {}"));
+        writeFile(path + QStringLiteral("/training/Shape.js"), QStringLiteral("function f() {}"));
+        writeFile(path + QStringLiteral("/training/tile.h"),
+                  QStringLiteral("class Tile;\nclass TileItem : public QQuickItem\n{\n    Q_OBJECT\n"
+                                 "    QML_NAMED_ELEMENT(Tile)\n};\n\nclass TileKeys final : public QObject\n{\n"
+                                 "    Q_OBJECT\n    QML_ELEMENT\n};\n"));
+
+        const Module module = readModule(path);
+        QVERIFY2(module.problems.isEmpty(), qPrintable(module.problems.join(QLatin1Char('\n'))));
+        QCOMPARE(module.files.value(QStringLiteral("home")), (QStringList{"Page.qml", "Card.qml"}));
+        QStringList ties;
+        for (const Tie& tie : tiesOf(path, module))
+            ties.append(QStringLiteral("%1 %2 %3").arg(tie.file, tie.type, tie.typeFolder));
+        QStringList expected{QStringLiteral("shell/Shell.qml Page home"),
+                             QStringLiteral("home/Card.qml Button controls")};
+        if (!found.isEmpty())
+            expected.insert(1, QStringLiteral("home/Page.qml %1 training").arg(found));
+        QCOMPARE(ties, expected);
+    }
+
+    void layers_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("other");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("shell to a screen") << "shell"
+                                           << "home" << true;
+        QTest::newRow("shell to a screen's part") << "shell"
+                                                  << "hud" << true;
+        QTest::newRow("screen to controls") << "home"
+                                            << "controls" << true;
+        QTest::newRow("screen to its part") << "ridescene"
+                                            << "hud" << true;
+        QTest::newRow("screen to a sibling") << "challenges"
+                                             << "home" << false;
+        QTest::newRow("part to its screen") << "hud"
+                                            << "ridescene" << false;
+        QTest::newRow("part to another part") << "panels"
+                                              << "hud" << false;
+        QTest::newRow("screen to another's part") << "home"
+                                                  << "details" << false;
+        QTest::newRow("screen to the shell") << "home"
+                                             << "shell" << false;
+        QTest::newRow("controls to a screen") << "controls"
+                                              << "home" << false;
+        QTest::newRow("controls to the shell") << "controls"
+                                               << "shell" << false;
+    }
+    void layers()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, other);
+        QFETCH(bool, allowed);
+        QCOMPARE(mayUse(folder, other), allowed);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestQmlTies)
+#include "tst_qmlties.moc"
