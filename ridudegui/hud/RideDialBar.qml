@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Shapes
 import velomira
-import "MetricsPresets.js" as MetricsPresets
 
 // The in-ride bar of live figures: the cells of the rider's preset (or the
 // workout layout) in one row, or one column over the video, on a panel. The
@@ -80,6 +79,125 @@ Item {
                                                                            _theme.metricsPanelMinimumOpacity))
                                                 : _panelOpacityColor
 
+    // Every cell the bar can show, in the order they are drawn, and what each
+    // shows: a dial over figures of the ride, a live measure with its
+    // averages, the pedal balance, the time or one of the workout cells.
+    // Which cells a free ride shows is the preset's (MetricsPresets), where
+    // they stand the bar's (_canonSim, _canonWorkout).
+    readonly property var _cellTable: [
+        { id: "speedToGo", face: "dial",
+          primaryName: () => qsTr("SPD"), primaryQuantity: Quantities.Speed,
+          // Never negative: the measure holds -1 until its first reading.
+          primaryValue: () => Math.max(0, root._m.speedMeasure.currentValue),
+          secondaryName: () => qsTr("TO GO"), secondaryQuantity: Quantities.Distance,
+          secondaryValue: () => Math.max(0, root._m.distanceToGo) },
+        { id: "speed", face: "measure", measure: "speedMeasure", queueAverage: "queueAverageSpeed" },
+        { id: "power", face: "measure", measure: "powerMeasure", queueAverage: "queueAveragePower",
+          overlay: powerZoneBar },
+        { id: "balance", face: "balance", measure: "balanceMeasure", queueAverage: "queueAverageBalance" },
+        { id: "cadence", face: "measure", measure: "cadenceMeasure", queueAverage: "queueAverageCadence",
+          // A workout's cadence target, and how far the rider is off it.
+          targetValue: () => root.workoutPlayer && root._faces.workoutTargets
+                             ? root._faces.workoutTargets.targetCadence : 0,
+          targetWarning: () => root._faces.workoutTargets ? root._faces.workoutTargets.cadenceWarning : 0 },
+        { id: "hr", face: "measure", measure: "heartRateMeasure", queueAverage: "queueAverageHeartRate" },
+        { id: "workoutTargets", face: "workoutTargets", overlay: powerTargetArrow },
+        { id: "slope", face: "dial",
+          primaryName: () => qsTr("SLP"), primaryQuantity: Quantities.Grade, primaryValue: () => root._m.slope,
+          primaryAttention: () => root._c.usingVirtualSpeed,
+          secondaryQuantity: Quantities.Altitude,
+          secondaryName: () => !root._m.showElevationGain ? qsTr("ALT")
+                               : root.showQueue ? qsTr("Q GAIN") : qsTr("GAIN"),
+          tertiaryValue: () => !root._m.showElevationGain ? -1.0
+                               : root.showQueue ? root._m.queueElevationToGo : root._m.elevationToGo,
+          secondaryValue: () => !root._m.showElevationGain ? root._m.elevation
+                                : root.showQueue ? root._m.queueElevationGain : root._m.elevationGain },
+        { id: "workoutOverview", face: "workoutOverview" },
+        { id: "distance", face: "dial",
+          primaryName: () => qsTr("DST"), primaryQuantity: Quantities.Distance,
+          primaryValue: () => root.showQueue ? root._m.queueDistanceTravelled : root._m.distanceTravelled,
+          secondaryQuantity: Quantities.Distance,
+          secondaryName: () => root.showLap ? qsTr("LAP") : qsTr("TO GO"),
+          secondaryValue: () => Math.max(0, root.showLap ? root._m.lapDistanceTravelled
+                                            : root.showQueue ? root._m.queueDistanceToGo : root._m.distanceToGo) },
+        { id: "time", face: "time" },
+    ]
+    // The cells' faces by id, for the figures one cell takes from another.
+    property var _faces: ({})
+    function _faceLoaded(id, face) {
+        const faces = Object.assign({}, _faces)
+        faces[id] = face
+        _faces = faces
+    }
+
+    // The power-zone bar over the power cell: the lower zones' colours up to the rider's own.
+    Component {
+        id: powerZoneBar
+        Item {
+            id: powerCell
+            Rectangle {
+                objectName: "powerZoneBar"
+                readonly property real baseHeight: powerCell.height - 6
+                anchors.right: parent.right
+                anchors.rightMargin: 5
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: 3
+                width: powerCell.width / 10
+                height: Math.min(2, Math.max(0, root._m.relativePowerValue)) / 2 * baseHeight
+                color: "transparent"
+                clip: true
+                Rectangle {
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    width: parent.width
+                    height: parent.baseHeight
+                    gradient: Gradient {
+                        GradientStop { position: 0; color: "#800080" }
+                        GradientStop { position: 0.325; color: "#800080" }
+                        GradientStop { position: 0.435; color: "#FF3111" }
+                        GradientStop { position: 0.51; color: "#FF6738" }
+                        GradientStop { position: 0.59; color: "#FFCC3F" }
+                        GradientStop { position: 0.675; color: "#59C057" }
+                        GradientStop { position: 0.775; color: "#328BFF" }
+                        GradientStop { position: 1; color: "#328BFF" }
+                    }
+                }
+            }
+        }
+    }
+    // Over the workout-targets cell, push or ease off: drawn as a path, since
+    // not every HUD face has the triangles.
+    Component {
+        id: powerTargetArrow
+        Item {
+            id: targetsCell
+            Shape {
+                id: arrow
+                objectName: "powerTargetArrow"
+                readonly property real target: root.workoutPlayer && root._faces.workoutTargets
+                                               ? root._faces.workoutTargets.targetWatts : 0
+                readonly property real power: root._m.powerMeasure.currentValue
+                readonly property int direction: target <= 0 || power <= 0 ? 0
+                                                 : power < 0.95 * target ? 1 : power > 1.05 * target ? -1 : 0
+                readonly property int level: direction === 0 ? 0 : Math.abs(power - target) > 0.10 * target ? 2 : 1
+                visible: direction !== 0
+                x: root._theme ? root._theme.metricsLabelInset : 8
+                y: (targetsCell.height - height) / 2 - 0.06 * targetsCell.height
+                width: 26
+                height: 22
+                ShapePath {
+                    fillColor: arrow.level === 2 ? "orangered" : "yellow"
+                    strokeColor: "#99000000"
+                    strokeWidth: 1.5
+                    startX: 0; startY: arrow.direction > 0 ? 22 : 0
+                    PathLine { x: 26; y: arrow.direction > 0 ? 22 : 0 }
+                    PathLine { x: 13; y: arrow.direction > 0 ? 0 : 22 }
+                    PathLine { x: 0; y: arrow.direction > 0 ? 22 : 0 }
+                }
+            }
+        }
+    }
+
     // The workout is one lap: a workout ride starts with lap figures.
     onWorkoutPlayerChanged: showLap = workoutPlayer !== null
     Component.onCompleted: showLap = workoutPlayer !== null
@@ -141,223 +259,103 @@ Item {
                 }
             }
 
-            DialItem {
-                id: speedDistanceToGoItem
-                objectName: "speedToGo"
-                visible: root.slot("speedToGo") >= 0
-                x: root._cellX("speedToGo"); y: root._cellY("speedToGo"); width: root.cellWidth
-                hudTheme: root._theme
-                overVideo: root._c.showTransparentProfile
-                renderScale: root._scale
-                dialBackend: DialBackend {
-                    primaryName: qsTr("SPD")
-                    primaryQuantity: Quantities.Speed
-                    // Never negative: the measure holds -1 until its first reading.
-                    primaryValue: Math.max(0, root._m.speedMeasure.currentValue)
-                    secondaryName: qsTr("TO GO")
-                    secondaryQuantity: Quantities.Distance
-                    secondaryValue: Math.max(0, root._m.distanceToGo)
-                }
-            }
-            MeasureDialItem {
-                id: speedItem
-                objectName: "speed"
-                visible: root.slot("speed") >= 0
-                x: root._cellX("speed"); y: root._cellY("speed"); width: root.cellWidth
-                hudTheme: root._theme
-                overVideo: root._c.showTransparentProfile
-                renderScale: root._scale
-                measure: root._m.speedMeasure
-                showLap: root.showLap
-                showQueue: root.showQueue
-                queueAverage: root.showQueue ? root._m.queueAverageSpeed : 0
-            }
-            MeasureDialItem {
-                id: powerItem
-                objectName: "power"
-                visible: root.slot("power") >= 0
-                x: root._cellX("power"); y: root._cellY("power"); width: root.cellWidth
-                hudTheme: root._theme
-                overVideo: root._c.showTransparentProfile
-                renderScale: root._scale
-                measure: root._m.powerMeasure
-                showLap: root.showLap
-                showQueue: root.showQueue
-                queueAverage: root.showQueue ? root._m.queueAveragePower : 0
+            // The cells: one for each entry of the table, all made once and
+            // shown while the row holds them.
+            Repeater {
+                model: root._cellTable.length
+                delegate: Item {
+                    id: cell
+                    required property int index
+                    readonly property var entry: root._cellTable[index]
+                    visible: root.slot(entry.id) >= 0
+                    x: root._cellX(entry.id)
+                    y: root._cellY(entry.id)
+                    width: root.cellWidth
+                    height: root._designCellHeight
 
-                // The power-zone bar: the lower zones' colours up to the rider's own.
-                Rectangle {
-                    objectName: "powerZoneBar"
-                    readonly property real baseHeight: powerItem.height - 6
-                    anchors.right: parent.right
-                    anchors.rightMargin: 5
-                    anchors.bottom: parent.bottom
-                    anchors.bottomMargin: 3
-                    width: powerItem.width / 10
-                    height: Math.min(2, Math.max(0, root._m.relativePowerValue)) / 2 * baseHeight
-                    color: "transparent"
-                    clip: true
-                    Rectangle {
-                        anchors.right: parent.right
-                        anchors.bottom: parent.bottom
-                        width: parent.width
-                        height: parent.baseHeight
-                        gradient: Gradient {
-                            GradientStop { position: 0; color: "#800080" }
-                            GradientStop { position: 0.325; color: "#800080" }
-                            GradientStop { position: 0.435; color: "#FF3111" }
-                            GradientStop { position: 0.51; color: "#FF6738" }
-                            GradientStop { position: 0.59; color: "#FFCC3F" }
-                            GradientStop { position: 0.675; color: "#59C057" }
-                            GradientStop { position: 0.775; color: "#328BFF" }
-                            GradientStop { position: 1; color: "#328BFF" }
+                    Loader {
+                        id: face
+                        anchors.fill: parent
+                        sourceComponent: ({ dial: dialFace, measure: measureFace, balance: balanceFace, time: timeFace,
+                                            workoutTargets: workoutTargetsFace,
+                                            workoutOverview: workoutOverviewFace })[cell.entry.face]
+                        onLoaded: {
+                            item.objectName = cell.entry.id
+                            root._faceLoaded(cell.entry.id, item)
                         }
                     }
-                }
-            }
-            BalanceDialItem {
-                id: balanceItem
-                objectName: "balance"
-                visible: root.slot("balance") >= 0
-                x: root._cellX("balance"); y: root._cellY("balance"); width: root.cellWidth
-                hudTheme: root._theme
-                overVideo: root._c.showTransparentProfile
-                renderScale: root._scale
-                measure: root._m.balanceMeasure
-                showLap: root.showLap
-                showQueue: root.showQueue
-                queueAverage: root.showQueue ? root._m.queueAverageBalance : 0
-            }
-            MeasureDialItem {
-                id: cadenceItem
-                objectName: "cadence"
-                visible: root.slot("cadence") >= 0
-                x: root._cellX("cadence"); y: root._cellY("cadence"); width: root.cellWidth
-                hudTheme: root._theme
-                overVideo: root._c.showTransparentProfile
-                renderScale: root._scale
-                measure: root._m.cadenceMeasure
-                targetValue: root.workoutPlayer ? workoutTargetsDialItem.targetCadence : 0
-                targetWarning: workoutTargetsDialItem.cadenceWarning
-                showLap: root.showLap
-                showQueue: root.showQueue
-                queueAverage: root.showQueue ? root._m.queueAverageCadence : 0
-            }
-            MeasureDialItem {
-                id: heartRateItem
-                objectName: "hr"
-                visible: root.slot("hr") >= 0
-                x: root._cellX("hr"); y: root._cellY("hr"); width: root.cellWidth
-                hudTheme: root._theme
-                overVideo: root._c.showTransparentProfile
-                renderScale: root._scale
-                measure: root._m.heartRateMeasure
-                showLap: root.showLap
-                showQueue: root.showQueue
-                queueAverage: root.showQueue ? root._m.queueAverageHeartRate : 0
-            }
-            WorkoutTargetsDialItem {
-                id: workoutTargetsDialItem
-                objectName: "workoutTargets"
-                visible: root.slot("workoutTargets") >= 0
-                x: root._cellX("workoutTargets"); y: root._cellY("workoutTargets"); width: root.cellWidth
-                hudTheme: root._theme
-                overVideo: root._c.showTransparentProfile
-                renderScale: root._scale
-                workoutPlayer: root.workoutPlayer
-                activityMetrics: root._m
+                    // What every face shows its figures with.
+                    Binding { target: face.item; property: "hudTheme"; value: root._theme }
+                    Binding { target: face.item; property: "overVideo"; value: root._c.showTransparentProfile }
+                    Binding { target: face.item; property: "renderScale"; value: root._scale }
+                    // A drawing of the bar's own over the face.
+                    Loader {
+                        anchors.fill: parent
+                        active: cell.entry.overlay !== undefined
+                        sourceComponent: cell.entry.overlay !== undefined ? cell.entry.overlay : null
+                    }
 
-                // Push or ease off: drawn as a path, since not every HUD face has the triangles.
-                Shape {
-                    id: powerTargetArrow
-                    objectName: "powerTargetArrow"
-                    readonly property real target: root.workoutPlayer ? workoutTargetsDialItem.targetWatts : 0
-                    readonly property real power: root._m.powerMeasure.currentValue
-                    readonly property int direction: target <= 0 || power <= 0 ? 0
-                                                     : power < 0.95 * target ? 1 : power > 1.05 * target ? -1 : 0
-                    readonly property int level: direction === 0 ? 0 : Math.abs(power - target) > 0.10 * target ? 2 : 1
-                    visible: direction !== 0
-                    x: root._theme ? root._theme.metricsLabelInset : 8
-                    y: (workoutTargetsDialItem.height - height) / 2 - 0.06 * workoutTargetsDialItem.height
-                    width: 26
-                    height: 22
-                    ShapePath {
-                        fillColor: powerTargetArrow.level === 2 ? "orangered" : "yellow"
-                        strokeColor: "#99000000"
-                        strokeWidth: 1.5
-                        startX: 0; startY: powerTargetArrow.direction > 0 ? 22 : 0
-                        PathLine { x: 26; y: powerTargetArrow.direction > 0 ? 22 : 0 }
-                        PathLine { x: 13; y: powerTargetArrow.direction > 0 ? 0 : 22 }
-                        PathLine { x: 0; y: powerTargetArrow.direction > 0 ? 22 : 0 }
+                    Component {
+                        id: dialFace
+                        DialItem {
+                            primaryAttention: cell.entry.primaryAttention ? cell.entry.primaryAttention() : false
+                            dialBackend: DialBackend {
+                                // Texts are formed with the quantity stored at the value's set.
+                                onPrimaryQuantityChanged: setPrimaryValue(primaryValue)
+                                onSecondaryQuantityChanged: setSecondaryValue(secondaryValue)
+                                primaryName: cell.entry.primaryName()
+                                primaryQuantity: cell.entry.primaryQuantity
+                                primaryValue: cell.entry.primaryValue()
+                                secondaryName: cell.entry.secondaryName()
+                                secondaryQuantity: cell.entry.secondaryQuantity
+                                tertiaryValue: cell.entry.tertiaryValue ? cell.entry.tertiaryValue() : -1.0
+                                secondaryValue: cell.entry.secondaryValue()
+                            }
+                        }
+                    }
+                    Component {
+                        id: measureFace
+                        MeasureDialItem {
+                            measure: root._m[cell.entry.measure]
+                            showLap: root.showLap
+                            showQueue: root.showQueue
+                            queueAverage: root.showQueue ? root._m[cell.entry.queueAverage] : 0
+                            targetValue: cell.entry.targetValue ? cell.entry.targetValue() : 0
+                            targetWarning: cell.entry.targetWarning ? cell.entry.targetWarning() : 0
+                        }
+                    }
+                    Component {
+                        id: balanceFace
+                        BalanceDialItem {
+                            measure: root._m[cell.entry.measure]
+                            showLap: root.showLap
+                            showQueue: root.showQueue
+                            queueAverage: root.showQueue ? root._m[cell.entry.queueAverage] : 0
+                        }
+                    }
+                    Component {
+                        id: timeFace
+                        TimeDialItem {
+                            activityMetrics: root._m
+                            showLap: root.showLap
+                            showQueue: root.showQueue
+                            queueTag: root._c.queueShortText
+                            workoutLeft: root.workoutPlayer && root._faces.workoutOverview
+                                         ? root._faces.workoutOverview.totalTimeToGo : ""
+                        }
+                    }
+                    Component {
+                        id: workoutTargetsFace
+                        WorkoutTargetsDialItem {
+                            workoutPlayer: root.workoutPlayer
+                            activityMetrics: root._m
+                        }
+                    }
+                    Component {
+                        id: workoutOverviewFace
+                        WorkoutOverviewDialItem { workoutPlayer: root.workoutPlayer }
                     }
                 }
-            }
-            DialItem {
-                id: slopeItem
-                objectName: "slope"
-                visible: root.slot("slope") >= 0
-                x: root._cellX("slope"); y: root._cellY("slope"); width: root.cellWidth
-                hudTheme: root._theme
-                overVideo: root._c.showTransparentProfile
-                renderScale: root._scale
-                primaryAttention: root._c.usingVirtualSpeed
-                dialBackend: DialBackend {
-                    readonly property bool gain: root._m.showElevationGain
-                    primaryName: qsTr("SLP")
-                    primaryQuantity: Quantities.Grade
-                    primaryValue: root._m.slope
-                    secondaryQuantity: Quantities.Altitude
-                    secondaryName: !gain ? qsTr("ALT") : root.showQueue ? qsTr("Q GAIN") : qsTr("GAIN")
-                    tertiaryValue: !gain ? -1.0 : root.showQueue ? root._m.queueElevationToGo
-                                                                 : root._m.elevationToGo
-                    secondaryValue: !gain ? root._m.elevation
-                                    : root.showQueue ? root._m.queueElevationGain
-                                                     : root._m.elevationGain
-                }
-            }
-            WorkoutOverviewDialItem {
-                id: workoutOverviewDialItem
-                objectName: "workoutOverview"
-                visible: root.slot("workoutOverview") >= 0
-                x: root._cellX("workoutOverview"); y: root._cellY("workoutOverview"); width: root.cellWidth
-                hudTheme: root._theme
-                overVideo: root._c.showTransparentProfile
-                renderScale: root._scale
-                workoutPlayer: root.workoutPlayer
-            }
-            DialItem {
-                id: distanceItem
-                objectName: "distance"
-                visible: root.slot("distance") >= 0
-                x: root._cellX("distance"); y: root._cellY("distance"); width: root.cellWidth
-                hudTheme: root._theme
-                overVideo: root._c.showTransparentProfile
-                renderScale: root._scale
-                dialBackend: DialBackend {
-                    primaryName: qsTr("DST")
-                    primaryQuantity: Quantities.Distance
-                    primaryValue: root.showQueue ? root._m.queueDistanceTravelled
-                                                 : root._m.distanceTravelled
-                    secondaryQuantity: Quantities.Distance
-                    secondaryName: root.showLap ? qsTr("LAP") : qsTr("TO GO")
-                    secondaryValue: Math.max(0, root.showLap ? root._m.lapDistanceTravelled
-                                                : root.showQueue ? root._m.queueDistanceToGo
-                                                                 : root._m.distanceToGo)
-                }
-            }
-            TimeDialItem {
-                id: timeItem
-                objectName: "time"
-                visible: root.slot("time") >= 0
-                x: root._cellX("time"); y: root._cellY("time"); width: root.cellWidth
-                hudTheme: root._theme
-                overVideo: root._c.showTransparentProfile
-                renderScale: root._scale
-                activityMetrics: root._m
-                showLap: root.showLap
-                showQueue: root.showQueue
-                queueTag: root._c.queueShortText
-                workoutLeft: root.workoutPlayer ? workoutOverviewDialItem.totalTimeToGo : ""
             }
         }
     }

@@ -1,7 +1,6 @@
 import QtQuick
 import QtTest
 import velomira
-import "qrc:/qt/qml/velomira/ridudegui/hud/MetricsPresets.js" as MetricsPresets
 
 Item {
     id: top
