@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Shapes
 import velomira
 
 // The in-ride bar of live figures: the cells of the rider's preset (or the
@@ -79,123 +78,74 @@ Item {
                                                                            _theme.metricsPanelMinimumOpacity))
                                                 : _panelOpacityColor
 
-    // Every cell the bar can show, in the order they are drawn, and what each
-    // shows: a dial over figures of the ride, a live measure with its
-    // averages, the pedal balance, the time or one of the workout cells.
-    // Which cells a free ride shows is the preset's (MetricsPresets), where
-    // they stand the bar's (_canonSim, _canonWorkout).
+    // Every cell the bar can show, in the order they are drawn: its face
+    // and what the face shows, each binding a function. Which cells a free
+    // ride shows is the preset's (MetricsPresets), where they stand the bar's
+    // (_canonSim, _canonWorkout).
     readonly property var _cellTable: [
-        { id: "speedToGo", face: "dial",
-          primaryName: () => qsTr("SPD"), primaryQuantity: Quantities.Speed,
-          // Never negative: the measure holds -1 until its first reading.
-          primaryValue: () => Math.max(0, root._m.speedMeasure.currentValue),
-          secondaryName: () => qsTr("TO GO"), secondaryQuantity: Quantities.Distance,
-          secondaryValue: () => Math.max(0, root._m.distanceToGo) },
-        { id: "speed", face: "measure", measure: "speedMeasure", queueAverage: "queueAverageSpeed" },
-        { id: "power", face: "measure", measure: "powerMeasure", queueAverage: "queueAveragePower",
-          overlay: powerZoneBar },
-        { id: "balance", face: "balance", measure: "balanceMeasure", queueAverage: "queueAverageBalance" },
-        { id: "cadence", face: "measure", measure: "cadenceMeasure", queueAverage: "queueAverageCadence",
-          // A workout's cadence target, and how far the rider is off it.
-          targetValue: () => root.workoutPlayer && root._faces.workoutTargets
-                             ? root._faces.workoutTargets.targetCadence : 0,
-          targetWarning: () => root._faces.workoutTargets ? root._faces.workoutTargets.cadenceWarning : 0 },
-        { id: "hr", face: "measure", measure: "heartRateMeasure", queueAverage: "queueAverageHeartRate" },
-        { id: "workoutTargets", face: "workoutTargets", overlay: powerTargetArrow },
-        { id: "slope", face: "dial",
-          primaryName: () => qsTr("SLP"), primaryQuantity: Quantities.Grade, primaryValue: () => root._m.slope,
-          primaryAttention: () => root._c.usingVirtualSpeed,
-          secondaryQuantity: Quantities.Altitude,
-          secondaryName: () => !root._m.showElevationGain ? qsTr("ALT")
-                               : root.showQueue ? qsTr("Q GAIN") : qsTr("GAIN"),
-          tertiaryValue: () => !root._m.showElevationGain ? -1.0
-                               : root.showQueue ? root._m.queueElevationToGo : root._m.elevationToGo,
-          secondaryValue: () => !root._m.showElevationGain ? root._m.elevation
-                                : root.showQueue ? root._m.queueElevationGain : root._m.elevationGain },
-        { id: "workoutOverview", face: "workoutOverview" },
-        { id: "distance", face: "dial",
-          primaryName: () => qsTr("DST"), primaryQuantity: Quantities.Distance,
-          primaryValue: () => root.showQueue ? root._m.queueDistanceTravelled : root._m.distanceTravelled,
-          secondaryQuantity: Quantities.Distance,
-          secondaryName: () => root.showLap ? qsTr("LAP") : qsTr("TO GO"),
-          secondaryValue: () => Math.max(0, root.showLap ? root._m.lapDistanceTravelled
-                                            : root.showQueue ? root._m.queueDistanceToGo : root._m.distanceToGo) },
-        { id: "time", face: "time" },
+        { id: "speedToGo", face: "DialItem", backend: {
+              primaryQuantity: () => Quantities.Speed, secondaryQuantity: () => Quantities.Distance,
+              primaryName: () => qsTr("SPD"), secondaryName: () => qsTr("TO GO"),
+              // Never negative: the measure holds -1 until its first reading.
+              primaryValue: () => Math.max(0, root._m.speedMeasure.currentValue),
+              secondaryValue: () => Math.max(0, root._m.distanceToGo) } },
+        { id: "speed", face: "MeasureDialItem", bind: root._measureBindings("speedMeasure", "queueAverageSpeed") },
+        { id: "power", face: "MeasureDialItem", bind: root._measureBindings("powerMeasure", "queueAveragePower"),
+          overlay: "PowerZoneBar", overlayBind: { relativePower: () => root._m.relativePowerValue } },
+        { id: "balance", face: "BalanceDialItem",
+          bind: root._measureBindings("balanceMeasure", "queueAverageBalance") },
+        { id: "cadence", face: "MeasureDialItem",
+          bind: Object.assign(root._measureBindings("cadenceMeasure", "queueAverageCadence"), {
+              // A workout's cadence target, and how far the rider is off it.
+              targetValue: () => root.workoutPlayer && root._faces.workoutTargets
+                                 ? root._faces.workoutTargets.targetCadence : 0,
+              targetWarning: () => root._faces.workoutTargets ? root._faces.workoutTargets.cadenceWarning : 0 }) },
+        { id: "hr", face: "MeasureDialItem", bind: root._measureBindings("heartRateMeasure", "queueAverageHeartRate") },
+        { id: "workoutTargets", face: "WorkoutTargetsDialItem",
+          bind: { workoutPlayer: () => root.workoutPlayer, activityMetrics: () => root._m },
+          overlay: "PowerTargetArrow", overlayBind: {
+              target: () => root.workoutPlayer && root._faces.workoutTargets
+                            ? root._faces.workoutTargets.targetWatts : 0,
+              power: () => root._m.powerMeasure.currentValue,
+              inset: () => root._theme ? root._theme.metricsLabelInset : 8 } },
+        { id: "slope", face: "DialItem", bind: { primaryAttention: () => root._c.usingVirtualSpeed }, backend: {
+              primaryQuantity: () => Quantities.Grade, secondaryQuantity: () => Quantities.Altitude,
+              primaryName: () => qsTr("SLP"),
+              secondaryName: () => !root._m.showElevationGain ? qsTr("ALT")
+                                   : root.showQueue ? qsTr("Q GAIN") : qsTr("GAIN"),
+              primaryValue: () => root._m.slope,
+              tertiaryValue: () => !root._m.showElevationGain ? -1.0
+                                   : root.showQueue ? root._m.queueElevationToGo : root._m.elevationToGo,
+              secondaryValue: () => !root._m.showElevationGain ? root._m.elevation
+                                    : root.showQueue ? root._m.queueElevationGain : root._m.elevationGain } },
+        { id: "workoutOverview", face: "WorkoutOverviewDialItem", bind: { workoutPlayer: () => root.workoutPlayer } },
+        { id: "distance", face: "DialItem", backend: {
+              primaryQuantity: () => Quantities.Distance, secondaryQuantity: () => Quantities.Distance,
+              primaryName: () => qsTr("DST"), secondaryName: () => root.showLap ? qsTr("LAP") : qsTr("TO GO"),
+              primaryValue: () => root.showQueue ? root._m.queueDistanceTravelled : root._m.distanceTravelled,
+              secondaryValue: () => Math.max(0, root.showLap ? root._m.lapDistanceTravelled
+                                                : root.showQueue ? root._m.queueDistanceToGo : root._m.distanceToGo) } },
+        { id: "time", face: "TimeDialItem", bind: {
+              activityMetrics: () => root._m, showLap: () => root.showLap, showQueue: () => root.showQueue,
+              queueTag: () => root._c.queueShortText,
+              workoutLeft: () => root.workoutPlayer && root._faces.workoutOverview
+                                 ? root._faces.workoutOverview.totalTimeToGo : "" } },
     ]
+    // What every face is shown with.
+    readonly property var _faceBindings: ({ hudTheme: () => root._theme,
+                                            overVideo: () => root._c.showTransparentProfile,
+                                            renderScale: () => root._scale })
+    // A face over a live measure: its current value, and the ride's, this lap's or the ride queue's average.
+    function _measureBindings(measure, queueAverage) {
+        return { measure: () => root._m[measure], showLap: () => root.showLap, showQueue: () => root.showQueue,
+                 queueAverage: () => root.showQueue ? root._m[queueAverage] : 0 }
+    }
     // The cells' faces by id, for the figures one cell takes from another.
     property var _faces: ({})
     function _faceLoaded(id, face) {
         const faces = Object.assign({}, _faces)
         faces[id] = face
         _faces = faces
-    }
-
-    // The power-zone bar over the power cell: the lower zones' colours up to the rider's own.
-    Component {
-        id: powerZoneBar
-        Item {
-            id: powerCell
-            Rectangle {
-                objectName: "powerZoneBar"
-                readonly property real baseHeight: powerCell.height - 6
-                anchors.right: parent.right
-                anchors.rightMargin: 5
-                anchors.bottom: parent.bottom
-                anchors.bottomMargin: 3
-                width: powerCell.width / 10
-                height: Math.min(2, Math.max(0, root._m.relativePowerValue)) / 2 * baseHeight
-                color: "transparent"
-                clip: true
-                Rectangle {
-                    anchors.right: parent.right
-                    anchors.bottom: parent.bottom
-                    width: parent.width
-                    height: parent.baseHeight
-                    gradient: Gradient {
-                        GradientStop { position: 0; color: "#800080" }
-                        GradientStop { position: 0.325; color: "#800080" }
-                        GradientStop { position: 0.435; color: "#FF3111" }
-                        GradientStop { position: 0.51; color: "#FF6738" }
-                        GradientStop { position: 0.59; color: "#FFCC3F" }
-                        GradientStop { position: 0.675; color: "#59C057" }
-                        GradientStop { position: 0.775; color: "#328BFF" }
-                        GradientStop { position: 1; color: "#328BFF" }
-                    }
-                }
-            }
-        }
-    }
-    // Over the workout-targets cell, push or ease off: drawn as a path, since
-    // not every HUD face has the triangles.
-    Component {
-        id: powerTargetArrow
-        Item {
-            id: targetsCell
-            Shape {
-                id: arrow
-                objectName: "powerTargetArrow"
-                readonly property real target: root.workoutPlayer && root._faces.workoutTargets
-                                               ? root._faces.workoutTargets.targetWatts : 0
-                readonly property real power: root._m.powerMeasure.currentValue
-                readonly property int direction: target <= 0 || power <= 0 ? 0
-                                                 : power < 0.95 * target ? 1 : power > 1.05 * target ? -1 : 0
-                readonly property int level: direction === 0 ? 0 : Math.abs(power - target) > 0.10 * target ? 2 : 1
-                visible: direction !== 0
-                x: root._theme ? root._theme.metricsLabelInset : 8
-                y: (targetsCell.height - height) / 2 - 0.06 * targetsCell.height
-                width: 26
-                height: 22
-                ShapePath {
-                    fillColor: arrow.level === 2 ? "orangered" : "yellow"
-                    strokeColor: "#99000000"
-                    strokeWidth: 1.5
-                    startX: 0; startY: arrow.direction > 0 ? 22 : 0
-                    PathLine { x: 26; y: arrow.direction > 0 ? 22 : 0 }
-                    PathLine { x: 13; y: arrow.direction > 0 ? 0 : 22 }
-                    PathLine { x: 0; y: arrow.direction > 0 ? 22 : 0 }
-                }
-            }
-        }
     }
 
     // The workout is one lap: a workout ride starts with lap figures.
@@ -237,6 +187,7 @@ Item {
             Repeater {
                 model: root._theme && root._theme.metricsCellBoxed ? root.activeCount : 0
                 Rectangle {
+                    required property int index
                     x: root._horizontal ? root.cellWidth * index : 0
                     y: root._horizontal ? 0 : root._designCellHeight * index
                     width: root.cellWidth
@@ -249,6 +200,7 @@ Item {
             Repeater {
                 model: 6
                 Rectangle {
+                    required property int index
                     readonly property int k: index + 1
                     visible: k < root.activeCount
                     color: root._theme ? root._theme.metricsSeparatorColor : root._constants.dialSeparator
@@ -259,103 +211,10 @@ Item {
                 }
             }
 
-            // The cells: one for each entry of the table, all made once and
-            // shown while the row holds them.
+            // The cells, one for each entry of the table, all made once.
             Repeater {
                 model: root._cellTable.length
-                delegate: Item {
-                    id: cell
-                    required property int index
-                    readonly property var entry: root._cellTable[index]
-                    visible: root.slot(entry.id) >= 0
-                    x: root._cellX(entry.id)
-                    y: root._cellY(entry.id)
-                    width: root.cellWidth
-                    height: root._designCellHeight
-
-                    Loader {
-                        id: face
-                        anchors.fill: parent
-                        sourceComponent: ({ dial: dialFace, measure: measureFace, balance: balanceFace, time: timeFace,
-                                            workoutTargets: workoutTargetsFace,
-                                            workoutOverview: workoutOverviewFace })[cell.entry.face]
-                        onLoaded: {
-                            item.objectName = cell.entry.id
-                            root._faceLoaded(cell.entry.id, item)
-                        }
-                    }
-                    // What every face shows its figures with.
-                    Binding { target: face.item; property: "hudTheme"; value: root._theme }
-                    Binding { target: face.item; property: "overVideo"; value: root._c.showTransparentProfile }
-                    Binding { target: face.item; property: "renderScale"; value: root._scale }
-                    // A drawing of the bar's own over the face.
-                    Loader {
-                        anchors.fill: parent
-                        active: cell.entry.overlay !== undefined
-                        sourceComponent: cell.entry.overlay !== undefined ? cell.entry.overlay : null
-                    }
-
-                    Component {
-                        id: dialFace
-                        DialItem {
-                            primaryAttention: cell.entry.primaryAttention ? cell.entry.primaryAttention() : false
-                            dialBackend: DialBackend {
-                                // Texts are formed with the quantity stored at the value's set.
-                                onPrimaryQuantityChanged: setPrimaryValue(primaryValue)
-                                onSecondaryQuantityChanged: setSecondaryValue(secondaryValue)
-                                primaryName: cell.entry.primaryName()
-                                primaryQuantity: cell.entry.primaryQuantity
-                                primaryValue: cell.entry.primaryValue()
-                                secondaryName: cell.entry.secondaryName()
-                                secondaryQuantity: cell.entry.secondaryQuantity
-                                tertiaryValue: cell.entry.tertiaryValue ? cell.entry.tertiaryValue() : -1.0
-                                secondaryValue: cell.entry.secondaryValue()
-                            }
-                        }
-                    }
-                    Component {
-                        id: measureFace
-                        MeasureDialItem {
-                            measure: root._m[cell.entry.measure]
-                            showLap: root.showLap
-                            showQueue: root.showQueue
-                            queueAverage: root.showQueue ? root._m[cell.entry.queueAverage] : 0
-                            targetValue: cell.entry.targetValue ? cell.entry.targetValue() : 0
-                            targetWarning: cell.entry.targetWarning ? cell.entry.targetWarning() : 0
-                        }
-                    }
-                    Component {
-                        id: balanceFace
-                        BalanceDialItem {
-                            measure: root._m[cell.entry.measure]
-                            showLap: root.showLap
-                            showQueue: root.showQueue
-                            queueAverage: root.showQueue ? root._m[cell.entry.queueAverage] : 0
-                        }
-                    }
-                    Component {
-                        id: timeFace
-                        TimeDialItem {
-                            activityMetrics: root._m
-                            showLap: root.showLap
-                            showQueue: root.showQueue
-                            queueTag: root._c.queueShortText
-                            workoutLeft: root.workoutPlayer && root._faces.workoutOverview
-                                         ? root._faces.workoutOverview.totalTimeToGo : ""
-                        }
-                    }
-                    Component {
-                        id: workoutTargetsFace
-                        WorkoutTargetsDialItem {
-                            workoutPlayer: root.workoutPlayer
-                            activityMetrics: root._m
-                        }
-                    }
-                    Component {
-                        id: workoutOverviewFace
-                        WorkoutOverviewDialItem { workoutPlayer: root.workoutPlayer }
-                    }
-                }
+                delegate: RideDialCell { bar: root }
             }
         }
     }
