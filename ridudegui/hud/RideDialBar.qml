@@ -37,9 +37,9 @@ Item {
 
     readonly property real _designCellWidth: 281.25
     readonly property real _designCellHeight: 97.5
-    readonly property var _canonSim: ["speed", "power", "balance", "cadence", "hr", "slope", "distance", "time"]
-    readonly property var _canonWorkout: ["speedToGo", "power", "workoutTargets", "cadence", "hr", "workoutOverview",
-                                          "time"]
+    // The free-ride order and the workout layout: the table's cells of each, in the table's order.
+    readonly property var _canonSim: _cellTable.filter(cell => cell.freeRide).map(cell => cell.id)
+    readonly property var _canonWorkout: _cellTable.filter(cell => cell.workout).map(cell => cell.id)
     readonly property bool _hrPresent: _m.heartRateMeasure.currentValue > -1
     readonly property bool _cadPresent: _m.cadenceMeasure.currentValue > -1
     readonly property bool _balPresent: _m.balanceMeasure.currentValue > -1
@@ -78,37 +78,43 @@ Item {
                                                                            _theme.metricsPanelMinimumOpacity))
                                                 : _panelOpacityColor
 
-    // Every cell the bar can show, in the order they are drawn: its face
-    // and what the face shows, each binding a function. Which cells a free
-    // ride shows is the preset's (MetricsPresets), where they stand the bar's
-    // (_canonSim, _canonWorkout).
+    // Every cell the bar can show, in the order they are drawn and stand in
+    // the row: whether a free ride or a workout shows it, its face and what
+    // the face shows, each binding a function. Which of the free-ride cells
+    // a ride shows is its preset's (MetricsPresets). In the workout layout the
+    // power target stands beside the power, and the cadence, which carries the
+    // cadence target, follows; the balance stands beside the power it splits.
     readonly property var _cellTable: [
-        { id: "speedToGo", face: "DialItem", backend: {
+        { id: "speedToGo", workout: true, face: "DialItem", backend: {
               primaryQuantity: () => Quantities.Speed, secondaryQuantity: () => Quantities.Distance,
               primaryName: () => qsTr("SPD"), secondaryName: () => qsTr("TO GO"),
               // Never negative: the measure holds -1 until its first reading.
               primaryValue: () => Math.max(0, root._m.speedMeasure.currentValue),
               secondaryValue: () => Math.max(0, root._m.distanceToGo) } },
-        { id: "speed", face: "MeasureDialItem", bind: root._measureBindings("speedMeasure", "queueAverageSpeed") },
-        { id: "power", face: "MeasureDialItem", bind: root._measureBindings("powerMeasure", "queueAveragePower"),
+        { id: "speed", freeRide: true, face: "MeasureDialItem",
+          bind: root._measureBindings("speedMeasure", "queueAverageSpeed") },
+        { id: "power", freeRide: true, workout: true, face: "MeasureDialItem",
+          bind: root._measureBindings("powerMeasure", "queueAveragePower"),
           overlay: "PowerZoneBar", overlayBind: { relativePower: () => root._m.relativePowerValue } },
-        { id: "balance", face: "BalanceDialItem",
-          bind: root._measureBindings("balanceMeasure", "queueAverageBalance") },
-        { id: "cadence", face: "MeasureDialItem",
-          bind: Object.assign(root._measureBindings("cadenceMeasure", "queueAverageCadence"), {
-              // A workout's cadence target, and how far the rider is off it.
-              targetValue: () => root.workoutPlayer && root._faces.workoutTargets
-                                 ? root._faces.workoutTargets.targetCadence : 0,
-              targetWarning: () => root._faces.workoutTargets ? root._faces.workoutTargets.cadenceWarning : 0 }) },
-        { id: "hr", face: "MeasureDialItem", bind: root._measureBindings("heartRateMeasure", "queueAverageHeartRate") },
-        { id: "workoutTargets", face: "WorkoutTargetsDialItem",
+        { id: "workoutTargets", workout: true, face: "WorkoutTargetsDialItem",
           bind: { workoutPlayer: () => root.workoutPlayer, activityMetrics: () => root._m },
           overlay: "PowerTargetArrow", overlayBind: {
               target: () => root.workoutPlayer && root._faces.workoutTargets
                             ? root._faces.workoutTargets.targetWatts : 0,
               power: () => root._m.powerMeasure.currentValue,
               inset: () => root._theme ? root._theme.metricsLabelInset : 8 } },
-        { id: "slope", face: "DialItem", bind: { primaryAttention: () => root._c.usingVirtualSpeed }, backend: {
+        { id: "balance", freeRide: true, face: "BalanceDialItem",
+          bind: root._measureBindings("balanceMeasure", "queueAverageBalance") },
+        { id: "cadence", freeRide: true, workout: true, face: "MeasureDialItem",
+          bind: Object.assign(root._measureBindings("cadenceMeasure", "queueAverageCadence"), {
+              // A workout's cadence target, and how far the rider is off it.
+              targetValue: () => root.workoutPlayer && root._faces.workoutTargets
+                                 ? root._faces.workoutTargets.targetCadence : 0,
+              targetWarning: () => root._faces.workoutTargets ? root._faces.workoutTargets.cadenceWarning : 0 }) },
+        { id: "hr", freeRide: true, workout: true, face: "MeasureDialItem",
+          bind: root._measureBindings("heartRateMeasure", "queueAverageHeartRate") },
+        { id: "slope", freeRide: true, face: "DialItem",
+          bind: { primaryAttention: () => root._c.usingVirtualSpeed }, backend: {
               primaryQuantity: () => Quantities.Grade, secondaryQuantity: () => Quantities.Altitude,
               primaryName: () => qsTr("SLP"),
               secondaryName: () => !root._m.showElevationGain ? qsTr("ALT")
@@ -118,14 +124,16 @@ Item {
                                    : root.showQueue ? root._m.queueElevationToGo : root._m.elevationToGo,
               secondaryValue: () => !root._m.showElevationGain ? root._m.elevation
                                     : root.showQueue ? root._m.queueElevationGain : root._m.elevationGain } },
-        { id: "workoutOverview", face: "WorkoutOverviewDialItem", bind: { workoutPlayer: () => root.workoutPlayer } },
-        { id: "distance", face: "DialItem", backend: {
+        { id: "workoutOverview", workout: true, face: "WorkoutOverviewDialItem",
+          bind: { workoutPlayer: () => root.workoutPlayer } },
+        { id: "distance", freeRide: true, face: "DialItem", backend: {
               primaryQuantity: () => Quantities.Distance, secondaryQuantity: () => Quantities.Distance,
               primaryName: () => qsTr("DST"), secondaryName: () => root.showLap ? qsTr("LAP") : qsTr("TO GO"),
               primaryValue: () => root.showQueue ? root._m.queueDistanceTravelled : root._m.distanceTravelled,
               secondaryValue: () => Math.max(0, root.showLap ? root._m.lapDistanceTravelled
-                                                : root.showQueue ? root._m.queueDistanceToGo : root._m.distanceToGo) } },
-        { id: "time", face: "TimeDialItem", bind: {
+                                                : root.showQueue ? root._m.queueDistanceToGo
+                                                                 : root._m.distanceToGo) } },
+        { id: "time", freeRide: true, workout: true, face: "TimeDialItem", bind: {
               activityMetrics: () => root._m, showLap: () => root.showLap, showQueue: () => root.showQueue,
               queueTag: () => root._c.queueShortText,
               workoutLeft: () => root.workoutPlayer && root._faces.workoutOverview
