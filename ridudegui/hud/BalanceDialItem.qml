@@ -22,10 +22,17 @@ Item {
     }
     readonly property int leftNow: _share(measure ? measure.currentValue : -1)
     readonly property int rightNow: 100 - leftNow
-    readonly property real avgRaw: showQueue ? queueAverage
-                                   : !measure ? 0 : showLap ? measure.lapAverageValue : measure.averageValue
+    readonly property real avgRaw: _average.value
     readonly property int leftAvg: _share(avgRaw)
     readonly property int rightAvg: 100 - leftAvg
+
+    DialAverage {
+        id: _average
+        measure: root.measure
+        showLap: root.showLap
+        showQueue: root.showQueue
+        queueAverage: root.queueAverage
+    }
 
     function _px(n) { return constants.atLeastSmallest(Math.floor(n * constants.fontScale + 0.5)) }
 
@@ -110,7 +117,7 @@ Item {
             y: band.y
             height: band.height
             verticalAlignment: Text.AlignVCenter
-            text: root.showQueue ? qsTr("Q AVG") : root.showLap ? qsTr("LAP") : qsTr("AVG")
+            text: _average.name
             textFormat: Text.PlainText
             color: constants.fontColor
             style: constants.textStyle

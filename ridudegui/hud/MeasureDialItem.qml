@@ -20,6 +20,13 @@ Item {
 
     default property alias content: dial.data
 
+    DialAverage {
+        id: average
+        measure: root.measure
+        showLap: root.showLap
+        showQueue: root.showQueue
+        queueAverage: root.queueAverage
+    }
     DialItem {
         id: dial
         anchors.fill: parent
@@ -31,16 +38,12 @@ Item {
             // Texts are formed with the quantity stored at the value's set.
             onPrimaryQuantityChanged: setPrimaryValue(primaryValue)
             onSecondaryQuantityChanged: setSecondaryValue(secondaryValue)
-            secondaryName: root.targetValue > 0 ? qsTr("TGT")
-                           : root.showQueue ? qsTr("Q AVG") : root.showLap ? qsTr("LAP") : qsTr("AVG")
+            secondaryName: root.targetValue > 0 ? qsTr("TGT") : average.name
             primaryQuantity: root.measure ? root.measure.quantity : Quantities.None
             secondaryQuantity: root.measure ? root.measure.quantity : Quantities.None
             // A measure holds -1 until its first reading: shown as 0.
             primaryValue: root.measure ? Math.max(root.measure.currentValue, 0) : 0
-            secondaryValue: root.targetValue > 0 ? root.targetValue
-                            : Math.max(0, root.showQueue ? root.queueAverage
-                                          : !root.measure ? 0
-                                          : root.showLap ? root.measure.lapAverageValue : root.measure.averageValue)
+            secondaryValue: root.targetValue > 0 ? root.targetValue : Math.max(0, average.value)
         }
     }
 }

@@ -1,7 +1,5 @@
 import QtQuick
-import QtQuick.Shapes
 import velomira
-import "MetricsPresets.js" as MetricsPresets
 
 // The in-ride bar of live figures: the cells of the rider's preset (or the
 // workout layout) in one row, or one column over the video, on a panel. The
@@ -39,9 +37,9 @@ Item {
 
     readonly property real _designCellWidth: 281.25
     readonly property real _designCellHeight: 97.5
-    readonly property var _canonSim: ["speed", "power", "balance", "cadence", "hr", "slope", "distance", "time"]
-    readonly property var _canonWorkout: ["speedToGo", "power", "workoutTargets", "cadence", "hr", "workoutOverview",
-                                          "time"]
+    // The free-ride order and the workout layout: the table's cells of each, in the table's order.
+    readonly property var _canonSim: _cellTable.filter(cell => cell.freeRide).map(cell => cell.id)
+    readonly property var _canonWorkout: _cellTable.filter(cell => cell.workout).map(cell => cell.id)
     readonly property bool _hrPresent: _m.heartRateMeasure.currentValue > -1
     readonly property bool _cadPresent: _m.cadenceMeasure.currentValue > -1
     readonly property bool _balPresent: _m.balanceMeasure.currentValue > -1
@@ -79,6 +77,84 @@ Item {
                                                           ? 1.0 : Math.max(_panelOpacityColor.a,
                                                                            _theme.metricsPanelMinimumOpacity))
                                                 : _panelOpacityColor
+
+    // Every cell the bar can show, in the order they are drawn and stand in
+    // the row: whether a free ride or a workout shows it, its face and what
+    // the face shows, each binding a function. Which of the free-ride cells
+    // a ride shows is its preset's (MetricsPresets). In the workout layout the
+    // power target stands beside the power, and the cadence, which carries the
+    // cadence target, follows; the balance stands beside the power it splits.
+    readonly property var _cellTable: [
+        { id: "speedToGo", workout: true, face: "DialItem", backend: {
+              primaryQuantity: () => Quantities.Speed, secondaryQuantity: () => Quantities.Distance,
+              primaryName: () => qsTr("SPD"), secondaryName: () => qsTr("TO GO"),
+              // Never negative: the measure holds -1 until its first reading.
+              primaryValue: () => Math.max(0, root._m.speedMeasure.currentValue),
+              secondaryValue: () => Math.max(0, root._m.distanceToGo) } },
+        { id: "speed", freeRide: true, face: "MeasureDialItem",
+          bind: root._measureBindings("speedMeasure", "queueAverageSpeed") },
+        { id: "power", freeRide: true, workout: true, face: "MeasureDialItem",
+          bind: root._measureBindings("powerMeasure", "queueAveragePower"),
+          overlay: "PowerZoneBar", overlayBind: { relativePower: () => root._m.relativePowerValue } },
+        { id: "workoutTargets", workout: true, face: "WorkoutTargetsDialItem",
+          bind: { workoutPlayer: () => root.workoutPlayer, activityMetrics: () => root._m },
+          overlay: "PowerTargetArrow", overlayBind: {
+              target: () => root.workoutPlayer && root._faces.workoutTargets
+                            ? root._faces.workoutTargets.targetWatts : 0,
+              power: () => root._m.powerMeasure.currentValue,
+              inset: () => root._theme ? root._theme.metricsLabelInset : 8 } },
+        { id: "balance", freeRide: true, face: "BalanceDialItem",
+          bind: root._measureBindings("balanceMeasure", "queueAverageBalance") },
+        { id: "cadence", freeRide: true, workout: true, face: "MeasureDialItem",
+          bind: Object.assign(root._measureBindings("cadenceMeasure", "queueAverageCadence"), {
+              // A workout's cadence target, and how far the rider is off it.
+              targetValue: () => root.workoutPlayer && root._faces.workoutTargets
+                                 ? root._faces.workoutTargets.targetCadence : 0,
+              targetWarning: () => root._faces.workoutTargets ? root._faces.workoutTargets.cadenceWarning : 0 }) },
+        { id: "hr", freeRide: true, workout: true, face: "MeasureDialItem",
+          bind: root._measureBindings("heartRateMeasure", "queueAverageHeartRate") },
+        { id: "slope", freeRide: true, face: "DialItem",
+          bind: { primaryAttention: () => root._c.usingVirtualSpeed }, backend: {
+              primaryQuantity: () => Quantities.Grade, secondaryQuantity: () => Quantities.Altitude,
+              primaryName: () => qsTr("SLP"),
+              secondaryName: () => !root._m.showElevationGain ? qsTr("ALT")
+                                   : root.showQueue ? qsTr("Q GAIN") : qsTr("GAIN"),
+              primaryValue: () => root._m.slope,
+              tertiaryValue: () => !root._m.showElevationGain ? -1.0
+                                   : root.showQueue ? root._m.queueElevationToGo : root._m.elevationToGo,
+              secondaryValue: () => !root._m.showElevationGain ? root._m.elevation
+                                    : root.showQueue ? root._m.queueElevationGain : root._m.elevationGain } },
+        { id: "workoutOverview", workout: true, face: "WorkoutOverviewDialItem",
+          bind: { workoutPlayer: () => root.workoutPlayer } },
+        { id: "distance", freeRide: true, face: "DialItem", backend: {
+              primaryQuantity: () => Quantities.Distance, secondaryQuantity: () => Quantities.Distance,
+              primaryName: () => qsTr("DST"), secondaryName: () => root.showLap ? qsTr("LAP") : qsTr("TO GO"),
+              primaryValue: () => root.showQueue ? root._m.queueDistanceTravelled : root._m.distanceTravelled,
+              secondaryValue: () => Math.max(0, root.showLap ? root._m.lapDistanceTravelled
+                                                : root.showQueue ? root._m.queueDistanceToGo
+                                                                 : root._m.distanceToGo) } },
+        { id: "time", freeRide: true, workout: true, face: "TimeDialItem", bind: {
+              activityMetrics: () => root._m, showLap: () => root.showLap, showQueue: () => root.showQueue,
+              queueTag: () => root._c.queueShortText,
+              workoutLeft: () => root.workoutPlayer && root._faces.workoutOverview
+                                 ? root._faces.workoutOverview.totalTimeToGo : "" } },
+    ]
+    // What every face is shown with.
+    readonly property var _faceBindings: ({ hudTheme: () => root._theme,
+                                            overVideo: () => root._c.showTransparentProfile,
+                                            renderScale: () => root._scale })
+    // A face over a live measure: its current value, and the ride's, this lap's or the ride queue's average.
+    function _measureBindings(measure, queueAverage) {
+        return { measure: () => root._m[measure], showLap: () => root.showLap, showQueue: () => root.showQueue,
+                 queueAverage: () => root.showQueue ? root._m[queueAverage] : 0 }
+    }
+    // The cells' faces by id, for the figures one cell takes from another.
+    property var _faces: ({})
+    function _faceLoaded(id, face) {
+        const faces = Object.assign({}, _faces)
+        faces[id] = face
+        _faces = faces
+    }
 
     // The workout is one lap: a workout ride starts with lap figures.
     onWorkoutPlayerChanged: showLap = workoutPlayer !== null
@@ -119,6 +195,7 @@ Item {
             Repeater {
                 model: root._theme && root._theme.metricsCellBoxed ? root.activeCount : 0
                 Rectangle {
+                    required property int index
                     x: root._horizontal ? root.cellWidth * index : 0
                     y: root._horizontal ? 0 : root._designCellHeight * index
                     width: root.cellWidth
@@ -131,6 +208,7 @@ Item {
             Repeater {
                 model: 6
                 Rectangle {
+                    required property int index
                     readonly property int k: index + 1
                     visible: k < root.activeCount
                     color: root._theme ? root._theme.metricsSeparatorColor : root._constants.dialSeparator
@@ -141,223 +219,10 @@ Item {
                 }
             }
 
-            DialItem {
-                id: speedDistanceToGoItem
-                objectName: "speedToGo"
-                visible: root.slot("speedToGo") >= 0
-                x: root._cellX("speedToGo"); y: root._cellY("speedToGo"); width: root.cellWidth
-                hudTheme: root._theme
-                overVideo: root._c.showTransparentProfile
-                renderScale: root._scale
-                dialBackend: DialBackend {
-                    primaryName: qsTr("SPD")
-                    primaryQuantity: Quantities.Speed
-                    // Never negative: the measure holds -1 until its first reading.
-                    primaryValue: Math.max(0, root._m.speedMeasure.currentValue)
-                    secondaryName: qsTr("TO GO")
-                    secondaryQuantity: Quantities.Distance
-                    secondaryValue: Math.max(0, root._m.distanceToGo)
-                }
-            }
-            MeasureDialItem {
-                id: speedItem
-                objectName: "speed"
-                visible: root.slot("speed") >= 0
-                x: root._cellX("speed"); y: root._cellY("speed"); width: root.cellWidth
-                hudTheme: root._theme
-                overVideo: root._c.showTransparentProfile
-                renderScale: root._scale
-                measure: root._m.speedMeasure
-                showLap: root.showLap
-                showQueue: root.showQueue
-                queueAverage: root.showQueue ? root._m.queueAverageSpeed : 0
-            }
-            MeasureDialItem {
-                id: powerItem
-                objectName: "power"
-                visible: root.slot("power") >= 0
-                x: root._cellX("power"); y: root._cellY("power"); width: root.cellWidth
-                hudTheme: root._theme
-                overVideo: root._c.showTransparentProfile
-                renderScale: root._scale
-                measure: root._m.powerMeasure
-                showLap: root.showLap
-                showQueue: root.showQueue
-                queueAverage: root.showQueue ? root._m.queueAveragePower : 0
-
-                // The power-zone bar: the lower zones' colours up to the rider's own.
-                Rectangle {
-                    objectName: "powerZoneBar"
-                    readonly property real baseHeight: powerItem.height - 6
-                    anchors.right: parent.right
-                    anchors.rightMargin: 5
-                    anchors.bottom: parent.bottom
-                    anchors.bottomMargin: 3
-                    width: powerItem.width / 10
-                    height: Math.min(2, Math.max(0, root._m.relativePowerValue)) / 2 * baseHeight
-                    color: "transparent"
-                    clip: true
-                    Rectangle {
-                        anchors.right: parent.right
-                        anchors.bottom: parent.bottom
-                        width: parent.width
-                        height: parent.baseHeight
-                        gradient: Gradient {
-                            GradientStop { position: 0; color: "#800080" }
-                            GradientStop { position: 0.325; color: "#800080" }
-                            GradientStop { position: 0.435; color: "#FF3111" }
-                            GradientStop { position: 0.51; color: "#FF6738" }
-                            GradientStop { position: 0.59; color: "#FFCC3F" }
-                            GradientStop { position: 0.675; color: "#59C057" }
-                            GradientStop { position: 0.775; color: "#328BFF" }
-                            GradientStop { position: 1; color: "#328BFF" }
-                        }
-                    }
-                }
-            }
-            BalanceDialItem {
-                id: balanceItem
-                objectName: "balance"
-                visible: root.slot("balance") >= 0
-                x: root._cellX("balance"); y: root._cellY("balance"); width: root.cellWidth
-                hudTheme: root._theme
-                overVideo: root._c.showTransparentProfile
-                renderScale: root._scale
-                measure: root._m.balanceMeasure
-                showLap: root.showLap
-                showQueue: root.showQueue
-                queueAverage: root.showQueue ? root._m.queueAverageBalance : 0
-            }
-            MeasureDialItem {
-                id: cadenceItem
-                objectName: "cadence"
-                visible: root.slot("cadence") >= 0
-                x: root._cellX("cadence"); y: root._cellY("cadence"); width: root.cellWidth
-                hudTheme: root._theme
-                overVideo: root._c.showTransparentProfile
-                renderScale: root._scale
-                measure: root._m.cadenceMeasure
-                targetValue: root.workoutPlayer ? workoutTargetsDialItem.targetCadence : 0
-                targetWarning: workoutTargetsDialItem.cadenceWarning
-                showLap: root.showLap
-                showQueue: root.showQueue
-                queueAverage: root.showQueue ? root._m.queueAverageCadence : 0
-            }
-            MeasureDialItem {
-                id: heartRateItem
-                objectName: "hr"
-                visible: root.slot("hr") >= 0
-                x: root._cellX("hr"); y: root._cellY("hr"); width: root.cellWidth
-                hudTheme: root._theme
-                overVideo: root._c.showTransparentProfile
-                renderScale: root._scale
-                measure: root._m.heartRateMeasure
-                showLap: root.showLap
-                showQueue: root.showQueue
-                queueAverage: root.showQueue ? root._m.queueAverageHeartRate : 0
-            }
-            WorkoutTargetsDialItem {
-                id: workoutTargetsDialItem
-                objectName: "workoutTargets"
-                visible: root.slot("workoutTargets") >= 0
-                x: root._cellX("workoutTargets"); y: root._cellY("workoutTargets"); width: root.cellWidth
-                hudTheme: root._theme
-                overVideo: root._c.showTransparentProfile
-                renderScale: root._scale
-                workoutPlayer: root.workoutPlayer
-                activityMetrics: root._m
-
-                // Push or ease off: drawn as a path, since not every HUD face has the triangles.
-                Shape {
-                    id: powerTargetArrow
-                    objectName: "powerTargetArrow"
-                    readonly property real target: root.workoutPlayer ? workoutTargetsDialItem.targetWatts : 0
-                    readonly property real power: root._m.powerMeasure.currentValue
-                    readonly property int direction: target <= 0 || power <= 0 ? 0
-                                                     : power < 0.95 * target ? 1 : power > 1.05 * target ? -1 : 0
-                    readonly property int level: direction === 0 ? 0 : Math.abs(power - target) > 0.10 * target ? 2 : 1
-                    visible: direction !== 0
-                    x: root._theme ? root._theme.metricsLabelInset : 8
-                    y: (workoutTargetsDialItem.height - height) / 2 - 0.06 * workoutTargetsDialItem.height
-                    width: 26
-                    height: 22
-                    ShapePath {
-                        fillColor: powerTargetArrow.level === 2 ? "orangered" : "yellow"
-                        strokeColor: "#99000000"
-                        strokeWidth: 1.5
-                        startX: 0; startY: powerTargetArrow.direction > 0 ? 22 : 0
-                        PathLine { x: 26; y: powerTargetArrow.direction > 0 ? 22 : 0 }
-                        PathLine { x: 13; y: powerTargetArrow.direction > 0 ? 0 : 22 }
-                        PathLine { x: 0; y: powerTargetArrow.direction > 0 ? 22 : 0 }
-                    }
-                }
-            }
-            DialItem {
-                id: slopeItem
-                objectName: "slope"
-                visible: root.slot("slope") >= 0
-                x: root._cellX("slope"); y: root._cellY("slope"); width: root.cellWidth
-                hudTheme: root._theme
-                overVideo: root._c.showTransparentProfile
-                renderScale: root._scale
-                primaryAttention: root._c.usingVirtualSpeed
-                dialBackend: DialBackend {
-                    readonly property bool gain: root._m.showElevationGain
-                    primaryName: qsTr("SLP")
-                    primaryQuantity: Quantities.Grade
-                    primaryValue: root._m.slope
-                    secondaryQuantity: Quantities.Altitude
-                    secondaryName: !gain ? qsTr("ALT") : root.showQueue ? qsTr("Q GAIN") : qsTr("GAIN")
-                    tertiaryValue: !gain ? -1.0 : root.showQueue ? root._m.queueElevationToGo
-                                                                 : root._m.elevationToGo
-                    secondaryValue: !gain ? root._m.elevation
-                                    : root.showQueue ? root._m.queueElevationGain
-                                                     : root._m.elevationGain
-                }
-            }
-            WorkoutOverviewDialItem {
-                id: workoutOverviewDialItem
-                objectName: "workoutOverview"
-                visible: root.slot("workoutOverview") >= 0
-                x: root._cellX("workoutOverview"); y: root._cellY("workoutOverview"); width: root.cellWidth
-                hudTheme: root._theme
-                overVideo: root._c.showTransparentProfile
-                renderScale: root._scale
-                workoutPlayer: root.workoutPlayer
-            }
-            DialItem {
-                id: distanceItem
-                objectName: "distance"
-                visible: root.slot("distance") >= 0
-                x: root._cellX("distance"); y: root._cellY("distance"); width: root.cellWidth
-                hudTheme: root._theme
-                overVideo: root._c.showTransparentProfile
-                renderScale: root._scale
-                dialBackend: DialBackend {
-                    primaryName: qsTr("DST")
-                    primaryQuantity: Quantities.Distance
-                    primaryValue: root.showQueue ? root._m.queueDistanceTravelled
-                                                 : root._m.distanceTravelled
-                    secondaryQuantity: Quantities.Distance
-                    secondaryName: root.showLap ? qsTr("LAP") : qsTr("TO GO")
-                    secondaryValue: Math.max(0, root.showLap ? root._m.lapDistanceTravelled
-                                                : root.showQueue ? root._m.queueDistanceToGo
-                                                                 : root._m.distanceToGo)
-                }
-            }
-            TimeDialItem {
-                id: timeItem
-                objectName: "time"
-                visible: root.slot("time") >= 0
-                x: root._cellX("time"); y: root._cellY("time"); width: root.cellWidth
-                hudTheme: root._theme
-                overVideo: root._c.showTransparentProfile
-                renderScale: root._scale
-                activityMetrics: root._m
-                showLap: root.showLap
-                showQueue: root.showQueue
-                queueTag: root._c.queueShortText
-                workoutLeft: root.workoutPlayer ? workoutOverviewDialItem.totalTimeToGo : ""
+            // The cells, one for each entry of the table, all made once.
+            Repeater {
+                model: root._cellTable.length
+                delegate: RideDialCell { bar: root }
             }
         }
     }

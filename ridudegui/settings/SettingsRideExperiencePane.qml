@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import velomira
 
 SettingsPaneFrame {
     id: root
@@ -31,10 +32,7 @@ SettingsPaneFrame {
         property var availableRideHudThemes: [{ id: "modern", displayName: "Modern" },
                                               { id: "classic", displayName: "Classic" },
                                               { id: "daylight", displayName: "Daylight" }]
-        property var availableMetricsPresets: [{ id: "full", displayName: "Full — all metrics" },
-                                               { id: "essentials", displayName: "Essentials — Time, Heart Rate, Power, Speed" },
-                                               { id: "training", displayName: "Training — Time, Heart Rate, Cadence, Power, L/R Balance" },
-                                               { id: "route", displayName: "Route — Time, Power, Speed, Distance, Slope" }]
+        property var availableMetricsPresets: MetricsPresets.choices
         property var availableMetricsOrientations: [{ id: 1, displayName: "Left side" }, { id: 0, displayName: "Bottom" }]
         property var availableMetricsOpacities: [{ id: 0, displayName: "20% - Lightest" }, { id: 1, displayName: "40% - Light" },
                                                  { id: 2, displayName: "60% - Medium" }, { id: 3, displayName: "80% - Strong" },

@@ -1,5 +1,6 @@
 #include "ridudegui/settings/rideexperiencepanebackend.h"
 
+#include "config/metricspresets.h"
 #include "config/settingsgroups.h"
 #include "config/velomirasettings.h"
 
@@ -88,10 +89,7 @@ QVariantList RideExperiencePaneBackend::availableRideControlsPlacements() const
 
 QVariantList RideExperiencePaneBackend::availableMetricsPresets() const
 {
-    return choices<QString>({{QStringLiteral("full"), tr("Full — all metrics")},
-                             {QStringLiteral("essentials"), tr("Essentials — Time, Heart Rate, Power, Speed")},
-                             {QStringLiteral("training"), tr("Training — Time, Heart Rate, Cadence, Power, L/R Balance")},
-                             {QStringLiteral("route"), tr("Route — Time, Power, Speed, Distance, Slope")}});
+    return velomira::config::MetricsPresets::choices();
 }
 
 QVariantList RideExperiencePaneBackend::availableRideHudThemes() const

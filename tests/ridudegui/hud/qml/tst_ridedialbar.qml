@@ -1,7 +1,6 @@
 import QtQuick
 import QtTest
 import velomira
-import "qrc:/qt/qml/velomira/ridudegui/hud/MetricsPresets.js" as MetricsPresets
 
 Item {
     id: top
@@ -90,6 +89,19 @@ Item {
 
         function makeBarWithPreset(preset) {
             return makeBar(preset)
+        }
+
+        // The presets and the bar's table name the same free-ride cells: a
+        // preset's cell has a face, and every free-ride face a name in the labels.
+        function test_presetCellsHaveFaces() {
+            const bar = makeBarWithPreset("full")
+            for (const preset of MetricsPresets.order)
+                for (const id of MetricsPresets.setFor(preset))
+                    verify(bar._canonSim.indexOf(id) >= 0, preset + ": " + id)
+            for (const id of bar._canonSim)
+                verify(MetricsPresets.cellName(id) !== "", id)
+            for (const id of bar._canonWorkout)
+                verify(cell(bar, id), id)
         }
 
         function test_heartRateEntersAtItsSlot() {
