@@ -10,6 +10,8 @@ Rectangle {
     objectName: "page:Challenges"
     property var backend: null
     property bool active: false
+    // The computer has no network (the shell's offline banner shows).
+    property bool offline: false
     readonly property bool detailOpen: !!backend && !!backend.detailOpen
 
     onActiveChanged: if (backend) backend.setActive(active)
@@ -441,8 +443,10 @@ Rectangle {
                     visible: page.failed
                     spacing: 12
                     Label {
+                        objectName: "failureText"
                         Layout.fillWidth: true
-                        text: qsTr("Challenges couldn't be loaded.")
+                        text: page.offline ? qsTr("You're offline. Challenges load once you're connected.")
+                                           : qsTr("Challenges couldn't be loaded.")
                         color: page.mutedText
                         wrapMode: Text.WordWrap
                     }

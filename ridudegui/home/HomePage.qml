@@ -14,6 +14,8 @@ Rectangle {
     property var training: typeof trainingBackend === "undefined" ? null : trainingBackend
     property var status: typeof shellStatus === "undefined" ? null : shellStatus
     property bool active: false
+    // The computer has no network (the shell's offline banner shows).
+    property bool offline: false
     signal trainingRequested()
     signal browseRidesRequested()
     signal ridesRequested(string preset)
@@ -699,7 +701,9 @@ Rectangle {
                         Layout.fillWidth: true
                         wrapMode: Text.WordWrap
                         color: page.mutedText
-                        text: qsTr("Your Home screen couldn't be loaded. Your rides are still one click away under Rides.")
+                        text: page.offline
+                              ? qsTr("You're offline. Your Home screen loads once you're connected; your downloaded rides are under Rides.")
+                              : qsTr("Your Home screen couldn't be loaded. Your rides are still one click away under Rides.")
                     }
                     SoftButton {
                         objectName: "homeTryAgainButton"

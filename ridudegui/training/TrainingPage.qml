@@ -13,6 +13,8 @@ Rectangle {
 
     property QtObject t: null
     property bool active: false
+    // The computer has no network (the shell's offline banner shows).
+    property bool offline: false
     property string section: ""
     property int planCategory: -1
     property var openWeeks: ({})
@@ -902,10 +904,18 @@ Rectangle {
                 }
 
                 RowLayout {
+                    objectName: "failureRow"
                     visible: !!page.t && page.t.failed
                     Layout.fillWidth: true
                     spacing: 12
-                    Label { Layout.fillWidth: true; text: qsTr("Training couldn't be loaded."); color: page.mutedText }
+                    Label {
+                        objectName: "failureText"
+                        Layout.fillWidth: true
+                        wrapMode: Text.WordWrap
+                        text: page.offline ? qsTr("You're offline. Your training loads once you're connected.")
+                                           : qsTr("Training couldn't be loaded.")
+                        color: page.mutedText
+                    }
                     SoftButton { text: qsTr("Try again"); onClicked: page.t.refresh() }
                 }
                 RowLayout {

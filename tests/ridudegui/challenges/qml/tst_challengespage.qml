@@ -195,6 +195,8 @@ Item {
                   busy: false, failure: true, empty: false },
                 { tag: "retry running after a failure", loading: true, loaded: false, failed: true, rows: false,
                   busy: true, failure: true, empty: false },
+                { tag: "first load failed offline", loading: false, loaded: false, failed: true, rows: false,
+                  busy: false, failure: true, empty: false, offline: true },
                 { tag: "loaded, nothing in any list", loading: false, loaded: true, failed: false, rows: false,
                   busy: false, failure: false, empty: true },
                 { tag: "loaded with challenges", loading: false, loaded: true, failed: false, rows: true,
@@ -208,8 +210,12 @@ Item {
             if (data.rows)
                 backend.upcoming = [row({ status: "upcoming" })]
             const page = makePage()
+            page.offline = !!data.offline
             compare(findChild(page, "challengesBusy").visible, data.busy)
             compare(findChild(page, "failureRow").visible, data.failure)
+            if (data.failure)
+                compare(findChild(page, "failureText").text, data.offline
+                        ? "You're offline. Challenges load once you're connected." : "Challenges couldn't be loaded.")
             compare(findChild(page, "emptyLine").visible, data.empty)
             compare(findChild(page, "upcomingBand").visible, data.rows)
             compare(findChild(page, "currentBand").visible, false)

@@ -62,18 +62,21 @@ Item {
                 { tag: "failed before any load", failed: true, loaded: false, notice: true, welcome: false },
                 { tag: "loaded, no rides yet", failed: false, loaded: true, notice: false, welcome: true },
                 { tag: "still loading", failed: false, loaded: false, notice: false, welcome: false },
+                { tag: "failed while offline", failed: true, loaded: false, offline: true, notice: true, welcome: false },
             ]
         }
         function test_failedFeedClaimsNothing(data) {
             const page = makePage({ failed: data.failed, loaded: data.loaded })
+            page.offline = !!data.offline
             compare(shown(page, "challengesCard"), false)
             compare(shown(page, "recentRidesCard"), false)
             compare(shown(page, "whatsNew"), false)
             compare(shown(page, "loadFailure"), data.notice)
             compare(shown(page, "welcomeCard"), data.welcome)
             if (data.notice)
-                compare(findChild(page, "loadFailureText").text,
-                        "Your Home screen couldn't be loaded. Your rides are still one click away under Rides.")
+                compare(findChild(page, "loadFailureText").text, data.offline
+                        ? "You're offline. Your Home screen loads once you're connected; your downloaded rides are under Rides."
+                        : "Your Home screen couldn't be loaded. Your rides are still one click away under Rides.")
         }
 
         // Breakpoints are measured on the content column, not the window.
