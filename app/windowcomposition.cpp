@@ -252,6 +252,25 @@ Catalogue publishCatalogue(ApplicationState& state, MainWindow& window, QQmlAppl
     auto* catalogue = new velomira::ridudegui::CatalogBackends(services, &window);
     QObject::connect(state.webRideImporter(), &velomira::importer::WebRideImporter::controlFilesImportTimedOut,
                      catalogue, &velomira::ridudegui::CatalogBackends::onControlFilesImportTimedOut);
+    QObject::connect(state.webRideImporter(), &velomira::importer::WebRideImporter::error, catalogue,
+                     [catalogue](velomira::importer::WebRideImporter::Error error) {
+                         catalogue->onWebImportFailed(error == velomira::importer::WebRideImporter::NoVerifiedAccount);
+                     });
+    // The start-up imports nothing without a verified account and may have given up on
+    // the list before this window opened: the web tab says so instead of loading forever.
+    if (!state.accountHandler()->isAccountVerified())
+        catalogue->onWebImportFailed(true);
+    else if (state.webRideImporter()->listUnavailable())
+        catalogue->onWebImportFailed(false);
+    // Queued: the dialog runs its own loop, never from inside the QML call that asked for it.
+    QObject::connect(
+        catalogue->webBackend(), &velomira::ridudegui::CatalogBackend::signInRequested, &window,
+        [&state, &window] {
+            runSignInDialog(state, window);
+            if (state.accountHandler()->isAccountVerified())
+                state.rideManager()->importWebRides();
+        },
+        Qt::QueuedConnection);
     // Flags come from the service's file host, like the ride pictures.
     velomira::util::FlagProvider::instance().setStaticFileHost(state.settings()->staticFileHostUrl());
     velomira::ridudegui::registerCatalogImageProviders(&engine);
