@@ -29,6 +29,7 @@ QList<State> challengesStates()
         {"loading", {{"loading", true}}},
         {"empty", {{"empty", true}}},
         {"failed", {{"failed", true}}},
+        {"failed-offline", {{"failed", true}, {"offline", true}}},
     };
     for (const auto& [name, properties] : listStates)
         for (const Size& size : sizes) {
@@ -37,7 +38,7 @@ QList<State> challengesStates()
             const bool cards = QLatin1String(name) == QLatin1String("list");
             // Without cards the page is a title and a line or two.
             withSize.insert("height", cards ? size.height : 360);
-            const bool themed = size.width == 1280 && cards;
+            const bool themed = size.width == 1280 && (cards || QLatin1String(name) == QLatin1String("failed-offline"));
             list << State{"challenges", QLatin1String(name) + QLatin1String(size.name), "ChallengesScreen.qml",
                           withSize, themed, false, {}, true};
         }

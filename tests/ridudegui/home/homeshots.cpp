@@ -36,7 +36,8 @@ QList<State> homeStates()
                           QStringLiteral("%1-%2").arg(QLatin1String(mode), QLatin1String(size.name)),
                           "HomeScreen.qml",
                           {{"mode", mode}, {"width", shown.width()}, {"height", shown.height()}},
-                          content && QByteArray(size.name) == "wide",
+                          // The feed and, new, the offline notice in every theme.
+                          (content || QByteArray(mode) == "offline") && QByteArray(size.name) == "wide",
                           false,
                           withFlags};
         }

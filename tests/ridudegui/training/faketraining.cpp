@@ -193,5 +193,12 @@ void FakeTraining::fillTraining(const QString& state)
     planOpen = !plan.isEmpty() || planLoading || planFailed;
     actionError = demo.actionError;
     workouts = demo.workouts;
+    // The rider's training never came: nothing of it to show.
+    failed = state.contains(QLatin1String("load-failed"));
+    if (failed) {
+        myPlan.clear();
+        nextSession.clear();
+        schedule.clear();
+    }
 }
 

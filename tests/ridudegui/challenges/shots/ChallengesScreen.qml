@@ -9,6 +9,8 @@ Item {
     // Before the first answer: the request still running, or failed.
     property bool loading: false
     property bool failed: false
+    // The computer has no network.
+    property bool offline: false
     property int tab: 0
     property bool past: false
     width: 1280
@@ -73,6 +75,7 @@ Item {
         anchors.fill: parent
         backend: fake
         active: true
+        offline: scene.offline
     }
     Component.onCompleted: {
         var view = page.children[page.children.length - 1]

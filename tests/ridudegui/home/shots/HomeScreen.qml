@@ -113,5 +113,6 @@ Item {
         status: fakeStatus
         training: scene.plan === "none" ? null : fakeTraining
         active: true
+        offline: scene.mode === "offline"
     }
 }
