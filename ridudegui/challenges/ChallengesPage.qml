@@ -51,6 +51,8 @@ Rectangle {
     readonly property bool loading: !!backend && !!backend.loading
     readonly property bool loaded: !!backend && !!backend.loaded
     readonly property bool failed: !!backend && !!backend.failed
+    // Nobody signed in: nothing is asked for, and the page says why.
+    readonly property bool signedOut: !!backend && backend.signedIn === false && !loading && !loaded
 
     // The heading of one section: a coloured left edge, a tinted ground, the
     // title in capitals, the number of challenges and an optional note.
@@ -453,6 +455,24 @@ Rectangle {
                     SettingsButton {
                         text: qsTr("Try again")
                         onClicked: if (page.backend) page.backend.refresh()
+                    }
+                }
+                RowLayout {
+                    objectName: "signInRow"
+                    Layout.fillWidth: true
+                    visible: page.signedOut
+                    spacing: 12
+                    Label {
+                        Layout.fillWidth: true
+                        text: qsTr("Sign in to see the challenges and your progress in them.")
+                        color: page.mutedText
+                        wrapMode: Text.WordWrap
+                    }
+                    SettingsButton {
+                        objectName: "signInButton"
+                        accent: true
+                        text: qsTr("Sign in")
+                        onClicked: page.backend.requestSignIn()
                     }
                 }
                 QtObject {

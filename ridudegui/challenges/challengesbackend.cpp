@@ -240,6 +240,8 @@ void ChallengesBackend::onUserLoginCompleted()
         if (keep > 0)
             fetchDetail(keep, true);
     }
+    // Signed in now: the page's sign-in notice gives way.
+    emit stateChanged();
     ensureFresh();
 }
 

@@ -712,6 +712,25 @@ Rectangle {
                     }
                 }
 
+                // Nobody signed in: nothing is asked for, and the page says why.
+                RowLayout {
+                    objectName: "signInRow"
+                    Layout.fillWidth: true
+                    visible: !!page.home && page.home.signedIn === false && !page.home.loading && !page.loaded
+                    spacing: 12
+                    Label {
+                        Layout.fillWidth: true
+                        wrapMode: Text.WordWrap
+                        color: page.mutedText
+                        text: qsTr("Sign in to see your rides, challenges and news here.")
+                    }
+                    SoftButton {
+                        objectName: "homeSignInButton"
+                        text: qsTr("Sign in")
+                        onClicked: page.home.requestSignIn()
+                    }
+                }
+
                 // 5. A rider without rides yet.
                 HomeCard {
                     objectName: "welcomeCard"

@@ -354,6 +354,8 @@ void HomeBackend::onUserLoginCompleted()
         m_riderId = id;
     }
     updateRiderName();
+    // Signed in now: the page's sign-in notice gives way.
+    emit stateChanged();
     ensureFresh();
 }
 

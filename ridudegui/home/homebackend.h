@@ -92,6 +92,8 @@ class HomeBackend : public QObject
     Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
     Q_PROPERTY(bool loaded READ loaded NOTIFY stateChanged)
     Q_PROPERTY(bool failed READ failed NOTIFY stateChanged)
+    // A rider is signed in, so there is something to ask the service for.
+    Q_PROPERTY(bool signedIn READ signedIn NOTIFY stateChanged)
     Q_PROPERTY(QString riderName READ riderName NOTIFY riderNameChanged)
     Q_PROPERTY(QVariantMap article READ article NOTIFY articleChanged)
     Q_PROPERTY(bool articleOpen READ articleOpen NOTIFY articleChanged)
@@ -115,6 +117,7 @@ public:
     QVariantMap heroRide() const { return m_heroRide; }
     bool loading() const { return m_loading; }
     bool loaded() const { return m_loaded; }
+    bool signedIn() const { return profileValid(); }
     bool failed() const { return m_homeFailed && !m_loaded; }
     QString riderName() const { return m_riderName; }
     QVariantMap article() const { return m_article; }
@@ -131,6 +134,8 @@ public:
     void setClock(std::function<qint64()> elapsedMs) { m_elapsedMs = std::move(elapsedMs); }
 
     Q_INVOKABLE void refresh();
+    // The rider asked to sign in from the page; the window opens the dialog.
+    Q_INVOKABLE void requestSignIn() { emit signInRequested(); }
     Q_INVOKABLE void setActive(bool active);
     Q_INVOKABLE bool openRide(int rideId);
     Q_INVOKABLE bool rideAgain(int rideId);
@@ -151,6 +156,7 @@ signals:
     void homeChanged();
     void catalogueListsChanged();
     void stateChanged();
+    void signInRequested();
     void riderNameChanged();
     void articleChanged();
     void openRideRequested(velomira::model::RealLifeVideo rlv);

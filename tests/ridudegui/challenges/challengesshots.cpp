@@ -30,6 +30,7 @@ QList<State> challengesStates()
         {"empty", {{"empty", true}}},
         {"failed", {{"failed", true}}},
         {"failed-offline", {{"failed", true}, {"offline", true}}},
+        {"signed-out", {{"signedOut", true}}},
     };
     for (const auto& [name, properties] : listStates)
         for (const Size& size : sizes) {
@@ -38,7 +39,9 @@ QList<State> challengesStates()
             const bool cards = QLatin1String(name) == QLatin1String("list");
             // Without cards the page is a title and a line or two.
             withSize.insert("height", cards ? size.height : 360);
-            const bool themed = size.width == 1280 && (cards || QLatin1String(name) == QLatin1String("failed-offline"));
+            const bool themed = size.width == 1280
+                                && (cards || QLatin1String(name) == QLatin1String("failed-offline")
+                                    || QLatin1String(name) == QLatin1String("signed-out"));
             list << State{"challenges", QLatin1String(name) + QLatin1String(size.name), "ChallengesScreen.qml",
                           withSize, themed, false, {}, true};
         }

@@ -29,7 +29,7 @@ QList<State> homeStates()
     const QList<Size> sizes{{"wide", {1600, 2700}}, {"compact", {1100, 2900}}, {"narrow", {760, 3500}}};
     QList<State> list;
     for (const Size& size : sizes) {
-        for (const char* mode : {"content", "loading", "empty", "failed", "offline"}) {
+        for (const char* mode : {"content", "loading", "empty", "failed", "offline", "signed-out"}) {
             const bool content = QByteArray(mode) == "content";
             const QSize shown = content ? size.size : QSize(size.size.width(), 1000);
             list << State{"home",
@@ -37,7 +37,8 @@ QList<State> homeStates()
                           "HomeScreen.qml",
                           {{"mode", mode}, {"width", shown.width()}, {"height", shown.height()}},
                           // The feed and, new, the offline notice in every theme.
-                          (content || QByteArray(mode) == "offline") && QByteArray(size.name) == "wide",
+                          (content || QByteArray(mode) == "offline" || QByteArray(mode) == "signed-out")
+                              && QByteArray(size.name) == "wide",
                           false,
                           withFlags};
         }

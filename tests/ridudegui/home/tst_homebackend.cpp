@@ -157,6 +157,29 @@ private slots:
         QCOMPARE(backend->posts().size(), 1);
     }
 
+    // Nobody signed in: nothing is asked for, the page may ask for a sign-in, and
+    // the rider signing in loads the feed.
+    void withoutARiderTheFeedWaitsForASignIn()
+    {
+        m_web.profile = {};
+        auto backend = makeBackend();
+        backend->setActive(true);
+        QVERIFY(!backend->signedIn());
+        QVERIFY(!backend->loading() && !backend->failed());
+        QCOMPARE(m_web.service().requests("requestHome").size(), 0);
+        QSignalSpy signInAsked(backend.get(), &HomeBackend::signInRequested);
+        backend->requestSignIn();
+        QCOMPARE(signInAsked.size(), 1);
+
+        QSignalSpy state(backend.get(), &HomeBackend::stateChanged);
+        signIn(1234, "Rider One");
+        backend->onUserLoginCompleted();
+        QVERIFY(backend->signedIn());
+        QVERIFY(!state.isEmpty());
+        QVERIFY(settle(*backend));
+        QVERIFY(backend->loaded());
+    }
+
     void anotherRiderDropsTheFeedInFlight()
     {
         auto backend = makeBackend();

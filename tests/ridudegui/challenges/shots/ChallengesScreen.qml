@@ -11,6 +11,8 @@ Item {
     property bool failed: false
     // The computer has no network.
     property bool offline: false
+    // Nobody signed in: nothing asked for.
+    property bool signedOut: false
     property int tab: 0
     property bool past: false
     width: 1280
@@ -19,8 +21,10 @@ Item {
     QtObject {
         id: fake
         property bool loading: scene.loading
-        property bool loaded: !scene.loading && !scene.failed
+        property bool loaded: !scene.loading && !scene.failed && !scene.signedOut
         property bool failed: scene.failed
+        property bool signedIn: !scene.signedOut
+        function requestSignIn() {}
         readonly property bool none: scene.empty || !loaded
         property var live: none ? [] : [
             { challengeID: 31, name: "Alpine Week", description: "Five climbs in seven days, each one higher than the last.", status: "live", dateRangeText: "10 Dec \u2013 23 Dec 2026", progress: 0.4, elapsed: 0.5, totalRides: 5, doneRides: 2, daysLeft: 7, imageUrl: "qrc:/res/velomira-logo.png" },

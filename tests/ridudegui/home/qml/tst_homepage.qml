@@ -12,6 +12,8 @@ Item {
         property bool failed: false
         property bool loaded: false
         property bool loading: false
+        property bool signedIn: true
+        property int signIns: 0
         property bool articleOpen: false
         property var challenges: []
         property var recentRides: []
@@ -27,6 +29,7 @@ Item {
         property var lastActive
         function setActive(a) { activeCalls++; lastActive = a }
         function refresh() {}
+        function requestSignIn() { ++signIns }
         function openRide(id) { return true }
     }
 
@@ -63,11 +66,18 @@ Item {
                 { tag: "loaded, no rides yet", failed: false, loaded: true, notice: false, welcome: true },
                 { tag: "still loading", failed: false, loaded: false, notice: false, welcome: false },
                 { tag: "failed while offline", failed: true, loaded: false, offline: true, notice: true, welcome: false },
+                { tag: "signed out", failed: false, loaded: false, signedOut: true, notice: false, welcome: false },
             ]
         }
         function test_failedFeedClaimsNothing(data) {
-            const page = makePage({ failed: data.failed, loaded: data.loaded })
+            const page = makePage({ failed: data.failed, loaded: data.loaded, signedIn: !data.signedOut })
             page.offline = !!data.offline
+            compare(shown(page, "signInRow"), !!data.signedOut)
+            if (data.signedOut) {
+                waitForItemPolished(page)
+                mouseClick(findChild(page, "homeSignInButton"))
+                compare(page.home.signIns, 1)
+            }
             compare(shown(page, "challengesCard"), false)
             compare(shown(page, "recentRidesCard"), false)
             compare(shown(page, "whatsNew"), false)

@@ -22,10 +22,12 @@ Item {
     QtObject {
         id: fake
         objectName: "fakeHome"
-        property string riderName: "Sam <b>Rider</b>"
+        property string riderName: scene.mode === "signed-out" ? "" : "Sam <b>Rider</b>"
         property bool loading: scene.mode === "loading"
         property bool loaded: scene.mode === "content" || scene.mode === "empty"
         property bool failed: scene.mode === "failed" || scene.mode === "offline"
+        property bool signedIn: scene.mode !== "signed-out"
+        function requestSignIn() {}
         property bool articleOpen: scene.article
         property bool articleLoading: false
         property bool articleFailed: false
