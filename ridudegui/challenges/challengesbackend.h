@@ -61,6 +61,8 @@ public:
     Q_INVOKABLE void requestSignIn() { emit signInRequested(); }
     Q_INVOKABLE void setActive(bool active);
     Q_INVOKABLE void openChallenge(int challengeId);
+    // Asks again for the challenge that could not be loaded.
+    Q_INVOKABLE void retryChallenge();
     Q_INVOKABLE void closeChallenge();
     Q_INVOKABLE bool openRide(int rideId);
     Q_INVOKABLE void openUrl(const QString& url);
@@ -95,6 +97,7 @@ private:
     bool m_detailOpen = false, m_detailLoading = false, m_detailFailed = false;
     qint64 m_loadedAt = -1;
     int m_riderId = 0;
+    int m_detailId = 0;
     QPointer<velomira::network::JsonReply> m_listReply;
     QPointer<velomira::network::JsonReply> m_detailReply;
 };

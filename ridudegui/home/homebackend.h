@@ -141,6 +141,8 @@ public:
     Q_INVOKABLE bool rideAgain(int rideId);
     Q_INVOKABLE void openUrl(const QString& url);
     Q_INVOKABLE void openArticle(const QString& slug);
+    // Asks again for the post that could not be loaded.
+    Q_INVOKABLE void retryArticle();
     Q_INVOKABLE void closeArticle();
 
     // The feed's lists as the page shows them, from the answer's arrays.
@@ -182,6 +184,7 @@ private:
     int m_scheduledCount = 0;
     bool m_loading = false, m_loaded = false, m_homeFailed = false, m_active = false, m_stale = false;
     bool m_articleOpen = false, m_articleLoading = false, m_articleFailed = false;
+    QString m_articleSlug;
     qint64 m_loadedAt = -1;
     QString m_riderName;
     int m_riderId = 0;

@@ -46,6 +46,14 @@ QList<State> challengesStates()
                           withSize, themed, false, {}, true};
         }
     list << State{"challenges", "detail-fastest", "ChallengesScreen.qml", {{"open", true}}, true, false, {}, true};
+    list << State{"challenges",
+                  "detail-failed",
+                  "ChallengesScreen.qml",
+                  {{"open", true}, {"detailFailed", true}, {"height", 700}},
+                  true,
+                  false,
+                  {},
+                  true};
     list << State{"challenges", "detail-distance-with-you", "ChallengesScreen.qml",
                   {{"open", true}, {"tab", 1}, {"height", 2000}}, false, false, {}, true};
     list << State{"challenges", "detail-narrow", "ChallengesScreen.qml", {{"open", true}, {"width", 600}, {"height", 2600}},

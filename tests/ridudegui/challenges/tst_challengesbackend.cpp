@@ -255,6 +255,18 @@ private slots:
         backend->openChallenge(31);
         QTRY_VERIFY(!backend->detailLoading());
         QVERIFY(backend->detailFailed() && backend->detailOpen());
+
+        // Try again asks for the same challenge, which now comes.
+        m_web.service().restoreAnswers();
+        backend->retryChallenge();
+        QVERIFY(backend->detailLoading() && !backend->detailFailed());
+        QTRY_VERIFY(!backend->detailLoading());
+        QVERIFY(!backend->detailFailed());
+        QCOMPARE(m_web.service().requests("requestChallenge").last().path, QString("/api/user/challenges/31"));
+        QCOMPARE(backend->rides().size(), 3);
+        // Nothing to ask again for once it is shown.
+        backend->retryChallenge();
+        QVERIFY(!backend->detailLoading());
     }
 };
 

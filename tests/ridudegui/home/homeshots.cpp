@@ -44,6 +44,9 @@ QList<State> homeStates()
         }
     }
     list << State{"home", "article", "HomeScreen.qml", {{"article", true}}, true, false, withFlags};
+    list << State{
+        "home", "article-failed", "HomeScreen.qml", {{"article", true}, {"articleFailed", true}, {"height", 700}}, true,
+        false,  withFlags};
     // Without shader effects the pictures keep square corners: the software
     // renderer's fallback, for the rider whose graphics fail.
     State software{

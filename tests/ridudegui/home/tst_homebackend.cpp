@@ -389,6 +389,17 @@ private slots:
         backend->openArticle("x");
         QTRY_VERIFY(!backend->articleLoading());
         QVERIFY(backend->articleFailed());
+
+        // Try again asks for the same post, which now comes.
+        m_web.service().restoreAnswers();
+        backend->retryArticle();
+        QVERIFY(backend->articleLoading() && !backend->articleFailed());
+        QTRY_VERIFY(!backend->articleLoading());
+        QVERIFY(!backend->articleFailed());
+        QCOMPARE(m_web.service().requests("requestPost").last().path, QString("/api/user/posts/x"));
+        // Nothing to ask again for once it is shown.
+        backend->retryArticle();
+        QVERIFY(!backend->articleLoading());
     }
 
     void articleBodyPassesTheAllowList_data()

@@ -15,6 +15,9 @@ Item {
         property bool signedIn: true
         property int signIns: 0
         property bool articleOpen: false
+        property bool articleFailed: false
+        property int articleRetries: 0
+        function retryArticle() { ++articleRetries }
         property var challenges: []
         property var recentRides: []
         property var posts: []
@@ -87,6 +90,18 @@ Item {
                 compare(findChild(page, "loadFailureText").text, data.offline
                         ? "You're offline. Your Home screen loads once you're connected; your downloaded rides are under Rides."
                         : "Your Home screen couldn't be loaded. Your rides are still one click away under Rides.")
+        }
+
+        // A post that could not be loaded offers to ask again.
+        function test_aFailedPostOffersTryAgain() {
+            const page = makePage({ articleOpen: true, articleFailed: true })
+            const retry = findChild(page, "articleRetry")
+            verify(retry.visible)
+            waitForItemPolished(page)
+            mouseClick(retry)
+            compare(page.home.articleRetries, 1)
+            page.home.articleFailed = false
+            verify(!retry.visible)
         }
 
         // Breakpoints are measured on the content column, not the window.
