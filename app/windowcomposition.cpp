@@ -474,6 +474,10 @@ void publishTraining(ApplicationState& state, MainWindow& window, QQmlContext& c
     training->setWorkoutManager(state.workoutManager());
     QObject::connect(state.accountHandler(), &velomira::network::VelomiraAccountHandler::userLoginCompleted, training,
                      &velomira::ridudegui::TrainingBackend::onLoginCompleted);
+    // Queued: the dialog runs its own loop; the plan loads once the rider has signed in.
+    QObject::connect(
+        training, &velomira::ridudegui::TrainingBackend::signInRequested, &window,
+        [&state, &window] { runSignInDialog(state, window); }, Qt::QueuedConnection);
     context.setContextProperty(QStringLiteral("trainingBackend"), training);
 }
 

@@ -12,6 +12,8 @@ Rectangle {
     objectName: "page:Training"
 
     property QtObject t: null
+    // The same back-end, for its sign-in state.
+    readonly property var account: t
     property bool active: false
     // The computer has no network (the shell's offline banner shows).
     property bool offline: false
@@ -903,6 +905,24 @@ Rectangle {
                     Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: page.hairline }
                 }
 
+                // Nobody signed in: nothing is asked for, and the page says why.
+                RowLayout {
+                    objectName: "signInRow"
+                    visible: !!page.account && page.account.signedIn === false
+                    Layout.fillWidth: true
+                    spacing: 12
+                    Label {
+                        Layout.fillWidth: true
+                        wrapMode: Text.WordWrap
+                        text: qsTr("Sign in to follow a training plan and see your sessions.")
+                        color: page.mutedText
+                    }
+                    SoftButton {
+                        objectName: "trainingSignInButton"
+                        text: qsTr("Sign in")
+                        onClicked: page.account.requestSignIn()
+                    }
+                }
                 RowLayout {
                     objectName: "failureRow"
                     visible: !!page.t && page.t.failed

@@ -209,6 +209,7 @@ QList<ShellState> trainingShellStates()
     page(QStringLiteral("training-my-plan-action-error"), false);
     page(QStringLiteral("training-load-failed"), false);
     page(QStringLiteral("training-load-failed-offline"), true);
+    page(QStringLiteral("training-signed-out"), true);
     page(QStringLiteral("training-plans"), false);
     // An open plan: its form in three window sizes, while it loads, when it
     // fails, without weeks, for a rider already on a plan, after a refused start.
