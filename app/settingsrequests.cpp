@@ -54,7 +54,8 @@ QString homeFolder()
     return homes.isEmpty() ? QString() : homes.first();
 }
 
-// The sign-in dialog over the shell, or in a window of its own; returns once it has closed.
+} // namespace
+
 void runSignInDialog(ApplicationState& state, MainWindow& window)
 {
     velomira::ridudegui::LoginDialogBackend backend(state.accountHandler());
@@ -89,6 +90,8 @@ void runSignInDialog(ApplicationState& state, MainWindow& window)
         });
     });
 }
+
+namespace {
 
 void wireGeneral(MainWindow& window, const SettingsPanes& panes)
 {

@@ -33,4 +33,7 @@ struct SettingsPanes
 // services. A dialog opens once the QML call that asked for it has returned.
 void wireSettingsRequests(ApplicationState& state, velomira::maingui::MainWindow& window, const SettingsPanes& panes);
 
+// The sign-in dialog over the shell, or in a window of its own; returns once it has closed.
+void runSignInDialog(ApplicationState& state, velomira::maingui::MainWindow& window);
+
 } // namespace velomira::app

@@ -1,8 +1,8 @@
 #include "app/windowcomposition.h"
 
+#include "ant/continuousscanningantcentraldispatch.h"
 #include "app/applicationstate.h"
 #include "app/settingsrequests.h"
-#include "ant/continuousscanningantcentraldispatch.h"
 #include "ble/blelivesensorhub.h"
 #include "config/velomirasettings.h"
 #include "generalgui/quantityprinter.h"
@@ -17,31 +17,32 @@
 #include "model/unitconverter.h"
 #include "model/workout.h"
 #include "network/activityreplies.h"
-#include "network/velomiraaccounthandler.h"
-#include "network/velomiraapiclient.h"
 #include "network/uploadservices/intervalsicuclient.h"
 #include "network/uploadservices/stravaapiclient.h"
 #include "network/uploadservices/trainingpeaksclient.h"
+#include "network/velomiraaccounthandler.h"
+#include "network/velomiraapiclient.h"
 #include "ride/session/hubtrainerlinks.h"
 #include "ride/session/poiapiclient.h"
-#include "ride/session/ridequeue.h"
 #include "ride/session/ridecontext.h"
+#include "ride/session/ridequeue.h"
 #include "ride/storage/activitydatabase.h"
 #include "ridudegui/catalog/catalogbackend.h"
 #include "ridudegui/catalog/catalogbackends.h"
 #include "ridudegui/catalog/catalogimageproviders.h"
+#include "ridudegui/catalog/ridetimeestimates.h"
+#include "ridudegui/challenges/challengesbackend.h"
+#include "ridudegui/controls/messagebox.h"
+#include "ridudegui/controls/themecolors.h"
 #include "ridudegui/details/queuebuilderbackend.h"
 #include "ridudegui/details/queuesummarydialog.h"
 #include "ridudegui/details/ridedownloads.h"
 #include "ridudegui/details/videodetailsbackend.h"
-#include "ridudegui/setup/downloadtestdialogbackend.h"
-#include "ridudegui/ridestart/endrundialog.h"
 #include "ridudegui/home/homebackend.h"
-#include "ridudegui/controls/messagebox.h"
-#include "ridudegui/ridestart/createcoursedialog.h"
-#include "ridudegui/ridestart/ridedetailsbackend.h"
 #include "ridudegui/ridescene/quickvideowidget.h"
-#include "ridudegui/catalog/ridetimeestimates.h"
+#include "ridudegui/ridestart/createcoursedialog.h"
+#include "ridudegui/ridestart/endrundialog.h"
+#include "ridudegui/ridestart/ridedetailsbackend.h"
 #include "ridudegui/settings/aboutdialogbackend.h"
 #include "ridudegui/settings/accountpanebackend.h"
 #include "ridudegui/settings/generalpanebackend.h"
@@ -51,12 +52,12 @@
 #include "ridudegui/settings/sensorspanebackend.h"
 #include "ridudegui/settings/trainerpanebackend.h"
 #include "ridudegui/settings/videospanebackend.h"
+#include "ridudegui/setup/downloadtestdialogbackend.h"
 #include "ridudegui/setup/firstrunwizard.h"
-#include "ridudegui/controls/themecolors.h"
 #include "ridudegui/training/trainingbackend.h"
 #include "util/desktop/flagprovider.h"
-#include "util/net/autoupdater.h"
 #include "util/logging.h"
+#include "util/net/autoupdater.h"
 #include "util/upload/activityuploadservices.h"
 #include "util/upload/queueuploadmerger.h"
 #include "util/upload/ridesaver.h"
@@ -252,6 +253,31 @@ Catalogue publishCatalogue(ApplicationState& state, MainWindow& window, QQmlAppl
     auto* catalogue = new velomira::ridudegui::CatalogBackends(services, &window);
     QObject::connect(state.webRideImporter(), &velomira::importer::WebRideImporter::controlFilesImportTimedOut,
                      catalogue, &velomira::ridudegui::CatalogBackends::onControlFilesImportTimedOut);
+    QObject::connect(state.webRideImporter(), &velomira::importer::WebRideImporter::error, catalogue,
+                     [catalogue](velomira::importer::WebRideImporter::Error error) {
+                         catalogue->onWebImportFailed(error == velomira::importer::WebRideImporter::NoVerifiedAccount);
+                     });
+    // The start-up imports nothing without a verified account and may have given up on
+    // the list before this window opened: the web tab says so instead of loading forever.
+    if (!state.accountHandler()->isAccountVerified())
+        catalogue->onWebImportFailed(true);
+    else if (state.webRideImporter()->listUnavailable())
+        catalogue->onWebImportFailed(false);
+    // A rider signed in, from wherever: the web tab that waited for one loads.
+    const auto importIfWaiting = [&state, catalogue] {
+        if (catalogue->webBackend()->signInNeeded() && state.accountHandler()->isAccountVerified())
+            state.rideManager()->importWebRides();
+    };
+    QObject::connect(state.accountHandler(), &velomira::network::VelomiraAccountHandler::userLoginCompleted, catalogue,
+                     importIfWaiting);
+    // Queued: the dialog runs its own loop, never from inside the QML call that asked for it.
+    QObject::connect(
+        catalogue->webBackend(), &velomira::ridudegui::CatalogBackend::signInRequested, &window,
+        [&state, &window, importIfWaiting] {
+            runSignInDialog(state, window);
+            importIfWaiting();
+        },
+        Qt::QueuedConnection);
     // Flags come from the service's file host, like the ride pictures.
     velomira::util::FlagProvider::instance().setStaticFileHost(state.settings()->staticFileHostUrl());
     velomira::ridudegui::registerCatalogImageProviders(&engine);
@@ -448,6 +474,10 @@ void publishTraining(ApplicationState& state, MainWindow& window, QQmlContext& c
     training->setWorkoutManager(state.workoutManager());
     QObject::connect(state.accountHandler(), &velomira::network::VelomiraAccountHandler::userLoginCompleted, training,
                      &velomira::ridudegui::TrainingBackend::onLoginCompleted);
+    // Queued: the dialog runs its own loop; the plan loads once the rider has signed in.
+    QObject::connect(
+        training, &velomira::ridudegui::TrainingBackend::signInRequested, &window,
+        [&state, &window] { runSignInDialog(state, window); }, Qt::QueuedConnection);
     context.setContextProperty(QStringLiteral("trainingBackend"), training);
 }
 
@@ -679,6 +709,15 @@ velomira::maingui::MainWindow* createMainWindow(ApplicationState& state, bool wi
                      [window](velomira::importer::WebRideImporter::Error error) {
                          window->webRidesImportFailed(error == velomira::importer::WebRideImporter::RidesListUnavailable);
                      });
+    // Home's and Challenges' "Sign in"; queued, the dialog runs its own loop. Each
+    // page loads on its own once the rider has signed in.
+    const auto signIn = [&state, window] { runSignInDialog(state, *window); };
+    if (auto* home = window->homeBackend())
+        QObject::connect(home, &velomira::ridudegui::HomeBackend::signInRequested, window, signIn,
+                         Qt::QueuedConnection);
+    if (auto* challenges = window->challengesBackend())
+        QObject::connect(challenges, &velomira::ridudegui::ChallengesBackend::signInRequested, window, signIn,
+                         Qt::QueuedConnection);
     QObject::connect(preDownloads, &velomira::util::PreDownloadManager::finished, window->rideDetails(),
                      &velomira::ridudegui::RideDetailsBackend::onPreDownloadFinished);
     // The ride-start page chooses its workout from the library.

@@ -72,6 +72,7 @@ void WebRideImporter::startImport()
     m_loadedIndex.clear();
     ++m_importSequenceNumber;
     m_searchAttempts = 0;
+    m_listUnavailable = false;
     m_cachedPhaseActive = false;
     m_initialListDelivered = false;
     m_revalidating = false;
@@ -156,6 +157,7 @@ void WebRideImporter::handleListRidesReply(int sentSequenceNumber, const QJsonDo
             util::logLineToApi(QStringLiteral("Unable to download rides list (%1)").arg(m_lastSearchTiming));
         } else {
             util::logLineToApi(QStringLiteral("Unable to download rides list (%1)").arg(m_lastSearchTiming));
+            m_listUnavailable = true;
             emit error(RidesListUnavailable);
         }
         return;

@@ -79,6 +79,9 @@ public:
     int importSequenceNumber() const { return m_importSequenceNumber; }
     const std::vector<velomira::model::RealLifeVideo>& loadedRides() const { return m_loadedRides; }
     const CatalogueCache& catalogueCache() const { return m_cache; }
+    // The last import ended without a rides list (error RidesListUnavailable),
+    // for a window that opens after it gave up.
+    bool listUnavailable() const { return m_listUnavailable; }
     RideDescriptionImporter& rideDescriptions() { return *m_descriptions; }
     // Deletes a ride's slim entry and control file.
     void removeRideCacheFiles(const QString& controlFileUrl) const;
@@ -163,6 +166,7 @@ private:
     std::vector<velomira::model::RealLifeVideo> m_loadedRides;
     QHash<int, qsizetype> m_loadedIndex;
     unsigned m_searchAttempts = 0;
+    bool m_listUnavailable = false;
     QString m_lastSearchTiming;
     bool m_cachedPhaseActive = false;
     bool m_initialListDelivered = false;

@@ -11,6 +11,8 @@ Item {
 
     property string title: qsTr("Rides")
     property bool active: false
+    // The computer has no network (the shell's offline banner shows).
+    property bool offline: false
     property var webModel: typeof webBackend !== "undefined" ? webBackend : null
     property var localModel: typeof localBackend !== "undefined" ? localBackend : null
     readonly property var current: tabs.currentIndex === 0 ? webModel : localModel
@@ -284,6 +286,7 @@ Item {
                         mapName: "webMap"
                         mapMode: page.mapMode
                         mapActive: page.mapActive(0)
+                        offline: page.offline
                         onRideTapped: page.handleRideTapped()
                         onRideActivated: page.handleRideActivated()
                     }
@@ -355,8 +358,9 @@ Item {
                         wrapMode: Text.WordWrap
                         font.family: "Inter"
                         color: page.mutedText
-                        text: page.current && page.current.loading ? qsTr("The rides are still loading.")
-                                                                   : qsTr("The list shows no ride to pick.")
+                        text: page.current && page.current.loading && !page.offline
+                              ? qsTr("The rides are still loading.")
+                              : qsTr("The list shows no ride to pick.")
                     }
                 }
             }
@@ -449,36 +453,63 @@ Item {
         property string mapName
         property bool mapActive: false
         property bool mapMode: false
+        property bool offline: false
         signal browseWebRides()
         signal rideActivated()
         signal rideTapped()
         spacing: 12
 
-        // Why a tab shows no ride, and what the rider can do about it.
-        function emptyStateTexts(web, total, importTimedOut) {
+        // Why a tab shows no ride, and what the rider can do about it. The
+        // action is "reset", "browse", "retry", "signIn" or "" (no button).
+        function emptyStateTexts(web, total, importTimedOut, failed, signInNeeded, offline) {
             if (total > 0)
                 return {
                     title: qsTr("No rides match your filters"),
                     body: web ? qsTr("Try widening the elevation, difficulty, or distance ranges, or clear the search box to see all %1 available rides.").arg(total)
                               : qsTr("You have %1 local video(s), but none match your current filters. Try widening the search criteria.").arg(total),
-                    button: qsTr("Reset filters")
+                    button: qsTr("Reset filters"),
+                    action: "reset"
                 }
             if (!web)
                 return {
                     title: qsTr("No local video files yet"),
                     body: qsTr("This tab shows your own video files (such as RLV or MP4) from the folders in Settings → Videos. Rides you download from Velomira stay on the Web Rides tab: turn on \"Downloaded only\" to see them."),
-                    button: qsTr("Browse Web Rides")
+                    button: qsTr("Browse Web Rides"),
+                    action: "browse"
+                }
+            if (signInNeeded)
+                return {
+                    title: qsTr("Sign in to see the web rides"),
+                    body: qsTr("The ride catalog comes with your Velomira account. Your own video files are on the Locally installed rides tab."),
+                    button: qsTr("Sign in"),
+                    action: "signIn"
+                }
+            if (offline)
+                return {
+                    title: qsTr("You're offline"),
+                    body: qsTr("The ride catalog needs an internet connection. Connect this computer, then try again."),
+                    button: qsTr("Try again"),
+                    action: "retry"
+                }
+            if (failed)
+                return {
+                    title: qsTr("Couldn't load rides"),
+                    body: qsTr("The ride service didn't send the catalog. Try again in a moment."),
+                    button: qsTr("Try again"),
+                    action: "retry"
                 }
             if (importTimedOut)
                 return {
                     title: qsTr("Couldn't load rides"),
                     body: qsTr("Some ride data couldn't be downloaded. Check your internet connection and restart Velomira to try again."),
-                    button: ""
+                    button: qsTr("Try again"),
+                    action: "retry"
                 }
             return {
                 title: qsTr("Loading rides…"),
                 body: qsTr("The ride catalog is still loading. Give it a moment, or check your internet connection if this persists."),
-                button: ""
+                button: "",
+                action: ""
             }
         }
 
@@ -512,7 +543,10 @@ Item {
                 readonly property bool web: catalogTab.m ? catalogTab.m.webRides : false
                 readonly property int total: catalogTab.m ? catalogTab.m.sourceCount : 0
                 readonly property bool importTimedOut: catalogTab.m ? catalogTab.m.importTimedOut : false
-                readonly property var texts: catalogTab.emptyStateTexts(web, total, importTimedOut)
+                readonly property bool failed: catalogTab.m ? !!catalogTab.m.failed : false
+                readonly property bool signInNeeded: catalogTab.m ? !!catalogTab.m.signInNeeded : false
+                readonly property var texts: catalogTab.emptyStateTexts(web, total, importTimedOut, failed, signInNeeded,
+                                                                        catalogTab.offline)
                 anchors.centerIn: parent
                 width: Math.min(parent.width - 40, 480)
                 spacing: 12
@@ -521,7 +555,7 @@ Item {
                     objectName: "loadingSpinner"
                     Layout.alignment: Qt.AlignHCenter
                     visible: running
-                    running: emptyState.visible && !!catalogTab.m && !!catalogTab.m.loading
+                    running: emptyState.visible && !!catalogTab.m && !!catalogTab.m.loading && !catalogTab.offline
                 }
                 Label {
                     objectName: "emptyTitle"
@@ -549,10 +583,12 @@ Item {
                     visible: text !== ""
                     text: emptyState.texts.button
                     onClicked: {
-                        if (!emptyState.web && emptyState.total === 0)
-                            catalogTab.browseWebRides()
-                        else
-                            catalogTab.m.resetFilters()
+                        switch (emptyState.texts.action) {
+                        case "browse": catalogTab.browseWebRides(); break
+                        case "retry": catalogTab.m.retry(); break
+                        case "signIn": catalogTab.m.requestSignIn(); break
+                        default: catalogTab.m.resetFilters()
+                        }
                     }
                 }
             }

@@ -66,6 +66,8 @@ CatalogBackend::CatalogBackend(RlvSortFilterProxyModel* proxy, RideTimeEstimates
     }
     connect(this, &CatalogBackend::sourceCountChanged, this, &CatalogBackend::updateLoading);
     connect(this, &CatalogBackend::importTimedOutChanged, this, &CatalogBackend::updateLoading);
+    connect(this, &CatalogBackend::failedChanged, this, &CatalogBackend::updateLoading);
+    connect(this, &CatalogBackend::signInNeededChanged, this, &CatalogBackend::updateLoading);
     m_loading = webRides && sourceCount() == 0;
     connect(velomira::util::RideImageProvider::instance(), &velomira::util::RideImageProvider::imageLoaded, this,
             &CatalogBackend::onImageLoadedFromSingleton);
@@ -162,10 +164,42 @@ void CatalogBackend::setImportTimedOut(bool timedOut)
     emit importTimedOutChanged();
 }
 
+void CatalogBackend::setFailed(bool failed)
+{
+    if (m_failed == failed)
+        return;
+    m_failed = failed;
+    emit failedChanged();
+}
+
+void CatalogBackend::setSignInNeeded(bool needed)
+{
+    if (m_signInNeeded == needed)
+        return;
+    m_signInNeeded = needed;
+    emit signInNeededChanged();
+}
+
+void CatalogBackend::retry()
+{
+    if (!m_webRides)
+        return;
+    // Loading again from here on: the import's next answer settles it.
+    setFailed(false);
+    setImportTimedOut(false);
+    emit retryRequested();
+}
+
+void CatalogBackend::requestSignIn()
+{
+    if (m_webRides)
+        emit signInRequested();
+}
+
 void CatalogBackend::updateLoading()
 {
     // Only the web catalogue arrives over the network; the local one is there or empty.
-    const bool loading = m_webRides && !m_importTimedOut && sourceCount() == 0;
+    const bool loading = m_webRides && !m_importTimedOut && !m_failed && !m_signInNeeded && sourceCount() == 0;
     if (m_loading == loading)
         return;
     m_loading = loading;

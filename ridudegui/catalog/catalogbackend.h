@@ -46,6 +46,10 @@ class CatalogBackend : public QObject
     Q_PROPERTY(bool importTimedOut READ importTimedOut NOTIFY importTimedOutChanged)
     // The web catalogue has not come in yet and has not given up either.
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    // The service did not hand out the web catalogue; retry() asks again.
+    Q_PROPERTY(bool failed READ failed NOTIFY failedChanged)
+    // Nobody is signed in, so there is no web catalogue to ask for.
+    Q_PROPERTY(bool signInNeeded READ signInNeeded NOTIFY signInNeededChanged)
     // The text the list is filtered on by name, whoever applied it.
     Q_PROPERTY(QString nameFilter READ nameFilter NOTIFY nameFilterChanged)
     Q_PROPERTY(int elevationGainMin READ elevationGainMin NOTIFY elevationGainBoundsChanged)
@@ -77,6 +81,8 @@ public:
     bool syncStatusVisible() const { return m_syncStatusVisible; }
     bool importTimedOut() const { return m_importTimedOut; }
     bool loading() const { return m_loading; }
+    bool failed() const { return m_failed; }
+    bool signInNeeded() const { return m_signInNeeded; }
     QString nameFilter() const { return m_nameFilter; }
     int elevationGainMin() const { return m_elevationGainMin; }
     int elevationGainMax() const { return m_elevationGainMax; }
@@ -94,6 +100,14 @@ public:
     void setRideTimeBounds(int min, int max);
     void setSyncStatus(const QString& text, bool visible);
     void setImportTimedOut(bool timedOut);
+    void setFailed(bool failed);
+    void setSignInNeeded(bool needed);
+
+    // Asks for the web catalogue again after a failure or time-out; the
+    // list shows it loading until the import answers. Nothing on the local tab.
+    Q_INVOKABLE void retry();
+    // The rider asked to sign in from the empty web tab.
+    Q_INVOKABLE void requestSignIn();
 
 public slots:
     void selectRow(int row);
@@ -146,6 +160,10 @@ signals:
     void syncStatusChanged();
     void importTimedOutChanged();
     void loadingChanged();
+    void failedChanged();
+    void signInNeededChanged();
+    void retryRequested();
+    void signInRequested();
     void nameFilterChanged();
     void elevationGainBoundsChanged();
     void difficultyBoundsChanged();
@@ -185,6 +203,8 @@ private:
     bool m_syncStatusVisible = false;
     bool m_importTimedOut = false;
     bool m_loading = false;
+    bool m_failed = false;
+    bool m_signInNeeded = false;
     QString m_nameFilter;
     int m_elevationGainMin = 0;
     int m_elevationGainMax = 1000;

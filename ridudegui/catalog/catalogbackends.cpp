@@ -74,6 +74,13 @@ CatalogBackends::CatalogBackends(Services services, QObject* parent) : QObject(p
     connect(&rides, &velomira::util::RideManager::rideMarkedCompleted, this, &CatalogBackends::onRideMarkedCompleted);
     connect(m_webBackend, &CatalogBackend::rideFlagToggleRequested, this, &CatalogBackends::onRideFlagToggleRequested);
     connect(&rides, &velomira::util::RideManager::rideFlagsChanged, this, &CatalogBackends::onRideFlagsChanged);
+    // A new import, whoever started it, settles the last one's failure.
+    connect(&rides, &velomira::util::RideManager::webImportStarted, this, [this] {
+        m_webBackend->setFailed(false);
+        m_webBackend->setImportTimedOut(false);
+        m_webBackend->setSignInNeeded(false);
+    });
+    connect(m_webBackend, &CatalogBackend::retryRequested, &rides, &velomira::util::RideManager::importWebRides);
 
     m_noticeTimer = new QTimer(this);
     m_noticeTimer->setSingleShot(true);
@@ -270,6 +277,14 @@ void CatalogBackends::onControlFilesImportTimedOut()
 {
     m_webBackend->setImportTimedOut(true);
     m_webBackend->setSyncStatus(tr("⚠ Some ride data couldn't be downloaded — check your connection"), true);
+}
+
+void CatalogBackends::onWebImportFailed(bool signInNeeded)
+{
+    if (signInNeeded)
+        m_webBackend->setSignInNeeded(true);
+    else
+        m_webBackend->setFailed(true);
 }
 
 } // namespace velomira::ridudegui

@@ -66,6 +66,9 @@ public:
 public slots:
     // The web catalogue could not download all control files.
     void onControlFilesImportTimedOut();
+    // The web catalogue import gave up: the service did not hand out the
+    // list, or nobody is signed in to ask for it.
+    void onWebImportFailed(bool signInNeeded);
     void onRideFlagToggleRequested(int rideId, bool scheduled);
     // A ride's data changed elsewhere (its custom courses): both lists take the new copy.
     void onRlvDataChanged(const velomira::model::RealLifeVideo& rlv);

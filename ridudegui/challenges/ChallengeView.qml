@@ -910,6 +910,12 @@ Rectangle {
                     text: qsTr("This challenge couldn't be loaded.")
                     color: view.mutedText
                 }
+                SettingsButton {
+                    objectName: "challengeRetry"
+                    visible: !!view.ch && view.ch.detailFailed
+                    text: qsTr("Try again")
+                    onClicked: view.ch.retryChallenge()
+                }
 
                 TableCard {
                     visible: view.rides.length > 0

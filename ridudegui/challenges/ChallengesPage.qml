@@ -10,6 +10,8 @@ Rectangle {
     objectName: "page:Challenges"
     property var backend: null
     property bool active: false
+    // The computer has no network (the shell's offline banner shows).
+    property bool offline: false
     readonly property bool detailOpen: !!backend && !!backend.detailOpen
 
     onActiveChanged: if (backend) backend.setActive(active)
@@ -49,6 +51,8 @@ Rectangle {
     readonly property bool loading: !!backend && !!backend.loading
     readonly property bool loaded: !!backend && !!backend.loaded
     readonly property bool failed: !!backend && !!backend.failed
+    // Nobody signed in: nothing is asked for, and the page says why.
+    readonly property bool signedOut: !!backend && backend.signedIn === false && !loading && !loaded
 
     // The heading of one section: a coloured left edge, a tinted ground, the
     // title in capitals, the number of challenges and an optional note.
@@ -441,14 +445,34 @@ Rectangle {
                     visible: page.failed
                     spacing: 12
                     Label {
+                        objectName: "failureText"
                         Layout.fillWidth: true
-                        text: qsTr("Challenges couldn't be loaded.")
+                        text: page.offline ? qsTr("You're offline. Challenges load once you're connected.")
+                                           : qsTr("Challenges couldn't be loaded.")
                         color: page.mutedText
                         wrapMode: Text.WordWrap
                     }
                     SettingsButton {
                         text: qsTr("Try again")
                         onClicked: if (page.backend) page.backend.refresh()
+                    }
+                }
+                RowLayout {
+                    objectName: "signInRow"
+                    Layout.fillWidth: true
+                    visible: page.signedOut
+                    spacing: 12
+                    Label {
+                        Layout.fillWidth: true
+                        text: qsTr("Sign in to see the challenges and your progress in them.")
+                        color: page.mutedText
+                        wrapMode: Text.WordWrap
+                    }
+                    SettingsButton {
+                        objectName: "signInButton"
+                        accent: true
+                        text: qsTr("Sign in")
+                        onClicked: page.backend.requestSignIn()
                     }
                 }
                 QtObject {

@@ -240,6 +240,8 @@ void ChallengesBackend::onUserLoginCompleted()
         if (keep > 0)
             fetchDetail(keep, true);
     }
+    // Signed in now: the page's sign-in notice gives way.
+    emit stateChanged();
     ensureFresh();
 }
 
@@ -278,11 +280,18 @@ void ChallengesBackend::abortDetail()
 
 void ChallengesBackend::openChallenge(int challengeId) { fetchDetail(challengeId, true); }
 
+void ChallengesBackend::retryChallenge()
+{
+    if (m_detailOpen && m_detailFailed)
+        fetchDetail(m_detailId, true);
+}
+
 void ChallengesBackend::fetchDetail(int challengeId, bool reset)
 {
     if (challengeId <= 0 || !profileValid())
         return;
     abortDetail();
+    m_detailId = challengeId;
     QNetworkRequest request = m_services.api->createRequest(QStringLiteral("/api/user/challenges/%1").arg(challengeId));
     auto* reply = new network::JsonReply(m_services.api->get(request, kTimeout));
     m_detailReply = reply;

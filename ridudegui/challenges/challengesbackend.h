@@ -21,6 +21,8 @@ class ChallengesBackend : public QObject
     Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
     Q_PROPERTY(bool loaded READ loaded NOTIFY stateChanged)
     Q_PROPERTY(bool failed READ failed NOTIFY stateChanged)
+    // A rider is signed in, so there is something to ask the service for.
+    Q_PROPERTY(bool signedIn READ signedIn NOTIFY stateChanged)
     Q_PROPERTY(QVariantMap challenge READ challenge NOTIFY detailChanged)
     Q_PROPERTY(QVariantList rides READ rides NOTIFY detailChanged)
     Q_PROPERTY(QVariantMap fastest READ fastest NOTIFY detailChanged)
@@ -38,6 +40,7 @@ public:
     QVariantList past() const { return m_past; }
     bool loading() const { return !m_listReply.isNull(); }
     bool loaded() const { return m_loaded; }
+    bool signedIn() const { return profileValid(); }
     bool failed() const { return m_listFailed && !m_loaded; }
     QVariantMap challenge() const { return m_challenge; }
     QVariantList rides() const { return m_rides; }
@@ -54,8 +57,12 @@ public:
     void setToday(std::function<QDate()> today) { m_today = std::move(today); }
 
     Q_INVOKABLE void refresh();
+    // The rider asked to sign in from the page; the window opens the dialog.
+    Q_INVOKABLE void requestSignIn() { emit signInRequested(); }
     Q_INVOKABLE void setActive(bool active);
     Q_INVOKABLE void openChallenge(int challengeId);
+    // Asks again for the challenge that could not be loaded.
+    Q_INVOKABLE void retryChallenge();
     Q_INVOKABLE void closeChallenge();
     Q_INVOKABLE bool openRide(int rideId);
     Q_INVOKABLE void openUrl(const QString& url);
@@ -67,6 +74,7 @@ public slots:
 signals:
     void listChanged();
     void stateChanged();
+    void signInRequested();
     void detailChanged();
     void openRideRequested(velomira::model::RealLifeVideo rlv);
 
@@ -89,6 +97,7 @@ private:
     bool m_detailOpen = false, m_detailLoading = false, m_detailFailed = false;
     qint64 m_loadedAt = -1;
     int m_riderId = 0;
+    int m_detailId = 0;
     QPointer<velomira::network::JsonReply> m_listReply;
     QPointer<velomira::network::JsonReply> m_detailReply;
 };

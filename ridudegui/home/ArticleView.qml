@@ -85,6 +85,12 @@ Item {
                 text: qsTr("This post couldn't be loaded.")
                 color: view.mutedText
             }
+            SettingsButton {
+                objectName: "articleRetry"
+                visible: !!(view.backend && view.backend.articleFailed)
+                text: qsTr("Try again")
+                onClicked: view.backend.retryArticle()
+            }
             Label {
                 visible: !!view.article.label
                 text: (view.article.label || "") + (view.article.dateText ? "  \u00b7  " + view.article.dateText : "")

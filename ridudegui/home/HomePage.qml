@@ -14,6 +14,8 @@ Rectangle {
     property var training: typeof trainingBackend === "undefined" ? null : trainingBackend
     property var status: typeof shellStatus === "undefined" ? null : shellStatus
     property bool active: false
+    // The computer has no network (the shell's offline banner shows).
+    property bool offline: false
     signal trainingRequested()
     signal browseRidesRequested()
     signal ridesRequested(string preset)
@@ -699,12 +701,33 @@ Rectangle {
                         Layout.fillWidth: true
                         wrapMode: Text.WordWrap
                         color: page.mutedText
-                        text: qsTr("Your Home screen couldn't be loaded. Your rides are still one click away under Rides.")
+                        text: page.offline
+                              ? qsTr("You're offline. Your Home screen loads once you're connected; your downloaded rides are under Rides.")
+                              : qsTr("Your Home screen couldn't be loaded. Your rides are still one click away under Rides.")
                     }
                     SoftButton {
                         objectName: "homeTryAgainButton"
                         text: qsTr("Try again")
                         onClicked: page.home.refresh()
+                    }
+                }
+
+                // Nobody signed in: nothing is asked for, and the page says why.
+                RowLayout {
+                    objectName: "signInRow"
+                    Layout.fillWidth: true
+                    visible: !!page.home && page.home.signedIn === false && !page.home.loading && !page.loaded
+                    spacing: 12
+                    Label {
+                        Layout.fillWidth: true
+                        wrapMode: Text.WordWrap
+                        color: page.mutedText
+                        text: qsTr("Sign in to see your rides, challenges and news here.")
+                    }
+                    SoftButton {
+                        objectName: "homeSignInButton"
+                        text: qsTr("Sign in")
+                        onClicked: page.home.requestSignIn()
                     }
                 }
 

@@ -354,6 +354,8 @@ void HomeBackend::onUserLoginCompleted()
         m_riderId = id;
     }
     updateRiderName();
+    // Signed in now: the page's sign-in notice gives way.
+    emit stateChanged();
     ensureFresh();
 }
 
@@ -662,10 +664,17 @@ void HomeBackend::openArticle(const QString& slug)
         emit articleChanged();
     });
     m_article.clear();
+    m_articleSlug = slug;
     m_articleOpen = true;
     m_articleLoading = true;
     m_articleFailed = false;
     emit articleChanged();
+}
+
+void HomeBackend::retryArticle()
+{
+    if (m_articleOpen && m_articleFailed)
+        openArticle(m_articleSlug);
 }
 
 void HomeBackend::closeArticle()

@@ -92,6 +92,8 @@ class HomeBackend : public QObject
     Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
     Q_PROPERTY(bool loaded READ loaded NOTIFY stateChanged)
     Q_PROPERTY(bool failed READ failed NOTIFY stateChanged)
+    // A rider is signed in, so there is something to ask the service for.
+    Q_PROPERTY(bool signedIn READ signedIn NOTIFY stateChanged)
     Q_PROPERTY(QString riderName READ riderName NOTIFY riderNameChanged)
     Q_PROPERTY(QVariantMap article READ article NOTIFY articleChanged)
     Q_PROPERTY(bool articleOpen READ articleOpen NOTIFY articleChanged)
@@ -115,6 +117,7 @@ public:
     QVariantMap heroRide() const { return m_heroRide; }
     bool loading() const { return m_loading; }
     bool loaded() const { return m_loaded; }
+    bool signedIn() const { return profileValid(); }
     bool failed() const { return m_homeFailed && !m_loaded; }
     QString riderName() const { return m_riderName; }
     QVariantMap article() const { return m_article; }
@@ -131,11 +134,15 @@ public:
     void setClock(std::function<qint64()> elapsedMs) { m_elapsedMs = std::move(elapsedMs); }
 
     Q_INVOKABLE void refresh();
+    // The rider asked to sign in from the page; the window opens the dialog.
+    Q_INVOKABLE void requestSignIn() { emit signInRequested(); }
     Q_INVOKABLE void setActive(bool active);
     Q_INVOKABLE bool openRide(int rideId);
     Q_INVOKABLE bool rideAgain(int rideId);
     Q_INVOKABLE void openUrl(const QString& url);
     Q_INVOKABLE void openArticle(const QString& slug);
+    // Asks again for the post that could not be loaded.
+    Q_INVOKABLE void retryArticle();
     Q_INVOKABLE void closeArticle();
 
     // The feed's lists as the page shows them, from the answer's arrays.
@@ -151,6 +158,7 @@ signals:
     void homeChanged();
     void catalogueListsChanged();
     void stateChanged();
+    void signInRequested();
     void riderNameChanged();
     void articleChanged();
     void openRideRequested(velomira::model::RealLifeVideo rlv);
@@ -176,6 +184,7 @@ private:
     int m_scheduledCount = 0;
     bool m_loading = false, m_loaded = false, m_homeFailed = false, m_active = false, m_stale = false;
     bool m_articleOpen = false, m_articleLoading = false, m_articleFailed = false;
+    QString m_articleSlug;
     qint64 m_loadedAt = -1;
     QString m_riderName;
     int m_riderId = 0;

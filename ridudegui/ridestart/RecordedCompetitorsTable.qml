@@ -15,9 +15,15 @@ Item {
     property bool filterEnabled: false
     property bool tcxButtonVisible: false
     property var selectionBackend: null
+    // The earlier rides are on their way from the service, or did not come.
+    property bool loading: false
+    property bool failed: false
+    // The computer has no network.
+    property bool offline: false
 
     signal filterToggled(bool checked)
     signal tcxRequested()
+    signal retryRequested()
 
     readonly property color mutedText: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.65)
     readonly property color zebra: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.03)
@@ -388,12 +394,45 @@ Item {
                     }
                 }
             }
+            // While the earlier rides load, and when they did not come.
+            ColumnLayout {
+                objectName: "recordedState"
+                anchors.centerIn: parent
+                width: list.width - 24
+                spacing: 8
+                visible: list.count === 0 && (table.loading || table.failed)
+                CalmBusyIndicator {
+                    objectName: "recordedLoading"
+                    Layout.alignment: Qt.AlignHCenter
+                    visible: running
+                    running: parent.visible && table.loading
+                }
+                Label {
+                    objectName: "recordedStateText"
+                    Layout.fillWidth: true
+                    text: table.loading ? qsTr("Loading earlier rides on this course…")
+                        : table.offline ? qsTr("You're offline. Earlier rides on this course load once you're connected.")
+                        : qsTr("Couldn't load the earlier rides on this course.")
+                    font.family: "Inter"
+                    color: pal.windowText
+                    opacity: 0.7
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.WordWrap
+                }
+                SettingsButton {
+                    objectName: "recordedRetry"
+                    Layout.alignment: Qt.AlignHCenter
+                    visible: !table.loading && table.failed
+                    text: qsTr("Try again")
+                    onClicked: table.retryRequested()
+                }
+            }
             // Like the live table, an empty leaderboard says why it is empty.
             Label {
                 objectName: "recordedEmpty"
                 anchors.centerIn: parent
                 width: list.width - 24
-                visible: list.count === 0
+                visible: list.count === 0 && !table.loading && !table.failed
                 text: table.filterChecked ? qsTr("You have not ridden this course yet.")
                                           : qsTr("Nobody has ridden this course yet: you will be the first.")
                 font.family: "Inter"

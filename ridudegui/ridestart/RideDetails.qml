@@ -12,6 +12,8 @@ Item {
     property var m: typeof backend === "undefined" ? null : backend
     property string backText: qsTr("Back to Rides")
     property bool active: false
+    // The computer has no network (the shell's offline banner shows).
+    property bool offline: false
 
     readonly property color mutedText: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.65)
     readonly property color surface: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.045)
@@ -847,6 +849,10 @@ Item {
                                 filterEnabled: page.m ? page.m.showOnlyMyActivitiesEnabled : false
                                 tcxButtonVisible: page.m ? page.m.tcxButtonVisible : false
                                 selectionBackend: page.m
+                                loading: page.m ? page.m.recordedCompetitorsLoading : false
+                                failed: page.m ? page.m.recordedCompetitorsFailed : false
+                                offline: page.offline
+                                onRetryRequested: if (page.m) page.m.reloadRecordedCompetitors()
                                 onFilterToggled: (checked) => { if (page.m) page.m.showOnlyMyActivities = checked }
                                 onTcxRequested: if (page.m) page.m.requestLoadCompetitorFromTcx()
                             }

@@ -206,6 +206,7 @@ void RideDetailsBackend::setRlv(const RealLifeVideo& rlv)
     // they must never be raced on this one.
     ++m_recordedGeneration;
     m_recordedModel->reset();
+    setRecordedState(false, false);
     requestEstimatedRideTime();
     requestPacerEstimatedRideTime();
     refreshHeroImageSource();
@@ -394,6 +395,7 @@ void RideDetailsBackend::populateRecordedCompetitors()
     m_recordedProxy->sort(0, Qt::AscendingOrder);
     emit recordedSortChanged();
     const int generation = ++m_recordedGeneration;
+    setRecordedState(false, false);
     if (!m_rlv.isValid() || m_course.type() == 0)
         return;
     if (m_rlv.isWebRide()) {
@@ -401,10 +403,12 @@ void RideDetailsBackend::populateRecordedCompetitors()
             return;
         const int riderId = m_services.accountHandler ? m_services.accountHandler->userProfile().id() : 0;
         auto* reply = m_services.apiClient->retrieveActivitiesForRide(m_rlv, m_course, riderId);
+        setRecordedState(true, false);
         connect(reply, &velomira::network::ActivitiesForRideReply::finished, this, [this, reply, generation] {
             reply->deleteLater();
             if (generation != m_recordedGeneration || reply->rlv() != m_rlv)
                 return;
+            setRecordedState(false, !reply->statusOk());
             m_recordedModel->addActivities(reply->activitySummaries());
             m_recordedModel->sort(m_recordedModel->defaultSortingColumn(), Qt::AscendingOrder);
         });
@@ -413,6 +417,15 @@ void RideDetailsBackend::populateRecordedCompetitors()
     if (m_services.activityDatabase)
         m_recordedModel->addActivities(m_services.activityDatabase->findActivitySummariesForRideAndCourse(m_rlv, m_course));
     m_recordedModel->sort(m_recordedModel->defaultSortingColumn(), Qt::AscendingOrder);
+}
+
+void RideDetailsBackend::setRecordedState(bool loading, bool failed)
+{
+    if (m_recordedLoading == loading && m_recordedFailed == failed)
+        return;
+    m_recordedLoading = loading;
+    m_recordedFailed = failed;
+    emit recordedStateChanged();
 }
 
 void RideDetailsBackend::updateShowOnlyMyActivitiesEnabled()

@@ -111,6 +111,10 @@ class RideDetailsBackend : public QObject
     Q_PROPERTY(bool showOnlyMyActivitiesEnabled READ showOnlyMyActivitiesEnabled NOTIFY
                    showOnlyMyActivitiesEnabledChanged)
     Q_PROPERTY(int recordedSortColumn READ recordedSortColumn NOTIFY recordedSortChanged)
+    // The service's earlier rides of a web ride are on their way, or did not come;
+    // reloadRecordedCompetitors() asks again.
+    Q_PROPERTY(bool recordedCompetitorsLoading READ recordedCompetitorsLoading NOTIFY recordedStateChanged)
+    Q_PROPERTY(bool recordedCompetitorsFailed READ recordedCompetitorsFailed NOTIFY recordedStateChanged)
     Q_PROPERTY(bool recordedSortAscending READ recordedSortAscending NOTIFY recordedSortChanged)
     Q_PROPERTY(int selectedCompetitorCount READ selectedCompetitorCount NOTIFY competitorSelectionChanged)
     Q_PROPERTY(int maxSelectedCompetitors READ maxSelectedCompetitors CONSTANT)
@@ -159,6 +163,8 @@ public:
     bool showOnlyMyActivities() const { return m_showOnlyMyActivities; }
     bool showOnlyMyActivitiesEnabled() const { return m_showOnlyMyActivitiesEnabled; }
     int recordedSortColumn() const { return m_recordedSortColumn; }
+    bool recordedCompetitorsLoading() const { return m_recordedLoading; }
+    bool recordedCompetitorsFailed() const { return m_recordedFailed; }
     bool recordedSortAscending() const { return m_recordedSortAscending; }
     int selectedCompetitorCount() const { return int(m_selection.size()); }
     int maxSelectedCompetitors() const { return kMaxSelectedCompetitors; }
@@ -227,6 +233,7 @@ signals:
     void showOnlyMyActivitiesEnabledChanged();
     void competitorSelectionChanged();
     void recordedSortChanged();
+    void recordedStateChanged();
     void liveCompetitorsChanged();
     void liveCompetitorsTabRequested();
 
@@ -237,6 +244,7 @@ private slots:
     void fillLiveCompetitors();
 
 private:
+    void setRecordedState(bool loading, bool failed);
     bool hasCourse() const;
     void rebuildPowerSeries();
     void refreshHeroImageSource();
@@ -273,6 +281,8 @@ private:
     bool m_showOnlyMyActivities = false;
     bool m_showOnlyMyActivitiesEnabled = false;
     int m_recordedGeneration = 0;
+    bool m_recordedLoading = false;
+    bool m_recordedFailed = false;
     int m_recordedSortColumn = 0;
     bool m_recordedSortAscending = true;
     QSet<int> m_selection;

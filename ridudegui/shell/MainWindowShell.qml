@@ -492,11 +492,13 @@ ApplicationWindow {
                         id: catalogLoader
                         shown: pages.currentIndex === root.pageRides
                         sourceComponent: CatalogPage {}
+                        Binding { target: catalogLoader.item; when: catalogLoader.ready; property: "offline"; value: root.offline }
                     }
                     PageLoader {
                         id: rideStartLoader
                         shown: pages.currentIndex === root.pageRideStart
                         sourceComponent: RideDetails {}
+                        Binding { target: rideStartLoader.item; when: rideStartLoader.ready; property: "offline"; value: root.offline }
                         Binding {
                             target: rideStartLoader.item
                             when: rideStartLoader.ready
@@ -540,6 +542,7 @@ ApplicationWindow {
                         Binding { target: homeLoader.item; when: homeLoader.ready; property: "training"; value: root.training }
                         Binding { target: homeLoader.item; when: homeLoader.ready; property: "status"; value: root.statusModel }
                         Binding { target: homeLoader.item; when: homeLoader.ready; property: "active"; value: homeLoader.shown }
+                        Binding { target: homeLoader.item; when: homeLoader.ready; property: "offline"; value: root.offline }
                         Connections {
                             target: homeLoader.item
                             ignoreUnknownSignals: true
@@ -555,6 +558,7 @@ ApplicationWindow {
                         sourceComponent: ChallengesPage {}
                         Binding { target: challengesLoader.item; when: challengesLoader.ready; property: "backend"; value: root.challenges }
                         Binding { target: challengesLoader.item; when: challengesLoader.ready; property: "active"; value: challengesLoader.shown }
+                        Binding { target: challengesLoader.item; when: challengesLoader.ready; property: "offline"; value: root.offline }
                     }
                     PageLoader {
                         id: trainingLoader
@@ -562,6 +566,7 @@ ApplicationWindow {
                         sourceComponent: TrainingPage {}
                         Binding { target: trainingLoader.item; when: trainingLoader.ready; property: "t"; value: root.training }
                         Binding { target: trainingLoader.item; when: trainingLoader.ready; property: "active"; value: trainingLoader.shown }
+                        Binding { target: trainingLoader.item; when: trainingLoader.ready; property: "offline"; value: root.offline }
                         Connections {
                             target: trainingLoader.item
                             ignoreUnknownSignals: true

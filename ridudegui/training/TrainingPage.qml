@@ -12,7 +12,11 @@ Rectangle {
     objectName: "page:Training"
 
     property QtObject t: null
+    // The same back-end, for its sign-in state.
+    readonly property var account: t
     property bool active: false
+    // The computer has no network (the shell's offline banner shows).
+    property bool offline: false
     property string section: ""
     property int planCategory: -1
     property var openWeeks: ({})
@@ -901,11 +905,37 @@ Rectangle {
                     Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: page.hairline }
                 }
 
+                // Nobody signed in: nothing is asked for, and the page says why.
                 RowLayout {
+                    objectName: "signInRow"
+                    visible: !!page.account && page.account.signedIn === false
+                    Layout.fillWidth: true
+                    spacing: 12
+                    Label {
+                        Layout.fillWidth: true
+                        wrapMode: Text.WordWrap
+                        text: qsTr("Sign in to follow a training plan and see your sessions.")
+                        color: page.mutedText
+                    }
+                    SoftButton {
+                        objectName: "trainingSignInButton"
+                        text: qsTr("Sign in")
+                        onClicked: page.account.requestSignIn()
+                    }
+                }
+                RowLayout {
+                    objectName: "failureRow"
                     visible: !!page.t && page.t.failed
                     Layout.fillWidth: true
                     spacing: 12
-                    Label { Layout.fillWidth: true; text: qsTr("Training couldn't be loaded."); color: page.mutedText }
+                    Label {
+                        objectName: "failureText"
+                        Layout.fillWidth: true
+                        wrapMode: Text.WordWrap
+                        text: page.offline ? qsTr("You're offline. Your training loads once you're connected.")
+                                           : qsTr("Training couldn't be loaded.")
+                        color: page.mutedText
+                    }
                     SoftButton { text: qsTr("Try again"); onClicked: page.t.refresh() }
                 }
                 RowLayout {

@@ -262,6 +262,11 @@ QString TrainingBackend::actionMessage(int statusCode)
     return TrainingActions::message(statusCode);
 }
 
+bool TrainingBackend::signedIn() const
+{
+    return m_profile().isValid();
+}
+
 void TrainingBackend::setActive(bool active)
 {
     m_active = active;

@@ -54,6 +54,8 @@ class TrainingBackend : public QObject
     Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
     Q_PROPERTY(bool loaded READ loaded NOTIFY stateChanged)
     Q_PROPERTY(bool failed READ failed NOTIFY stateChanged)
+    // A rider is signed in, so there is a training state to ask the service for.
+    Q_PROPERTY(bool signedIn READ signedIn NOTIFY stateChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY stateChanged)
     Q_PROPERTY(QString actionError READ actionError NOTIFY stateChanged)
     Q_PROPERTY(int ftp READ ftp NOTIFY stateChanged)
@@ -81,6 +83,7 @@ public:
     bool loading() const { return m_mine.requesting() || m_catalogue.requesting(); }
     bool loaded() const { return m_mine.loaded(); }
     bool failed() const { return m_mine.failed(); }
+    bool signedIn() const;
     bool busy() const { return m_actions.busy(); }
     QString actionError() const { return m_actions.error(); }
     int ftp() const;
@@ -95,6 +98,8 @@ public:
     Q_INVOKABLE void setActive(bool active);
     Q_INVOKABLE void setHomeActive(bool active);
     Q_INVOKABLE void refresh();
+    // The rider asked to sign in from the page; the window opens the dialog.
+    Q_INVOKABLE void requestSignIn() { emit signInRequested(); }
     Q_INVOKABLE void openPlan(const QString& slug);
     Q_INVOKABLE void closePlan();
     Q_INVOKABLE void startPlan(const QString& startDate, const QVariantList& days, const QString& policy);
@@ -147,6 +152,7 @@ signals:
     void catalogueChanged();
     void planChanged();
     void stateChanged();
+    void signInRequested();
     void pendingChanged();
     void rideWorkoutRequested();
     void planStarted();

@@ -1130,6 +1130,9 @@ void TestWindowControls::everyActionSignalHasAReceiver()
     static const QStringList informational{
         // Only web rides carry flags; the local tab never asks.
         QStringLiteral("localBackend.rideFlagToggleRequested"),
+        // Only the web tab loads from the service: the local one has nothing to retry or sign in for.
+        QStringLiteral("localBackend.retryRequested"),
+        QStringLiteral("localBackend.signInRequested"),
         // A picture has arrived: a card on screen shows it again, and with no card there is nothing to show.
         QStringLiteral("localBackend.imageReady"),
         QStringLiteral("localBackend.flagReady"),

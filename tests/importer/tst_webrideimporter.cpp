@@ -269,8 +269,14 @@ private slots:
         QVERIFY(errors.wait(15000));
         QCOMPARE(errors.at(0).at(0).value<WebRideImporter::Error>(), WebRideImporter::RidesListUnavailable);
         QCOMPARE(m_web.service().requests("requestWebRides").size(), 2);
+        QVERIFY(importer->listUnavailable());
         QTest::qWait(100);
         QCOMPARE(errors.size(), 1);
+        // A new import forgets it; its list coming in leaves it forgotten.
+        m_web.service().restoreAnswers();
+        m_catalogue->setRides(catalogue({1, 2, 3}));
+        QVERIFY(!importOnce(*importer).empty());
+        QVERIFY(!importer->listUnavailable());
     }
 
     void failuresOfAnEarlierImportStayInIt()

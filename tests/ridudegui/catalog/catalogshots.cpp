@@ -188,6 +188,31 @@ int drawCatalogStates(QApplication& app, const QString& outDir)
          false,
          [](velomira::ridudegui::CatalogBackends& b, QQuickItem*) { b.webBackend()->setImportTimedOut(true); },
          true},
+        {"web-rides-list-failed",
+         {1280, 800},
+         true,
+         [](velomira::ridudegui::CatalogBackends& b, QQuickItem*) { b.webBackend()->setFailed(true); },
+         true},
+        {"web-rides-list-failed-compact",
+         {900, 480},
+         true,
+         [](velomira::ridudegui::CatalogBackends& b, QQuickItem*) { b.webBackend()->setFailed(true); },
+         true},
+        {"web-rides-offline",
+         {1280, 800},
+         true,
+         [](auto&, QQuickItem* page) { page->setProperty("offline", true); },
+         true},
+        {"web-rides-sign-in",
+         {1280, 800},
+         true,
+         [](velomira::ridudegui::CatalogBackends& b, QQuickItem*) { b.webBackend()->setSignInNeeded(true); },
+         true},
+        {"web-rides-sign-in-narrow",
+         {1000, 720},
+         true,
+         [](velomira::ridudegui::CatalogBackends& b, QQuickItem*) { b.webBackend()->setSignInNeeded(true); },
+         true},
         {"local-rides-none-installed-compact",
          {900, 480},
          false,
@@ -246,6 +271,8 @@ int drawCatalogStates(QApplication& app, const QString& outDir)
     int failures = 0;
     const auto& themes = velomira::config::availableThemes();
     for (const CatalogState& state : states) {
+        if (!drawnStateWanted(QStringLiteral("catalogue--") + state.state))
+            continue;
         const int themeCount = state.themed ? int(themes.size()) : 1;
         for (int t = 0; t < themeCount; ++t) {
             const QByteArray themeId = state.themed ? themes.at(t).id : velomira::config::defaultThemeId();

@@ -29,6 +29,8 @@ QList<State> challengesStates()
         {"loading", {{"loading", true}}},
         {"empty", {{"empty", true}}},
         {"failed", {{"failed", true}}},
+        {"failed-offline", {{"failed", true}, {"offline", true}}},
+        {"signed-out", {{"signedOut", true}}},
     };
     for (const auto& [name, properties] : listStates)
         for (const Size& size : sizes) {
@@ -37,11 +39,21 @@ QList<State> challengesStates()
             const bool cards = QLatin1String(name) == QLatin1String("list");
             // Without cards the page is a title and a line or two.
             withSize.insert("height", cards ? size.height : 360);
-            const bool themed = size.width == 1280 && cards;
+            const bool themed = size.width == 1280
+                                && (cards || QLatin1String(name) == QLatin1String("failed-offline")
+                                    || QLatin1String(name) == QLatin1String("signed-out"));
             list << State{"challenges", QLatin1String(name) + QLatin1String(size.name), "ChallengesScreen.qml",
                           withSize, themed, false, {}, true};
         }
     list << State{"challenges", "detail-fastest", "ChallengesScreen.qml", {{"open", true}}, true, false, {}, true};
+    list << State{"challenges",
+                  "detail-failed",
+                  "ChallengesScreen.qml",
+                  {{"open", true}, {"detailFailed", true}, {"height", 700}},
+                  true,
+                  false,
+                  {},
+                  true};
     list << State{"challenges", "detail-distance-with-you", "ChallengesScreen.qml",
                   {{"open", true}, {"tab", 1}, {"height", 2000}}, false, false, {}, true};
     list << State{"challenges", "detail-narrow", "ChallengesScreen.qml", {{"open", true}, {"width", 600}, {"height", 2600}},

@@ -72,6 +72,29 @@ private slots:
         QCOMPARE(backend->live().size(), 1);
     }
 
+    // Nobody signed in: nothing is asked for, the page may ask for a sign-in, and
+    // the rider signing in loads the list.
+    void withoutARiderTheListWaitsForASignIn()
+    {
+        m_web.profile = {};
+        auto backend = makeBackend();
+        backend->setActive(true);
+        QVERIFY(!backend->signedIn());
+        QVERIFY(!backend->loading() && !backend->failed());
+        QCOMPARE(m_web.service().requests("requestChallenges").size(), 0);
+        QSignalSpy signInAsked(backend.get(), &ChallengesBackend::signInRequested);
+        backend->requestSignIn();
+        QCOMPARE(signInAsked.size(), 1);
+
+        QSignalSpy state(backend.get(), &ChallengesBackend::stateChanged);
+        m_web.profile = velomira::test::signedInRider(m_web.service());
+        backend->onUserLoginCompleted();
+        QVERIFY(backend->signedIn());
+        QVERIFY(!state.isEmpty());
+        QVERIFY(settleList(*backend));
+        QVERIFY(backend->loaded());
+    }
+
     void emptyChallengesObjectIsAFailure()
     {
         m_web.service().setBody("requestChallenges", R"({"challenges": {}})");
@@ -232,6 +255,18 @@ private slots:
         backend->openChallenge(31);
         QTRY_VERIFY(!backend->detailLoading());
         QVERIFY(backend->detailFailed() && backend->detailOpen());
+
+        // Try again asks for the same challenge, which now comes.
+        m_web.service().restoreAnswers();
+        backend->retryChallenge();
+        QVERIFY(backend->detailLoading() && !backend->detailFailed());
+        QTRY_VERIFY(!backend->detailLoading());
+        QVERIFY(!backend->detailFailed());
+        QCOMPARE(m_web.service().requests("requestChallenge").last().path, QString("/api/user/challenges/31"));
+        QCOMPARE(backend->rides().size(), 3);
+        // Nothing to ask again for once it is shown.
+        backend->retryChallenge();
+        QVERIFY(!backend->detailLoading());
     }
 };
 

@@ -29,19 +29,24 @@ QList<State> homeStates()
     const QList<Size> sizes{{"wide", {1600, 2700}}, {"compact", {1100, 2900}}, {"narrow", {760, 3500}}};
     QList<State> list;
     for (const Size& size : sizes) {
-        for (const char* mode : {"content", "loading", "empty", "failed", "offline"}) {
+        for (const char* mode : {"content", "loading", "empty", "failed", "offline", "signed-out"}) {
             const bool content = QByteArray(mode) == "content";
             const QSize shown = content ? size.size : QSize(size.size.width(), 1000);
             list << State{"home",
                           QStringLiteral("%1-%2").arg(QLatin1String(mode), QLatin1String(size.name)),
                           "HomeScreen.qml",
                           {{"mode", mode}, {"width", shown.width()}, {"height", shown.height()}},
-                          content && QByteArray(size.name) == "wide",
+                          // The feed and, new, the offline notice in every theme.
+                          (content || QByteArray(mode) == "offline" || QByteArray(mode) == "signed-out")
+                              && QByteArray(size.name) == "wide",
                           false,
                           withFlags};
         }
     }
     list << State{"home", "article", "HomeScreen.qml", {{"article", true}}, true, false, withFlags};
+    list << State{
+        "home", "article-failed", "HomeScreen.qml", {{"article", true}, {"articleFailed", true}, {"height", 700}}, true,
+        false,  withFlags};
     // Without shader effects the pictures keep square corners: the software
     // renderer's fallback, for the rider whose graphics fail.
     State software{

@@ -157,6 +157,29 @@ private slots:
         QCOMPARE(backend->posts().size(), 1);
     }
 
+    // Nobody signed in: nothing is asked for, the page may ask for a sign-in, and
+    // the rider signing in loads the feed.
+    void withoutARiderTheFeedWaitsForASignIn()
+    {
+        m_web.profile = {};
+        auto backend = makeBackend();
+        backend->setActive(true);
+        QVERIFY(!backend->signedIn());
+        QVERIFY(!backend->loading() && !backend->failed());
+        QCOMPARE(m_web.service().requests("requestHome").size(), 0);
+        QSignalSpy signInAsked(backend.get(), &HomeBackend::signInRequested);
+        backend->requestSignIn();
+        QCOMPARE(signInAsked.size(), 1);
+
+        QSignalSpy state(backend.get(), &HomeBackend::stateChanged);
+        signIn(1234, "Rider One");
+        backend->onUserLoginCompleted();
+        QVERIFY(backend->signedIn());
+        QVERIFY(!state.isEmpty());
+        QVERIFY(settle(*backend));
+        QVERIFY(backend->loaded());
+    }
+
     void anotherRiderDropsTheFeedInFlight()
     {
         auto backend = makeBackend();
@@ -366,6 +389,17 @@ private slots:
         backend->openArticle("x");
         QTRY_VERIFY(!backend->articleLoading());
         QVERIFY(backend->articleFailed());
+
+        // Try again asks for the same post, which now comes.
+        m_web.service().restoreAnswers();
+        backend->retryArticle();
+        QVERIFY(backend->articleLoading() && !backend->articleFailed());
+        QTRY_VERIFY(!backend->articleLoading());
+        QVERIFY(!backend->articleFailed());
+        QCOMPARE(m_web.service().requests("requestPost").last().path, QString("/api/user/posts/x"));
+        // Nothing to ask again for once it is shown.
+        backend->retryArticle();
+        QVERIFY(!backend->articleLoading());
     }
 
     void articleBodyPassesTheAllowList_data()

@@ -308,6 +308,18 @@ QList<State> rideStartStates()
     list << State{"competitor-tables", "compact", "CompetitorTables.qml", {{"compact", true}}, false, false,
                   competitorTables(true)};
     list << State{"competitor-tables", "empty", "CompetitorTables.qml", {}, true, false, competitorTables(false), true};
+    list << State{"competitor-tables",     "loading", "CompetitorTables.qml", {{"recordedLoading", true}}, true, false,
+                  competitorTables(false), true};
+    list << State{"competitor-tables",     "failed", "CompetitorTables.qml", {{"recordedFailed", true}}, true, false,
+                  competitorTables(false), true};
+    list << State{"competitor-tables",
+                  "offline",
+                  "CompetitorTables.qml",
+                  {{"recordedFailed", true}, {"offline", true}, {"compact", true}},
+                  true,
+                  false,
+                  competitorTables(false),
+                  true};
     // As wide as the page gives the table in a 1280-wide window: every heading and value whole.
     list << State{
         "competitor-tables",    "picked", "CompetitorTables.qml", {{"picked", true}, {"tableWidth", 640}}, true, false,

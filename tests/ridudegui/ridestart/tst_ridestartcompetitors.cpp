@@ -6,6 +6,7 @@
 #include "ridudegui/ridestart/previousactivitiestablemodel.h"
 #include "settings/riderfixture.h"
 #include "tests/support/testenvironment.h"
+#include "tests/support/web/webclientfixture.h"
 
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
@@ -54,6 +55,7 @@ class TestRideStartCompetitors : public QObject
     Q_OBJECT
 
     velomira::test::TestEnvironment m_environment;
+    velomira::test::WebClientFixture m_web;
     std::unique_ptr<velomira::test::RiderFixture> m_rider;
     std::unique_ptr<velomira::util::RideEtaEstimator> m_estimator;
 
@@ -77,12 +79,68 @@ class TestRideStartCompetitors : public QObject
     }
 
 private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_web.startService());
+        m_web.makeClient();
+    }
+
     void init()
     {
         m_rider = std::make_unique<velomira::test::RiderFixture>();
         m_estimator = std::make_unique<velomira::util::RideEtaEstimator>(
             [this] { return m_rider->handler->userProfile(); });
         signIn("J. (Rider)");
+    }
+
+    // A web ride's earlier rides come from the service: the table shows them
+    // loading, then failed with a way to ask again, then the rows.
+    void aFailedLoadOfEarlierRidesIsOfferedAgain_data()
+    {
+        QTest::addColumn<bool>("unreachable");
+        QTest::newRow("the service answers with an error") << false;
+        QTest::newRow("the service cannot be reached") << true;
+    }
+
+    void aFailedLoadOfEarlierRidesIsOfferedAgain()
+    {
+        QFETCH(bool, unreachable);
+        m_web.service().restoreAnswers();
+        if (unreachable)
+            m_web.service().setReset("retrieveActivitiesForRide");
+        else
+            m_web.service().setStatus("retrieveActivitiesForRide", 500);
+        velomira::ridudegui::RideDetailsServices withService = services();
+        withService.apiClient = &m_web.client();
+        RideDetailsBackend backend(withService);
+        QVERIFY(!backend.recordedCompetitorsLoading());
+        const velomira::model::RealLifeVideo ride = startableRide("Climb", false);
+        backend.setRlv(ride);
+        backend.setCourse(ride.courses().front());
+        QVERIFY(backend.recordedCompetitorsLoading());
+        QVERIFY(!backend.recordedCompetitorsFailed());
+
+        QSignalSpy state(&backend, &RideDetailsBackend::recordedStateChanged);
+        QVERIFY(state.wait(10000));
+        QVERIFY(!backend.recordedCompetitorsLoading());
+        QVERIFY(backend.recordedCompetitorsFailed());
+        QCOMPARE(backend.recordedCompetitorsModel()->rowCount(), 0);
+
+        m_web.service().setBody("retrieveActivitiesForRide",
+                                R"({"Activities": [{"ActivityID": 901, "userName": "Rival", "userID": 77,
+                                    "activityLocalTime": "2025-05-01T10:00:00Z", "rideTimeSec": 300,
+                                    "startDistance": 0, "rideDistance": 1000, "avgPwr": 199, "weight": 70}]})");
+        backend.reloadRecordedCompetitors();
+        QVERIFY(backend.recordedCompetitorsLoading());
+        QVERIFY(!backend.recordedCompetitorsFailed());
+        QTRY_VERIFY_WITH_TIMEOUT(!backend.recordedCompetitorsLoading(), 10000);
+        QVERIFY(!backend.recordedCompetitorsFailed());
+        QCOMPARE(shownRiders(backend), QStringList{"Rival"});
+
+        // Another ride drops what was on its way.
+        backend.reloadRecordedCompetitors();
+        backend.setRlv(startableRide("Descent", false));
+        QVERIFY(!backend.recordedCompetitorsLoading());
     }
 
     void cleanup()

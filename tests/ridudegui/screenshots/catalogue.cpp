@@ -1,11 +1,12 @@
 // Draws every screen's states (each screen's test folder adds its own, see
 // shotregistry.h) in the colour themes, one PNG per state, for people to look
-// at. Usage: velomira_screenshots OUTDIR [--software] [--only REGEX] [--theme ID] | --index OUTDIR
+// at. Usage: velomira_screenshots OUTDIR [--software] [--only REGEX] [--states REGEX] [--theme ID] | --index OUTDIR
 // The pages and dialogs are drawn as a rider's window draws them, with OpenGL
 // (under Xvfb, Mesa's software OpenGL); --software draws instead the states
 // that are about Qt Quick's software renderer, with that renderer.
 // --only draws just the states whose "screen--state" name matches, to look at one screen quickly;
-// a screen that draws its pages itself is drawn when the pattern matches its folder's name.
+// a screen that draws its pages itself is drawn when the pattern matches its folder's name,
+// and then only its pictures whose "screen--state" name matches --states, when given.
 // --theme draws the states that follow the colour theme in that theme only.
 // It exits with 1 when a picture could not be drawn, failed its state's check,
 // or the renderer is not the one asked for.
@@ -94,7 +95,8 @@ int main(int argc, char** argv)
         return writeIndex(args.at(2));
     if (args.size() < 2) {
         std::fprintf(stderr,
-                     "usage: velomira_screenshots OUTDIR [--software] [--only REGEX] [--theme ID] | --index OUTDIR\n");
+                     "usage: velomira_screenshots OUTDIR [--software] [--only REGEX] [--states REGEX] [--theme ID] | "
+                     "--index OUTDIR\n");
         return 2;
     }
     const QString outDir = args.at(1);
@@ -104,6 +106,8 @@ int main(int argc, char** argv)
     const qsizetype themeAt = args.indexOf(QStringLiteral("--theme"));
     const QByteArray onlyTheme = themeAt > 0 && themeAt + 1 < args.size() ? args.at(themeAt + 1).toUtf8() : QByteArray();
     setOnlyTheme(onlyTheme);
+    const qsizetype statesAt = args.indexOf(QStringLiteral("--states"));
+    setDrawnStates(statesAt > 0 && statesAt + 1 < args.size() ? args.at(statesAt + 1) : QString());
     QDir().mkpath(outDir);
     velomira::util::registerFonts();
     QFont font(QStringLiteral("Inter"));

@@ -1,5 +1,7 @@
 #include "shotregistry.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 
 namespace {
@@ -17,6 +19,12 @@ QByteArray& onlyTheme()
     return id;
 }
 
+QRegularExpression& drawnStates()
+{
+    static QRegularExpression pattern;
+    return pattern;
+}
+
 } // namespace
 
 bool themeWanted(const QByteArray& themeId)
@@ -27,6 +35,16 @@ bool themeWanted(const QByteArray& themeId)
 void setOnlyTheme(const QByteArray& themeId)
 {
     onlyTheme() = themeId;
+}
+
+bool drawnStateWanted(const QString& name)
+{
+    return drawnStates().pattern().isEmpty() || drawnStates().match(name).hasMatch();
+}
+
+void setDrawnStates(const QString& pattern)
+{
+    drawnStates() = QRegularExpression(pattern);
 }
 
 bool addShots(ShotGroup group)

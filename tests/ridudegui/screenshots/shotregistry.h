@@ -65,3 +65,8 @@ QList<ShotGroup> shotGroups();
 // --theme named one (setOnlyTheme). Drawers of their own ask it too.
 bool themeWanted(const QByteArray& themeId);
 void setOnlyTheme(const QByteArray& themeId);
+
+// Whether a drawer of its own draws the picture of that "screen--state" name:
+// all of them, unless --states named a pattern (setDrawnStates).
+bool drawnStateWanted(const QString& name);
+void setDrawnStates(const QString& pattern);

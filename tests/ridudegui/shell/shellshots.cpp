@@ -84,6 +84,8 @@ int drawShellStates(QApplication& app, const QString& outDir)
     int failures = 0;
     const auto& themes = velomira::config::availableThemes();
     for (const ShellState& state : states) {
+        if (!drawnStateWanted(QStringLiteral("shell--") + state.state))
+            continue;
         const int themeCount = state.themed ? int(themes.size()) : 1;
         for (int t = 0; t < themeCount; ++t) {
             const QByteArray themeId = state.themed ? themes.at(t).id : velomira::config::defaultThemeId();

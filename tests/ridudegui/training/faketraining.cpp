@@ -193,5 +193,13 @@ void FakeTraining::fillTraining(const QString& state)
     planOpen = !plan.isEmpty() || planLoading || planFailed;
     actionError = demo.actionError;
     workouts = demo.workouts;
+    // The rider's training never came, or nobody is signed in: nothing of it to show.
+    failed = state.contains(QLatin1String("load-failed"));
+    signedIn = !state.contains(QLatin1String("signed-out"));
+    if (failed || !signedIn) {
+        myPlan.clear();
+        nextSession.clear();
+        schedule.clear();
+    }
 }
 

@@ -24,6 +24,7 @@ class FakeTraining : public QObject
     Q_PROPERTY(bool planLoading MEMBER planLoading CONSTANT)
     Q_PROPERTY(bool planFailed MEMBER planFailed CONSTANT)
     Q_PROPERTY(bool failed MEMBER failed CONSTANT)
+    Q_PROPERTY(bool signedIn MEMBER signedIn CONSTANT)
     Q_PROPERTY(bool busy MEMBER busy CONSTANT)
     Q_PROPERTY(QString actionError MEMBER actionError CONSTANT)
     Q_PROPERTY(int ftp MEMBER ftp CONSTANT)
@@ -42,6 +43,7 @@ public:
     bool planLoading = false;
     bool planFailed = false;
     bool failed = false;
+    bool signedIn = true;
     bool busy = false;
     QString actionError;
     int ftp = 245;

@@ -174,7 +174,13 @@ QList<ShellState> trainingShellStates()
 {
     QList<ShellState> list;
     const auto page = [&list](const QString& state, bool themed) {
-        list << ShellState{state, {{"normalPage", 5}}, themed, true,
+        QVariantMap root{{"normalPage", 5}};
+        if (state.endsWith(QLatin1String("offline")))
+            root.insert(QStringLiteral("offline"), true);
+        list << ShellState{state,
+                           root,
+                           themed,
+                           true,
                            [state](QQmlContext* context, QObject* owner) {
                                auto* training = new FakeTraining;
                                training->setParent(owner);
@@ -201,6 +207,9 @@ QList<ShellState> trainingShellStates()
     };
     page(QStringLiteral("training-my-plan"), true);
     page(QStringLiteral("training-my-plan-action-error"), false);
+    page(QStringLiteral("training-load-failed"), false);
+    page(QStringLiteral("training-load-failed-offline"), true);
+    page(QStringLiteral("training-signed-out"), true);
     page(QStringLiteral("training-plans"), false);
     // An open plan: its form in three window sizes, while it loads, when it
     // fails, without weeks, for a rider already on a plan, after a refused start.

@@ -160,8 +160,13 @@ private slots:
         m_backend->setActive(true);
         QTest::qWait(50);
         QCOMPARE(count("requestMyTraining"), 0); // nobody signed in
+        QVERIFY(!m_backend->signedIn());
+        QSignalSpy signInAsked(m_backend.get(), &TrainingBackend::signInRequested);
+        m_backend->requestSignIn();
+        QCOMPARE(signInAsked.size(), 1);
 
         m_web.profile = rider(42);
+        QVERIFY(m_backend->signedIn());
         m_backend->setActive(false);
         m_backend->setHomeActive(true);
         QVERIFY(waitIdle());

@@ -20,6 +20,10 @@ Item {
         property string mapCacheDirectory: ""
         property bool importTimedOut: false
         property bool loading: false
+        property bool failed: false
+        property bool signInNeeded: false
+        property int retries: 0
+        property int signIns: 0
         property var countries: []
         property var completedOptions: []
         property var sortOptions: []
@@ -35,6 +39,8 @@ Item {
         property string tag
         signal rowSelected(var rlv, int courseNr)
         function resetFilters() { ++resets }
+        function retry() { ++retries }
+        function requestSignIn() { ++signIns }
         function elevationValueLabel(gain) { return gain + " m" }
         function rideTimeValueLabel(seconds) { return seconds + " s" }
         function difficultyColorForScore(score) { return "#2fb344" }
@@ -125,7 +131,18 @@ Item {
         function test_emptyStateSaysWhyAndOffersTheWayOut_data() {
             return [
                 { tag: "web loading", tab: 0, total: 0, timedOut: false, loading: true, title: "Loading rides…", button: "" },
-                { tag: "web failed", tab: 0, total: 0, timedOut: true, title: "Couldn't load rides", button: "" },
+                { tag: "web timed out", tab: 0, total: 0, timedOut: true, title: "Couldn't load rides", button: "Try again",
+                  body: "Some ride data couldn't be downloaded." },
+                { tag: "web list failed", tab: 0, total: 0, failed: true, title: "Couldn't load rides", button: "Try again",
+                  body: "Try again in a moment" },
+                { tag: "web offline, loading", tab: 0, total: 0, loading: true, offline: true, title: "You're offline",
+                  button: "Try again", body: "needs an internet connection" },
+                { tag: "web offline, failed", tab: 0, total: 0, failed: true, offline: true, title: "You're offline",
+                  button: "Try again" },
+                { tag: "web signed out", tab: 0, total: 0, signIn: true, offline: true,
+                  title: "Sign in to see the web rides", button: "Sign in", body: "Locally installed rides" },
+                { tag: "web filtered offline", tab: 0, total: 12, failed: true, offline: true,
+                  title: "No rides match your filters", button: "Reset filters" },
                 { tag: "web filtered", tab: 0, total: 12, timedOut: true, title: "No rides match your filters",
                   button: "Reset filters", body: "see all 12 available rides" },
                 { tag: "local none", tab: 1, total: 0, timedOut: false, title: "No local video files yet",
@@ -139,14 +156,18 @@ Item {
             const m = data.tab === 0 ? p.web : p.local
             findChild(p.page, "catalogTabs").currentIndex = data.tab
             m.sourceCount = data.total
-            m.importTimedOut = data.timedOut
+            m.importTimedOut = !!data.timedOut
+            m.failed = !!data.failed
+            m.signInNeeded = !!data.signIn
+            p.page.offline = !!data.offline
             m.loading = !!data.loading
             m.ridesFound = 0
             const tab = findChild(p.page, data.tab === 0 ? "webCatalogTab" : "localCatalogTab")
             const empty = findChild(tab, "emptyState")
             verify(empty.visible)
             compare(findChild(empty, "emptyTitle").text, data.title)
-            compare(findChild(empty, "loadingSpinner").visible, !!data.loading, "a spinner only while loading")
+            compare(findChild(empty, "loadingSpinner").visible, !!data.loading && !data.offline,
+                    "a spinner only while loading")
             // The texts just changed: the button is clicked where the laid-out state shows it.
             waitForItemPolished(empty)
             const button = findChild(empty, "emptyAction")
@@ -157,6 +178,14 @@ Item {
             if (data.button === "Reset filters") {
                 mouseClick(button)
                 compare(m.resets, 1)
+            } else if (data.button === "Try again") {
+                mouseClick(button)
+                compare(m.retries, 1)
+                compare(m.resets, 0)
+            } else if (data.button === "Sign in") {
+                mouseClick(button)
+                compare(m.signIns, 1)
+                compare(m.retries, 0)
             } else if (data.button === "Browse Web Rides") {
                 mouseClick(button)
                 compare(findChild(p.page, "catalogTabs").currentIndex, 0)

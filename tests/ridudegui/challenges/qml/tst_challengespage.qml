@@ -15,6 +15,8 @@ Item {
         property bool loading: false
         property bool loaded: true
         property bool failed: false
+        property bool signedIn: true
+        property int signIns: 0
         property var live: []
         property var upcoming: []
         property var past: []
@@ -30,6 +32,7 @@ Item {
         property int refreshes: 0
         function setActive(a) { activeCalls = activeCalls.concat([a]) }
         function refresh() { ++refreshes }
+        function requestSignIn() { ++signIns }
         function openChallenge(id) { opened = opened.concat([id]) }
         function closeChallenge() {}
     }
@@ -54,6 +57,8 @@ Item {
             backend.loading = false
             backend.loaded = true
             backend.failed = false
+            backend.signedIn = true
+            backend.signIns = 0
             backend.live = []
             backend.upcoming = []
             backend.past = []
@@ -195,8 +200,12 @@ Item {
                   busy: false, failure: true, empty: false },
                 { tag: "retry running after a failure", loading: true, loaded: false, failed: true, rows: false,
                   busy: true, failure: true, empty: false },
+                { tag: "first load failed offline", loading: false, loaded: false, failed: true, rows: false,
+                  busy: false, failure: true, empty: false, offline: true },
                 { tag: "loaded, nothing in any list", loading: false, loaded: true, failed: false, rows: false,
                   busy: false, failure: false, empty: true },
+                { tag: "nobody signed in", loading: false, loaded: false, failed: false, rows: false,
+                  busy: false, failure: false, empty: false, signedOut: true },
                 { tag: "loaded with challenges", loading: false, loaded: true, failed: false, rows: true,
                   busy: false, failure: false, empty: false },
             ]
@@ -205,12 +214,23 @@ Item {
             backend.loading = data.loading
             backend.loaded = data.loaded
             backend.failed = data.failed
+            backend.signedIn = !data.signedOut
             if (data.rows)
                 backend.upcoming = [row({ status: "upcoming" })]
             const page = makePage()
+            page.offline = !!data.offline
             compare(findChild(page, "challengesBusy").visible, data.busy)
             compare(findChild(page, "failureRow").visible, data.failure)
+            if (data.failure)
+                compare(findChild(page, "failureText").text, data.offline
+                        ? "You're offline. Challenges load once you're connected." : "Challenges couldn't be loaded.")
             compare(findChild(page, "emptyLine").visible, data.empty)
+            compare(findChild(page, "signInRow").visible, !!data.signedOut)
+            if (data.signedOut) {
+                waitForItemPolished(page)
+                mouseClick(findChild(page, "signInButton"))
+                compare(backend.signIns, 1)
+            }
             compare(findChild(page, "upcomingBand").visible, data.rows)
             compare(findChild(page, "currentBand").visible, false)
             compare(findChild(page, "pastBand").visible, false)
@@ -219,7 +239,8 @@ Item {
 
         function test_withoutBackendShowsNoState() {
             const page = createTemporaryObject(pageComponent, top, { width: 1200, height: 800 })
-            for (const name of ["challengesBusy", "failureRow", "emptyLine", "currentBand", "upcomingBand", "pastBand"])
+            for (const name of ["challengesBusy", "failureRow", "signInRow", "emptyLine", "currentBand", "upcomingBand",
+                                "pastBand"])
                 compare(findChild(page, name).visible, false, name)
         }
 

@@ -16,7 +16,9 @@ Item {
         property var distance: ({ entries: [] })
         property bool detailLoading: false
         property bool detailFailed: false
+        property int retries: 0
         function closeChallenge() {}
+        function retryChallenge() { ++retries }
     }
 
     Component { id: viewComponent; ChallengeView {} }
@@ -35,6 +37,20 @@ Item {
         function init() {
             backend.challenge = ({})
             backend.rides = []
+            backend.detailFailed = false
+            backend.retries = 0
+        }
+
+        // A challenge that could not be loaded offers to ask again, and only then.
+        function test_aFailedChallengeOffersTryAgain() {
+            const view = createTemporaryObject(viewComponent, top, { ch: backend, width: 1200, height: 800 })
+            const retry = findChild(view, "challengeRetry")
+            verify(!retry.visible)
+            backend.detailFailed = true
+            verify(retry.visible)
+            waitForItemPolished(view)
+            mouseClick(retry)
+            compare(backend.retries, 1)
         }
 
         function test_reloadKeepsAnotherChallengeResets() {

@@ -9,6 +9,12 @@ Item {
     // Before the first answer: the request still running, or failed.
     property bool loading: false
     property bool failed: false
+    // The computer has no network.
+    property bool offline: false
+    // Nobody signed in: nothing asked for.
+    property bool signedOut: false
+    // The open challenge could not be loaded.
+    property bool detailFailed: false
     property int tab: 0
     property bool past: false
     width: 1280
@@ -17,8 +23,10 @@ Item {
     QtObject {
         id: fake
         property bool loading: scene.loading
-        property bool loaded: !scene.loading && !scene.failed
+        property bool loaded: !scene.loading && !scene.failed && !scene.signedOut
         property bool failed: scene.failed
+        property bool signedIn: !scene.signedOut
+        function requestSignIn() {}
         readonly property bool none: scene.empty || !loaded
         property var live: none ? [] : [
             { challengeID: 31, name: "Alpine Week", description: "Five climbs in seven days, each one higher than the last.", status: "live", dateRangeText: "10 Dec \u2013 23 Dec 2026", progress: 0.4, elapsed: 0.5, totalRides: 5, doneRides: 2, daysLeft: 7, imageUrl: "qrc:/res/velomira-logo.png" },
@@ -33,8 +41,8 @@ Item {
             { challengeID: 29, name: "Harvest Hills", description: "Rolling roads between the fields.", status: "ended", dateRangeText: "1 Sep \u2013 30 Sep 2026", progress: 0.5, elapsed: 1, totalRides: 4, doneRides: 2 }]
         property bool detailOpen: scene.open
         property bool detailLoading: false
-        property bool detailFailed: false
-        property var challenge: scene.past
+        property bool detailFailed: scene.detailFailed
+        property var challenge: scene.detailFailed ? ({}) : scene.past
             ? ({ challengeID: 30, name: "Autumn Coast", description: "", status: "past", hasBadge: true,
                  dateRangeText: "1 Oct \u2013 31 Oct 2026", elapsed: 1, daysLeft: -1, totalRides: 3, doneRides: 3,
                  progress: 1, totalDistanceText: "73.50 km", totalElevationText: "3010 m", totalDifficulty: 2770,
@@ -45,6 +53,8 @@ Item {
                                    totalElevationText: "3010 m", totalDifficulty: 2770, totalDifficultyText: "2,770",
                                    websiteUrl: "https://velomira.example/challenges/31" })
         property var rides: {
+            if (scene.detailFailed)
+                return []
             const list = [
                 { rideID: 101, sortOrder: 1, rideName: "Col du Lac", distanceText: "24.30 km", elevationText: "1120 m", difficultyText: "850 (Hard)", difficultyColor: "#f76707", completed: true, inCatalogue: true, imageUrl: "image://photos/ride-1.jpg", popularity: 310, ratingText: "4.62", rating: 4.62 },
                 { rideID: 102, sortOrder: 2, rideName: "Valley Loop", distanceText: "31.00 km", elevationText: "410 m", difficultyText: "420 (Moderate)", difficultyColor: "#f6ad00", completed: false, inCatalogue: false, imageUrl: "image://photos/ride-2.jpg", popularity: 120, ratingText: "4.10", rating: 4.1 },
@@ -53,17 +63,18 @@ Item {
                 list.push({ rideID: 100 + i, sortOrder: i, rideName: "Stage " + i, distanceText: (10 + i) + ".00 km", elevationText: (100 * i) + " m", difficultyText: "", difficultyColor: "", completed: false, inCatalogue: true, imageUrl: "image://photos/ride-4.jpg", popularity: i, ratingText: "3.50", rating: 3.5 })
             return list
         }
-        property var fastest: ({ riders: 42, entries: [
+        property var fastest: scene.detailFailed ? ({ riders: 0, entries: [] }) : ({ riders: 42, entries: [
             { rank: 1, name: "Ana", rides: 3, timeText: "2:32:05", distanceText: "73.50 km", percent: 100 },
             { rank: 2, name: "Ben <script>", rides: 3, timeText: "2:36:50", distanceText: "73.50 km", percent: 100 },
             { rank: 3, name: "Sam Rider", rides: 1, timeText: "1:02:05", distanceText: "24.30 km", percent: 33, isYou: true }] })
-        property var distance: ({ riders: 42, entries: [
+        property var distance: scene.detailFailed ? ({ riders: 0, entries: [] }) : ({ riders: 42, entries: [
             { rank: 1, name: "Cleo", rides: 5, timeText: "4:10:00", distanceText: "140.00 km", percent: 100 }],
             you: { rank: 17, name: "Sam Rider", rides: 1, timeText: "1:02:05", distanceText: "24.30 km", percent: 33, isYou: true } })
         function setActive(a) {}
         function refresh() {}
         function openChallenge(id) {}
         function closeChallenge() {}
+        function retryChallenge() {}
         function openRide(id) { return true }
         function openUrl(u) {}
     }
@@ -73,6 +84,7 @@ Item {
         anchors.fill: parent
         backend: fake
         active: true
+        offline: scene.offline
     }
     Component.onCompleted: {
         var view = page.children[page.children.length - 1]

@@ -12,7 +12,12 @@ Item {
         property bool failed: false
         property bool loaded: false
         property bool loading: false
+        property bool signedIn: true
+        property int signIns: 0
         property bool articleOpen: false
+        property bool articleFailed: false
+        property int articleRetries: 0
+        function retryArticle() { ++articleRetries }
         property var challenges: []
         property var recentRides: []
         property var posts: []
@@ -27,6 +32,7 @@ Item {
         property var lastActive
         function setActive(a) { activeCalls++; lastActive = a }
         function refresh() {}
+        function requestSignIn() { ++signIns }
         function openRide(id) { return true }
     }
 
@@ -62,18 +68,40 @@ Item {
                 { tag: "failed before any load", failed: true, loaded: false, notice: true, welcome: false },
                 { tag: "loaded, no rides yet", failed: false, loaded: true, notice: false, welcome: true },
                 { tag: "still loading", failed: false, loaded: false, notice: false, welcome: false },
+                { tag: "failed while offline", failed: true, loaded: false, offline: true, notice: true, welcome: false },
+                { tag: "signed out", failed: false, loaded: false, signedOut: true, notice: false, welcome: false },
             ]
         }
         function test_failedFeedClaimsNothing(data) {
-            const page = makePage({ failed: data.failed, loaded: data.loaded })
+            const page = makePage({ failed: data.failed, loaded: data.loaded, signedIn: !data.signedOut })
+            page.offline = !!data.offline
+            compare(shown(page, "signInRow"), !!data.signedOut)
+            if (data.signedOut) {
+                waitForItemPolished(page)
+                mouseClick(findChild(page, "homeSignInButton"))
+                compare(page.home.signIns, 1)
+            }
             compare(shown(page, "challengesCard"), false)
             compare(shown(page, "recentRidesCard"), false)
             compare(shown(page, "whatsNew"), false)
             compare(shown(page, "loadFailure"), data.notice)
             compare(shown(page, "welcomeCard"), data.welcome)
             if (data.notice)
-                compare(findChild(page, "loadFailureText").text,
-                        "Your Home screen couldn't be loaded. Your rides are still one click away under Rides.")
+                compare(findChild(page, "loadFailureText").text, data.offline
+                        ? "You're offline. Your Home screen loads once you're connected; your downloaded rides are under Rides."
+                        : "Your Home screen couldn't be loaded. Your rides are still one click away under Rides.")
+        }
+
+        // A post that could not be loaded offers to ask again.
+        function test_aFailedPostOffersTryAgain() {
+            const page = makePage({ articleOpen: true, articleFailed: true })
+            const retry = findChild(page, "articleRetry")
+            verify(retry.visible)
+            waitForItemPolished(page)
+            mouseClick(retry)
+            compare(page.home.articleRetries, 1)
+            page.home.articleFailed = false
+            verify(!retry.visible)
         }
 
         // Breakpoints are measured on the content column, not the window.

@@ -9,6 +9,8 @@ Item {
     id: scene
     property string mode: "content"
     property bool article: false
+    // The open post could not be loaded.
+    property bool articleFailed: false
     property string levelCase: "climbing"
     property string plan: "none"
     property bool uploadsFailed: false
@@ -22,14 +24,17 @@ Item {
     QtObject {
         id: fake
         objectName: "fakeHome"
-        property string riderName: "Sam <b>Rider</b>"
+        property string riderName: scene.mode === "signed-out" ? "" : "Sam <b>Rider</b>"
         property bool loading: scene.mode === "loading"
         property bool loaded: scene.mode === "content" || scene.mode === "empty"
         property bool failed: scene.mode === "failed" || scene.mode === "offline"
+        property bool signedIn: scene.mode !== "signed-out"
+        function requestSignIn() {}
         property bool articleOpen: scene.article
         property bool articleLoading: false
-        property bool articleFailed: false
-        property var article: ({ label: "App release", labelColor: "#ae3ec9", dateText: "1 Dec 2026",
+        property bool articleFailed: scene.articleFailed
+        function retryArticle() {}
+        property var article: scene.articleFailed ? ({}) : ({ label: "App release", labelColor: "#ae3ec9", dateText: "1 Dec 2026",
                                   title: "Velomira 4.2 is here", summary: "Smoother videos and a new home screen",
                                   imageUrl: "image://photos/news-4-2.jpg", rideID: 103, url: "https://velomira.example/news/4-2",
                                   bodyHtml: "<p><b>Three</b> new rides and a calmer home screen.</p><ul><li>Smoother video</li><li>Challenges with leaderboards</li></ul><p>Read the <a href=\"https://velomira.example/notes\">release notes</a>.</p>" })
@@ -113,5 +118,6 @@ Item {
         status: fakeStatus
         training: scene.plan === "none" ? null : fakeTraining
         active: true
+        offline: scene.mode === "offline"
     }
 }

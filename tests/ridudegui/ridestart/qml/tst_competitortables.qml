@@ -12,6 +12,7 @@ Item {
     height: 500
 
     ListModel { id: noRows }
+    Component { id: signalSpy; SignalSpy {} }
     Component {
         id: tableComponent
         RecordedCompetitorsTable { width: 700; height: 300 }
@@ -38,6 +39,42 @@ Item {
             noRows.append({ rankRole: "1", riderRole: "Marta", dateRole: "", finishTimeRole: "1:00:00", powerRole: "",
                             wattPerKgRole: "", speedRole: "", isOwnRiderRole: false })
             tryCompare(empty, "visible", !data.model)
+        }
+
+        // While the earlier rides load, and when they did not come: the words,
+        // a spinner only while loading, and "Try again" once they failed.
+        function test_aLeaderboardOnItsWaySaysSo_data() {
+            return [
+                { tag: "loading", loading: true, failed: false, offline: false,
+                  text: "Loading earlier rides on this course…" },
+                { tag: "loading offline", loading: true, failed: false, offline: true,
+                  text: "Loading earlier rides on this course…" },
+                { tag: "failed", loading: false, failed: true, offline: false,
+                  text: "Couldn't load the earlier rides on this course." },
+                { tag: "offline", loading: false, failed: true, offline: true,
+                  text: "You're offline. Earlier rides on this course load once you're connected." },
+            ]
+        }
+        function test_aLeaderboardOnItsWaySaysSo(data) {
+            noRows.clear()
+            const table = createTemporaryObject(tableComponent, top, { competitorsModel: noRows, loading: data.loading,
+                                                                       failed: data.failed, offline: data.offline })
+            const retries = signalSpy.createObject(table, { target: table, signalName: "retryRequested" })
+            verify(!findChild(table, "recordedEmpty").visible, "no \"nobody yet\" before the answer")
+            verify(findChild(table, "recordedState").visible)
+            compare(findChild(table, "recordedStateText").text, data.text)
+            compare(findChild(table, "recordedLoading").visible, data.loading)
+            const retry = findChild(table, "recordedRetry")
+            compare(retry.visible, data.failed)
+            if (data.failed) {
+                waitForItemPolished(table)
+                mouseClick(retry)
+                compare(retries.count, 1)
+            }
+            table.loading = false
+            table.failed = false
+            verify(!findChild(table, "recordedState").visible)
+            verify(findChild(table, "recordedEmpty").visible)
         }
 
         // Light and dark rows with highlights near and far from them.

@@ -10,6 +10,10 @@ Rectangle {
     // Three rows picked to race, as a rider sees them on the ride-start page.
     property bool picked: false
     property int tableWidth: compact ? 520 : 900
+    // The earlier rides on their way, or not come, with or without a network.
+    property bool recordedLoading: false
+    property bool recordedFailed: false
+    property bool offline: false
     width: tableWidth
     height: compact ? 760 : 640
     color: pal.window
@@ -39,6 +43,9 @@ Rectangle {
             filterEnabled: true
             filterChecked: false
             tcxButtonVisible: true
+            loading: root.recordedLoading
+            failed: root.recordedFailed
+            offline: root.offline
         }
         LiveCompetitorsTable {
             Layout.fillWidth: true

@@ -26,6 +26,9 @@ Item {
         property var planWeeks: []
         property var calls: []
         function setActive(a) { calls.push("active:" + a) }
+        function refresh() { calls.push("refresh") }
+        property bool signedIn: true
+        function requestSignIn() { calls.push("signIn") }
         function isoDate(offset) {
             const d = new Date(today + "T12:00:00")
             d.setDate(d.getDate() + offset)
@@ -53,6 +56,7 @@ Item {
             fake.myPlan = {}
             fake.schedule = []
             fake.calls = []
+            fake.signedIn = true
         }
 
         function test_planDescriptionIsMarkdownWithoutHtmlOrPictures() {
@@ -89,6 +93,39 @@ Item {
             const page = createTemporaryObject(pageComponent, top, { t: fake, section: data.section })
             compare(page.shown, data.shown)
             compare(fake.calls[0], "active:false") // told once even while off screen
+        }
+
+        // Nobody signed in: the page says so and offers the sign-in.
+        function test_signInRow() {
+            fake.signedIn = false
+            const page = createTemporaryObject(pageComponent, top, { t: fake })
+            const row = findChild(page, "signInRow")
+            verify(row.visible)
+            waitForItemPolished(page)
+            mouseClick(findChild(page, "trainingSignInButton"))
+            compare(fake.calls[fake.calls.length - 1], "signIn")
+            fake.signedIn = true
+            verify(!row.visible)
+        }
+
+        // A first load that failed says so, in words about the network when there is none, and asks again.
+        function test_failureRow_data() {
+            return [
+                { tag: "online", offline: false, text: "Training couldn't be loaded." },
+                { tag: "offline", offline: true, text: "You're offline. Your training loads once you're connected." },
+            ]
+        }
+        function test_failureRow(data) {
+            fake.failed = true
+            const page = createTemporaryObject(pageComponent, top, { t: fake, offline: data.offline })
+            const row = findChild(page, "failureRow")
+            verify(row.visible)
+            compare(findChild(page, "failureText").text, data.text)
+            waitForItemPolished(page)
+            mouseClick(row.children[1])
+            compare(fake.calls[fake.calls.length - 1], "refresh")
+            fake.failed = false
+            verify(!row.visible)
         }
 
         function test_weeks() {
