@@ -484,6 +484,14 @@ Item {
                     button: qsTr("Sign in"),
                     action: "signIn"
                 }
+            // An import that gave up keeps its own words and offers no button: the rider is told to restart.
+            if (importTimedOut)
+                return {
+                    title: qsTr("Couldn't load rides"),
+                    body: qsTr("Some ride data couldn't be downloaded. Check your internet connection and restart Velomira to try again."),
+                    button: "",
+                    action: ""
+                }
             if (offline)
                 return {
                     title: qsTr("You're offline"),
@@ -495,13 +503,6 @@ Item {
                 return {
                     title: qsTr("Couldn't load rides"),
                     body: qsTr("The ride service didn't send the catalog. Try again in a moment."),
-                    button: qsTr("Try again"),
-                    action: "retry"
-                }
-            if (importTimedOut)
-                return {
-                    title: qsTr("Couldn't load rides"),
-                    body: qsTr("Some ride data couldn't be downloaded. Check your internet connection and restart Velomira to try again."),
                     button: qsTr("Try again"),
                     action: "retry"
                 }

@@ -131,8 +131,10 @@ Item {
         function test_emptyStateSaysWhyAndOffersTheWayOut_data() {
             return [
                 { tag: "web loading", tab: 0, total: 0, timedOut: false, loading: true, title: "Loading rides…", button: "" },
-                { tag: "web timed out", tab: 0, total: 0, timedOut: true, title: "Couldn't load rides", button: "Try again",
+                { tag: "web timed out", tab: 0, total: 0, timedOut: true, title: "Couldn't load rides", button: "",
                   body: "Some ride data couldn't be downloaded." },
+                { tag: "web timed out, offline", tab: 0, total: 0, timedOut: true, failed: true, offline: true,
+                  title: "Couldn't load rides", button: "" },
                 { tag: "web list failed", tab: 0, total: 0, failed: true, title: "Couldn't load rides", button: "Try again",
                   body: "Try again in a moment" },
                 { tag: "web offline, loading", tab: 0, total: 0, loading: true, offline: true, title: "You're offline",
