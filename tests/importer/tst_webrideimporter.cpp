@@ -50,18 +50,16 @@ class TestWebRideImporter : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<velomira::test::TestEnvironment> m_env;
-    velomira::test::WebClientFixture m_web;
-    std::unique_ptr<FakeRideCatalogue> m_catalogue;
-    std::unique_ptr<velomira::network::NetworkAccessManager> m_network;
+    fixtures::WebImportService m_service;
     std::unique_ptr<velomira::config::MemoryCredentialStore> m_store;
     QString m_cacheFolder;
     WebRideImporter::Rider m_rider{true, 77};
 
     std::unique_ptr<WebRideImporter> makeImporter()
     {
-        auto importer = std::make_unique<WebRideImporter>(m_web.client(), *m_network, m_web.settings(), *m_store,
-                                                          [this] { return m_rider; }, m_cacheFolder);
+        auto importer = std::make_unique<WebRideImporter>(
+            m_service.web.client(), *m_service.network, m_service.web.settings(), *m_store, [this] { return m_rider; },
+            m_cacheFolder);
         return importer;
     }
 
@@ -76,28 +74,18 @@ class TestWebRideImporter : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        m_env = std::make_unique<velomira::test::TestEnvironment>();
-        qRegisterMetaType<std::vector<RealLifeVideo>>();
-        QVERIFY(m_web.startService());
-        m_web.makeClient();
-        m_catalogue = std::make_unique<FakeRideCatalogue>(m_web.service());
-        QSettings().setValue("webApi/staticFileHostUrl", m_catalogue->staticFileHostUrl());
-        fixtures::configureControlFileKey();
-        m_network = std::make_unique<velomira::network::NetworkAccessManager>();
-    }
+    void initTestCase() { QVERIFY(m_service.start()); }
 
     void init()
     {
-        m_cacheFolder = m_env->filePath(QStringLiteral("cache-%1").arg(QTest::currentTestFunction()));
+        m_cacheFolder = m_service.env->filePath(QStringLiteral("cache-%1").arg(QTest::currentTestFunction()));
         QDir(m_cacheFolder).removeRecursively();
         m_store = std::make_unique<velomira::config::MemoryCredentialStore>();
         m_rider = {true, 77};
-        m_web.service().restoreAnswers();
-        m_web.service().clearRequests();
+        m_service.web.service().restoreAnswers();
+        m_service.web.service().clearRequests();
         QSettings().remove("RideDescriptionImporter/lastValidatedUtc");
-        m_catalogue->setRides(catalogue({1, 2, 3}));
+        m_service.catalogue->setRides(catalogue({1, 2, 3}));
     }
 
     void coldStartDownloadsOpensCachesAndDescribes()
@@ -114,24 +102,24 @@ private slots:
             QCOMPARE(rlv.description(), QStringLiteral("About ride <%1>").arg(rlv.id()));
         }
         // One archive filled the control-file folder, so no single file was fetched.
-        QCOMPARE(m_catalogue->bulkArchiveRequests(), 1);
-        QCOMPARE(m_catalogue->controlFileRequests(), 0);
+        QCOMPARE(m_service.catalogue->bulkArchiveRequests(), 1);
+        QCOMPARE(m_service.catalogue->controlFileRequests(), 0);
         QVERIFY(QFile::exists(m_cacheFolder + "/controlfiles/ride-2.vmrt"));
         QVERIFY(QFile::exists(m_cacheFolder + "/rides_search_response_77.vmj"));
         // The access grant of the container reaches the server but not the folder names.
-        QCOMPARE(m_web.service().requests("controlFilesArchive").first().query.toString(),
+        QCOMPARE(m_service.web.service().requests("controlFilesArchive").first().query.toString(),
                  QString::fromLatin1(FakeRideCatalogue::accessGrant()));
     }
 
     void singleFilesWhenTheArchiveFails()
     {
-        m_catalogue->setBulkArchiveStatus(500);
+        m_service.catalogue->setBulkArchiveStatus(500);
         auto importer = makeImporter();
         const std::vector<RealLifeVideo> rides = importOnce(*importer);
-        m_catalogue->setBulkArchiveStatus(200);
+        m_service.catalogue->setBulkArchiveStatus(200);
         QCOMPARE(idsOf(rides), QList<int>({1, 2, 3}));
-        QCOMPARE(m_catalogue->bulkArchiveRequests(), 3);
-        QCOMPARE(m_catalogue->controlFileRequests(), 3);
+        QCOMPARE(m_service.catalogue->bulkArchiveRequests(), 3);
+        QCOMPARE(m_service.catalogue->controlFileRequests(), 3);
     }
 
     void secondStartShowsTheCacheThenRevalidates()
@@ -143,9 +131,9 @@ private slots:
         // The live catalogue moves on: ride 1 became a favourite, 3 left, 4 is new.
         QList<FakeCatalogueRide> live = catalogue({1, 2, 4});
         live[0].favorite = true;
-        m_catalogue->setRides(live);
-        m_web.service().setStall("requestWebRides");
-        m_web.service().clearRequests();
+        m_service.catalogue->setRides(live);
+        m_service.web.service().setStall("requestWebRides");
+        m_service.web.service().clearRequests();
 
         auto second = makeImporter();
         QSignalSpy lists(second.get(), &WebRideImporter::allRlvsImported);
@@ -156,12 +144,12 @@ private slots:
         QVERIFY(lists.wait(10000));
         // The list came from the sealed cache and the disk alone.
         QCOMPARE(idsOf(listOf(lists, 0)), QList<int>({1, 2, 3}));
-        QCOMPARE(m_catalogue->controlFileRequests() + m_catalogue->bulkArchiveRequests(), 0);
+        QCOMPARE(m_service.catalogue->controlFileRequests() + m_service.catalogue->bulkArchiveRequests(), 0);
         QVERIFY(revalidated.isEmpty());
 
         // Then the live answer arrives and the list follows it.
-        m_web.service().restoreAnswers();
-        m_catalogue->setRides(live);
+        m_service.web.service().restoreAnswers();
+        m_service.catalogue->setRides(live);
         second->startImport();
         QVERIFY(lists.wait(10000));
         QVERIFY(revalidated.wait(20000));
@@ -185,7 +173,7 @@ private slots:
         }
         QList<FakeCatalogueRide> live = catalogue({1, 2, 3});
         live[1].name = QStringLiteral("Ride 2, new name");
-        m_catalogue->setRides(live);
+        m_service.catalogue->setRides(live);
 
         auto second = makeImporter();
         QSignalSpy removed(second.get(), &WebRideImporter::rlvRemoved);
@@ -220,10 +208,10 @@ private slots:
         auto importer = makeImporter();
         const std::vector<RealLifeVideo> rides = importOnce(*importer);
         QCOMPARE(idsOf(rides), QList<int>({1, 2, 3}));
-        QCOMPARE(m_catalogue->bulkArchiveRequests(), 0);
-        QCOMPARE(m_web.service().requests("controlFile").size(), 3);
+        QCOMPARE(m_service.catalogue->bulkArchiveRequests(), 0);
+        QCOMPARE(m_service.web.service().requests("controlFile").size(), 3);
         int refetched = 0;
-        for (const auto& request : m_web.service().requests("controlFile"))
+        for (const auto& request : m_service.web.service().requests("controlFile"))
             refetched += request.path == QStringLiteral("/controlfiles/ride-1.vmrt") ? 1 : 0;
         QCOMPARE(refetched, 1);
     }
@@ -234,14 +222,14 @@ private slots:
             auto first = makeImporter();
             QCOMPARE(importOnce(*first).size(), size_t(3));
         }
-        m_web.service().setStatus("requestWebRides", 503);
-        m_web.service().clearRequests();
+        m_service.web.service().setStatus("requestWebRides", 503);
+        m_service.web.service().clearRequests();
         auto second = makeImporter();
         QSignalSpy errors(second.get(), &WebRideImporter::error);
         QSignalSpy started(second.get(), &WebRideImporter::liveRevalidationStarted);
         QSignalSpy revalidated(second.get(), &WebRideImporter::webRidesRevalidated);
         QCOMPARE(importOnce(*second).size(), size_t(3));
-        QTRY_COMPARE_WITH_TIMEOUT(m_web.service().requests("requestWebRides").size(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_service.web.service().requests("requestWebRides").size(), 2, 10000);
         QTest::qWait(200);
         QCOMPARE(started.size(), 2);
         QCOMPARE(errors.size(), 0);
@@ -257,24 +245,24 @@ private slots:
         importer->startImport();
         QCOMPARE(errors.size(), 1);
         QCOMPARE(errors.at(0).at(0).value<WebRideImporter::Error>(), WebRideImporter::NoVerifiedAccount);
-        QCOMPARE(m_web.service().requests("requestWebRides").size(), 0);
+        QCOMPARE(m_service.web.service().requests("requestWebRides").size(), 0);
     }
 
     void anUnavailableListIsReportedOnceAfterOneRetry()
     {
-        m_web.service().setStatus("requestWebRides", 500);
+        m_service.web.service().setStatus("requestWebRides", 500);
         auto importer = makeImporter();
         QSignalSpy errors(importer.get(), &WebRideImporter::error);
         importer->startImport();
         QVERIFY(errors.wait(15000));
         QCOMPARE(errors.at(0).at(0).value<WebRideImporter::Error>(), WebRideImporter::RidesListUnavailable);
-        QCOMPARE(m_web.service().requests("requestWebRides").size(), 2);
+        QCOMPARE(m_service.web.service().requests("requestWebRides").size(), 2);
         QVERIFY(importer->listUnavailable());
         QTest::qWait(100);
         QCOMPARE(errors.size(), 1);
         // A new import forgets it; its list coming in leaves it forgotten.
-        m_web.service().restoreAnswers();
-        m_catalogue->setRides(catalogue({1, 2, 3}));
+        m_service.web.service().restoreAnswers();
+        m_service.catalogue->setRides(catalogue({1, 2, 3}));
         QVERIFY(!importOnce(*importer).empty());
         QVERIFY(!importer->listUnavailable());
     }
@@ -282,29 +270,29 @@ private slots:
     void failuresOfAnEarlierImportStayInIt()
     {
         // The first import's search fails late, while a second import is running.
-        m_web.service().setStatus("requestWebRides", 500);
-        m_web.service().setDelay("requestWebRides", 300);
+        m_service.web.service().setStatus("requestWebRides", 500);
+        m_service.web.service().setDelay("requestWebRides", 300);
         auto importer = makeImporter();
         QSignalSpy errors(importer.get(), &WebRideImporter::error);
         QSignalSpy lists(importer.get(), &WebRideImporter::allRlvsImported);
         importer->startImport();
-        QTRY_COMPARE_WITH_TIMEOUT(m_web.service().requests("requestWebRides").size(), 1, 5000);
-        m_web.service().restoreAnswers();
-        m_catalogue->setRides(catalogue({1, 2, 3}));
+        QTRY_COMPARE_WITH_TIMEOUT(m_service.web.service().requests("requestWebRides").size(), 1, 5000);
+        m_service.web.service().restoreAnswers();
+        m_service.catalogue->setRides(catalogue({1, 2, 3}));
         importer->startImport();
         QVERIFY(lists.wait(20000));
         QCOMPARE(idsOf(listOf(lists, 0)), QList<int>({1, 2, 3}));
         QTest::qWait(2500); // past the retry delay of the first import
         QCOMPARE(errors.size(), 0);
         QCOMPARE(lists.size(), 1);
-        QCOMPARE(m_web.service().requests("requestWebRides").size(), 2);
+        QCOMPARE(m_service.web.service().requests("requestWebRides").size(), 2);
     }
 
     void theListHoldsOneRidePerId()
     {
         QList<FakeCatalogueRide> doubled = catalogue({5, 6});
         doubled.append(doubled.first());
-        m_catalogue->setRides(doubled);
+        m_service.catalogue->setRides(doubled);
         auto importer = makeImporter();
         QCOMPARE(idsOf(importOnce(*importer)), QList<int>({5, 6}));
     }

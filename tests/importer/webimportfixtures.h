@@ -7,10 +7,15 @@
 
 #include "importer/sealedstorage.h"
 #include "importer/vmrtfileparser.h"
+#include "network/networkaccessmanager.h"
+#include "tests/support/testenvironment.h"
+#include "tests/support/web/fakeridecatalogue.h"
+#include "tests/support/web/webclientfixture.h"
 
 #include <QSettings>
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 namespace fixtures {
@@ -42,5 +47,29 @@ inline QByteArray sealedControlFile(int points = 60)
     const velomira::importer::SealedStorage storage(controlFileKey());
     return storage.seal(vmrtBody(track, {{0, 0, 0, 0}}));
 }
+
+// The fake service with its ride catalogue, and the network the importer
+// downloads through, as a test case's initTestCase starts them.
+struct WebImportService
+{
+    std::unique_ptr<velomira::test::TestEnvironment> env;
+    velomira::test::WebClientFixture web;
+    std::unique_ptr<velomira::test::FakeRideCatalogue> catalogue;
+    std::unique_ptr<velomira::network::NetworkAccessManager> network;
+
+    bool start()
+    {
+        env = std::make_unique<velomira::test::TestEnvironment>();
+        qRegisterMetaType<std::vector<RealLifeVideo>>();
+        if (!web.startService())
+            return false;
+        web.makeClient();
+        catalogue = std::make_unique<velomira::test::FakeRideCatalogue>(web.service());
+        QSettings().setValue("webApi/staticFileHostUrl", catalogue->staticFileHostUrl());
+        configureControlFileKey();
+        network = std::make_unique<velomira::network::NetworkAccessManager>();
+        return true;
+    }
+};
 
 } // namespace fixtures

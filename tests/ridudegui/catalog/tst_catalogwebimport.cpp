@@ -31,10 +31,7 @@ class TestCatalogWebImport : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<velomira::test::TestEnvironment> m_env;
-    velomira::test::WebClientFixture m_web;
-    std::unique_ptr<FakeRideCatalogue> m_catalogue;
-    std::unique_ptr<velomira::network::NetworkAccessManager> m_network;
+    fixtures::WebImportService m_service;
     std::unique_ptr<velomira::config::MemoryCredentialStore> m_store;
     WebRideImporter::Rider m_rider{true, 77};
     std::unique_ptr<WebRideImporter> m_importer;
@@ -46,21 +43,22 @@ class TestCatalogWebImport : public QObject
     // The web tab over a fresh import, wired as the window wires it.
     CatalogBackend* build()
     {
-        const QString cacheFolder = m_env->filePath(QStringLiteral("cache-%1").arg(QTest::currentTestFunction()));
+        const QString cacheFolder =
+            m_service.env->filePath(QStringLiteral("cache-%1").arg(QTest::currentTestFunction()));
         QDir(cacheFolder).removeRecursively();
         m_importer = std::make_unique<WebRideImporter>(
-            m_web.client(), *m_network, m_web.settings(), *m_store, [this] { return m_rider; }, cacheFolder);
-        m_rides =
-            std::make_unique<velomira::util::RideManager>(cacheFolder, *m_importer, m_web.settings(), [](const QUrl&) {
-                return velomira::model::VideoInformation();
-            });
+            m_service.web.client(), *m_service.network, m_service.web.settings(), *m_store, [this] { return m_rider; },
+            cacheFolder);
+        m_rides = std::make_unique<velomira::util::RideManager>(
+            cacheFolder, *m_importer, m_service.web.settings(),
+            [](const QUrl&) { return velomira::model::VideoInformation(); });
         m_estimates = std::make_unique<RideTimeEstimates>(
             [](const RealLifeVideo& rlv) {
                 return RideTimeEstimates::Inputs{{80.0, 9.0, rlv.maximumSpeed()}, 200.0};
             },
             QString());
         m_backends = std::make_unique<CatalogBackends>(CatalogBackends::Services{
-            m_rides.get(), m_estimates.get(), &m_preDownloads, nullptr, &m_web.settings(), nullptr, {}});
+            m_rides.get(), m_estimates.get(), &m_preDownloads, nullptr, &m_service.web.settings(), nullptr, {}});
         connect(m_importer.get(), &WebRideImporter::error, m_backends.get(), [this](WebRideImporter::Error error) {
             m_backends->onWebImportFailed(error == WebRideImporter::NoVerifiedAccount);
         });
@@ -68,28 +66,18 @@ class TestCatalogWebImport : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        m_env = std::make_unique<velomira::test::TestEnvironment>();
-        qRegisterMetaType<std::vector<RealLifeVideo>>();
-        QVERIFY(m_web.startService());
-        m_web.makeClient();
-        m_catalogue = std::make_unique<FakeRideCatalogue>(m_web.service());
-        QSettings().setValue("webApi/staticFileHostUrl", m_catalogue->staticFileHostUrl());
-        fixtures::configureControlFileKey();
-        m_network = std::make_unique<velomira::network::NetworkAccessManager>();
-    }
+    void initTestCase() { QVERIFY(m_service.start()); }
 
     void init()
     {
         m_store = std::make_unique<velomira::config::MemoryCredentialStore>();
         m_rider = {true, 77};
-        m_web.service().restoreAnswers();
-        m_web.service().clearRequests();
+        m_service.web.service().restoreAnswers();
+        m_service.web.service().clearRequests();
         QList<FakeCatalogueRide> rides;
         for (int id : {1, 2, 3})
             rides.append({id, QStringLiteral("Ride %1").arg(id), fixtures::sealedControlFile(), QString()});
-        m_catalogue->setRides(rides);
+        m_service.catalogue->setRides(rides);
     }
 
     void cleanup()
@@ -110,9 +98,9 @@ private slots:
     {
         QFETCH(bool, unreachable);
         if (unreachable)
-            m_web.service().setReset("requestWebRides");
+            m_service.web.service().setReset("requestWebRides");
         else
-            m_web.service().setStatus("requestWebRides", 503);
+            m_service.web.service().setStatus("requestWebRides", 503);
         CatalogBackend* web = build();
         QVERIFY(web->loading());
         QSignalSpy failed(web, &CatalogBackend::failedChanged);
@@ -128,9 +116,9 @@ private slots:
         QCOMPARE(web->ridesFound(), 0);
 
         // Try again: loading at once, then the list.
-        m_web.service().restoreAnswers();
-        const QList<FakeCatalogueRide> rides = m_catalogue->rides();
-        m_catalogue->setRides(rides);
+        m_service.web.service().restoreAnswers();
+        const QList<FakeCatalogueRide> rides = m_service.catalogue->rides();
+        m_service.catalogue->setRides(rides);
         web->retry();
         QVERIFY(!web->failed());
         QVERIFY(web->loading());
@@ -160,7 +148,7 @@ private slots:
         QVERIFY(web->signInNeeded());
         QVERIFY(!web->loading());
         QVERIFY(!web->failed());
-        QCOMPARE(m_web.service().requests("requestWebRides").size(), 0);
+        QCOMPARE(m_service.web.service().requests("requestWebRides").size(), 0);
         QSignalSpy signIn(web, &CatalogBackend::signInRequested);
         web->requestSignIn();
         QCOMPARE(signIn.size(), 1);
