@@ -35,20 +35,29 @@ QPoint SplashScreen::centredPosition(const QRect& screen)
     return QPoint((screen.left() + screen.right()) / 2 - WIDTH / 2, (screen.top() + screen.bottom()) / 2 - HEIGHT / 2);
 }
 
-void SplashScreen::setWindowTitle(const QString& title) { m_view->setTitle(title); }
+void SplashScreen::setWindowTitle(const QString& title)
+{
+    if (m_view)
+        m_view->setTitle(title);
+}
 
 // While a modal window is up the splash only waits behind it: its animation
 // would keep the application drawing frames for nothing.
 void SplashScreen::show()
 {
+    if (!m_view)
+        return;
     QCoreApplication::instance()->installEventFilter(this);
     m_view->show();
 }
 
+// The splash is not shown again: its window goes with its engine, its
+// pictures and its render thread, which would otherwise stay beside the
+// main window for the whole run.
 void SplashScreen::close()
 {
     QCoreApplication::instance()->removeEventFilter(this);
-    m_view->close();
+    m_view.reset();
     const bool wasWaiting = waitingForRider();
     m_modalWindows.clear();
     if (wasWaiting)

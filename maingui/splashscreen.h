@@ -39,6 +39,7 @@ public:
     QString version() const;
     bool is64Bit() const { return true; }
     bool waitingForRider() const { return !m_modalWindows.isEmpty(); }
+    // The splash's window, until it is closed.
     QQuickView* view() const { return m_view.get(); }
 
     // Where the splash's corner goes so that its centre is the screen's.

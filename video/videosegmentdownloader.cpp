@@ -103,7 +103,17 @@ QByteArray VideoSegmentDownloadReply::readAllBytes()
         qCWarning(lcVideo) << "bytes() called when error in download";
         return {};
     }
-    return reply()->readAll();
+    // A segment stays in the read-ahead window for minutes: it is read at
+    // its size, as readAll() on a network reply grows its buffer in steps and
+    // keeps up to twice the bytes it holds.
+    QNetworkReply* r = reply();
+    if (!r)
+        return {};
+    QByteArray bytes = r->read(r->bytesAvailable());
+    if (!r->atEnd())
+        bytes += r->readAll();
+    bytes.squeeze();
+    return bytes;
 }
 
 void VideoSegmentDownloadReply::onSuccess()

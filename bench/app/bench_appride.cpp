@@ -13,7 +13,12 @@
 //   ratio of the two lines is the cost of a picture against the baseline;
 //   beside it the pictures and the window frames drawn per second.
 // Each runs VELOMIRA_BENCH_REPETITIONS (5) times; a line a minute on the
-// standard error shows how the memory goes.
+// standard error shows how the memory goes. At the end a table gives the
+// median of the repetitions of each figure, the ride screen's beside the
+// minimal Qt Quick window's, and their ratio.
+// BM_Ride_StandingStill: the same ride, whose rider stops pedalling after
+// half a minute and rolls to a stop; once no new picture has come for five
+// seconds, the window frames per second over VELOMIRA_BENCH_STILL_SECONDS (30).
 // A second baseline, the fair one for the ride screen, is a minimal Qt Quick
 // window (this program again with --child quick): a VideoOutput fed by the
 // application's own media player at the application's pace, drawn by the
@@ -63,8 +68,10 @@ extern "C" {
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <unistd.h>
 #include <vector>
 
@@ -395,6 +402,92 @@ RideRun watch(QProcess& child, qint64 limitMs)
     return run;
 }
 
+// The standing-still ride: the frames the window draws once the rider has
+// stopped and no picture has come for a while.
+struct StillRun
+{
+    QString error;
+    Sample first; // the first moment without a new picture for kStillAfterMs
+    Sample last; // VELOMIRA_BENCH_STILL_SECONDS later
+    double framesPerSecond() const
+    {
+        const qint64 ms = last.rideMs - first.rideMs;
+        return ms > 0 ? double(last.windowFrames - first.windowFrames) * 1000.0 / double(ms) : 0.0;
+    }
+    double picturesPerSecond() const
+    {
+        const qint64 ms = last.rideMs - first.rideMs;
+        return ms > 0 ? double(last.pictures - first.pictures) * 1000.0 / double(ms) : 0.0;
+    }
+    double cpuPercent() const
+    {
+        const qint64 ms = last.rideMs - first.rideMs;
+        return ms > 0 ? 100.0 * (last.cpuSeconds - first.cpuSeconds) * 1000.0 / double(ms) : 0.0;
+    }
+};
+
+constexpr qint64 kStillAfterMs = 5000;
+
+int stillSeconds()
+{
+    bool ok = false;
+    const int seconds = qEnvironmentVariableIntValue("VELOMIRA_BENCH_STILL_SECONDS", &ok);
+    return ok && seconds > 0 ? seconds : 30;
+}
+
+StillRun watchStandingStill(QProcess& child)
+{
+    StillRun run;
+    bool stopped = false;
+    std::optional<Sample> lastPicture; // when the last new picture came
+    bool haveFirst = false;
+    QElapsedTimer clock;
+    clock.start();
+    // Start-up, the ride up to the stop, the roll to a stop and the count.
+    while (clock.elapsed() < 900000) {
+        if (!child.canReadLine() && !child.waitForReadyRead(1000)) {
+            if (child.state() == QProcess::NotRunning) {
+                run.error = QStringLiteral("the program ended before the ride did");
+                return run;
+            }
+            continue;
+        }
+        while (child.canReadLine()) {
+            const QList<QByteArray> words = child.readLine().trimmed().split(' ');
+            if (words.value(0) == "error") {
+                run.error = QString::fromUtf8(words.value(1));
+                return run;
+            }
+            if (words.value(0) == "stop-pedalling") {
+                stopped = true;
+                std::fprintf(stderr, "  the rider stops pedalling at %s ms\n", words.value(1).constData());
+            }
+            if (words.value(0) != "ride-stats" || !stopped)
+                continue;
+            const std::optional<Sample> sample = sampleOf(child.processId(), words.value(1).toLongLong(),
+                                                          words.value(2).toLongLong(), words.value(3).toLongLong());
+            if (!sample)
+                continue;
+            if (!lastPicture || sample->pictures != lastPicture->pictures) {
+                lastPicture = sample;
+                haveFirst = false;
+                continue;
+            }
+            if (!haveFirst && sample->rideMs - lastPicture->rideMs >= kStillAfterMs) {
+                run.first = *sample;
+                haveFirst = true;
+                std::fprintf(stderr, "  standing still from %lld ms\n", static_cast<long long>(sample->rideMs));
+            }
+            if (haveFirst && sample->rideMs - run.first.rideMs >= qint64(stillSeconds()) * 1000) {
+                run.last = *sample;
+                return run;
+            }
+        }
+    }
+    run.error = QStringLiteral("the rider did not come to a stop in time");
+    return run;
+}
+
 QProcessEnvironment homeEnvironment(const QDir& root)
 {
     for (const char* name : {"config", "data", "cache", "home/Documents"})
@@ -491,22 +584,23 @@ private:
 };
 
 // The demo media both rides play, or none and the run's error.
-DemoMaterial* readyMaterial(RideRun& run)
+DemoMaterial* readyMaterial(QString& error)
 {
     DemoMaterial& material = DemoMaterial::instance();
     if (material.ready())
         return &material;
-    run.error = QStringLiteral("the demo media could not be made (ffmpeg?)");
+    error = QStringLiteral("the demo media could not be made (ffmpeg?)");
     return nullptr;
 }
 
 QSize g_appWindow;
 double g_appPicturesPerSecond = 0.0;
 
-RideRun rideTheApplication()
+template <typename Run, typename Watch>
+Run rideTheApplication(const QString& journey, Watch watchProgram)
 {
-    RideRun run;
-    DemoMaterial* const material = readyMaterial(run);
+    Run run;
+    DemoMaterial* const material = readyMaterial(run.error);
     if (!material)
         return run;
     QTemporaryDir folder;
@@ -523,7 +617,7 @@ RideRun rideTheApplication()
     env.insert(QStringLiteral("VELOMIRA_API_URL"), address);
     env.insert(QStringLiteral("QT_PLUGIN_PATH"), QStringLiteral(VELOMIRA_JOURNEY_PLUGINS));
     env.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("velomirajourney"));
-    env.insert(QStringLiteral("VELOMIRA_JOURNEY"), QStringLiteral("ride-on"));
+    env.insert(QStringLiteral("VELOMIRA_JOURNEY"), journey);
     env.insert(QStringLiteral("VELOMIRA_JOURNEY_REPORT"), root.filePath(QStringLiteral("journey.json")));
     QProcess program;
     program.setProcessEnvironment(env);
@@ -534,7 +628,7 @@ RideRun rideTheApplication()
         run.error = QStringLiteral("the program did not start");
         return run;
     }
-    run = watch(program, qint64(rideMinutes()) * 60000 + 600000);
+    run = watchProgram(program);
     stop(program);
     stop(service);
     // The program's log and folders, to see what happened.
@@ -549,7 +643,7 @@ RideRun rideTheApplication()
 RideRun rideTheBaseline(const QString& kind)
 {
     RideRun run;
-    DemoMaterial* const material = readyMaterial(run);
+    DemoMaterial* const material = readyMaterial(run.error);
     if (!material)
         return run;
     QTemporaryDir folder;
@@ -594,16 +688,72 @@ void report(benchmark::State& state, const RideRun& run)
                                     : 0.0;
 }
 
+// Each figure of every repetition, by benchmark and figure, for the table of
+// medians at the end.
+std::map<std::string, std::map<std::string, std::vector<double>>> g_figures;
+
+void keep(benchmark::State& state, const std::string& benchmarkName)
+{
+    for (const auto& [name, counter] : state.counters)
+        g_figures[benchmarkName][name].push_back(counter.value);
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
+}
+
+// The ride screen's medians beside the minimal video window's, one figure a line.
+void printMedians()
+{
+    const auto& app = g_figures["BM_Ride_Application"];
+    const auto& quick = g_figures["BM_Ride_QuickVideo"];
+    const auto& still = g_figures["BM_Ride_StandingStill"];
+    if (app.empty() && still.empty())
+        return;
+    const auto valueOf = [](const std::map<std::string, std::vector<double>>& figures, const char* name) {
+        const auto found = figures.find(name);
+        return found == figures.end() ? std::optional<double>() : std::optional<double>(median(found->second));
+    };
+    std::printf("\nMedians of the repetitions (%zu ride, %zu minimal window, %zu standing still):\n",
+                app.empty() ? size_t(0) : app.begin()->second.size(),
+                quick.empty() ? size_t(0) : quick.begin()->second.size(),
+                still.empty() ? size_t(0) : still.begin()->second.size());
+    std::printf("%-28s %12s %14s %8s\n", "figure", "ride screen", "minimal window", "ratio");
+    for (const char* name : {"window_frames_per_picture", "cpu_ms_per_picture", "pictures_per_s", "window_frames_per_s",
+                             "cpu_pct", "rss_1min_MiB", "rss_end_MiB"}) {
+        const std::optional<double> a = valueOf(app, name);
+        const std::optional<double> q = valueOf(quick, name);
+        if (!a)
+            continue;
+        if (q && *q > 0.0)
+            std::printf("%-28s %12.2f %14.2f %8.2f\n", name, *a, *q, *a / *q);
+        else
+            std::printf("%-28s %12.2f\n", name, *a);
+    }
+    for (const char* name : {"still_window_frames_per_s", "still_pictures_per_s", "still_cpu_pct", "still_rss_MiB"}) {
+        if (const std::optional<double> a = valueOf(still, name))
+            std::printf("%-28s %12.2f\n", name, *a);
+    }
+}
+
 void BM_Ride_Application(benchmark::State& state)
 {
     std::vector<double> rates;
     for (auto _ : state) {
-        const RideRun run = rideTheApplication();
+        const RideRun run = rideTheApplication<RideRun>(QStringLiteral("ride-on"), [](QProcess& program) {
+            return watch(program, qint64(rideMinutes()) * 60000 + 600000);
+        });
         if (!run.error.isEmpty()) {
             state.SkipWithError(run.error.toUtf8().constData());
             return;
         }
         report(state, run);
+        keep(state, "BM_Ride_Application");
         if (run.window.isValid())
             g_appWindow = run.window;
         rates.push_back(run.picturesPerSecond());
@@ -613,7 +763,7 @@ void BM_Ride_Application(benchmark::State& state)
         g_appPicturesPerSecond = rates.back();
 }
 
-void rideBaseline(benchmark::State& state, const QString& kind)
+void rideBaseline(benchmark::State& state, const QString& kind, const std::string& benchmarkName)
 {
     for (auto _ : state) {
         const RideRun run = rideTheBaseline(kind);
@@ -622,16 +772,36 @@ void rideBaseline(benchmark::State& state, const QString& kind)
             return;
         }
         report(state, run);
+        keep(state, benchmarkName);
     }
 }
 
 void BM_Ride_QuickVideo(benchmark::State& state)
 {
-    rideBaseline(state, QStringLiteral("quick"));
+    rideBaseline(state, QStringLiteral("quick"), "BM_Ride_QuickVideo");
 }
 void BM_Ride_PlainLibav(benchmark::State& state)
 {
-    rideBaseline(state, QStringLiteral("libav"));
+    rideBaseline(state, QStringLiteral("libav"), "BM_Ride_PlainLibav");
+}
+
+// The time reported is the time counted standing still; the figure that
+// counts is still_window_frames_per_s.
+void BM_Ride_StandingStill(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const StillRun run = rideTheApplication<StillRun>(QStringLiteral("stand-still"), &watchStandingStill);
+        if (!run.error.isEmpty()) {
+            state.SkipWithError(run.error.toUtf8().constData());
+            return;
+        }
+        state.SetIterationTime(double(run.last.rideMs - run.first.rideMs) / 1000.0);
+        state.counters["still_window_frames_per_s"] = run.framesPerSecond();
+        state.counters["still_pictures_per_s"] = run.picturesPerSecond();
+        state.counters["still_cpu_pct"] = run.cpuPercent();
+        state.counters["still_rss_MiB"] = run.last.rssMiB;
+        keep(state, "BM_Ride_StandingStill");
+    }
 }
 
 BENCHMARK(BM_Ride_Application)->Iterations(1)->Repetitions(repetitions())->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -641,6 +811,7 @@ BENCHMARK(BM_Ride_QuickVideo)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ride_PlainLibav)->Iterations(1)->Repetitions(repetitions())->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ride_StandingStill)->Iterations(1)->Repetitions(repetitions())->UseManualTime()->Unit(benchmark::kSecond);
 
 } // namespace
 
@@ -662,6 +833,7 @@ int main(int argc, char** argv)
     velomira::bench::RatioReporter reporter(
         {{"BM_Ride_Application", "BM_Ride_QuickVideo"}, {"BM_Ride_Application", "BM_Ride_PlainLibav"}});
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    printMedians();
     benchmark::Shutdown();
     return 0;
 }

@@ -33,11 +33,26 @@ AbstractDialItem {
     readonly property int _designLabelSize: Math.floor(24 * fontScale + 0.5)
     readonly property int _labelSize: legible(_designLabelSize)
 
+    // The clock's second turns with the ride time's, in the same window
+    // frame; only while the ride time stands (a paused ride) does the clock
+    // tick on its own, so a rider standing still costs one frame a second.
     Timer {
         id: clock
+        objectName: "clock"
         interval: 1000
         repeat: true
-        onTriggered: internal.timeOfDay = new Date()
+        onTriggered: {
+            interval = 1000
+            internal.timeOfDay = new Date()
+        }
+    }
+    Connections {
+        target: root._m
+        function onRideDurationStringChanged() {
+            internal.timeOfDay = new Date()
+            clock.interval = 1500
+            clock.restart()
+        }
     }
     Component.onCompleted: clock.start()
 

@@ -298,8 +298,13 @@ ApplicationWindow {
     // others are built after it, one at a time in the background, or at once
     // when first shown or asked for. A page's properties and signals are
     // wired with Binding and Connections beside its loader.
+    // While riding, a page the rider does not come back to is let go of, its
+    // pictures and items with it; it is built again after the ride, in the
+    // background or when shown, from its back-end, which keeps its state.
     component PageLoader: Loader {
         required property bool shown
+        // False while the rider, riding, cannot come back to the page.
+        required property bool kept
         // Built at once, before anything else may use it.
         property bool needed: false
         property bool preloaded: false
@@ -308,9 +313,15 @@ ApplicationWindow {
         function need() { needed = true }
 
         onShownChanged: if (shown) needed = true
+        onKeptChanged: if (!kept) { needed = false; preloaded = false }
         Component.onCompleted: if (shown) needed = true
-        active: needed || preloaded
+        active: kept && (needed || preloaded)
         asynchronous: !needed
+    }
+    // The page the ride was started from, the one the ride ends on and Rides
+    // (where a queue ends, with its tab, map and list as they were) stay.
+    function keptWhileRiding(page) {
+        return !rideActive || page === normalPage || page === originPage || page === pageRides
     }
     readonly property CatalogPage catalogPage: catalogLoader.item as CatalogPage
     readonly property SettingsPage settingsPage: settingsLoader.item as SettingsPage
@@ -322,8 +333,11 @@ ApplicationWindow {
     property bool preloadPages: false
     onPreloadPagesChanged: preloadNextPage()
     Component.onCompleted: {
-        for (var i = 0; i < pageLoaders.length; ++i)
+        // The pages let go of during a ride come back one at a time after it.
+        for (var i = 0; i < pageLoaders.length; ++i) {
             pageLoaders[i].loaded.connect(preloadNextPage)
+            pageLoaders[i].keptChanged.connect(preloadNextPage)
+        }
         console.debug(geometryLine("onCompleted"))
     }
 
@@ -334,7 +348,7 @@ ApplicationWindow {
             var loader = pageLoaders[i]
             if (loader.status === Loader.Loading)
                 return
-            if (!loader.active) {
+            if (!loader.active && loader.kept) {
                 loader.preloaded = true
                 return
             }
@@ -491,12 +505,14 @@ ApplicationWindow {
                     PageLoader {
                         id: catalogLoader
                         shown: pages.currentIndex === root.pageRides
+                        kept: root.keptWhileRiding(root.pageRides)
                         sourceComponent: CatalogPage {}
                         Binding { target: catalogLoader.item; when: catalogLoader.ready; property: "offline"; value: root.offline }
                     }
                     PageLoader {
                         id: rideStartLoader
                         shown: pages.currentIndex === root.pageRideStart
+                        kept: root.keptWhileRiding(root.pageRideStart)
                         sourceComponent: RideDetails {}
                         Binding { target: rideStartLoader.item; when: rideStartLoader.ready; property: "offline"; value: root.offline }
                         Binding {
@@ -537,6 +553,7 @@ ApplicationWindow {
                     PageLoader {
                         id: homeLoader
                         shown: pages.currentIndex === root.pageHome
+                        kept: root.keptWhileRiding(root.pageHome)
                         sourceComponent: HomePage {}
                         Binding { target: homeLoader.item; when: homeLoader.ready; property: "home"; value: root.home }
                         Binding { target: homeLoader.item; when: homeLoader.ready; property: "training"; value: root.training }
@@ -555,6 +572,7 @@ ApplicationWindow {
                     PageLoader {
                         id: challengesLoader
                         shown: pages.currentIndex === root.pageChallenges
+                        kept: root.keptWhileRiding(root.pageChallenges)
                         sourceComponent: ChallengesPage {}
                         Binding { target: challengesLoader.item; when: challengesLoader.ready; property: "backend"; value: root.challenges }
                         Binding { target: challengesLoader.item; when: challengesLoader.ready; property: "active"; value: challengesLoader.shown }
@@ -563,6 +581,7 @@ ApplicationWindow {
                     PageLoader {
                         id: trainingLoader
                         shown: pages.currentIndex === root.pageTraining
+                        kept: root.keptWhileRiding(root.pageTraining)
                         sourceComponent: TrainingPage {}
                         Binding { target: trainingLoader.item; when: trainingLoader.ready; property: "t"; value: root.training }
                         Binding { target: trainingLoader.item; when: trainingLoader.ready; property: "active"; value: trainingLoader.shown }
@@ -576,6 +595,7 @@ ApplicationWindow {
                     PageLoader {
                         id: settingsLoader
                         shown: pages.currentIndex === root.pageSettings
+                        kept: root.keptWhileRiding(root.pageSettings)
                         sourceComponent: SettingsPage {}
                         Binding { target: settingsLoader.item; when: settingsLoader.ready; property: "active"; value: settingsLoader.shown }
                     }

@@ -12,6 +12,7 @@
 
 #include <QDesktopServices>
 #include <QNetworkInformation>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQmlExpression>
@@ -101,6 +102,7 @@ private slots:
     void appLinksOfOwnSchemeOnly();
     void rideMountsAndLeavesTheWindowAsItWas();
     void rideSceneTakesTheWholeWindowAndTheKeysBack();
+    void pagesBehindTheRideAreLetGoOf();
     void longToolTipsWrapWithinTheCap();
     void closingDuringARideAsksTheRide();
     void settingsLinkDuringARideWaitsForItsEnd();
@@ -301,6 +303,43 @@ void TestMainWindow::rideSceneTakesTheWholeWindowAndTheKeysBack()
     window->requestActivate();
     QTRY_VERIFY(window->isActive());
     QVERIFY(scene->hasActiveFocus());
+}
+
+// While riding, the pages the rider does not come back to are let go of;
+// the page the ride was started from, the one it ends on and Rides stay as
+// they were, and the others are built again after the ride.
+void TestMainWindow::pagesBehindTheRideAreLetGoOf()
+{
+    ShellFixture f;
+    QQuickItem* stack = f.item("pageStack");
+    const auto page = [stack](int index) { return stack->childItems().at(index)->property("item").value<QObject*>(); };
+    const QList<int> kept{0, 1, 3};
+    const QList<int> released{4, 5, 6};
+    f.root->setProperty("preloadPages", true);
+    for (int index : kept + released)
+        QTRY_VERIFY(page(index));
+    f.root->setProperty("originPage", 3);
+    f.root->setProperty("normalPage", 1);
+    QList<QPointer<QObject>> before;
+    for (int index : kept + released)
+        before << page(index);
+
+    QVERIFY(f.window->rides().startSingleRide(f.rides.model()));
+    QTRY_VERIFY(f.root->findChild<QQuickItem*>("rideScene"));
+    for (int i = 0; i < kept.size(); ++i)
+        QCOMPARE(page(kept.at(i)), before.at(i).data());
+    for (int i = 0; i < released.size(); ++i) {
+        QVERIFY(!page(released.at(i)));
+        QTRY_VERIFY(!before.at(kept.size() + i));
+    }
+
+    emit f.window->rides().rideContext()->rideStopped();
+    QTRY_VERIFY(!f.window->rides().rideMounted());
+    QCOMPARE(f.currentPage(), 3);
+    for (int i = 0; i < kept.size(); ++i)
+        QCOMPARE(page(kept.at(i)), before.at(i).data());
+    for (int index : released)
+        QTRY_VERIFY(page(index));
 }
 
 void TestMainWindow::longToolTipsWrapWithinTheCap()

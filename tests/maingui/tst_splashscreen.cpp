@@ -1,5 +1,7 @@
 #include "maingui/splashscreen.h"
 
+#include <QPointer>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QSignalSpy>
@@ -76,7 +78,8 @@ void TestSplashScreen::centredOnTheScreen()
     QCOMPARE(SplashScreen::centredPosition(screen), corner);
 }
 
-// The splash outlives its window until the application quits.
+// The splash object outlives its window until the application quits; the
+// window, its engine and its pictures go when it closes.
 void TestSplashScreen::animatesOnlyWhileShown()
 {
     SplashScreen splash;
@@ -84,8 +87,17 @@ void TestSplashScreen::animatesOnlyWhileShown()
     QCOMPARE(runningSplashAnimations(splash), 0);
     splash.show();
     QTRY_VERIFY(runningSplashAnimations(splash) > 0);
+    QPointer<QQuickView> view = splash.view();
+    QPointer<QQmlEngine> engine = view->engine();
     splash.close();
-    QTRY_COMPARE(runningSplashAnimations(splash), 0);
+    QVERIFY(!view);
+    QVERIFY(!engine);
+    QVERIFY(!splash.view());
+    // Whatever the start-up still says goes nowhere.
+    splash.showMessage(QStringLiteral("Ready"));
+    splash.setWindowTitle(QStringLiteral("Velomira"));
+    splash.show();
+    QCOMPARE(splash.message(), QStringLiteral("Ready"));
 }
 
 // The terms or the sign-in wait for the rider over the splash: nothing moves

@@ -166,7 +166,10 @@ private slots:
         QCOMPARE(reply->answersRequestedRange(), matches);
         if (!error) {
             QVERIFY(reply->kbPerSecond() >= 0);
-            QCOMPARE(reply->readAllBytes().size(), bodySize);
+            const QByteArray bytes = reply->readAllBytes();
+            QCOMPARE(bytes, pattern(bodySize));
+            // Kept for minutes in the read-ahead window: no room beyond its bytes.
+            QCOMPARE(bytes.capacity(), bytes.size());
         }
     }
 

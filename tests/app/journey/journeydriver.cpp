@@ -7,9 +7,11 @@
 // every action is queued, so a dialog that runs its own loop never runs
 // inside one of the driver's steps.
 // Environment: VELOMIRA_JOURNEY (which journey: first-ride, second-start,
-// crash-ride, recover-and-close, ride-on), VELOMIRA_JOURNEY_REPORT (the report file),
+// crash-ride, recover-and-close, ride-on, stand-still), VELOMIRA_JOURNEY_REPORT (the report file),
 // VELOMIRA_JOURNEY_SHOTS (a folder for pictures of the screens; optional),
 // VELOMIRA_JOURNEY_RIDE_SECONDS (how long to ride; defaults per journey),
+// VELOMIRA_JOURNEY_STOP_SECONDS (stand-still: the ride time at which the rider
+// stops pedalling; 30 by default),
 // VELOMIRA_JOURNEY_RIDE (the demo ride to pick; defaults to the shortest).
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -596,6 +598,15 @@ private:
                 m_warmUpEnded = true;
                 later(rideObject(QStringLiteral("rideGuiControl")), "onSpacePressed");
             }
+            // The rider who stands still stops pedalling: the fixed power goes
+            // down step by step to nothing, and the rider rolls to a stop.
+            if (m_stopAtMs > 0 && !m_stopped && at >= m_stopAtMs) {
+                m_stopped = true;
+                tell(QStringLiteral("stop-pedalling %1").arg(at));
+                QObject* control = rideObject(QStringLiteral("rideGuiControl"));
+                for (int step = 0; step < 200; ++step)
+                    later(control, "decreaseFixedPower");
+            }
             if (shots && !m_rideShot && at >= 15000) {
                 m_rideShot = true;
                 shot(QStringLiteral("ride"));
@@ -711,8 +722,14 @@ private:
             addSettingsCheck();
             add(QStringLiteral("the previous ride on Home"), 60000, [this] { return rideOnHome(); });
             addQuit();
-        } else if (m_journey == QStringLiteral("crash-ride") || m_journey == QStringLiteral("ride-on")) {
-            // A ride that goes on until the caller ends the program.
+        } else if (m_journey == QStringLiteral("crash-ride") || m_journey == QStringLiteral("ride-on")
+                   || m_journey == QStringLiteral("stand-still")) {
+            // A ride that goes on until the caller ends the program; on the
+            // stand-still journey the rider stops pedalling after a while.
+            if (m_journey == QStringLiteral("stand-still")) {
+                const int stopSeconds = qEnvironmentVariableIntValue("VELOMIRA_JOURNEY_STOP_SECONDS");
+                m_stopAtMs = 1000LL * (stopSeconds > 0 ? stopSeconds : 30);
+            }
             addFirstStart();
             addPickRide(false);
             addStartRide(false);
@@ -810,6 +827,8 @@ private:
     qint64 m_lastRideTime = -1;
     bool m_rideShot = false;
     bool m_warmUpEnded = false;
+    qint64 m_stopAtMs = 0;
+    bool m_stopped = false;
     bool m_rideLengthKnown = false;
     int m_refreshes = 0;
     bool m_counting = false;

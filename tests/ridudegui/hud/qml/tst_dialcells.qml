@@ -44,6 +44,22 @@ Item {
             compare(cell.showLeft, false)
         }
 
+        // A rider standing still gets one frame a second: the clock's second
+        // turns with the ride time's, its own tick only when the ride time stands.
+        function test_clockTurnsWithTheRideTime() {
+            const cell = createTemporaryObject(timeCell, top)
+            const clock = findChild(cell, "clock")
+            verify(clock)
+            verify(clock.running)
+            compare(clock.interval, 1000)
+            cell._m.rideDurationString = "00:00:05"
+            verify(clock.running)
+            verify(clock.interval > 1000)
+            clock.triggered()
+            compare(clock.interval, 1000)
+            verify(clock.running)
+        }
+
         function test_balanceShares_data() {
             return [
                 { tag: "no reading", reading: -1, left: 0 },
