@@ -210,7 +210,8 @@ Rectangle {
         Layout.preferredWidth: uniform ? pill.pg.uniformPillWidth : implicitWidth
         background: Rectangle {
             radius: height / 2
-            color: pill.pillColor !== "" ? pill.pillColor : "transparent"
+            color: pill.pillColor === "" ? "transparent"
+                 : pill.pillTextColor === "white" ? ThemeColors.fillUnderText(pill.pillColor) : pill.pillColor
         }
     }
 
@@ -283,7 +284,7 @@ Rectangle {
                     bottomPadding: 3
                     background: Rectangle {
                         radius: height / 2
-                        color: post.pg.colorOr(post.modelData.labelColor, "#868e96")
+                        color: ThemeColors.fillUnderText(post.pg.colorOr(post.modelData.labelColor, "#868e96"))
                     }
                 }
                 DifficultyPill {
@@ -551,7 +552,7 @@ Rectangle {
                             bottomPadding: 5
                             background: Rectangle {
                                 radius: height / 2
-                                color: parent.reason === "new" ? "#2fb344" : parent.reason === "scheduled" ? "#206bc4" : "#f5c542"
+                                color: parent.reason === "new" ? ThemeColors.successFill : parent.reason === "scheduled" ? "#206bc4" : "#f5c542"
                             }
                         }
                         Label {
@@ -1190,7 +1191,7 @@ Rectangle {
                                         ProgressStrip {
                                             Layout.fillWidth: true
                                             progress: page.fraction(challengeRow.modelData)
-                                            fillColor: challengeRow.badge ? "#2fb344" : pal.highlight
+                                            fillColor: challengeRow.badge ? ThemeColors.success : pal.highlight
                                         }
                                         RowLayout {
                                             Layout.fillWidth: true
@@ -1200,7 +1201,7 @@ Rectangle {
                                                                          : qsTr("%1 of %2 rides").arg(challengeRow.modelData.doneRides || 0)
                                                                                                  .arg(challengeRow.modelData.totalRides || 0)
                                                 textFormat: Text.PlainText
-                                                color: challengeRow.badge ? "#2fb344" : page.mutedText
+                                                color: challengeRow.badge ? ThemeColors.successText : page.mutedText
                                                 font.pointSize: page.basePt - 1
                                                 elide: Text.ElideRight
                                             }
