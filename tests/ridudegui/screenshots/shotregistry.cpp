@@ -21,7 +21,7 @@ QByteArray& onlyTheme()
 
 bool themeWanted(const QByteArray& themeId)
 {
-    return onlyTheme().isEmpty() || onlyTheme() == themeId;
+    return onlyTheme().isEmpty() || onlyTheme().split(',').contains(themeId);
 }
 
 void setOnlyTheme(const QByteArray& themeId)

@@ -201,7 +201,7 @@ QList<ShellState> trainingShellStates()
     };
     page(QStringLiteral("training-my-plan"), true);
     page(QStringLiteral("training-my-plan-action-error"), false);
-    page(QStringLiteral("training-plans"), false);
+    page(QStringLiteral("training-plans"), true);
     // An open plan: its form in three window sizes, while it loads, when it
     // fails, without weeks, for a rider already on a plan, after a refused start.
     page(QStringLiteral("training-plan-open"), true);
