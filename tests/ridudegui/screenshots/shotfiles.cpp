@@ -211,11 +211,15 @@ bool isStatusGreen(const QColor& colour)
            && hsv.hsvSaturationF() >= 0.45 && hsv.valueF() >= 0.25;
 }
 
-// A text drawn in the status green, or on a fill of it.
+// A text drawn in the status green, or on a fill of it: a panel under it or
+// a label's own background.
 bool onStatusGreen(const QQuickItem* text)
 {
+    const auto* own = text->property("background").value<QQuickItem*>();
     return isStatusGreen(text->property("color").value<QColor>())
-           || isStatusGreen(velomira::test::backgroundBehind(text, Qt::black));
+           || isStatusGreen(velomira::test::backgroundBehind(text, Qt::black))
+           || (own && own->isVisible() && own->inherits("QQuickRectangle")
+               && isStatusGreen(own->property("color").value<QColor>()));
 }
 
 // A dimming modal popup is open: the page's texts lie under its veil, and
