@@ -294,7 +294,8 @@ Rectangle {
                 y: card.pillUp ? (subtitleRow.y - metricsRow.y) + (subtitleRow.height - height) / 2
                                : (metricsRow.height - height) / 2
                 radius: height / 2
-                color: card.hasBackend && card.ride ? card.backend.difficultyColor(card.ride) : "transparent"
+                color: card.hasBackend && card.ride ? ThemeColors.fillUnderText(card.backend.difficultyColor(card.ride))
+                                                    : "transparent"
                 Label {
                     anchors.centerIn: parent
                     text: card.hasBackend && card.ride ? card.backend.difficultyPillText(card.ride) : ""
@@ -325,7 +326,7 @@ Rectangle {
                 width: 7
                 height: 7
                 radius: 3.5
-                color: "#2fb344"
+                color: ThemeColors.success
             }
             Label {
                 id: liveText

@@ -52,7 +52,7 @@ Rectangle {
     readonly property color card2: pal.alternateBase
     readonly property color gold: dark ? "#f5c542" : "#b8860b"
     readonly property color logoGround: "#f0f4f8"
-    readonly property color green: "#2fb344"
+    readonly property color green: ThemeColors.success
     readonly property color grey: "#adb5bd"
     readonly property color blue: "#206bc4"
     readonly property color link: dark ? "#6aa8f0" : "#206bc4"
@@ -323,7 +323,7 @@ Rectangle {
         text: ride.difficultyText || ""
         color: "white"
         font.bold: true
-        fill: /^#[0-9a-fA-F]{6}$/.test(ride.difficultyColor || "") ? ride.difficultyColor : view.grey
+        fill: /^#[0-9a-fA-F]{6}$/.test(ride.difficultyColor || "") ? ThemeColors.fillUnderText(ride.difficultyColor) : view.grey
     }
 
     component RideButton: SettingsButton {
@@ -387,7 +387,7 @@ Rectangle {
                     spacing: 6
                     Rectangle {
                         width: 18; height: 18; radius: 9
-                        color: rr.r.completed ? view.green : "transparent"
+                        color: rr.r.completed ? ThemeColors.successFill : "transparent"
                         Label { anchors.centerIn: parent; text: "✓"; color: "white"; visible: rr.r.completed === true; font.pointSize: Qt.application.font.pointSize - 2 }
                     }
                     Label { text: String(rr.r.sortOrder || ""); color: view.mutedText }
@@ -741,7 +741,7 @@ Rectangle {
                                     font.pointSize: Qt.application.font.pointSize - 2
                                     font.weight: view.live ? Font.Bold : Font.DemiBold
                                     font.letterSpacing: view.live ? 0.4 : 0
-                                    fill: view.live ? view.green : view.upcoming ? view.blue : Qt.rgba(0, 0, 0, 0.45)
+                                    fill: view.live ? ThemeColors.successFill : view.upcoming ? view.blue : Qt.rgba(0, 0, 0, 0.45)
                                 }
                                 Pill {
                                     visible: view.hasChallenge && view.c.hasBadge === true

@@ -39,7 +39,7 @@ Rectangle {
     readonly property color faintText: Qt.alpha(pal.windowText, 0.48)
     readonly property color card: pal.base
     readonly property color cardHover: Qt.tint(pal.base, Qt.alpha(pal.windowText, 0.05))
-    readonly property color green: "#2fb344"
+    readonly property color green: ThemeColors.success
     readonly property color blue: "#206bc4"
     readonly property color grey: "#adb5bd"
     readonly property color gold: dark ? "#f5c542" : "#b8860b"
@@ -63,8 +63,8 @@ Rectangle {
         property string title: ""
         property int count: 0
         property string note: ""
-        property color accent: "#2fb344"
-        property color ink: "#2fb344"
+        property color accent: ThemeColors.success
+        property color ink: ThemeColors.successText
 
         Layout.fillWidth: true
         Layout.topMargin: 8
@@ -113,7 +113,7 @@ Rectangle {
                     topPadding: 2
                     bottomPadding: 2
                     color: band.accent === band.ui.grey ? "#1b2030" : "white"
-                    background: Rectangle { radius: height / 2; color: band.accent }
+                    background: Rectangle { radius: height / 2; color: ThemeColors.fillUnderText(band.accent) }
                 }
                 Item { Layout.fillWidth: true }
                 Label {
@@ -199,7 +199,7 @@ Rectangle {
                     background: Rectangle {
                         radius: height / 2
                         // Dark enough for white text over the light logo panel.
-                        color: card.live ? card.ui.green : card.upcoming ? card.ui.blue : Qt.rgba(0, 0, 0, 0.62)
+                        color: card.live ? ThemeColors.successFill : card.upcoming ? card.ui.blue : Qt.rgba(0, 0, 0, 0.62)
                     }
                 }
             }
@@ -490,7 +490,8 @@ Rectangle {
                     title: qsTr("Current challenges")
                     count: page.liveRows.length
                     accent: page.green
-                    ink: page.dark ? "#5fd47a" : "#1a7a2e"
+                    // A shade under the deep green on the light band's green-tinted ground.
+                    ink: page.dark ? "#5fd47a" : Qt.darker(ThemeColors.successFill, 1.15)
                 }
                 CardGrid { ui: page; objectName: "currentGrid"; rows: page.liveRows }
 

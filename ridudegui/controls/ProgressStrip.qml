@@ -1,10 +1,11 @@
 import QtQuick
+import velomira
 
 Rectangle {
     id: strip
 
     property real progress: 0
-    property color fillColor: "#2fb344"
+    property color fillColor: ThemeColors.success
     property color trackColor: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.12)
 
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }

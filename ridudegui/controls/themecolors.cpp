@@ -36,10 +36,10 @@ QColor themeColorsMix(const QColor& from, const QColor& to, double share)
 }
 
 // `color`, moved towards black on a light window or white on a dark one until
-// it reads (4.5:1) on the window, base and alternate base colours (cards and
-// rows are drawn in these or tints between them), which a theme keeps all
-// light or all dark; at worst it ends as white or black.
-QColor readableOnTheme(const QColor& color, const QPalette& palette)
+// it reads (`minimum`, 4.5:1 by default) on the window, base and alternate
+// base colours (cards and rows are drawn in these or tints between them),
+// which a theme keeps all light or all dark; at worst it ends as white or black.
+QColor readableOnTheme(const QColor& color, const QPalette& palette, double minimum = 4.5)
 {
     const QPalette::ColorGroup group = palette.currentColorGroup();
     const std::array<QColor, 3> grounds{palette.color(group, QPalette::Window), palette.color(group, QPalette::Base),
@@ -48,7 +48,7 @@ QColor readableOnTheme(const QColor& color, const QPalette& palette)
     for (int step = 0; step < 20; ++step) {
         const QColor candidate = step == 0 ? color : themeColorsMix(color, end, step / 20.0);
         if (std::all_of(grounds.begin(), grounds.end(),
-                        [&](const QColor& ground) { return themeColorsContrast(candidate, ground) >= 4.5; }))
+                        [&](const QColor& ground) { return themeColorsContrast(candidate, ground) >= minimum; }))
             return candidate;
     }
     return end;
@@ -86,6 +86,23 @@ QColor ThemeColors::error() const
     const QPalette palette = QGuiApplication::palette();
     const bool darkWindow = palette.color(palette.currentColorGroup(), QPalette::Window).lightnessF() < 0.5;
     return darkWindow ? QColor(0xff, 0x8a, 0x80) : QColor(0xc6, 0x28, 0x28);
+}
+
+QColor ThemeColors::successText() const
+{
+    return readable(success());
+}
+
+QColor ThemeColors::fillUnderText(const QColor& color) const
+{
+    return color.rgb() == success().rgb() ? successFill() : color;
+}
+
+QColor ThemeColors::readable(const QColor& color) const
+{
+    // With room for the cards and tints that pages draw a shade off the
+    // theme's grounds.
+    return readableOnTheme(color, QGuiApplication::palette(), 5.5);
 }
 
 QString ThemeColors::links(const QString& html, const QColor& color) const

@@ -42,6 +42,14 @@ class ThemeColors : public QObject
     Q_PROPERTY(QColor trainingPeaksBlue READ trainingPeaksBlue CONSTANT)
     // Text and marks of a failure, readable (4.5:1) on the theme's window colour.
     Q_PROPERTY(QColor error READ error NOTIFY changed)
+    // The green of what is done, live, new or easy. White text does not read
+    // on the bright green (2.7:1), nor does it as text on a light theme, so
+    // each use has its own shade: the bright green for bars, dots and rings
+    // without text; a deeper green for fills under white text (5.4:1); and a
+    // green moved until it reads (4.5:1) as text on the theme's grounds (readable()).
+    Q_PROPERTY(QColor success READ success CONSTANT)
+    Q_PROPERTY(QColor successFill READ successFill CONSTANT)
+    Q_PROPERTY(QColor successText READ successText NOTIFY changed)
 
 public:
     ThemeColors();
@@ -61,6 +69,17 @@ public:
     static QColor stravaOrange() { return QColor(0xfc, 0x4c, 0x02); }
     static QColor trainingPeaksBlue() { return QColor(0x1f, 0x4e, 0x79); }
     QColor error() const;
+    static QColor success() { return QColor(0x2f, 0xb3, 0x44); }
+    static QColor successFill() { return QColor(0x1f, 0x7a, 0x30); }
+    QColor successText() const;
+    // A colour the service or the model gives (a category's, a difficulty's,
+    // a post's), as a fill under white text: the bright green becomes the
+    // deeper one, every other colour stays as given.
+    Q_INVOKABLE QColor fillUnderText(const QColor& color) const;
+    // The same colour as text: moved towards black on a light theme or white
+    // on a dark one until it reads (4.5:1) on the theme's grounds and the
+    // cards and tints a shade off them.
+    Q_INVOKABLE QColor readable(const QColor& color) const;
     Q_INVOKABLE QString links(const QString& html, const QColor& color) const;
 
 signals:

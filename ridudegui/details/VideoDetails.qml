@@ -326,7 +326,8 @@ Pane {
                                 font.pointSize: Qt.application.font.pointSize - 0.5
                                 background: Rectangle {
                                     radius: height / 2
-                                    color: root.b && root.b.difficultyColor !== "" ? root.b.difficultyColor : "transparent"
+                                    color: root.b && root.b.difficultyColor !== "" ? ThemeColors.fillUnderText(root.b.difficultyColor)
+                                                                                  : "transparent"
                                 }
                             }
                         }

@@ -212,7 +212,8 @@ Rectangle {
         Layout.preferredWidth: uniform ? pill.pg.uniformPillWidth : implicitWidth
         background: Rectangle {
             radius: height / 2
-            color: pill.pillColor !== "" ? pill.pillColor : "transparent"
+            color: pill.pillColor === "" ? "transparent"
+                 : pill.pillTextColor === "white" ? ThemeColors.fillUnderText(pill.pillColor) : pill.pillColor
         }
     }
 
@@ -285,7 +286,7 @@ Rectangle {
                     bottomPadding: 3
                     background: Rectangle {
                         radius: height / 2
-                        color: post.pg.colorOr(post.modelData.labelColor, "#868e96")
+                        color: ThemeColors.fillUnderText(post.pg.colorOr(post.modelData.labelColor, "#868e96"))
                     }
                 }
                 DifficultyPill {
@@ -553,7 +554,7 @@ Rectangle {
                             bottomPadding: 5
                             background: Rectangle {
                                 radius: height / 2
-                                color: parent.reason === "new" ? "#2fb344" : parent.reason === "scheduled" ? "#206bc4" : "#f5c542"
+                                color: parent.reason === "new" ? ThemeColors.successFill : parent.reason === "scheduled" ? "#206bc4" : "#f5c542"
                             }
                         }
                         Label {
@@ -1213,7 +1214,7 @@ Rectangle {
                                         ProgressStrip {
                                             Layout.fillWidth: true
                                             progress: page.fraction(challengeRow.modelData)
-                                            fillColor: challengeRow.badge ? "#2fb344" : pal.highlight
+                                            fillColor: challengeRow.badge ? ThemeColors.success : pal.highlight
                                         }
                                         RowLayout {
                                             Layout.fillWidth: true
@@ -1223,7 +1224,7 @@ Rectangle {
                                                                          : qsTr("%1 of %2 rides").arg(challengeRow.modelData.doneRides || 0)
                                                                                                  .arg(challengeRow.modelData.totalRides || 0)
                                                 textFormat: Text.PlainText
-                                                color: challengeRow.badge ? "#2fb344" : page.mutedText
+                                                color: challengeRow.badge ? ThemeColors.successText : page.mutedText
                                                 font.pointSize: page.basePt - 1
                                                 elide: Text.ElideRight
                                             }

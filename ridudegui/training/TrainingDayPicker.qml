@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import velomira
 
 // Seven day toggles, Monday first. It never stores a choice itself: a click
 // emits the new sorted list and the owner keeps it.
@@ -8,8 +9,11 @@ Flow {
 
     property var days: []
     property var names: ["Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"]
-    property color accent: "#2fb344"
+    property color accent: ThemeColors.successFill
     property int minButtonWidth: 52
+    // The text on a chosen day's accent: the theme's highlighted text on its
+    // highlight, white on the deep green.
+    property color chosenText: Qt.colorEqual(accent, pal.highlight) ? pal.highlightedText : "white"
 
     signal picked(var newDays)
 
@@ -48,7 +52,7 @@ Flow {
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
                 font.bold: day.chosen
-                color: day.chosen ? "white" : pal.windowText
+                color: day.chosen ? picker.chosenText : pal.windowText
             }
         }
     }

@@ -62,7 +62,7 @@ Rectangle {
     readonly property color surface2: ink(0.08)
     readonly property color hairline: ink(0.09)
     readonly property bool dark: pal.window.hslLightness < 0.5
-    readonly property color green: "#2fb344"
+    readonly property color green: ThemeColors.success
     readonly property color purple: "#ae3ec9"
     readonly property color red: "#e5484d"
     readonly property color amber: "#f59f00"
@@ -256,7 +256,9 @@ Rectangle {
         property color tint: page.mutedText
         visible: text !== ""
         leftPadding: 10; rightPadding: 10; topPadding: 3; bottomPadding: 3
-        color: tint
+        // A shade further from the ground than the tint, for the chip of that
+        // tint under it; faint tints stay as they are.
+        color: tint.a < 1 ? tint : page.dark ? Qt.lighter(tint, 1.15) : Qt.darker(tint, 1.25)
         font.bold: true
         font.pointSize: Qt.application.font.pointSize - 2
         elide: Text.ElideRight
@@ -486,7 +488,7 @@ Rectangle {
                                                         : finished ? qsTr("Not ridden")
                                                         : m.isToday ? qsTr("Today") : "")
                                            : (m.statusText || "")
-        readonly property color statusTint: m.status === "completed" ? srow.pg.green : m.status === "missed" ? srow.pg.red
+        readonly property color statusTint: m.status === "completed" ? ThemeColors.successText : m.status === "missed" ? srow.pg.red
                                            : m.status === "skipped" || finished ? srow.pg.mutedText
                                            : percent >= 0 ? srow.pg.amber : pal.highlight
         readonly property string nameText: m.name || qsTr("Workout")
@@ -752,7 +754,7 @@ Rectangle {
             Flow {
                 Layout.fillWidth: true
                 spacing: 6
-                GlassTag { text: card.categoryName; fill: card.categoryColor }
+                GlassTag { text: card.categoryName; fill: ThemeColors.fillUnderText(card.categoryColor) }
                 GlassTag { visible: !!card.m.levelName; text: card.m.levelName || ""; fill: page.surface2; color: pal.windowText }
                 GlassTag {
                     visible: card.mine
@@ -1509,7 +1511,7 @@ Rectangle {
                                         font.bold: true
                                         font.letterSpacing: 1
                                         font.pointSize: Qt.application.font.pointSize + 2
-                                        color: block.modelData.color
+                                        color: ThemeColors.readable(block.modelData.color)
                                     }
                                     Label {
                                         Layout.fillWidth: true

@@ -113,6 +113,48 @@ private slots:
         QApplication::setPalette(before);
     }
 
+    // White text reads on the deep green that replaces the bright one under
+    // it; every other colour a fill is given stays as it is.
+    void fillUnderText()
+    {
+        ThemeColors colors;
+        QVERIFY(velomira::test::contrastRatio(Qt::white, ThemeColors::success()) < 4.5);
+        QCOMPARE(colors.fillUnderText(QColor(0x2f, 0xb3, 0x44)), ThemeColors::successFill());
+        QVERIFY(velomira::test::contrastRatio(Qt::white, colors.fillUnderText(ThemeColors::success())) >= 5.0);
+        for (const QColor& other : {QColor(0xf7, 0x67, 0x07), QColor(0x20, 0x6b, 0xc4), QColor(0x1f, 0x7a, 0x30)})
+            QCOMPARE(colors.fillUnderText(other), other);
+    }
+
+    // Green text and a category's colour as text read with room to spare on
+    // every theme's grounds; a colour that already reads is kept.
+    void readableOnEveryTheme()
+    {
+        const QPalette before = QApplication::palette();
+        ThemeColors colors;
+        for (const velomira::config::Theme& theme : velomira::config::availableThemes()) {
+            const QPalette palette = theme.buildPalette();
+            QApplication::setPalette(palette);
+            for (const QColor& given : {ThemeColors::success(), QColor(0xf7, 0x67, 0x07), QColor(0xff, 0xff, 0x00)}) {
+                const QColor text = colors.readable(given);
+                for (const QPalette::ColorRole ground : {QPalette::Window, QPalette::Base, QPalette::AlternateBase}) {
+                    const double ratio = velomira::test::contrastRatio(text, palette.color(ground));
+                    QVERIFY2(ratio >= 5.5, qPrintable(QStringLiteral("%1: %2 as %3: %4")
+                                                          .arg(QString::fromLatin1(theme.id), given.name(), text.name())
+                                                          .arg(ratio)));
+                }
+            }
+            QCOMPARE(colors.successText(), colors.readable(ThemeColors::success()));
+        }
+        QApplication::setPalette(before);
+        // On a dark window the bright green already reads.
+        QPalette dark = before;
+        for (const QPalette::ColorRole ground : {QPalette::Window, QPalette::Base, QPalette::AlternateBase})
+            dark.setColor(ground, QColor(0x1a, 0x1b, 0x1e));
+        QApplication::setPalette(dark);
+        QCOMPARE(colors.readable(ThemeColors::success()), ThemeColors::success());
+        QApplication::setPalette(before);
+    }
+
     void websiteLinks_data()
     {
         QTest::addColumn<QString>("path");

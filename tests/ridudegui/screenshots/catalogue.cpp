@@ -1,13 +1,14 @@
 // Draws every screen's states (each screen's test folder adds its own, see
 // shotregistry.h) in the colour themes, one PNG per state, for people to look
-// at. Usage: velomira_screenshots OUTDIR [--software] [--only REGEX] [--states REGEX] [--theme ID] | --index OUTDIR
+// at. Usage:
+//   velomira_screenshots OUTDIR [--software] [--only REGEX] [--states REGEX] [--theme ID[,ID...]] | --index OUTDIR
 // The pages and dialogs are drawn as a rider's window draws them, with OpenGL
 // (under Xvfb, Mesa's software OpenGL); --software draws instead the states
 // that are about Qt Quick's software renderer, with that renderer.
 // --only draws just the states whose "screen--state" name matches, to look at one screen quickly;
 // a screen that draws its pages itself is drawn when the pattern matches its folder's name,
 // and then only its pictures whose "screen--state" name matches --states, when given.
-// --theme draws the states that follow the colour theme in that theme only.
+// --theme draws the states that follow the colour theme in the themes named only.
 // It exits with 1 when a picture could not be drawn, failed its state's check,
 // or the renderer is not the one asked for.
 #include "shotfiles.h"
@@ -94,9 +95,8 @@ int main(int argc, char** argv)
     if (args.size() >= 3 && args.at(1) == QLatin1String("--index"))
         return writeIndex(args.at(2));
     if (args.size() < 2) {
-        std::fprintf(stderr,
-                     "usage: velomira_screenshots OUTDIR [--software] [--only REGEX] [--states REGEX] [--theme ID] | "
-                     "--index OUTDIR\n");
+        std::fprintf(stderr, "usage: velomira_screenshots OUTDIR [--software] [--only REGEX] [--states REGEX] "
+                             "[--theme ID[,ID...]] | --index OUTDIR\n");
         return 2;
     }
     const QString outDir = args.at(1);

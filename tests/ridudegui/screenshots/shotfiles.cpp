@@ -199,6 +199,50 @@ int saveShot(QQuickWindow& window, const QString& outDir, const QString& name)
     return failures + int(missing.size());
 }
 
+namespace {
+
+// The green of done, live, new and easy, in any shade: the bright one that
+// white text does not read on (2.7:1) is used for pills and headings too
+// easily to leave them to the eye.
+bool isStatusGreen(const QColor& colour)
+{
+    const QColor hsv = colour.toHsv();
+    return colour.alphaF() > 0.5 && hsv.hsvHueF() * 360 >= 105 && hsv.hsvHueF() * 360 <= 150
+           && hsv.hsvSaturationF() >= 0.45 && hsv.valueF() >= 0.25;
+}
+
+// A text drawn in the status green, or on a fill of it: a panel under it or
+// a label's own background.
+bool onStatusGreen(const QQuickItem* text)
+{
+    const auto* own = text->property("background").value<QQuickItem*>();
+    return isStatusGreen(text->property("color").value<QColor>())
+           || isStatusGreen(velomira::test::backgroundBehind(text, Qt::black))
+           || (own && own->isVisible() && own->inherits("QQuickRectangle")
+               && isStatusGreen(own->property("color").value<QColor>()));
+}
+
+// A dimming modal popup is open: the page's texts lie under its veil, and
+// the rider reads the popup.
+bool modalVeilShown(QQuickWindow& window)
+{
+    const QList<QObject*> objects = window.findChildren<QObject*>();
+    return std::any_of(objects.begin(), objects.end(), [](const QObject* object) {
+        return object->inherits("QQuickPopup") && object->property("opened").toBool()
+               && object->property("modal").toBool() && object->property("dim").toBool();
+    });
+}
+
+bool inOverlay(const QQuickItem* text)
+{
+    for (const QQuickItem* up = text; up; up = up->parentItem())
+        if (up->inherits("QQuickOverlay"))
+            return true;
+    return false;
+}
+
+} // namespace
+
 int checkTextLayout(QQuickWindow& window, const QString& outDir, const QString& name)
 {
     velomira::test::TextLayoutCheck check;
@@ -213,11 +257,14 @@ int checkTextLayout(QQuickWindow& window, const QString& outDir, const QString& 
         return false;
     };
     QStringList problems = check.problems(&window);
-    // Texts over photos and video read against the pixels drawn behind them.
+    // Texts over photos and video, and texts in or on the status green, read
+    // against the pixels drawn behind them.
+    const bool veiled = modalVeilShown(window);
     QList<QQuickItem*> texts = velomira::test::visibleTexts(window.contentItem());
     texts.erase(std::remove_if(texts.begin(), texts.end(),
-                               [&check](const QQuickItem* text) {
-                                   return check.ignore(text) || !velomira::test::pictureBehind(text);
+                               [&check, veiled](const QQuickItem* text) {
+                                   const bool green = onStatusGreen(text) && (!veiled || inOverlay(text));
+                                   return check.ignore(text) || (!velomira::test::pictureBehind(text) && !green);
                                }),
                 texts.end());
     problems << velomira::test::drawnContrastProblems(&window, texts);

@@ -29,7 +29,7 @@ QRegularExpression& drawnStates()
 
 bool themeWanted(const QByteArray& themeId)
 {
-    return onlyTheme().isEmpty() || onlyTheme() == themeId;
+    return onlyTheme().isEmpty() || onlyTheme().split(',').contains(themeId);
 }
 
 void setOnlyTheme(const QByteArray& themeId)

@@ -62,7 +62,8 @@ bool addShots(ShotGroup group);
 QList<ShotGroup> shotGroups();
 
 // Whether the run draws the themed states in this theme: all of them, unless
-// --theme named one (setOnlyTheme). Drawers of their own ask it too.
+// --theme named some (setOnlyTheme, ids separated by commas). Drawers of their
+// own ask it too.
 bool themeWanted(const QByteArray& themeId);
 void setOnlyTheme(const QByteArray& themeId);
 

@@ -210,7 +210,7 @@ QList<ShellState> trainingShellStates()
     page(QStringLiteral("training-load-failed"), false);
     page(QStringLiteral("training-load-failed-offline"), true);
     page(QStringLiteral("training-signed-out"), true);
-    page(QStringLiteral("training-plans"), false);
+    page(QStringLiteral("training-plans"), true);
     // An open plan: its form in three window sizes, while it loads, when it
     // fails, without weeks, for a rider already on a plan, after a refused start.
     page(QStringLiteral("training-plan-open"), true);
