@@ -258,7 +258,7 @@ Rectangle {
         leftPadding: 10; rightPadding: 10; topPadding: 3; bottomPadding: 3
         // A shade further from the ground than the tint, for the chip of that
         // tint under it; faint tints stay as they are.
-        color: tint.a < 1 ? tint : page.dark ? Qt.lighter(tint, 1.15) : Qt.darker(tint, 1.25)
+        color: tint.a < 1 ? tint : badge.palette.window.hslLightness < 0.5 ? Qt.lighter(tint, 1.15) : Qt.darker(tint, 1.25)
         font.bold: true
         font.pointSize: Qt.application.font.pointSize - 2
         elide: Text.ElideRight
