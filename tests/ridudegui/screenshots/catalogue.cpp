@@ -17,6 +17,7 @@
 #include "config/themes.h"
 #include "ridudegui/controls/qmlmodule.h"
 #include "util/desktop/displayhelpers.h"
+#include "util/desktop/flagprovider.h"
 
 #include <QApplication>
 #include <QDir>
@@ -109,6 +110,9 @@ int main(int argc, char** argv)
     const qsizetype statesAt = args.indexOf(QStringLiteral("--states"));
     setDrawnStates(statesAt > 0 && statesAt + 1 < args.size() ? args.at(statesAt + 1) : QString());
     QDir().mkpath(outDir);
+    // The pictures show no downloaded flag; a closed port on this machine
+    // keeps the catalogue from asking the real host for one.
+    velomira::util::FlagProvider::instance().setStaticFileHost(QStringLiteral("http://127.0.0.1:9"));
     velomira::util::registerFonts();
     QFont font(QStringLiteral("Inter"));
     font.setPointSize(10);
