@@ -68,6 +68,7 @@ extern "C" {
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -349,6 +350,31 @@ struct RideRun
     }
 };
 
+// Reads the journey driver's lines, split into words, until `onLine` has
+// what it waits for. Gives the driver's error, or why the wait ended without
+// it (`lateError` past `limitMs`); empty once `onLine` is done.
+QString readDriverLines(QProcess& child, qint64 limitMs, const QString& lateError,
+                        const std::function<bool(const QList<QByteArray>&)>& onLine)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < limitMs) {
+        if (!child.canReadLine() && !child.waitForReadyRead(1000)) {
+            if (child.state() == QProcess::NotRunning)
+                return QStringLiteral("the program ended before the ride did");
+            continue;
+        }
+        while (child.canReadLine()) {
+            const QList<QByteArray> words = child.readLine().trimmed().split(' ');
+            if (words.value(0) == "error")
+                return QString::fromUtf8(words.value(1));
+            if (onLine(words))
+                return {};
+        }
+    }
+    return lateError;
+}
+
 // Reads a child's "ride-stats" lines until the ride's end, sampling it from outside at each.
 RideRun watch(QProcess& child, qint64 limitMs)
 {
@@ -356,49 +382,37 @@ RideRun watch(QProcess& child, qint64 limitMs)
     const qint64 endMs = qint64(rideMinutes()) * 60000;
     bool haveFirst = false;
     long long lastMinute = 0;
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < limitMs) {
-        if (!child.canReadLine() && !child.waitForReadyRead(1000)) {
-            if (child.state() == QProcess::NotRunning) {
-                run.error = QStringLiteral("the program ended before the ride did");
-                return run;
-            }
-            continue;
-        }
-        while (child.canReadLine()) {
-            const QList<QByteArray> words = child.readLine().trimmed().split(' ');
+    run.error = readDriverLines(
+        child, limitMs, QStringLiteral("the ride did not reach its end in time"), [&](const QList<QByteArray>& words) {
             if (words.value(0) == "window") {
                 run.window = QSize(words.value(1).toInt(), words.value(2).toInt());
                 std::fprintf(stderr, "  window %dx%d\n", run.window.width(), run.window.height());
-            } else if (words.value(0) == "error") {
-                run.error = QString::fromUtf8(words.value(1));
-                return run;
-            } else if (words.value(0) == "ride-stats") {
-                const qint64 at = words.value(1).toLongLong();
-                const std::optional<Sample> sample =
-                    sampleOf(child.processId(), at, words.value(2).toLongLong(), words.value(3).toLongLong());
-                if (!sample)
-                    continue;
-                // The memory minute by minute, on the side, to show where it grows.
-                if (at / 60000 > lastMinute) {
-                    lastMinute = at / 60000;
-                    std::fprintf(stderr, "  %s minute %lld: rss %.1f MiB, %.1f cpu s, %lld pictures, %lld window frames\n",
-                                 qPrintable(QFileInfo(child.program()).fileName()), lastMinute, sample->rssMiB,
-                                 sample->cpuSeconds, sample->pictures, sample->windowFrames);
-                }
-                if (!haveFirst && at >= kFirstMinuteMs) {
-                    run.first = *sample;
-                    haveFirst = true;
-                }
-                if (haveFirst && at >= endMs) {
-                    run.last = *sample;
-                    return run;
-                }
+                return false;
             }
-        }
-    }
-    run.error = QStringLiteral("the ride did not reach its end in time");
+            if (words.value(0) != "ride-stats")
+                return false;
+            const qint64 at = words.value(1).toLongLong();
+            const std::optional<Sample> sample =
+                sampleOf(child.processId(), at, words.value(2).toLongLong(), words.value(3).toLongLong());
+            if (!sample)
+                return false;
+            // The memory minute by minute, on the side, to show where it grows.
+            if (at / 60000 > lastMinute) {
+                lastMinute = at / 60000;
+                std::fprintf(stderr, "  %s minute %lld: rss %.1f MiB, %.1f cpu s, %lld pictures, %lld window frames\n",
+                             qPrintable(QFileInfo(child.program()).fileName()), lastMinute, sample->rssMiB,
+                             sample->cpuSeconds, sample->pictures, sample->windowFrames);
+            }
+            if (!haveFirst && at >= kFirstMinuteMs) {
+                run.first = *sample;
+                haveFirst = true;
+            }
+            if (haveFirst && at >= endMs) {
+                run.last = *sample;
+                return true;
+            }
+            return false;
+        });
     return run;
 }
 
@@ -441,37 +455,23 @@ StillRun watchStandingStill(QProcess& child)
     bool stopped = false;
     std::optional<Sample> lastPicture; // when the last new picture came
     bool haveFirst = false;
-    QElapsedTimer clock;
-    clock.start();
     // Start-up, the ride up to the stop, the roll to a stop and the count.
-    while (clock.elapsed() < 900000) {
-        if (!child.canReadLine() && !child.waitForReadyRead(1000)) {
-            if (child.state() == QProcess::NotRunning) {
-                run.error = QStringLiteral("the program ended before the ride did");
-                return run;
-            }
-            continue;
-        }
-        while (child.canReadLine()) {
-            const QList<QByteArray> words = child.readLine().trimmed().split(' ');
-            if (words.value(0) == "error") {
-                run.error = QString::fromUtf8(words.value(1));
-                return run;
-            }
+    run.error = readDriverLines(
+        child, 900000, QStringLiteral("the rider did not come to a stop in time"), [&](const QList<QByteArray>& words) {
             if (words.value(0) == "stop-pedalling") {
                 stopped = true;
                 std::fprintf(stderr, "  the rider stops pedalling at %s ms\n", words.value(1).constData());
             }
             if (words.value(0) != "ride-stats" || !stopped)
-                continue;
+                return false;
             const std::optional<Sample> sample = sampleOf(child.processId(), words.value(1).toLongLong(),
                                                           words.value(2).toLongLong(), words.value(3).toLongLong());
             if (!sample)
-                continue;
+                return false;
             if (!lastPicture || sample->pictures != lastPicture->pictures) {
                 lastPicture = sample;
                 haveFirst = false;
-                continue;
+                return false;
             }
             if (!haveFirst && sample->rideMs - lastPicture->rideMs >= kStillAfterMs) {
                 run.first = *sample;
@@ -480,11 +480,10 @@ StillRun watchStandingStill(QProcess& child)
             }
             if (haveFirst && sample->rideMs - run.first.rideMs >= qint64(stillSeconds()) * 1000) {
                 run.last = *sample;
-                return run;
+                return true;
             }
-        }
-    }
-    run.error = QStringLiteral("the rider did not come to a stop in time");
+            return false;
+        });
     return run;
 }
 
