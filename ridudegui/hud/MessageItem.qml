@@ -64,7 +64,8 @@ Item {
         height: messageRectangle.height
         radius: messageRectangle.radius
         color: "#80000000"
+        // Follows the panel's fade; a fade of its own would chase it, one
+        // step behind, for twice as many frames.
         opacity: messageRectangle.opacity / 2
-        Behavior on opacity { NumberAnimation { duration: 500 } }
     }
 }

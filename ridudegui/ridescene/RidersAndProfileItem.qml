@@ -59,9 +59,6 @@ Item {
             riderDistance: root.activityMetrics ? root.activityMetrics.distanceOnTrack : 0
             riderAltitude: root.activityMetrics ? root.activityMetrics.elevation : 0
             raceCompetitors: root.raceCompetitors
-            // The zoomed profile's top edge is nearly level and needs smoothing.
-            layer.enabled: root.moving
-            layer.samples: 4
 
             // The distance marks are laid once over a stretch longer than the
             // chart; following the rider shifts them together.

@@ -230,11 +230,16 @@ void QuickVideoWidget::connectVideoPlayerSignals()
     DebugItemObject* debug = m_guiControl.debugItemObject();
     VideoPlayer* player = m_currentPlayer;
     connect(player, &VideoPlayer::videoLoaded, debug, &DebugItemObject::setCodec);
-    connect(player, &VideoPlayer::downloadBufferFilledPercentageChanged, debug, &DebugItemObject::setDownloadBuffer);
-    connect(player, &VideoPlayer::frameBufferFilledPercentageChanged, debug, &DebugItemObject::setFrameBuffer);
-    connect(player, &VideoPlayer::averagePlayingBitRateChanged, debug, &DebugItemObject::setPlayingKbps);
-    connect(player, &VideoPlayer::currentFrameRateChanged, debug, &DebugItemObject::setFrameRate);
-    connect(player, &VideoPlayer::streamingBitRateChanged, debug, &DebugItemObject::setDownloadKbps);
+    // The video's health figures change in a picture's frame, as the ride's do.
+    using Figure = void (VideoPlayer::*)(int);
+    for (const auto& [figure, setter] : std::initializer_list<std::pair<Figure, DebugFigureSetter>>{
+             {&VideoPlayer::downloadBufferFilledPercentageChanged, &DebugItemObject::setDownloadBuffer},
+             {&VideoPlayer::frameBufferFilledPercentageChanged, &DebugItemObject::setFrameBuffer},
+             {&VideoPlayer::averagePlayingBitRateChanged, &DebugItemObject::setPlayingKbps},
+             {&VideoPlayer::currentFrameRateChanged, &DebugItemObject::setFrameRate},
+             {&VideoPlayer::streamingBitRateChanged, &DebugItemObject::setDownloadKbps}}) {
+        connect(player, figure, this, [this, setter](int value) { holdDebugFigure(setter, value); });
+    }
     if (!m_bufferLowTimer) {
         m_bufferLowTimer = new QTimer(this);
         m_bufferLowTimer->setSingleShot(true);
@@ -349,9 +354,23 @@ void QuickVideoWidget::onPublishTick()
     m_pictureSinceTick = false;
 }
 
+void QuickVideoWidget::holdDebugFigure(DebugFigureSetter setter, int value)
+{
+    for (auto& [held, heldValue] : m_heldDebugFigures) {
+        if (held == setter) {
+            heldValue = value;
+            return;
+        }
+    }
+    m_heldDebugFigures.emplace_back(setter, value);
+}
+
 void QuickVideoWidget::publishFigures()
 {
     m_metrics.publish();
+    DebugItemObject* debug = m_guiControl.debugItemObject();
+    for (const auto& [setter, value] : std::exchange(m_heldDebugFigures, {}))
+        (debug->*setter)(value);
     if (m_heldRaceTime) {
         const auto raceTime = *m_heldRaceTime;
         m_heldRaceTime.reset();

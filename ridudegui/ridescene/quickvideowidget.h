@@ -155,6 +155,8 @@ private:
     void onPictureDelivered();
     void onPublishTick();
     void publishFigures();
+    using DebugFigureSetter = void (DebugItemObject::*)(int);
+    void holdDebugFigure(DebugFigureSetter setter, int value);
     void connectVideoPlayerSignals();
     velomira::video::VideoPlayer* setupNextVideoPlayer();
     void switchVideoPlayer();
@@ -203,6 +205,7 @@ private:
     QTimer m_publishTimer;
     bool m_pictureSinceTick = false;
     std::optional<velomira::util::time::TimestampType> m_heldRaceTime;
+    std::vector<std::pair<DebugFigureSetter, int>> m_heldDebugFigures; // the latest of each, until published
 };
 
 // The ride session's maker of ride screens: a scene host per ride over these services.

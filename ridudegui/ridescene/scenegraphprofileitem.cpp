@@ -1,6 +1,7 @@
 #include "ridudegui/ridescene/scenegraphprofileitem.h"
 
 #include <QLoggingCategory>
+#include <QQuickWindow>
 #include <QSGFlatColorMaterial>
 #include <QSGGeometryNode>
 #include <QSGTransformNode>
@@ -23,6 +24,29 @@ constexpr double slopeWindow = 25.0;
 QColor meanColour(const QColor& a, const QColor& b)
 {
     return QColor::fromRgbF((a.redF() + b.redF()) / 2, (a.greenF() + b.greenF()) / 2, (a.blueF() + b.blueF()) / 2);
+}
+
+QSGGeometryNode* colouredTrianglesNode()
+{
+    auto* geometry =
+        new QSGGeometry(QSGGeometry::defaultAttributes_ColoredPoint2D(), 0, 0, QSGGeometry::UnsignedShortType);
+    geometry->setDrawingMode(QSGGeometry::DrawTriangles);
+    auto* node = new QSGGeometryNode;
+    node->setGeometry(geometry);
+    node->setFlag(QSGNode::OwnsGeometry);
+    node->setMaterial(new QSGVertexColorMaterial);
+    node->setFlag(QSGNode::OwnsMaterial);
+    return node;
+}
+
+void upload(QSGGeometryNode* node, const std::vector<QSGGeometry::ColoredPoint2D>& vertices)
+{
+    QSGGeometry* geometry = node->geometry();
+    geometry->allocate(static_cast<int>(vertices.size()));
+    if (!vertices.empty())
+        std::memcpy(geometry->vertexDataAsColoredPoint2D(), vertices.data(),
+                    vertices.size() * sizeof(QSGGeometry::ColoredPoint2D));
+    node->markDirty(QSGNode::DirtyGeometry);
 }
 
 QSGGeometry::ColoredPoint2D vertex(double x, double y, const QColor& colour)
@@ -129,43 +153,64 @@ void SceneGraphProfileItem::addPolygon(QPointF left, QPointF right, const QColor
     m_vertices.push_back(vertex(right.x(), f, rightColour));
 }
 
+void SceneGraphProfileItem::fillEdge(double rise)
+{
+    // The top of each band and a copy of it one pixel higher that fades to
+    // nothing: the near-level edges of a zoomed profile are smoothed
+    // without an offscreen multisampled layer, which cost a second window
+    // frame for every picture and two more window-sized buffers.
+    m_edge.clear();
+    m_edge.reserve(m_vertices.size());
+    QSGGeometry::ColoredPoint2D clear{};
+    for (std::size_t band = 0; band + 5 < m_vertices.size(); band += 6) {
+        const QSGGeometry::ColoredPoint2D left = m_vertices[band + 1];
+        const QSGGeometry::ColoredPoint2D right = m_vertices[band + 4];
+        QSGGeometry::ColoredPoint2D leftAbove = clear;
+        leftAbove.x = left.x;
+        leftAbove.y = left.y + static_cast<float>(rise);
+        QSGGeometry::ColoredPoint2D rightAbove = clear;
+        rightAbove.x = right.x;
+        rightAbove.y = right.y + static_cast<float>(rise);
+        m_edge.insert(m_edge.end(), {left, leftAbove, right, leftAbove, rightAbove, right});
+    }
+    m_edgeRise = rise;
+}
+
 QSGNode* SceneGraphProfileItem::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*)
 {
     auto* transform = static_cast<QSGTransformNode*>(oldNode);
-    QSGGeometryNode* geometryNode = nullptr;
     if (!transform) {
         transform = new QSGTransformNode;
-        geometryNode = new QSGGeometryNode;
-        auto* geometry = new QSGGeometry(QSGGeometry::defaultAttributes_ColoredPoint2D(), 0, 0,
-                                         QSGGeometry::UnsignedShortType);
-        geometry->setLineWidth(1);
-        geometry->setDrawingMode(QSGGeometry::DrawTriangles);
-        geometryNode->setGeometry(geometry);
-        geometryNode->setFlag(QSGNode::OwnsGeometry);
-        geometryNode->setMaterial(new QSGVertexColorMaterial);
-        geometryNode->setFlag(QSGNode::OwnsMaterial);
-        transform->appendChildNode(geometryNode);
-    } else {
-        geometryNode = static_cast<QSGGeometryNode*>(transform->firstChild());
+        transform->appendChildNode(colouredTrianglesNode());
+        transform->appendChildNode(colouredTrianglesNode());
     }
+    auto* chartNode = static_cast<QSGGeometryNode*>(transform->firstChild());
+    auto* edgeNode = static_cast<QSGGeometryNode*>(transform->lastChild());
 
     QMatrix4x4 matrix;
     matrix.translate(0.0f, static_cast<float>(height()));
+    double rise = 0.0;
     if (m_distanceRange.diff() > 0.0 && m_altitudeRange.diff() != 0.0) {
         matrix.scale(static_cast<float>(width() / m_distanceRange.diff()),
                      static_cast<float>(-height() / m_altitudeRange.diff()));
         matrix.translate(static_cast<float>(-m_distanceRange.low()), static_cast<float>(-m_altitudeRange.low()));
+        // One device pixel, in metres of altitude.
+        const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+        if (height() > 0.0)
+            rise = m_altitudeRange.diff() / (height() * ratio);
     }
     transform->setMatrix(matrix);
 
     if (m_geometryDirty) {
-        QSGGeometry* geometry = geometryNode->geometry();
-        geometry->allocate(static_cast<int>(m_vertices.size()));
-        if (!m_vertices.empty())
-            std::memcpy(geometry->vertexDataAsColoredPoint2D(), m_vertices.data(),
-                        m_vertices.size() * sizeof(QSGGeometry::ColoredPoint2D));
-        geometryNode->markDirty(QSGNode::DirtyGeometry);
+        upload(chartNode, m_vertices);
         m_geometryDirty = false;
+        m_edgeRise = -1.0;
+    }
+    // The altitude range of a moving profile holds steady over many
+    // metres, so the edge is rarely built again while the rider rides.
+    if (rise != m_edgeRise) {
+        fillEdge(rise);
+        upload(edgeNode, rise > 0.0 ? m_edge : std::vector<QSGGeometry::ColoredPoint2D>());
     }
     return transform;
 }

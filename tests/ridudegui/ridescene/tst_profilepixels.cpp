@@ -96,6 +96,38 @@ private slots:
         VERIFY_COLOUR(image, px(5), px(60), QColor(Qt::black));
     }
 
+    // A nearly level top edge is drawn smooth, not in hard steps: above it
+    // each column has a pixel part-way between the band's colour and the
+    // window's.
+    void aNearlyLevelEdgeIsSmoothed()
+    {
+        RideWrapper ride;
+        ride.setRlv(rideWithProfile(stretchesProfile({{2000, 0.2}}, 160.0)));
+        QQuickWindow window;
+        window.setColor(Qt::black);
+        window.resize(400, 200);
+        CombinedProfileQuickItem item(window.contentItem());
+        item.setSize(QSizeF(400, 200));
+        item.setRide(&ride);
+        const QImage image = show(window);
+        QVERIFY(!image.isNull());
+        const QColor band = velomira::ridudegui::SceneGraphProfileItem::colorForSlope(0.2);
+        int smoothed = 0;
+        const int columns = 10;
+        for (int c = 0; c < columns; ++c) {
+            const int x = image.width() * (2 * c + 1) / (2 * columns);
+            for (int y = 0; y < image.height(); ++y) {
+                const QColor pixel(image.pixel(x, y));
+                if (!near(pixel, Qt::black, 20) && !near(pixel, band, 20)) {
+                    ++smoothed;
+                    break;
+                }
+            }
+        }
+        QVERIFY2(smoothed >= columns * 7 / 10,
+                 qPrintable(QStringLiteral("%1 of %2 columns").arg(smoothed).arg(columns)));
+    }
+
     void theRidersPinStandsOnTheProfile()
     {
         RideWrapper ride;

@@ -251,12 +251,20 @@ private slots:
         QVERIFY(metrics.paced());
         QSignalSpy distance(&metrics, &ActivityMetrics::distanceOnTrackChanged);
 
+        auto* debug = host->guiControl().debugItemObject();
+        QSignalSpy downloadBuffer(debug, &velomira::ridudegui::DebugItemObject::downloadBufferChanged);
+
         cyclist.setDistanceOnTrack(100.0);
+        emit host->currentPlayer()->downloadBufferFilledPercentageChanged(40);
+        emit host->currentPlayer()->downloadBufferFilledPercentageChanged(45);
         QCOMPARE(host->videoBridge()->currentFrame(), qint64(1000));
         QCOMPARE(distance.count(), 0);
+        QCOMPARE(downloadBuffer.count(), 0);
         emit host->videoBridge()->pictureDelivered();
         QCOMPARE(distance.count(), 1);
         QCOMPARE(metrics.distanceOnTrack(), 100.0);
+        QCOMPARE(downloadBuffer.count(), 1);
+        QCOMPARE(debug->downloadBuffer(), 45);
 
         // Standing still: the publishing timer finds nothing to show.
         QVERIFY(!distance.wait(1500));
