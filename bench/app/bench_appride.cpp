@@ -7,7 +7,10 @@
 // of the same size at the rate the application delivered them.
 // Each figure is a program of its own, watched from outside through /proc:
 // - resident memory after 1 minute and after VELOMIRA_BENCH_RIDE_MINUTES (10)
-//   of riding, and its growth between the two;
+//   of riding, and its growth between the two; beside it the streamed film's
+//   segments the program holds (its read-ahead window and the tail behind),
+//   from the streaming device's last diagnostic line, and the memory less
+//   those, which the minimal window reading a local file is compared with;
 // - processor seconds (all threads) per picture delivered to the screen
 //   between those two moments: the time each benchmark reports, so the
 //   ratio of the two lines is the cost of a picture against the baseline;
@@ -73,6 +76,7 @@ extern "C" {
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <unistd.h>
 #include <vector>
 
@@ -338,6 +342,10 @@ struct RideRun
     Sample first;  // after a minute
     Sample last;   // at the end
     QSize window;
+    // The streamed film's segments the program holds in memory at the end:
+    // the read-ahead window (about three minutes of film) and the short
+    // tail behind it, which a window playing a local file has no need of.
+    double streamWindowMiB = 0;
     double cpuPerPicture() const
     {
         const qint64 pictures = last.pictures - first.pictures;
@@ -595,6 +603,26 @@ DemoMaterial* readyMaterial(QString& error)
 QSize g_appWindow;
 double g_appPicturesPerSecond = 0.0;
 
+// The streaming device's segments in memory, from its latest diagnostic
+// line in the program's log ("DIAG-DEV ... mem=[15..127]#113 ..."), in MiB.
+double streamedSegmentsMiB(const QDir& root)
+{
+    QFile log(root.filePath(QStringLiteral("home/Documents/Velomira/velomira.log")));
+    if (!log.open(QIODevice::ReadOnly))
+        return 0.0;
+    const QByteArray text = log.readAll();
+    const qsizetype line = text.lastIndexOf("DIAG-DEV ");
+    if (line < 0)
+        return 0.0;
+    const qsizetype mem = text.indexOf("mem=[", line);
+    const qsizetype count = mem < 0 ? -1 : text.indexOf("]#", mem);
+    if (count < 0)
+        return 0.0;
+    const qsizetype end = text.indexOf(' ', count);
+    // Segments are 1 MiB; only the film's last is shorter.
+    return text.mid(count + 2, end - count - 2).toDouble();
+}
+
 template <typename Run, typename Watch>
 Run rideTheApplication(const QString& journey, Watch watchProgram)
 {
@@ -628,6 +656,8 @@ Run rideTheApplication(const QString& journey, Watch watchProgram)
         return run;
     }
     run = watchProgram(program);
+    if constexpr (std::is_same_v<Run, RideRun>)
+        run.streamWindowMiB = streamedSegmentsMiB(root);
     stop(program);
     stop(service);
     // The program's log and folders, to see what happened.
@@ -680,6 +710,8 @@ void report(benchmark::State& state, const RideRun& run)
                                                 : 0.0;
     state.counters["rss_1min_MiB"] = run.first.rssMiB;
     state.counters["rss_end_MiB"] = run.last.rssMiB;
+    state.counters["stream_window_MiB"] = run.streamWindowMiB;
+    state.counters["rss_end_less_window_MiB"] = run.last.rssMiB - run.streamWindowMiB;
     state.counters["rss_growth_pct"] = run.first.rssMiB > 0 ? 100.0 * (run.last.rssMiB / run.first.rssMiB - 1.0) : 0.0;
     state.counters["cpu_pct"] = run.last.rideMs > run.first.rideMs
                                     ? 100.0 * (run.last.cpuSeconds - run.first.cpuSeconds) * 1000.0
@@ -723,10 +755,13 @@ void printMedians()
                 quick.empty() ? size_t(0) : quick.begin()->second.size(),
                 still.empty() ? size_t(0) : still.begin()->second.size());
     std::printf("%-28s %12s %14s %8s\n", "figure", "ride screen", "minimal window", "ratio");
-    for (const char* name : {"window_frames_per_picture", "cpu_ms_per_picture", "pictures_per_s", "window_frames_per_s",
-                             "cpu_pct", "rss_1min_MiB", "rss_end_MiB"}) {
+    for (const char* name :
+         {"window_frames_per_picture", "cpu_ms_per_picture", "pictures_per_s", "window_frames_per_s", "cpu_pct",
+          "rss_1min_MiB", "rss_end_MiB", "stream_window_MiB", "rss_end_less_window_MiB"}) {
         const std::optional<double> a = valueOf(app, name);
-        const std::optional<double> q = valueOf(quick, name);
+        // The minimal window reads a local file: it holds no streaming window.
+        const bool lessWindow = std::strcmp(name, "rss_end_less_window_MiB") == 0;
+        const std::optional<double> q = valueOf(quick, lessWindow ? "rss_end_MiB" : name);
         if (!a)
             continue;
         if (q && *q > 0.0)

@@ -6,11 +6,13 @@
 #include "ride/session/workoutplayer.h"
 #include "util/desktop/screensaverblocker.h"
 #include "util/errorreport.h"
+#include "util/freeheap.h"
 #include "util/logging.h"
 #include "video/videoplayer.h"
 #include "video/videourlchooser.h"
 
 #include <QQmlContext>
+#include <QThreadPool>
 
 #include <cmath>
 
@@ -121,6 +123,15 @@ QuickVideoWidget::QuickVideoWidget(const RideSceneServices& services, velomira::
     m_publishTimer.setInterval(1000);
     connect(&m_publishTimer, &QTimer::timeout, this, &QuickVideoWidget::onPublishTick);
     m_publishTimer.start();
+
+    // What the pages let go of when the ride began, and what the ride frees
+    // as it goes, goes back to the system instead of staying with the
+    // allocator: soon after the start, then once a minute.
+    const auto returnFreeHeap = [] { QThreadPool::globalInstance()->start(&velomira::util::returnFreeHeapToSystem); };
+    QTimer::singleShot(10000, this, returnFreeHeap);
+    m_heapTimer.setInterval(60000);
+    connect(&m_heapTimer, &QTimer::timeout, this, returnFreeHeap);
+    m_heapTimer.start();
 }
 
 QuickVideoWidget::~QuickVideoWidget()

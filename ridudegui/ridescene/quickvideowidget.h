@@ -203,6 +203,7 @@ private:
     QString m_finishPositionText;
     // The ride figures reach the screen with its pictures, or at this pace while none come.
     QTimer m_publishTimer;
+    QTimer m_heapTimer;
     bool m_pictureSinceTick = false;
     std::optional<velomira::util::time::TimestampType> m_heldRaceTime;
     std::vector<std::pair<DebugFigureSetter, int>> m_heldDebugFigures; // the latest of each, until published
