@@ -37,6 +37,20 @@ bool near(QColor actual, QColor expected, int tolerance = 40)
     QVERIFY2(near(QColor((image).pixel((x), (y))), (expected)),                                                        \
              qPrintable(QStringLiteral("(%1, %2) is %3").arg(x).arg(y).arg(QColor((image).pixel((x), (y))).name())))
 
+// A 400 x 200 black window that shows a ride's profile.
+struct ChartWindow
+{
+    explicit ChartWindow(RideWrapper& ride)
+    {
+        window.setColor(Qt::black);
+        window.resize(400, 200);
+        item.setSize(QSizeF(400, 200));
+        item.setRide(&ride);
+    }
+    QQuickWindow window;
+    CombinedProfileQuickItem item{window.contentItem()};
+};
+
 } // namespace
 
 // The scene-graph profile and the markers over it, drawn by a real OpenGL
@@ -68,12 +82,9 @@ private slots:
     {
         RideWrapper ride;
         ride.setRlv(valleyRide());
-        QQuickWindow window;
-        window.setColor(Qt::black);
-        window.resize(400, 200);
-        CombinedProfileQuickItem item(window.contentItem());
-        item.setSize(QSizeF(400, 200));
-        item.setRide(&ride);
+        ChartWindow chart(ride);
+        QQuickWindow& window = chart.window;
+        CombinedProfileQuickItem& item = chart.item;
         QImage image = show(window);
         QVERIFY(!image.isNull());
         QCOMPARE(window.rendererInterface()->graphicsApi(), QSGRendererInterface::OpenGL);
@@ -103,13 +114,8 @@ private slots:
     {
         RideWrapper ride;
         ride.setRlv(rideWithProfile(stretchesProfile({{2000, 0.2}}, 160.0)));
-        QQuickWindow window;
-        window.setColor(Qt::black);
-        window.resize(400, 200);
-        CombinedProfileQuickItem item(window.contentItem());
-        item.setSize(QSizeF(400, 200));
-        item.setRide(&ride);
-        const QImage image = show(window);
+        ChartWindow chart(ride);
+        const QImage image = show(chart.window);
         QVERIFY(!image.isNull());
         const QColor band = velomira::ridudegui::SceneGraphProfileItem::colorForSlope(0.2);
         int smoothed = 0;
