@@ -198,9 +198,14 @@ private:
         return nullptr;
     }
 
+    // Kept while it lives: the ride steps ask for it ten times a second, and
+    // a search of the whole window would count against the ride's figures.
     static QQuickItem* rideScene()
     {
-        return shellItem(QStringLiteral("rideScene"));
+        static QPointer<QQuickItem> scene;
+        if (!scene)
+            scene = shellItem(QStringLiteral("rideScene"));
+        return scene;
     }
 
     static QObject* rideObject(const QString& name)
