@@ -153,27 +153,26 @@ void SceneGraphProfileItem::addPolygon(QPointF left, QPointF right, const QColor
     m_vertices.push_back(vertex(right.x(), f, rightColour));
 }
 
-void SceneGraphProfileItem::fillEdge(double rise)
+std::vector<QSGGeometry::ColoredPoint2D> SceneGraphProfileItem::edgeOf(double rise) const
 {
     // The top of each band and a copy of it one pixel higher that fades to
     // nothing: the near-level edges of a zoomed profile are smoothed
     // without an offscreen multisampled layer, which cost a second window
     // frame for every picture and two more window-sized buffers.
-    m_edge.clear();
-    m_edge.reserve(m_vertices.size());
-    QSGGeometry::ColoredPoint2D clear{};
+    std::vector<QSGGeometry::ColoredPoint2D> edge;
+    edge.reserve(m_vertices.size());
+    const auto above = [rise](const QSGGeometry::ColoredPoint2D& point) {
+        QSGGeometry::ColoredPoint2D clear{};
+        clear.x = point.x;
+        clear.y = point.y + static_cast<float>(rise);
+        return clear;
+    };
     for (std::size_t band = 0; band + 5 < m_vertices.size(); band += 6) {
         const QSGGeometry::ColoredPoint2D left = m_vertices[band + 1];
         const QSGGeometry::ColoredPoint2D right = m_vertices[band + 4];
-        QSGGeometry::ColoredPoint2D leftAbove = clear;
-        leftAbove.x = left.x;
-        leftAbove.y = left.y + static_cast<float>(rise);
-        QSGGeometry::ColoredPoint2D rightAbove = clear;
-        rightAbove.x = right.x;
-        rightAbove.y = right.y + static_cast<float>(rise);
-        m_edge.insert(m_edge.end(), {left, leftAbove, right, leftAbove, rightAbove, right});
+        edge.insert(edge.end(), {left, above(left), right, above(left), above(right), right});
     }
-    m_edgeRise = rise;
+    return edge;
 }
 
 QSGNode* SceneGraphProfileItem::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*)
@@ -209,8 +208,8 @@ QSGNode* SceneGraphProfileItem::updatePaintNode(QSGNode* oldNode, UpdatePaintNod
     // The altitude range of a moving profile holds steady over many
     // metres, so the edge is rarely built again while the rider rides.
     if (rise != m_edgeRise) {
-        fillEdge(rise);
-        upload(edgeNode, rise > 0.0 ? m_edge : std::vector<QSGGeometry::ColoredPoint2D>());
+        m_edgeRise = rise;
+        upload(edgeNode, rise > 0.0 ? edgeOf(rise) : std::vector<QSGGeometry::ColoredPoint2D>());
     }
     return transform;
 }

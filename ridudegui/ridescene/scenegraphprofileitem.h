@@ -29,9 +29,6 @@ public:
     velomira::model::Range distanceRange() const { return m_distanceRange; }
     velomira::model::Range altitudeRange() const { return m_altitudeRange; }
     const std::vector<QSGGeometry::ColoredPoint2D>& vertices() const { return m_vertices; }
-    // The smoothed top edge as last drawn: for each band two triangles from
-    // its top to one device pixel above it, fading out.
-    const std::vector<QSGGeometry::ColoredPoint2D>& edgeVertices() const { return m_edge; }
 
     // The colour of a band from its slope in percent: blue downhill through
     // green on the flat to red and violet on the steepest climbs.
@@ -52,13 +49,14 @@ protected:
 private:
     void fillPoints();
     void addPolygon(QPointF left, QPointF right, const QColor& leftColour, const QColor& rightColour);
-    void fillEdge(double rise);
+    // The smoothed top edge: for each band two triangles from its top to
+    // `rise` metres above it, fading out.
+    std::vector<QSGGeometry::ColoredPoint2D> edgeOf(double rise) const;
 
     velomira::model::Range m_distanceRange;
     velomira::model::Range m_altitudeRange;
     velomira::model::Profile m_profile;
     std::vector<QSGGeometry::ColoredPoint2D> m_vertices;
-    std::vector<QSGGeometry::ColoredPoint2D> m_edge; // built on the render thread while the GUI waits
     double m_edgeRise = -1.0;
     bool m_geometryDirty = true;
 };
