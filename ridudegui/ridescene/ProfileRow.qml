@@ -124,7 +124,7 @@ Item {
             border.color: _paint.borderColor
             border.width: _paint.borderWidth
             color: _paint.groundColor
-            // The frame is never dimmed; the strip inside dims its own lines and labels.
+            // The frame is never dimmed; the strip inside dims its own lines.
             opacity: 1
             WorkoutStrip {
                 objectName: "workoutStrip"

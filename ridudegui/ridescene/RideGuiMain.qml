@@ -261,10 +261,9 @@ Item {
     }
     function dumpLayout(tag) { console.debug(layoutLog, layoutLine(tag)) }
 
-    Rectangle {
+    Item {
         id: videoRect
         objectName: "videoRect"
-        color: "black"
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
@@ -279,6 +278,21 @@ Item {
         // The black band above and below the picture; none when the picture fills the frame.
         readonly property real letterboxMargin: SceneLayout.letterboxMargin(
             root.guiControl.aspectRatioMode === Qt.KeepAspectRatio, width, height, videoAspect)
+
+        // Black only where the picture leaves the frame bare: a black ground
+        // under the whole picture would shade every pixel twice a frame.
+        Repeater {
+            model: SceneLayout.bareBands(videoRect.width, videoRect.height,
+                                         videoOutput.sourceRect.width > 0 ? videoOutput.contentRect : null)
+            Rectangle {
+                required property var modelData
+                x: modelData[0]
+                y: modelData[1]
+                width: modelData[2]
+                height: modelData[3]
+                color: "black"
+            }
+        }
 
         VideoOutput {
             id: videoOutput

@@ -1,8 +1,8 @@
 .pragma library
 
 // The ride scene's layout rules that need no items: the view cycle, the dock
-// toggle, the picture's aspect and letterbox, the docked video height and the
-// help message's place. RideGuiMain.qml binds to these.
+// toggle, the picture's aspect, letterbox and bare bands, the docked video
+// height and the help message's place. RideGuiMain.qml binds to these.
 
 // The aspect the web rides are filmed in (3840 x 1856 and the like).
 var referenceAspect = 1288 / 624
@@ -22,6 +22,22 @@ function letterboxMargin(wholePicture, width, height, aspect) {
     if (!wholePicture || !(aspect > 0))
         return 0
     return Math.max(0, (height - width / aspect) / 2)
+}
+
+// What the picture leaves bare of its frame, as [x, y, width, height] bands
+// to paint black: all of it until a picture comes, else the parts above,
+// below and beside the picture's rectangle.
+function bareBands(width, height, picture) {
+    if (!picture || !(picture.width > 0) || !(picture.height > 0))
+        return width > 0 && height > 0 ? [[0, 0, width, height]] : []
+    var clamp = function (value, most) { return Math.max(0, Math.min(most, value)) }
+    var left = clamp(picture.x, width)
+    var right = clamp(picture.x + picture.width, width)
+    var top = clamp(picture.y, height)
+    var bottom = clamp(picture.y + picture.height, height)
+    return [[0, 0, width, top], [0, bottom, width, height - bottom],
+            [0, top, left, bottom - top], [right, top, width - right, bottom - top]]
+        .filter(function (band) { return band[2] > 0 && band[3] > 0 })
 }
 
 // The next view of the V key. With a vertical bar there is no above or below

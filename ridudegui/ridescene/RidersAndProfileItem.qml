@@ -46,14 +46,16 @@ Item {
         border.color: _paint.borderColor
         border.width: _paint.borderWidth
         color: _paint.groundColor
-        opacity: _paint.groundOpacity
 
+        // The chart, its gridlines and the pins are dimmed over the video; the
+        // labels above them are not, so they read over a bright picture too.
         CombinedProfileItem {
             id: profileItem
             objectName: "combinedProfile"
             anchors.fill: parent
             anchors.margins: _paint.inset
             clip: true
+            opacity: _paint.groundOpacity
             moving: root.moving
             ride: root.ride
             riderDistance: root.activityMetrics ? root.activityMetrics.distanceOnTrack : 0
@@ -63,26 +65,16 @@ Item {
             // The distance marks are laid once over a stretch longer than the
             // chart; following the rider shifts them together.
             Item {
-                objectName: "distanceRuler"
+                objectName: "distanceGridlines"
                 x: -profileItem.contentX
                 width: profileItem.width
                 height: profileItem.height
 
                 Repeater {
-                    objectName: "distanceLabels"
                     model: profileItem.distanceTextModel
                     delegate: Item {
                         id: distanceMark
                         required property point pos
-                        required property string text
-                        RulerLabel {
-                            id: distanceLabel
-                            text: distanceMark.text
-                            y: distanceMark.pos.y
-                            x: profileItem.moving || distanceMark.pos.x + 5 + width <= profileItem.width
-                               ? distanceMark.pos.x + 5
-                               : Math.max(0, distanceMark.pos.x - width - 5)
-                        }
                         Rectangle {
                             x: distanceMark.pos.x
                             width: _paint.gridlineWidth
@@ -101,36 +93,19 @@ Item {
             }
 
             Repeater {
-                objectName: "altitudeLabels"
                 model: profileItem.altitudeTextModel
                 delegate: Item {
                     id: altitudeMark
                     required property point pos
-                    required property string text
-                    readonly property real yPos: pos.y
-                    // A mark below the floor has its gridlines clipped away and no label.
-                    readonly property bool onChart: yPos <= profileItem.height
-                    RulerLabel {
-                        x: 5
-                        y: Math.min(altitudeMark.yPos - baselineOffset - 2, profileItem.height - height)
-                        text: altitudeMark.text
-                        visible: altitudeMark.onChart
-                    }
-                    RulerLabel {
-                        x: profileItem.width - width - 5
-                        y: Math.min(altitudeMark.yPos - baselineOffset - 2, profileItem.height - height)
-                        text: altitudeMark.text
-                        visible: altitudeMark.onChart
-                    }
                     Rectangle {
-                        y: altitudeMark.yPos
+                        y: altitudeMark.pos.y
                         width: profileItem.width
                         height: _paint.gridlineWidth
                         color: _paint.gridlineColor
                         visible: _paint.gridlineColor.a > 0
                     }
                     Rectangle {
-                        y: altitudeMark.yPos
+                        y: altitudeMark.pos.y
                         width: profileItem.width
                         height: _paint.minorGridlineWidth
                         color: _paint.minorGridlineColor
@@ -168,6 +143,54 @@ Item {
                 outlineDark: _paint.markerOutlineDark
                 // Without a ride there is no road to stand on: no pin in the chart's corner.
                 visible: root.ride && root.ride.rlv.valid
+            }
+        }
+
+        Item {
+            objectName: "rulerLabels"
+            anchors.fill: profileItem
+            clip: true
+
+            Item {
+                objectName: "distanceRuler"
+                x: -profileItem.contentX
+                width: profileItem.width
+                height: profileItem.height
+
+                Repeater {
+                    objectName: "distanceLabels"
+                    model: profileItem.distanceTextModel
+                    delegate: RulerLabel {
+                        required property point pos
+                        required text
+                        y: pos.y
+                        x: profileItem.moving || pos.x + 5 + width <= profileItem.width
+                           ? pos.x + 5
+                           : Math.max(0, pos.x - width - 5)
+                    }
+                }
+            }
+
+            Repeater {
+                objectName: "altitudeLabels"
+                model: profileItem.altitudeTextModel
+                delegate: Item {
+                    id: altitudeLabel
+                    required property point pos
+                    required property string text
+                    // A mark below the floor has its gridlines clipped away and no label.
+                    visible: pos.y <= profileItem.height
+                    RulerLabel {
+                        x: 5
+                        y: Math.min(altitudeLabel.pos.y - baselineOffset - 2, profileItem.height - height)
+                        text: altitudeLabel.text
+                    }
+                    RulerLabel {
+                        x: profileItem.width - width - 5
+                        y: Math.min(altitudeLabel.pos.y - baselineOffset - 2, profileItem.height - height)
+                        text: altitudeLabel.text
+                    }
+                }
             }
         }
     }

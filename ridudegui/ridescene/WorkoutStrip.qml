@@ -192,13 +192,13 @@ Item {
         }
     }
 
+    // Not dimmed with the lines: the words read over a bright picture too.
     component StripLabel: Text {
         font.family: strip.labelFamily
         font.styleName: strip.labelStyle
         font.pixelSize: strip.labelPx
         style: strip.outlined ? Text.Outline : Text.Normal
         styleColor: "#353839"
-        opacity: strip.overlayOpacity
     }
 
     StripLabel {

@@ -237,7 +237,10 @@ ApplicationWindow {
     palette.highlightedText: livePalette.highlightedText
     palette.mid: livePalette.mid
 
-    background: Rectangle { color: root.palette.window }
+    // A ride's scene covers the whole window: a ground under it would be one
+    // more full-window fill every frame, so the window's own clear shows instead.
+    color: "black"
+    background: Rectangle { color: root.palette.window; visible: !root.rideActive }
 
     Shortcut {
         sequence: "F"

@@ -2,8 +2,8 @@ import QtQuick
 import QtTest
 import "qrc:/qt/qml/velomira/ridudegui/RideSceneLayout.js" as SceneLayout
 
-// The ride scene's layout rules on their own: the picture's aspect and
-// letterbox, and where the key help stands.
+// The ride scene's layout rules on their own: the picture's aspect,
+// letterbox and bare bands, and where the key help stands.
 TestCase {
     name: "RideSceneRules"
 
@@ -24,6 +24,20 @@ TestCase {
     function test_letterbox(data) {
         const aspect = SceneLayout.videoAspect(data.source[0], data.source[1])
         fuzzyCompare(SceneLayout.letterboxMargin(!data.fill, data.w, data.h, aspect), data.margin, 0.05)
+    }
+
+    // What the picture leaves bare is painted black, and nothing under it.
+    function test_bareBands_data() {
+        return [
+            { tag: "no picture yet", picture: null, bands: [[0, 0, 1280, 800]] },
+            { tag: "picture fills the frame", picture: Qt.rect(0, 0, 1280, 800), bands: [] },
+            { tag: "cropped picture overflows", picture: Qt.rect(-100, -20, 1480, 840), bands: [] },
+            { tag: "letterboxed", picture: Qt.rect(0, 90, 1280, 620), bands: [[0, 0, 1280, 90], [0, 710, 1280, 90]] },
+            { tag: "pillarboxed", picture: Qt.rect(160, 0, 960, 800), bands: [[0, 0, 160, 800], [1120, 0, 160, 800]] },
+        ]
+    }
+    function test_bareBands(data) {
+        compare(SceneLayout.bareBands(1280, 800, data.picture), data.bands)
     }
 
     // Within 2 % of the reference the reference is used; just beyond, the picture's own.

@@ -1,0 +1,184 @@
+// How much the renderer shades to draw the ride: on software OpenGL every
+// fragment is the processor's work, so a full-window fill hidden under the
+// picture costs as much as the picture itself. Counted by OpenGL's pipeline
+// statistics, which Mesa's software renderer keeps.
+#include "ridudegui/controls/qmlmodule.h"
+#include "tests/ridudegui/ridescene/ridescenefixture.h"
+#include "tests/ridudegui/shell/shellstandins.h"
+#include "tests/ridudegui/training/faketraining.h"
+
+#include <QFile>
+#include <QMutex>
+#include <QOpenGLContext>
+#include <QOpenGLExtraFunctions>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QTest>
+#include <QVideoFrame>
+#include <QVideoSink>
+
+#include <cstring>
+
+namespace {
+
+constexpr GLenum kFragmentShaderInvocations = 0x82F4; // GL_FRAGMENT_SHADER_INVOCATIONS_ARB
+
+// The fragments a window's renderer shades, frame by frame, counted on the
+// render thread around each frame's render pass.
+class ShadedFragments
+{
+public:
+    explicit ShadedFragments(QQuickWindow& window)
+        : m_window(window)
+    {
+        QObject::connect(
+            &window, &QQuickWindow::beforeRenderPassRecording, &window,
+            [this] {
+                m_window.beginExternalCommands();
+                QOpenGLContext* context = QOpenGLContext::currentContext();
+                if (context && context->hasExtension("GL_ARB_pipeline_statistics_query")) {
+                    QOpenGLExtraFunctions* gl = context->extraFunctions();
+                    if (!m_query)
+                        gl->glGenQueries(1, &m_query);
+                    gl->glBeginQuery(kFragmentShaderInvocations, m_query);
+                }
+                m_window.endExternalCommands();
+            },
+            Qt::DirectConnection);
+        QObject::connect(
+            &window, &QQuickWindow::afterRenderPassRecording, &window,
+            [this] {
+                if (!m_query)
+                    return;
+                // Begun here, the window's own commands of the pass run first.
+                m_window.beginExternalCommands();
+                QOpenGLExtraFunctions* gl = QOpenGLContext::currentContext()->extraFunctions();
+                gl->glEndQuery(kFragmentShaderInvocations);
+                GLuint shaded = 0;
+                gl->glGetQueryObjectuiv(m_query, GL_QUERY_RESULT, &shaded);
+                m_window.endExternalCommands();
+                const QMutexLocker lock(&m_mutex);
+                m_fragments += shaded;
+                ++m_frames;
+            },
+            Qt::DirectConnection);
+    }
+
+    // Draws frames until `frames` were counted, and gives the fragments
+    // shaded per frame as a share of the window's pixels; -1 if the renderer
+    // keeps no such count.
+    double perFramePerPixel(int frames)
+    {
+        {
+            const QMutexLocker lock(&m_mutex);
+            m_fragments = 0;
+            m_frames = 0;
+        }
+        const bool drawn = QTest::qWaitFor(
+            [&] {
+                m_window.update();
+                const QMutexLocker lock(&m_mutex);
+                return m_frames >= frames;
+            },
+            20000);
+        const QMutexLocker lock(&m_mutex);
+        if (!drawn || !m_query)
+            return -1;
+        const double pixels =
+            m_window.width() * m_window.height() * m_window.devicePixelRatio() * m_window.devicePixelRatio();
+        return double(m_fragments) / m_frames / pixels;
+    }
+
+private:
+    QQuickWindow& m_window;
+    GLuint m_query = 0; // render thread only
+    QMutex m_mutex;
+    quint64 m_fragments = 0;
+    int m_frames = 0;
+};
+
+// A picture as large as the output, in its video sink.
+void showPicture(QQuickItem* output)
+{
+    auto* sink = output ? output->property("videoSink").value<QVideoSink*>() : nullptr;
+    QVERIFY(sink);
+    const QSize size = output->size().toSize();
+    QVideoFrame frame(QVideoFrameFormat(size, QVideoFrameFormat::Format_BGRA8888));
+    QVERIFY(frame.map(QVideoFrame::WriteOnly));
+    for (int y = 0; y < size.height(); ++y)
+        std::memset(frame.bits(0) + y * frame.bytesPerLine(0), 0x80, size_t(size.width()) * 4);
+    frame.unmap();
+    sink->setVideoFrame(frame);
+}
+
+} // namespace
+
+class TestWindowFill : public QObject
+{
+    Q_OBJECT
+
+    velomira::test::TestEnvironment m_env;
+
+private slots:
+    void initTestCase()
+    {
+        if (QGuiApplication::platformName() != QStringLiteral("xcb"))
+            QSKIP("needs an X server with OpenGL (the test runs under Xvfb)");
+    }
+
+    // During a ride the window shows the scene and nothing under it.
+    void theRidingWindowShadesOnlyItsScene()
+    {
+        QFile scene(m_env.filePath(QStringLiteral("Scene.qml")));
+        QVERIFY(scene.open(QIODevice::WriteOnly));
+        scene.write("import QtQuick\nRectangle { color: \"gray\" }\n");
+        scene.close();
+
+        QObject owner;
+        FakeTraining training;
+        QQmlApplicationEngine engine;
+        velomira::ridudegui::prepareQmlEngine(engine);
+        velomira::test::putShellStandIns(engine.rootContext(), &training, true, &owner);
+        engine.setInitialProperties({{QStringLiteral("rideActive"), true},
+                                     {QStringLiteral("rideFullScreen"), false},
+                                     {QStringLiteral("rideSceneSource"), QUrl::fromLocalFile(scene.fileName())}});
+        engine.load(QUrl(velomira::ridudegui::qmlFileUrl(QStringLiteral("MainWindowShell.qml"))));
+        QVERIFY(!engine.rootObjects().isEmpty());
+        auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCOMPARE(window->rendererInterface()->graphicsApi(), QSGRendererInterface::OpenGL);
+
+        ShadedFragments shaded(*window);
+        const double perPixel = shaded.perFramePerPixel(5);
+        if (perPixel < 0)
+            QSKIP("the OpenGL driver counts no shaded fragments");
+        QVERIFY2(perPixel < 1.1, qPrintable(QString::number(perPixel)));
+    }
+
+    // The ride scene over a picture that fills it: the picture, the figures
+    // and the profiles, and no black ground under the picture.
+    void theRideSceneShadesItsPictureOnce()
+    {
+        velomira::test::RideSceneParts s;
+        s.view.setColor(Qt::black);
+        s.show(QSize(1280, 800));
+        QCOMPARE(s.view.status(), QQuickView::Ready);
+        s.view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&s.view));
+        QQuickItem* output = s.find("videoOutput");
+        QVERIFY(output);
+        showPicture(output);
+        QTRY_VERIFY(output->property("sourceRect").toRectF().width() > 0);
+
+        ShadedFragments shaded(s.view);
+        const double perPixel = shaded.perFramePerPixel(5);
+        if (perPixel < 0)
+            QSKIP("the OpenGL driver counts no shaded fragments");
+        QVERIFY2(perPixel < 1.6, qPrintable(QString::number(perPixel)));
+    }
+};
+
+QTEST_MAIN(TestWindowFill)
+#include "tst_windowfill.moc"
