@@ -124,8 +124,8 @@ void BM_RebuildRows(benchmark::State& state)
         const int before = page.builds;
         QElapsedTimer gui;
         gui.start();
-        // What the folder watcher reports after any change of the rider's files.
-        emit page.manager.localWorkoutsImported();
+        // What the folder watcher reports after a change of one of the rider's files.
+        emit page.manager.workoutChanged(QString(), velomira::model::Workout());
         guiMs += gui.nsecsElapsed() / 1e6;
         page.waitForBuild(before);
         if (page.backend.workouts().size() != kWorkouts)

@@ -165,7 +165,8 @@ void TrainingBackend::setWorkoutManager(util::WorkoutManager* manager)
     m_workoutManager = manager;
     if (!manager)
         return;
-    connect(manager, &util::WorkoutManager::localWorkoutsImported, this, &TrainingBackend::markRowsDirty);
+    // Only what changed counts: the folder watcher rescans on any stir of the
+    // folder (a listing, an editor's temporary file) and mostly finds nothing new.
     connect(manager, &util::WorkoutManager::workoutAdded, this, &TrainingBackend::markRowsDirty);
     connect(manager, &util::WorkoutManager::workoutRemoved, this, &TrainingBackend::markRowsDirty);
     connect(manager, &util::WorkoutManager::workoutChanged, this, &TrainingBackend::markRowsDirty);

@@ -750,6 +750,13 @@ private slots:
         QTest::qWait(50);
         QCOMPARE(rows.count(), 0);
 
+        // A file that is no workout comes and goes: the folder is read again, the rows stay.
+        QSignalSpy rescanned(&manager, &velomira::util::WorkoutManager::localWorkoutsImported);
+        QVERIFY(QFile(folder + "/notes.txt").open(QIODevice::WriteOnly));
+        QVERIFY(QFile::remove(folder + "/notes.txt"));
+        QVERIFY(QTest::qWaitFor([&] { return !rescanned.isEmpty(); }, 5000));
+        QVERIFY(!QTest::qWaitFor([&] { return !rows.isEmpty(); }, 300));
+
         QSignalSpy pending(m_backend.get(), &TrainingBackend::rideWorkoutRequested);
         QVERIFY(m_backend->rideWorkout("mine:1"));
         QCOMPARE(m_backend->pendingTitle(), "Banana");
