@@ -105,7 +105,9 @@ class TestStartup : public QObject
             velomira::config::ProfileSettings profiles(*credentials);
             profiles.saveUserProfile(velomira::config::SavedUserProfile(
                 kRiderEmail, QStringLiteral("subject-1"), QString(), QImage(), velomira::config::UserSimulationSettings()));
-            QTest::qWaitFor([&credentials] { return credentials->contains(kRiderEmail, QStringLiteral("subject")); });
+            if (!QTest::qWaitFor(
+                    [&credentials] { return credentials->contains(kRiderEmail, QStringLiteral("subject")); }))
+                QTest::qFail("the rider's credentials were never saved", __FILE__, __LINE__);
         }
         if (held) {
             credentials->holdAnswers(true);
