@@ -155,23 +155,27 @@ Item {
             }
         }
 
-        Item {
-            objectName: "nowLine"
-            opacity: strip.overlayOpacity
-            readonly property real lineWidth: Math.max(2, Math.round(3 * strip.s))
-            x: strip.now * strip.pxPerSecond - lineWidth / 2
-            width: lineWidth
-            height: chart.height
-            Rectangle {
-                width: parent.lineWidth
-                height: parent.height
-                color: strip.lineLight.a > 0 ? strip.lineLight : "white"
-            }
-            Rectangle {
-                width: 1
-                height: parent.height
-                color: strip.lineDark
-            }
+    }
+
+    // Outside the chart's layer: the line moves every tick and would draw the
+    // whole multisampled layer again each time.
+    Item {
+        objectName: "nowLine"
+        y: chart.y
+        opacity: strip.overlayOpacity
+        readonly property real lineWidth: Math.max(2, Math.round(3 * strip.s))
+        x: strip.now * strip.pxPerSecond - lineWidth / 2
+        width: lineWidth
+        height: chart.height
+        Rectangle {
+            width: parent.lineWidth
+            height: parent.height
+            color: strip.lineLight.a > 0 ? strip.lineLight : "white"
+        }
+        Rectangle {
+            width: 1
+            height: parent.height
+            color: strip.lineDark
         }
     }
 

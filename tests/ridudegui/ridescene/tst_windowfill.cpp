@@ -19,6 +19,7 @@
 #include <QVideoSink>
 
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -32,10 +33,10 @@ public:
     explicit ShadedFragments(QQuickWindow& window)
         : m_window(window)
     {
+        // Begun before the frame's layers are drawn into their textures.
         QObject::connect(
-            &window, &QQuickWindow::beforeRenderPassRecording, &window,
+            &window, &QQuickWindow::beforeRendering, &window,
             [this] {
-                m_window.beginExternalCommands();
                 QOpenGLContext* context = QOpenGLContext::currentContext();
                 if (context && context->hasExtension("GL_ARB_pipeline_statistics_query")) {
                     QOpenGLExtraFunctions* gl = context->extraFunctions();
@@ -43,7 +44,6 @@ public:
                         gl->glGenQueries(1, &m_query);
                     gl->glBeginQuery(kFragmentShaderInvocations, m_query);
                 }
-                m_window.endExternalCommands();
             },
             Qt::DirectConnection);
         QObject::connect(
@@ -67,8 +67,8 @@ public:
 
     // Draws frames until `frames` were counted, and gives the fragments
     // shaded per frame as a share of the window's pixels; -1 if the renderer
-    // keeps no such count.
-    double perFramePerPixel(int frames)
+    // keeps no such count. `step` changes the scene between frames.
+    double perFramePerPixel(int frames, const std::function<void()>& step = {})
     {
         {
             const QMutexLocker lock(&m_mutex);
@@ -77,6 +77,8 @@ public:
         }
         const bool drawn = QTest::qWaitFor(
             [&] {
+                if (step)
+                    step();
                 m_window.update();
                 const QMutexLocker lock(&m_mutex);
                 return m_frames >= frames;
@@ -177,6 +179,40 @@ private slots:
         if (perPixel < 0)
             QSKIP("the OpenGL driver counts no shaded fragments");
         QVERIFY2(perPixel < 1.6, qPrintable(QString::number(perPixel)));
+    }
+
+    // A workout's time moving on moves its line, and draws the strip's
+    // multisampled chart no more than a still one.
+    void theWorkoutsTimeDrawsNoMoreThanItsLine()
+    {
+        using namespace std::chrono_literals;
+        using velomira::model::Interval;
+        velomira::test::RideSceneParts s;
+        const auto steady = [](std::chrono::seconds duration, double power) {
+            return Interval::createSteadyStateInterval(duration, power, Interval::RELATIVE, 0, {});
+        };
+        s.workoutPlayer = std::make_unique<velomira::ride::WorkoutPlayer>(
+            velomira::model::Workout::createLocalWorkout(QStringLiteral("Steps"), QString(), QString(), {},
+                                                         {steady(300s, 0.5), steady(600s, 0.9), steady(300s, 0.6)}, {}),
+            250);
+        s.view.setColor(Qt::black);
+        s.show(QSize(1280, 800));
+        QCOMPARE(s.view.status(), QQuickView::Ready);
+        s.view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&s.view));
+        QVERIFY(s.find("workoutChart"));
+
+        ShadedFragments shaded(s.view);
+        shaded.perFramePerPixel(2); // the chart's first drawing
+        const double still = shaded.perFramePerPixel(5);
+        if (still < 0)
+            QSKIP("the OpenGL driver counts no shaded fragments");
+        std::chrono::microseconds time = 60s;
+        const double moving = shaded.perFramePerPixel(5, [&] {
+            time += 200ms;
+            s.workoutPlayer->setActivityDuration(time);
+        });
+        QVERIFY2(moving < still * 1.05, qPrintable(QString("%1 moving, %2 still").arg(moving).arg(still)));
     }
 };
 
