@@ -407,6 +407,31 @@ const QList<TestDialogKeys::Row>& TestDialogKeys::rows()
              QVERIFY(!ready);
              QVERIFY(!velomira::config::VelomiraSettings().termsAndConditionsAcceptedDateTime().isValid());
          }},
+        {"queue summary: Done holds the focus in its own window, Return closes it", true,
+         [](Self& t) {
+             const QString title = QStringLiteral("Queue complete");
+             QString focused;
+             bool shown = false;
+             bool closedByKey = false;
+             WhenReady answer([title] { return dialogWindow(title) != nullptr; },
+                              [&focused, &shown, &closedByKey, title] {
+                                  shown = true;
+                                  QQuickView* summary = dialogWindow(title);
+                                  if (!QTest::qWaitForWindowActive(summary))
+                                      qWarning("the summary never became the active window");
+                                  focused =
+                                      summary->activeFocusItem() ? summary->activeFocusItem()->objectName() : QString();
+                                  QTest::keyClick(summary, Qt::Key_Return);
+                                  closedByKey = !dialogWindow(title);
+                                  if (!closedByKey)
+                                      summary->close();
+                              });
+             emit t.m_window->rides().queueCompleted({2, 3000.0, 20.0, 600, 120.0}, {});
+             QTRY_VERIFY(shown);
+             QTRY_VERIFY(!dialogWindow(title));
+             QCOMPARE(focused, QStringLiteral("doneButton"));
+             QVERIFY(closedByKey);
+         }},
     };
     return table;
 }
