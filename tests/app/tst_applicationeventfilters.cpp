@@ -39,6 +39,11 @@ Column {
         property int clicks: 0
         onClicked: clicks++
     }
+    RadioButton {
+        objectName: "radioButton"
+        property int clicks: 0
+        onClicked: clicks++
+    }
     // Clickable but not a Quick Controls button.
     Rectangle {
         objectName: "clickableItem"
@@ -135,6 +140,8 @@ private slots:
             << QStringLiteral("switch") << int(Qt::Key_Return) << none << false << 1 << true << 0;
         QTest::newRow("Enter ticks a check box")
             << QStringLiteral("checkBox") << int(Qt::Key_Enter) << keypad << false << 1 << true << 0;
+        QTest::newRow("Return checks a radio button")
+            << QStringLiteral("radioButton") << int(Qt::Key_Return) << none << false << 1 << true << 0;
         QTest::newRow("clicked() without checkable passes") << QStringLiteral("clickableItem") << int(Qt::Key_Return)
                                                             << none << false << 0 << false << int(Qt::Key_Return);
         // The field takes the Return as its own and lets it go on, as without the filter.
