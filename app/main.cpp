@@ -1,3 +1,5 @@
+#include "app/applicationeventfilters.h"
+
 #include "app/applicationstate.h"
 #include "app/applicationrun.h"
 #include "ridudegui/controls/themecolors.h"
@@ -92,6 +94,7 @@ int main(int argc, char* argv[])
     velomira::config::VelomiraSettings::noteStoreStateAtStartup();
     // The stored theme (or the default) before any window exists, so none is drawn in another palette first.
     velomira::config::applyTheme(app, velomira::config::VelomiraSettings().themeId());
+    velomira::app::installApplicationEventFilters(app);
 
     // Reports that a crash of the last run left behind go out once a reporter exists.
     const int pendingReports = velomira::util::restorePendingErrorReports(dataFolder());

@@ -192,6 +192,9 @@ DialogSheet {
             accent: true
             focus: true
             onClicked: if (root.m) root.m.requestClose()
+            // The sheet's panes are focus scopes of their own: the focus is
+            // taken through them, so that Return closes the window at once.
+            Component.onCompleted: forceActiveFocus()
         }
     }
 
