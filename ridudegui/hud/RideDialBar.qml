@@ -88,9 +88,10 @@ Item {
         { id: "speedToGo", workout: true, face: "DialItem", backend: {
               primaryQuantity: () => Quantities.Speed, secondaryQuantity: () => Quantities.Distance,
               primaryName: () => qsTr("SPD"), secondaryName: () => qsTr("TO GO"),
-              // Never negative: the measure holds -1 until its first reading.
-              primaryValue: () => Math.max(0, root._m.speedMeasure.currentValue),
-              secondaryValue: () => Math.max(0, root._m.distanceToGo) } },
+              // The figures as the ride holds them: the ride feeds the speed
+              // from its start, and its distances to go stop at zero.
+              primaryValue: () => root._m.speedMeasure.currentValue,
+              secondaryValue: () => root._m.distanceToGo } },
         { id: "speed", freeRide: true, face: "MeasureDialItem",
           bind: root._measureBindings("speedMeasure", "queueAverageSpeed") },
         { id: "power", freeRide: true, workout: true, face: "MeasureDialItem",
@@ -130,9 +131,8 @@ Item {
               primaryQuantity: () => Quantities.Distance, secondaryQuantity: () => Quantities.Distance,
               primaryName: () => qsTr("DST"), secondaryName: () => root.showLap ? qsTr("LAP") : qsTr("TO GO"),
               primaryValue: () => root.showQueue ? root._m.queueDistanceTravelled : root._m.distanceTravelled,
-              secondaryValue: () => Math.max(0, root.showLap ? root._m.lapDistanceTravelled
-                                                : root.showQueue ? root._m.queueDistanceToGo
-                                                                 : root._m.distanceToGo) } },
+              secondaryValue: () => root.showLap ? root._m.lapDistanceTravelled
+                                    : root.showQueue ? root._m.queueDistanceToGo : root._m.distanceToGo } },
         { id: "time", freeRide: true, workout: true, face: "TimeDialItem", bind: {
               activityMetrics: () => root._m, showLap: () => root.showLap, showQueue: () => root.showQueue,
               queueTag: () => root._c.queueShortText,

@@ -26,7 +26,7 @@ DialogSheet {
 
     width: 1180
     height: 860
-    bodySpacing: 14
+    bodySpacing: 18
     footerGap: 14
     // The save button holds the focus, so that the keys reach the handler below.
     Component.onCompleted: saveButton.forceActiveFocus()
@@ -47,44 +47,59 @@ DialogSheet {
         }
     }
 
-    // "5s" reads "5 s", "20m" reads "20 min"; any other label stays as it is.
-    function spelledOut(label) {
-        const seconds = /^(.*\d)s$/.exec(label)
-        if (seconds)
-            return seconds[1] + " s"
-        const minutes = /^(.*\d)m$/.exec(label)
-        return minutes ? minutes[1] + " min" : label
-    }
-
-    // A value text split into its number and its unit.
+    // A figure as a big number: its label, the number large with its unit
+    // small beside it, and a quiet line under it. The back-end splits the
+    // value text and writes every line.
     component BigNumber: ColumnLayout {
+        id: bigNumber
         property string label
-        property string value
-        property real valueSize: 22
-        readonly property int cut: value.lastIndexOf(" ")
+        property string number
+        property string unit
+        property string subLine
+        property real valueSize: 26
         spacing: 2
         Label {
+            objectName: "bigNumberLabel"
             Layout.fillWidth: true
-            text: parent.label
+            Layout.minimumWidth: 0
+            text: bigNumber.label
+            textFormat: Text.PlainText
             elide: Text.ElideRight
             color: root.text2
+            font.pointSize: 9.5
         }
         Row {
             spacing: 4
             Label {
-                id: number
-                text: cut > 0 ? value.substring(0, cut).trim() : value.trim()
+                id: numberText
+                objectName: "bigNumberValue"
+                text: bigNumber.number
                 textFormat: Text.PlainText
                 color: root.textColor
-                font.pointSize: valueSize
-                font.weight: Font.DemiBold
+                font.pointSize: bigNumber.valueSize
+                font.weight: Font.Light
             }
             Label {
-                anchors.baseline: number.baseline
-                text: cut > 0 ? value.substring(cut + 1) : ""
-                color: root.text3
-                font.pointSize: Math.max(8, valueSize / 2)
+                objectName: "bigNumberUnit"
+                visible: bigNumber.unit !== ""
+                anchors.baseline: numberText.baseline
+                text: bigNumber.unit
+                textFormat: Text.PlainText
+                color: root.text2
+                font.pointSize: bigNumber.valueSize * 0.45
+                font.weight: Font.Medium
             }
+        }
+        Label {
+            objectName: "bigNumberSubLine"
+            visible: bigNumber.subLine !== ""
+            Layout.fillWidth: true
+            Layout.minimumWidth: 0
+            text: bigNumber.subLine
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            color: root.text3
+            font.pointSize: 9
         }
     }
 
@@ -94,128 +109,157 @@ DialogSheet {
         font.weight: Font.DemiBold
     }
 
-    ColumnLayout {
+    RowLayout {
         Layout.fillWidth: true
-        spacing: 2
-        Label {
-            text: root.m ? root.m.title : ""
-            color: root.text2
-            font.family: "Inter"
-        }
-        RowLayout {
+        spacing: 16
+        ColumnLayout {
             Layout.fillWidth: true
-            spacing: 12
+            Layout.minimumWidth: 0
+            spacing: 2
             Label {
                 Layout.fillWidth: true
+                text: root.m ? root.m.title : ""
+                elide: Text.ElideRight
+                color: root.text2
+                font.pointSize: 10
+            }
+            Label {
+                objectName: "rideName"
+                Layout.fillWidth: true
+                visible: text !== ""
                 text: root.m ? root.m.rideName : ""
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 color: root.textColor
-                font.family: "Inter"
-                font.pointSize: 18
+                font.pointSize: 22
                 font.bold: true
             }
-            Rectangle {
-                objectName: "ringsChip"
-                visible: root.s ? root.s.hasRings : false
-                radius: height / 2
-                implicitHeight: rings.implicitHeight + 8
-                implicitWidth: rings.implicitWidth + 20
-                color: root.s && root.s.ringsColor !== "" ? root.s.ringsColor : "transparent"
+        }
+        Rectangle {
+            objectName: "ringsChip"
+            visible: root.s ? root.s.hasRings : false
+            Layout.alignment: Qt.AlignVCenter
+            radius: height / 2
+            implicitHeight: rings.implicitHeight + 14
+            implicitWidth: rings.implicitWidth + 30
+            color: root.s && root.s.ringsColor !== "" ? root.s.ringsColor : "transparent"
+            Row {
+                id: rings
+                readonly property color ink: root.s && root.s.ringsTextColor !== "" ? root.s.ringsTextColor
+                                                                                     : root.textColor
+                anchors.centerIn: parent
+                spacing: 8
                 Label {
-                    id: rings
-                    anchors.centerIn: parent
-                    text: root.s ? root.s.ringsText + "  " + root.s.ringsTierText : ""
-                    color: root.s && root.s.ringsTextColor !== "" ? root.s.ringsTextColor : root.textColor
-                    font.family: "Inter"
+                    id: ringsFigure
+                    text: root.s ? root.s.ringsText : ""
+                    color: rings.ink
+                    font.pointSize: 15
+                    font.bold: true
+                }
+                Label {
+                    anchors.baseline: ringsFigure.baseline
+                    text: qsTr("Rings · %1").arg(root.s ? root.s.ringsTierText : "")
+                    color: rings.ink
+                    font.pointSize: 9.5
                     font.weight: Font.DemiBold
                 }
             }
         }
     }
 
-    Rectangle { Layout.fillWidth: true; height: 1; color: root.line }
-
     Rectangle {
         objectName: "personalBest"
         visible: root.m ? root.m.hasLeaderboard && root.m.isPersonalBest : false
         Layout.fillWidth: true
-        implicitHeight: bestRow.implicitHeight + 20
-        radius: 10
+        implicitHeight: bestRow.implicitHeight + 24
+        radius: 12
         color: Qt.rgba(0.96, 0.77, 0.26, 0.10)
         border.width: 1
         border.color: Qt.rgba(0.96, 0.77, 0.26, 0.40)
         RowLayout {
             id: bestRow
             anchors.fill: parent
-            anchors.leftMargin: 14
-            anchors.rightMargin: 14
-            spacing: 10
+            anchors.leftMargin: 16
+            anchors.rightMargin: 16
+            spacing: 12
             Label { text: "\u2605"; color: root.gold; font.pointSize: 16 }
             Label {
                 text: qsTr("New personal best")
                 color: root.goldText
-                font.pointSize: 12
+                font.pointSize: 11
                 font.weight: Font.DemiBold
             }
             Label {
                 Layout.fillWidth: true
+                Layout.minimumWidth: 0
                 elide: Text.ElideRight
-                text: root.m ? [root.m.positionText, root.m.gapText].filter(t => t !== "").join(" · ") : ""
+                text: root.m ? [root.m.positionText, root.m.gapText].filter(t => t !== "").join("  ·  ") : ""
                 color: root.text2
+                font.pointSize: 10.5
             }
         }
     }
 
-    Flow {
+    // The big numbers between two hairlines: one row when wide, otherwise
+    // three to a row; each tile after the first of its row has a divider.
+    ColumnLayout {
+        objectName: "bigNumbers"
         visible: root.s !== null
         Layout.fillWidth: true
-        spacing: 36
-        BigNumber { label: qsTr("Time"); value: root.s ? root.s.durationText : "" }
-        BigNumber { label: qsTr("Distance"); value: root.s ? root.s.distanceText : "" }
-        BigNumber { label: qsTr("Avg speed"); value: root.s ? root.s.avgSpeedText : "" }
-        BigNumber {
-            visible: root.s ? root.s.hasPower : false
-            label: qsTr("Avg power")
-            value: root.s ? root.s.avgPowerText : ""
+        spacing: 14
+        Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: root.line }
+        GridLayout {
+            id: tiles
+            readonly property int count: root.m ? root.m.bigNumbers.length : 0
+            Layout.fillWidth: true
+            columns: Math.max(1, root.wide ? count : Math.min(3, count))
+            columnSpacing: 0
+            rowSpacing: 14
+            Repeater {
+                model: root.m ? root.m.bigNumbers : []
+                delegate: Item {
+                    id: tile
+                    required property var modelData
+                    required property int index
+                    readonly property bool firstOfRow: index % tiles.columns === 0
+                    objectName: "bigNumber"
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    Layout.minimumWidth: 0
+                    Layout.alignment: Qt.AlignTop
+                    implicitHeight: stat.implicitHeight
+                    Rectangle {
+                        visible: !tile.firstOfRow
+                        width: 1
+                        height: parent.height
+                        color: root.line
+                    }
+                    BigNumber {
+                        id: stat
+                        x: tile.firstOfRow ? 0 : 20
+                        width: Math.max(0, parent.width - x)
+                        label: tile.modelData.label
+                        number: tile.modelData.number
+                        unit: tile.modelData.unit
+                        subLine: tile.modelData.subLine
+                        valueSize: 27
+                    }
+                }
+            }
         }
-        BigNumber {
-            visible: root.s ? root.s.hasHeartRate : false
-            label: qsTr("Avg heart rate")
-            value: root.s ? root.s.avgHeartRateText : ""
-        }
+        Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: root.line }
     }
 
+    // When the figures cover less than the saved file holds.
     Label {
+        objectName: "summaryNote"
         Layout.fillWidth: true
         visible: text !== ""
-        text: {
-            if (!root.s)
-                return ""
-            const parts = [qsTr("Max speed %1").arg(root.s.maxSpeedText.trim()),
-                           qsTr("Climb %1").arg(root.s.elevationGainText),
-                           qsTr("Descent %1").arg(root.s.elevationLossText)]
-            if (root.s.hasPower)
-                parts.push(qsTr("Max power %1").arg(root.s.maxPowerText))
-            if (root.s.avgWkgText !== "")
-                parts.push(root.s.avgWkgText)
-            if (root.s.percentFtpText !== "")
-                parts.push(qsTr("%1 of FTP").arg(root.s.percentFtpText))
-            if (root.s.hasTrainingLoad)
-                parts.push(qsTr("NP %1").arg(root.s.normalizedPowerText), qsTr("IF %1").arg(root.s.intensityFactorText),
-                           qsTr("TSS %1").arg(root.s.tssText))
-            if (root.s.hasCadence)
-                parts.push(qsTr("Cadence %1").arg(root.s.avgCadenceText))
-            if (root.s.hasBalance)
-                parts.push(qsTr("Balance %1").arg(root.s.avgBalanceText))
-            parts.push(root.s.workText, root.s.caloriesText)
-            // The line wraps between its figures, never inside one ("645 kJ").
-            return parts.map(part => part.replace(/ /g, "\u00a0")).join("  ·  ")
-        }
+        text: root.m ? root.m.summaryNote : ""
         textFormat: Text.PlainText
         wrapMode: Text.WordWrap
-        color: root.text2
-        font.family: "Inter"
+        color: root.text3
+        font.pointSize: 9.5
     }
 
     GridLayout {
@@ -268,8 +312,9 @@ DialogSheet {
                     Layout.topMargin: 4
                     spacing: 10
                     Repeater {
-                        model: root.s ? root.s.peakPowers : []
+                        model: root.m ? root.m.bestEfforts : []
                         delegate: Rectangle {
+                            id: bestTile
                             required property var modelData
                             Layout.fillWidth: true
                             Layout.preferredWidth: 1
@@ -284,8 +329,9 @@ DialogSheet {
                                 anchors.verticalCenter: parent.verticalCenter
                                 anchors.leftMargin: 12
                                 anchors.rightMargin: 9
-                                label: qsTr("Best %1").arg(root.spelledOut(modelData.label))
-                                value: modelData.valueText
+                                label: bestTile.modelData.label
+                                number: bestTile.modelData.number
+                                unit: bestTile.modelData.unit
                                 valueSize: 17
                             }
                         }
@@ -425,6 +471,37 @@ DialogSheet {
                             }
                         }
                     }
+                }
+            }
+        }
+    }
+
+    // Every other figure, each with its label; the line wraps between items.
+    Flow {
+        objectName: "detailsLine"
+        visible: detailItems.count > 0
+        Layout.fillWidth: true
+        spacing: 22
+        Repeater {
+            id: detailItems
+            model: root.s && root.m ? root.m.details : []
+            delegate: Row {
+                id: detailItem
+                required property var modelData
+                objectName: "detailItem"
+                spacing: 6
+                Label {
+                    text: detailItem.modelData.label
+                    textFormat: Text.PlainText
+                    color: root.text2
+                    font.pointSize: 9.5
+                }
+                Label {
+                    text: detailItem.modelData.value
+                    textFormat: Text.PlainText
+                    color: root.textColor
+                    font.pointSize: 9.5
+                    font.weight: Font.Medium
                 }
             }
         }

@@ -5,11 +5,12 @@
 #include "generalgui/settingspanelink.h"
 #include "network/activityreplies.h"
 #include "network/velomiraapiclient.h"
+#include "ride/storage/activitydatabase.h"
 #include "ridudegui/controls/messagebox.h"
+#include "ridudegui/controls/topleveldialog.h"
+#include "ridudegui/ridestart/endrunfigures.h"
 #include "ridudegui/ridestart/postridesummary.h"
 #include "ridudegui/ridestart/saveridedialogbackend.h"
-#include "ridudegui/controls/topleveldialog.h"
-#include "ride/storage/activitydatabase.h"
 #include "util/upload/ridesaver.h"
 
 #include <QCoreApplication>
@@ -53,6 +54,9 @@ EndRunDialogBackend::EndRunDialogBackend(const EndRunDialogArguments& arguments,
     }
     const ActivityFile ridePart = arguments.activityFile.onlyForRidePart();
     m_summary = new PostRideSummary(ridePart, arguments.ftp, arguments.riderWeightKg, this);
+    m_bigNumbers = endrun::bigNumbers(*m_summary);
+    m_details = endrun::details(*m_summary);
+    m_bestEfforts = endrun::bestEfforts(*m_summary);
 
     if (ridePart.endDistance() - ridePart.startDistance() > 1.0) {
         m_courseStartDistance = ridePart.startDistance();

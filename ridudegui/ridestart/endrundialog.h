@@ -60,6 +60,10 @@ class EndRunDialogBackend : public QObject
     Q_PROPERTY(bool favorite READ favorite WRITE setFavorite NOTIFY favoriteChanged)
     Q_PROPERTY(QObject* summary READ summaryObject CONSTANT)
     Q_PROPERTY(QString summaryNote READ summaryNote CONSTANT)
+    // The summary's figures as the view lays them out (endrunfigures.h).
+    Q_PROPERTY(QVariantList bigNumbers READ bigNumbers CONSTANT)
+    Q_PROPERTY(QVariantList details READ details CONSTANT)
+    Q_PROPERTY(QVariantList bestEfforts READ bestEfforts CONSTANT)
     Q_PROPERTY(velomira::model::RealLifeVideo rlv READ rlv CONSTANT)
     Q_PROPERTY(double courseStartDistance READ courseStartDistance CONSTANT)
     Q_PROPERTY(double courseEndDistance READ courseEndDistance CONSTANT)
@@ -92,6 +96,9 @@ public:
     PostRideSummary* summary() const { return m_summary; }
     QObject* summaryObject() const;
     QString summaryNote() const { return m_summaryNote; }
+    QVariantList bigNumbers() const { return m_bigNumbers; }
+    QVariantList details() const { return m_details; }
+    QVariantList bestEfforts() const { return m_bestEfforts; }
     velomira::model::RealLifeVideo rlv() const;
     double courseStartDistance() const { return m_courseStartDistance; }
     double courseEndDistance() const { return m_courseEndDistance; }
@@ -142,6 +149,9 @@ private:
     bool m_wasFavorite = false;
     QString m_savePath;
     QString m_summaryNote;
+    QVariantList m_bigNumbers;
+    QVariantList m_details;
+    QVariantList m_bestEfforts;
     double m_courseStartDistance = 0.0;
     double m_courseEndDistance = 0.0;
     bool m_hasLeaderboard = false;

@@ -64,8 +64,13 @@ public:
     QString elevationGainText() const { return m_elevationGainText; }
     QString elevationLossText() const { return m_elevationLossText; }
     QString avgPowerText() const { return m_avgPowerText; }
+    QString maxPowerText() const { return m_maxPowerText; }
     QString avgWkgText() const { return m_avgWkgText; }
     QString percentFtpText() const { return m_percentFtpText; }
+    QString avgHeartRateText() const { return m_avgHeartRateText; }
+    QString maxHeartRateText() const { return m_maxHeartRateText; }
+    QString avgCadenceText() const { return m_avgCadenceText; }
+    QString maxCadenceText() const { return m_maxCadenceText; }
     QString avgBalanceText() const { return m_avgBalanceText; }
     QString ringsText() const { return m_ringsText; }
     QString ringsTierText() const { return m_ringsTierText; }
@@ -79,6 +84,8 @@ public:
     QVariantList peakPowers() const { return m_peakPowers; }
     QVariantList powerZones() const { return m_powerZones; }
     bool hasPower() const { return m_hasPower; }
+    bool hasHeartRate() const { return m_hasHeartRate; }
+    bool hasCadence() const { return m_hasCadence; }
     bool hasBalance() const { return m_hasBalance; }
     bool hasTrainingLoad() const { return m_hasTrainingLoad; }
     bool hasPeakPower() const { return !m_peakPowers.isEmpty(); }

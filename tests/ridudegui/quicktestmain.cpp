@@ -27,6 +27,11 @@ public:
     {
         velomira::config::VelomiraSettings().setMetricsPreset(preset);
     }
+    // The HUD theme a ride controller made afterwards takes.
+    Q_INVOKABLE void setRideHudTheme(const QString& theme)
+    {
+        velomira::config::VelomiraSettings().setRideHudTheme(theme);
+    }
     // Where the ride controls stand and whether the whole picture is shown,
     // read by a ride controller made afterwards.
     Q_INVOKABLE void setRidePlacement(bool below, bool horizontal, bool wholeVideo)

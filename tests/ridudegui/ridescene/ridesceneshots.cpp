@@ -311,6 +311,8 @@ std::function<void(QQmlContext*, QObject*)> rideSceneWithWorkout()
             250, owner);
         player->setActivityDuration(std::chrono::microseconds(742'500'000));
         auto* metrics = new velomira::config::ActivityMetrics(owner);
+        // A ride under way: its speed is measured from the start.
+        metrics->speedMeasure()->setCurrentValue(8.4);
         metrics->powerMeasure()->setCurrentValue(221);
         context->setContextProperty(QStringLiteral("metrics"), metrics);
         context->setContextProperty(QStringLiteral("workoutPlayerProperty"), player);

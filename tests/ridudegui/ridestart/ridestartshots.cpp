@@ -190,7 +190,11 @@ std::function<void(QQmlContext*, QObject*)> saveRideWindow(const QString& messag
 
 // The end-of-ride dialog: a local ride stopped while riding; a rated web ride
 // with its standings; a personal best saved from the cool-down.
-enum class EndRunShot { Riding, WebRated, PersonalBest };
+// The end of a ride: a local ride with every sensor, a rated web ride with
+// its standings, a personal best while cooling down; then what fewer sensors
+// leave (no heart rate, no power, nothing but the trainer's speed) and the
+// note that the saved file also holds the warm-up.
+enum class EndRunShot { Riding, WebRated, PersonalBest, NoHeartRate, NoPower, NothingMeasured, WarmUpInFile };
 
 std::function<void(QQmlContext*, QObject*)> endRunWindow(EndRunShot shot)
 {
@@ -201,8 +205,10 @@ std::function<void(QQmlContext*, QObject*)> endRunWindow(EndRunShot shot)
         static QTemporaryDir folder;
         static auto* database = new velomira::ride::ActivityDatabase(
             *new velomira::util::DatabaseManager(folder.filePath("velomira.db")), folder.path());
-        velomira::config::VelomiraSettings().setTcxFolder(QStringLiteral("/home/rider/Documents/Velomira/Rides"));
-        const bool web = shot != EndRunShot::Riding;
+        velomira::config::VelomiraSettings settings;
+        settings.setTcxFolder(QStringLiteral("/home/rider/Documents/Velomira/Rides"));
+        settings.setIncludeWarmingUpAndCoolingDownInTcx(shot == EndRunShot::WarmUpInFile);
+        const bool web = shot == EndRunShot::WebRated || shot == EndRunShot::PersonalBest;
         velomira::model::RealLifeVideo ride = catalogueRide(false);
         if (!web) {
             const velomira::model::RealLifeVideoDetails details("Col du Mont Blanc.gpx", "Col du Mont Blanc", "",
@@ -216,21 +222,28 @@ std::function<void(QQmlContext*, QObject*)> endRunWindow(EndRunShot shot)
                                                             : velomira::model::ActivityPhase::RIDE;
         arguments.ftp = 250;
         arguments.riderWeightKg = 74;
+        const bool power = shot != EndRunShot::NoPower && shot != EndRunShot::NothingMeasured;
+        const bool heartRate = shot != EndRunShot::NoHeartRate && shot != EndRunShot::NothingMeasured;
+        const bool cadence = shot != EndRunShot::NothingMeasured;
+        // Five minutes of warm-up before the ride part, when the ride had one.
+        const int warmUp = shot == EndRunShot::WarmUpInFile ? 300 : 0;
         // 50 minutes up the first 12 km: surges every five minutes.
         arguments.activityFile = velomira::model::ActivityFile("Col du Mont Blanc", "Full ride",
                                                                QDateTime(QDate(2026, 5, 17), QTime(9, 30)), true);
-        for (int second = 0; second <= 3000; ++second) {
-            const int watts = second % 300 < 40 ? 330 : (second % 300 < 200 ? 215 : 170);
+        for (int second = 0; second <= warmUp + 3000; ++second) {
+            const int ridden = std::max(0, second - warmUp);
+            const int watts = second < warmUp ? 140 : ridden % 300 < 40 ? 330 : (ridden % 300 < 200 ? 215 : 170);
             arguments.activityFile.addSample(velomira::model::ActivitySample::builder(std::chrono::seconds(second))
-                                                 .type(velomira::model::ActivitySample::RIDE)
-                                                 .power(watts)
-                                                 .heartRate(120 + watts / 8)
-                                                 .cadence(88)
-                                                 .pedalBalance(51)
+                                                 .type(second < warmUp ? velomira::model::ActivitySample::WARM_UP
+                                                                       : velomira::model::ActivitySample::RIDE)
+                                                 .power(power ? watts : 0)
+                                                 .heartRate(heartRate ? 120 + watts / 8 : 0)
+                                                 .cadence(cadence ? 88 : 0)
+                                                 .pedalBalance(power ? 51 : -1)
                                                  .speed(4.0)
-                                                 .distance(second * 4.0)
-                                                 .distanceOnTrack(second * 4.0)
-                                                 .altitude(400 + second * 0.27)
+                                                 .distance(ridden * 4.0)
+                                                 .distanceOnTrack(ridden * 4.0)
+                                                 .altitude(400 + ridden * 0.27)
                                                  .build());
         }
         velomira::ridudegui::EndRunDialogServices services;
@@ -343,6 +356,21 @@ QList<State> rideStartStates()
     list << State{"end-run", "personal-best-narrow", "EndRun.qml", {{"width", 760}, {"height", 900}}, false, false,
                   endRunWindow(EndRunShot::PersonalBest)};
     list << State{"end-run", "without-back-end", "EndRun.qml", {}, false, false, {}};
+    list << State{"end-run", "no-heart-rate", "EndRun.qml", {}, true, false, endRunWindow(EndRunShot::NoHeartRate),
+                  true};
+    list << State{"end-run",
+                  "no-power-narrow",
+                  "EndRun.qml",
+                  {{"width", 760}, {"height", 900}},
+                  true,
+                  false,
+                  endRunWindow(EndRunShot::NoPower),
+                  true};
+    list << State{
+        "end-run", "nothing-measured", "EndRun.qml", {}, false, false, endRunWindow(EndRunShot::NothingMeasured), true};
+    list << State{
+        "end-run", "warm-up-in-saved-file", "EndRun.qml", {}, true, false, endRunWindow(EndRunShot::WarmUpInFile),
+        true};
     list << State{"save-ride", "saving", "SaveRide.qml", {}, true, false, saveRideWindow("FIT file saved", 62, "saving")};
     list << State{"save-ride", "saved", "SaveRide.qml", {}, true, false,
                   saveRideWindow("Ride has been saved successfully", 100, "saved")};

@@ -173,12 +173,67 @@ Item {
             compare(arrow.visible, data.visible)
         }
 
-        function test_speedAndDistanceToGoNeverNegative() {
+        // The speed-to-go and distance cells show the ride's figures as the
+        // ride holds them, with no floor of their own: a ride feeds the speed
+        // from its start and stops its distances to go at zero, so only a bar
+        // without a ride (whose speed has no reading yet) sees a negative.
+        function test_toGoCellsShowTheRidesFigures_data() {
+            return [
+                { tag: "riding", speed: 9.2, lap: false },
+                { tag: "riding a lap", speed: 9.2, lap: true },
+                { tag: "no speed reading yet", speed: -1, lap: false },
+            ]
+        }
+        function test_toGoCellsShowTheRidesFigures(data) {
             const bar = makeBarWithPreset("full")
+            const metrics = bar.activityMetrics
+            if (data.speed >= 0)
+                metrics.speedMeasure.setCurrentValue(data.speed)
+            bar.showLap = data.lap
+            const distance = cell(bar, "distance").dialBackend
+            compare(distance.primaryValue, metrics.distanceTravelled)
+            compare(distance.secondaryValue, data.lap ? metrics.lapDistanceTravelled : metrics.distanceToGo)
             bar.workoutPlayer = testWorkoutPlayer
-            const speed = findChild(bar, "speedToGo")
-            verify(speed.dialBackend.primaryValueString.indexOf("-") < 0, speed.dialBackend.primaryValueString)
-            verify(speed.dialBackend.secondaryValueString.indexOf("-") < 0, speed.dialBackend.secondaryValueString)
+            const toGo = cell(bar, "speedToGo").dialBackend
+            fuzzyCompare(toGo.primaryValue, data.speed, 1e-9)
+            compare(toGo.secondaryValue, metrics.distanceToGo)
+        }
+
+        // Off its target a figure turns "yellow", far off "orangered", on the
+        // faces of light figures; on the daylight face, dark figures over a
+        // light panel, those would vanish (about 1.1:1), so it takes deep
+        // tones of the same two that read on its panel.
+        function test_offTargetColoursReadOnTheirPanel_data() {
+            return [
+                { tag: "modern", theme: "modern", warning: "yellow", alert: "orangered" },
+                { tag: "classic", theme: "classic", warning: "yellow", alert: "orangered" },
+                { tag: "daylight", theme: "daylight", warning: "#7a4a00", alert: "#a8200d" },
+            ]
+        }
+        function test_offTargetColoursReadOnTheirPanel(data) {
+            testSettings.setRideHudTheme(data.theme)
+            const control = controlComponent.createObject(top)
+            const theme = control.hudTheme
+            compare(theme.id, data.theme)
+            const dial = createTemporaryObject(dialComponent, top, { hudTheme: theme })
+            const colours = [Qt.color(data.warning), Qt.color(data.alert)]
+            for (let level = 1; level <= 2; ++level) {
+                dial.secondaryWarning = level
+                compare(dial._secondaryColor, colours[level - 1], data.tag + " level " + level)
+                const ratio = contrast(dial._secondaryColor, theme.metricsPanelTintColor)
+                // At least what orangered gives on the dark panels.
+                verify(ratio >= 3.0, data.tag + " level " + level + " reads " + ratio.toFixed(2) + ":1")
+            }
+            control.destroy()
+            testSettings.setRideHudTheme("modern")
+        }
+        function luminance(c) {
+            const channel = v => v <= 0.03928 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4)
+            return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b)
+        }
+        function contrast(a, b) {
+            const la = luminance(a), lb = luminance(b)
+            return (Math.max(la, lb) + 0.05) / (Math.min(la, lb) + 0.05)
         }
 
         function test_noPowerZoneBarBeforeTheFirstReading() {
@@ -190,4 +245,5 @@ Item {
     }
 
     Component { id: controlComponent; RideGuiControl {} }
+    Component { id: dialComponent; DialItem {} }
 }

@@ -1,0 +1,404 @@
+#include "config/themes.h"
+#include "config/velomirasettings.h"
+#include "ridudegui/controls/qmlmodule.h"
+#include "ridudegui/ridestart/endrundialog.h"
+#include "ridudegui/ridestart/endrunfigures.h"
+#include "tests/support/glyphs/glyphcheck.h"
+#include "tests/support/layout/layoutcheck.h"
+#include "tests/support/testenvironment.h"
+
+#include <QApplication>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+
+using velomira::model::ActivityFile;
+using velomira::model::ActivitySample;
+using velomira::ride::EndRunDialogArguments;
+using velomira::ridudegui::EndRunDialogBackend;
+namespace endrun = velomira::ridudegui::endrun;
+
+namespace {
+
+// What a ride's sensors measured.
+struct Measured
+{
+    bool power = false;
+    bool heartRate = false;
+    bool cadence = false;
+    bool balance = false;
+};
+
+// Ten minutes at 8 m/s up 60 m, one sample a second, with a minute of
+// warm-up before it when asked.
+ActivityFile rideMeasuring(Measured measured, bool warmUp = false)
+{
+    ActivityFile activity("Col", "Full", QDateTime(QDate(2026, 5, 1), QTime(9, 0)), true);
+    const int start = warmUp ? 60 : 0;
+    for (int s = 0; s <= start + 600; ++s) {
+        const int ride = std::max(0, s - start);
+        activity.addSample(ActivitySample::builder(std::chrono::seconds(s))
+                               .type(s < start ? ActivitySample::WARM_UP : ActivitySample::RIDE)
+                               .power(measured.power ? 200 : 0)
+                               .heartRate(measured.heartRate ? 140 : 0)
+                               .cadence(measured.cadence ? 88 : 0)
+                               .pedalBalance(measured.balance ? 52 : -1)
+                               .speed(8.0)
+                               .distance(ride * 8.0)
+                               .distanceOnTrack(ride * 8.0)
+                               .altitude(100 + ride * 0.1)
+                               .build());
+    }
+    return activity;
+}
+
+EndRunDialogArguments argumentsFor(const ActivityFile& activity, int ftp = 250, double weightKg = 80)
+{
+    EndRunDialogArguments arguments;
+    arguments.phase = velomira::model::ActivityPhase::RIDE;
+    arguments.ftp = ftp;
+    arguments.riderWeightKg = weightKg;
+    arguments.activityFile = activity;
+    return arguments;
+}
+
+QStringList column(const QVariantList& rows, const char* key)
+{
+    QStringList texts;
+    for (const QVariant& row : rows)
+        texts << row.toMap().value(QString::fromLatin1(key)).toString();
+    return texts;
+}
+
+QStringList joined(const QVariantList& rows, const QStringList& keys)
+{
+    QStringList texts;
+    for (const QVariant& row : rows) {
+        QStringList parts;
+        for (const QString& key : keys)
+            parts << row.toMap().value(key).toString();
+        texts << parts.join(QLatin1Char('|'));
+    }
+    return texts;
+}
+
+const QStringList kAlways{"Time", "Distance", "Climbing"};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Measured)
+
+// The end-of-ride dialog's figures: which big numbers and labelled details a
+// ride gets from what its sensors measured, their texts, the note on what the
+// saved file holds beyond them, and the view that lays them out in a light and
+// a dark theme, wide and narrow, with no text clipped, overlapped or faint.
+class TestEndRunView : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<velomira::test::TestEnvironment> m_environment;
+
+    struct View
+    {
+        View(const EndRunDialogArguments& arguments, QSize size)
+            : backend(arguments)
+        {
+            velomira::ridudegui::prepareQmlEngine(*view.engine());
+            view.rootContext()->setContextProperty(QStringLiteral("ert"), &backend);
+            view.setResizeMode(QQuickView::SizeRootObjectToView);
+            view.setColor(qApp->palette().color(QPalette::Window));
+            view.setSource(QUrl(velomira::ridudegui::qmlFileUrl(QStringLiteral("EndRunDialog.qml"))));
+            view.resize(size);
+            view.show();
+        }
+        // The shown items of this name, in the order they are laid out.
+        QList<QQuickItem*> shown(const char* name) const { return shownUnder(view.rootObject(), name); }
+        static QList<QQuickItem*> shownUnder(QQuickItem* item, const char* name)
+        {
+            QList<QQuickItem*> items;
+            for (QQuickItem* child : item->childItems()) {
+                if (!child->isVisible())
+                    continue;
+                if (child->objectName() == QLatin1String(name))
+                    items << child;
+                items << shownUnder(child, name);
+            }
+            return items;
+        }
+
+        EndRunDialogBackend backend;
+        QQuickView view;
+    };
+
+private slots:
+    void initTestCase() { m_environment = std::make_unique<velomira::test::TestEnvironment>(); }
+
+    void valueTextSplitsIntoNumberAndUnit_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("unit");
+        QTest::newRow("watts") << "231 W"
+                               << "231"
+                               << "W";
+        QTest::newRow("unit with a slash") << "10.4 km/h"
+                                           << "10.4"
+                                           << "km/h";
+        QTest::newRow("no-break space") << "1,234.50\u00a0km"
+                                        << "1,234.50"
+                                        << "km";
+        QTest::newRow("unit right after the digits") << "80%"
+                                                     << "80"
+                                                     << "%";
+        QTest::newRow("padded figure") << " 4.80 km"
+                                       << "4.80"
+                                       << "km";
+        QTest::newRow("duration stays whole") << "0:48:52"
+                                              << "0:48:52"
+                                              << "";
+        QTest::newRow("no digit at all") << "—"
+                                         << "—"
+                                         << "";
+        QTest::newRow("only blanks after the digits") << "12  "
+                                                      << "12  "
+                                                      << "";
+        QTest::newRow("empty") << ""
+                               << ""
+                               << "";
+    }
+
+    void valueTextSplitsIntoNumberAndUnit()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, number);
+        QFETCH(QString, unit);
+        const endrun::ValueParts parts = endrun::splitValueText(text);
+        QCOMPARE(parts.number, number);
+        QCOMPARE(parts.unit, unit);
+    }
+
+    void bestEffortWindowsAreSpelledOut_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("spelled");
+        QTest::newRow("5s") << "5s"
+                            << "5 s";
+        QTest::newRow("30s") << "30s"
+                             << "30 s";
+        QTest::newRow("1m") << "1m"
+                            << "1 min";
+        QTest::newRow("20m") << "20m"
+                             << "20 min";
+        QTest::newRow("any other form") << "1h"
+                                        << "1h";
+        QTest::newRow("no number") << "ms"
+                                   << "ms";
+    }
+
+    void bestEffortWindowsAreSpelledOut()
+    {
+        QFETCH(QString, label);
+        QFETCH(QString, spelled);
+        QCOMPARE(endrun::spelledOutWindow(label), spelled);
+    }
+
+    // The cadence is a big number only without heart rate; otherwise it is
+    // a detail. What was not measured shows nowhere.
+    void figuresFollowWhatTheRideMeasured_data()
+    {
+        QTest::addColumn<Measured>("measured");
+        QTest::addColumn<QStringList>("bigNumbers");
+        QTest::addColumn<QStringList>("details");
+        const QStringList load{"Norm. power", "Intensity", "TSS"};
+        QTest::newRow("power, heart rate, cadence and balance")
+            << Measured{true, true, true, true} << kAlways + QStringList{"Average power", "Heart rate"}
+            << QStringList{"Max power", "Cadence", "Balance L / R"} + load + QStringList{"Work", "Calories"};
+        QTest::newRow("power and cadence, no heart rate")
+            << Measured{true, false, true, false} << kAlways + QStringList{"Average power", "Cadence"}
+            << QStringList{"Max power"} + load + QStringList{"Work", "Calories"};
+        QTest::newRow("heart rate and cadence, no power")
+            << Measured{false, true, true, false} << kAlways + QStringList{"Heart rate"} << QStringList{"Cadence"};
+        QTest::newRow("cadence only") << Measured{false, false, true, false} << kAlways + QStringList{"Cadence"}
+                                      << QStringList{};
+        QTest::newRow("nothing measured") << Measured{} << kAlways << QStringList{};
+    }
+
+    void figuresFollowWhatTheRideMeasured()
+    {
+        QFETCH(Measured, measured);
+        QFETCH(QStringList, bigNumbers);
+        QFETCH(QStringList, details);
+        const EndRunDialogArguments arguments = argumentsFor(rideMeasuring(measured));
+        const EndRunDialogBackend backend(arguments);
+        QCOMPARE(column(backend.bigNumbers(), "label"), bigNumbers);
+        QCOMPARE(column(backend.details(), "label"), details);
+        QCOMPARE(backend.bestEfforts().isEmpty(), !measured.power);
+    }
+
+    // Each figure with its unit apart and the sub-lines written out.
+    void figuresReadAsTheSummarySays()
+    {
+        const EndRunDialogArguments arguments = argumentsFor(rideMeasuring({true, true, true, true}));
+        const EndRunDialogBackend backend(arguments);
+        QCOMPARE(joined(backend.bigNumbers(), {"label", "number", "unit", "subLine"}),
+                 QStringList({"Time|10:00||28.8 km/h average", "Distance|4.80|km|max 28.8 km/h", "Climbing|60|m|↓ 0 m",
+                              "Average power|200|W|80% of FTP · 2.5 w/kg", "Heart rate|140|bpm|max 140 bpm"}));
+        QCOMPARE(joined(backend.details(), {"label", "value"}),
+                 QStringList({"Max power|200 W", "Cadence|88 rpm (max 88 rpm)", "Balance L / R|52%  /  48%",
+                              "Norm. power|200 W", "Intensity|0.80", "TSS|11", "Work|120 kJ", "Calories|120 kcal"}));
+        QCOMPARE(joined(backend.bestEfforts(), {"label", "number", "unit"}),
+                 QStringList({"Best 5 s|200|W", "Best 30 s|200|W", "Best 1 min|200|W", "Best 5 min|200|W"}));
+    }
+
+    // The average power's sub-line: the share of FTP and the watts per
+    // kilogram, each only when the rider's profile allows it.
+    void averagePowerSubLine_data()
+    {
+        QTest::addColumn<int>("ftp");
+        QTest::addColumn<double>("weightKg");
+        QTest::addColumn<QString>("subLine");
+        QTest::newRow("FTP and weight") << 250 << 80.0 << "80% of FTP · 2.5 w/kg";
+        QTest::newRow("no weight") << 250 << 0.0 << "80% of FTP";
+        QTest::newRow("no FTP") << 0 << 80.0 << "2.5 w/kg";
+        QTest::newRow("neither") << 0 << 0.0 << "";
+    }
+
+    void averagePowerSubLine()
+    {
+        QFETCH(int, ftp);
+        QFETCH(double, weightKg);
+        QFETCH(QString, subLine);
+        const EndRunDialogArguments arguments = argumentsFor(rideMeasuring({true}), ftp, weightKg);
+        const EndRunDialogBackend backend(arguments);
+        QCOMPARE(backend.bigNumbers().value(3).toMap().value("subLine").toString(), subLine);
+    }
+
+    // The view in both themes, at the opening size and narrow: the big
+    // numbers in their rows, the note when the saved file holds the warm-up,
+    // the details each with its label, and every text legible and whole.
+    void viewShowsTheFigures_data()
+    {
+        QTest::addColumn<Measured>("measured");
+        QTest::addColumn<bool>("warmUp");
+        QTest::addColumn<bool>("warmUpInFile");
+        QTest::addColumn<QByteArray>("theme");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QStringList>("bigNumbers");
+        QTest::addColumn<QStringList>("details");
+        QTest::addColumn<bool>("note");
+        const QStringList all{"Max power|200 W",
+                              "Cadence|88 rpm (max 88 rpm)",
+                              "Balance L / R|52%  /  48%",
+                              "Norm. power|200 W",
+                              "Intensity|0.80",
+                              "TSS|11",
+                              "Work|120 kJ",
+                              "Calories|120 kcal"};
+        for (const char* theme : {"light", "dark_carbon"}) {
+            for (const QSize size : {QSize(1180, 860), QSize(760, 900)}) {
+                const QByteArray where = QByteArray(theme) + ' ' + QByteArray::number(size.width());
+                QTest::addRow("everything measured, warm-up in the file, %s", where.constData())
+                    << Measured{true, true, true, true} << true << true << QByteArray(theme) << size
+                    << kAlways + QStringList{"Average power", "Heart rate"} << all << true;
+                QTest::addRow("warm-up left out of the file, %s", where.constData())
+                    << Measured{true, true, true, true} << true << false << QByteArray(theme) << size
+                    << kAlways + QStringList{"Average power", "Heart rate"} << all << false;
+                QTest::addRow("cadence without heart rate, %s", where.constData())
+                    << Measured{true, false, true, false} << false << true << QByteArray(theme) << size
+                    << kAlways + QStringList{"Average power", "Cadence"}
+                    << QStringList{"Max power|200 W", "Norm. power|200 W", "Intensity|0.80",
+                                   "TSS|11",          "Work|120 kJ",       "Calories|120 kcal"}
+                    << false;
+                QTest::addRow("heart rate and cadence without power, %s", where.constData())
+                    << Measured{false, true, true, false} << false << true << QByteArray(theme) << size
+                    << kAlways + QStringList{"Heart rate"} << QStringList{"Cadence|88 rpm (max 88 rpm)"} << false;
+                QTest::addRow("nothing measured, %s", where.constData())
+                    << Measured{} << true << true << QByteArray(theme) << size << kAlways << QStringList{} << true;
+            }
+        }
+    }
+
+    void viewShowsTheFigures()
+    {
+        QFETCH(Measured, measured);
+        QFETCH(bool, warmUp);
+        QFETCH(bool, warmUpInFile);
+        QFETCH(QByteArray, theme);
+        QFETCH(QSize, size);
+        QFETCH(QStringList, bigNumbers);
+        QFETCH(QStringList, details);
+        QFETCH(bool, note);
+        velomira::config::applyTheme(*qApp, theme);
+        velomira::config::VelomiraSettings().setIncludeWarmingUpAndCoolingDownInTcx(warmUpInFile);
+        const EndRunDialogArguments arguments = argumentsFor(rideMeasuring(measured, warmUp));
+        View view(arguments, size);
+        QCOMPARE(view.view.status(), QQuickView::Ready);
+        QVERIFY(QTest::qWaitForWindowExposed(&view.view));
+
+        // Wide, the big numbers stand in one row; narrow, three to a row, and
+        // a tile that begins a row has no divider before it.
+        const QList<QQuickItem*> tiles = view.shown("bigNumber");
+        QStringList labels;
+        for (QQuickItem* tile : tiles)
+            labels << View::shownUnder(tile, "bigNumberLabel").value(0)->property("text").toString();
+        QCOMPARE(labels, bigNumbers);
+        const int perRow = size.width() >= 1000 ? int(tiles.size()) : 3;
+        for (int i = 0; i < tiles.size(); ++i) {
+            QCOMPARE(tiles[i]->y() > tiles[0]->y(), i >= perRow);
+            QCOMPARE(tiles[i]->property("firstOfRow").toBool(), i % perRow == 0);
+        }
+
+        QQuickItem* noteLabel = view.shown("summaryNote").value(0);
+        QCOMPARE(noteLabel != nullptr, note);
+        if (note)
+            QCOMPARE(noteLabel->property("text").toString(),
+                     "Course only. Your warm-up and cool-down are included in the saved .tcx file.");
+
+        QStringList items;
+        for (QQuickItem* item : view.shown("detailItem")) {
+            QStringList parts;
+            for (QQuickItem* text : item->childItems())
+                parts << text->property("text").toString();
+            items << parts.join(QLatin1Char('|'));
+        }
+        QCOMPARE(items, details);
+        QCOMPARE(view.shown("detailsLine").isEmpty(), details.isEmpty());
+
+        // What lies below the scrolled body's edge is read by scrolling.
+        QQuickItem* body = view.view.rootObject()->findChild<QQuickItem*>(QStringLiteral("dialogBody"));
+        QVERIFY(body);
+        velomira::test::TextLayoutCheck check;
+        check.ignore = [body](const QQuickItem* text) {
+            if (!body->isAncestorOf(text))
+                return false;
+            const QRectF inSight = body->mapRectToScene(QRectF(0, 0, body->width(), body->height()));
+            return !inSight.contains(velomira::test::paintedTextRect(text));
+        };
+        check.cutIsProblem = true;
+        const QStringList layout = check.problems(&view.view);
+        QVERIFY2(layout.isEmpty(), qPrintable(layout.join(QLatin1Char('\n'))));
+        // Figures and labels read as body text; the quiet sub-lines and the
+        // note, the dialog's faintest ink, stay plainly visible.
+        const QColor window = qApp->palette().color(QPalette::Window);
+        QStringList contrast;
+        for (QQuickItem* text : velomira::test::visibleTexts(view.view.rootObject())) {
+            const bool quiet = text->objectName() == QLatin1String("bigNumberSubLine")
+                               || text->objectName() == QLatin1String("summaryNote");
+            const bool figure = text->objectName().startsWith(QLatin1String("bigNumber"));
+            if (!quiet && !figure)
+                continue;
+            const double ratio = velomira::test::textContrast(text, window);
+            if (ratio < (quiet ? 2.5 : 4.5))
+                contrast
+                    << QStringLiteral("%1 reads %2:1").arg(velomira::test::describeItem(text)).arg(ratio, 0, 'f', 2);
+        }
+        QVERIFY2(contrast.isEmpty(), qPrintable(contrast.join(QLatin1Char('\n'))));
+        const QStringList glyphs = velomira::test::missingGlyphs(view.view.rootObject());
+        QVERIFY2(glyphs.isEmpty(), qPrintable(glyphs.join(QLatin1Char('\n'))));
+    }
+};
+
+QTEST_MAIN(TestEndRunView)
+#include "tst_endrunview.moc"
