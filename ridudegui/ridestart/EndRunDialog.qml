@@ -31,15 +31,21 @@ DialogSheet {
     // The save button holds the focus, so that the keys reach the handler below.
     Component.onCompleted: saveButton.forceActiveFocus()
 
+    // Return and Enter on the focused Save arrive as its click, held ones as
+    // repeated clicks: they too ask for one save at most.
+    function saveOnce() {
+        if (!m || keySaveSent)
+            return
+        keySaveSent = true
+        m.requestSave()
+    }
+
     Keys.onPressed: (event) => {
         if (!m || event.isAutoRepeat)
             return
         if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_S) {
             console.info("EndRunDialog: save key", event.key, keySaveSent ? "(save already sent)" : "-> save")
-            if (!keySaveSent) {
-                keySaveSent = true
-                m.requestSave()
-            }
+            saveOnce()
             event.accepted = true
         } else if (event.key === Qt.Key_Escape && m.showCancel) {
             m.requestContinue()
@@ -608,7 +614,7 @@ DialogSheet {
                     accent: true
                     focus: true
                     text: qsTr("Save ride")
-                    onClicked: if (root.m) root.m.requestSave()
+                    onClicked: root.saveOnce()
                 }
             }
         },

@@ -12,6 +12,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QSignalSpy>
 #include <QTest>
 
 using velomira::model::ActivityFile;
@@ -397,6 +398,25 @@ private slots:
         QVERIFY2(contrast.isEmpty(), qPrintable(contrast.join(QLatin1Char('\n'))));
         const QStringList glyphs = velomira::test::missingGlyphs(view.view.rootObject());
         QVERIFY2(glyphs.isEmpty(), qPrintable(glyphs.join(QLatin1Char('\n'))));
+    }
+
+    // A held Return on the focused Save reaches it as one click after another
+    // (the application turns Return on a focused button into Space), and S and
+    // Return come as keys: together they ask for one save.
+    void saveKeysAskOneSave()
+    {
+        velomira::config::applyTheme(*qApp, "light");
+        const EndRunDialogArguments arguments = argumentsFor(rideMeasuring(Measured{true, true, true, true}, false));
+        View view(arguments, QSize(1180, 860));
+        QVERIFY(QTest::qWaitForWindowExposed(&view.view));
+        QSignalSpy saves(&view.backend, &EndRunDialogBackend::saveRequested);
+        QTRY_VERIFY(view.view.activeFocusItem()
+                    && view.view.activeFocusItem()->objectName() == QLatin1String("saveRide"));
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(&view.view, Qt::Key_Space);
+        QTest::keyClick(&view.view, Qt::Key_S);
+        QTest::keyClick(&view.view, Qt::Key_Return);
+        QCOMPARE(saves.count(), 1);
     }
 };
 
