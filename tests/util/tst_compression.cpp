@@ -266,7 +266,9 @@ private slots:
         QTest::addColumn<QByteArray>("zip");
         QTest::addColumn<qint64>("budget");
         QTest::addColumn<QStringList>("read");
-        QTest::addColumn<int>("skipped");
+        QTest::addColumn<QStringList>("skips"); // why each entry left out is, in order
+        const QString size = QStringLiteral("its contents do not have the size it states");
+        const QString shared = QStringLiteral("its bytes are those of another entry");
         const QByteArray sound = QByteArray("[1,2,3]").repeated(100);
         {
             // A small file whose stream gives 8 MB where its entry states 1,000 bytes.
@@ -275,17 +277,24 @@ private slots:
             const int plain = zip.stream(sound);
             QTest::newRow("stream longer than stated")
                 << zip.archive(ZipRecords{{"bomb.json", bomb, 1000}, {"plain.json", plain, quint32(sound.size())}})
-                << FileUnzipUtil::MAXIMUM_ARCHIVE_BYTES << QStringList{"plain.json"} << 1;
+                << FileUnzipUtil::MAXIMUM_ARCHIVE_BYTES << QStringList{"plain.json"} << QStringList{size};
         }
         {
             // Sixty records over one stream of 1 MiB: read once.
             HandMadeZip zip;
-            const int shared = zip.stream(QByteArray(1024 * 1024, 'x'));
+            const int one = zip.stream(QByteArray(1024 * 1024, 'x'));
             ZipRecords records;
             for (int i = 0; i < 60; ++i)
-                records.append({"r" + QByteArray::number(100 + i) + ".json", shared, 1024 * 1024});
+                records.append({"r" + QByteArray::number(100 + i) + ".json", one, 1024 * 1024});
+            const QStringList others(59, shared);
             QTest::newRow("sixty records over one stream")
-                << zip.archive(records) << FileUnzipUtil::MAXIMUM_ARCHIVE_BYTES << QStringList{"r100.json"} << 59;
+                << zip.archive(records) << FileUnzipUtil::MAXIMUM_ARCHIVE_BYTES << QStringList{"r100.json"} << others;
+            // Stating more than the stream gives: the stream is inflated once all the same.
+            for (HandMadeZip::Record& record : records)
+                record.plainSize = 8 * 1024 * 1024;
+            QTest::newRow("sixty records stating more than their one stream")
+                << zip.archive(records) << FileUnzipUtil::MAXIMUM_ARCHIVE_BYTES << QStringList{}
+                << QStringList{size} + others;
         }
         {
             HandMadeZip zip;
@@ -294,7 +303,7 @@ private slots:
             const int c = zip.stream(QByteArray(600, 'c'));
             QTest::newRow("entries together over the budget")
                 << zip.archive(ZipRecords{{"a.json", a, 600}, {"b.json", b, 600}, {"c.json", c, 600}}) << qint64(1300)
-                << QStringList{"a.json", "b.json"} << 1;
+                << QStringList{"a.json", "b.json"} << QStringList{"the entries of the archive together are too large"};
         }
         {
             HandMadeZip zip;
@@ -302,14 +311,14 @@ private slots:
             const int stored = zip.stream(sound, 0);
             QTest::newRow("stream shorter than stated")
                 << zip.archive(ZipRecords{{"short.json", shortStream, quint32(sound.size()) + 1}})
-                << FileUnzipUtil::MAXIMUM_ARCHIVE_BYTES << QStringList{} << 1;
+                << FileUnzipUtil::MAXIMUM_ARCHIVE_BYTES << QStringList{} << QStringList{size};
             QTest::newRow("stored entry of another size")
                 << zip.archive(ZipRecords{{"stored.json", stored, quint32(sound.size()) - 1}})
-                << FileUnzipUtil::MAXIMUM_ARCHIVE_BYTES << QStringList{} << 1;
+                << FileUnzipUtil::MAXIMUM_ARCHIVE_BYTES << QStringList{} << QStringList{size};
             QTest::newRow("sound deflated and stored entries") << zip.archive(
                 ZipRecords{{"d.json", shortStream, quint32(sound.size())}, {"s.json", stored, quint32(sound.size())}})
                                                                << FileUnzipUtil::MAXIMUM_ARCHIVE_BYTES
-                                                               << QStringList{"d.json", "s.json"} << 0;
+                                                               << QStringList{"d.json", "s.json"} << QStringList{};
         }
     }
 
@@ -318,10 +327,11 @@ private slots:
         QFETCH(QByteArray, zip);
         QFETCH(qint64, budget);
         QFETCH(QStringList, read);
-        QFETCH(int, skipped);
+        QFETCH(QStringList, skips);
         QVERIFY(zip.size() < 64 * 1024);
-        for (int i = 0; i < skipped; ++i)
-            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^FileUnzipUtil: skipping \"[a-z0-9]+\\.json\" -- "));
+        for (const QString& why : skips)
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression("^FileUnzipUtil: skipping \"[a-z0-9]+\\.json\" -- " + why + "$"));
         QBuffer device(&zip);
         device.open(QIODevice::ReadOnly);
         const auto entries = FileUnzipUtil::unzipFile(&device, QStringLiteral(".json"), budget);

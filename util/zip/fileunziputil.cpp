@@ -178,14 +178,15 @@ std::map<QString, QByteArray> FileUnzipUtil::unzipFile(QIODevice* device, const 
             skip("the entries of the archive together are too large");
             continue;
         }
+        // A stream is inflated once, and counts whatever comes of it.
+        if (stream->end > stream->begin)
+            streamsRead.emplace_back(stream->begin, stream->end);
+        budget -= read->uncompressed;
         std::optional<QByteArray> content = inflated(bytes, *stream, read->uncompressed);
         if (!content) {
             skip("its contents do not have the size it states");
             continue;
         }
-        if (stream->end > stream->begin)
-            streamsRead.emplace_back(stream->begin, stream->end);
-        budget -= read->uncompressed;
         result.emplace(entry.filePath, std::move(*content));
     }
     return result;
