@@ -16,12 +16,25 @@
 #include <QTimer>
 #include <QtConcurrent>
 
+#include <algorithm>
+
 namespace velomira::importer {
 
 namespace {
 const QString kLegacyEtagKey = QStringLiteral("BulkControlFilesDownloader/etag");
 const QString kLegacyValidatedKey = QStringLiteral("BulkControlFilesDownloader/lastValidatedUtc");
+
+// A name the archive gives is used as a file name only when it is one as it
+// stands: a control character (a NUL ends the name for the system, so
+// "Alpe\0one" would write "Alpe") or another system's folder separator
+// would make it name some other file.
+bool isPlainFileName(const QString& name)
+{
+    return !name.isEmpty() && std::none_of(name.begin(), name.end(), [](QChar c) {
+        return c.category() == QChar::Other_Control || c == QLatin1Char('\\') || c == QLatin1Char('/');
+    });
 }
+} // namespace
 
 BulkControlFilesDownloader::BulkControlFilesDownloader(const QString& cacheDir,
                                                        network::NetworkAccessManager& networkAccessManager,
@@ -161,6 +174,12 @@ int BulkControlFilesDownloader::writeEntriesToDisk(const QString& folder, const 
     for (const auto& [entryPath, bytes] : entries) {
         const QString baseName = QFileInfo(entryPath).completeBaseName();
         if (baseName.isEmpty()) {
+            ++skipped;
+            continue;
+        }
+        if (!isPlainFileName(baseName)) {
+            qCWarning(lcImport) << "BulkControlFilesDownloader: skipping" << entryPath
+                                << "-- its name is not a plain file name";
             ++skipped;
             continue;
         }

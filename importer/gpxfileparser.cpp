@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 using velomira::model::DistanceMappingEntry;
 using velomira::model::GeoPosition;
@@ -117,14 +118,27 @@ RealLifeVideo GpxFileParser::parse(QXmlStreamReader& reader, const RealLifeVideo
                   qPrintable(details.controlFilename()));
         return RealLifeVideo();
     }
-    const auto untimed = std::count_if(trackPoints.begin(), trackPoints.end(),
-                                       [](const QGeoPositionInfo& point) { return !point.timestamp().isValid(); });
+    // Recorders write a point before the first fix of the time or after the last one: such points
+    // at either end are left out. A point without a time between timed ones leaves the video
+    // nothing to follow there, so that track is refused.
+    auto timed = [](const QGeoPositionInfo& point) { return point.timestamp().isValid(); };
+    const auto first = std::find_if(trackPoints.begin(), trackPoints.end(), timed);
+    const auto past = std::find_if(trackPoints.rbegin(), trackPoints.rend(), timed).base();
+    const auto untimed =
+        first < past ? std::count_if(first, past, std::not_fn(timed)) : static_cast<std::ptrdiff_t>(trackPoints.size());
     if (untimed > 0) {
         qCWarning(lcImport, "GPX file [%s] refused: %lld of its %lld track points have no time stamp, and the "
                             "video can follow the ride only by the time of every point",
                   qPrintable(details.controlFilename()), static_cast<long long>(untimed),
                   static_cast<long long>(trackPoints.size()));
         return RealLifeVideo();
+    }
+    if (first != trackPoints.begin() || past != trackPoints.end()) {
+        qCInfo(lcImport, "GPX file [%s]: %lld track points without a time stamp at its ends left out",
+               qPrintable(details.controlFilename()),
+               static_cast<long long>(trackPoints.size() - static_cast<std::size_t>(past - first)));
+        trackPoints.erase(past, trackPoints.end());
+        trackPoints.erase(trackPoints.begin(), first);
     }
     return buildRealLifeVideo(details, trackPoints, sections, videoInformation);
 }
@@ -280,12 +294,14 @@ std::vector<GeoPosition> GpxFileParser::convertTrackPoints(const std::vector<QGe
     positions.emplace_back(0.0, -1.0, lastKept->coordinate());
     for (std::size_t i = 1; i < trackPoints.size(); ++i) {
         const QGeoPositionInfo& point = trackPoints[i];
+        // A point left out adds nothing: the next distance is measured again from the last kept
+        // point, so counting this one too would lengthen the track of a rider who barely moves.
         const double distance = distanceBetweenPoints(*lastKept, point);
-        total += distance;
         if (distance < 0.1) {
             qCDebug(lcImport) << "segment distance very small, pruning position.";
             continue;
         }
+        total += distance;
         positions.emplace_back(total, -1.0, point.coordinate());
         lastKept = &point;
     }

@@ -8,6 +8,7 @@
 #include <QGeoCoordinate>
 
 #include <algorithm>
+#include <cmath>
 
 using velomira::model::ActivityFile;
 using velomira::model::GeoPosition;
@@ -102,8 +103,9 @@ bool ActivityAutoSaveManager::checkWritten()
     // A full disk or a vanished folder. What was written stays for a
     // recovery after a crash, cut back to the last whole record; without
     // even the header there is nothing worth keeping.
-    const QString error = m_file->errorString();
     const qint64 unwritten = std::max<qint64>(1, m_file->pos() - m_writtenSize);
+    const QString reason = writeFailureReason(*m_file, m_path, unwritten);
+    const QString error = m_file->errorString();
     qCWarning(lcRide) << "Auto save file" << m_path << "could not be written:" << error
                       << "-- ride will NOT be recoverable if the app crashes.";
     m_notOpenWarned = true;
@@ -117,9 +119,22 @@ bool ActivityAutoSaveManager::checkWritten()
         m_file->remove();
         m_file.reset();
     }
-    const QString full = velomira::util::diskFullMessageIfLacking(m_path, unwritten);
-    loseProtection(!full.isEmpty() ? full : tr("%1 cannot be written: %2").arg(m_path, error));
+    loseProtection(reason);
     return false;
+}
+
+QString ActivityAutoSaveManager::writeFailureReason(QFileDevice& file, const QString& path, qint64 unwritten)
+{
+    // A write that the system cuts short (the disk fills in the middle of
+    // it) leaves the device without a cause: "Unknown error". The bytes not
+    // written are still in its buffer, and a second attempt fails at once
+    // with the system's reason.
+    if (file.error() != QFileDevice::ResourceError && file.isOpen())
+        file.flush();
+    QString full = velomira::util::diskFullMessageForFailedWrite(path, file.error(), unwritten);
+    if (full.isEmpty())
+        full = velomira::util::diskFullMessageIfLacking(path, unwritten);
+    return !full.isEmpty() ? full : tr("%1 cannot be written: %2").arg(path, file.errorString());
 }
 
 void ActivityAutoSaveManager::loseProtection(const QString& reason)
@@ -205,15 +220,27 @@ ActivityFile ActivityAutoSaveManager::savedActivityFile(const QString& path) con
         return ActivityFile();
     }
     ActivityFile activity(rideName, courseName, startTime, true);
+    std::optional<ActivitySample> last;
     while (stream.status() == QDataStream::Ok) {
-        const ActivitySample sample = readSample(stream);
-        if (stream.status() == QDataStream::Ok)
-            activity.addSample(sample);
+        const std::optional<ActivitySample> sample = readSample(stream, last ? &*last : nullptr);
+        if (stream.status() != QDataStream::Ok)
+            break;
+        if (!sample) {
+            // Nothing after a damaged record can be told apart from noise.
+            qCWarning(lcRide) << "Auto save file" << path << "is damaged after" << activity.samples().size()
+                              << "samples -- recovering those";
+            break;
+        }
+        // Ride time never runs back: such a record is damaged.
+        if (sample->time().count() < 0 || (last && sample->time() < last->time()))
+            continue;
+        activity.addSample(*sample);
+        last = sample;
     }
     return activity;
 }
 
-ActivitySample ActivityAutoSaveManager::readSample(QDataStream& stream)
+std::optional<ActivitySample> ActivityAutoSaveManager::readSample(QDataStream& stream, const ActivitySample* previous)
 {
     qint64 time = 0;
     double distance = 0;
@@ -226,6 +253,20 @@ ActivitySample ActivityAutoSaveManager::readSample(QDataStream& stream)
     double bearing = -1;
     qint32 type = 1;
     stream >> time >> distance >> speed >> altitude >> power >> cadence >> heartRate >> coordinate >> bearing >> type;
+    if (type < ActivitySample::WARM_UP || type > ActivitySample::NOT_RECORDED)
+        return std::nullopt;
+    if (!std::isfinite(distance))
+        distance = previous ? previous->distance() : 0.0;
+    if (!std::isfinite(altitude))
+        altitude = previous ? previous->altitude() : 0.0;
+    if (!std::isfinite(speed))
+        speed = 0.0;
+    if (!std::isfinite(coordinate.latitude()) || !std::isfinite(coordinate.longitude()))
+        coordinate = QGeoCoordinate();
+    else if (coordinate.type() == QGeoCoordinate::Coordinate3D && !std::isfinite(coordinate.altitude()))
+        coordinate = QGeoCoordinate(coordinate.latitude(), coordinate.longitude());
+    if (!std::isfinite(bearing))
+        bearing = -1;
     return ActivitySample::builder(std::chrono::milliseconds(time))
         .type(static_cast<ActivitySample::Type>(type))
         .cadence(cadence)

@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 namespace velomira::ride {
 
@@ -47,9 +48,19 @@ public:
     // Why this ride is not, or no longer, protected against a crash; empty while it is.
     QString protectionLostReason() const { return m_lostReason; }
 
+    // The ride a file holds. A damaged file gives the ride up to its damage:
+    // the reading ends at a record of a type that no ride writes, and a
+    // record whose time runs back is left out.
     velomira::model::ActivityFile savedActivityFile() const;
     velomira::model::ActivityFile savedActivityFile(const QString& path) const;
-    static velomira::model::ActivitySample readSample(QDataStream& stream);
+    // One record; none when its type is not one a ride writes. A value that
+    // is no number keeps the previous sample's (the start's for the first);
+    // a speed becomes 0 and a position none.
+    static std::optional<velomira::model::ActivitySample>
+    readSample(QDataStream& stream, const velomira::model::ActivitySample* previous = nullptr);
+    // Why a write of that many bytes into the file at path failed, for the
+    // rider: a full disk said as such, else the system's reason.
+    static QString writeFailureReason(QFileDevice& file, const QString& path, qint64 unwritten);
 
 signals:
     // The ride is no longer protected against a crash; once per ride.

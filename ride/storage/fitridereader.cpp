@@ -54,7 +54,8 @@ struct Point
     bool hasPosition = false;
     double latitude = 0.0;
     double longitude = 0.0;
-    double altitude = 0.0;
+    // Head units leave it out of records now and then; see fillMissingAltitudes.
+    std::optional<double> altitude;
     double distance = 0.0;
     double speed = 0.0;
     // Newer devices write only these wider fields; where both are written they agree.
@@ -64,6 +65,8 @@ struct Point
     int heartRate = 0;
     int power = 0;
     int balance = -1;
+
+    std::optional<double> anyAltitude() const { return enhancedAltitude ? enhancedAltitude : altitude; }
 };
 
 // Reads an unsigned value of 1, 2 or 4 bytes at a place the caller has bounds-checked.
@@ -266,7 +269,7 @@ ActivitySample sampleFromPoint(const Point& point, qint64 timeBase, double cours
 {
     auto builder = ActivitySample::builder(std::chrono::milliseconds((point.timestamp - timeBase) * 1000));
     builder.type(ActivitySample::RIDE)
-        .altitude(point.enhancedAltitude.value_or(point.altitude))
+        .altitude(point.anyAltitude().value_or(0.0))
         .distance(point.distance)
         .distanceOnTrack(courseStartDistance + point.distance)
         .cadence(point.cadence)
@@ -277,6 +280,23 @@ ActivitySample sampleFromPoint(const Point& point, qint64 timeBase, double cours
     if (point.hasPosition)
         builder.geoPosition(GeoPosition(0, -1, QGeoCoordinate(point.latitude, point.longitude)));
     return builder.build();
+}
+
+// Read as 0 m, a record without an altitude would count as a drop to sea level and a climb back
+// in the ride's elevation figures. Such a record keeps the last altitude read before it, as the TCX
+// reader does; those before the first altitude take that one. Without any altitude all stay 0 m.
+void fillMissingAltitudes(std::vector<Point>& points)
+{
+    const auto first = std::find_if(points.begin(), points.end(), [](const Point& p) { return p.anyAltitude(); });
+    if (first == points.end())
+        return;
+    double last = *first->anyAltitude();
+    for (Point& point : points) {
+        if (const std::optional<double> altitude = point.anyAltitude())
+            last = *altitude;
+        else
+            point.altitude = last;
+    }
 }
 
 void appendIfLater(ActivityFile::Lap& lap, const ActivitySample& sample)
@@ -421,7 +441,7 @@ ActivityFile FitRideReader::decode(const QByteArray& data, double courseStartDis
     Decoder decoder(data, headerSize, qsizetype(headerSize) + dataSize);
     decoder.run();
     const std::vector<LapTimes> laps = std::move(decoder.laps);
-    const std::vector<Point> points = std::move(decoder.points);
+    std::vector<Point> points = std::move(decoder.points);
     const qint64 creationTime = decoder.creationTime;
     if (points.empty()) {
         qCWarning(lcRide, "FIT file [%s] contained no records.", pathForLog.toLocal8Bit().constData());
@@ -431,6 +451,7 @@ ActivityFile FitRideReader::decode(const QByteArray& data, double courseStartDis
     const qint64 startSeconds = creationTime >= 1 ? creationTime : points.front().timestamp;
     const QDateTime startTime = QDateTime::fromSecsSinceEpoch(startSeconds + kFitReaderEpochUnixSeconds, Qt::UTC);
     const qint64 timeBase = points.front().timestamp;
+    fillMissingAltitudes(points);
 
     std::vector<ActivityFile::Lap> builtLaps = assignToLaps(laps, points, timeBase, courseStartDistance);
     return ActivityFile(rideName, courseName, startTime, true)

@@ -219,14 +219,37 @@ private slots:
         QCOMPARE(ride.distanceMappings().size(), std::size_t(3));
     }
 
+    // Steps north in metres: a step under 0.1 m from the last kept point is left out of the
+    // positions and adds nothing to the length, which stays the plain one from end to end.
+    void veryShortSegmentsArePruned_data()
+    {
+        QTest::addColumn<QList<double>>("steps");
+        QTest::addColumn<int>("positions");
+        QTest::newRow("0.05 m, then 10 m further") << QList<double>{0.05, 10.0} << 2;
+        QTest::newRow("0.04 m apart, then a 10 m step") << QList<double>{0.04, 0.04, 10.0} << 2;
+        QTest::newRow("0.04 m apart, the third past 0.1 m") << QList<double>{0.04, 0.04, 0.04, 10.0} << 3;
+        QTest::newRow("small steps adding up past 0.1 m") << QList<double>{0.06, 0.06, 0.06} << 2;
+        QTest::newRow("a rider standing nearly still") << QList<double>{0.03, 0.03, 0.03} << 1;
+    }
+
     void veryShortSegmentsArePruned()
     {
-        // 0.05 m north, then 10 m further: the pruned step still counts.
+        QFETCH(QList<double>, steps);
+        QFETCH(int, positions);
         const double metre = kStep / 11.12;
-        const auto positions = importer::GpxFileParser::convertTrackPoints(
-            {point(45.0, 6.0, 0, 0), point(45.0 + 0.05 * metre, 6.0, 0, 1000), point(45.0 + 10.05 * metre, 6.0, 0, 2000)});
-        QCOMPARE(positions.size(), std::size_t(2));
-        QVERIFY(qAbs(positions[1].distance() - (0.05 + 10.05)) < 0.01);
+        std::vector<QGeoPositionInfo> points{point(45.0, 6.0, 0, 0)};
+        double north = 0.0;
+        for (qsizetype i = 0; i < steps.size(); ++i) {
+            north += steps[i];
+            points.push_back(point(45.0 + north * metre, 6.0, 0, 1000 * (i + 1)));
+        }
+        const auto converted = importer::GpxFileParser::convertTrackPoints(points);
+        QCOMPARE(int(converted.size()), positions);
+        const QGeoCoordinate lastKept = converted.back().coordinate();
+        const double plain = points.front().coordinate().distanceTo(lastKept);
+        QVERIFY2(qAbs(converted.back().distance() - plain) < 1e-6,
+                 qPrintable(
+                     QStringLiteral("%1 m where the track is %2 m long").arg(converted.back().distance()).arg(plain)));
     }
 
     void speedGivesDistance()
@@ -418,28 +441,47 @@ private slots:
         QVERIFY(!ride.isValid());
     }
 
-    void trackWithoutTimesIsRefused_data()
+    // Points without a time at either end are left out; one between timed points, or no time at
+    // all, refuses the track.
+    void untimedTrackPoints_data()
     {
-        QTest::addColumn<int>("untimed");
-        QTest::newRow("no time at all") << 3;
-        QTest::newRow("one point without") << 1;
+        QTest::addColumn<QList<int>>("untimed"); // indexes among five points
+        QTest::addColumn<int>("refusedCount"); // 0: read
+        QTest::addColumn<int>("positions");
+        QTest::newRow("untimed last point") << QList<int>{4} << 0 << 4;
+        QTest::newRow("untimed first point") << QList<int>{0} << 0 << 4;
+        QTest::newRow("two at the start, one at the end") << QList<int>{0, 1, 4} << 0 << 2;
+        QTest::newRow("one inside") << QList<int>{2} << 1 << 0;
+        QTest::newRow("one inside and one at the end") << QList<int>{1, 4} << 1 << 0;
+        QTest::newRow("no time at all") << QList<int>{0, 1, 2, 3, 4} << 5 << 0;
     }
 
-    void trackWithoutTimesIsRefused()
+    void untimedTrackPoints()
     {
-        QFETCH(int, untimed);
-        std::vector<GpxPoint> points = northwards(3);
-        for (int i = 0; i < untimed; ++i)
+        QFETCH(QList<int>, untimed);
+        QFETCH(int, refusedCount);
+        QFETCH(int, positions);
+        std::vector<GpxPoint> points = northwards(5);
+        for (const int i : untimed)
             points[std::size_t(i)].ms.reset();
-        QTest::ignoreMessage(QtWarningMsg,
-                             qPrintable(QStringLiteral("GPX file [ride.gpx] refused: %1 of its 3 track points have no "
-                                                       "time stamp, and the video can follow the ride only by the "
-                                                       "time of every point")
-                                            .arg(untimed)));
+        if (refusedCount > 0) {
+            QTest::ignoreMessage(QtWarningMsg,
+                                 qPrintable(QStringLiteral("GPX file [ride.gpx] refused: %1 of its 5 track points have "
+                                                           "no time stamp, and the video can follow the ride only by "
+                                                           "the time of every point")
+                                                .arg(refusedCount)));
+        }
         const RealLifeVideo ride = importer::GpxFileParser({}, frameRate(30)).parseXml(
             gpxDetails(), fixtures::gpx(points), {VideoInformation::createForLocalVideo(QUrl(), 30.0, 0)});
-        QVERIFY(!ride.isValid());
-        QVERIFY(ride.positions().empty());
+        QCOMPARE(ride.isValid(), refusedCount == 0);
+        QCOMPARE(int(ride.positions().size()), positions);
+        if (positions > 0) {
+            // The ride starts at the first timed point, and its video at that point's time.
+            const std::size_t first = std::size_t(untimed.contains(0) ? (untimed.contains(1) ? 2 : 1) : 0);
+            QVERIFY(qAbs(ride.positions().front().coordinate().latitude() - points[first].lat) < 1e-9);
+            QCOMPARE(ride.distanceMappings().front().frameNumber(), 0u);
+            QVERIFY(qAbs(ride.positions().back().distance() - (positions - 1) * 11.12) < 0.05);
+        }
     }
 
     void routeOfACourseIsRefused()

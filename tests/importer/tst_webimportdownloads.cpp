@@ -7,10 +7,13 @@
 #include "tests/support/fakehttpserver.h"
 #include "tests/support/testenvironment.h"
 #include "tests/support/web/fakeridecatalogue.h"
+#include "util/zip/fileunziputil.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFutureWatcher>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using velomira::importer::BulkControlFilesDownloader;
@@ -182,6 +185,42 @@ private slots:
         QCOMPARE(m_server->requests().first().query.toString(), "sig=secret-grant");
         QTest::qWait(50);
         QCOMPARE(ready.size(), 1);
+    }
+
+    // A name from the archive becomes a control file only as it stands; the
+    // others are skipped and the rest of the archive is written.
+    void onlyPlainNamesBecomeControlFiles_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("files");
+        QTest::newRow("plain") << "dir/Alpe one.vmrt" << QStringList{"Alpe one.vmrt", "other.vmrt"};
+        QTest::newRow("NUL inside") << QStringLiteral("Alpe") + QChar(0) + QStringLiteral("one.vmrt")
+                                    << QStringList{"other.vmrt"};
+        QTest::newRow("line feed inside") << "Alpe\none.vmrt" << QStringList{"other.vmrt"};
+        QTest::newRow("backslash inside") << "dir\\Alpe.vmrt" << QStringList{"other.vmrt"};
+    }
+
+    void onlyPlainNamesBecomeControlFiles()
+    {
+        QFETCH(QString, name);
+        QFETCH(QStringList, files);
+        QBuffer archive;
+        archive.setData(FakeRideCatalogue::zip({{name, "A"}, {"other.vmrt", "O"}}));
+        archive.open(QIODevice::ReadOnly);
+        const auto entries = velomira::util::FileUnzipUtil::unzipFile(&archive, ".vmrt");
+        QCOMPARE(entries.size(), std::size_t(2));
+        QVERIFY(entries.count(name));
+        const bool plain = files.size() == 2;
+        if (!plain) {
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression("^BulkControlFilesDownloader: skipping .* -- its name "
+                                                    "is not a plain file name$"));
+            QTest::ignoreMessage(QtWarningMsg,
+                                 "BulkControlFilesDownloader: skipped 1 entries due to write errors or empty names");
+        }
+        const QTemporaryDir folder;
+        QCOMPARE(BulkControlFilesDownloader::writeEntriesToDisk(folder.path(), entries), files.size());
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), files);
     }
 
     void threeFailuresEndInOneReady()

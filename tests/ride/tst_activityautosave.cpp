@@ -4,12 +4,16 @@
 #include "ride/storage/tcxridereader.h"
 #include "tests/ride/ridetesthelpers.h"
 #include "tests/support/filesizelimit.h"
+#include "tests/support/setuprequirement.h"
 #include "tests/support/testenvironment.h"
 #include "util/errorreport.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <optional>
 
 using velomira::model::ActivityFile;
 using velomira::model::ActivitySummary;
@@ -126,6 +130,74 @@ private slots:
         QFile file(autoSavePath());
         QVERIFY(file.resize(file.size() - 7));
         QCOMPARE(ActivityAutoSaveManager(QFileInfo(m_data->path())).savedActivityFile().samples().size(), std::size_t(4));
+    }
+
+    // A damaged auto-save (five records; one field of one record replaced by
+    // the bytes given) recovers into a TCX that other programs read: the
+    // reading ends at a record of a type no ride writes, a value that is no
+    // number is not written, and ride time never runs back.
+    void damagedAutoSaveRecoversWhatIsSound_data()
+    {
+        QTest::addColumn<int>("record");
+        QTest::addColumn<int>("offset"); // in the record's 80 bytes
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<int>("samples");
+        const QByteArray nan = QByteArray::fromHex("7ff8000000000000");
+        const QByteArray infinity = QByteArray::fromHex("7ff0000000000000");
+        QTest::newRow("type beyond the known ones") << 2 << 76 << QByteArray::fromHex("00000007") << 2;
+        QTest::newRow("negative type") << 2 << 76 << QByteArray::fromHex("ffffffff") << 2;
+        QTest::newRow("distance not a number") << 2 << 8 << nan << 5;
+        QTest::newRow("speed infinite") << 2 << 16 << infinity << 5;
+        QTest::newRow("altitude not a number") << 2 << 24 << nan << 5;
+        QTest::newRow("last distance not a number") << 4 << 8 << nan << 5;
+        QTest::newRow("first time negative") << 0 << 0 << QByteArray::fromHex("fffffffffffff254") << 4;
+        QTest::newRow("time running back") << 3 << 0 << QByteArray::fromHex("00000000000001f4") << 4;
+        QTest::newRow("last time before the start") << 4 << 0 << QByteArray::fromHex("fffffffffffff254") << 4;
+    }
+
+    void damagedAutoSaveRecoversWhatIsSound()
+    {
+        QFETCH(int, record);
+        QFETCH(int, offset);
+        QFETCH(QByteArray, value);
+        QFETCH(int, samples);
+        recordAndCrash(this->samples(5));
+        {
+            QFile file(autoSavePath());
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.seek(45 + 80 * record + offset));
+            QCOMPARE(file.write(value), value.size());
+        }
+        if (samples < 5 && offset == 76)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("is damaged after 2 samples -- recovering those$"));
+        ActivityAutoSaveManager manager(QFileInfo(m_data->path()));
+        AutoSaveRecoverer recoverer(manager);
+        QSignalSpy saved(&recoverer, &AutoSaveRecoverer::autoSaveFileSavedToTcx);
+        recoverer.checkAutoSave();
+        QCOMPARE(saved.size(), 1);
+        QFile tcx(saved.at(0).at(0).toString());
+        QVERIFY(tcx.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(tcx.readAll());
+        QVERIFY2(!text.contains(QRegularExpression(">-?(nan|inf)<")), qPrintable(text));
+        // No negative time or duration either, and the track points in time order.
+        QVERIFY2(!text.contains(QRegularExpression(">-[0-9]")), qPrintable(text));
+        QStringList times;
+        for (const QRegularExpressionMatch& match : QRegularExpression("<Time>([^<]+)</Time>").globalMatch(text))
+            times.append(match.captured(1));
+        QCOMPARE(times.size(), samples);
+        QStringList ordered = times;
+        ordered.sort();
+        QCOMPARE(times, ordered);
+
+        const ActivityFile read = velomira::ride::TcxRideReader().readActivityFromTcx(
+            ActivitySummary::builder().rideFilePath(tcx.fileName()).build());
+        const std::vector<ActivitySample> back = read.samples();
+        QCOMPARE(int(back.size()), samples);
+        for (std::size_t i = 1; i < back.size(); ++i) {
+            QVERIFY(back[i].time() > back[i - 1].time());
+            QVERIFY(back[i].distance() >= back[i - 1].distance());
+        }
+        QVERIFY(read.lapDurationInMilliSeconds(0) >= 0);
     }
 
     void recoveryWritesATcxAndRemovesTheFile()
@@ -315,6 +387,8 @@ private slots:
             QVERIFY(warnings.first().contains("could not be written"));
             QCOMPARE(lost.size(), 1);
             QVERIFY(!lost.first().first().toString().isEmpty());
+            QVERIFY2(!lost.first().first().toString().contains("Unknown error"),
+                     qPrintable(lost.first().first().toString()));
             QCOMPARE(manager.protectionLostReason(), lost.first().first().toString());
             QCOMPARE(manager.isRecording(), kept);
             // The header (37 bytes with an empty course name), then the whole records.
@@ -339,6 +413,41 @@ private slots:
         QVERIFY(next.protectionLostReason().isEmpty());
         QVERIFY(!QFile::exists(autoSavePath()));
         QCOMPARE(QDir(m_data->path()).entryList({"activity-autosave*"}, QDir::Files).size(), kept ? 1 : 0);
+    }
+
+    // The rider reads why the auto-save stopped: a full disk as such, and
+    // the system's reason for a write it cut short, never "Unknown error".
+    void writeFailureNamesItsCause_data()
+    {
+        QTest::addColumn<QString>("device"); // empty: a file of the test's own
+        QTest::addColumn<qint64>("sizeLimit");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("full device") << "/dev/full" << qint64(0) << "^The disk .* is full: .*activity-autosave.dat";
+        QTest::newRow("write cut short") << QString() << qint64(100)
+                                         << "activity-autosave.dat cannot be written: File too large$";
+    }
+
+    void writeFailureNamesItsCause()
+    {
+        QFETCH(QString, device);
+        QFETCH(qint64, sizeLimit);
+        QFETCH(QString, reason);
+        VELOMIRA_REQUIRE_SETUP(device.isEmpty() || QFile::exists(device), "the system's full device");
+        QFile file(device.isEmpty() ? m_data->filePath("cut.dat") : device);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QString said;
+        {
+            std::optional<FileSizeLimit> limit;
+            if (sizeLimit > 0) {
+                limit.emplace(sizeLimit);
+                QVERIFY(limit->isActive());
+            }
+            QCOMPARE(file.write(QByteArray(300, 'x')), qint64(300));
+            QVERIFY(!file.flush());
+            said = ActivityAutoSaveManager::writeFailureReason(file, autoSavePath(), 300);
+        }
+        QVERIFY2(QRegularExpression(reason).match(said).hasMatch(), qPrintable(said));
+        QVERIFY(!said.contains("Unknown error"));
     }
 };
 

@@ -6,6 +6,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
+
 using velomira::model::ActivityFile;
 using velomira::model::ActivitySummary;
 
@@ -287,6 +290,47 @@ private slots:
         QCOMPARE(samples[0].speed(), 12.345);
         QCOMPARE(samples[1].altitude(), 1235.0);
         QCOMPARE(samples[1].speed(), 12.346);
+    }
+
+    // Head units leave the altitude out of some records: such a record keeps the last altitude
+    // (the first one for records before it), so the ride's climbing and lowest point are those of
+    // the altitudes read. NaN stands for a record without an altitude.
+    void recordsWithoutAltitude_data()
+    {
+        QTest::addColumn<bool>("enhanced");
+        QTest::addColumn<QList<double>>("altitudes");
+        QTest::addColumn<double>("gain");
+        QTest::addColumn<double>("minimum");
+        const double none = std::nan("");
+        QTest::newRow("missing between two") << false << QList<double>{100, none, 110} << 10.0 << 100.0;
+        QTest::newRow("missing at the start") << false << QList<double>{none, 100, 120} << 20.0 << 100.0;
+        QTest::newRow("missing at the end") << false << QList<double>{100, 120, none, none} << 20.0 << 100.0;
+        QTest::newRow("every other one missing")
+            << false << QList<double>{2030, none, 2040, none, 2035, none, 2050} << 25.0 << 2030.0;
+        QTest::newRow("enhanced field only") << true << QList<double>{100, none, 110} << 10.0 << 100.0;
+        QTest::newRow("none at all") << false << QList<double>{none, none} << 0.0 << 0.0;
+    }
+
+    void recordsWithoutAltitude()
+    {
+        QFETCH(bool, enhanced);
+        QFETCH(QList<double>, altitudes);
+        QFETCH(double, gain);
+        QFETCH(double, minimum);
+        FitBytes fit;
+        fit.definition(0, 20, {{253, 4}, {quint8(enhanced ? 78 : 2), quint8(enhanced ? 4 : 2)}, {7, 2}});
+        for (qsizetype i = 0; i < altitudes.size(); ++i) {
+            const quint32 invalid = enhanced ? 0xFFFFFFFF : 0xFFFF;
+            const quint32 altitude = std::isnan(altitudes[i]) ? invalid : quint32((altitudes[i] + 500.0) * 5.0);
+            fit.data(0, {kBase + quint32(i), altitude, 150});
+        }
+        const ActivityFile activity = decode(fit.file());
+        const std::vector<ActivitySample> samples = activity.samples();
+        QCOMPARE(int(samples.size()), int(altitudes.size()));
+        QCOMPARE(activity.elevationGain(), gain);
+        const auto lowest = std::min_element(samples.begin(), samples.end(),
+                                             [](const auto& a, const auto& b) { return a.altitude() < b.altitude(); });
+        QCOMPARE(lowest->altitude(), minimum);
     }
 
     void compressedTimestampRecordsAreSkipped()
