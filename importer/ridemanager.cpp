@@ -2,6 +2,8 @@
 
 #include "config/velomirasettings.h"
 
+#include <algorithm>
+
 using velomira::model::RealLifeVideo;
 using velomira::importer::RealLifeVideoImporter;
 using velomira::model::RealLifeVideoList;
@@ -98,8 +100,16 @@ void RideManager::onWebRidesLoaded(const std::vector<RealLifeVideo>& rides)
 void RideManager::onWebRidesRevalidated(const std::vector<RealLifeVideo>& rides)
 {
     const auto oldSize = static_cast<qint64>(m_webRides.size());
-    m_webRides = rides;
-    emit webRidesChanged();
+    // A live answer that changed nothing hands back the very rides already
+    // held (the same shared blocks, in the same order): the screens keep
+    // theirs instead of rebuilding every row.
+    const bool same = std::equal(
+        m_webRides.begin(), m_webRides.end(), rides.begin(), rides.end(),
+        [](const RealLifeVideo& held, const RealLifeVideo& given) { return &held.details() == &given.details(); });
+    if (!same) {
+        m_webRides = rides;
+        emit webRidesChanged();
+    }
     const qint64 growth = static_cast<qint64>(m_webRides.size()) - oldSize;
     emit webRidesSyncFinished(growth > 0 ? int(growth) : 0);
 }

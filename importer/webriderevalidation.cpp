@@ -6,12 +6,50 @@
 #include <QDateTime>
 #include <QSet>
 
+#include <algorithm>
+
 using velomira::model::RealLifeVideo;
 
 // Bringing a list handed out from the cached answer in line with the live
-// catalogue: flags updated in place, rides gone removed with their files, new
-// and changed rides built from disk or downloaded.
+// catalogue: rides whose record changed replaced by their live form (the
+// cached answer's picture addresses may name a host that is gone), rides gone
+// removed with their files, new rides and rides whose files no longer fit
+// built from disk or downloaded. A ride the live answer leaves as it was is
+// neither replaced nor announced.
 namespace velomira::importer {
+
+namespace {
+
+using velomira::model::VideoInformation;
+
+bool sameVideoFile(const VideoInformation& a, const VideoInformation& b)
+{
+    return a.videoId() == b.videoId() && a.resolution() == b.resolution() && a.codec() == b.codec()
+           && a.frameRate() == b.frameRate() && a.bitRate() == b.bitRate() && a.fileSize() == b.fileSize()
+           && a.saturation() == b.saturation();
+}
+
+// Whether a handed-out ride already shows everything the live record says:
+// each field of the catalogue answer and the rider's flags.
+bool showsTheLiveRecord(const RealLifeVideo& shown, const RealLifeVideo& live)
+{
+    if (shown.controlFilename() != live.controlFilename() || shown.name() != live.name()
+        || shown.description() != live.description() || shown.country() != live.country()
+        || shown.releaseDate() != live.releaseDate() || shown.imageUrl() != live.imageUrl()
+        || shown.difficulty() != live.difficulty()
+        || shown.estimatedRideTimeSeconds() != live.estimatedRideTimeSeconds()
+        || shown.isFavorite() != live.isFavorite() || shown.popularity() != live.popularity()
+        || shown.rating() != live.rating() || shown.alreadyCompleted() != live.alreadyCompleted()
+        || shown.scheduled() != live.scheduled() || shown.youtubePreviewUrl() != live.youtubePreviewUrl()
+        || shown.isLoop() != live.isLoop() || shown.rideType() != live.rideType()
+        || shown.maximumSpeed() != live.maximumSpeed())
+        return false;
+    const auto& shownFiles = shown.videoInformationItems();
+    const auto& liveFiles = live.videoInformationItems();
+    return std::equal(shownFiles.begin(), shownFiles.end(), liveFiles.begin(), liveFiles.end(), sameVideoFile);
+}
+
+} // namespace
 
 void WebRideImporter::revalidateAgainstLive(const QJsonDocument& answer)
 {
@@ -50,8 +88,7 @@ void WebRideImporter::applyRevalidation(const std::vector<Ride>& liveRides, cons
         const RealLifeVideo& fresh = refreshed[i].rlv;
         if (!ride.controlFileUrl.isEmpty() && fresh.isValid() && videoAllowed(fresh)) {
             RealLifeVideo& shown = m_loadedRides[size_t(*position)];
-            if (shown.isFavorite() != fresh.isFavorite() || shown.scheduled() != fresh.scheduled()
-                || shown.alreadyCompleted() != fresh.alreadyCompleted()) {
+            if (!showsTheLiveRecord(shown, fresh)) {
                 shown = fresh;
                 emit rlvUpdated(fresh);
                 ++updated;

@@ -130,14 +130,26 @@ QQuickImageResponse* CacheImageQmlProvider::requestImageResponse(const QString& 
     auto link = response->link();
     // Posted even from the cache's own thread: the response is not in the
     // engine's hands before this returns.
-    QMetaObject::invokeMethod(
-        m_cacheOwner,
-        [waiting = m_waiting, id, requestedSize, link] {
-            const Waiting::Request request{id, requestedSize, link};
-            if (!waiting->answer(request))
-                waiting->requests.push_back(request);
-        },
-        Qt::QueuedConnection);
+    auto ask = [cacheOwner = m_cacheOwner, waiting = m_waiting, id, requestedSize, link] {
+        QMetaObject::invokeMethod(
+            cacheOwner,
+            [waiting, id, requestedSize, link] {
+                const Waiting::Request request{id, requestedSize, link};
+                if (!waiting->answer(request))
+                    waiting->requests.push_back(request);
+            },
+            Qt::QueuedConnection);
+    };
+    // The engine's loader thread connects to the response only after this
+    // returns, while the cache's thread answers a picture it holds at once:
+    // asked from here, the answer could end before anyone listened, and the
+    // engine would keep the picture loading for good, for every item that
+    // shows it. So the question leaves once the loader is back in its loop.
+    QThread* asking = QThread::currentThread();
+    if (asking != m_cacheOwner->thread() && asking->eventDispatcher())
+        QMetaObject::invokeMethod(response, ask, Qt::QueuedConnection);
+    else
+        ask();
     return response;
 }
 

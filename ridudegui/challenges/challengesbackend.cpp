@@ -5,6 +5,7 @@
 #include "network/velomiraaccounthandler.h"
 #include "network/velomiraapiclient.h"
 #include "ridudegui/controls/externallinks.h"
+#include "ridudegui/controls/quantitytexts.h"
 #include "util/jsonnumbers.h"
 
 #include <QDesktopServices>
@@ -125,8 +126,10 @@ QVariantMap ChallengesBackend::leaderboardRow(const QJsonObject& entry) const
                                           .arg(seconds / 3600)
                                           .arg((seconds % 3600) / 60, 2, 10, QLatin1Char('0'))
                                           .arg(seconds % 60, 2, 10, QLatin1Char('0'));
-    row[QStringLiteral("distanceText")] = unitDistanceText(lengthOf(entry.value("distanceKm")), m_services.imperial);
-    row[QStringLiteral("elevationText")] = unitElevationText(lengthOf(entry.value("elevationM")), m_services.imperial);
+    row[QStringLiteral("distanceText")] =
+        localizedDistanceText(lengthOf(entry.value("distanceKm")), m_services.imperial);
+    row[QStringLiteral("elevationText")] =
+        localizedElevationText(lengthOf(entry.value("elevationM")), m_services.imperial);
     // The view draws a bar of this width.
     row[QStringLiteral("percent")] = std::clamp(wholeNumberOf(entry.value("percentComplete")), 0, 100);
     row[QStringLiteral("isYou")] = entry.value("isYou").toBool(false);
@@ -354,9 +357,9 @@ void ChallengesBackend::onDetailFinished()
         row[QStringLiteral("rideName")] = stringOf(ride.value("rideName"));
         row[QStringLiteral("sortOrder")] = wholeNumberOf(ride.value("sortOrder"));
         row[QStringLiteral("distanceKm")] = rideKm;
-        row[QStringLiteral("distanceText")] = unitDistanceText(rideKm, m_services.imperial);
+        row[QStringLiteral("distanceText")] = localizedDistanceText(rideKm, m_services.imperial);
         row[QStringLiteral("elevationM")] = rideMetres;
-        row[QStringLiteral("elevationText")] = unitElevationText(rideMetres, m_services.imperial);
+        row[QStringLiteral("elevationText")] = localizedElevationText(rideMetres, m_services.imperial);
         row[QStringLiteral("difficulty")] = score;
         row[QStringLiteral("difficultyText")] =
             score >= 1 ? QStringLiteral("%1 (%2)").arg(score).arg(velomira::model::difficultyCategoryName(category))
@@ -378,8 +381,8 @@ void ChallengesBackend::onDetailFinished()
         difficulty += score;
     }
     m_rides = rides;
-    map[QStringLiteral("totalDistanceText")] = unitDistanceText(km, m_services.imperial);
-    map[QStringLiteral("totalElevationText")] = unitElevationText(metres, m_services.imperial);
+    map[QStringLiteral("totalDistanceText")] = localizedDistanceText(km, m_services.imperial);
+    map[QStringLiteral("totalElevationText")] = localizedElevationText(metres, m_services.imperial);
     map[QStringLiteral("totalDifficulty")] = difficulty;
     map[QStringLiteral("totalDifficultyText")] = QLocale().toString(difficulty);
     m_challenge = map;

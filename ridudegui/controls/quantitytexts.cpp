@@ -1,5 +1,8 @@
 #include "quantitytexts.h"
 
+#include <QLocale>
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <cmath>
 
@@ -14,6 +17,30 @@ qint64 wholeSecondsOf(double seconds)
 }
 
 } // namespace
+
+QString localizedNumber(const QString& number)
+{
+    const QString text = number.trimmed();
+    static const QRegularExpression plain(QStringLiteral("^-?[0-9]+(\\.([0-9]+))?$"));
+    const QRegularExpressionMatch match = plain.match(text);
+    if (!match.hasMatch())
+        return text;
+    return QLocale().toString(text.toDouble(), 'f', int(match.capturedLength(2)));
+}
+
+QString localizedDistanceText(double km, bool imperial)
+{
+    const double value = imperial ? km / 1.609344 : km;
+    return QStringLiteral("%1 %2").arg(localizedNumber(QString::number(value, 'f', 2)),
+                                       imperial ? QStringLiteral("mi") : QStringLiteral("km"));
+}
+
+QString localizedElevationText(double metres, bool imperial)
+{
+    const double value = imperial ? metres / 0.3048 : metres;
+    return QStringLiteral("%1 %2").arg(localizedNumber(QString::number(qRound64(value))),
+                                       imperial ? QStringLiteral("ft") : QStringLiteral("m"));
+}
 
 QString QuantityTexts::duration(double seconds) const
 {

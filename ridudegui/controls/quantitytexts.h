@@ -8,6 +8,16 @@
 
 namespace velomira::ridudegui {
 
+// A number written with a full stop as its decimal separator ("1234.50"),
+// written again in the default locale: its separator, its digit grouping and
+// as many decimals ("1,234.50", "1.234,50"). Any other text comes back only
+// trimmed.
+QString localizedNumber(const QString& number);
+// A distance in kilometres or miles with two decimals, and a climb in whole
+// metres or feet, each with its unit and localised as above.
+QString localizedDistanceText(double km, bool imperial);
+QString localizedElevationText(double metres, bool imperial);
+
 // The shared quantity texts for QML, so that a screen writing a distance, a
 // length of time, an energy or a number of rides itself gives the same text
 // as the back-ends: each call hands over to the quantity printer.

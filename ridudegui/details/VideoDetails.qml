@@ -233,6 +233,7 @@ Pane {
                                 spacing: 8
                                 Image {
                                     id: placeFlag
+                                    objectName: "placeFlag"
                                     source: placeRow.country !== "" ? "image://flags/" + placeRow.country : ""
                                     asynchronous: true
                                     cache: true

@@ -7,13 +7,19 @@ import velomira
 // comes from the back-end already through its allow-list.
 Item {
     id: view
-    property var backend: null
-    readonly property var article: backend && backend.article ? backend.article : ({})
+    property var home: null
+    readonly property var a: home && home.article ? home.article : ({})
+    readonly property bool hasArticle: a.title !== undefined
+    readonly property color mutedText: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.65)
+    readonly property string backText: "\u25c0  " + qsTr("Back to Home")
+    // The application's point size; the view's texts are sized from it.
+    readonly property real basePt: Qt.application.font.pointSize
 
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
     palette.window: pal.window
     palette.windowText: pal.windowText
     palette.base: pal.base
+    palette.alternateBase: pal.alternateBase
     palette.text: pal.text
     palette.button: pal.button
     palette.buttonText: pal.buttonText
@@ -25,34 +31,61 @@ Item {
         anchors.fill: parent
         color: pal.window
     }
-    readonly property color mutedText: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.62)
 
-    Keys.onEscapePressed: if (backend) backend.closeArticle()
+    // Wherever the focus is in the window, as long as the post is on screen.
+    Shortcut {
+        sequence: "Esc"
+        enabled: view.visible
+        onActivated: if (view.home) view.home.closeArticle()
+    }
 
     Rectangle {
         id: header
+        objectName: "articleHeader"
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
-        height: 52
-        color: pal.window
+        height: 56
+        color: pal.alternateBase
         z: 1
-        Label {
+        Rectangle {
             anchors.left: parent.left
-            anchors.leftMargin: 32
-            anchors.verticalCenter: parent.verticalCenter
-            text: "\u2039  " + qsTr("Back to Home")
-            color: pal.highlight
-            font.underline: backArea.containsMouse
-            font.pointSize: Qt.application.font.pointSize + 0.5
-            MouseArea {
-                id: backArea
-                anchors.fill: parent
-                anchors.margins: -8
-                hoverEnabled: true
-                cursorShape: Qt.PointingHandCursor
-                onClicked: view.backend.closeArticle()
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: 1
+            color: pal.mid
+        }
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 16
+            anchors.rightMargin: 16
+            spacing: 14
+            SettingsButton {
+                objectName: "articleHeaderBack"
+                text: view.backText
+                onClicked: view.home.closeArticle()
             }
+            Label {
+                objectName: "articleHeaderTitle"
+                // As wide as its text at most, so the globe follows it; it gives way first.
+                Layout.fillWidth: true
+                Layout.minimumWidth: 0
+                Layout.maximumWidth: implicitWidth
+                text: view.hasArticle ? String(view.a.title) : ""
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                font.bold: true
+                color: pal.windowText
+            }
+            RideFlagButton {
+                objectName: "articleWebsite"
+                kind: "website"
+                size: 24
+                offColor: pal.windowText
+                visible: view.hasArticle && typeof view.a.url === "string" && view.a.url !== ""
+                onClicked: view.home.openUrl(view.a.url)
+            }
+            Item { Layout.fillWidth: true }
         }
     }
 
@@ -64,73 +97,103 @@ Item {
         anchors.bottom: parent.bottom
         clip: true
         contentWidth: width
-        contentHeight: column.implicitHeight + 64
+        contentHeight: column.implicitHeight + 48
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
 
         ColumnLayout {
             id: column
-            x: Math.max(32, (scroll.width - width) / 2)
-            y: 16
-            width: Math.min(scroll.width - 64, 820)
+            objectName: "articleColumn"
+            width: Math.min(scroll.width - 48, 860)
+            x: (scroll.width - width) / 2
+            y: 24
             spacing: 14
 
             CalmBusyIndicator {
                 Layout.alignment: Qt.AlignHCenter
                 running: visible
-                visible: !!(view.backend && view.backend.articleLoading)
+                visible: !!(view.home && view.home.articleLoading)
             }
             Label {
-                visible: !!(view.backend && view.backend.articleFailed)
-                text: qsTr("This post couldn't be loaded.")
+                visible: !!(view.home && view.home.articleFailed)
+                text: qsTr("This article couldn't be loaded.")
                 color: view.mutedText
             }
             SettingsButton {
                 objectName: "articleRetry"
-                visible: !!(view.backend && view.backend.articleFailed)
+                visible: !!(view.home && view.home.articleFailed)
                 text: qsTr("Try again")
-                onClicked: view.backend.retryArticle()
+                onClicked: view.home.retryArticle()
             }
-            Label {
-                visible: !!view.article.label
-                text: (view.article.label || "") + (view.article.dateText ? "  \u00b7  " + view.article.dateText : "")
-                textFormat: Text.PlainText
-                color: /^#[0-9a-fA-F]{3,8}$/.test(String(view.article.labelColor || "")) ? view.article.labelColor
-                                                                                         : view.mutedText
-                font.bold: true
-            }
-            Label {
+            HomeImage {
+                objectName: "articlePicture"
                 Layout.fillWidth: true
-                text: view.article.title || ""
+                Layout.preferredHeight: Math.min(column.width * 9 / 16, 420)
+                visible: view.hasArticle && !!view.a.imageUrl
+                url: view.hasArticle ? (view.a.imageUrl || "") : ""
+                radius: 8
+            }
+            RowLayout {
+                visible: view.hasArticle
+                spacing: 10
+                Label {
+                    objectName: "articleLabel"
+                    text: String(view.a.label || "").toUpperCase()
+                    textFormat: Text.PlainText
+                    color: "white"
+                    font.bold: true
+                    font.pointSize: view.basePt - 2
+                    font.letterSpacing: 0.6
+                    leftPadding: 8
+                    rightPadding: 8
+                    topPadding: 3
+                    bottomPadding: 3
+                    background: Rectangle {
+                        radius: 4
+                        color: view.hasArticle && /^#[0-9a-fA-F]{3,8}$/.test(String(view.a.labelColor || ""))
+                               ? view.a.labelColor : "transparent"
+                    }
+                }
+                Label {
+                    text: view.a.dateText || ""
+                    textFormat: Text.PlainText
+                    color: view.mutedText
+                }
+            }
+            Label {
+                objectName: "articleTitle"
+                Layout.fillWidth: true
+                visible: view.hasArticle
+                text: view.hasArticle ? String(view.a.title) : ""
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                font.pixelSize: 30
+                font.pointSize: view.basePt + 10
                 font.bold: true
+                color: pal.windowText
             }
+            // A post in HTML carries its lead inside its body.
             Label {
+                objectName: "articleLead"
                 Layout.fillWidth: true
-                visible: text !== ""
-                text: view.article.summary || ""
+                visible: view.hasArticle && view.a.isMarkdown === true && !!view.a.summary
+                text: view.a.summary || ""
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 color: view.mutedText
-                font.pointSize: Qt.application.font.pointSize + 2
-            }
-            HomeImage {
-                Layout.fillWidth: true
-                Layout.preferredHeight: visible ? width * 0.45 : 0
-                visible: !!view.article.imageUrl
-                source: view.article.imageUrl || ""
-                cornerRadius: 12
+                font.pointSize: view.basePt + 2
             }
             Text {
+                objectName: "articleBody"
                 Layout.fillWidth: true
-                text: view.article.bodyHtml || ""
+                visible: view.hasArticle && !!view.a.body
+                text: view.hasArticle ? (view.a.bodyHtml || "") : ""
                 textFormat: Text.RichText
                 wrapMode: Text.Wrap
                 color: pal.windowText
                 linkColor: pal.highlight
-                font.pointSize: Qt.application.font.pointSize + 1
+                font.pointSize: view.basePt + 1
+                lineHeightMode: Text.ProportionalHeight
+                lineHeight: 1.25
                 // Only https and mailto leave the application.
                 onLinkActivated: function (link) { ExternalLinks.open(link) }
                 HoverHandler {
@@ -138,16 +201,20 @@ Item {
                 }
             }
             RowLayout {
-                spacing: 12
-                PrimaryButton {
-                    visible: (view.article.rideID || 0) > 0
-                    text: qsTr("Ride it")
-                    onClicked: view.backend.openRide(view.article.rideID)
-                }
+                objectName: "articleActions"
+                visible: view.hasArticle
+                Layout.topMargin: 10
+                spacing: 10
                 SettingsButton {
-                    visible: !!view.article.url
-                    text: qsTr("On the website  \u2197")
-                    onClicked: view.backend.openUrl(view.article.url)
+                    objectName: "articleBack"
+                    text: view.backText
+                    onClicked: view.home.closeArticle()
+                }
+                PrimaryButton {
+                    objectName: "articleRide"
+                    visible: (Number(view.a.rideID) || 0) > 0
+                    text: view.a.rideName ? qsTr("Ride %1").arg(view.a.rideName) : qsTr("Ride it")
+                    onClicked: view.home.openRide(view.a.rideID)
                 }
             }
         }

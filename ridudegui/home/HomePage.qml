@@ -1369,7 +1369,7 @@ Rectangle {
         font.family: page.fontFamily
         ArticleView {
             anchors.fill: parent
-            backend: page.home
+            home: page.home
         }
     }
 }

@@ -3,8 +3,10 @@
 #include "webimportfixtures.h"
 
 #include "config/credentialstore.h"
+#include "config/velomirasettings.h"
 #include "importer/cataloguecachekey.h"
 #include "importer/ridedescriptionimporter.h"
+#include "importer/ridemanager.h"
 #include "network/networkaccessmanager.h"
 #include "tests/support/testenvironment.h"
 #include "tests/support/web/fakeridecatalogue.h"
@@ -18,6 +20,7 @@ using velomira::importer::WebRideImporter;
 using velomira::model::RealLifeVideo;
 using velomira::test::FakeCatalogueRide;
 using velomira::test::FakeRideCatalogue;
+using velomira::util::RideManager;
 
 namespace {
 
@@ -163,6 +166,64 @@ private slots:
         // One list per import, never a second one from the revalidation's downloads.
         QCOMPARE(lists.size(), 2);
         QCOMPARE(revalidated.size(), 1);
+    }
+
+    // Whatever the live answer says of a ride reaches the list the screens
+    // read, announced once; an answer that changed nothing announces nothing.
+    void revalidatedRidesShowTheLiveAnswer_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("nothing") << "";
+        QTest::newRow("picture address") << "picture";
+        QTest::newRow("name") << "name";
+        QTest::newRow("rating") << "rating";
+        QTest::newRow("favourite") << "favourite";
+    }
+
+    void revalidatedRidesShowTheLiveAnswer()
+    {
+        QFETCH(QString, change);
+        // Pictures of a service that ran on another port the time before.
+        QList<FakeCatalogueRide> cached = catalogue({1, 2, 3});
+        for (FakeCatalogueRide& ride : cached) {
+            ride.imageUrl = QStringLiteral("http://127.0.0.1:41001/pictures/%1.jpg").arg(ride.rideId);
+            ride.rating = 4.0;
+        }
+        m_service.catalogue->setRides(cached);
+        {
+            auto first = makeImporter();
+            QCOMPARE(importOnce(*first).size(), size_t(3));
+        }
+        QList<FakeCatalogueRide> live = cached;
+        FakeCatalogueRide& ride = live[1];
+        if (change == "picture")
+            ride.imageUrl = QStringLiteral("http://127.0.0.1:41002/pictures/2.jpg");
+        else if (change == "name")
+            ride.name = QStringLiteral("Ride 2, renamed");
+        else if (change == "rating")
+            ride.rating = 4.5;
+        else if (change == "favourite")
+            ride.favorite = true;
+        m_service.catalogue->setRides(live);
+
+        auto second = makeImporter();
+        RideManager manager(m_cacheFolder + "/manager", *second, m_service.web.settings(),
+                            [](const QUrl&) { return velomira::model::VideoInformation(); });
+        QSignalSpy revalidated(second.get(), &WebRideImporter::webRidesRevalidated);
+        QSignalSpy changed(&manager, &RideManager::webRidesChanged);
+        manager.importWebRides();
+        QVERIFY(revalidated.wait(20000));
+
+        // The import's start and its cached list, then the live answer's changes if any.
+        QCOMPARE(changed.size(), change.isEmpty() ? 2 : 3);
+        QCOMPARE(idsOf(manager.webRides()), QList<int>({1, 2, 3}));
+        for (const FakeCatalogueRide& record : live) {
+            const RealLifeVideo shown = manager.rideForId(record.rideId);
+            QCOMPARE(shown.name(), record.name);
+            QCOMPARE(shown.imageUrl().toString(), record.imageUrl);
+            QCOMPARE(shown.rating(), float(record.rating));
+            QCOMPARE(shown.isFavorite(), record.favorite);
+        }
     }
 
     void aRenamedRideIsRebuiltAndAnEmptyDiskDemotesTheCache()

@@ -4,9 +4,13 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickImageResponse>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
+#include <QThread>
 #include <QtTest>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -38,6 +42,49 @@ private slots:
         std::unique_ptr<QQuickTextureFactory> texture(response->textureFactory());
         QCOMPARE(texture->image().size(), QSize(20, 10));
         delete response;
+    }
+
+    // The engine's loader thread listens to a response only after the provider
+    // has handed it over. A picture the cache holds is answered at once on the
+    // cache's thread; an answer that came before the engine listened would be
+    // lost, and the picture would stay loading for every item that shows it.
+    void anAnswerAtHandWaitsUntilTheEngineListens()
+    {
+        QObject cacheOwner;
+        QImage flag(30, 20, QImage::Format_ARGB32);
+        flag.fill(Qt::red);
+        CacheImageQmlProvider provider(&cacheOwner, [flag](const QString&) { return flag; });
+        QThread loader;
+        loader.start();
+        const auto stopLoader = qScopeGuard([&loader] {
+            loader.quit();
+            loader.wait();
+        });
+        QObject inLoader;
+        inLoader.moveToThread(&loader);
+        QSemaphore listen;
+        std::atomic<bool> handedOver{false};
+        std::atomic<bool> finished{false};
+        QQuickImageResponse* response = nullptr;
+        QMetaObject::invokeMethod(
+            &inLoader,
+            [&] {
+                response = provider.requestImageResponse(QStringLiteral("Chile"), QSize());
+                handedOver = true;
+                // As the engine does: it connects once the call has returned.
+                listen.acquire();
+                QObject::connect(
+                    response, &QQuickImageResponse::finished, response, [&] { finished = true; }, Qt::DirectConnection);
+            },
+            Qt::QueuedConnection);
+        QTRY_VERIFY(handedOver);
+        // Whatever the provider asked of the cache's thread by now is answered here.
+        QCoreApplication::processEvents();
+        listen.release();
+        QTRY_VERIFY(finished);
+        std::unique_ptr<QQuickTextureFactory> texture(response->textureFactory());
+        QCOMPARE(texture->image().size(), QSize(30, 20));
+        response->deleteLater();
     }
 
     void responseEndedBeforeTheAnswerIsLeftAlone()

@@ -22,9 +22,10 @@ class TestChallengesBackend : public QObject
     std::vector<RealLifeVideo> m_rides;
     qint64 m_now = 0;
 
-    std::unique_ptr<ChallengesBackend> makeBackend()
+    std::unique_ptr<ChallengesBackend> makeBackend(bool imperial = false)
     {
         HomeServices services;
+        services.imperial = imperial;
         services.api = &m_web.client();
         services.webRides = [this] { return m_rides; };
         services.websiteDomain = "velomira.example";
@@ -189,6 +190,67 @@ private slots:
         QFETCH(int, shown);
         auto backend = makeBackend();
         QCOMPARE(backend->leaderboardRow({{"percentComplete", sent}})["percent"].toInt(), shown);
+    }
+
+    // Distances and climbs are written the rider's way, whatever the answer's
+    // full stop says; a rating keeps its full stop.
+    void figuresFollowTheLocale_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<bool>("imperial");
+        QTest::addColumn<QString>("distance");
+        QTest::addColumn<QString>("climb");
+        QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedKingdom) << false << "1,234.50 km"
+                                 << "1,234 m";
+        QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << false << "1.234,50 km"
+                                << "1.234 m";
+        QTest::newRow("German, imperial") << QLocale(QLocale::German, QLocale::Germany) << true << "767,08 mi"
+                                          << "4.049 ft";
+        QTest::newRow("C") << QLocale::c() << false << "1234.50 km"
+                           << "1234 m";
+    }
+
+    void figuresFollowTheLocale()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(bool, imperial);
+        QFETCH(QString, distance);
+        QFETCH(QString, climb);
+        struct LocaleGuard
+        {
+            QLocale before;
+            ~LocaleGuard() { QLocale::setDefault(before); }
+        } guard;
+        QLocale::setDefault(locale);
+        const QJsonObject figures{{"distanceKm", 1234.5}, {"elevationM", 1234}};
+        QJsonObject ride = figures;
+        ride["rideID"] = 101;
+        ride["rating"] = 4.5;
+        QJsonObject entry = figures;
+        entry["rank"] = 1;
+        const QJsonObject challenge{
+            {"challengeID", 31},
+            {"status", "live"},
+            {"rides", QJsonArray{ride}},
+            {"leaderboards", QJsonObject{{"distance", QJsonObject{{"entries", QJsonArray{entry}}, {"you", entry}}}}}};
+        m_web.service().setBody("requestChallenge", QJsonDocument(QJsonObject{{"challenge", challenge}}).toJson());
+        auto backend = makeBackend(imperial);
+        backend->openChallenge(31);
+        QTRY_VERIFY(!backend->detailLoading());
+        QCOMPARE(backend->rides().size(), 1);
+        const QVariantMap row = backend->rides().at(0).toMap();
+        const QVariantMap board = backend->distance();
+        const QVariantMap entryRow = board["entries"].toList().value(0).toMap();
+        const QVariantMap you = board["you"].toMap();
+        QCOMPARE(row["distanceText"].toString(), distance);
+        QCOMPARE(row["elevationText"].toString(), climb);
+        QCOMPARE(row["ratingText"].toString(), QString("4.50"));
+        QCOMPARE(backend->challenge()["totalDistanceText"].toString(), distance);
+        QCOMPARE(backend->challenge()["totalElevationText"].toString(), climb);
+        QCOMPARE(entryRow["distanceText"].toString(), distance);
+        QCOMPARE(entryRow["elevationText"].toString(), climb);
+        QCOMPARE(you["distanceText"].toString(), distance);
+        QCOMPARE(you["elevationText"].toString(), climb);
     }
 
     void leaderboardFiguresPastTheirRangeAreNone()

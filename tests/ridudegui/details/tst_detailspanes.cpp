@@ -7,14 +7,21 @@
 #include "ridudegui/controls/qmlmodule.h"
 #include "tests/ridudegui/details/detailsfixtures.h"
 #include "tests/ridudegui/quickitems.h"
+#include "tests/support/fakehttpserver.h"
 #include "tests/support/testenvironment.h"
 #include "util/desktop/flagprovider.h"
 
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
+#include <QImage>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 
@@ -178,6 +185,78 @@ private slots:
         QVERIFY(difficulty);
         const qreal bottom = difficulty->mapToItem(flick, QPointF(0, difficulty->height())).y();
         QVERIFY2(bottom <= flick->height(), qPrintable(QStringLiteral("%1 > %2").arg(bottom).arg(flick->height())));
+    }
+
+    // Each ride picked shows its own country's flag, however many were picked
+    // before it and whether the flag was at hand or still had to come.
+    void eachRideShowsItsFlag_data()
+    {
+        QTest::addColumn<QStringList>("countries");
+        QTest::addColumn<bool>("fetched");
+        // The flag caches live as long as the process: each row has countries of its own.
+        QTest::newRow("at hand, two countries") << QStringList{"Norway", "Chile"} << false;
+        QTest::newRow("at hand, back to the first")
+            << QStringList{"Japan", "Kenya", "Japan", "Nepal", "Kenya"} << false;
+        QTest::newRow("at hand, one country") << QStringList{"Tonga", "Tonga", "Tonga"} << false;
+        QTest::newRow("fetched, one country") << QStringList{"Palau", "Palau", "Palau"} << true;
+        QTest::newRow("fetched, back to the first") << QStringList{"Ghana", "Samoa", "Ghana", "Malta"} << true;
+    }
+
+    void eachRideShowsItsFlag()
+    {
+        QFETCH(QStringList, countries);
+        QFETCH(bool, fetched);
+        // Flags of their own sizes, so that each can be told from the others.
+        QHash<QString, QSize> sizes;
+        QHash<QString, QByteArray> files;
+        for (const QString& country : countries) {
+            if (sizes.contains(country))
+                continue;
+            const int width = 20 + 2 * int(sizes.size());
+            sizes.insert(country, QSize(width, 16));
+            QImage flag(sizes[country], QImage::Format_RGB32);
+            flag.fill(Qt::red);
+            QBuffer png(&files[country]);
+            QVERIFY(png.open(QIODevice::WriteOnly) && flag.save(&png, "PNG"));
+        }
+        const QString folder =
+            QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/thumbnails/flags");
+        QVERIFY(QDir().mkpath(folder));
+        velomira::test::FakeHttpServer host;
+        QVERIFY(host.listen());
+        for (auto it = files.cbegin(); it != files.cend(); ++it) {
+            if (fetched) {
+                auto answer = velomira::test::FakeHttpResponse::ok(it.value(), "image/png");
+                answer.delayMs = 100;
+                host.route("GET", QStringLiteral("/Images/Flags/%1.png").arg(it.key()), answer);
+            } else {
+                QFile file(folder + QLatin1Char('/') + it.key() + QStringLiteral(".png"));
+                QVERIFY(file.open(QIODevice::WriteOnly) && file.write(it.value()) == it.value().size());
+            }
+        }
+        velomira::util::FlagProvider& flags = velomira::util::FlagProvider::instance();
+        const QString staticHost = flags.staticFileHost();
+        flags.setStaticFileHost(host.url(QString()).toString());
+        const auto restoreHost = qScopeGuard([&] { flags.setStaticFileHost(staticHost); });
+
+        QQuickItem* page = loadPage(true);
+        QVERIFY(page);
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        int id = 0;
+        for (const QString& country : countries) {
+            Ride ride;
+            ride.id = ++id;
+            ride.name = QStringLiteral("Ride in %1").arg(country);
+            ride.country = country;
+            m_details->setRlv(detailsfixtures::make(ride));
+            QQuickItem* flag = byName(page, QStringLiteral("placeFlag"));
+            QVERIFY(flag);
+            QCOMPARE(flag->property("source").toUrl(), QUrl(QStringLiteral("image://flags/") + country));
+            QTRY_VERIFY2(flag->isVisible(), qPrintable(country));
+            QCOMPARE(flag->property("implicitWidth").toReal(), qreal(sizes[country].width()));
+            QCOMPARE(flag->property("implicitHeight").toReal(), qreal(sizes[country].height()));
+            QVERIFY(flag->width() > 0);
+        }
     }
 
     void courseListAndBackendAgree()

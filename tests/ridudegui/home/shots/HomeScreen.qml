@@ -36,7 +36,8 @@ Item {
         function retryArticle() {}
         property var article: scene.articleFailed ? ({}) : ({ label: "App release", labelColor: "#ae3ec9", dateText: "1 Dec 2026",
                                   title: "Velomira 4.2 is here", summary: "Smoother videos and a new home screen",
-                                  imageUrl: "image://photos/news-4-2.jpg", rideID: 103, url: "https://velomira.example/news/4-2",
+                                  imageUrl: "image://photos/news-4-2.jpg", rideID: 103, rideName: "Passo dello Stelvio from Bormio",
+                                  url: "https://velomira.example/news/4-2", isMarkdown: true, body: "**Three** new rides",
                                   bodyHtml: "<p><b>Three</b> new rides and a calmer home screen.</p><ul><li>Smoother video</li><li>Challenges with leaderboards</li></ul><p>Read the <a href=\"https://velomira.example/notes\">release notes</a>.</p>" })
         property var heroRide: !scene.catalogue ? ({}) : ({ rideID: 103, rideName: "Passo dello Stelvio from Bormio", reason: "new", releaseText: "12 Dec",
                                    country: "Italy", flagCountry: "IT", distanceText: "21.5 km", elevationText: "1,533 m",
