@@ -837,6 +837,7 @@ private slots:
         quick.answerSizeLimit = 4 * 1024 * 1024;
         quick.progressInterval = std::chrono::milliseconds(300);
         quick.minimumBytesPerInterval = 64;
+        quick.requestDeadline = std::chrono::milliseconds(1000);
         client.setNetworkPolicy(quick);
 
         // A POST without a time-out of its own, as a download registration.
@@ -912,6 +913,34 @@ private slots:
         QVERIFY(reply);
         QCOMPARE(timeout, 0);
         QVERIFY(velomira::util::NetworkPolicy::isRefused(reply->reply()));
+        QVERIFY(reply->reply()->error() != QNetworkReply::NoError);
+    }
+
+    // A drip above the progress floor ends by the whole-request deadline,
+    // for a request without a time-out of its own and for an upload alike.
+    void dripAboveTheFloorEndsByTheDeadline_data()
+    {
+        QTest::addColumn<QString>("endpoint");
+        QTest::newRow("download registration") << "addDownload";
+        QTest::newRow("FIT file") << "saveActivityFileFit";
+        QTest::newRow("activity file") << "saveActivityFile";
+    }
+
+    void dripAboveTheFloorEndsByTheDeadline()
+    {
+        QFETCH(QString, endpoint);
+        velomira::util::NetworkPolicy quick = m_web.client().networkPolicy();
+        const auto restore = qScopeGuard([&, standard = quick] { m_web.client().setNetworkPolicy(standard); });
+        quick.requestDeadline = std::chrono::milliseconds(1000);
+        m_web.client().setNetworkPolicy(quick);
+        // 100 bytes a second for five minutes.
+        FakeHttpResponse drip = FakeHttpResponse::json(QByteArray(30000, ' ') + "{}");
+        drip.trickleIntervalMs = 100;
+        drip.trickleBytes = 10;
+        m_web.service().setAnswer(endpoint, drip);
+        const auto reply = send(endpoint);
+        QVERIFY(reply);
+        QVERIFY(velomira::util::NetworkPolicy::refusal(reply->reply()).startsWith(QLatin1String("did not end within")));
         QVERIFY(reply->reply()->error() != QNetworkReply::NoError);
     }
 
