@@ -330,6 +330,8 @@ void FakeHttpServer::send(QTcpSocket* socket, const FakeHttpRequest& request, Fa
         head += name + ": " + value + "\r\n";
     if (response.lengthByClose)
         head += "Connection: close\r\n\r\n";
+    else if (response.chunked)
+        head += "Transfer-Encoding: chunked\r\n\r\n";
     else
         head += "Content-Length: "
                 + QByteArray::number(response.generatedBodyBytes >= 0 ? response.generatedBodyBytes : response.body.size())

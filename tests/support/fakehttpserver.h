@@ -63,6 +63,9 @@ struct FakeHttpResponse
     // status line and headers, which go at once). 0: all at once.
     int trickleIntervalMs = 0;
     int trickleBytes = 1;
+    // Send "Transfer-Encoding: chunked" instead of a length, and the body as
+    // it stands: the test writes the chunk framing itself, a broken one too.
+    bool chunked = false;
 
     static FakeHttpResponse ok(const QByteArray& body, const QByteArray& contentType = "application/octet-stream");
     static FakeHttpResponse json(const QByteArray& body, int status = 200);
