@@ -73,6 +73,13 @@ SaveActivityDataReply* SaveActivityDataReply::createErrorReply()
     return new SaveActivityDataReply(nullptr);
 }
 
+void SaveActivityDataReply::onSuccess()
+{
+    m_accepted = statusOk() && !readJsonContent().isNull();
+    if (!m_accepted)
+        qCWarning(lcNet) << "Activity file answer with status" << statusCode() << "is empty or does not read";
+}
+
 ActivitiesForRideReply::ActivitiesForRideReply(const RealLifeVideo& rlv, const velomira::model::Course& course,
                                                QNetworkReply* reply)
     : NetworkReply(reply)

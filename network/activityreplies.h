@@ -47,7 +47,10 @@ private:
     QJsonObject m_stats;
 };
 
-// An activity file upload; success is the status alone.
+// An activity file upload. The service took the file only when it answered
+// with a 2xx status and a whole JSON answer: a 2xx whose body is empty, cut
+// short or unreadable (a broken chunked answer reads as an empty one) leaves
+// open whether the file arrived, and the file is sent again.
 class SaveActivityDataReply : public NetworkReply
 {
     Q_OBJECT
@@ -57,8 +60,17 @@ public:
     // For an upload that could not be sent at all: fails on the next turn of the event loop.
     static SaveActivityDataReply* createErrorReply();
 
+    // Meaningless before finished().
+    bool accepted() const { return m_accepted; }
+
 signals:
     void uploadProgress(qlonglong bytesSent, qlonglong bytesTotal);
+
+protected:
+    void onSuccess() override;
+
+private:
+    bool m_accepted = false;
 };
 
 // The recorded activities on a ride or custom course that match the course.

@@ -36,10 +36,11 @@ constexpr int statusCodeToInt(HttpStatusCode code)
 
 // The one door for HTTP requests: every request gets the User-Agent, HTTP/2,
 // a send-time stamp, an optional time-out that aborts it and the network
-// policy (answer size, progress floor, redirects). Certificate
-// errors abort the request, 401 answers are signalled, and a connection-level
-// failure replaces the inner manager so that a broken connection pool is not
-// reused. Requests must be made on the thread that owns this object.
+// policy (answer size, progress floor, whole-request deadline, redirects).
+// Certificate errors abort the request, 401 answers are signalled, and a
+// connection-level failure replaces the inner manager so that a broken
+// connection pool is not reused. Requests must be made on the thread that
+// owns this object.
 class NetworkAccessManager : public QObject
 {
     Q_OBJECT

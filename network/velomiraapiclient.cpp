@@ -328,7 +328,7 @@ Reply* VelomiraApiClient::emittingActivitySaved(Reply* reply)
 {
     // Connected first, so listeners hear of the saved activity before the caller's handler runs.
     connect(reply, &NetworkReply::finished, this, [this, reply] {
-        if (reply->reply() && reply->reply()->error() == QNetworkReply::NoError && reply->statusOk())
+        if (reply->reply() && reply->reply()->error() == QNetworkReply::NoError && reply->accepted())
             emit activitySaved();
     });
     return reply;

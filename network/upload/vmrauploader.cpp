@@ -420,7 +420,7 @@ void VmraUploader::uploadToVelomiraApi(const ActivitySummary& activitySummary, c
         if (std::exchange(*settled, true))
             return;
         reply->deleteLater();
-        if (reply->statusOk()) {
+        if (reply->accepted()) {
             qCDebug(lcUpload) << "Activity uploaded to API";
             m_activityDatabase.saveActivityUploadStatus(activitySummary.id(), kTarget, ActivityDatabase::OK);
             endSession(activitySummary);

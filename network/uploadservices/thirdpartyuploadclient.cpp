@@ -364,7 +364,8 @@ RideLookupReply* ThirdPartyUploadClient::findUploadedRide(const ActivitySummary&
 
 ServiceUploadReply::Outcome ThirdPartyUploadClient::acceptedAnswer(const QByteArray& body) const
 {
-    if (body.trimmed().isEmpty() || !parseServiceJson(body).isNull())
+    // An empty body is no answer: a broken chunked answer reads as one.
+    if (!parseServiceJson(body).isNull())
         return ServiceUploadReply::Outcome::Uploaded;
     return ServiceUploadReply::Outcome::Unreadable;
 }

@@ -119,7 +119,8 @@ protected:
     // Asks the service, with a usable access token, whether it holds the ride.
     virtual void performLookup(RideLookupReply* reply, const velomira::model::ActivitySummary& activitySummary) = 0;
     // What a 2xx answer to an upload says: Uploaded, Duplicate, Refused, or
-    // Unreadable when its body does not read. Any JSON body, or none, reads.
+    // Unreadable when its body does not read. Any JSON body reads; an empty
+    // one does not.
     virtual ServiceUploadReply::Outcome acceptedAnswer(const QByteArray& body) const;
     virtual QString getRefreshToken(const velomira::config::SavedUserProfile& profile) const = 0;
     virtual velomira::config::SavedUserProfile withNewRefreshToken(const velomira::config::SavedUserProfile& profile,

@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -341,6 +342,104 @@ private slots:
         QCOMPARE(m_server->requests("/allowed").size(), followed ? 1 : 0);
         if (followed)
             QCOMPARE(reply->readAll(), QByteArray("{\"at\": \"allowed\"}"));
+    }
+
+    // A redirect loop, to the same address or through another, ends as a
+    // refusal once it comes back, and a chain longer than the limit ends
+    // within it; neither finishes as an answer. (The network layer gives up
+    // on a chain of more than two redirects by itself, after sending its
+    // last request again a few times, without an error but with no final
+    // status either: that is refused as well.)
+    void redirectLoopsEndWithinTheLimit_data()
+    {
+        QTest::addColumn<QStringList>("hops"); // each path redirects to the next, the last to the first
+        QTest::addColumn<QString>("why");
+        const QString anyEnd =
+            QStringLiteral("^redirects in a loop|^redirects more than|^ended without a final status");
+        QTest::newRow("to itself") << QStringList{"/a"} << "^redirects in a loop";
+        QTest::newRow("through another address") << QStringList{"/a", "/b"} << "^redirects in a loop";
+        QTest::newRow("through three") << QStringList{"/a", "/b", "/c"} << anyEnd;
+        QTest::newRow("longer than the limit")
+            << QStringList{"/a", "/b", "/c", "/d", "/e", "/f", "/g", "/h", "/i"} << anyEnd;
+    }
+
+    void redirectLoopsEndWithinTheLimit()
+    {
+        QFETCH(QStringList, hops);
+        QFETCH(QString, why);
+        for (qsizetype i = 0; i < hops.size(); ++i) {
+            FakeHttpResponse redirect = FakeHttpResponse::withStatus(302);
+            redirect.headers.append({"Location", m_server->url(hops.value(i + 1, hops.first())).toEncoded()});
+            m_server->route("GET", hops.at(i), redirect);
+        }
+        MessageLog log("velomira.network");
+        NetworkAccessManager manager;
+        QNetworkRequest request = requestTo(m_server->url(hops.first()));
+        QScopedPointer<QNetworkReply> reply(manager.get(request, 0));
+        QSignalSpy redirected(reply.get(), &QNetworkReply::redirected);
+        QVERIFY(finishes(reply.get()));
+        QVERIFY(NetworkAccessManager::isRefused(reply.get()));
+        const QString refusal = velomira::util::NetworkPolicy::refusal(reply.get());
+        QVERIFY2(refusal.contains(QRegularExpression(why)), qPrintable(refusal));
+        QVERIFY(NetworkAccessManager::extractReplyContent(reply.get()).isEmpty());
+        // The hop refused is the last one seen.
+        QVERIFY(redirected.size() <= manager.policy().maxRedirects + 1);
+        QCOMPARE(log.count(QStringLiteral("-- refused")), 1);
+    }
+
+    // Besides the progress floor, every request has a deadline: a base, and
+    // a second more for every so many bytes it moved. An answer dripping
+    // just above the floor ends soon after the base, an upload whose answer
+    // drips too; a steady transfer that takes longer than the base ends whole.
+    void wholeRequestDeadline_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<int>("uploadBytes");
+        QTest::addColumn<int>("answerBytes");
+        QTest::addColumn<int>("bytesPerStep"); // every 100 ms
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("JSON answer at 100 bytes a second") << QByteArray("GET") << 0 << 30000 << 10 << true;
+        QTest::newRow("upload whose answer drips") << QByteArray("POST") << 200 * 1024 << 30000 << 10 << true;
+        QTest::newRow("steady download longer than the base")
+            << QByteArray("GET") << 0 << 6 * 1024 * 1024 << 300 * 1024 << false;
+    }
+
+    void wholeRequestDeadline()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(int, uploadBytes);
+        QFETCH(int, answerBytes);
+        QFETCH(int, bytesPerStep);
+        QFETCH(bool, refused);
+        FakeHttpResponse answer = FakeHttpResponse::json(QByteArray(answerBytes - 2, ' ') + "{}");
+        answer.trickleIntervalMs = 100;
+        answer.trickleBytes = bytesPerStep;
+        m_server->route(method, "/drip", answer);
+        NetworkAccessManager manager;
+        // The program's progress floor (which 100 bytes a second passes); a
+        // short base and a high rate keep the test short.
+        velomira::util::NetworkPolicy policy;
+        policy.requestDeadline = std::chrono::milliseconds(1000);
+        policy.deadlineBytesPerSecond = 256 * 1024;
+        manager.setPolicy(policy);
+        QNetworkRequest request = requestTo(m_server->url("/drip"));
+        QScopedPointer<QNetworkReply> reply(method == "GET" ? manager.get(request, 0)
+                                                            : manager.post(request, QByteArray(uploadBytes, 'F'), 0));
+        qint64 received = 0;
+        connect(reply.get(), &QNetworkReply::readyRead, this, [&] { received += reply->readAll().size(); });
+        QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(NetworkAccessManager::isRefused(reply.get()), refused);
+        if (refused) {
+            QVERIFY(
+                velomira::util::NetworkPolicy::refusal(reply.get()).startsWith(QLatin1String("did not end within")));
+            QVERIFY(received < answerBytes);
+        } else {
+            QCOMPARE(reply->error(), QNetworkReply::NoError);
+            QCOMPARE(received, qint64(answerBytes));
+        }
+        if (uploadBytes > 0)
+            QCOMPARE(m_server->requests("/drip").first().body.size(), uploadBytes);
     }
 
 private:

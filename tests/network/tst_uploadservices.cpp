@@ -217,6 +217,7 @@ private slots:
         quick.answerSizeLimit = 4 * 1024 * 1024;
         quick.progressInterval = std::chrono::milliseconds(300);
         quick.minimumBytesPerInterval = 64;
+        quick.requestDeadline = std::chrono::milliseconds(1000);
         m_network->setPolicy(quick);
 
         ServiceUploadReply* reply = upload(m_strava.get());
@@ -464,6 +465,13 @@ private slots:
         for (int service : {0, 1, 2}) {
             const QByteArray name = QByteArray::number(service) + ": ";
             QTest::newRow(name + "2xx garbage") << service << "garbage" << Outcome::Unreadable << true << false << -1;
+            // An empty answer is none; the network layer reads a chunk size
+            // that is no number as the end of the answer, so it looks empty too.
+            QTest::newRow(name + "2xx empty") << service << "empty" << Outcome::Unreadable << true << false << -1;
+            QTest::newRow(name + "2xx malformed chunk size")
+                << service << "badChunk" << Outcome::Unreadable << true << false << -1;
+            QTest::newRow(name + "2xx chunked, cut mid-chunk")
+                << service << "cutChunk" << Outcome::None << true << false << -1;
             // The network layer reports a body cut short as a broken
             // connection or as a short body; either way the answer is lost.
             QTest::newRow(name + "cut mid-body") << service << "cut" << Outcome::None << true << false << -1;
@@ -499,6 +507,14 @@ private slots:
         } else if (answer == "cut") {
             response = FakeHttpResponse::json(R"({"id": 1, "external_id": "velomira-x"})", 201);
             response.closeAfterBytes = 5;
+        } else if (answer == "empty") {
+            response = FakeHttpResponse::withStatus(201);
+        } else if (answer == "badChunk" || answer == "cutChunk") {
+            response.chunked = true;
+            response.body = answer == "badChunk" ? QByteArray("zz\r\n{\"id\": 1}\r\n0\r\n\r\n")
+                                                 : QByteArray("20\r\n{\"id\": 1, \"ext");
+            if (answer == "cutChunk")
+                response.closeAfterBytes = response.body.size();
         } else if (answer == "drop") {
             response.drop = true;
         } else if (answer == "429") {

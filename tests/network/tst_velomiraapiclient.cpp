@@ -505,18 +505,31 @@ private slots:
         QCOMPARE(saved.size(), 0);
     }
 
+    // An answer that is empty or does not read, whatever its status, leaves
+    // open whether the file arrived; a broken chunked answer reads as empty.
     void activitySavedOnlyOnSuccessAndFirst_data()
     {
         QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("chunkedBody"); // empty: the canned answer
         QTest::addColumn<int>("saved");
-        QTest::newRow("201") << 201 << 1;
-        QTest::newRow("500") << 500 << 0;
+        QTest::newRow("201") << 201 << QByteArray() << 1;
+        QTest::newRow("500") << 500 << QByteArray() << 0;
+        QTest::newRow("201, chunked") << 201 << QByteArray("2\r\n{}\r\n0\r\n\r\n") << 1;
+        QTest::newRow("201, empty") << 201 << QByteArray("0\r\n\r\n") << 0;
+        QTest::newRow("201, malformed chunk size") << 201 << QByteArray("zz\r\n{}\r\n0\r\n\r\n") << 0;
+        QTest::newRow("201, does not read") << 201 << QByteArray("6\r\n<html>\r\n0\r\n\r\n") << 0;
     }
 
     void activitySavedOnlyOnSuccessAndFirst()
     {
         QFETCH(int, status);
+        QFETCH(QByteArray, chunkedBody);
         QFETCH(int, saved);
+        if (!chunkedBody.isEmpty()) {
+            FakeHttpResponse answer = FakeHttpResponse::json(chunkedBody, status);
+            answer.chunked = true;
+            m_web.service().setAnswer("saveActivityFileFit", answer);
+        }
         m_web.service().setStatus("saveActivityFileFit", status);
         QStringList order;
         connect(&m_web.client(), &VelomiraApiClient::activitySaved, this, [&order] { order << "saved"; });
@@ -524,6 +537,7 @@ private slots:
         connect(reply.get(), &NetworkReply::finished, this, [&order] { order << "caller"; });
         QTRY_VERIFY(order.contains("caller"));
         QCOMPARE(order.count("saved"), saved);
+        QCOMPARE(reply->accepted(), saved == 1);
         QCOMPARE(order.last(), QStringLiteral("caller"));
         disconnect(&m_web.client(), nullptr, this, nullptr);
     }
@@ -837,6 +851,7 @@ private slots:
         quick.answerSizeLimit = 4 * 1024 * 1024;
         quick.progressInterval = std::chrono::milliseconds(300);
         quick.minimumBytesPerInterval = 64;
+        quick.requestDeadline = std::chrono::milliseconds(1000);
         client.setNetworkPolicy(quick);
 
         // A POST without a time-out of its own, as a download registration.
@@ -912,6 +927,34 @@ private slots:
         QVERIFY(reply);
         QCOMPARE(timeout, 0);
         QVERIFY(velomira::util::NetworkPolicy::isRefused(reply->reply()));
+        QVERIFY(reply->reply()->error() != QNetworkReply::NoError);
+    }
+
+    // A drip above the progress floor ends by the whole-request deadline,
+    // for a request without a time-out of its own and for an upload alike.
+    void dripAboveTheFloorEndsByTheDeadline_data()
+    {
+        QTest::addColumn<QString>("endpoint");
+        QTest::newRow("download registration") << "addDownload";
+        QTest::newRow("FIT file") << "saveActivityFileFit";
+        QTest::newRow("activity file") << "saveActivityFile";
+    }
+
+    void dripAboveTheFloorEndsByTheDeadline()
+    {
+        QFETCH(QString, endpoint);
+        velomira::util::NetworkPolicy quick = m_web.client().networkPolicy();
+        const auto restore = qScopeGuard([&, standard = quick] { m_web.client().setNetworkPolicy(standard); });
+        quick.requestDeadline = std::chrono::milliseconds(1000);
+        m_web.client().setNetworkPolicy(quick);
+        // 100 bytes a second for five minutes.
+        FakeHttpResponse drip = FakeHttpResponse::json(QByteArray(30000, ' ') + "{}");
+        drip.trickleIntervalMs = 100;
+        drip.trickleBytes = 10;
+        m_web.service().setAnswer(endpoint, drip);
+        const auto reply = send(endpoint);
+        QVERIFY(reply);
+        QVERIFY(velomira::util::NetworkPolicy::refusal(reply->reply()).startsWith(QLatin1String("did not end within")));
         QVERIFY(reply->reply()->error() != QNetworkReply::NoError);
     }
 

@@ -83,6 +83,17 @@ class TestVmraUploader : public QObject
         });
     }
 
+    // A 200 answer sent in chunks as written, the connection closed after
+    // them when the answer is cut.
+    static FakeHttpResponse chunkedAnswer(const QByteArray& chunks, bool cut)
+    {
+        FakeHttpResponse response = FakeHttpResponse::json(chunks);
+        response.chunked = true;
+        if (cut)
+            response.closeAfterBytes = chunks.size();
+        return response;
+    }
+
     static ActivityMetaData riderMetaData() { return velomira::model::ActivityMetaDataBuilder().userId(1234).build(); }
 
 private slots:
@@ -181,6 +192,16 @@ private slots:
         QTest::newRow("file connection reset")
             << "saveActivityFileFit" << "reset" << 1 << 6 << int(ActivityDatabase::PREPARED);
         QTest::newRow("file stalled") << "saveActivityFileFit" << "stall" << 1 << 3 << int(ActivityDatabase::PREPARED);
+        // A 2xx without a whole answer leaves open whether the file arrived: it is sent again.
+        QTest::newRow("file answer empty") << "saveActivityFileFit"
+                                           << "" << 1 << 3 << int(ActivityDatabase::PREPARED);
+        QTest::newRow("file answer does not read") << "saveActivityFileFit"
+                                                   << "<html>proxy" << 1 << 3 << int(ActivityDatabase::PREPARED);
+        QTest::newRow("file answer with a malformed chunk size") << "saveActivityFileFit"
+                                                                 << "chunked:zz\r\n{}\r\n0\r\n\r\n"
+                                                                 << 1 << 3 << int(ActivityDatabase::PREPARED);
+        QTest::newRow("file answer cut mid-chunk") << "saveActivityFileFit"
+                                                   << "cut:5\r\n{\"a\":" << 1 << 3 << int(ActivityDatabase::PREPARED);
     }
 
     void refusedStepFailsTheSession()
@@ -196,6 +217,9 @@ private slots:
             service().setReset(endpoint);
         else if (fault == "stall")
             service().setStall(endpoint);
+        else if (fault.startsWith("chunked:") || fault.startsWith("cut:"))
+            service().setAnswer(endpoint,
+                                chunkedAnswer(fault.mid(fault.indexOf(':') + 1).toUtf8(), fault.startsWith("cut:")));
         else
             service().setBody(endpoint, fault.toUtf8());
         m_uploader->setContentIdleInterval(300);

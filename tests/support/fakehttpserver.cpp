@@ -330,6 +330,8 @@ void FakeHttpServer::send(QTcpSocket* socket, const FakeHttpRequest& request, Fa
         head += name + ": " + value + "\r\n";
     if (response.lengthByClose)
         head += "Connection: close\r\n\r\n";
+    else if (response.chunked)
+        head += "Transfer-Encoding: chunked\r\n\r\n";
     else
         head += "Content-Length: "
                 + QByteArray::number(response.generatedBodyBytes >= 0 ? response.generatedBodyBytes : response.body.size())
@@ -340,7 +342,7 @@ void FakeHttpServer::send(QTcpSocket* socket, const FakeHttpRequest& request, Fa
     if (response.generatedBodyBytes >= 0) {
         generateBody(socket, response.generatedBodyBytes, response.lengthByClose);
     } else if (response.trickleIntervalMs > 0) {
-        trickleBody(socket, response.body, response.trickleIntervalMs);
+        trickleBody(socket, response.body, response.trickleIntervalMs, qMax(1, response.trickleBytes));
     } else if (response.stallAfterBytes >= 0) {
         writeBody(socket, response.body.left(response.stallAfterBytes));
     } else if (response.closeAfterBytes >= 0) {
@@ -378,16 +380,17 @@ void FakeHttpServer::generateBody(QTcpSocket* socket, qint64 size, bool closeAtE
     topUp();
 }
 
-void FakeHttpServer::trickleBody(QTcpSocket* socket, const QByteArray& body, int intervalMs)
+void FakeHttpServer::trickleBody(QTcpSocket* socket, const QByteArray& body, int intervalMs, int bytesPerStep)
 {
     auto* timer = new QTimer(socket);
     auto next = std::make_shared<qsizetype>(0);
-    connect(timer, &QTimer::timeout, this, [this, socket, timer, body, next] {
+    connect(timer, &QTimer::timeout, this, [this, socket, timer, body, next, bytesPerStep] {
         if (*next >= body.size()) {
             timer->stop();
             return;
         }
-        writeBody(socket, body.mid((*next)++, 1));
+        writeBody(socket, body.mid(*next, bytesPerStep));
+        *next += bytesPerStep;
     });
     timer->start(intervalMs);
 }

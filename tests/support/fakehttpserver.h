@@ -59,9 +59,13 @@ struct FakeHttpResponse
     // Instead of the body: this many filler bytes, made as the connection
     // drains, so that a huge answer costs the server next to no memory. -1: the body.
     qint64 generatedBodyBytes = -1;
-    // Send the body one byte each this many milliseconds (after the status
-    // line and headers, which go at once). 0: all at once.
+    // Send the body trickleBytes bytes each this many milliseconds (after the
+    // status line and headers, which go at once). 0: all at once.
     int trickleIntervalMs = 0;
+    int trickleBytes = 1;
+    // Send "Transfer-Encoding: chunked" instead of a length, and the body as
+    // it stands: the test writes the chunk framing itself, a broken one too.
+    bool chunked = false;
 
     static FakeHttpResponse ok(const QByteArray& body, const QByteArray& contentType = "application/octet-stream");
     static FakeHttpResponse json(const QByteArray& body, int status = 200);
@@ -131,7 +135,7 @@ private:
     void send(QTcpSocket* socket, const FakeHttpRequest& request, FakeHttpResponse response);
     void writeBody(QTcpSocket* socket, const QByteArray& bytes);
     void generateBody(QTcpSocket* socket, qint64 size, bool closeAtEnd);
-    void trickleBody(QTcpSocket* socket, const QByteArray& body, int intervalMs);
+    void trickleBody(QTcpSocket* socket, const QByteArray& body, int intervalMs, int bytesPerStep);
 
     QTcpServer* m_server = nullptr;
     std::optional<FakeTlsIdentity> m_tls;

@@ -37,8 +37,10 @@ bool HostileServices::start()
         return false;
     for (FakeHttpServer* server : {&m_plain, &m_secure, &m_untrusted, &m_otherHost}) {
         server->route("GET", QStringLiteral("/landing"), FakeHttpResponse::json("{\"id\": 7}"));
-        for (const QByteArray method : {"GET", "POST", "PUT"})
+        for (const QByteArray method : {"GET", "POST", "PUT"}) {
             server->route(method, QStringLiteral("/steal"), FakeHttpResponse::json("{\"id\": 8}"));
+            server->route(method, QStringLiteral("/loop"), redirectTo(server->url(QStringLiteral("/hostile"))));
+        }
     }
     return true;
 }
@@ -52,6 +54,11 @@ QList<std::pair<QByteArray, HostileServices::Case>> HostileServices::cases(Hosti
     huge.lengthByClose = true;
     FakeHttpResponse trickle = FakeHttpResponse::json(QByteArray(1000, ' ') + "{}");
     trickle.trickleIntervalMs = 100;
+    // 1000 bytes a second for a minute: well above the progress floor the
+    // tests set, so only the whole-request deadline ends it.
+    FakeHttpResponse drip = FakeHttpResponse::json(QByteArray(60000, ' ') + "{}");
+    drip.trickleIntervalMs = 100;
+    drip.trickleBytes = 100;
     // Without the servers (only the row names are wanted) the addresses are placeholders.
     auto at = [services](Origin origin, const QString& path) {
         return services ? services->server(origin).url(path) : QUrl(path);
@@ -64,6 +71,9 @@ QList<std::pair<QByteArray, HostileServices::Case>> HostileServices::cases(Hosti
         {"redirect from https to http", {Secure, redirectTo(at(Plain, QStringLiteral("/steal"))), Refused}},
         {"redirect to file://", {Plain, redirectTo(QUrl(QStringLiteral("file:///etc/hostname"))), Failed}},
         {"one byte at a time", {Plain, trickle, Refused}},
+        {"a trickle above the progress floor", {Plain, drip, Refused}},
+        {"redirect to itself", {Plain, redirectTo(at(Plain, QStringLiteral("/hostile"))), Refused}},
+        {"redirect loop", {Secure, redirectTo(at(Secure, QStringLiteral("/loop"))), Refused}},
         {"untrusted certificate", {Untrusted, FakeHttpResponse::json("{}"), Failed}},
         {"redirect on the same origin", {Secure, redirectTo(at(Secure, QStringLiteral("/landing"))), Followed}},
     };

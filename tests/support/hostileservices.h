@@ -12,9 +12,11 @@ namespace velomira::test {
 // policy: one origin over plain http and one over https (with a test CA the
 // process trusts), one whose certificate nobody trusts, and a second host on
 // 127.0.0.2 that must never see a request. Every origin answers "/hostile"
-// (any method) with the case at hand, "/landing" with a small JSON answer
-// and "/steal" with one too; a request to "/steal" anywhere means the client
-// went where it may not.
+// (any method) with the case at hand, "/landing" with a small JSON answer,
+// "/loop" with a redirect back to "/hostile", and "/steal" with a small JSON
+// answer too; a request to "/steal" anywhere means the client went where it
+// may not. The cases expect a client held to a progress floor of 64 bytes in
+// 300 ms and a whole-request deadline of about a second.
 class HostileServices
 {
 public:

@@ -124,6 +124,32 @@ private slots:
         QCOMPARE(l->readAll(), QByteArray("late"));
     }
 
+    // A trickle in steps of several bytes, and a chunked body sent as
+    // written, arrive whole.
+    void trickleAndChunks()
+    {
+        FakeHttpServer server;
+        QVERIFY(server.listen());
+        FakeHttpResponse trickle = FakeHttpResponse::ok("0123456789");
+        trickle.trickleIntervalMs = 10;
+        trickle.trickleBytes = 4;
+        server.route("GET", "/trickle", trickle);
+        FakeHttpResponse chunked = FakeHttpResponse::json("2\r\n{}\r\n3\r\n[1]\r\n0\r\n\r\n");
+        chunked.chunked = true;
+        server.route("GET", "/chunked", chunked);
+
+        std::unique_ptr<QNetworkReply> t(m_manager.get(QNetworkRequest(server.url("/trickle"))));
+        QByteArray received;
+        connect(t.get(), &QNetworkReply::readyRead, this, [&] { received += t->readAll(); });
+        finished(t.get());
+        QCOMPARE(received, QByteArray("0123456789"));
+
+        std::unique_ptr<QNetworkReply> c(finished(m_manager.get(QNetworkRequest(server.url("/chunked")))));
+        QCOMPARE(c->error(), QNetworkReply::NoError);
+        QCOMPARE(c->rawHeader("Transfer-Encoding"), QByteArray("chunked"));
+        QCOMPARE(c->readAll(), QByteArray("{}[1]"));
+    }
+
     void tls()
     {
         QTemporaryDir dir;

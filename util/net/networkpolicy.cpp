@@ -2,12 +2,14 @@
 
 #include "util/logging.h"
 
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTimer>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 namespace velomira::util {
@@ -52,6 +54,37 @@ struct TransferProgress
         sent = now;
     }
 };
+
+QUrl hopAddress(const QUrl& url)
+{
+    return url.adjusted(QUrl::RemoveFragment | QUrl::NormalizePathSegments);
+}
+
+// Ends the reply once it has run longer than the base plus one second for
+// every bytesPerSecond bytes it moved; the allowance is worked out again when
+// the timer fires, as the bytes moved meanwhile lengthen it.
+void holdToDeadline(QNetworkReply* reply, const QUrl& sentTo, const std::shared_ptr<TransferProgress>& progress,
+                    std::chrono::milliseconds base, qint64 bytesPerSecond)
+{
+    auto* deadline = new QTimer(reply);
+    deadline->setSingleShot(true);
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    QObject::connect(
+        deadline, &QTimer::timeout, reply, [reply, sentTo, progress, deadline, clock, base, bytesPerSecond] {
+            const qint64 earned = bytesPerSecond > 0 ? progress->moved * 1000 / bytesPerSecond : 0;
+            const qint64 allowed = base.count() + earned;
+            const qint64 left = allowed - clock->elapsed();
+            if (left > 0) {
+                deadline->start(std::chrono::milliseconds(std::min<qint64>(left, std::numeric_limits<int>::max())));
+                return;
+            }
+            refuse(reply, sentTo,
+                   QStringLiteral("did not end within %1 ms (%2 bytes moved)").arg(allowed).arg(progress->moved));
+        });
+    QObject::connect(reply, &QNetworkReply::finished, deadline, &QTimer::stop);
+    deadline->start(base);
+}
 
 } // namespace
 
@@ -152,23 +185,54 @@ void NetworkPolicy::guard(QNetworkReply* reply) const
     }
 
     auto progress = std::make_shared<TransferProgress>();
-    QObject::connect(reply, &QNetworkReply::redirected, reply, [this_ = *this, reply, original, sentTo, progress](const QUrl& to) {
-        const QUrl target = reply->url().resolved(to);
-        if (!this_.allowsRedirect(original, target)) {
-            refuse(reply, sentTo, QStringLiteral("redirects to %1, where it may not go").arg(addressForLog(target)));
+    // The network layer's own count of redirects never ends a loop: past
+    // the second hop it sends its last request again a few times and then
+    // ends the reply without an error and without a final status. Each hop
+    // is counted and checked here, and such an end is refused below.
+    auto visited = std::make_shared<QList<QUrl>>(QList<QUrl>{hopAddress(sentTo)});
+    QObject::connect(
+        reply, &QNetworkReply::redirected, reply,
+        [this_ = *this, reply, original, sentTo, progress, visited](const QUrl& to) {
+            const QUrl target = reply->url().resolved(to);
+            if (!this_.allowsRedirect(original, target)) {
+                refuse(reply, sentTo,
+                       QStringLiteral("redirects to %1, where it may not go").arg(addressForLog(target)));
+                return;
+            }
+            if (visited->contains(hopAddress(target))) {
+                refuse(reply, sentTo, QStringLiteral("redirects in a loop, back to %1").arg(addressForLog(target)));
+                return;
+            }
+            if (visited->size() > this_.maxRedirects) {
+                refuse(reply, sentTo, QStringLiteral("redirects more than %1 times").arg(this_.maxRedirects));
+                return;
+            }
+            visited->append(hopAddress(target));
+            progress->received = 0;
+            progress->sent = 0;
+            emit reply->redirectAllowed();
+        });
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, sentTo] {
+        const QString scheme = reply->url().scheme().toLower();
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (reply->error() != QNetworkReply::NoError || isRefused(reply) || status >= 200
+            || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
             return;
-        }
-        progress->received = 0;
-        progress->sent = 0;
-        emit reply->redirectAllowed();
+        refuse(reply, sentTo, QStringLiteral("ended without a final status (status %1)").arg(status));
     });
 
-    if (progressInterval.count() <= 0 || minimumBytesPerInterval <= 0)
+    const bool floorOn = progressInterval.count() > 0 && minimumBytesPerInterval > 0;
+    const bool deadlineOn = requestDeadline.count() > 0;
+    if (!floorOn && !deadlineOn)
         return;
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
                      [progress](qint64 received, qint64) { progress->onReceived(received); });
     QObject::connect(reply, &QNetworkReply::uploadProgress, reply,
                      [progress](qint64 sent, qint64) { progress->onSent(sent); });
+    if (deadlineOn)
+        holdToDeadline(reply, sentTo, progress, requestDeadline, deadlineBytesPerSecond);
+    if (!floorOn)
+        return;
     auto* floor = new QTimer(reply);
     const qint64 minimum = minimumBytesPerInterval;
     const QString why = QStringLiteral("came too slowly: fewer than %1 bytes in %2 ms").arg(minimum).arg(progressInterval.count());

@@ -25,15 +25,26 @@ bool isLoopbackHost(const QString& host);
 // - Progress: a request that moves fewer than minimumBytesPerInterval bytes
 //   (sent and received together) within one progressInterval is aborted; a
 //   trickle of a byte now and then cannot keep it alive.
-// - Redirects: followed at most maxRedirects times, only over https (or plain
-//   http between addresses of this machine when the request was plain http),
-//   and only to the request's own origin (scheme, host and port) or to one of
+// - Deadline: a request that has run longer than requestDeadline plus one
+//   second for every deadlineBytesPerSecond bytes it moved is aborted. A plain
+//   request or a picture gets about the base; an upload gets time for its
+//   body and a download for what arrives, so a large transfer at a usable
+//   speed runs to its end, while a trickle just above the progress floor
+//   still ends soon after the base, whatever size the server announces.
+// - Redirects: followed at most maxRedirects times, never back to an address
+//   the request has been at, only over https (or plain http between
+//   addresses of this machine when the request was plain http), and only to
+//   the request's own origin (scheme, host and port) or to one of
 //   redirectOrigins. A request that carries a credential (a credential header
 //   or user information in its address) is never redirected to another origin
 //   at all: the network layer would send the credential along.
+// - An HTTP answer must end with a final status: a reply that the network
+//   layer ends without an error but with a status below 200 (it does so
+//   after a chain of redirects) is refused.
 //
-// A refused reply ends with OperationCanceledError; isRefused() tells it from
-// a plain abort and refusal() says why.
+// A refused reply ends with OperationCanceledError (or, when it had ended
+// already, with the error it had); isRefused() tells it from a plain abort
+// and refusal() says why.
 struct NetworkPolicy
 {
     static constexpr qint64 DefaultAnswerSizeLimit = 32 * 1024 * 1024;
@@ -47,6 +58,9 @@ struct NetworkPolicy
     // An interval of 0 switches the progress floor off.
     std::chrono::milliseconds progressInterval{30000};
     qint64 minimumBytesPerInterval = 2048;
+    // A base of 0 switches the deadline off.
+    std::chrono::milliseconds requestDeadline{60000};
+    qint64 deadlineBytesPerSecond = 16 * 1024;
     int maxRedirects = 5;
     // Origins besides the request's own that a redirect may lead to.
     QList<QUrl> redirectOrigins;
