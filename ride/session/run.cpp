@@ -3,10 +3,10 @@
 #include "config/velomirasettings.h"
 #include "model/cyclist.h"
 #include "model/ridesampler.h"
-#include "ride/storage/activityautosavemanager.h"
 #include "ride/session/pointofinterestmanager.h"
 #include "ride/session/sensors.h"
 #include "ride/session/workoutplayer.h"
+#include "ride/storage/activityautosavemanager.h"
 #include "util/errorreport.h"
 #include "util/logging.h"
 
@@ -184,7 +184,7 @@ Run::~Run()
     qCInfo(lcRide) << "RIDE TEARDOWN: ~Run -- flushing auto-save activity file";
     QElapsedTimer elapsed;
     elapsed.start();
-    if ((m_savePending || m_endRunDialogOpen) && !m_saveCommitted) {
+    if ((m_savePending || m_endRunDialogOpen || m_keepForRecovery) && !m_saveCommitted) {
         // The rider saved, or may be saving from the dialog, but the stored
         // copy is not confirmed: keep the recording for the recovery at the
         // next start.

@@ -17,8 +17,8 @@
 
 #include <QDir>
 #include <QDirIterator>
-#include <QFile>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -474,6 +474,69 @@ private slots:
                      .size(),
                  1);
         QVERIFY2(m_proxy.requests().isEmpty(), qPrintable(m_proxy.requests().join(QLatin1Char('\n'))));
+    }
+
+    // A second start on the profile of a copy that rides: the first copy is
+    // asked to show itself, the second ends and touches nothing, and the
+    // ride goes on being kept in its auto-save file, also when the first copy
+    // is then ended by SIGTERM.
+    void secondCopyTouchesNothing()
+    {
+        Demo demo;
+        QVERIFY(prepare(demo));
+        QProcess first;
+        qint64 lastSeen = -1;
+        connect(&first, &QProcess::readyReadStandardOutput, &first, [&first, &lastSeen] {
+            while (first.canReadLine()) {
+                const QByteArray line = first.readLine().trimmed();
+                if (line.startsWith("ride-time "))
+                    lastSeen = line.mid(10).toLongLong();
+            }
+        });
+        startProgram(demo, first, QStringLiteral("ride-on"));
+        QVERIFY(first.waitForStarted(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(lastSeen >= 5000 || first.state() != QProcess::Running, 300000);
+        QVERIFY2(first.state() == QProcess::Running, "the first copy ended before its ride");
+        const QString autoSave = demo.dataFolder() + QStringLiteral("/activity-autosave.dat");
+        QVERIFY(QFileInfo::exists(autoSave));
+
+        QProcess second;
+        startProgram(demo, second, QStringLiteral("second-copy"));
+        QVERIFY(second.waitForStarted(10000));
+        QVERIFY2(second.waitForFinished(60000), "the second copy did not end");
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        const qint64 secondEndedAt = lastSeen;
+        QVERIFY2(first.state() == QProcess::Running, "the first copy ended when the second started");
+
+        // The first copy rides on, writing the same auto-save file and the same log.
+        QTRY_VERIFY_WITH_TIMEOUT(lastSeen >= secondEndedAt + 3000 || first.state() != QProcess::Running, 60000);
+        QVERIFY(first.state() == QProcess::Running);
+        QVERIFY(QFileInfo::exists(autoSave));
+        QVERIFY(
+            filesUnder(demo.path(QStringLiteral("home/Documents/Velomira/Rides")), QStringLiteral("*.tcx")).isEmpty());
+        QFile log(demo.dataFolder() + QStringLiteral("/velomira.log"));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QByteArray logText = log.readAll();
+        QVERIFY2(logText.contains("Another start on this profile asked to show this window"),
+                 "the first copy's log does not tell of the second start (or is no longer at its place)");
+
+        // The rider's session ends (SIGTERM): the program ends as when the
+        // window is closed, with nobody to answer the end-of-ride dialog, and
+        // the ride stays whole for the recovery at the next start.
+        first.terminate();
+        QVERIFY2(first.waitForFinished(60000), "the first copy did not end on SIGTERM");
+        QCOMPARE(first.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(first.exitCode(), 0);
+        velomira::ride::ActivityAutoSaveManager autoSaves((QFileInfo(demo.dataFolder())));
+        const QStringList pending = autoSaves.pendingAutoSaveFiles();
+        QCOMPARE(pending.size(), 1);
+        const velomira::model::ActivityFile kept = autoSaves.savedActivityFile(pending.first());
+        QVERIFY(!kept.samples().empty());
+        QVERIFY2(kept.samples().back().time().count() >= lastSeen - 1000,
+                 qPrintable(QStringLiteral("ride time %1 ms on screen, %2 ms kept")
+                                .arg(lastSeen)
+                                .arg(kept.samples().back().time().count())));
     }
 };
 
