@@ -7,6 +7,7 @@
 #include "ride/session/sensors.h"
 #include "ride/session/workoutplayer.h"
 #include "ride/storage/activityautosavemanager.h"
+#include "util/cutpoint.h"
 #include "util/errorreport.h"
 #include "util/logging.h"
 
@@ -191,6 +192,8 @@ Run::~Run()
         const QString kept = m_autoSave.keep();
         qCWarning(lcRide) << "Saved ride not confirmed stored -- auto save file kept as" << kept;
     } else {
+        if (m_saveCommitted)
+            velomira::util::holdAtCutPoint("autosave");
         m_autoSave.finish();
     }
     qCInfo(lcRide) << "RIDE TEARDOWN: ~Run auto-save flush done in" << elapsed.elapsed() << "ms";
@@ -334,6 +337,7 @@ void Run::saveActivityInBackground(QObject* saverOwner)
     if (!kept.isEmpty()) {
         QPointer<velomira::ride::ActivityAutoSaveManager> manager(m_services.autoSaveManager);
         connect(saver, &velomira::ride::RideSaverInterface::localFileCommitted, saver, [manager, kept] {
+            velomira::util::holdAtCutPoint("autosave");
             if (manager)
                 manager->removePendingFile(kept);
             else
