@@ -529,6 +529,8 @@ private slots:
         const QString autoSave = demo.dataFolder() + QStringLiteral("/activity-autosave.dat");
         QVERIFY(QFileInfo::exists(autoSave));
 
+        const QDir data(demo.dataFolder());
+        const QStringList filesBefore = data.entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
         QProcess second;
         startProgram(demo, second, QStringLiteral("second-copy"));
         QVERIFY(second.waitForStarted(10000));
@@ -537,6 +539,11 @@ private slots:
         QCOMPARE(second.exitCode(), 0);
         const qint64 secondEndedAt = lastSeen;
         QVERIFY2(first.state() == QProcess::Running, "the first copy ended when the second started");
+        QFile said(demo.path(QStringLiteral("program-second-copy.err")));
+        QVERIFY(said.open(QIODevice::ReadOnly));
+        QVERIFY(said.readAll().contains("Velomira already runs on this profile; its window was brought to the front."));
+        // No log rotated, no database opened, nothing recovered.
+        QCOMPARE(data.entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name), filesBefore);
 
         // The first copy rides on, writing the same auto-save file and the same log.
         QTRY_VERIFY_WITH_TIMEOUT(lastSeen >= secondEndedAt + 3000 || first.state() != QProcess::Running, 60000);
