@@ -1,6 +1,7 @@
 #include "app/applicationrun.h"
 
 #include "app/applicationstate.h"
+#include "app/terminationsignals.h"
 #include "maingui/mainwindow.h"
 #include "maingui/preparedshellengine.h"
 #include "maingui/splashscreen.h"
@@ -19,6 +20,11 @@ void showMainWindow(QApplication& app, ApplicationState& state, SplashScreen* sp
                     velomira::maingui::PreparedShellEngine* shellEngine)
 {
     velomira::maingui::MainWindow* window = createMainWindow(state, options.windowed, options.hubs, shellEngine);
+    if (options.termination) {
+        QObject::disconnect(options.termination, &TerminationSignals::terminationRequested, &app, nullptr);
+        QObject::connect(options.termination, &TerminationSignals::terminationRequested, window,
+                         [window] { window->quitGuard().handleTerminationRequest(); });
+    }
     QObject::connect(&app, &QCoreApplication::aboutToQuit, window, [window] { delete window; });
     splash->close();
     if (options.mainWindowShown)
@@ -56,6 +62,9 @@ int runApplication(QApplication& app, std::unique_ptr<ApplicationState> state, R
     velomira::util::useInterAsApplicationFont();
     SplashScreen splash;
     splash.setWindowTitle(QStringLiteral("Velomira"));
+    if (options.termination)
+        QObject::connect(options.termination, &TerminationSignals::terminationRequested, &app,
+                         [] { QCoreApplication::exit(0); });
     QTimer::singleShot(0, &app, [&app, &state, &splash, &options] { doStartup(app, *state, &splash, options); });
     const int result = app.exec();
     state.reset();

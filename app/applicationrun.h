@@ -11,6 +11,7 @@ class QApplication;
 namespace velomira::app {
 
 class ApplicationState;
+class TerminationSignals;
 
 // How one run of the application goes from the splash to the main window.
 struct RunOptions
@@ -21,6 +22,9 @@ struct RunOptions
     SensorHubs hubs;
     // Called with the main window once it stands.
     std::function<void(velomira::maingui::MainWindow&)> mainWindowShown;
+    // SIGTERM and SIGINT: before the main window stands the run ends at once
+    // (nothing of a ride exists yet); afterwards as when the window is closed.
+    TerminationSignals* termination = nullptr;
 };
 
 // Shows the splash, runs the start-up sequence, builds the main window when it

@@ -1,5 +1,6 @@
 #include "app/applicationstate.h"
 
+#include "app/storedrideautosaves.h"
 #include "app/versionmanager.h"
 #include "config/fallbackcredentialstore.h"
 #include "config/keychaincredentialstore.h"
@@ -12,8 +13,8 @@
 #include "importer/ridemanager.h"
 #include "importer/webrideimporter.h"
 #include "importer/workoutmanager.h"
-#include "network/livesessionmanager.h"
 #include "network/liveserverconfiguration.h"
+#include "network/livesessionmanager.h"
 #include "network/networkaccessmanager.h"
 #include "network/rideservicereplies.h"
 #include "network/servicehooks.h"
@@ -150,6 +151,9 @@ ApplicationState::ApplicationState(bool staging, Folders folders, std::unique_pt
         "workout manager", dataFolder(m_folders.data), m_folders.cache,
         std::make_unique<WebWorkoutRequests>(std::make_unique<WorkoutApiImpl>(*m_network, *m_apiClient)));
     m_activityDatabase = create<velomira::ride::ActivityDatabase>("activity database", *m_databaseManager);
+    // Before the sign-in starts the upload recovery, which reads the ride files.
+    removeAutoSavesOfStoredRides(*m_autoSaveManager, *m_activityDatabase,
+                                 m_settings->includeWarmingUpAndCoolingDownInTcx());
     m_stravaClient = create<StravaApiClient>("Strava client", *m_network, *m_accountHandler);
     m_trainingPeaksClient = create<TrainingPeaksClient>("TrainingPeaks client", *m_network, *m_accountHandler);
     m_intervalsIcuClient = create<IntervalsIcuClient>("intervals.icu client", *m_network, *m_accountHandler);

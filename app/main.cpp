@@ -1,27 +1,31 @@
 #include "app/applicationeventfilters.h"
-
-#include "app/applicationstate.h"
 #include "app/applicationrun.h"
-#include "ridudegui/controls/themecolors.h"
+#include "app/applicationstate.h"
+#include "app/profilelock.h"
+#include "app/terminationsignals.h"
 #include "config/themes.h"
 #include "config/velomirasettings.h"
 #include "config/version.h"
 #include "ride/storage/databasemanager.h"
+#include "ridudegui/controls/messagebox.h"
+#include "ridudegui/controls/themecolors.h"
 #include "util/errorreport.h"
 #include "util/logfilerotater.h"
-#include "util/loghandler.h"
 #include "util/logging.h"
+#include "util/loghandler.h"
 #include "util/systeminfo.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QQuickStyle>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QQuickStyle>
 #include <QStandardPaths>
 #include <QSysInfo>
+#include <QWindow>
 
 #include <cstdio>
 
@@ -56,7 +60,52 @@ void startLogging()
 
 namespace {
 
-int doRun(QApplication& app)
+// Another start on the same profile wants this copy seen: the window (or
+// the start-up dialog that is up) comes to the front, out of the task bar.
+void bringWindowsToFront()
+{
+    QWindow* chosen = nullptr;
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (!window->isVisible())
+            continue;
+        if (window->windowStates() & Qt::WindowMinimized)
+            window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
+        window->raise();
+        if (!chosen)
+            chosen = window;
+    }
+    if (QWindow* modal = QGuiApplication::modalWindow())
+        chosen = modal;
+    if (chosen)
+        chosen->requestActivate();
+}
+
+// Before anything of the profile is read or written (its logs included):
+// false when another copy runs on it, which was asked to come to the front.
+bool takeProfile(velomira::app::ProfileLock& lock)
+{
+    switch (lock.acquire()) {
+    case velomira::app::ProfileLock::Outcome::Acquired:
+    case velomira::app::ProfileLock::Outcome::Unavailable:
+        QObject::connect(&lock, &velomira::app::ProfileLock::showRequested, &lock, &bringWindowsToFront);
+        return true;
+    case velomira::app::ProfileLock::Outcome::OtherCopyShown:
+        std::fprintf(stderr, "Velomira already runs on this profile; its window was brought to the front.\n");
+        return false;
+    case velomira::app::ProfileLock::Outcome::OtherCopyUnreachable:
+        std::fprintf(stderr, "Velomira already runs on this profile (process %lld) and did not answer.\n",
+                     static_cast<long long>(lock.holderPid()));
+        velomira::ui::information(
+            nullptr, QCoreApplication::translate("main", "Velomira is already running"),
+            QCoreApplication::translate("main", "Velomira is already running on this computer with the same "
+                                                "profile. Close it before starting Velomira again."),
+            velomira::ui::Ok);
+        return false;
+    }
+    return false;
+}
+
+int doRun(QApplication& app, velomira::app::TerminationSignals& termination)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Velomira Virtual Riding"));
@@ -73,6 +122,7 @@ int doRun(QApplication& app)
 
     velomira::app::RunOptions options;
     options.windowed = windowed;
+    options.termination = &termination;
     return velomira::app::runApplication(app, std::make_unique<velomira::app::ApplicationState>(parser.isSet(staging)),
                                          std::move(options));
 }
@@ -85,6 +135,11 @@ int main(int argc, char* argv[])
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
     QQuickStyle::setStyle(QStringLiteral("Fusion"));
     QApplication app(argc, argv);
+    velomira::app::ProfileLock profileLock(dataFolder());
+    if (!takeProfile(profileLock))
+        return 0;
+    // From here on SIGTERM and SIGINT end the program as closing the window does.
+    velomira::app::TerminationSignals termination;
     startLogging();
     QCoreApplication::setOrganizationDomain(QStringLiteral("com.velomira"));
     QCoreApplication::setOrganizationName(QStringLiteral("Velomira Virtual Technologies"));
@@ -103,7 +158,7 @@ int main(int argc, char* argv[])
                              << QSysInfo::prettyProductName() << "|" << velomira::util::machineName() << "|"
                              << velomira::util::processorName() << "|" << pendingReports << "pending error report(s)";
 
-    doRun(app);
+    doRun(app, termination);
     velomira::util::DatabaseManager::globalShutdownDatabase();
     return 0;
 }

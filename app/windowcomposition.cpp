@@ -685,8 +685,15 @@ velomira::maingui::MainWindow* createMainWindow(ApplicationState& state, bool wi
     endRunServices.api = state.apiClient();
     endRunServices.activityDatabase = state.rideDatabase();
     endRunServices.userProfile = [&state] { return state.accountHandler()->userProfile(); };
+    // The end-of-ride dialog's saves count among those that quitting waits for.
     parts->dialogs = std::make_unique<velomira::ridudegui::WindowRideDialogs>(
-        [&state] { return state.createActivitySaver(); }, endRunServices, window);
+        [&state, pendingSaves = parts->services.pendingSaves] {
+            auto saver = state.createActivitySaver();
+            if (pendingSaves)
+                pendingSaves->track(saver.get());
+            return saver;
+        },
+        endRunServices, window);
     parts->services.dialogs = parts->dialogs.get();
 
     wireSections(state, *window);

@@ -3,6 +3,7 @@
 #include "maingui/ridehost.h"
 #include "ride/session/ridecontext.h"
 #include "ride/session/ridesessionservices.h"
+#include "ride/session/run.h"
 #include "util/logging.h"
 
 #include <QCoreApplication>
@@ -17,6 +18,10 @@ QuitGuard::QuitGuard(RideHost& rides, velomira::ride::PendingRideSaves* pendingS
 {
     if (m_pendingSaves) {
         connect(m_pendingSaves, &velomira::ride::PendingRideSaves::drained, this, [this] {
+            if (m_terminating) {
+                endForTermination();
+                return;
+            }
             if (!m_quitWhenSaved)
                 return;
             m_quitWhenSaved = false;
@@ -54,6 +59,30 @@ void QuitGuard::handleShellCloseRequest()
     if (m_services.closeAnt)
         m_services.closeAnt();
     QTimer::singleShot(0, this, [] { QCoreApplication::quit(); });
+}
+
+void QuitGuard::handleTerminationRequest()
+{
+    m_terminating = true;
+    endForTermination();
+}
+
+void QuitGuard::endForTermination()
+{
+    if (m_pendingSaves && !m_pendingSaves->isEmpty()) {
+        qCInfo(lcGui) << "MainWindow: ending once the ride being saved is stored";
+        return;
+    }
+    if (m_rides.rideMounted()) {
+        if (velomira::ride::Run* run = m_rides.rideContext()->run())
+            run->keepRecordingForRecovery();
+        qCInfo(lcGui) << "MainWindow: ending during a ride -- it stays in its auto-save file for the next start";
+    }
+    if (m_services.closeAnt)
+        m_services.closeAnt();
+    // Past the quit filter, whose stop dialog nobody would answer; every
+    // dialog's own loop ends with it.
+    QCoreApplication::exit(0);
 }
 
 bool QuitGuard::canQuitNow()

@@ -50,11 +50,16 @@ public:
 public slots:
     // The rider closed the shell window.
     void handleShellCloseRequest();
+    // The system asked the program to end (SIGTERM, SIGINT): nobody answers
+    // a dialog then. A save under way is waited for; a ride on screen is
+    // left in its auto-save file for the recovery at the next start.
+    void handleTerminationRequest();
 
 private:
     bool waitForPendingSaves();
     void quitWhenRideEnds(velomira::ride::RideContext* ride);
     void quitAfterRide();
+    void endForTermination();
 
     RideHost& m_rides;
     QPointer<velomira::ride::PendingRideSaves> m_pendingSaves;
@@ -65,6 +70,7 @@ private:
     // discarded), the application quits without asking again.
     bool m_quitWhenRideEnds = false;
     bool m_quitConfirmed = false;
+    bool m_terminating = false;
     QPointer<velomira::ride::RideContext> m_watchedRide;
 };
 

@@ -341,8 +341,11 @@ QDateTime ThirdPartyUploader::heldUntil() const
 
 void ThirdPartyUploader::markUploadDeferred(const ActivitySummary& activitySummary)
 {
-    if (!m_client.hasToken())
+    if (!m_client.hasToken()) {
+        // Nothing to send to a service the rider has not connected: the row the save queued is settled.
+        m_activityDatabase.updateActivityUploadStatusIfExists(activitySummary.id(), m_target, ActivityDatabase::OK);
         return;
+    }
     qCDebug(lcUpload).noquote() << m_targetName << "upload deferred into a merged queue activity; row kept pending";
     m_activityDatabase.saveActivityUploadStatus(activitySummary.id(), m_target, ActivityDatabase::INITIAL);
     // Held for the merged upload: a recovery run meanwhile must not send it alone as well.

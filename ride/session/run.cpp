@@ -3,10 +3,11 @@
 #include "config/velomirasettings.h"
 #include "model/cyclist.h"
 #include "model/ridesampler.h"
-#include "ride/storage/activityautosavemanager.h"
 #include "ride/session/pointofinterestmanager.h"
 #include "ride/session/sensors.h"
 #include "ride/session/workoutplayer.h"
+#include "ride/storage/activityautosavemanager.h"
+#include "util/cutpoint.h"
 #include "util/errorreport.h"
 #include "util/logging.h"
 
@@ -184,13 +185,15 @@ Run::~Run()
     qCInfo(lcRide) << "RIDE TEARDOWN: ~Run -- flushing auto-save activity file";
     QElapsedTimer elapsed;
     elapsed.start();
-    if ((m_savePending || m_endRunDialogOpen) && !m_saveCommitted) {
+    if ((m_savePending || m_endRunDialogOpen || m_keepForRecovery) && !m_saveCommitted) {
         // The rider saved, or may be saving from the dialog, but the stored
         // copy is not confirmed: keep the recording for the recovery at the
         // next start.
         const QString kept = m_autoSave.keep();
         qCWarning(lcRide) << "Saved ride not confirmed stored -- auto save file kept as" << kept;
     } else {
+        if (m_saveCommitted)
+            velomira::util::holdAtCutPoint("autosave");
         m_autoSave.finish();
     }
     qCInfo(lcRide) << "RIDE TEARDOWN: ~Run auto-save flush done in" << elapsed.elapsed() << "ms";
@@ -334,6 +337,7 @@ void Run::saveActivityInBackground(QObject* saverOwner)
     if (!kept.isEmpty()) {
         QPointer<velomira::ride::ActivityAutoSaveManager> manager(m_services.autoSaveManager);
         connect(saver, &velomira::ride::RideSaverInterface::localFileCommitted, saver, [manager, kept] {
+            velomira::util::holdAtCutPoint("autosave");
             if (manager)
                 manager->removePendingFile(kept);
             else

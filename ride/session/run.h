@@ -62,6 +62,9 @@ public slots:
     void setVideoInformation(velomira::model::VideoInformation videoInformation);
     // Why this ride's recording is not protected against a crash; empty while it is.
     QString crashProtectionLostReason() const;
+    // The program ends with nobody to answer the end-of-ride dialog: unless a
+    // save has stored the ride, its recording stays for the recovery at the next start.
+    void keepRecordingForRecovery() { m_keepForRecovery = true; }
 
 signals:
     void stopped();
@@ -100,6 +103,7 @@ private:
     // The end-of-ride dialog may be saving the ride while it is up.
     bool m_endRunDialogOpen = false;
     bool m_saveCommitted = false;
+    bool m_keepForRecovery = false;
 };
 
 } // namespace velomira::ride

@@ -190,6 +190,17 @@ ActivitySummary ActivityDatabase::saveActivity(RealLifeVideo rlv, Course course,
         return summary.withId(0);
     }
     saveActivityMetaData(activityRow, activityMetaData);
+    // The upload rows go with the ride: a ride stored without them would never be uploaded.
+    if (!queueUploads(activityRow)) {
+        m_manager.rollback();
+        velomira::util::reportError(
+            velomira::util::Database,
+            QStringLiteral("Unable to queue the uploads of activity for ride '%1' -- rolled back, the ride is NOT in "
+                           "the local database")
+                .arg(rlv.name()),
+            Q_FUNC_INFO, __LINE__, 1);
+        return summary.withId(0);
+    }
     m_manager.commit();
     return summary.withId(activityRow);
 }
@@ -549,6 +560,27 @@ bool ActivityDatabase::isRideFileAlreadyInDatabase(const RealLifeVideo& rlv, con
             return true;
     }
     return false;
+}
+
+int ActivityDatabase::storedActivityStartedBetween(const QString& rideName, const QDateTime& from,
+                                                   const QDateTime& to) const
+{
+    if (!isOpen())
+        return 0;
+    QSqlQuery query(m_manager.db());
+    query.prepare(QStringLiteral(
+        "SELECT a.id, a.start_time FROM activity a JOIN ride r ON r.id = a.ride_id WHERE r.name = :name"));
+    query.bindValue(QStringLiteral(":name"), nonNull(rideName));
+    if (!query.exec()) {
+        qCWarning(lcRide) << "Unable to look up the activities of ride" << rideName << query.lastError();
+        return 0;
+    }
+    while (query.next()) {
+        const QDateTime start = QDateTime::fromString(query.value(1).toString(), Qt::ISODateWithMs);
+        if (start.isValid() && start >= from && start <= to)
+            return query.value(0).toInt();
+    }
+    return 0;
 }
 
 ActivitySummary ActivityDatabase::findById(int activityId)

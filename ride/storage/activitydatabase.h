@@ -25,8 +25,8 @@ namespace velomira::ride {
 class RideFileWriter;
 
 // Stores recorded activities in the SQLite database and reads them back as
-// summaries: one save writes rider, ride, activity, metrics and metadata in
-// one transaction. Also keeps the upload state per activity and target. Used
+// summaries: one save writes rider, ride, activity, metrics, metadata and a
+// QUEUED upload row per target in one transaction. Also keeps the upload state per activity and target. Used
 // on the GUI thread only; with the connection closed every operation logs
 // "<operation> DB not open!" and answers an empty result.
 class ActivityDatabase : public QObject
@@ -34,7 +34,10 @@ class ActivityDatabase : public QObject
     Q_OBJECT
 
 public:
-    enum UploadStatus { INITIAL = 0, PREPARED = 1, OK = 2, FAIL = 3, MERGED = 4 };
+    // QUEUED: the ride is stored and its upload to the target has not begun;
+    // the save writes it with the ride, so no stored ride is left without
+    // the rows that get it uploaded.
+    enum UploadStatus { INITIAL = 0, PREPARED = 1, OK = 2, FAIL = 3, MERGED = 4, QUEUED = 5 };
     Q_ENUM(UploadStatus)
 
     struct UnfinishedUpload
@@ -80,6 +83,11 @@ public:
 
     static QString uploadStatusText(UploadStatus status);
 
+    // The id of a stored activity of the ride named that started between
+    // from and to (both included), or 0: how a ride's auto-save copy finds
+    // the activity its save stored.
+    int storedActivityStartedBetween(const QString& rideName, const QDateTime& from, const QDateTime& to) const;
+
     // Row steps of a save; each answers the row id, or 0 on failure.
     int saveRiderToDatabase(int riderVmraId, const QString& name);
     int saveRideToDatatabse(const velomira::model::RealLifeVideo& rlv);
@@ -109,6 +117,8 @@ private:
     // A name no other rider row holds: the name itself, else "name (2)", "name (3)", ...
     QString freeRiderName(const QString& name, int ownRowId) const;
     bool isOpen() const;
+    // A QUEUED row per upload target, inside the save's transaction.
+    bool queueUploads(int activityId);
 
     velomira::util::DatabaseManager& m_manager;
     QString m_legacyFolder;

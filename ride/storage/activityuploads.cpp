@@ -25,8 +25,29 @@ QString ActivityDatabase::uploadStatusText(UploadStatus status)
         return QStringLiteral("FAIL");
     case MERGED:
         return QStringLiteral("MERGED");
+    case QUEUED:
+        return QStringLiteral("QUEUED");
     }
     return QStringLiteral("FAIL");
+}
+
+bool ActivityDatabase::queueUploads(int activityId)
+{
+    QSqlQuery query(m_manager.db());
+    query.prepare(QStringLiteral("INSERT INTO activity_upload (activity_id, target, status, attempts) "
+                                 "VALUES (:activity_id, :target, :status, 0)"));
+    for (const UploadTarget target :
+         {UploadTarget::Velomira, UploadTarget::Strava, UploadTarget::TrainingPeaks, UploadTarget::IntervalsIcu}) {
+        query.bindValue(QStringLiteral(":activity_id"), activityId);
+        query.bindValue(QStringLiteral(":target"), velomira::model::uploadTargetName(target));
+        query.bindValue(QStringLiteral(":status"), uploadStatusText(QUEUED));
+        if (!query.exec()) {
+            qCWarning(lcRide) << "Unable to queue the upload of activity" << activityId << "to"
+                              << velomira::model::uploadTargetName(target) << query.lastError();
+            return false;
+        }
+    }
+    return true;
 }
 
 bool ActivityDatabase::saveActivityVelomiraId(int activityId, int vmraId)
@@ -136,7 +157,7 @@ ActivityDatabase::UploadStatus ActivityDatabase::activityUploadStatusForTarget(i
     if (!query.next())
         return FAIL;
     const QString text = query.value(0).toString();
-    for (const UploadStatus status : {INITIAL, PREPARED, OK, FAIL, MERGED}) {
+    for (const UploadStatus status : {INITIAL, PREPARED, OK, FAIL, MERGED, QUEUED}) {
         if (text == uploadStatusText(status))
             return status;
     }

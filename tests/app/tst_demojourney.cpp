@@ -17,8 +17,8 @@
 
 #include <QDir>
 #include <QDirIterator>
-#include <QFile>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -29,11 +29,15 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
 
 using velomira::test::FitCheckResult;
 using velomira::test::runFitCheck;
@@ -130,6 +134,26 @@ QStringList repeatedWarnings(const QString& logPath, int allowed)
     return repeated;
 }
 
+// One number the profile's database answers, read beside the running
+// program through a read-only connection of its own; -1 when it cannot be read.
+int databaseCount(const QString& databasePath, const QString& sql)
+{
+    int count = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("journey-check"));
+        db.setDatabaseName(databasePath);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
+        if (db.open()) {
+            QSqlQuery query(db);
+            if (query.exec(sql) && query.next())
+                count = query.value(0).toInt();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("journey-check"));
+    return count;
+}
+
 } // namespace
 
 class TestDemoJourney : public QObject
@@ -138,6 +162,9 @@ class TestDemoJourney : public QObject
 
     QTemporaryDir m_media;
     LeavingRequests m_proxy;
+    // The profile of the save cuts, one ride more at each row.
+    std::unique_ptr<Demo> m_cutDemo;
+    int m_cutRides = 0;
 
     bool startService(Demo& demo)
     {
@@ -183,9 +210,11 @@ class TestDemoJourney : public QObject
     }
 
     void startProgram(const Demo& demo, QProcess& program, const QString& journey, int rideSeconds = 0,
-                      const QString& rideName = QString())
+                      const QString& rideName = QString(), const QHash<QString, QString>& extra = {})
     {
         QProcessEnvironment environment = this->environment(demo);
+        for (auto it = extra.cbegin(); it != extra.cend(); ++it)
+            environment.insert(it.key(), it.value());
         environment.insert(QStringLiteral("VELOMIRA_API_URL"), demo.root);
         // The catalogue's pictures may be drawn on a virtual screen (the ride's
         // video needs OpenGL there); the checks always run offscreen.
@@ -473,6 +502,191 @@ private slots:
                      .toArray()
                      .size(),
                  1);
+        QVERIFY2(m_proxy.requests().isEmpty(), qPrintable(m_proxy.requests().join(QLatin1Char('\n'))));
+    }
+
+    // A second start on the profile of a copy that rides: the first copy is
+    // asked to show itself, the second ends and touches nothing, and the
+    // ride goes on being kept in its auto-save file, also when the first copy
+    // is then ended by SIGTERM.
+    void secondCopyTouchesNothing()
+    {
+        Demo demo;
+        QVERIFY(prepare(demo));
+        QProcess first;
+        qint64 lastSeen = -1;
+        connect(&first, &QProcess::readyReadStandardOutput, &first, [&first, &lastSeen] {
+            while (first.canReadLine()) {
+                const QByteArray line = first.readLine().trimmed();
+                if (line.startsWith("ride-time "))
+                    lastSeen = line.mid(10).toLongLong();
+            }
+        });
+        startProgram(demo, first, QStringLiteral("ride-on"));
+        QVERIFY(first.waitForStarted(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(lastSeen >= 5000 || first.state() != QProcess::Running, 300000);
+        QVERIFY2(first.state() == QProcess::Running, "the first copy ended before its ride");
+        const QString autoSave = demo.dataFolder() + QStringLiteral("/activity-autosave.dat");
+        QVERIFY(QFileInfo::exists(autoSave));
+
+        const QDir data(demo.dataFolder());
+        const QStringList filesBefore = data.entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
+        QProcess second;
+        startProgram(demo, second, QStringLiteral("second-copy"));
+        QVERIFY(second.waitForStarted(10000));
+        QVERIFY2(second.waitForFinished(60000), "the second copy did not end");
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        const qint64 secondEndedAt = lastSeen;
+        QVERIFY2(first.state() == QProcess::Running, "the first copy ended when the second started");
+        QFile said(demo.path(QStringLiteral("program-second-copy.err")));
+        QVERIFY(said.open(QIODevice::ReadOnly));
+        QVERIFY(said.readAll().contains("Velomira already runs on this profile; its window was brought to the front."));
+        // No log rotated, no database opened, nothing recovered.
+        QCOMPARE(data.entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name), filesBefore);
+
+        // The first copy rides on, writing the same auto-save file and the same log.
+        QTRY_VERIFY_WITH_TIMEOUT(lastSeen >= secondEndedAt + 3000 || first.state() != QProcess::Running, 60000);
+        QVERIFY(first.state() == QProcess::Running);
+        QVERIFY(QFileInfo::exists(autoSave));
+        QVERIFY(
+            filesUnder(demo.path(QStringLiteral("home/Documents/Velomira/Rides")), QStringLiteral("*.tcx")).isEmpty());
+        QFile log(demo.dataFolder() + QStringLiteral("/velomira.log"));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QByteArray logText = log.readAll();
+        QVERIFY2(logText.contains("Another start on this profile asked to show this window"),
+                 "the first copy's log does not tell of the second start (or is no longer at its place)");
+
+        // The rider's session ends (SIGTERM): the program ends as when the
+        // window is closed, with nobody to answer the end-of-ride dialog, and
+        // the ride stays whole for the recovery at the next start.
+        first.terminate();
+        QVERIFY2(first.waitForFinished(60000), "the first copy did not end on SIGTERM");
+        QCOMPARE(first.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(first.exitCode(), 0);
+        velomira::ride::ActivityAutoSaveManager autoSaves((QFileInfo(demo.dataFolder())));
+        const QStringList pending = autoSaves.pendingAutoSaveFiles();
+        QCOMPARE(pending.size(), 1);
+        const velomira::model::ActivityFile kept = autoSaves.savedActivityFile(pending.first());
+        QVERIFY(!kept.samples().empty());
+        QVERIFY2(kept.samples().back().time().count() >= lastSeen - 1000,
+                 qPrintable(QStringLiteral("ride time %1 ms on screen, %2 ms kept")
+                                .arg(lastSeen)
+                                .arg(kept.samples().back().time().count())));
+    }
+
+    // The program ends in the middle of a ride's save, at each point of it,
+    // by kill -9 or by SIGTERM; the next start finishes what was left. Each
+    // ride is then once in the database, uploaded once, and never also
+    // recovered as a ride file of its own. The rows share one profile, one
+    // ride more each.
+    void saveCutKeepsEachRideOnce_data()
+    {
+        QTest::addColumn<QString>("point");
+        QTest::addColumn<bool>("killed");
+        for (const char* point : {"ride-row", "upload-rows", "fit", "autosave"}) {
+            QTest::addRow("%s, kill -9", point) << QString::fromLatin1(point) << true;
+            QTest::addRow("%s, SIGTERM", point) << QString::fromLatin1(point) << false;
+        }
+    }
+
+    void saveCutKeepsEachRideOnce()
+    {
+        QFETCH(QString, point);
+        QFETCH(bool, killed);
+        const bool firstStart = !m_cutDemo;
+        if (firstStart) {
+            m_cutDemo = std::make_unique<Demo>();
+            QVERIFY(prepare(*m_cutDemo));
+        }
+        Demo& demo = *m_cutDemo;
+        const int rides = ++m_cutRides;
+
+        QProcess program;
+        bool atCut = false;
+        connect(&program, &QProcess::readyReadStandardOutput, &program, [&program, &atCut] {
+            while (program.canReadLine()) {
+                if (program.readLine().trimmed().startsWith("cut-point "))
+                    atCut = true;
+            }
+        });
+        QHash<QString, QString> extra{{QStringLiteral("VELOMIRA_CUT_AT"), point}};
+        if (firstStart)
+            extra.insert(QStringLiteral("VELOMIRA_JOURNEY_FIRST_START"), QStringLiteral("1"));
+        QFile::remove(reportPath(demo, QStringLiteral("save-ride")));
+        startProgram(demo, program, QStringLiteral("save-ride"), 10, QString(), extra);
+        QVERIFY(program.waitForStarted(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(atCut || program.state() != QProcess::Running, 300000);
+        QVERIFY2(atCut, qPrintable(QStringLiteral("the program ended before the cut at step \"%1\"")
+                                       .arg(readReport(reportPath(demo, QStringLiteral("save-ride")))
+                                                .value(QStringLiteral("failedStep"))
+                                                .toString())));
+        if (killed) {
+            program.kill();
+        } else {
+            // The signal comes while the save is held at the cut; then the save goes on.
+            QCOMPARE(::kill(pid_t(program.processId()), SIGTERM), 0);
+            program.write("\n");
+        }
+        QVERIFY2(program.waitForFinished(120000), "the program did not end");
+        if (!killed) {
+            QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(program.exitCode(), 0);
+        }
+
+        // The next start: whatever the save left is finished, and the uploads settle.
+        QProcess next;
+        QFile::remove(reportPath(demo, QStringLiteral("settle")));
+        startProgram(demo, next, QStringLiteral("settle"));
+        QVERIFY(next.waitForStarted(10000));
+        const QString database = demo.dataFolder() + QStringLiteral("/velomira.db");
+        const auto uploadedFits = [&demo] {
+            return filesUnder(demo.path(QStringLiteral("rider")), QStringLiteral("*.fit")).size();
+        };
+        const auto mainWindowReached = [&demo] {
+            return readReport(reportPath(demo, QStringLiteral("settle")))
+                .value(QStringLiteral("steps"))
+                .toArray()
+                .contains(QStringLiteral("reach the main window"));
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (mainWindowReached()
+             && databaseCount(database, QStringLiteral("SELECT count(*) FROM activity_upload WHERE status NOT IN "
+                                                       "('OK', 'FAIL', 'MERGED')"))
+                    == 0
+             && uploadedFits() >= rides)
+                || next.state() != QProcess::Running,
+            180000);
+        QVERIFY2(next.state() == QProcess::Running,
+                 qPrintable(QStringLiteral("the next start ended at step \"%1\"")
+                                .arg(readReport(reportPath(demo, QStringLiteral("settle")))
+                                         .value(QStringLiteral("failedStep"))
+                                         .toString())));
+        next.terminate();
+        QVERIFY2(next.waitForFinished(60000), "the next start did not end on SIGTERM");
+        QCOMPARE(next.exitStatus(), QProcess::NormalExit);
+
+        QCOMPARE(databaseCount(database, QStringLiteral("SELECT count(*) FROM activity")), rides);
+        QCOMPARE(databaseCount(database, QStringLiteral("SELECT count(*) FROM activity_upload WHERE target = "
+                                                        "'Velomira' AND status = 'OK'")),
+                 rides);
+        QCOMPARE(uploadedFits(), rides);
+        QCOMPARE(readReport(demo.path(QStringLiteral("rider/records.json")))
+                     .value(QStringLiteral("activities"))
+                     .toArray()
+                     .size(),
+                 rides);
+        QCOMPARE(filesUnder(demo.path(QStringLiteral("home/Documents/Velomira/Rides")), QStringLiteral("*.fit")).size(),
+                 rides);
+        QVERIFY(
+            filesUnder(demo.path(QStringLiteral("home/Documents/Velomira/Rides")), QStringLiteral("*.tcx")).isEmpty());
+        QVERIFY(velomira::ride::ActivityAutoSaveManager(QFileInfo(demo.dataFolder())).pendingAutoSaveFiles().isEmpty());
+        const QJsonArray boxes =
+            readReport(reportPath(demo, QStringLiteral("settle"))).value(QStringLiteral("messageBoxes")).toArray();
+        for (const QJsonValue& box : boxes)
+            QVERIFY2(box.toObject().value(QStringLiteral("title")).toString()
+                         != QStringLiteral("Interrupted ride recovered"),
+                     qPrintable(QJsonDocument(boxes).toJson()));
         QVERIFY2(m_proxy.requests().isEmpty(), qPrintable(m_proxy.requests().join(QLatin1Char('\n'))));
     }
 };

@@ -66,6 +66,8 @@ private slots:
     void saveInProgressIsWaitedFor();
     void openDialogIsClosedFirst();
     void otherEventsPass();
+    void terminationAsksNobody_data();
+    void terminationAsksNobody();
 };
 
 void TestQuitGuard::downloadsNeedConsent_data()
@@ -191,6 +193,46 @@ void TestQuitGuard::otherEventsPass()
     QEvent other(QEvent::User);
     QVERIFY(!guard.eventFilter(qApp, &other));
     QVERIFY(services.modalOpen);
+}
+
+void TestQuitGuard::terminationAsksNobody_data()
+{
+    QTest::addColumn<bool>("riding");
+    QTest::addColumn<bool>("saving");
+    QTest::newRow("idle") << false << false;
+    QTest::newRow("ride on screen") << true << false;
+    QTest::newRow("save under way") << false << true;
+    QTest::newRow("ride on screen, an earlier segment still saving") << true << true;
+}
+
+// SIGTERM or SIGINT: nobody is there to answer, so no dialog opens; a save
+// under way ends first, a ride on screen is left as it is (its recording
+// stays for the next start), and then the application ends.
+void TestQuitGuard::terminationAsksNobody()
+{
+    QFETCH(bool, riding);
+    QFETCH(bool, saving);
+    RideHostFixture f;
+    Services services;
+    services.answer = true;
+    velomira::ride::PendingRideSaves saves;
+    auto* saver = new velomira::test::FakeSaver;
+    if (saving)
+        saves.track(saver);
+    QuitGuard guard(f.host, &saves, services.make());
+    if (riding)
+        QVERIFY(f.host.startSingleRide(f.model()));
+    guard.handleTerminationRequest();
+    f.turnEventLoop();
+    QCOMPARE(services.antClosed, saving ? 0 : 1);
+    if (saving) {
+        emit saver->finished();
+        QCOMPARE(services.antClosed, 1);
+    }
+    QVERIFY2(services.asked.isEmpty(), qPrintable(services.asked.join(QLatin1Char('|'))));
+    QVERIFY(f.dialogs.questions.isEmpty());
+    QCOMPARE(f.host.rideMounted(), riding);
+    delete saver;
 }
 
 QTEST_MAIN(TestQuitGuard)

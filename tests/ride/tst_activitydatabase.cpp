@@ -223,6 +223,30 @@ private slots:
         QVERIFY(m_reports.front().value("errorMessage").toString().contains("rider=1 ride=1 activity=0"));
     }
 
+    // A stored ride is never left without the rows that get it uploaded:
+    // they are written with it, or neither is.
+    void saveQueuesTheUploadsWithTheRide()
+    {
+        const ActivitySummary saved = save(webRide(3, "Alpe"), ride(0, 10));
+        QVERIFY(saved.id() > 0);
+        for (const auto target :
+             {velomira::model::UploadTarget::Velomira, velomira::model::UploadTarget::Strava,
+              velomira::model::UploadTarget::TrainingPeaks, velomira::model::UploadTarget::IntervalsIcu})
+            QCOMPARE(m_activities->activityUploadStatusForTarget(saved.id(), target), ActivityDatabase::QUEUED);
+        const auto unfinished = m_activities->findUnfinishedUploads(77);
+        QCOMPARE(unfinished.size(), std::size_t(1));
+        QCOMPARE(unfinished.front().activityId, saved.id());
+        QVERIFY(!unfinished.front().velomiraSettled);
+        QVERIFY(!unfinished.front().intervalsIcuSettled);
+
+        QSqlQuery(db()).exec("DROP TABLE activity_upload");
+        const ActivitySummary unqueued = save(webRide(3, "Alpe"), ride(0, 10, startTime().addSecs(600)));
+        QCOMPARE(unqueued.id(), 0);
+        QCOMPARE(count(db(), "SELECT count(*) FROM activity"), 1);
+        QCOMPARE(count(db(), "SELECT count(*) FROM activity_metrics"), 1);
+        QCOMPARE(m_reports.size(), std::size_t(1));
+    }
+
     void saveWithTheDatabaseClosed()
     {
         close();

@@ -31,8 +31,12 @@ private:
         ActivityFile activity("Alpe", "Full", startTime().addSecs(secondsOffset), true);
         for (int i = 0; i < 5; ++i)
             activity.addSample(rideSample(i));
-        return m_db->saveActivity(webRide(1, "Alpe"), Course(), activity, QString(), ActivityMetaData(), riderId,
-                                  riderName, 70).id();
+        const int id = m_db->saveActivity(webRide(1, "Alpe"), Course(), activity, QString(), ActivityMetaData(),
+                                          riderId, riderName, 70)
+                           .id();
+        // Each test sets the rows it needs; those the save queued go.
+        QSqlQuery(m_manager->db()).exec(QStringLiteral("DELETE FROM activity_upload WHERE activity_id = %1").arg(id));
+        return id;
     }
 
     int rows()

@@ -356,6 +356,8 @@ private slots:
             };
             for (int n = 0; n < stored.size(); ++n) {
                 ids.append(save(n, 1234, "Anna"));
+                // The rows as the table says, not those the save queued.
+                QSqlQuery(manager.db()).exec(QString("DELETE FROM activity_upload WHERE activity_id = %1").arg(ids[n]));
                 for (int t = 0; t < targets.size(); ++t)
                     if (stored[n][t] >= 0)
                         activities.saveActivityUploadStatus(ids[n], targets[t], Activities::UploadStatus(stored[n][t]));
@@ -363,6 +365,8 @@ private slots:
             activities.saveActivityVelomiraId(ids[0], 5001);
             activities.incrementUploadAttempts(ids[1], UploadTarget::Velomira);
             otherRidersRide = save(9, -1, "Bob");
+            QSqlQuery(manager.db())
+                .exec(QString("DELETE FROM activity_upload WHERE activity_id = %1").arg(otherRidersRide));
         }
         DatabaseManager::globalShutdownDatabase();
 

@@ -211,7 +211,9 @@ private slots:
         const ActivitySummary stored = onlyActivity();
         QCOMPARE(m_store->db().activityUploadStatusForTarget(stored.id(), UploadTarget::Strava),
                  ActivityDatabase::INITIAL);
-        QVERIFY(!m_store->hasRow(stored.id(), UploadTarget::TrainingPeaks));
+        // Nothing waits for a service the rider has not connected.
+        QCOMPARE(m_store->db().activityUploadStatusForTarget(stored.id(), UploadTarget::TrainingPeaks),
+                 ActivityDatabase::OK);
         QVERIFY(!saver->stravaUploadSuccessful());
         QCOMPARE(announced.count(), 0);
     }

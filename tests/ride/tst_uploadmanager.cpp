@@ -155,6 +155,9 @@ private slots:
             << QList<int>{Status::OK, Status::PREPARED, Status::PREPARED, Status::INITIAL} << QList<int>{0, 1, 0, 1};
         QTest::newRow("given up and merged rows are left alone")
             << QList<int>{Status::FAIL, Status::MERGED, Status::INITIAL, Status::FAIL} << QList<int>{0, 0, 1, 0};
+        // The program ended after the save stored the ride, before any upload began.
+        QTest::newRow("queued by the save, nothing begun")
+            << QList<int>{Status::QUEUED, Status::QUEUED, Status::QUEUED, Status::QUEUED} << QList<int>{1, 1, 1, 1};
     }
 
     void chainFollowsTheRows()

@@ -174,8 +174,15 @@ public:
         velomira::model::ActivityFile activity(rideName, "Full", startTime().addSecs(startOffset), true);
         for (int i = 0; i < seconds; ++i)
             activity.addSample(rideSample(i));
-        return m_db->saveActivity(webRide(1, rideName), velomira::model::Course(), activity, QString(),
-                                  velomira::model::ActivityMetaData(), riderId, QStringLiteral("Anna"), 70);
+        const velomira::model::ActivitySummary summary =
+            m_db->saveActivity(webRide(1, rideName), velomira::model::Course(), activity, QString(),
+                               velomira::model::ActivityMetaData(), riderId, QStringLiteral("Anna"), 70);
+        // The tests set the upload rows they need; those the save queued go.
+        QSqlQuery clear(m_manager->db());
+        clear.prepare("DELETE FROM activity_upload WHERE activity_id = ?");
+        clear.addBindValue(summary.id());
+        clear.exec();
+        return summary;
     }
 
     int attempts(int activityId, velomira::model::UploadTarget target)

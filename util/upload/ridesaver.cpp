@@ -7,6 +7,7 @@
 #include "ride/storage/activitydatabase.h"
 #include "ride/storage/fitfilewriter.h"
 #include "ride/storage/ridefilewriter.h"
+#include "util/cutpoint.h"
 #include "util/diskspace.h"
 #include "util/logging.h"
 
@@ -78,6 +79,8 @@ void RideSaver::saveRide(const ActivityFile& activityFile, const RideStartModel&
     m_metaData = activityMetaData;
     m_savedActivity = m_keepWarmUpAndCoolDown ? activityFile : activityFile.onlyForRidePart();
     m_summary = saveToLocalDatabase(m_savedActivity);
+    // The ride's row and its upload rows are stored together.
+    holdAtCutPoint("ride-row");
 
     if (m_rideStartModel.course().type() == velomira::model::Course::COMPLETE_DISTANCE
         && m_summary.completionType() == ActivitySummary::FULL_RIDE)
@@ -94,6 +97,7 @@ void RideSaver::saveRide(const ActivityFile& activityFile, const RideStartModel&
     // The own service cuts the ride part itself.
     m_ownServiceActivity = activityFile;
     m_vmraUploader.uploadActivity(m_metaData, m_summary, activityFile);
+    holdAtCutPoint("upload-rows");
 }
 
 bool RideSaver::hasRetryableFailure() const
@@ -269,6 +273,7 @@ void RideSaver::saveLocalFile(const ActivitySummary& summary)
         m_localSaveDone = true;
         const auto [written, error] = watcher->result();
         if (written) {
+            holdAtCutPoint("fit");
             qCDebug(lcUtil) << "Local FIT successfully saved";
             emit localSaveFinished();
             // The database row and the file both exist: the auto-save copy may go.

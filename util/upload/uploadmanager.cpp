@@ -208,7 +208,10 @@ bool UploadManager::isInFlight(int activityId, UploadTarget target) const
 
 bool UploadManager::stillToDo(const ActivitySummary& summary, UploadTarget target) const
 {
-    return m_activityDatabase.activityUploadStatusForTarget(summary.id(), target) == ActivityDatabase::INITIAL;
+    const ActivityDatabase::UploadStatus status =
+        m_activityDatabase.activityUploadStatusForTarget(summary.id(), target);
+    // QUEUED: the save stored the ride, and the program ended before this upload began.
+    return status == ActivityDatabase::INITIAL || status == ActivityDatabase::QUEUED;
 }
 
 ActivityFile UploadManager::readStoredActivity(const ActivitySummary& summary, UploadTarget target)

@@ -7,7 +7,9 @@
 // every action is queued, so a dialog that runs its own loop never runs
 // inside one of the driver's steps.
 // Environment: VELOMIRA_JOURNEY (which journey: first-ride, second-start,
-// crash-ride, recover-and-close, ride-on, stand-still), VELOMIRA_JOURNEY_REPORT (the report file),
+// crash-ride, recover-and-close, ride-on, stand-still, save-ride, settle,
+// second-copy), VELOMIRA_JOURNEY_REPORT (the report file),
+// VELOMIRA_JOURNEY_FIRST_START (save-ride: 1 when the profile is new),
 // VELOMIRA_JOURNEY_SHOTS (a folder for pictures of the screens; optional),
 // VELOMIRA_JOURNEY_RIDE_SECONDS (how long to ride; defaults per journey),
 // VELOMIRA_JOURNEY_STOP_SECONDS (stand-still: the ride time at which the rider
@@ -695,6 +697,12 @@ private:
         add(QStringLiteral("activities drawn"), 30000, settle(25, [this] { shot(QStringLiteral("ride-start-after")); }));
     }
 
+    void addReachMainWindow()
+    {
+        add(QStringLiteral("reach the main window"), 120000,
+            [] { return mainWindow() && shell() && shell()->isVisible(); });
+    }
+
     void addQuit()
     {
         add(QStringLiteral("quit"), 30000, [this] {
@@ -721,9 +729,7 @@ private:
         } else if (m_journey == QStringLiteral("second-start")) {
             // The rider who left after the first ride comes back: no terms, no
             // sign-in, no wizard; the settings and the ride are where they were.
-            add(QStringLiteral("reach the main window"), 120000, [] {
-                return mainWindow() && shell() && shell()->isVisible();
-            });
+            addReachMainWindow();
             addSettingsCheck();
             add(QStringLiteral("the previous ride on Home"), 60000, [this] { return rideOnHome(); });
             addQuit();
@@ -766,6 +772,22 @@ private:
                 return true;
             });
             addSaveDialog();
+        } else if (m_journey == QStringLiteral("save-ride")) {
+            // A ride saved from the end-of-ride dialog; the program stays
+            // until the test ends it (during the save, at a cut point).
+            if (qEnvironmentVariableIntValue("VELOMIRA_JOURNEY_FIRST_START") == 1)
+                addFirstStart();
+            else
+                addReachMainWindow();
+            addPickRide(false);
+            addStartRide(false);
+            addRide(seconds > 0 ? seconds : 10, false);
+            addSaveRide();
+        } else if (m_journey == QStringLiteral("settle")) {
+            // The program starts on a profile used before and stays until the test ends it.
+            addReachMainWindow();
+        } else if (m_journey == QStringLiteral("second-copy")) {
+            // A second start on a profile in use: it ends before any window; nothing to drive.
         } else if (m_journey == QStringLiteral("shots")) {
             addFirstStart();
             addHomeVisit(QStringLiteral("home"));

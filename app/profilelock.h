@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QLocalServer>
+#include <QLockFile>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+namespace velomira::app {
+
+// One running copy per profile. The copy that starts first holds a lock file
+// in the profile's data folder for as long as it runs, and listens on a local
+// socket named after that folder; a later start on the same folder finds the
+// lock taken, asks the running copy to show its window and ends without
+// reading or writing anything of the profile. A lock left by a copy that no
+// longer runs (a crash, kill -9) is taken over.
+class ProfileLock : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Outcome {
+        Acquired,
+        // Another copy runs on this profile and was asked to show itself.
+        OtherCopyShown,
+        // Another copy holds the profile but did not answer.
+        OtherCopyUnreachable,
+        // The lock file cannot be made (a read-only or missing folder): the
+        // program runs as it did without the lock.
+        Unavailable,
+    };
+
+    explicit ProfileLock(const QString& dataFolder, QObject* parent = nullptr);
+    ~ProfileLock() override;
+
+    // Tries to take the profile; the answer says what the caller does next.
+    // The wait for another copy's answer is bounded by answerTimeoutMs.
+    Outcome acquire(int answerTimeoutMs = 5000);
+
+    QString lockFilePath() const;
+    // The local socket's name: the same for every start on the same folder.
+    QString serverName() const;
+    // The process id the lock file names, or 0 when it cannot be read.
+    qint64 holderPid() const;
+
+signals:
+    // A later start on the same profile asked this copy to show its window.
+    void showRequested();
+
+private:
+    void listen();
+    bool askRunningCopyToShow(int timeoutMs) const;
+
+    QString m_folder;
+    QLockFile m_lock;
+    std::unique_ptr<QLocalServer> m_server;
+};
+
+} // namespace velomira::app
