@@ -1,5 +1,7 @@
 #include "generalgui/profilepainter.h"
 
+#include "generalgui/quantityprinter.h"
+
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
@@ -229,18 +231,12 @@ double ProfilePainter::determineAltitudeMarkers(double altitudeSpan) const
 
 QString ProfilePainter::distanceLabel(double distance) const
 {
-    const bool imperial = m_unitConverter.system() == UnitConverter::Imperial;
-    const double value =
-        UnitConverter::convertDistanceTo(distance, imperial ? UnitConverter::Miles : UnitConverter::Kilometers);
-    return QStringLiteral("%1 %2 ").arg(value, 5, 'f', 2).arg(imperial ? tr("mi") : tr("km"));
+    return QuantityPrinter::formatDistance(distance, m_unitConverter.system() == UnitConverter::Imperial);
 }
 
 QString ProfilePainter::altitudeLabel(double altitude) const
 {
-    const bool imperial = m_unitConverter.system() == UnitConverter::Imperial;
-    return QStringLiteral("%1 %2")
-        .arg(std::lround(m_unitConverter.convertAltitudeToSystemUnit(altitude)))
-        .arg(imperial ? tr("ft") : tr("m"));
+    return QuantityPrinter::formatAltitude(altitude, m_unitConverter.system() == UnitConverter::Imperial);
 }
 
 QColor colorForRelativePower(double ratio)

@@ -185,7 +185,25 @@ QString QuantityPrinter::printAltitudePair(double first, double second) const
 
 QString QuantityPrinter::formatDistance(double metres) const
 {
-    return printDistance(metres, LowPrecision, 0) + noBreakSpace + unitForDistance(LowPrecision, metres);
+    return formatDistance(metres, imperial());
+}
+
+QString QuantityPrinter::formatDistance(double metres, bool imperial)
+{
+    const double value =
+        UnitConverter::convertDistanceTo(metres, imperial ? UnitConverter::Miles : UnitConverter::Kilometers);
+    return fixed(value, 2, 0) + noBreakSpace + (imperial ? QStringLiteral("mi") : QStringLiteral("km"));
+}
+
+QString QuantityPrinter::formatAltitude(double metres) const
+{
+    return formatAltitude(metres, imperial());
+}
+
+QString QuantityPrinter::formatAltitude(double metres, bool imperial)
+{
+    const double value = imperial ? UnitConverter::convertDistanceTo(metres, UnitConverter::Feet) : metres;
+    return rounded(value, 0) + noBreakSpace + (imperial ? QStringLiteral("ft") : QStringLiteral("m"));
 }
 
 QString QuantityPrinter::formatDuration(qint64 seconds)

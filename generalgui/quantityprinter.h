@@ -44,12 +44,17 @@ public:
                       int fieldWidth = 0) const;
     QString printAltitudePair(double first, double second) const;
 
-    // The texts every screen shows for a distance, a length of time, an energy
-    // and a number of rides, the same everywhere: no padding, and a
-    // non-breaking space between each number and its unit. Distances are in
-    // kilometres or miles with two decimals; the time is the reading form of
-    // util::time::durationText; energy is in whole kilojoules.
+    // The texts every screen shows for a distance, a climb, a length of time,
+    // an energy and a number of rides, the same everywhere, without padding.
+    // Distances are in kilometres or miles with two decimals, climbs in whole
+    // metres or feet, energy in whole kilojoules, each with a non-breaking
+    // space before its unit; the time is util::time::durationText's "%1 min",
+    // "%1 h" or "%1 h %2 min" with plain spaces. The forms with a unit system
+    // serve back-ends that are handed the rider's system.
     QString formatDistance(double metres) const;
+    static QString formatDistance(double metres, bool imperial);
+    QString formatAltitude(double metres) const;
+    static QString formatAltitude(double metres, bool imperial);
     static QString formatDuration(qint64 seconds);
     static QString formatClock(qint64 seconds);
     static QString formatEnergy(double kilojoules);

@@ -8,6 +8,8 @@
 #include "util/errorreport.h"
 #include "util/logging.h"
 
+#include <QDesktopServices>
+
 namespace velomira::network {
 
 using velomira::config::ApiUserProfile;
@@ -277,9 +279,20 @@ void VelomiraAccountHandler::signInWithGoogle()
     provider.timeout = m_googleSignInTimeout;
     auto* handler = new GoogleOAuthHandler(provider, this);
     handler->setClock(m_nowUtc);
-    if (m_googleBrowserOpener)
-        handler->flow().setBrowserOpener(m_googleBrowserOpener);
+    // A browser that cannot be opened ends nothing: the dialog shows the
+    // address, and the listener waits for the rider who opens it by hand.
+    handler->flow().setBrowserOpener([open = m_googleBrowserOpener](const QUrl& address) {
+        const bool opened = open ? open(address) : QDesktopServices::openUrl(address);
+        if (!opened)
+            qCWarning(lcNet)
+                << "Google sign-in: no browser could be opened; waiting for the address to be opened by hand";
+        return true;
+    });
     m_googleHandler = handler;
+    connect(&handler->flow(), &oauth::LoopbackOAuthFlow::waitingForBrowser, this, [this, handler](const QUrl& address) {
+        if (handler == m_googleHandler)
+            emit googleSignInWaitingForBrowser(address);
+    });
 
     // Only the attempt that is current may sign the rider in or report.
     connect(handler, &GoogleOAuthHandler::loggedIn, this, [this, handler](const GoogleUserProfile& identity) {

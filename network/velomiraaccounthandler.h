@@ -135,6 +135,8 @@ signals:
     void savedProfileLoaded();
     void googleSignInOAuthSucceeded(const velomira::config::GoogleUserProfile& googleUserProfile);
     void googleSignInError(const QString& reason);
+    // The Google sign-in waits for the rider at this address, opened or not.
+    void googleSignInWaitingForBrowser(const QUrl& address);
     void appleSignInError(const QString& reason);
 
 private:

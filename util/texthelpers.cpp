@@ -82,10 +82,10 @@ QString durationText(seconds duration)
 {
     const qint64 minutes = (std::max<qint64>(duration.count(), 0) + 30) / 60;
     if (minutes < 60)
-        return QCoreApplication::translate("DurationText", "%1\u00a0min").arg(minutes);
-    return QCoreApplication::translate("DurationText", "%1\u00a0h %2\u00a0min")
-        .arg(minutes / 60)
-        .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+        return QCoreApplication::translate("QObject", "%1 min").arg(minutes);
+    if (minutes % 60 == 0)
+        return QCoreApplication::translate("QObject", "%1 h").arg(minutes / 60);
+    return QCoreApplication::translate("QObject", "%1 h %2 min").arg(minutes / 60).arg(minutes % 60);
 }
 
 QString clockText(seconds duration)

@@ -16,9 +16,9 @@ QString timestampToString(std::chrono::system_clock::time_point time);
 std::chrono::system_clock::time_point stringToTimestamp(const QString& text);
 // A signed gap: "+ 1h02m03s", "- 2m05s", " 0m00s" under one second.
 QString durationToDifferenceString(std::chrono::microseconds difference);
-// A length of time to read, to the nearest minute (half a minute up):
-// "41 min" under an hour, "1 h 05 min" from one on. A non-breaking space keeps
-// each number with its unit; a negative length reads as none.
+// A length of time to read, to the nearest minute (half a minute up): "41 min"
+// under an hour, "2 h" for whole hours, else "1 h 5 min"; a negative length
+// reads as none. Every screen that words a length of time uses this rule.
 QString durationText(std::chrono::seconds duration);
 // A clock's reading: "m:ss" under an hour, "h:mm:ss" from one on; a negative
 // length reads 0:00.

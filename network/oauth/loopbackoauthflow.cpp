@@ -152,6 +152,9 @@ bool LoopbackOAuthFlow::start()
                               << loggableUrl(address);
     const QPointer<LoopbackOAuthFlow> alive(this);
     const QString state = m_state;
+    emit waitingForBrowser(address);
+    if (!alive || !m_running || m_state != state)
+        return false;
     const bool opened = m_openBrowser && m_openBrowser(address);
     if (!alive || !m_running || m_state != state)
         return false;

@@ -120,6 +120,9 @@ public slots:
     void cancel();
 
 signals:
+    // The attempt listens and the rider's browser is about to be sent to this
+    // address: whatever the opener then reports, the rider can open it by hand.
+    void waitingForBrowser(const QUrl& authorizationAddress);
     void succeeded(const velomira::network::oauth::OAuthTokens& tokens);
     void failed(velomira::network::oauth::OAuthFailure failure, const QString& reason);
 

@@ -164,6 +164,7 @@ void ThirdPartyUploadClient::performAuthorization()
         QMetaObject::invokeMethod(this, [this, address] { emit browserUnavailable(address); }, Qt::QueuedConnection);
         return true;
     });
+    connect(flow, &oauth::LoopbackOAuthFlow::waitingForBrowser, this, &ThirdPartyUploadClient::waitingForBrowser);
     flow->setTokenValidator([this](const oauth::OAuthTokens& tokens) { return parseToken(tokens.answer).errorMessage; });
     connect(flow, &oauth::LoopbackOAuthFlow::succeeded, this, [this, flow, rider](const oauth::OAuthTokens& tokens) {
         flow->deleteLater();

@@ -105,6 +105,9 @@ signals:
     // A connection under way ended without the rider's doing (another rider
     // signed in): there is nothing to tell the new rider about it.
     void authorizationAbandoned();
+    // A connection waits for the rider at this address, shown beside the
+    // waiting state whether or not a browser opened.
+    void waitingForBrowser(const QUrl& address);
     // No browser could be opened: the rider opens the address by hand.
     void browserUnavailable(const QUrl& address);
     void needsReconnectionChanged(bool needsReconnection);

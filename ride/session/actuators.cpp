@@ -192,6 +192,11 @@ void Actuators::setMode(ActuatorMode mode)
 
 void Actuators::toggleMode()
 {
+    if (m_mode == ActuatorMode::SIM && !hasControllableTrainer()) {
+        qCInfo(lcRide) << "ERG mode asked for without a controllable trainer; staying in SIM mode";
+        emit ergModeUnavailable();
+        return;
+    }
     setMode(m_mode == ActuatorMode::ERG ? ActuatorMode::SIM : ActuatorMode::ERG);
 }
 

@@ -34,6 +34,9 @@ public:
     ActuatorMode mode() const { return m_mode; }
     int targetPower() const { return m_targetPower; }
     bool trainerControlProblem() const;
+    // The sensor group names a smart trainer (over ANT+ or Bluetooth) that
+    // takes resistance commands; a group of fixed or measured power alone has none.
+    bool hasControllableTrainer() const { return m_trainerConfiguration.isValid(); }
 
     static double frontalAreaForRideType(velomira::model::RideType rideType);
 
@@ -46,11 +49,14 @@ public slots:
     void setTargetPower(int powerWatts);
     void setPaused(bool paused);
     void setMode(velomira::ride::ActuatorMode mode);
+    // The rider's ERG key: without a controllable trainer it stays in SIM mode
+    // and says why with ergModeUnavailable().
     void toggleMode();
 
 signals:
     void usingVirtualSpeed(bool usingVirtualSpeed);
     void modeChanged(velomira::ride::ActuatorMode mode);
+    void ergModeUnavailable();
     void targetPowerChanged(int targetPower);
     void trainerControlProblemChanged(bool problem);
 

@@ -79,7 +79,7 @@ RealLifeVideo ChallengesBackend::rideForId(int rideId) const
 QVariantMap ChallengesBackend::challengeRow(const QJsonObject& obj, const QString& status) const
 {
     const QDate start = QDate::fromString(stringOf(obj.value("startDate")), Qt::ISODate);
-    const QDate last = QDate::fromString(stringOf(obj.value("lastDay")), Qt::ISODate);
+    const QDate last = challengeLastDay(obj);
     QString range;
     if (start.isValid() && last.isValid())
         range = QStringLiteral("%1 \u2013 %2")
@@ -107,7 +107,7 @@ QVariantMap ChallengesBackend::challengeRow(const QJsonObject& obj, const QStrin
     row[QStringLiteral("startText")] = start.isValid() ? dateText(start, "d MMM yyyy") : QString();
     row[QStringLiteral("endText")] = last.isValid() ? dateText(last, "d MMM yyyy") : QString();
     row[QStringLiteral("elapsed")] = elapsed;
-    row[QStringLiteral("daysLeft")] = countOf(obj.value("daysLeft"));
+    row[QStringLiteral("daysLeft")] = challengeHasNoRealEnd(obj) ? -1 : countOf(obj.value("daysLeft"));
     row[QStringLiteral("totalRides")] = total;
     row[QStringLiteral("doneRides")] = figures.done;
     row[QStringLiteral("progress")] = figures.fraction;

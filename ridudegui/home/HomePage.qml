@@ -504,7 +504,7 @@ Rectangle {
                         Label {
                             objectName: "heroGreeting"
                             Layout.fillWidth: true
-                            text: HomeTexts.greeting(page.home ? page.home.riderName : "")
+                            text: HomeTexts.greeting(page.home ? page.home.riderName : "", page.hasRides)
                             textFormat: Text.PlainText
                             color: Qt.rgba(1, 1, 1, 0.85)
                             font.pointSize: page.basePt + 1
@@ -639,7 +639,7 @@ Rectangle {
                     Label {
                         objectName: "greeting"
                         Layout.fillWidth: true
-                        text: HomeTexts.greeting(page.home ? page.home.riderName : "")
+                        text: HomeTexts.greeting(page.home ? page.home.riderName : "", page.hasRides)
                         textFormat: Text.PlainText
                         color: pal.windowText
                         font.pointSize: page.basePt + 10

@@ -1,5 +1,6 @@
 #include "ridudegui/home/homebackend.h"
 
+#include "generalgui/quantityprinter.h"
 #include "model/pointofinterest.h"
 #include "network/jsonreplies.h"
 #include "network/rideservicereplies.h"
@@ -41,12 +42,10 @@ int intOf(const QJsonValue& value) { return util::json::wholeInt(value, 0, lcHom
 
 QString textOf(const QJsonValue& value) { return value.isString() ? value.toString() : QString(); }
 
+// A ride's time as its clock read: "6:43", never "6m" (which reads as metres).
 QString durationText(int seconds)
 {
-    const int minutes = (seconds % 3600) / 60;
-    if (seconds < 3600)
-        return QStringLiteral("%1m").arg(minutes);
-    return QStringLiteral("%1h %2m").arg(seconds / 3600).arg(minutes, 2, 10, QLatin1Char('0'));
+    return generalgui::QuantityPrinter::formatClock(seconds);
 }
 
 QString ringsTierText(const QString& tier)
@@ -263,14 +262,12 @@ RealLifeVideo HomeBackend::rideForId(int rideId) const
 
 QString unitDistanceText(double km, bool imperial)
 {
-    const double value = imperial ? km / 1.609344 : km;
-    return QStringLiteral("%1 %2").arg(QString::number(value, 'f', 2), imperial ? QStringLiteral("mi") : QStringLiteral("km"));
+    return generalgui::QuantityPrinter::formatDistance(km * 1000.0, imperial);
 }
 
 QString unitElevationText(double metres, bool imperial)
 {
-    const double value = imperial ? metres / 0.3048 : metres;
-    return QStringLiteral("%1 %2").arg(QString::number(qRound64(value)), imperial ? QStringLiteral("ft") : QStringLiteral("m"));
+    return generalgui::QuantityPrinter::formatAltitude(metres, imperial);
 }
 
 int wholeNumberOf(const QJsonValue& value) { return intOf(value); }
@@ -303,6 +300,24 @@ ChallengeProgress challengeProgress(const QJsonObject& challenge)
         progress.fraction = double(progress.done) / double(progress.total);
     }
     return progress;
+}
+
+namespace {
+QDate givenLastDay(const QJsonObject& challenge)
+{
+    return QDate::fromString(textOf(challenge.value(QLatin1String("lastDay"))), Qt::ISODate);
+}
+} // namespace
+
+bool challengeHasNoRealEnd(const QJsonObject& challenge)
+{
+    const QDate last = givenLastDay(challenge);
+    return last.isValid() && last.year() >= 2099;
+}
+
+QDate challengeLastDay(const QJsonObject& challenge)
+{
+    return challengeHasNoRealEnd(challenge) ? QDate() : givenLastDay(challenge);
 }
 
 QString HomeBackend::distanceText(double km) const { return unitDistanceText(km, m_services.imperial); }
@@ -497,7 +512,8 @@ void HomeBackend::onReplyFinished()
         row[QStringLiteral("imageUrl")] = textOf(o.value("imageUrl"));
         row[QStringLiteral("lastDay")] = textOf(o.value("lastDay"));
         // A figure the service left out is unknown, not "0 days left".
-        row[QStringLiteral("daysLeft")] = util::json::wholeInt(o.value("daysLeft"), -1, lcHomeNet, "daysLeft");
+        row[QStringLiteral("daysLeft")] =
+            challengeHasNoRealEnd(o) ? -1 : util::json::wholeInt(o.value("daysLeft"), -1, lcHomeNet, "daysLeft");
         row[QStringLiteral("totalRides")] = intOf(o.value("totalRides"));
         row[QStringLiteral("doneRides")] = challengeProgress(o).done;
         row[QStringLiteral("hasBadge")] = o.value("hasBadge").toBool(false);

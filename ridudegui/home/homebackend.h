@@ -2,6 +2,7 @@
 
 #include "model/reallifevideo.h"
 
+#include <QDate>
 #include <QElapsedTimer>
 #include <QJsonValue>
 #include <QObject>
@@ -42,7 +43,8 @@ struct HomeServices
     std::function<void(const QUrl&)> openUrl;
 };
 
-// Shared helpers of Home and Challenges.
+// Shared helpers of Home and Challenges: the quantity printer's texts in the
+// unit system the back-end is handed.
 QString unitDistanceText(double km, bool imperial);
 QString unitElevationText(double metres, bool imperial);
 // An https link to the website domain or one of its subdomains.
@@ -64,6 +66,11 @@ struct ChallengeProgress
     double fraction = 0.0;
 };
 ChallengeProgress challengeProgress(const QJsonObject& challenge);
+// The service writes a challenge without an end as ending in 2099 or later:
+// such a challenge shows neither that date nor days left to it.
+bool challengeHasNoRealEnd(const QJsonObject& challenge);
+// A challenge's last day; invalid when it has none or only a stand-in for none.
+QDate challengeLastDay(const QJsonObject& challenge);
 QString longDateText(const QDate& date);
 QString postLabel(const QString& type);
 QString postLabelColor(const QString& type);

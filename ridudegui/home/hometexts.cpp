@@ -167,9 +167,11 @@ QString HomeTexts::sessionFacts(const QVariantMap& session)
     return facts.join(QStringLiteral("  \u00b7  "));
 }
 
-QString HomeTexts::greeting(const QString& riderName)
+QString HomeTexts::greeting(const QString& riderName, bool hasRidden)
 {
     const QString name = riderName.trimmed();
+    if (!hasRidden)
+        return name.isEmpty() ? tr("Welcome") : tr("Welcome, %1").arg(name);
     return name.isEmpty() ? tr("Welcome back") : tr("Welcome back, %1").arg(name);
 }
 

@@ -29,7 +29,8 @@ public:
     Q_INVOKABLE static QString explorerLine(const QVariantMap& explorer);
     Q_INVOKABLE static QString planLine(const QVariantMap& plan);
     Q_INVOKABLE static QString sessionFacts(const QVariantMap& session);
-    Q_INVOKABLE static QString greeting(const QString& riderName);
+    // "Welcome back" only to a rider who has ridden: a first start is no return.
+    Q_INVOKABLE static QString greeting(const QString& riderName, bool hasRidden);
     // "12 riders online  ·  3 riding now"; empty for no one online.
     Q_INVOKABLE static QString ridersOnline(int online, int riding);
     // The hero's tag: the reason in capitals, for a new ride with its release day.

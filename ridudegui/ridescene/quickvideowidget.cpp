@@ -55,6 +55,8 @@ QuickVideoWidget::QuickVideoWidget(const RideSceneServices& services, velomira::
     m_userWrapper = new UserWrapper(profile, this);
 
     connect(&m_actuators, &velomira::ride::Actuators::modeChanged, this, &QuickVideoWidget::showActuatorModeChange);
+    connect(&m_actuators, &velomira::ride::Actuators::ergModeUnavailable, this,
+            &QuickVideoWidget::showErgModeUnavailable);
     connect(&m_actuators, &velomira::ride::Actuators::targetPowerChanged, this,
             &QuickVideoWidget::showActuatorTargetPowerChange);
     m_trainerWarningTimer.setInterval(60000);
@@ -750,6 +752,14 @@ void QuickVideoWidget::showActuatorModeChange(velomira::ride::ActuatorMode mode)
                                    .arg(m_actuators.targetPower())
                              : tr("Changed to SIMULATION MODE.<br>Will use grades of track.");
     m_guiControl.displayTopMessageWithTimeout(text, 3000ms);
+}
+
+void QuickVideoWidget::showErgModeUnavailable()
+{
+    m_guiControl.displayTopMessageWithTimeout(
+        tr("<b>ERG mode needs a controllable trainer.</b><br>This sensor group has no Smart Trainer, so the power "
+           "cannot be held at a target.<br>Set one up in Settings → Sensors."),
+        6000ms);
 }
 
 void QuickVideoWidget::showActuatorTargetPowerChange(int targetPower)

@@ -145,6 +145,7 @@ private slots:
     void showStartRiding();
     void showFinishedRide(bool riddenToEnd);
     void showActuatorModeChange(velomira::ride::ActuatorMode mode);
+    void showErgModeUnavailable();
     void showActuatorTargetPowerChange(int targetPower);
     void onTrainerControlProblemChanged(bool problem);
     void showTrainerControlWarning();

@@ -611,6 +611,7 @@ DialogSheet {
                 SettingsButton {
                     id: saveButton
                     objectName: "saveRide"
+                    visible: root.m ? root.m.canSave : true
                     accent: true
                     focus: true
                     text: qsTr("Save ride")

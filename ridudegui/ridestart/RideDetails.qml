@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Qt5Compat.GraphicalEffects
+import velomira
 import "SafeMarkdown.js" as SafeMarkdown
 
 // The ride-start page: the prepared ride with its figures, laps, the coach or
@@ -26,12 +27,7 @@ Item {
 
     // Whole minutes under an hour, else hours and minutes.
     function timeText(seconds) {
-        const m = Math.round(seconds / 60)
-        if (m < 60)
-            return qsTr("%1 min").arg(m)
-        if (m % 60 === 0)
-            return qsTr("%1 h").arg(m / 60)
-        return qsTr("%1 h %2 min").arg(Math.floor(m / 60)).arg(m % 60)
+        return QuantityTexts.duration(seconds)
     }
 
     objectName: "page:rideStart"

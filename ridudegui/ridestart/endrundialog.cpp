@@ -139,7 +139,10 @@ QString EndRunDialogBackend::rideName() const
 
 QString EndRunDialogBackend::distanceText() const
 {
-    return velomira::generalgui::QuantityPrinter().formatDistance(m_arguments.activityFile.endDistance());
+    // The distance ridden, as the summary, the saved ride and Home give it: not
+    // the place on the road where the ride ended.
+    return velomira::generalgui::QuantityPrinter().formatDistance(
+        m_arguments.activityFile.onlyForRidePart().totalDistance());
 }
 
 QString EndRunDialogBackend::durationText() const
@@ -302,8 +305,15 @@ void EndRunDialogBackend::saveRideMetaDataOnly()
         connect(reply, &velomira::network::NetworkReply::finished, reply, &QObject::deleteLater);
 }
 
+bool EndRunDialogBackend::canSave() const
+{
+    return m_arguments.activityFile.totalDuration() >= 1000;
+}
+
 void EndRunDialogBackend::requestSave()
 {
+    if (!canSave())
+        return;
     m_result = Result::SAVE;
     emit saveRequested();
     emit shouldClose();

@@ -55,6 +55,7 @@ class EndRunDialogBackend : public QObject
     Q_PROPERTY(bool showFeedback READ showFeedback CONSTANT)
     Q_PROPERTY(bool showCoolDown READ showCoolDown CONSTANT)
     Q_PROPERTY(bool showCancel READ showCancel CONSTANT)
+    Q_PROPERTY(bool canSave READ canSave CONSTANT)
     Q_PROPERTY(QString favoriteLabel READ favoriteLabel CONSTANT)
     Q_PROPERTY(int rating READ rating WRITE setRating NOTIFY ratingChanged)
     Q_PROPERTY(bool favorite READ favorite WRITE setFavorite NOTIFY favoriteChanged)
@@ -88,6 +89,8 @@ public:
     bool showFeedback() const;
     bool showCoolDown() const;
     bool showCancel() const;
+    // A ride whose clock still reads 0:00 holds nothing to keep: it is not offered for saving.
+    bool canSave() const;
     QString favoriteLabel() const;
     int rating() const { return m_rating; }
     void setRating(int rating);
@@ -118,6 +121,7 @@ public:
     void confirmDiscard();
     void computeLeaderboardFromList(const std::vector<velomira::model::ActivitySummary>& list);
 
+    // Does nothing for a ride that cannot be saved (the save keys still reach it).
     Q_INVOKABLE void requestSave();
     Q_INVOKABLE void requestDiscard();
     Q_INVOKABLE void requestContinue();

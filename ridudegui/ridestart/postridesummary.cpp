@@ -113,7 +113,7 @@ PostRideSummary::PostRideSummary(const velomira::model::ActivityFile& ridePart, 
     }
 
     if (avgPower > 0 && riderWeightKg > 0)
-        m_avgWkgText = QStringLiteral("%1 w/kg").arg(avgPower / riderWeightKg, 0, 'f', 1);
+        m_avgWkgText = QStringLiteral("%1 W/kg").arg(avgPower / riderWeightKg, 0, 'f', 1);
     if (avgPower > 0 && ftp > 0)
         m_percentFtpText = QStringLiteral("%1 %").arg(roundHalfAway(avgPower * 100.0 / ftp));
 

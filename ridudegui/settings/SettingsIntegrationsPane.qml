@@ -18,6 +18,8 @@ SettingsPaneFrame {
         property bool intervalsIcuConnected: false
         property string intervalsIcuStatusHtml: ""
         property bool intervalsIcuTestInFlight: false
+        property string stravaWaitingAddress: ""
+        property string trainingPeaksWaitingAddress: ""
         function connectStrava() {}
         function disconnectStrava() {}
         function connectTrainingPeaks() {}
@@ -27,6 +29,12 @@ SettingsPaneFrame {
         function disconnectIntervalsIcu() {}
     }
     readonly property QtObject m: typeof integrations !== "undefined" && integrations ? integrations : __fallback
+
+    // The address a connection waits at in the browser; empty when none waits.
+    function waitingAddress(key) {
+        const address = root.m[key]
+        return address ? String(address) : ""
+    }
     readonly property bool narrow: width < 540
     // The connections live in the rider's profile: without one there is nothing to connect to.
     readonly property bool signedIn: m.signedIn !== false
@@ -46,6 +54,7 @@ SettingsPaneFrame {
     component PartnerCard: SettingsGroupBox {
         id: card
         property string statusHtml: ""
+        property string waitingAddress: ""
         property bool connected: false
         property string connectText: ""
         property color brand: ThemeColors.stravaOrange
@@ -55,6 +64,7 @@ SettingsPaneFrame {
 
         Layout.fillWidth: true
         content: GridLayout {
+            id: cardGrid
             columns: root.narrow ? 1 : 2
             columnSpacing: 12
             rowSpacing: 12
@@ -98,6 +108,11 @@ SettingsPaneFrame {
                     onClicked: card.disconnectClicked()
                 }
             }
+            BrowserAddressNote {
+                Layout.columnSpan: cardGrid.columns
+                Layout.fillWidth: true
+                address: card.waitingAddress
+            }
         }
     }
 
@@ -125,6 +140,7 @@ SettingsPaneFrame {
         objectName: "stravaCard"
         title: qsTr("Strava")
         statusHtml: root.m.stravaStatusHtml
+        waitingAddress: root.waitingAddress("stravaWaitingAddress")
         connected: root.m.stravaConnected
         connectText: qsTr("Connect with Strava")
         brand: ThemeColors.stravaOrange
@@ -137,6 +153,7 @@ SettingsPaneFrame {
         objectName: "trainingPeaksCard"
         title: qsTr("TrainingPeaks")
         statusHtml: root.m.trainingPeaksStatusHtml
+        waitingAddress: root.waitingAddress("trainingPeaksWaitingAddress")
         connected: root.m.trainingPeaksConnected
         connectText: qsTr("Connect with TrainingPeaks")
         brand: ThemeColors.trainingPeaksBlue

@@ -53,12 +53,29 @@ IntegrationsPaneBackend::IntegrationsPaneBackend(VelomiraAccountHandler& account
         const QString name = service.second;
         if (!client)
             continue;
+        QString& waiting = client == strava ? m_stravaWaitingAddress : m_trainingPeaksWaitingAddress;
+        connect(client, &ThirdPartyUploadClient::waitingForBrowser, this, [this, &waiting](const QUrl& address) {
+            setWaitingAddress(waiting, address.toString(QUrl::FullyEncoded));
+        });
+        for (auto ended :
+             {&ThirdPartyUploadClient::authorizationSucceeded, &ThirdPartyUploadClient::authorizationAbandoned})
+            connect(client, ended, this, [this, &waiting] { setWaitingAddress(waiting, {}); });
+        connect(client, &ThirdPartyUploadClient::authorizationFailed, this,
+                [this, &waiting] { setWaitingAddress(waiting, {}); });
         connect(client, &ThirdPartyUploadClient::disconnected, this, &IntegrationsPaneBackend::stateChanged);
         connect(client, &ThirdPartyUploadClient::disconnectFailed, this, [this, name](const QString& message) {
             emit disconnectFailed(name, message);
             emit stateChanged();
         });
     }
+}
+
+void IntegrationsPaneBackend::setWaitingAddress(QString& address, const QString& value)
+{
+    if (address == value)
+        return;
+    address = value;
+    emit waitingAddressChanged();
 }
 
 bool IntegrationsPaneBackend::signedIn() const

@@ -34,6 +34,10 @@ class IntegrationsPaneBackend : public QObject
     Q_PROPERTY(bool intervalsIcuConnected READ intervalsIcuConnected NOTIFY stateChanged)
     Q_PROPERTY(QString intervalsIcuStatusHtml READ intervalsIcuStatusHtml NOTIFY intervalsIcuStatusHtmlChanged)
     Q_PROPERTY(bool intervalsIcuTestInFlight READ intervalsIcuTestInFlight NOTIFY intervalsIcuTestInFlightChanged)
+    // While a connection waits for the rider in the browser: the address it
+    // waits at, shown beside the waiting state; empty otherwise.
+    Q_PROPERTY(QString stravaWaitingAddress READ stravaWaitingAddress NOTIFY waitingAddressChanged)
+    Q_PROPERTY(QString trainingPeaksWaitingAddress READ trainingPeaksWaitingAddress NOTIFY waitingAddressChanged)
 
 public:
     static constexpr std::chrono::milliseconds kDefaultTestTimeout{20000};
@@ -56,6 +60,8 @@ public:
     bool intervalsIcuConnected() const;
     QString intervalsIcuStatusHtml() const { return m_statusHtml; }
     bool intervalsIcuTestInFlight() const { return m_testInFlight; }
+    QString stravaWaitingAddress() const { return m_stravaWaitingAddress; }
+    QString trainingPeaksWaitingAddress() const { return m_trainingPeaksWaitingAddress; }
 
     Q_INVOKABLE void connectStrava();
     Q_INVOKABLE void connectTrainingPeaks();
@@ -83,6 +89,7 @@ signals:
     void intervalsIcuApiKeyChanged();
     void intervalsIcuStatusHtmlChanged();
     void intervalsIcuTestInFlightChanged();
+    void waitingAddressChanged();
     void requestStravaConnect();
     void requestTrainingPeaksConnect();
     void requestStravaDisconnectConfirm();
@@ -96,6 +103,7 @@ private:
     void clearTypedKey();
     void endTest(const QString& statusHtml);
     void disconnectClient(velomira::network::ThirdPartyUploadClient* client, const QString& serviceName);
+    void setWaitingAddress(QString& address, const QString& value);
 
     velomira::network::VelomiraAccountHandler& m_accountHandler;
     QPointer<velomira::network::ThirdPartyUploadClient> m_strava;
@@ -103,6 +111,8 @@ private:
     QPointer<velomira::network::IntervalsIcuClient> m_intervalsIcu;
     QString m_typedKey;
     QString m_statusHtml;
+    QString m_stravaWaitingAddress;
+    QString m_trainingPeaksWaitingAddress;
     bool m_testInFlight = false;
     QTimer m_testTimer;
     QMetaObject::Connection m_testSucceeded;

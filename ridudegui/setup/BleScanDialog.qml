@@ -28,6 +28,8 @@ DialogSheet {
         property string wheelRpmValue: "\u2014"
         property string distanceValue: "\u2014"
         property string elapsedValue: "\u2014"
+        property string speedCaption: qsTr("Speed (km/h)")
+        property string distanceCaption: qsTr("Distance (m)")
         property bool ftmsControlVisible: false
         property bool ftmsControlEnabled: false
         function startScan() {}
@@ -219,9 +221,9 @@ DialogSheet {
             LiveTile { caption: qsTr("Heart rate"); value: m.bpmValue }
             LiveTile { caption: qsTr("Power (W)"); value: m.powerValue }
             LiveTile { caption: qsTr("Cadence"); value: m.cadenceValue }
-            LiveTile { caption: qsTr("Speed (km/h)"); value: m.speedValue }
+            LiveTile { caption: root.m.speedCaption; value: m.speedValue }
             LiveTile { caption: qsTr("Wheel (rpm)"); value: m.wheelRpmValue }
-            LiveTile { caption: qsTr("Distance (m)"); value: m.distanceValue }
+            LiveTile { caption: root.m.distanceCaption; value: m.distanceValue }
             LiveTile { caption: qsTr("Elapsed (s)"); value: m.elapsedValue }
         }
     }

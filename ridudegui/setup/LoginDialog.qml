@@ -25,6 +25,7 @@ DialogSheet {
         property string statusText: ""
         property bool signInButtonEnabled: true
         property bool okButtonEnabled: false
+        property string browserAddress: ""
         function signInWithGoogle() {}
         function signInWithApple() {}
         function requestClose() {}
@@ -143,6 +144,11 @@ DialogSheet {
             horizontalAlignment: Text.AlignHCenter
             color: pal.windowText
         }
+    }
+
+    BrowserAddressNote {
+        Layout.fillWidth: true
+        address: root.m.browserAddress || ""
     }
 
     footer: RowLayout {

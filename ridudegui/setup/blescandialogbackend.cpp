@@ -6,6 +6,7 @@
 #include "ble/blefitnessmachinesensor.h"
 #include "ble/bleheartratesensor.h"
 #include "config/sensorconfiguration.h"
+#include "generalgui/quantityprinter.h"
 #include "util/logging.h"
 
 #include <QBluetoothLocalDevice>
@@ -375,10 +376,13 @@ void BleScanDialogBackend::createSensorForExplicitMode(int mode)
         connect(m_fitnessMachine, &BleFitnessMachineSensor::cadenceRpmUpdated, this, number(CADENCE));
         connect(m_fitnessMachine, &BleFitnessMachineSensor::heartRateBpmUpdated, this, number(BPM));
         connect(m_fitnessMachine, &BleFitnessMachineSensor::elapsedTimeUpdated, this, number(ELAPSED));
-        connect(m_fitnessMachine, &BleFitnessMachineSensor::speedKmhUpdated, this,
-                [this](double kmh) { setValue(SPEED, QString::number(kmh, 'f', 1)); });
-        connect(m_fitnessMachine, &BleFitnessMachineSensor::totalDistanceMetresUpdated, this,
-                [this](uint metres) { setValue(DISTANCE, QString::number(metres)); });
+        connect(m_fitnessMachine, &BleFitnessMachineSensor::speedKmhUpdated, this, [this](double kmh) {
+            setValue(SPEED, velomira::generalgui::QuantityPrinter().printSpeed(kmh / 3.6, 0));
+        });
+        connect(m_fitnessMachine, &BleFitnessMachineSensor::totalDistanceMetresUpdated, this, [this](uint metres) {
+            setValue(DISTANCE, velomira::generalgui::QuantityPrinter().printDistance(
+                                   double(metres), velomira::generalgui::QuantityPrinter::HighPrecision, 0));
+        });
         connect(m_fitnessMachine, &BleFitnessMachineSensor::controlGranted, this, [this] {
             m_controlGranted = true;
             setStatus(tr("Trainer control granted — ERG / SIM commands will now take effect."));
@@ -440,6 +444,18 @@ void BleScanDialogBackend::setValue(Value which, const QString& text)
 {
     m_values[which] = text;
     emit metricsChanged();
+}
+
+QString BleScanDialogBackend::speedCaption() const
+{
+    return tr("Speed (%1)").arg(velomira::generalgui::QuantityPrinter().unitString(velomira::model::quantities::Speed));
+}
+
+QString BleScanDialogBackend::distanceCaption() const
+{
+    return tr("Distance (%1)")
+        .arg(velomira::generalgui::QuantityPrinter().unitForDistance(
+            velomira::generalgui::QuantityPrinter::HighPrecision, 0.0));
 }
 
 } // namespace velomira::ridudegui

@@ -40,6 +40,9 @@ class BleScanDialogBackend : public QObject
     Q_PROPERTY(QString wheelRpmValue READ wheelRpmValue NOTIFY metricsChanged)
     Q_PROPERTY(QString distanceValue READ distanceValue NOTIFY metricsChanged)
     Q_PROPERTY(QString elapsedValue READ elapsedValue NOTIFY metricsChanged)
+    // The captions of the speed and distance tiles, in the rider's units as their values are.
+    Q_PROPERTY(QString speedCaption READ speedCaption CONSTANT)
+    Q_PROPERTY(QString distanceCaption READ distanceCaption CONSTANT)
     Q_PROPERTY(bool ftmsControlVisible READ ftmsControlVisible NOTIFY ftmsStateChanged)
     Q_PROPERTY(bool ftmsControlEnabled READ ftmsControlEnabled NOTIFY ftmsStateChanged)
 
@@ -67,6 +70,8 @@ public:
     QString wheelRpmValue() const { return m_values[4]; }
     QString distanceValue() const { return m_values[5]; }
     QString elapsedValue() const { return m_values[6]; }
+    QString speedCaption() const;
+    QString distanceCaption() const;
     bool ftmsControlVisible() const { return m_panelVisible; }
     bool ftmsControlEnabled() const { return m_panelEnabled; }
 

@@ -41,6 +41,10 @@ void LoginDialogBackend::wireUpAccountHandlerSignals()
         emit errorAuthenticating(reason);
     };
     connect(handler, &VelomiraAccountHandler::googleSignInError, this, failWithReason);
+    connect(handler, &VelomiraAccountHandler::googleSignInWaitingForBrowser, this, [this](const QUrl& address) {
+        if (!m_signInEnabled)
+            setBrowserAddress(address.toString(QUrl::FullyEncoded));
+    });
     connect(handler, &VelomiraAccountHandler::appleSignInError, this, failWithReason);
     connect(handler, &VelomiraAccountHandler::userLoginCompleted, this, &LoginDialogBackend::onAccountVerificationReady);
     connect(handler, &VelomiraAccountHandler::accountUnknown, this, [this](const SavedUserProfile& profile) {
@@ -90,6 +94,7 @@ void LoginDialogBackend::abortRunningAttempt()
 
 void LoginDialogBackend::beginSignIn(const QString& status)
 {
+    setBrowserAddress({});
     setStatusText(status);
     setSignInEnabled(false);
     m_timeout->start();
@@ -97,6 +102,7 @@ void LoginDialogBackend::beginSignIn(const QString& status)
 
 void LoginDialogBackend::fail(const QString& status)
 {
+    setBrowserAddress({});
     setStatusText(status);
     m_timeout->stop();
     setSignInEnabled(true);
@@ -108,6 +114,7 @@ void LoginDialogBackend::onSignInTimedOut()
         return;
     m_timeout->stop();
     abortRunningAttempt();
+    setBrowserAddress({});
     setSignInEnabled(true);
     setStatusText(tr("Sign-in didn't complete. You can try again, or close this window and sign in later."));
 }
@@ -121,6 +128,7 @@ void LoginDialogBackend::onAccountVerificationReady(const FullUserProfile&)
 {
     m_timeout->stop();
     emit bringToFront();
+    setBrowserAddress({});
     setSignInEnabled(false);
     setStatusText(tr("Signing in completed successfully, getting profile picture."));
     fetchProfilePicture();
@@ -168,6 +176,14 @@ void LoginDialogBackend::finishPictureStep()
 {
     setStatusText(tr("Signing in complete, this dialog will close automatically."));
     QTimer::singleShot(1000, this, [this] { emit shouldClose(); });
+}
+
+void LoginDialogBackend::setBrowserAddress(const QString& address)
+{
+    if (address == m_browserAddress)
+        return;
+    m_browserAddress = address;
+    emit browserAddressChanged();
 }
 
 void LoginDialogBackend::setStatusText(const QString& text)

@@ -28,6 +28,9 @@ class LoginDialogBackend : public QObject
     Q_PROPERTY(QString statusText READ statusText NOTIFY statusTextChanged)
     Q_PROPERTY(bool signInButtonEnabled READ signInButtonEnabled NOTIFY signInButtonEnabledChanged)
     Q_PROPERTY(bool okButtonEnabled READ okButtonEnabled NOTIFY okButtonEnabledChanged)
+    // The address the running browser sign-in waits at, for the rider to open
+    // by hand when no browser came up; empty when none waits.
+    Q_PROPERTY(QString browserAddress READ browserAddress NOTIFY browserAddressChanged)
 
 public:
     static constexpr int kSignInTimeoutMs = 180000;
@@ -41,6 +44,7 @@ public:
     QString statusText() const { return m_statusText; }
     bool signInButtonEnabled() const { return m_signInEnabled; }
     bool okButtonEnabled() const { return m_okEnabled; }
+    QString browserAddress() const { return m_browserAddress; }
 
     // Authorities trusted for the picture download besides the system's.
     void setPictureCaCertificates(const QList<QSslCertificate>& certificates) { m_extraCas = certificates; }
@@ -54,6 +58,7 @@ signals:
     void statusTextChanged();
     void signInButtonEnabledChanged();
     void okButtonEnabledChanged();
+    void browserAddressChanged();
     void accountDisabled(QString email);
     void accountBadIp(QString email);
     void accountUnknown(QString email);
@@ -74,10 +79,12 @@ private:
     void fail(const QString& status);
     void setStatusText(const QString& text);
     void setSignInEnabled(bool enabled);
+    void setBrowserAddress(const QString& address);
 
     velomira::network::VelomiraAccountHandler* m_accountHandler;
     velomira::config::GoogleUserProfile m_googleIdentity;
     QString m_statusText;
+    QString m_browserAddress;
     QTimer* m_timeout;
     bool m_signInEnabled = true;
     bool m_okEnabled = true;

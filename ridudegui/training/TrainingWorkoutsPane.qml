@@ -231,12 +231,7 @@ Pane {
     }
 
     function timeLabel(sec) {
-        const m = Math.floor(num(sec) / 60 + 0.5)
-        if (m < 60)
-            return qsTr("%1 min").arg(m)
-        if (m % 60 === 0)
-            return qsTr("%1 h").arg(m / 60)
-        return qsTr("%1 h %2 min").arg(Math.floor(m / 60)).arg(m % 60)
+        return QuantityTexts.duration(num(sec))
     }
 
     function clock(sec) {

@@ -223,7 +223,7 @@ ColumnLayout {
                 Label {
                     Layout.preferredWidth: part.pane.colTime
                     horizontalAlignment: Text.AlignRight
-                    text: part.pane.clock(row.modelData.durationSec)
+                    text: part.pane.timeLabel(row.modelData.durationSec)
                     color: part.pane.mutedText
                 }
                 Label {

@@ -1,5 +1,6 @@
 #include "ridudegui/training/workoutrows.h"
 
+#include "generalgui/quantityprinter.h"
 #include "util/jsonnumbers.h"
 #include "util/logging.h"
 
@@ -12,24 +13,9 @@
 
 namespace velomira::ridudegui {
 
-namespace {
-
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("QObject", text);
-}
-
-
-} // namespace
-
 QString durationTextFor(qint64 seconds)
 {
-    const qint64 minutes = qint64(std::round(seconds / 60.0));
-    if (minutes < 60)
-        return tr("%1 min").arg(minutes);
-    if (minutes % 60 == 0)
-        return tr("%1 h").arg(minutes / 60);
-    return tr("%1 h %2 min").arg(minutes / 60).arg(minutes % 60);
+    return velomira::generalgui::QuantityPrinter::formatDuration(seconds);
 }
 
 QStringList normalisedWorkoutTags(const model::Workout& workout)

@@ -11,7 +11,8 @@
 
 namespace velomira::ridudegui {
 
-// A duration as whole minutes under an hour, else hours and minutes.
+// A duration as whole minutes under an hour, else hours and minutes (the
+// quantity printer's rule).
 QString durationTextFor(qint64 seconds);
 
 // The workout's tags trimmed and lower-cased, each once, in their stored order.

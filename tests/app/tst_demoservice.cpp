@@ -9,6 +9,7 @@
 #include "ridudegui/home/homebackend.h"
 #include "tests/support/testenvironment.h"
 #include "util/net/autoupdater.h"
+#include "video/downloadtest.h"
 #include "video/videosegmenthashchecker.h"
 
 #include <QCryptographicHash>
@@ -310,15 +311,33 @@ private slots:
 
     void theVideoSettingsTestFindsItsFiles()
     {
+        // The files are where the program looks for them: on the server that
+        // the service's list names, which is its scheme, host and port alone.
+        const QJsonArray servers = getJson(QStringLiteral("/api/ride/servers")).value("servers").toArray();
+        QCOMPARE(servers.size(), 1);
+        const QJsonObject listed = servers.first().toObject();
+        const velomira::network::DownloadServer server(
+            velomira::model::convertDownloadRegionFromInt(listed.value("RegionID").toInt()),
+            listed.value("LocationName").toString(), listed.value("LocationURL").toString());
+        QVERIFY(server.isValid());
+
         int status = 0;
-        const QByteArray speedFile = get(QUrl(m_root + QStringLiteral("/videos/downloadvideotest/100MB.bin")), {}, &status);
+        const QByteArray speedFile =
+            get(server.urlWithPath(QStringLiteral("/downloadvideotest/100MB.bin")), {}, &status);
         QCOMPARE(status, 200);
         QVERIFY(speedFile.size() >= 1024 * 1024);
         // Bytes that do not compress, so a compressing link cannot flatter the speed.
         QVERIFY(qCompress(speedFile).size() > speedFile.size() * 9 / 10);
-        QCOMPARE(get(QUrl(m_root + QStringLiteral("/videos/downloadvideotest/decodingtest.mp4")), {}, &status),
+        QCOMPARE(get(server.urlWithPath(QStringLiteral("/downloadvideotest/decodingtest.mp4")), {}, &status),
                  m_decodingVideo);
         QCOMPARE(status, 200);
+
+        // The speed test itself measures a speed there.
+        velomira::video::DownloadTest test(server);
+        QSignalSpy finished(&test, &velomira::video::DownloadTest::finished);
+        test.startTest();
+        QVERIFY(finished.wait(20000));
+        QVERIFY2(finished.first().at(1).toInt() > 0, "the speed test measured nothing");
     }
 
     void theUpdateFeedOffersNothingNewer()

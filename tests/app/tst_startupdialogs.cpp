@@ -150,9 +150,13 @@ private slots:
         backend.signInWithGoogle();
         QVERIFY(m_handler->isGoogleSignInRunning());
         QVERIFY(!backend.signInButtonEnabled());
+        // The address the sign-in waits at is shown beside the waiting state.
+        QCOMPARE(m_browserOpened.size(), 1);
+        QCOMPARE(backend.browserAddress(), m_browserOpened.last().toString(QUrl::FullyEncoded));
         QTRY_VERIFY(backend.signInButtonEnabled());
         QCOMPARE(backend.statusText(),
                  QStringLiteral("Sign-in didn't complete. You can try again, or close this window and sign in later."));
+        QVERIFY(backend.browserAddress().isEmpty());
         QVERIFY(!m_handler->isGoogleSignInRunning());
         QCOMPARE(errors.count(), 0);
 
@@ -171,8 +175,10 @@ private slots:
         QSignalSpy errors(&backend, &LoginDialogBackend::errorAuthenticating);
         QSignalSpy unknown(&backend, &LoginDialogBackend::accountUnknown);
         backend.signInWithGoogle();
+        QVERIFY(!backend.browserAddress().isEmpty());
         emit m_handler->error(QStringLiteral("Unable to get user profile from API"));
         QVERIFY(backend.signInButtonEnabled());
+        QVERIFY(backend.browserAddress().isEmpty());
         QCOMPARE(backend.statusText(), QStringLiteral("Error authenticating."));
         QCOMPARE(errors.value(0).value(0).toString(), QStringLiteral("Unable to get user profile from API"));
         emit m_handler->accountUnknown(SavedUserProfile(QStringLiteral("new@velomira.test"), QStringLiteral("s"),

@@ -132,6 +132,52 @@ private slots:
         QCOMPARE(QuantityPrinter().formatDistance(metres), distance.replace('_', QChar(0x00A0)));
     }
 
+    // One text per quantity, value and unit system, wherever a screen words
+    // it itself: Home's recent rides and challenges, the end of a ride, the
+    // profile's markers, the workout lists and the ride-start page.
+    void textsOfEveryScreen_data()
+    {
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<bool>("imperial");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("a ride's 2.36 km") << "distance" << 2360.0 << false << "2.36_km";
+        QTest::newRow("a ride's 2.36 km in miles") << "distance" << 2360.0 << true << "1.47_mi";
+        QTest::newRow("a rounding distance") << "distance" << 2395.0 << false << "2.40_km";
+        QTest::newRow("no distance") << "distance" << 0.0 << true << "0.00_mi";
+        QTest::newRow("a climb") << "climb" << 1533.4 << false << "1533_m";
+        QTest::newRow("a climb in feet") << "climb" << 1533.4 << true << "5031_ft";
+        QTest::newRow("no climb") << "climb" << 0.0 << true << "0_ft";
+        QTest::newRow("a recent ride of 6:43") << "clock" << 403.0 << false << "6:43";
+        QTest::newRow("a recent ride over an hour") << "clock" << 3912.0 << true << "1:05:12";
+        QTest::newRow("a 10-minute workout") << "duration" << 600.0 << false << "10 min";
+        QTest::newRow("a workout of whole hours") << "duration" << 7200.0 << true << "2 h";
+        QTest::newRow("a workout of 1 h 10 min") << "duration" << 4200.0 << false << "1 h 10 min";
+        QTest::newRow("half a minute rounds up") << "duration" << 30.0 << false << "1 min";
+    }
+    void textsOfEveryScreen()
+    {
+        QFETCH(QString, quantity);
+        QFETCH(double, value);
+        QFETCH(bool, imperial);
+        QFETCH(QString, text);
+        useUnits(imperial);
+        // "_" stands for the non-breaking space that keeps a number with its unit.
+        text.replace('_', QChar(0x00A0));
+        const QuantityPrinter printer;
+        if (quantity == "distance") {
+            QCOMPARE(printer.formatDistance(value), text);
+            QCOMPARE(QuantityPrinter::formatDistance(value, imperial), text);
+        } else if (quantity == "climb") {
+            QCOMPARE(printer.formatAltitude(value), text);
+            QCOMPARE(QuantityPrinter::formatAltitude(value, imperial), text);
+        } else if (quantity == "clock") {
+            QCOMPARE(QuantityPrinter::formatClock(qint64(value)), text);
+        } else {
+            QCOMPARE(QuantityPrinter::formatDuration(qint64(value)), text);
+        }
+    }
+
     void energies_data()
     {
         QTest::addColumn<double>("kilojoules");

@@ -202,6 +202,39 @@ private slots:
         QVERIFY(!m_handler->isGoogleSignInRunning());
     }
 
+    // The address is told whatever the opener reports: with no browser to
+    // open, the rider opens it by hand and the sign-in still completes.
+    void theAddressIsToldWhetherOrNotABrowserOpened_data()
+    {
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("a browser opened") << true;
+        QTest::newRow("no browser") << false;
+    }
+
+    void theAddressIsToldWhetherOrNotABrowserOpened()
+    {
+        QFETCH(bool, opened);
+        QUrl asked;
+        m_handler->setGoogleBrowserOpener([&asked, opened](const QUrl& address) {
+            asked = address;
+            return opened;
+        });
+        QSignalSpy waiting(m_handler.get(), &VelomiraAccountHandler::googleSignInWaitingForBrowser);
+        QSignalSpy signedIn(m_handler.get(), &VelomiraAccountHandler::userLoginCompleted);
+        QSignalSpy failed(m_handler.get(), &VelomiraAccountHandler::googleSignInError);
+        m_handler->signInWithGoogle();
+        QCOMPARE(waiting.count(), 1);
+        const QUrl address = waiting.first().first().toUrl();
+        QCOMPARE(address, asked);
+        QCOMPARE(address.path(), FakeWebService::oauthAuthorizePath());
+        QVERIFY(m_handler->isGoogleSignInRunning());
+        // The rider opens the address by hand.
+        m_page = m_browser.get(QNetworkRequest(address));
+        QVERIFY(signedIn.wait(15000));
+        QCOMPARE(failed.count(), 0);
+        QCOMPARE(pageStatus(), 200);
+    }
+
     void eachFailureEndsWithAClearReasonAndANewAttemptWorks_data()
     {
         QTest::addColumn<Browser>("browser");

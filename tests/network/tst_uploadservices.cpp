@@ -691,9 +691,13 @@ private slots:
         QSignalSpy unavailable(client, &ThirdPartyUploadClient::browserUnavailable);
         QSignalSpy failed(client, &ThirdPartyUploadClient::authorizationFailed);
         QSignalSpy succeeded(client, &ThirdPartyUploadClient::authorizationSucceeded);
+        QSignalSpy waiting(client, &ThirdPartyUploadClient::waitingForBrowser);
         client->performAuthorization();
         QVERIFY(unavailable.wait());
         const QUrl address = unavailable.at(0).at(0).toUrl();
+        // The waiting state had the same address to show.
+        QCOMPARE(waiting.size(), 1);
+        QCOMPARE(waiting.at(0).at(0).toUrl(), address);
         QCOMPARE(address.path(), m_providers.path(FakeUploadProviders::Service(service), FakeUploadProviders::Authorize));
         // The rider opens the address by hand: the connection waited for it.
         QVERIFY(m_providers.browser()(address));

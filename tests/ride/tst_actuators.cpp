@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <map>
 #include <memory>
 
 using velomira::ant::AntSensorType;
@@ -185,6 +186,49 @@ private slots:
                                         "ant surface 4711 7", "fec surface 7"}));
         QCOMPARE(modes.count(), 2);
         QCOMPARE(modes.at(0).at(0).value<ActuatorMode>(), ActuatorMode::ERG);
+    }
+
+    // A group of fixed or measured power has no trainer to hold a target:
+    // the ERG key leaves the mode alone, sends nothing and says so.
+    void ergKeyNeedsAControllableTrainer_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<bool>("erg");
+        QTest::newRow("fixed power") << "fixed" << false;
+        QTest::newRow("a power meter alone") << "meter" << false;
+        QTest::newRow("ANT+ trainer") << "ant" << true;
+        QTest::newRow("Bluetooth trainer") << "ble" << true;
+    }
+
+    void ergKeyNeedsAControllableTrainer()
+    {
+        QFETCH(QString, group);
+        QFETCH(bool, erg);
+        SensorMap powerMeterOnly;
+        powerMeterOnly[AntSensorType::POWER] =
+            SensorConfiguration(AntSensorType::POWER, 12, velomira::ant::ProductInformation());
+        const std::map<QString, NamedSensorConfigurationGroup> groups{
+            {"fixed", NamedSensorConfigurationGroup(QStringLiteral("fixed"), {}, velomira::config::FIXED_POWER)},
+            {"meter",
+             NamedSensorConfigurationGroup(QStringLiteral("meter"), powerMeterOnly, velomira::config::MEASURED_POWER)},
+            {"ant", antTrainerGroup()},
+            {"ble", bleTrainerGroup()}};
+        Fixture f(settings(), groups.at(group));
+        f.actuators.initialize();
+        f.take();
+        QSignalSpy modes(&f.actuators, &Actuators::modeChanged);
+        QSignalSpy unavailable(&f.actuators, &Actuators::ergModeUnavailable);
+        f.actuators.toggleMode();
+        QCOMPARE(f.actuators.hasControllableTrainer(), erg);
+        QCOMPARE(f.actuators.mode(), erg ? ActuatorMode::ERG : ActuatorMode::SIM);
+        QCOMPARE(modes.count(), erg ? 1 : 0);
+        QCOMPARE(unavailable.count(), erg ? 0 : 1);
+        if (!erg)
+            QVERIFY(f.take().isEmpty());
+        // A workout's ERG mode still ends with the key.
+        f.actuators.setMode(ActuatorMode::ERG);
+        f.actuators.toggleMode();
+        QCOMPARE(f.actuators.mode(), ActuatorMode::SIM);
     }
 
     void targetPowerOnlyInErg()

@@ -80,24 +80,37 @@ private slots:
         QTest::addColumn<qint64>("seconds");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("clock");
-        QTest::newRow("nothing") << qint64(0) << "0_min" << "0:00";
-        QTest::newRow("under half a minute") << qint64(29) << "0_min" << "0:29";
-        QTest::newRow("59 s") << qint64(59) << "1_min" << "0:59";
-        QTest::newRow("41 min") << qint64(41 * 60) << "41_min" << "41:00";
-        QTest::newRow("just under an hour") << qint64(3569) << "59_min" << "59:29";
-        QTest::newRow("rounds up to an hour") << qint64(3570) << "1_h 00_min" << "59:30";
-        QTest::newRow("1 h") << qint64(3600) << "1_h 00_min" << "1:00:00";
-        QTest::newRow("1 h 05 min") << qint64(3900) << "1_h 05_min" << "1:05:00";
-        QTest::newRow("1 h 59 min 40 s") << qint64(7180) << "2_h 00_min" << "1:59:40";
-        QTest::newRow("25 h") << qint64(25 * 3600) << "25_h 00_min" << "25:00:00";
-        QTest::newRow("negative") << qint64(-90) << "0_min" << "0:00";
+        QTest::newRow("nothing") << qint64(0) << "0 min"
+                                 << "0:00";
+        QTest::newRow("under half a minute") << qint64(29) << "0 min"
+                                             << "0:29";
+        QTest::newRow("59 s") << qint64(59) << "1 min"
+                              << "0:59";
+        QTest::newRow("10 min") << qint64(600) << "10 min"
+                                << "10:00";
+        QTest::newRow("41 min") << qint64(41 * 60) << "41 min"
+                                << "41:00";
+        QTest::newRow("just under an hour") << qint64(3569) << "59 min"
+                                            << "59:29";
+        QTest::newRow("rounds up to an hour") << qint64(3570) << "1 h"
+                                              << "59:30";
+        QTest::newRow("1 h") << qint64(3600) << "1 h"
+                             << "1:00:00";
+        QTest::newRow("1 h 5 min") << qint64(3900) << "1 h 5 min"
+                                   << "1:05:00";
+        QTest::newRow("1 h 30 min") << qint64(5400) << "1 h 30 min"
+                                    << "1:30:00";
+        QTest::newRow("1 h 59 min 40 s") << qint64(7180) << "2 h"
+                                         << "1:59:40";
+        QTest::newRow("25 h") << qint64(25 * 3600) << "25 h"
+                              << "25:00:00";
+        QTest::newRow("negative") << qint64(-90) << "0 min"
+                                  << "0:00";
     }
     void readableDurations()
     {
         QFETCH(qint64, seconds);
-        QFETCH(QString, text);
-        // "_" stands for the non-breaking space that keeps a number with its unit.
-        QCOMPARE(time::durationText(std::chrono::seconds(seconds)), text.replace('_', QChar(0x00A0)));
+        QTEST(time::durationText(std::chrono::seconds(seconds)), "text");
         QTEST(time::clockText(std::chrono::seconds(seconds)), "clock");
     }
 

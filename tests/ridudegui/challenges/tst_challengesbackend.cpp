@@ -126,6 +126,15 @@ private slots:
                                     << "live" << 1.0 << 0.0 << -1 << QString::fromUtf8("1 Nov \u2013 2 Nov 2026");
         QTest::newRow("no start") << QByteArray(R"({"lastDay": "2026-11-02", "daysLeft": "3"})") << "live" << 0.0 << 0.0
                                   << -1 << QString("2 Nov 2026");
+        // An open challenge's stand-in end is no date to show, nor a count of days to it.
+        QTest::newRow("open: ends in 2099")
+            << QByteArray(R"({"startDate": "2026-12-01", "lastDay": "2099-12-31", "daysLeft": 30})") << "live" << 0.0
+            << 0.0 << -1 << QString();
+        QTest::newRow("open: ends later still")
+            << QByteArray(R"({"lastDay": "9999-12-31", "daysLeft": 2})") << "upcoming" << 0.0 << 0.0 << -1 << QString();
+        QTest::newRow("a real end in 2098")
+            << QByteArray(R"({"startDate": "2098-12-01", "lastDay": "2098-12-31", "daysLeft": 30})") << "live" << 0.0
+            << 0.0 << 30 << QString::fromUtf8("1 Dec – 31 Dec 2098");
     }
 
     void challengeRows()
@@ -258,8 +267,8 @@ private slots:
         auto backend = makeBackend();
         const QVariantMap row = backend->leaderboardRow({{"distanceKm", 1e300}, {"elevationM", 1e300},
                                                          {"timeSeconds", 3e9}, {"rank", 3e9}, {"percentComplete", 1e300}});
-        QCOMPARE(row["distanceText"].toString(), QString("0.00 km"));
-        QCOMPARE(row["elevationText"].toString(), QString("0 m"));
+        QCOMPARE(row["distanceText"].toString(), QString::fromUtf8("0.00\u00a0km"));
+        QCOMPARE(row["elevationText"].toString(), QString::fromUtf8("0\u00a0m"));
         QCOMPARE(row["timeText"].toString(), QString("0:00:00"));
         QCOMPARE(row["rank"].toInt(), 0);
         QCOMPARE(row["percent"].toInt(), 0);
@@ -281,11 +290,11 @@ private slots:
         QCOMPARE(backend->rides().size(), 3);
         const QVariantMap first = backend->rides().at(0).toMap();
         QCOMPARE(first["difficultyText"].toString(), QString());
-        QCOMPARE(first["distanceText"].toString(), QString("0.00 km"));
-        QCOMPARE(first["elevationText"].toString(), QString("0 m"));
+        QCOMPARE(first["distanceText"].toString(), QString::fromUtf8("0.00\u00a0km"));
+        QCOMPARE(first["elevationText"].toString(), QString::fromUtf8("0\u00a0m"));
         QCOMPARE(first["ratingText"].toString(), QString("0.00"));
         QCOMPARE(backend->challenge()["totalDifficulty"].toInt(), 0);
-        QCOMPARE(backend->challenge()["totalDistanceText"].toString(), QString("0.00 km"));
+        QCOMPARE(backend->challenge()["totalDistanceText"].toString(), QString::fromUtf8("0.00\u00a0km"));
     }
 
     void secondOpenReplacesTheFirst()

@@ -199,17 +199,27 @@ private slots:
     {
         m_rides = {webRide({7, QDate(), 850})};
         const QJsonObject home{
-            {"recentRides", QJsonArray{QJsonObject{{"rideID", 7}, {"durationSeconds", 3900}, {"distanceKm", "12"},
-                                                   {"rideDate", "2026-03-01T10:00:00Z"}, {"rings", 3},
-                                                   {"ringsColor", "red;}</style>"}, {"ringsTextColor", "#fff"},
+            {"recentRides", QJsonArray{QJsonObject{{"rideID", 7},
+                                                   {"durationSeconds", 3900},
+                                                   {"distanceKm", "12"},
+                                                   {"rideDate", "2026-03-01T10:00:00Z"},
+                                                   {"rings", 3},
+                                                   {"ringsColor", "red;}</style>"},
+                                                   {"ringsTextColor", "#fff"},
                                                    {"ringsTier", "big"}},
                                        QJsonObject{{"rideID", 8}, {"durationSeconds", 59}}}},
-            {"challenges", QJsonArray{QJsonObject{{"challengeID", 4}, {"daysLeft", 3}}, QJsonObject{{"challengeID", 5}}}},
-            {"news", QJsonArray{QJsonObject{{"type", "newRide"}, {"country", "Costa_Rica"}, {"distanceKm", 42.5},
-                                            {"rideID", 7}},
-                                QJsonObject{{"type", "Event"}, {"summary", "S"}, {"date", "nonsense"}}}},
-            {"level", QJsonObject{{"color", "url(javascript:x)"}, {"nextColor", "#2fb344"}, {"stars", 40},
-                                  {"starsPerLevel", 5}, {"starPct", 250}, {"nextIndex", QJsonValue()}}},
+            {"challenges", QJsonArray{QJsonObject{{"challengeID", 4}, {"daysLeft", 3}}, QJsonObject{{"challengeID", 5}},
+                                      QJsonObject{{"challengeID", 6}, {"lastDay", "2099-12-31"}, {"daysLeft", 30}}}},
+            {"news",
+             QJsonArray{
+                 QJsonObject{{"type", "newRide"}, {"country", "Costa_Rica"}, {"distanceKm", 42.5}, {"rideID", 7}},
+                 QJsonObject{{"type", "Event"}, {"summary", "S"}, {"date", "nonsense"}}}},
+            {"level", QJsonObject{{"color", "url(javascript:x)"},
+                                  {"nextColor", "#2fb344"},
+                                  {"stars", 40},
+                                  {"starsPerLevel", 5},
+                                  {"starPct", 250},
+                                  {"nextIndex", QJsonValue()}}},
             {"explorer", QJsonObject{{"pct", -5}}}};
         m_web.service().setBody("requestHome", homeBody(home));
         auto backend = makeBackend();
@@ -217,24 +227,26 @@ private slots:
         QVERIFY(settle(*backend));
 
         const QVariantMap first = backend->recentRides().at(0).toMap();
-        QCOMPARE(first["durationText"].toString(), QString("1h 05m"));
-        QCOMPARE(first["distanceText"].toString(), QString("0.00 km"));
+        QCOMPARE(first["durationText"].toString(), QString("1:05:00"));
+        QCOMPARE(first["distanceText"].toString(), QString::fromUtf8("0.00\u00a0km"));
         QCOMPARE(first["ringsColor"].toString(), QString());
         QCOMPARE(first["ringsTextColor"].toString(), QString("#fff"));
         QCOMPARE(first["ringsTierText"].toString(), QString());
         QCOMPARE(first["difficultyText"].toString(), QString("Hard 850"));
         const QVariantMap second = backend->recentRides().at(1).toMap();
-        QCOMPARE(second["durationText"].toString(), QString("0m"));
+        QCOMPARE(second["durationText"].toString(), QString("0:59"));
         QVERIFY(!second.contains("ringsText"));
         QCOMPARE(second["difficultyText"].toString(), QString());
 
         QCOMPARE(backend->challenges().at(0).toMap()["daysLeft"].toInt(), 3);
         QCOMPARE(backend->challenges().at(1).toMap()["daysLeft"].toInt(), -1);
+        // An open challenge's stand-in end leaves no days to count.
+        QCOMPARE(backend->challenges().at(2).toMap()["daysLeft"].toInt(), -1);
         QVERIFY(first["key"] != second["key"]);
         QVERIFY(backend->challenges().at(0).toMap()["key"] != backend->challenges().at(1).toMap()["key"]);
 
         const QVariantMap ride = backend->posts().at(0).toMap();
-        QCOMPARE(ride["subtitle"].toString(), QString::fromUtf8("Costa Rica  \u00b7  42.50 km"));
+        QCOMPARE(ride["subtitle"].toString(), QString::fromUtf8("Costa Rica  \u00b7  42.50\u00a0km"));
         QCOMPARE(ride["flagCountry"].toString(), QString("Costa Rica"));
         const QVariantMap other = backend->posts().at(1).toMap();
         QCOMPARE(other["labelColor"].toString(), QString("#206bc4"));
@@ -264,18 +276,18 @@ private slots:
 
         const QVariantMap ride = backend->recentRides().at(0).toMap();
         QCOMPARE(ride["rideID"].toInt(), 0);
-        QCOMPARE(ride["durationText"].toString(), QString("0m"));
+        QCOMPARE(ride["durationText"].toString(), QString("0:00"));
         QCOMPARE(ride["avgPwr"].toInt(), 0);
         QCOMPARE(ride["avgHR"].toInt(), 0);
-        QCOMPARE(ride["distanceText"].toString(), QString("0.00 km"));
-        QCOMPARE(ride["elevationText"].toString(), QString("0 m"));
+        QCOMPARE(ride["distanceText"].toString(), QString::fromUtf8("0.00\u00a0km"));
+        QCOMPARE(ride["elevationText"].toString(), QString::fromUtf8("0\u00a0m"));
         QCOMPARE(ride["ringsText"].toString(), QString("0 Ring(s)"));
         const QVariantMap challenge = backend->challenges().at(0).toMap();
         QCOMPARE(challenge["challengeID"].toInt(), 0);
         QCOMPARE(challenge["daysLeft"].toInt(), -1);
         QCOMPARE(challenge["totalRides"].toInt(), 0);
         QCOMPARE(backend->posts().at(0).toMap()["subtitle"].toString(),
-                 QString::fromUtf8("0.00 km  \u00b7  0 m climbing"));
+                 QString::fromUtf8("0.00\u00a0km  \u00b7  0\u00a0m climbing"));
         QCOMPARE(backend->level()["starsPerLevel"].toInt(), 1);
         QCOMPARE(backend->level()["stars"].toInt(), 0);
     }

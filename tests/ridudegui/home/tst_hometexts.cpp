@@ -177,24 +177,33 @@ private slots:
     void greetingAndRidersOnline_data()
     {
         QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("hasRidden");
         QTest::addColumn<int>("online");
         QTest::addColumn<int>("riding");
         QTest::addColumn<QString>("greeting");
         QTest::addColumn<QString>("riders");
-        QTest::newRow("one online, none riding") << "Anna" << 1 << 0 << "Welcome back, Anna" << "1 rider online";
-        QTest::newRow("many online, some riding")
-            << "  Anna  " << 12 << 3 << "Welcome back, Anna" << "12 riders online  ·  3 riding now";
-        QTest::newRow("no name, no one online") << "" << 0 << 5 << "Welcome back" << "";
-        QTest::newRow("blank name") << "   " << 2 << 0 << "Welcome back" << "2 riders online";
+        QTest::newRow("one online, none riding") << "Anna" << true << 1 << 0 << "Welcome back, Anna"
+                                                 << "1 rider online";
+        QTest::newRow("many online, some riding") << "  Anna  " << true << 12 << 3 << "Welcome back, Anna"
+                                                  << "12 riders online  ·  3 riding now";
+        QTest::newRow("no name, no one online") << "" << true << 0 << 5 << "Welcome back"
+                                                << "";
+        QTest::newRow("blank name") << "   " << true << 2 << 0 << "Welcome back"
+                                    << "2 riders online";
+        QTest::newRow("first start: nothing ridden yet") << "Anna" << false << 0 << 0 << "Welcome, Anna"
+                                                         << "";
+        QTest::newRow("first start without a name") << "" << false << 3 << 0 << "Welcome"
+                                                    << "3 riders online";
     }
     void greetingAndRidersOnline()
     {
         QFETCH(QString, name);
+        QFETCH(bool, hasRidden);
         QFETCH(int, online);
         QFETCH(int, riding);
         QFETCH(QString, greeting);
         QFETCH(QString, riders);
-        QCOMPARE(HomeTexts::greeting(name), greeting);
+        QCOMPARE(HomeTexts::greeting(name, hasRidden), greeting);
         QCOMPARE(HomeTexts::ridersOnline(online, riding), riders);
     }
 

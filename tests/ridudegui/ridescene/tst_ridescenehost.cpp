@@ -54,10 +54,21 @@ ActivitySummary finishedIn(std::chrono::seconds duration)
     return ActivitySummary::builder().rideDuration(duration).build();
 }
 
+// A sensor group with an ANT+ smart trainer, or one of fixed power alone.
+velomira::config::NamedSensorConfigurationGroup sensorGroup(bool withTrainer)
+{
+    using namespace velomira::config;
+    SensorMap sensors;
+    if (withTrainer)
+        sensors[velomira::ant::AntSensorType::SMART_TRAINER] =
+            SensorConfiguration(velomira::ant::AntSensorType::SMART_TRAINER, 4711, velomira::ant::ProductInformation());
+    return NamedSensorConfigurationGroup(QStringLiteral("group"), sensors, withTrainer ? MEASURED_POWER : FIXED_POWER);
+}
+
 struct Fixture
 {
-    explicit Fixture(const RealLifeVideo& ride = webRideWithVideo(), bool loop = false)
-        : actuators({}, {}, {}, 200, velomira::model::RideType::ROAD)
+    explicit Fixture(const RealLifeVideo& ride = webRideWithVideo(), bool loop = false, bool withTrainer = true)
+        : actuators({}, {}, sensorGroup(withTrainer), 200, velomira::model::RideType::ROAD)
     {
         settings.setHdVideoEnabled(true);
         services.settings = &settings;
@@ -323,6 +334,20 @@ private slots:
         f.host->guiControl().onToggleFullscreen();
         QCOMPARE(stop.count(), 1);
         QCOMPARE(fullscreen.count(), 1);
+    }
+
+    // Fixed power holds no target: the ERG key says what it needs instead of
+    // announcing a target power the rider never feels.
+    void ergKeyWithoutATrainerSaysWhatItNeeds()
+    {
+        Fixture f(webRideWithVideo(), false, false);
+        f.host->guiControl().onKeyPressed(Qt::Key_E);
+        QCOMPARE(f.actuators.mode(), velomira::ride::ActuatorMode::SIM);
+        QVERIFY2(f.top().startsWith(QStringLiteral("<b>ERG mode needs a controllable trainer.</b>")),
+                 qPrintable(f.top()));
+        QVERIFY(!f.top().contains(QStringLiteral("ERG MODE")));
+        f.host->guiControl().onKeyPressed(Qt::Key_Up);
+        QCOMPARE(f.actuators.targetPower(), 200);
     }
 
     void theRaceReachesTheScenesCompetitors()

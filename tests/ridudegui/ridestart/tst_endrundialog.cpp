@@ -188,6 +188,7 @@ private slots:
         QFETCH(int, saves);
         EndRunDialogArguments arguments;
         arguments.phase = ActivityPhase(phase);
+        arguments.activityFile = activityWithLaps({30});
         EndRunDialogBackend backend(arguments);
         QList<QString> order;
         connect(&backend, &EndRunDialogBackend::saveRequested, this, [&] { order << "save"; });
@@ -198,6 +199,57 @@ private slots:
         // The save runs before the dialog closes with its answer.
         if (saves)
             QCOMPARE(order, QList<QString>({"save", "close"}));
+    }
+
+    // A ride whose clock reads 0:00 is not offered for saving, and the save
+    // keys cannot save it either; from its first second on it is.
+    void onlyARideOfASecondOrMoreIsSaved_data()
+    {
+        QTest::addColumn<QList<int>>("laps");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("no sample at all") << QList<int>() << false;
+        QTest::newRow("one sample at 0:00") << QList<int>{1} << false;
+        QTest::newRow("0:01") << QList<int>{2} << true;
+        QTest::newRow("two laps") << QList<int>{20, 10} << true;
+    }
+
+    void onlyARideOfASecondOrMoreIsSaved()
+    {
+        QFETCH(QList<int>, laps);
+        QFETCH(bool, saved);
+        EndRunDialogArguments arguments;
+        if (!laps.isEmpty())
+            arguments.activityFile = activityWithLaps(std::vector<int>(laps.begin(), laps.end()));
+        arguments.phase = ActivityPhase::RIDE;
+        EndRunDialogBackend backend(arguments);
+        QCOMPARE(backend.property("canSave").toBool(), saved);
+        QSignalSpy saves(&backend, &EndRunDialogBackend::saveRequested);
+        QSignalSpy closes(&backend, &EndRunDialogBackend::shouldClose);
+        backend.requestSave();
+        QCOMPARE(saves.size(), saved ? 1 : 0);
+        QCOMPARE(closes.size(), saved ? 1 : 0);
+        QCOMPARE(int(backend.result()), int(saved ? EndRunResult::SAVE : EndRunResult::CONTINUE));
+    }
+
+    // The ride's distance is the distance ridden, the same figure as its
+    // summary, wherever on the road the ride began.
+    void distanceIsTheDistanceRidden_data()
+    {
+        QTest::addColumn<double>("startOnTheRoad");
+        QTest::newRow("from the start of the road") << 0.0;
+        QTest::newRow("from km 5") << 5000.0;
+    }
+
+    void distanceIsTheDistanceRidden()
+    {
+        QFETCH(double, startOnTheRoad);
+        EndRunDialogArguments arguments;
+        arguments.phase = ActivityPhase::RIDE;
+        // Samples ten metres apart for 236 s: 2.36 km ridden.
+        arguments.activityFile = activityWithLaps({200, 37}, startOnTheRoad);
+        EndRunDialogBackend backend(arguments);
+        QCOMPARE(backend.distanceText(), QString::fromUtf8("2.36\u00a0km"));
+        QCOMPARE(backend.summary()->distanceText().simplified(), QStringLiteral("2.36 km"));
     }
 
     // The rider's rating and favourite go with the saved ride; the training

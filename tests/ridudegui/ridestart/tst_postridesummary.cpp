@@ -109,7 +109,7 @@ private slots:
         QCOMPARE(summary.intensityFactorText(), "0.80");
         QCOMPARE(summary.tssText(), "64");
         QCOMPARE(summary.durationText(), "1:00:00");
-        QCOMPARE(summary.avgWkgText(), "2.5 w/kg");
+        QCOMPARE(summary.avgWkgText(), "2.5 W/kg");
         QCOMPARE(summary.percentFtpText(), "80 %");
         QCOMPARE(summary.workText(), "720 kJ");
         QCOMPARE(summary.caloriesText(), "720 kcal");

@@ -268,6 +268,45 @@ private slots:
         QCOMPARE(m_providers.requests(svc, FakeUploadProviders::Revoke).size(), 1);
     }
 
+    // While a connection waits in the browser the pane has its address to
+    // show, whatever the opener reported; it goes once the connection ends.
+    void aWaitingConnectionShowsItsAddress_data()
+    {
+        QTest::addColumn<int>("service");
+        QTest::addColumn<bool>("browserOpens");
+        QTest::newRow("Strava, no browser") << int(FakeUploadProviders::Strava) << false;
+        QTest::newRow("Strava, a browser that says it opened") << int(FakeUploadProviders::Strava) << true;
+        QTest::newRow("TrainingPeaks, no browser") << int(FakeUploadProviders::TrainingPeaks) << false;
+    }
+
+    void aWaitingConnectionShowsItsAddress()
+    {
+        QFETCH(int, service);
+        QFETCH(bool, browserOpens);
+        const bool strava = service == FakeUploadProviders::Strava;
+        makePane();
+        const auto waitingAddress = [&] {
+            return strava ? m_pane->stravaWaitingAddress() : m_pane->trainingPeaksWaitingAddress();
+        };
+        // An opener that reports success and opens nothing, or one that fails.
+        oauthClient(service)->setBrowserOpener([browserOpens](const QUrl&) { return browserOpens; });
+        if (!browserOpens)
+            QTest::ignoreMessage(QtWarningMsg, "OAuth: no browser could be opened for the connection");
+        QSignalSpy changed(m_pane.get(), &IntegrationsPaneBackend::waitingAddressChanged);
+        QSignalSpy authorized(oauthClient(service), &ThirdPartyUploadClient::authorizationSucceeded);
+        oauthClient(service)->performAuthorization();
+        QTRY_VERIFY(!waitingAddress().isEmpty());
+        const QUrl address(waitingAddress());
+        QCOMPARE(address.path(),
+                 m_providers.path(FakeUploadProviders::Service(service), FakeUploadProviders::Authorize));
+        QVERIFY((strava ? m_pane->trainingPeaksWaitingAddress() : m_pane->stravaWaitingAddress()).isEmpty());
+        // The rider opens it by hand; the connection completes and the address goes.
+        QVERIFY(m_providers.browser()(address));
+        QVERIFY(authorized.wait(10000));
+        QVERIFY(waitingAddress().isEmpty());
+        QCOMPARE(changed.size(), 2);
+    }
+
     void refusedWithdrawalIsReported()
     {
         makePane();

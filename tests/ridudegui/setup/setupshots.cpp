@@ -134,13 +134,25 @@ QList<State> setupStates()
                 devices << QVariantMap{{"displayText", QString::fromUtf8(text)}, {"address", ""}};
             QVariantMap m{{"modeOptions", QVariantList{"Fitness Sensors", "Heart Rate", "Power", "Speed & Cadence",
                                                        "Smart Trainer (FTMS)"}},
-                          {"currentMode", 0}, {"showAll", false},
+                          {"currentMode", 0},
+                          {"showAll", false},
                           {"statusText", "Connected — subscribed to FTMS characteristics."},
-                          {"scanButtonEnabled", true}, {"connectButtonEnabled", false},
-                          {"disconnectButtonEnabled", true}, {"devices", devices}, {"currentDeviceIndex", 0},
-                          {"bpmValue", "128"}, {"powerValue", "212"}, {"cadenceValue", "88"}, {"speedValue", "31.4"},
-                          {"wheelRpmValue", "—"}, {"distanceValue", "12650"}, {"elapsedValue", "1534"},
-                          {"ftmsControlVisible", true}, {"ftmsControlEnabled", true}};
+                          {"scanButtonEnabled", true},
+                          {"connectButtonEnabled", false},
+                          {"disconnectButtonEnabled", true},
+                          {"devices", devices},
+                          {"currentDeviceIndex", 0},
+                          {"bpmValue", "128"},
+                          {"powerValue", "212"},
+                          {"cadenceValue", "88"},
+                          {"speedValue", "31.4"},
+                          {"wheelRpmValue", "—"},
+                          {"distanceValue", "12650"},
+                          {"elapsedValue", "1534"},
+                          {"speedCaption", "Speed (km/h)"},
+                          {"distanceCaption", "Distance (m)"},
+                          {"ftmsControlVisible", true},
+                          {"ftmsControlEnabled", true}};
             for (auto it = changes.cbegin(); it != changes.cend(); ++it)
                 m.insert(it.key(), it.value());
             context->setContextProperty(QStringLiteral("bleScan"), m);

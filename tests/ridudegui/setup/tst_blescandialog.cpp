@@ -3,9 +3,12 @@
 #include "ble/blefitnessmachinesensor.h"
 #include "ble/gattuuids.h"
 #include "config/sensorconfiguration.h"
+#include "model/unitconverter.h"
 #include "tests/support/ble/fakeperipheral.h"
 #include "tests/support/testenvironment.h"
 
+#include <QScopeGuard>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -102,6 +105,47 @@ private slots:
         dialog->startScan();
         settle();
         QCOMPARE(texts(dialog->devices()), QStringList{"Strap  —  C0:FF:EE:00:00:01"});
+    }
+
+    // The trainer's speed and distance read in the rider's units, captions and all.
+    void liveFiguresFollowTheRidersUnits_data()
+    {
+        QTest::addColumn<bool>("imperial");
+        QTest::addColumn<QString>("speedCaption");
+        QTest::addColumn<QString>("speed");
+        QTest::addColumn<QString>("distanceCaption");
+        QTest::addColumn<QString>("distance");
+        QTest::newRow("metric") << false << "Speed (km/h)"
+                                << "27.5"
+                                << "Distance (m)"
+                                << "12650";
+        QTest::newRow("imperial") << true << "Speed (mph)"
+                                  << "17.1"
+                                  << "Distance (y)"
+                                  << "13834";
+    }
+    void liveFiguresFollowTheRidersUnits()
+    {
+        QFETCH(bool, imperial);
+        QSettings().setValue("units", imperial ? "Imperial" : "Metric");
+        velomira::model::UnitConverter::invalidateSystemCache();
+        const auto metric = qScopeGuard([] {
+            QSettings().setValue("units", "Metric");
+            velomira::model::UnitConverter::invalidateSystemCache();
+        });
+        QTEST(dialog->speedCaption(), "speedCaption");
+        QTEST(dialog->distanceCaption(), "distanceCaption");
+        dialog->startScan();
+        settle();
+        dialog->setCurrentDeviceIndex(indexOf("Garage Trainer"));
+        dialog->connectToCurrent();
+        settle();
+        auto* client = dialog->findChild<BleFitnessMachineSensor*>();
+        QVERIFY(client);
+        emit client->speedKmhUpdated(27.46);
+        emit client->totalDistanceMetresUpdated(12650u);
+        QTEST(dialog->speedValue(), "speed");
+        QTEST(dialog->distanceValue(), "distance");
     }
 
     // A trainer offering fitness machine and cycling power is tested as a

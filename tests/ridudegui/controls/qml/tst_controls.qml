@@ -75,9 +75,10 @@ Item {
         // The screens reach the shared quantity texts; numbers come from QML as doubles.
         function test_quantityTexts_data() {
             return [
-                { tag: "minutes", text: QuantityTexts.duration(2460), expected: "41\u00a0min" },
-                { tag: "hours", text: QuantityTexts.duration(3900.4), expected: "1\u00a0h 05\u00a0min" },
-                { tag: "not a number", text: QuantityTexts.duration(NaN), expected: "0\u00a0min" },
+                { tag: "minutes", text: QuantityTexts.duration(2460), expected: "41 min" },
+                { tag: "hours", text: QuantityTexts.duration(3900.4), expected: "1 h 5 min" },
+                { tag: "whole hours", text: QuantityTexts.duration(7200), expected: "2 h" },
+                { tag: "not a number", text: QuantityTexts.duration(NaN), expected: "0 min" },
                 { tag: "a running clock", text: QuantityTexts.clock(3900), expected: "1:05:00" },
                 { tag: "energy", text: QuantityTexts.energy(644.5), expected: "645\u00a0kJ" },
                 { tag: "one ride", text: QuantityTexts.rideCount(1), expected: "1 ride" },

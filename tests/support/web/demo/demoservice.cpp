@@ -402,11 +402,12 @@ private:
         }
         // The video settings test's files: a speed test file, far smaller than
         // the real service's (a loopback download is over at once anyway), and
-        // a short video to decode.
-        server.route("GET", QStringLiteral("/videos/downloadvideotest/100MB.bin"),
+        // a short video to decode. A download server is only its scheme, host
+        // and port, so they lie at the root, whatever path the server list names.
+        server.route("GET", QStringLiteral("/downloadvideotest/100MB.bin"),
                      FakeHttpResponse::ok(DemoMedia::speedTestBytes(), "application/octet-stream"));
         const QString decodingVideo = m_media.decodingTestPath();
-        server.route("GET", QStringLiteral("/videos/downloadvideotest/decodingtest.mp4"),
+        server.route("GET", QStringLiteral("/downloadvideotest/decodingtest.mp4"),
                      [decodingVideo](const FakeHttpRequest& request) {
                          return fileInRanges(decodingVideo, request, "video/mp4");
                      });
