@@ -112,7 +112,10 @@ void FallbackCredentialStore::keyringWorks()
     m_moving = true;
     auto left = std::make_shared<int>(int(entries.size()));
     QPointer<FallbackCredentialStore> self(this);
-    for (const auto& [account, name] : entries) {
+    for (const auto& entry : entries) {
+        // Plain copies: a lambda capturing structured bindings is refused by some compilers.
+        const QString account = entry.first;
+        const QString name = entry.second;
         QString value;
         if (m_file.readNow(account, name, &value) != Result::Ok) {
             --*left;
