@@ -17,8 +17,9 @@ namespace velomira::config {
 
 namespace {
 
-// The rider's figures that a damaged file most often mangles, with the range
-// a sound value lies in; a key is matched by its last names.
+// The rider's figures that a damaged file most often mangles, with a range
+// wider than any the settings screens let the rider choose (a weight of up
+// to 400 in either unit); a key is matched by its last names.
 struct CheckedValue
 {
     const char* key;
@@ -28,13 +29,13 @@ struct CheckedValue
 };
 
 constexpr CheckedValue kCheckedValues[] = {
-    {"user.weight", 30, 300, QT_TRANSLATE_NOOP("SettingsFileCheck", "your weight")},
-    {"bike.weight", 3, 50, QT_TRANSLATE_NOOP("SettingsFileCheck", "your road bike's weight")},
-    {"gravelbike.weight", 3, 50, QT_TRANSLATE_NOOP("SettingsFileCheck", "your gravel bike's weight")},
-    {"mountainbike.weight", 3, 50, QT_TRANSLATE_NOOP("SettingsFileCheck", "your mountain bike's weight")},
+    {"user.weight", 20, 500, QT_TRANSLATE_NOOP("SettingsFileCheck", "your weight")},
+    {"bike.weight", 1, 150, QT_TRANSLATE_NOOP("SettingsFileCheck", "your road bike's weight")},
+    {"gravelbike.weight", 1, 150, QT_TRANSLATE_NOOP("SettingsFileCheck", "your gravel bike's weight")},
+    {"mountainbike.weight", 1, 150, QT_TRANSLATE_NOOP("SettingsFileCheck", "your mountain bike's weight")},
     {"simulation/difficultySetting", 0, 150, QT_TRANSLATE_NOOP("SettingsFileCheck", "the trainer difficulty")},
-    {"simulation/overrideFtp", 1, 2500, QT_TRANSLATE_NOOP("SettingsFileCheck", "your FTP")},
-    {"simulation/overrideDefaultTargetPower", 1, 2500,
+    {"simulation/overrideFtp", 0, 5000, QT_TRANSLATE_NOOP("SettingsFileCheck", "your FTP")},
+    {"simulation/overrideDefaultTargetPower", 0, 5000,
      QT_TRANSLATE_NOOP("SettingsFileCheck", "your default target power")},
     {"display/powerAveragingMilliseconds", 0, 60000, QT_TRANSLATE_NOOP("SettingsFileCheck", "the power averaging")},
 };
