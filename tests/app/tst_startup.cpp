@@ -47,6 +47,8 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <atomic>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -516,9 +518,11 @@ private slots:
         QVERIFY(::mkfifo(QFile::encodeName(credentialFile).constData(), 0600) == 0);
         // Should the open of the pipe ever wait again, this lets it go so that the run ends (and fails).
         QSemaphore ended;
-        std::unique_ptr<QThread> rescue(QThread::create([&ended, credentialFile] {
+        std::atomic<bool> rescued = false;
+        std::unique_ptr<QThread> rescue(QThread::create([&ended, &rescued, credentialFile] {
             if (ended.tryAcquire(1, 60000))
                 return;
+            rescued = true;
             const int writer = ::open(QFile::encodeName(credentialFile).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
             if (writer >= 0)
                 ::close(writer);
@@ -535,6 +539,7 @@ private slots:
         velomira::config::VelomiraSettings().setOnboardingCompleted(false);
         const WizardRun run = runUntilMainWindow(false, makeState(true, nullptr, credentialFile));
         QVERIFY(run.mainWindowShown);
+        QVERIFY2(!rescued, "the start waited on the pipe");
         QCOMPARE(m_boxes, (QStringList{QStringLiteral("Your settings file was damaged"),
                                        QStringLiteral("Your saved sign-in could not be used")}));
         QVERIFY(!QFileInfo(credentialFile).exists() || QFileInfo(credentialFile).isFile());
