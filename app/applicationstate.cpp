@@ -66,6 +66,25 @@ ApplicationState::Folders platformFolders()
             QStandardPaths::writableLocation(QStandardPaths::CacheLocation)};
 }
 
+QString damageText(FileCredentialStore::Damage why)
+{
+    switch (why) {
+    case FileCredentialStore::Damage::NotAFile:
+        return ApplicationState::tr("was not a plain file");
+    case FileCredentialStore::Damage::NotOwned:
+        return ApplicationState::tr("belonged to another user account");
+    case FileCredentialStore::Damage::Unreadable:
+        return ApplicationState::tr("could not be read");
+    case FileCredentialStore::Damage::TooLarge:
+        return ApplicationState::tr("was far too large");
+    case FileCredentialStore::Damage::Empty:
+        return ApplicationState::tr("was empty");
+    case FileCredentialStore::Damage::Garbled:
+        break;
+    }
+    return ApplicationState::tr("was damaged");
+}
+
 } // namespace
 
 QFileInfo ApplicationState::dataFolder(const QString& folder)
@@ -123,7 +142,17 @@ ApplicationState::ApplicationState(bool staging, Folders folders, std::unique_pt
             m_credentialFileNotice = path;
             emit credentialFileNoticeDue();
         });
+        connect(fallback, &FallbackCredentialStore::fileSetAside, this,
+                [this](const QString& aside, FileCredentialStore::Damage why) {
+                    m_notices.append({tr("Your saved sign-in could not be used"),
+                                      tr("The file that kept your sign-in on this computer %1, so Velomira could not "
+                                         "use it, and you may be asked to sign in again. It was set aside, unchanged, "
+                                         "as<br><b>%2</b>")
+                                          .arg(damageText(why), aside.toHtmlEscaped())});
+                    emit noticeDue();
+                });
     }
+    tellAboutSettingsFile(VelomiraSettings::takeStartupReport());
     m_profileSettings = create<ProfileSettings>("profile settings", *m_credentials);
     m_settings = std::make_shared<VelomiraSettings>();
     remember(QStringLiteral("settings"), [this] { m_settings.reset(); });
@@ -271,6 +300,29 @@ std::unique_ptr<velomira::util::RideSaver> ApplicationState::createActivitySaver
             m_uploads->uploadManager().setUploadFailed();
     });
     return saver;
+}
+
+// What the start-up check of the settings file found, for the rider: a
+// damaged file (kept as a copy) and what went back to its default, and a
+// folder the settings cannot be saved to.
+void ApplicationState::tellAboutSettingsFile(const SettingsFileReport& report)
+{
+    if (report.damaged()) {
+        const QString reset = report.allReset || report.reset.isEmpty()
+                                  ? tr("All your settings went back to their defaults.")
+                                  : tr("These settings went back to their defaults: %1.")
+                                        .arg(report.reset.join(QStringLiteral(", ")).toHtmlEscaped());
+        m_notices.append({tr("Your settings file was damaged"),
+                          tr("Velomira could not read its settings file whole. %1<br>Check them in Settings. A copy of "
+                             "the damaged file was kept as<br><b>%2</b>")
+                              .arg(reset, report.copy.toHtmlEscaped())});
+    }
+    if (!report.unwritable.isEmpty()) {
+        m_notices.append({tr("Your settings cannot be saved"),
+                          tr("Velomira cannot write to<br><b>%1</b><br>so what you change in Settings is lost when "
+                             "Velomira ends. Allow your user account to write there and start Velomira again.")
+                              .arg(report.unwritable.toHtmlEscaped())});
+    }
 }
 
 QString ApplicationState::takeCredentialFileNotice()

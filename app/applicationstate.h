@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QNetworkAccessManager;
@@ -16,6 +17,7 @@ namespace velomira::config {
 class CredentialStore;
 class ProfileSettings;
 class VelomiraSettings;
+struct SettingsFileReport;
 class UserSimulationSettings;
 }
 namespace velomira::network {
@@ -125,6 +127,15 @@ public:
     // Taking it marks the rider as told.
     QString takeCredentialFileNotice();
 
+    // Something the rider is told once the window stands, once: a damaged
+    // file set aside at this start, settings put back to their defaults.
+    struct Notice
+    {
+        QString title;
+        QString text;
+    };
+    QList<Notice> takeNotices() { return std::exchange(m_notices, {}); }
+
 public slots:
     void onStartupReady();
     void onShutdownRequested();
@@ -133,6 +144,8 @@ signals:
     void autoSaveFileSavedToTcx(QString filePath);
     // takeCredentialFileNotice() has something to tell.
     void credentialFileNoticeDue();
+    // takeNotices() has something to tell.
+    void noticeDue();
     // A damaged ride history was replaced at this start with what could be read.
     void databaseSalvaged(int ridesKept, int ridesQueued);
 
@@ -141,6 +154,7 @@ private:
     T* create(const char* name, Args&&... args);
     void remember(const QString& name, std::function<void()> destroy);
     void onRiderSignedIn(const velomira::config::FullUserProfile& profile);
+    void tellAboutSettingsFile(const velomira::config::SettingsFileReport& report);
 
     Folders m_folders;
     QStringList m_creationOrder;
@@ -176,6 +190,7 @@ private:
     std::vector<velomira::network::DownloadServer> m_downloadServers;
     int m_lastRiderId = 0;
     QString m_credentialFileNotice;
+    QList<Notice> m_notices;
 };
 
 } // namespace velomira::app

@@ -551,6 +551,14 @@ void tellAboutCredentialFile(ApplicationState& state, MainWindow* window)
         velomira::ui::Ok);
 }
 
+// What this start had to mend or set aside, and the file notice above.
+void tellStartupNotices(ApplicationState& state, MainWindow* window)
+{
+    tellAboutCredentialFile(state, window);
+    for (const ApplicationState::Notice& notice : state.takeNotices())
+        velomira::ui::information(window, notice.title, notice.text, velomira::ui::Ok);
+}
+
 // The first-run wizard opens once the window stands while onboarding is not
 // completed, and again on the General pane's request; its pages open the
 // pairing dialog and the video settings test, and the panes then show what
@@ -590,7 +598,7 @@ std::function<void(MainWindow&)> setupWizardLauncher(ApplicationState& state)
             if (host)
                 host->refreshPanes();
             if (shown)
-                tellAboutCredentialFile(state, shown);
+                tellStartupNotices(state, shown);
         };
         velomira::ridudegui::launchSetupWizard(services, shown, shown);
     };
@@ -611,10 +619,11 @@ void wireSetupWizard(ApplicationState& state, MainWindow& window)
     // while it runs, its end tells instead.
     const auto tell = [&state, shown] {
         if (shown && state.settings()->onboardingCompleted())
-            tellAboutCredentialFile(state, shown);
+            tellStartupNotices(state, shown);
     };
     QTimer::singleShot(0, &window, tell);
     QObject::connect(&state, &ApplicationState::credentialFileNoticeDue, &window, tell, Qt::QueuedConnection);
+    QObject::connect(&state, &ApplicationState::noticeDue, &window, tell, Qt::QueuedConnection);
 }
 
 } // namespace

@@ -21,17 +21,23 @@ FallbackCredentialStore::FallbackCredentialStore(std::unique_ptr<CredentialStore
     , m_keyring(std::move(keyring))
     , m_file(filePath)
 {
+    connect(&m_file, &FileCredentialStore::setAside, this,
+            [this](const QString& aside, FileCredentialStore::Damage why) {
+                m_fileSetAside = true;
+                emit fileSetAside(aside, why);
+            });
 }
 
 FallbackCredentialStore::~FallbackCredentialStore() = default;
 
 // Without a file nothing was ever kept beside the keyring, so its refusal
-// stands ("try later"); with one, the file knows what this computer holds.
+// stands ("try later"); with one, the file knows what this computer holds,
+// and after a damaged one was set aside, this computer holds nothing.
 CredentialStore::Result FallbackCredentialStore::fileAnswer(Result keyring, Result file) const
 {
     if (file == Result::Ok)
         return Result::Ok;
-    if (file == Result::NotFound && m_file.exists())
+    if (file == Result::NotFound && (m_file.exists() || m_fileSetAside))
         return Result::NotFound;
     return keyring;
 }
@@ -112,7 +118,10 @@ void FallbackCredentialStore::keyringWorks()
     m_moving = true;
     auto left = std::make_shared<int>(int(entries.size()));
     QPointer<FallbackCredentialStore> self(this);
-    for (const auto& [account, name] : entries) {
+    for (const auto& entry : entries) {
+        // Plain copies: a lambda capturing structured bindings is refused by some compilers.
+        const QString account = entry.first;
+        const QString name = entry.second;
         QString value;
         if (m_file.readNow(account, name, &value) != Result::Ok) {
             --*left;

@@ -30,6 +30,8 @@ public:
 signals:
     // A credential was kept in the file because the keyring refused it; once per store.
     void keptInFile(const QString& path);
+    // The file could not be used and was set aside (see FileCredentialStore::setAside).
+    void fileSetAside(const QString& aside, velomira::config::FileCredentialStore::Damage why);
 
 private:
     // What the file says when the keyring could not be asked.
@@ -40,6 +42,7 @@ private:
     FileCredentialStore m_file;
     bool m_moving = false;
     bool m_announced = false;
+    bool m_fileSetAside = false;
 };
 
 } // namespace velomira::config

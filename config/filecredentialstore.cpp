@@ -2,6 +2,7 @@
 
 #include "util/logging.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -76,38 +77,86 @@ bool FileCredentialStore::exists() const
     return ::lstat(credentialFilePath(m_path).constData(), &status) == 0;
 }
 
-std::optional<QJsonObject> FileCredentialStore::load() const
+std::optional<QJsonObject> FileCredentialStore::load()
 {
-    const int fd = ::open(credentialFilePath(m_path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    // Without waiting: a pipe in the file's place would otherwise hold the
+    // open until something writes to it, and start-up with it.
+    const int fd =
+        ::open(credentialFilePath(m_path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
-        if (errno == ENOENT)
+        const int error = errno;
+        if (error == ENOENT)
             return QJsonObject();
-        qCWarning(lcConfig) << "Credential file" << m_path << "cannot be opened:" << std::strerror(errno);
+        qCWarning(lcConfig) << "Credential file" << m_path << "cannot be opened:" << std::strerror(error);
+        // A link (ELOOP), a socket (ENXIO) or a file this user may not read
+        // is moved aside unopened; anything else may pass (too many files open).
+        if (error == EACCES || error == EPERM)
+            return moveAside(Damage::Unreadable) ? std::optional<QJsonObject>(QJsonObject()) : std::nullopt;
+        if (error == ELOOP || error == ENXIO || error == ENODEV || error == EISDIR)
+            return moveAside(Damage::NotAFile) ? std::optional<QJsonObject>(QJsonObject()) : std::nullopt;
         return std::nullopt;
     }
     struct stat status;
+    if (::fstat(fd, &status) != 0) {
+        qCWarning(lcConfig) << "Credential file" << m_path << "cannot be examined:" << std::strerror(errno);
+        ::close(fd);
+        return std::nullopt;
+    }
+    std::optional<Damage> damage;
     QByteArray content;
-    bool trusted = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid();
-    if (trusted && (status.st_mode & (S_IRWXG | S_IRWXO)) != 0 && !std::exchange(m_wideReported, true))
-        // Still the rider's own file; the next change replaces it with an owner-only one.
-        qCWarning(lcConfig) << "Credential file" << m_path << "is readable by others; it is replaced at the next change";
-    const bool read = trusted && readDescriptor(fd, &content);
+    if (!S_ISREG(status.st_mode)) {
+        damage = Damage::NotAFile;
+    } else if (status.st_uid != ::geteuid()) {
+        damage = Damage::NotOwned;
+    } else {
+        // The rider's own file, left readable by others (a copy, an archive
+        // restored): owner-only now, not at the next change.
+        if ((status.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+            if (::fchmod(fd, S_IRUSR | S_IWUSR) == 0)
+                qCWarning(lcConfig) << "Credential file" << m_path << "was readable by others; now only by its owner";
+            else if (!std::exchange(m_wideReported, true))
+                qCWarning(lcConfig) << "Credential file" << m_path
+                                    << "is readable by others and cannot be narrowed:" << std::strerror(errno);
+        }
+        if (status.st_size > kMaximumCredentialFileSize)
+            damage = Damage::TooLarge;
+        else if (!readDescriptor(fd, &content))
+            damage = content.size() > kMaximumCredentialFileSize ? Damage::TooLarge : Damage::Unreadable;
+    }
     ::close(fd);
-    if (!trusted) {
-        qCWarning(lcConfig) << "Credential file" << m_path << "does not belong to this user; not used";
-        return std::nullopt;
+    QJsonObject entries;
+    if (!damage && content.trimmed().isEmpty()) {
+        damage = Damage::Empty;
+    } else if (!damage) {
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(content, &error);
+        if (error.error != QJsonParseError::NoError || !document.isObject())
+            damage = Damage::Garbled;
+        else
+            entries = document.object();
     }
-    if (!read) {
-        qCWarning(lcConfig) << "Credential file" << m_path << "cannot be read";
-        return std::nullopt;
+    if (damage)
+        return moveAside(*damage) ? std::optional<QJsonObject>(QJsonObject()) : std::nullopt;
+    return entries;
+}
+
+// Renamed, never opened or followed: a link moves as a link, a folder whole,
+// and what a damaged file held stays beside it for whoever wants to look.
+bool FileCredentialStore::moveAside(Damage why)
+{
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    QString aside = m_path + QStringLiteral(".damaged-") + stamp;
+    struct stat status;
+    for (int n = 2; ::lstat(credentialFilePath(aside).constData(), &status) == 0; ++n)
+        aside = m_path + QStringLiteral(".damaged-%1-%2").arg(stamp).arg(n);
+    if (::rename(credentialFilePath(m_path).constData(), credentialFilePath(aside).constData()) != 0) {
+        qCWarning(lcConfig) << "Credential file" << m_path << "cannot be used nor set aside:" << std::strerror(errno);
+        return false;
     }
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(content, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) {
-        qCWarning(lcConfig) << "Credential file" << m_path << "is damaged; not used";
-        return std::nullopt;
-    }
-    return document.object();
+    qCWarning(lcConfig) << "Credential file" << m_path << "cannot be used (" << why << "); set aside as" << aside
+                        << "and the sign-in is asked again";
+    emit setAside(aside, why);
+    return true;
 }
 
 // Written to a new file in the same folder, created owner-only, and renamed
@@ -145,7 +194,7 @@ bool FileCredentialStore::save(const QJsonObject& entries)
     return true;
 }
 
-CredentialStore::Result FileCredentialStore::readNow(const QString& account, const QString& name, QString* value) const
+CredentialStore::Result FileCredentialStore::readNow(const QString& account, const QString& name, QString* value)
 {
     const std::optional<QJsonObject> entries = load();
     if (!entries)
@@ -184,7 +233,7 @@ CredentialStore::Result FileCredentialStore::removeNow(const QString& account, c
     return save(*entries) ? Result::Ok : Result::Failed;
 }
 
-QList<std::pair<QString, QString>> FileCredentialStore::entries() const
+QList<std::pair<QString, QString>> FileCredentialStore::entries()
 {
     QList<std::pair<QString, QString>> found;
     const std::optional<QJsonObject> entries = load();

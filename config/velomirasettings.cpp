@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <utility>
 
 namespace velomira::config {
 
@@ -17,6 +18,13 @@ namespace {
 
 enum class NotedStore { NotNoted, Empty, HoldsKeys };
 std::atomic<NotedStore> notedStore{NotedStore::NotNoted};
+
+// Made at start-up on the GUI thread and taken there once.
+SettingsFileReport& startupReport()
+{
+    static SettingsFileReport report;
+    return report;
+}
 
 const QString kTop;
 const QString kDisplay = QStringLiteral("display");
@@ -62,7 +70,13 @@ VelomiraSettings::~VelomiraSettings() = default;
 
 void VelomiraSettings::noteStoreStateAtStartup()
 {
+    startupReport() = checkSettingsFile(QSettings().fileName());
     notedStore = storeHoldsAnyKey() ? NotedStore::HoldsKeys : NotedStore::Empty;
+}
+
+SettingsFileReport VelomiraSettings::takeStartupReport()
+{
+    return std::exchange(startupReport(), SettingsFileReport());
 }
 
 QVariant VelomiraSettings::read(const QString& group, const QString& key, const QVariant& fallback) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config/rlvsettings.h"
+#include "config/settingsfilecheck.h"
 #include "config/settingsgroups.h"
 
 #include <QByteArray>
@@ -77,7 +78,10 @@ public:
     // names are set and before anything writes a key: later writes (the
     // client id, the start screen) would otherwise make a fresh installation
     // look set up and the setup wizard would never open.
+    // It also checks the store's file first (see checkSettingsFile()); what
+    // it found is handed out once by takeStartupReport().
     static void noteStoreStateAtStartup();
+    static SettingsFileReport takeStartupReport();
 
     VazeZuziduSettings& vazeZuziduSettings() { return m_vazeZuziduSettings; }
     const VazeZuziduSettings& vazeZuziduSettings() const { return m_vazeZuziduSettings; }

@@ -87,6 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             abort();
         if (!QDir::cleanPath(VideoSegmentCache::metadataFilePath(url)).startsWith(cacheFolder()))
             abort();
+        // A segment is bound to its address's path; the cache refuses to store one without.
+        if (url.path(QUrl::FullyDecoded).isEmpty())
+            return 0;
         const VideoInformation video = videoAt(url);
         cache.saveToDiskCache(video, 3, input);
         const QByteArray back = cache.readFromDiskCache(video, 3);

@@ -5,28 +5,29 @@
 #include "app/applicationstate.h"
 #include "app/startupsequence.h"
 #include "config/credentialstore.h"
+#include "config/fallbackcredentialstore.h"
 #include "config/profilesettings.h"
 #include "config/usersimulationsettings.h"
 #include "config/velomirasettings.h"
 #include "importer/ridemanager.h"
 #include "maingui/mainwindow.h"
 #include "network/velomiraaccounthandler.h"
+#include "ridudegui/controls/messagebox.h"
+#include "ridudegui/controls/shelloverlayhost.h"
 #include "ridudegui/details/videodetailsbackend.h"
 #include "ridudegui/home/homebackend.h"
-#include "ridudegui/controls/messagebox.h"
 #include "ridudegui/ridestart/ridedetailsbackend.h"
 #include "ridudegui/settings/generalpanebackend.h"
 #include "ridudegui/settings/integrationspanebackend.h"
 #include "ridudegui/setup/firstrunwizardbackend.h"
-#include "ridudegui/controls/shelloverlayhost.h"
-#include "ridudegui/training/trainingbackend.h"
 #include "ridudegui/setup/termsandconditionsdialogbackend.h"
+#include "ridudegui/training/trainingbackend.h"
 #include "tests/importer/webimportfixtures.h"
 #include "tests/support/sensor/fakesensorhub.h"
-#include "util/desktop/flagprovider.h"
 #include "tests/support/testenvironment.h"
 #include "tests/support/web/fakeridecatalogue.h"
 #include "tests/support/web/fakewebservice.h"
+#include "util/desktop/flagprovider.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -37,12 +38,20 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QQuickWindow>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QStandardPaths>
-#include <QScopeGuard>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QWindow>
+
+#include <atomic>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using velomira::ridudegui::FirstRunWizardBackend;
 using velomira::ridudegui::GeneralPaneBackend;
@@ -96,9 +105,11 @@ class TestStartup : public QObject
     QStringList m_boxes;
     QList<int> m_boxAnswers;
 
-    // With held set, the credential store keeps its answers until the caller releases them.
+    // With held set, the credential store keeps its answers until the caller releases them;
+    // with a credential file, the store is the keyring and that file, as on a desktop.
     std::unique_ptr<ApplicationState> makeState(bool riderSaved,
-                                                velomira::config::MemoryCredentialStore** held = nullptr)
+                                                velomira::config::MemoryCredentialStore** held = nullptr,
+                                                const QString& credentialFile = QString())
     {
         auto credentials = std::make_unique<velomira::config::MemoryCredentialStore>();
         if (riderSaved) {
@@ -114,10 +125,13 @@ class TestStartup : public QObject
             *held = credentials.get();
         }
         const QString root = m_environment->path();
+        std::unique_ptr<velomira::config::CredentialStore> store = std::move(credentials);
+        if (!credentialFile.isEmpty())
+            store = std::make_unique<velomira::config::FallbackCredentialStore>(std::move(store), credentialFile);
         // The update check asks the fake service, which knows no feed.
         return std::make_unique<ApplicationState>(
             false, ApplicationState::Folders{root + QStringLiteral("/data/"), root + QStringLiteral("/cache")},
-            std::move(credentials), nullptr, m_service->rootUrl() + QStringLiteral("/appcast.xml"));
+            std::move(store), nullptr, m_service->rootUrl() + QStringLiteral("/appcast.xml"));
     }
 
     StartupSequence::DialogRunner dialogRunner(TermsAnswer terms)
@@ -146,9 +160,10 @@ class TestStartup : public QObject
 
     // The rider finishes a wizard that opens by itself, asks the General pane
     // for it again when rerun is set (and cancels that one), then quits.
-    WizardRun runUntilMainWindow(bool rerun)
+    WizardRun runUntilMainWindow(bool rerun, std::unique_ptr<ApplicationState> state = nullptr)
     {
-        auto state = makeState(true);
+        if (!state)
+            state = makeState(true);
         velomira::test::FakeSensorHub ant;
         velomira::test::FakeSensorHub ble;
         WizardRun run;
@@ -491,6 +506,49 @@ private slots:
         QVERIFY(second.wizardFromGeneralPane);
         QVERIFY(second.onboardingClearedWhileRerun);
         QVERIFY(second.onboardingCompleted);
+    }
+
+    // A pipe where the sign-in file belongs and a settings file with a weight
+    // that cannot be right: the start neither hangs nor keeps quiet; the
+    // rider is told of each once the window stands, once.
+    void damagedFilesAreToldOnceTheWindowStands()
+    {
+        const QString credentialFile = m_environment->filePath(QStringLiteral("profile/credentials.json"));
+        QVERIFY(QDir().mkpath(QFileInfo(credentialFile).absolutePath()));
+        QVERIFY(::mkfifo(QFile::encodeName(credentialFile).constData(), 0600) == 0);
+        // Should the open of the pipe ever wait again, this lets it go so that the run ends (and fails).
+        QSemaphore ended;
+        std::atomic<bool> rescued = false;
+        std::unique_ptr<QThread> rescue(QThread::create([&ended, &rescued, credentialFile] {
+            if (ended.tryAcquire(1, 60000))
+                return;
+            rescued = true;
+            const int writer = ::open(QFile::encodeName(credentialFile).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (writer >= 0)
+                ::close(writer);
+        }));
+        rescue->start();
+        const auto stopRescue = qScopeGuard([&] {
+            ended.release();
+            rescue->wait();
+        });
+        QSettings().setValue(QStringLiteral("userProfiles/someone%40example.com/user.weight"), 7600);
+        QSettings().sync();
+        velomira::config::VelomiraSettings::noteStoreStateAtStartup();
+
+        velomira::config::VelomiraSettings().setOnboardingCompleted(false);
+        const WizardRun run = runUntilMainWindow(false, makeState(true, nullptr, credentialFile));
+        QVERIFY(run.mainWindowShown);
+        QVERIFY2(!rescued, "the start waited on the pipe");
+        QCOMPARE(m_boxes, (QStringList{QStringLiteral("Your settings file was damaged"),
+                                       QStringLiteral("Your saved sign-in could not be used")}));
+        QVERIFY(!QFileInfo(credentialFile).exists() || QFileInfo(credentialFile).isFile());
+
+        m_boxes.clear();
+        velomira::config::VelomiraSettings::noteStoreStateAtStartup();
+        const WizardRun again = runUntilMainWindow(false, makeState(true, nullptr, credentialFile));
+        QVERIFY(again.mainWindowShown);
+        QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join(u',')));
     }
 
     void servicesAreTornDownInReverseOrderOfCreation()

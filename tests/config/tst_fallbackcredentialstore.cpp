@@ -3,10 +3,16 @@
 #include "config/profilesettings.h"
 #include "tests/support/testenvironment.h"
 
+#include <QMutex>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
+#include <atomic>
+#include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,9 +21,11 @@ using velomira::config::FallbackCredentialStore;
 using velomira::config::FileCredentialStore;
 using velomira::config::MemoryCredentialStore;
 using velomira::config::ProfileSettings;
+using velomira::config::RefusingCredentialStore;
 using velomira::config::SavedUserProfile;
 using velomira::config::UserSimulationSettings;
 using Result = CredentialStore::Result;
+using Damage = FileCredentialStore::Damage;
 
 namespace {
 
@@ -65,10 +73,19 @@ class LoggedMessages
 public:
     LoggedMessages() { s_messages.clear(); m_previous = qInstallMessageHandler(&LoggedMessages::collect); }
     ~LoggedMessages() { qInstallMessageHandler(m_previous); }
-    static QString all() { return s_messages.join(QLatin1Char('\n')); }
+    static QString all()
+    {
+        const QMutexLocker lock(&s_mutex);
+        return s_messages.join(QLatin1Char('\n'));
+    }
 
 private:
-    static void collect(QtMsgType, const QMessageLogContext&, const QString& message) { s_messages.append(message); }
+    static void collect(QtMsgType, const QMessageLogContext&, const QString& message)
+    {
+        const QMutexLocker lock(&s_mutex);
+        s_messages.append(message);
+    }
+    static inline QMutex s_mutex;
     static inline QStringList s_messages;
     QtMessageHandler m_previous = nullptr;
 };
@@ -84,6 +101,38 @@ private:
     mode_t m_previous;
 };
 
+// The kind of what stands at a path, without following a link.
+char kindOf(const QString& path)
+{
+    struct stat status;
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+        return '-';
+    if (S_ISLNK(status.st_mode))
+        return 'l';
+    if (S_ISDIR(status.st_mode))
+        return 'd';
+    if (S_ISFIFO(status.st_mode))
+        return 'p';
+    return S_ISREG(status.st_mode) ? 'f' : '?';
+}
+
+bool writeFile(const QString& path, const QByteArray& content, int mode = 0600)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size()
+           && (file.close(), ::chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0);
+}
+
+// What a start-up read of the sign-in through the real stores came to.
+struct PlantedRead
+{
+    std::atomic<bool> done = false;
+    Result result = Result::Failed;
+    QString value;
+    QStringList asides;
+    QList<Damage> damages;
+};
+
 } // namespace
 
 class TestFallbackCredentialStore : public QObject
@@ -95,7 +144,12 @@ class TestFallbackCredentialStore : public QObject
     QString filePath() const { return m_folder.filePath(QStringLiteral("profile/credentials.json")); }
 
 private slots:
-    void init() { QFile::remove(filePath()); }
+    void init()
+    {
+        // Everything a test left in the profile folder, asides included.
+        QDir(m_folder.filePath(QStringLiteral("profile"))).removeRecursively();
+        QFile::remove(m_folder.filePath(QStringLiteral("elsewhere.json")));
+    }
 
     // Created owner-only whatever the mask allows, never widened afterwards,
     // and gone with its last entry.
@@ -129,7 +183,8 @@ private slots:
         QCOMPARE(modeOf(filePath()), 0600);
     }
 
-    // A link planted where the file belongs is neither read nor written through.
+    // A link planted where the file belongs is neither read nor written
+    // through: it is moved aside as a link, and the store starts afresh.
     void linkIsNotFollowed()
     {
         QDir().mkpath(QFileInfo(filePath()).absolutePath());
@@ -141,24 +196,159 @@ private slots:
         QVERIFY(QFile::link(elsewhere, filePath()));
 
         FileCredentialStore store(filePath());
-        QCOMPARE(waitForRead(store, kRider, "subject").first, Result::Failed);
-        QCOMPARE(waitForWrite(store, kRider, "subject", "sub-1"), Result::Failed);
+        QCOMPARE(waitForRead(store, kRider, "subject").first, Result::NotFound);
+        QCOMPARE(waitForWrite(store, kRider, "subject", "sub-1"), Result::Ok);
+        QCOMPARE(kindOf(filePath()), 'f');
         QVERIFY(target.open(QIODevice::ReadOnly));
         QVERIFY(!target.readAll().contains("sub-1"));
-        QFile::remove(filePath());
     }
 
-    void damagedFileIsNotUsed()
+    // What a damaged file held is kept beside it, never overwritten; the
+    // next write starts a new file.
+    void damagedFileIsKeptAside()
     {
         QDir().mkpath(QFileInfo(filePath()).absolutePath());
-        QFile file(filePath());
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("{not json");
-        file.close();
+        QVERIFY(writeFile(filePath(), "{not json"));
         FileCredentialStore store(filePath());
-        QCOMPARE(waitForRead(store, kRider, "subject").first, Result::Failed);
-        // What it held is not overwritten by a store that could not read it.
-        QCOMPARE(waitForWrite(store, kRider, "subject", "sub-1"), Result::Failed);
+        QSignalSpy aside(&store, &FileCredentialStore::setAside);
+        QCOMPARE(waitForRead(store, kRider, "subject").first, Result::NotFound);
+        QCOMPARE(aside.count(), 1);
+        const QString copy = aside.first().first().toString();
+        QVERIFY2(copy.startsWith(filePath() + QStringLiteral(".damaged-")), qPrintable(copy));
+        QCOMPARE(waitForWrite(store, kRider, "subject", "sub-1"), Result::Ok);
+        QFile kept(copy);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("{not json"));
+        QCOMPARE(waitForRead(store, kRider, "subject"), std::make_pair(Result::Ok, QStringLiteral("sub-1")));
+        QCOMPARE(aside.count(), 1);
+    }
+
+    // Whatever stands where the file belongs, a start without a keyring reads
+    // it within a bound, follows and leaks nothing, says why it asks for the
+    // sign-in again, and keeps the next sign-in in a fresh owner-only file.
+    void plantedFiles_data()
+    {
+        QTest::addColumn<QString>("plant");
+        QTest::addColumn<bool>("used");
+        QTest::addColumn<int>("damage");
+        QTest::addColumn<char>("kindAside");
+        QTest::newRow("pipe") << "fifo" << false << int(Damage::NotAFile) << 'p';
+        QTest::newRow("link to a file") << "symlink" << false << int(Damage::NotAFile) << 'l';
+        QTest::newRow("folder") << "directory" << false << int(Damage::NotAFile) << 'd';
+        QTest::newRow("garbage") << "garbage" << false << int(Damage::Garbled) << 'f';
+        QTest::newRow("half a file") << "cut" << false << int(Damage::Garbled) << 'f';
+        QTest::newRow("empty") << "empty" << false << int(Damage::Empty) << 'f';
+        QTest::newRow("huge") << "huge" << false << int(Damage::TooLarge) << 'f';
+        QTest::newRow("another user's") << "otherOwner" << false << int(Damage::NotOwned) << 'f';
+        QTest::newRow("readable by others") << "wide" << true << -1 << '-';
+    }
+
+    void plantedFiles()
+    {
+        QFETCH(QString, plant);
+        QFETCH(bool, used);
+        QFETCH(int, damage);
+        QFETCH(char, kindAside);
+        const QString path = filePath();
+        const QByteArray encoded = QFile::encodeName(path);
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        const QByteArray secret = R"({"rider@example.com":{"subject":"planted-secret"}})";
+        const QString elsewhere = m_folder.filePath(QStringLiteral("elsewhere.json"));
+        if (plant == "fifo") {
+            QVERIFY(::mkfifo(encoded.constData(), 0600) == 0);
+        } else if (plant == "symlink") {
+            QVERIFY(writeFile(elsewhere, secret));
+            QVERIFY(QFile::link(elsewhere, path));
+        } else if (plant == "directory") {
+            QVERIFY(QDir().mkpath(path));
+            QVERIFY(writeFile(path + QStringLiteral("/inside"), secret));
+        } else if (plant == "garbage") {
+            QVERIFY(writeFile(path, QByteArray("\x89PNG\r\n\x1a\n\0\0planted-secret\xff\xfe", 24)));
+        } else if (plant == "cut") {
+            QVERIFY(writeFile(path, secret.left(secret.size() - 5)));
+        } else if (plant == "empty") {
+            QVERIFY(writeFile(path, QByteArray()));
+        } else if (plant == "huge") {
+            QVERIFY(writeFile(path, secret.left(secret.size() - 2) + QByteArray(3 << 20, ' ') + "}}"));
+        } else if (plant == "otherOwner") {
+            const passwd* nobody = ::getpwnam("nobody");
+            if (::geteuid() != 0 || !nobody)
+                QSKIP("Giving a file to another user needs root");
+            QVERIFY(writeFile(path, secret));
+            QVERIFY(::chown(encoded.constData(), nobody->pw_uid, nobody->pw_gid) == 0);
+        } else if (plant == "wide") {
+            QVERIFY(writeFile(path, secret, 0644));
+        }
+        const LoggedMessages log;
+        PlantedRead read;
+        std::unique_ptr<QThread> start(QThread::create([&read, path] {
+            FallbackCredentialStore store(std::make_unique<RefusingCredentialStore>(), path);
+            QObject::connect(&store, &FallbackCredentialStore::fileSetAside, [&read](const QString& aside, Damage why) {
+                read.asides.append(aside);
+                read.damages.append(why);
+            });
+            QEventLoop loop;
+            store.read(kRider, QStringLiteral("subject"), [&read, &loop](Result result, const QString& value) {
+                read.result = result;
+                read.value = value;
+                loop.quit();
+            });
+            loop.exec();
+            read.done = true;
+        }));
+        start->start();
+        const auto ended = qScopeGuard([&] {
+            // A read stuck on the pipe goes on once something opens it for
+            // writing, so that a failing run still ends.
+            if (kindOf(path) == 'p') {
+                const int writer = ::open(encoded.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (writer >= 0)
+                    ::close(writer);
+            }
+            start->wait();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(read.done, 20000);
+        QVERIFY(start->wait(20000));
+
+        if (used) {
+            QCOMPARE(read.result, Result::Ok);
+            QCOMPARE(read.value, QStringLiteral("planted-secret"));
+            QVERIFY(read.asides.isEmpty());
+            // Narrowed as it was read, not at the next change.
+            QCOMPARE(modeOf(path), 0600);
+            QFile::remove(path);
+            return;
+        }
+        QCOMPARE(read.result, Result::NotFound);
+        QVERIFY(read.value.isEmpty());
+        QCOMPARE(read.damages, QList<Damage>{Damage(damage)});
+        const QString aside = read.asides.first();
+        QVERIFY2(aside.startsWith(path + QStringLiteral(".damaged-")), qPrintable(aside));
+        QCOMPARE(kindOf(aside), kindAside);
+        QCOMPARE(kindOf(path), '-');
+        const QString logged = LoggedMessages::all();
+        QVERIFY2(!logged.contains(QStringLiteral("planted-secret")), qPrintable(logged));
+        QVERIFY2(logged.contains(aside), qPrintable(logged));
+
+        // The next sign-in lands in a new owner-only file; what was planted stays as it was.
+        {
+            FallbackCredentialStore store(std::make_unique<RefusingCredentialStore>(), path);
+            QSignalSpy again(&store, &FallbackCredentialStore::fileSetAside);
+            QCOMPARE(waitForWrite(store, kRider, "subject", "sub-new"), Result::Ok);
+            QCOMPARE(waitForRead(store, kRider, "subject"), std::make_pair(Result::Ok, QStringLiteral("sub-new")));
+            QCOMPARE(again.count(), 0);
+        }
+        QCOMPARE(kindOf(path), 'f');
+        QCOMPARE(modeOf(path), 0600);
+        if (plant == "symlink") {
+            QFile target(elsewhere);
+            QVERIFY(target.open(QIODevice::ReadOnly));
+            QCOMPARE(target.readAll(), secret);
+            QCOMPARE(QFile::symLinkTarget(aside), elsewhere);
+        }
+        if (plant == "directory")
+            QVERIFY(QFileInfo::exists(aside + QStringLiteral("/inside")));
+        QFile::remove(path);
     }
 
     // No keyring: what it refuses lands in the file, said once, and is read from there.

@@ -1,0 +1,241 @@
+#include "config/settingsfilecheck.h"
+
+#include "util/logging.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStringDecoder>
+#include <QTemporaryFile>
+
+#include <cmath>
+
+namespace velomira::config {
+
+namespace {
+
+// The rider's figures that a damaged file most often mangles, with a range
+// wider than any the settings screens let the rider choose (a weight of up
+// to 400 in either unit); a key is matched by its last names.
+struct CheckedValue
+{
+    const char* key;
+    double minimum;
+    double maximum;
+    const char* name;
+};
+
+constexpr CheckedValue kCheckedValues[] = {
+    {"user.weight", 20, 500, QT_TRANSLATE_NOOP("SettingsFileCheck", "your weight")},
+    {"bike.weight", 1, 150, QT_TRANSLATE_NOOP("SettingsFileCheck", "your road bike's weight")},
+    {"gravelbike.weight", 1, 150, QT_TRANSLATE_NOOP("SettingsFileCheck", "your gravel bike's weight")},
+    {"mountainbike.weight", 1, 150, QT_TRANSLATE_NOOP("SettingsFileCheck", "your mountain bike's weight")},
+    {"simulation/difficultySetting", 0, 150, QT_TRANSLATE_NOOP("SettingsFileCheck", "the trainer difficulty")},
+    {"simulation/overrideFtp", 0, 5000, QT_TRANSLATE_NOOP("SettingsFileCheck", "your FTP")},
+    {"simulation/overrideDefaultTargetPower", 0, 5000,
+     QT_TRANSLATE_NOOP("SettingsFileCheck", "your default target power")},
+    {"display/powerAveragingMilliseconds", 0, 60000, QT_TRANSLATE_NOOP("SettingsFileCheck", "the power averaging")},
+};
+
+// A profile saves its figures together, so in a damaged file one that is
+// missing beside the others was lost.
+constexpr const char* kProfileFigures[] = {"user.weight", "bike.weight", "gravelbike.weight", "mountainbike.weight"};
+
+const CheckedValue* checkedValueFor(const QString& key)
+{
+    for (const CheckedValue& value : kCheckedValues) {
+        const QLatin1String name(value.key);
+        if (key == name || key.endsWith(QLatin1Char('/') + name))
+            return &value;
+    }
+    return nullptr;
+}
+
+QString riderName(const QString& key)
+{
+    if (const CheckedValue* value = checkedValueFor(key))
+        return QCoreApplication::translate("SettingsFileCheck", value->name);
+    return key;
+}
+
+bool inRange(const QVariant& stored, const CheckedValue& checked)
+{
+    bool number = false;
+    const double value = stored.toString().trimmed().toDouble(&number);
+    return number && std::isfinite(value) && value >= checked.minimum && value <= checked.maximum;
+}
+
+// Bytes a settings file written as text never holds.
+bool isText(const QByteArray& content)
+{
+    for (const char c : content) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r')
+            return false;
+        if (byte == 0x7f)
+            return false;
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    [[maybe_unused]] const QString decoded = utf8(content);
+    return !utf8.hasError();
+}
+
+// The settings key of an INI line, as the reader names it: a section and a
+// key whose "\" stands for "/" and whose "%XX" escapes a byte.
+QString keyOfLine(const QString& section, const QString& line)
+{
+    const qsizetype equals = line.indexOf(QLatin1Char('='));
+    if (equals <= 0)
+        return {};
+    const auto decoded = [](QString text) {
+        text.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        return QString::fromUtf8(QByteArray::fromPercentEncoding(text.trimmed().toUtf8()));
+    };
+    const QString key = decoded(line.left(equals));
+    if (section.isEmpty() || section == QLatin1String("General"))
+        return key;
+    return decoded(section) + QLatin1Char('/') + key;
+}
+
+struct LineFindings
+{
+    // Keys whose line was cut or could not be read.
+    QStringList keys;
+    // Lines that could be neither read nor named.
+    QList<int> lines;
+};
+
+LineFindings checkLines(const QByteArray& content)
+{
+    LineFindings found;
+    const QList<QByteArray> lines = content.split('\n');
+    QString section;
+    // The last part after the final newline is empty in a whole file.
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString line = QString::fromUtf8(lines.at(i)).trimmed();
+        const bool last = i == lines.size() - 1;
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
+            continue;
+        if (line.startsWith(QLatin1Char('['))) {
+            if (line.endsWith(QLatin1Char(']')) && !last)
+                section = line.mid(1, line.size() - 2);
+            else
+                found.lines.append(int(i + 1));
+            continue;
+        }
+        const QString key = keyOfLine(section, line);
+        // Every line QSettings writes ends with a newline: a last line
+        // without one was cut, and its value may be cut with it.
+        if (!key.isEmpty() && !last)
+            continue;
+        if (key.isEmpty())
+            found.lines.append(int(i + 1));
+        else
+            found.keys.append(key);
+    }
+    return found;
+}
+
+QString copyAside(const QString& path)
+{
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    QString copy = path + QStringLiteral(".damaged-") + stamp;
+    for (int n = 2; QFileInfo::exists(copy) || QFileInfo(copy).isSymLink(); ++n)
+        copy = path + QStringLiteral(".damaged-%1-%2").arg(stamp).arg(n);
+    if (!QFile::copy(path, copy)) {
+        qCWarning(lcConfig) << "Damaged settings file" << path << "cannot be copied to" << copy;
+        return {};
+    }
+    return copy;
+}
+
+// Whether the settings can be saved: the reader replaces the file through a
+// new file and a lock beside it, so the folder must take new files.
+QString unwritablePlace(const QString& path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder))
+        return folder;
+    QTemporaryFile probe(folder + QStringLiteral("/.velomira-write-check-XXXXXX"));
+    if (!probe.open())
+        return folder;
+    probe.close();
+    const QFileInfo file(path);
+    if (file.exists() && !file.isWritable())
+        return path;
+    return {};
+}
+
+} // namespace
+
+SettingsFileReport checkSettingsFile(const QString& path)
+{
+    SettingsFileReport report;
+    QFile file(path);
+    if (file.exists() && file.open(QIODevice::ReadOnly)) {
+        const QByteArray content = file.readAll();
+        file.close();
+        const bool text = isText(content);
+        LineFindings lines;
+        if (text)
+            lines = checkLines(content);
+        QSettings settings(path, QSettings::IniFormat);
+        QStringList wrong = lines.keys;
+        for (const QString& key : settings.allKeys()) {
+            const CheckedValue* checked = checkedValueFor(key);
+            if (checked && !inRange(settings.value(key), *checked) && !wrong.contains(key))
+                wrong.append(key);
+        }
+        const bool damaged =
+            !text || settings.status() != QSettings::NoError || !lines.lines.isEmpty() || !wrong.isEmpty();
+        if (damaged)
+            report.copy = copyAside(path);
+        if (report.damaged() && !text) {
+            report.allReset = QFile::remove(path);
+            qCWarning(lcConfig) << "Settings file" << path << "is not text; kept as" << report.copy
+                                << "and every setting is back at its default";
+        } else if (report.damaged()) {
+            QStringList lost;
+            if (!lines.lines.isEmpty() || !lines.keys.isEmpty()) {
+                // What a cut or garbled stretch took away from a profile.
+                settings.beginGroup(QStringLiteral("userProfiles"));
+                for (const QString& profile : settings.childGroups()) {
+                    for (const char* figure : kProfileFigures) {
+                        const QString key = profile + QLatin1Char('/') + QLatin1String(figure);
+                        if (!settings.contains(key))
+                            lost.append(QStringLiteral("userProfiles/") + key);
+                    }
+                }
+                settings.endGroup();
+            }
+            for (const QString& key : std::as_const(wrong))
+                settings.remove(key);
+            // Written out again from what could be read, so that the next
+            // start finds a sound file and says nothing more.
+            const QStringList kept = settings.allKeys();
+            if (kept.isEmpty())
+                report.allReset = QFile::remove(path);
+            else
+                settings.setValue(kept.first(), settings.value(kept.first()));
+            settings.sync();
+            for (const QString& key : std::as_const(wrong) + lost)
+                report.reset.append(riderName(key));
+            for (const int line : std::as_const(lines.lines))
+                report.reset.append(QCoreApplication::translate("SettingsFileCheck", "what line %1 held").arg(line));
+            report.reset.removeDuplicates();
+            // Names only: a value may be anything, a secret of an older version included.
+            qCWarning(lcConfig).noquote()
+                << "Settings file" << path << "was damaged; kept as" << report.copy
+                << "and back at their defaults:" << (wrong + lost).join(QStringLiteral(", ")) << "lines" << lines.lines;
+        }
+    }
+    report.unwritable = unwritablePlace(path);
+    if (!report.unwritable.isEmpty())
+        qCWarning(lcConfig) << "Settings cannot be saved:" << report.unwritable << "cannot be written";
+    return report;
+}
+
+} // namespace velomira::config

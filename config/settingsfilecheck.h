@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace velomira::config {
+
+// What the start-up found wrong with the settings file, and what it did.
+struct SettingsFileReport
+{
+    // Where the damaged file was copied before anything wrote it; empty when it was sound.
+    QString copy;
+    // Nothing of the file could be trusted (bytes that are not text): every setting is at its default.
+    bool allReset = false;
+    // The settings that went back to their defaults, by the names the rider knows them.
+    QStringList reset;
+    // The folder or file the settings cannot be saved to; empty when they can.
+    QString unwritable;
+
+    bool damaged() const { return !copy.isEmpty(); }
+};
+
+// Checks the INI settings file at `path` before anything writes to it. The
+// INI reader skips what it cannot parse without a word, so the file is also
+// checked line by line (text only, every line a section, a comment or a
+// key=value pair, the last one whole) and the values of the rider's figures
+// against their ranges. A damaged file is first copied beside itself
+// (".damaged-<time>"); then a file of bytes that are not text is removed,
+// and otherwise only the keys that cannot be right (out of range, cut) are.
+// Whatever was put back to its default is listed in the report.
+SettingsFileReport checkSettingsFile(const QString& path);
+
+} // namespace velomira::config
