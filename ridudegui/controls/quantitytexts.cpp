@@ -28,18 +28,26 @@ QString localizedNumber(const QString& number)
     return QLocale().toString(text.toDouble(), 'f', int(match.capturedLength(2)));
 }
 
+namespace {
+
+// The printer's figure with its number in the rider's locale: one rounding,
+// one conversion and one unit spacing for every screen.
+QString withLocalizedNumber(const QString& figure)
+{
+    const qsizetype gap = figure.indexOf(QChar(0x00a0));
+    return gap < 0 ? figure : localizedNumber(figure.left(gap)) + figure.mid(gap);
+}
+
+} // namespace
+
 QString localizedDistanceText(double km, bool imperial)
 {
-    const double value = imperial ? km / 1.609344 : km;
-    return QStringLiteral("%1 %2").arg(localizedNumber(QString::number(value, 'f', 2)),
-                                       imperial ? QStringLiteral("mi") : QStringLiteral("km"));
+    return withLocalizedNumber(velomira::generalgui::QuantityPrinter::formatDistance(km * 1000.0, imperial));
 }
 
 QString localizedElevationText(double metres, bool imperial)
 {
-    const double value = imperial ? metres / 0.3048 : metres;
-    return QStringLiteral("%1 %2").arg(localizedNumber(QString::number(qRound64(value))),
-                                       imperial ? QStringLiteral("ft") : QStringLiteral("m"));
+    return withLocalizedNumber(velomira::generalgui::QuantityPrinter::formatAltitude(metres, imperial));
 }
 
 QString QuantityTexts::duration(double seconds) const

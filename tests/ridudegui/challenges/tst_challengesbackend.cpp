@@ -209,14 +209,14 @@ private slots:
         QTest::addColumn<bool>("imperial");
         QTest::addColumn<QString>("distance");
         QTest::addColumn<QString>("climb");
-        QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedKingdom) << false << "1,234.50 km"
-                                 << "1,234 m";
-        QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << false << "1.234,50 km"
-                                << "1.234 m";
-        QTest::newRow("German, imperial") << QLocale(QLocale::German, QLocale::Germany) << true << "767,08 mi"
-                                          << "4.049 ft";
-        QTest::newRow("C") << QLocale::c() << false << "1234.50 km"
-                           << "1234 m";
+        QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedKingdom) << false
+                                 << QString::fromUtf8("1,234.50\u00a0km") << QString::fromUtf8("1,234\u00a0m");
+        QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << false
+                                << QString::fromUtf8("1.234,50\u00a0km") << QString::fromUtf8("1.234\u00a0m");
+        QTest::newRow("German, imperial") << QLocale(QLocale::German, QLocale::Germany) << true
+                                          << QString::fromUtf8("767,08\u00a0mi") << QString::fromUtf8("4.049\u00a0ft");
+        QTest::newRow("C") << QLocale::c() << false << QString::fromUtf8("1234.50\u00a0km")
+                           << QString::fromUtf8("1234\u00a0m");
     }
 
     void figuresFollowTheLocale()

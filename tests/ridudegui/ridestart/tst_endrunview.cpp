@@ -245,7 +245,7 @@ private slots:
         const EndRunDialogBackend backend(arguments);
         QCOMPARE(joined(backend.bigNumbers(), {"label", "number", "unit", "subLine"}),
                  QStringList({"Time|10:00||28.8 km/h average", "Distance|4.80|km|max 28.8 km/h", "Climbing|60|m|↓ 0 m",
-                              "Average power|200|W|80% of FTP · 2.5 w/kg", "Heart rate|140|bpm|max 140 bpm"}));
+                              "Average power|200|W|80% of FTP · 2.5 W/kg", "Heart rate|140|bpm|max 140 bpm"}));
         QCOMPARE(joined(backend.details(), {"label", "value"}),
                  QStringList({"Max power|200 W", "Cadence|88 rpm (max 88 rpm)", "Balance L / R|52%  /  48%",
                               "Norm. power|200 W", "Intensity|0.80", "TSS|11", "Work|120 kJ", "Calories|120 kcal"}));
@@ -260,9 +260,9 @@ private slots:
         QTest::addColumn<int>("ftp");
         QTest::addColumn<double>("weightKg");
         QTest::addColumn<QString>("subLine");
-        QTest::newRow("FTP and weight") << 250 << 80.0 << "80% of FTP · 2.5 w/kg";
+        QTest::newRow("FTP and weight") << 250 << 80.0 << "80% of FTP · 2.5 W/kg";
         QTest::newRow("no weight") << 250 << 0.0 << "80% of FTP";
-        QTest::newRow("no FTP") << 0 << 80.0 << "2.5 w/kg";
+        QTest::newRow("no FTP") << 0 << 80.0 << "2.5 W/kg";
         QTest::newRow("neither") << 0 << 0.0 << "";
     }
 
