@@ -592,6 +592,9 @@ private slots:
 
     void saveCutKeepsEachRideOnce()
     {
+        // CTest runs this table as an entry of its own, beside the other journeys.
+        if (qEnvironmentVariableIsSet("VELOMIRA_JOURNEY_SAVE_CUTS_APART"))
+            QSKIP("the save cuts run in their own test entry");
         QFETCH(QString, point);
         QFETCH(bool, killed);
         const bool firstStart = !m_cutDemo;
