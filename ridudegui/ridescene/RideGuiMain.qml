@@ -324,9 +324,9 @@ Item {
                 objectName: "videoLoadingSign"
                 anchors.horizontalCenter: parent.horizontalCenter
                 spacing: 10
-                // Under the centre message, never under the docked or overlaid rows.
-                y: Math.min(centreMessage.y + centreMessage.height + 20,
-                            Math.min(videoRect.height, root.controlsTop) - height - 10)
+                // Above the centre message, where the rows never are; under the top message.
+                y: Math.max(topMessage.visible ? topMessage.y + topMessage.height + 10 : 10,
+                            centreMessage.y - height - 20)
 
                 MessagePanel {
                     id: loadingText

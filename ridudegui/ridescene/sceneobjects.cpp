@@ -93,7 +93,8 @@ UserWrapper::UserWrapper(const velomira::config::FullUserProfile& profile, QObje
 {
 }
 
-VideoPlayerWrapper::VideoPlayerWrapper(QObject* parent) : QObject(parent)
+VideoPlayerWrapper::VideoPlayerWrapper(QObject* parent)
+    : QObject(parent)
 {
     connect(this, &VideoPlayerWrapper::pictureDelivered, this, [this] {
         if (m_pictureShown)
@@ -114,13 +115,14 @@ void VideoPlayerWrapper::setVideoPlayer(VideoPlayer* videoPlayer)
     // an output that already shows a picture.
     disconnect(m_progress);
     if (m_player && !m_pictureShown) {
-        m_progress = connect(m_player, &VideoPlayer::downloadBufferFilledPercentageChanged, this, [this](int percentage) {
-            percentage = std::clamp(percentage, 0, 100);
-            if (percentage == m_loadingPercentage)
-                return;
-            m_loadingPercentage = percentage;
-            emit loadingPercentageChanged();
-        });
+        m_progress =
+            connect(m_player, &VideoPlayer::downloadBufferFilledPercentageChanged, this, [this](int percentage) {
+                percentage = std::clamp(percentage, 0, 100);
+                if (percentage == m_loadingPercentage)
+                    return;
+                m_loadingPercentage = percentage;
+                emit loadingPercentageChanged();
+            });
     }
     emit videoPlayerChanged();
 }
