@@ -303,6 +303,77 @@ Item {
             Component.onCompleted: if (root.videoBridge) root.videoBridge.setVideoOutput(videoOutput)
         }
 
+        // Until the first picture arrives the rider sees that the video is
+        // loading rather than a black frame: the message, and the buffered
+        // share once the player tells it (a busy sign until then).
+        Rectangle {
+            id: videoLoading
+            objectName: "videoLoading"
+            anchors.fill: parent
+            // A bridge that does not tell (a still picture) has nothing to wait for.
+            visible: root.videoBridge !== null && root.videoBridge.pictureShown === false
+            color: "#1d273b"
+
+            readonly property int percentage: visible && typeof root.videoBridge.loadingPercentage === "number"
+                                              ? root.videoBridge.loadingPercentage : -1
+            // The centre message carries the same bar while the ride waits for the video.
+            readonly property bool progressShown: percentage >= 0 && !root.guiControl.showVideoBufferPercentage
+
+            Column {
+                id: loadingSign
+                objectName: "videoLoadingSign"
+                anchors.horizontalCenter: parent.horizontalCenter
+                spacing: 10
+                // Above the centre message, where the rows never are; under the top message.
+                y: Math.max(topMessage.visible ? topMessage.y + topMessage.height + 10 : 10,
+                            centreMessage.y - height - 20)
+
+                MessagePanel {
+                    id: loadingText
+                    objectName: "videoLoadingText"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: qsTr("Loading Video")
+                    maxWidth: videoRect.width * 0.6
+                    textFormat: Text.PlainText
+                    fontSize: 24
+                    fadeWithText: false
+                }
+                Rectangle {
+                    objectName: "videoLoadingBar"
+                    visible: videoLoading.progressShown
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: Math.max(loadingText.width, 200)
+                    height: Math.max(8, Math.round(24 * _guiState.guiScale))
+                    radius: height / 2
+                    color: root.messageGround
+                    Rectangle {
+                        width: parent.width * Math.max(0, videoLoading.percentage) / 100
+                        height: parent.height
+                        radius: parent.radius
+                        color: vmra.bufferingBar
+                    }
+                }
+                MessagePanel {
+                    objectName: "videoLoadingPercentage"
+                    visible: videoLoading.progressShown
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: videoLoading.percentage + "%"
+                    maxWidth: videoRect.width * 0.6
+                    textFormat: Text.PlainText
+                    fontSize: 18
+                    fadeWithText: false
+                }
+                CalmBusyIndicator {
+                    objectName: "videoLoadingBusy"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: Math.max(32, Math.round(72 * _guiState.guiScale))
+                    height: width
+                    running: videoLoading.visible && videoLoading.percentage < 0
+                    visible: running
+                }
+            }
+        }
+
         // The right-hand column: the live map, and below it the ranking on a
         // plain ride or the cue sheet on a workout ride, in one shared place.
         Item {

@@ -12,6 +12,7 @@
 #include <QQmlEngine>
 #include <QVideoSink>
 
+#include <algorithm>
 #include <mutex>
 #include <utility>
 
@@ -92,7 +93,16 @@ UserWrapper::UserWrapper(const velomira::config::FullUserProfile& profile, QObje
 {
 }
 
-VideoPlayerWrapper::VideoPlayerWrapper(QObject* parent) : QObject(parent) {}
+VideoPlayerWrapper::VideoPlayerWrapper(QObject* parent)
+    : QObject(parent)
+{
+    connect(this, &VideoPlayerWrapper::pictureDelivered, this, [this] {
+        if (m_pictureShown)
+            return;
+        m_pictureShown = true;
+        emit pictureShownChanged();
+    });
+}
 
 VideoPlayer* VideoPlayerWrapper::videoPlayer() const { return m_player.data(); }
 
@@ -101,6 +111,19 @@ void VideoPlayerWrapper::setVideoPlayer(VideoPlayer* videoPlayer)
     m_player = videoPlayer;
     if (m_player && m_output)
         m_player->setVideoOutput(m_output.data());
+    // Only the first load is waited for: a loop ride's next player takes over
+    // an output that already shows a picture.
+    disconnect(m_progress);
+    if (m_player && !m_pictureShown) {
+        m_progress =
+            connect(m_player, &VideoPlayer::downloadBufferFilledPercentageChanged, this, [this](int percentage) {
+                percentage = std::clamp(percentage, 0, 100);
+                if (percentage == m_loadingPercentage)
+                    return;
+                m_loadingPercentage = percentage;
+                emit loadingPercentageChanged();
+            });
+    }
     emit videoPlayerChanged();
 }
 

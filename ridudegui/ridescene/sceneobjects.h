@@ -108,12 +108,19 @@ class VideoPlayerWrapper : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(velomira::video::VideoPlayer* videoPlayer READ videoPlayer NOTIFY videoPlayerChanged)
+    // False until the output is given its first picture; the scene shows the
+    // loading state instead of a black frame until then.
+    Q_PROPERTY(bool pictureShown READ pictureShown NOTIFY pictureShownChanged)
+    // How much of the video is buffered, 0 to 100; -1 while the player has not said.
+    Q_PROPERTY(int loadingPercentage READ loadingPercentage NOTIFY loadingPercentageChanged)
 
 public:
     explicit VideoPlayerWrapper(QObject* parent = nullptr);
 
     velomira::video::VideoPlayer* videoPlayer() const;
     qint64 currentFrame() const { return m_currentFrame; }
+    bool pictureShown() const { return m_pictureShown; }
+    int loadingPercentage() const { return m_loadingPercentage; }
 
     Q_INVOKABLE void setVideoOutput(QObject* videoOutput);
 
@@ -121,6 +128,8 @@ signals:
     void videoPlayerChanged();
     // The video output was given a picture (on the GUI thread).
     void pictureDelivered();
+    void pictureShownChanged();
+    void loadingPercentageChanged();
 
 public slots:
     void setVideoPlayer(velomira::video::VideoPlayer* videoPlayer);
@@ -130,7 +139,10 @@ private:
     QPointer<velomira::video::VideoPlayer> m_player;
     QPointer<QObject> m_output;
     QMetaObject::Connection m_pictures;
+    QMetaObject::Connection m_progress;
     qint64 m_currentFrame = 0;
+    bool m_pictureShown = false;
+    int m_loadingPercentage = -1;
 };
 
 // The table of shortcut keys, with or without the workout keys.

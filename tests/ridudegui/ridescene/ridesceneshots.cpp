@@ -54,6 +54,20 @@ public:
     }
 };
 
+// Stands in for the ride's video bridge before the first picture: the
+// output stays empty and the player has buffered part of the film.
+class LoadingVideoBridge : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool pictureShown READ pictureShown CONSTANT)
+    Q_PROPERTY(int loadingPercentage READ loadingPercentage CONSTANT)
+
+public:
+    bool pictureShown() const { return false; }
+    int loadingPercentage() const { return 37; }
+    Q_INVOKABLE void setVideoOutput(QObject*) {}
+};
+
 // The ride scene at a moment of a ride: the controller in a given state,
 // read from settings of the catalogue's own. Over the video the bar may
 // stand upright, and the whole picture may be shown with its black bands.
@@ -79,6 +93,21 @@ std::function<void(QQmlContext*, QObject*)> rideScene(bool controlsBelow,
         context->setContextProperty(QStringLiteral("rideGuiControl"), control);
         context->setContextProperty(QStringLiteral("videoPlayer"), bridge);
         context->setContextProperty(QStringLiteral("workoutPlayerProperty"), nullptr);
+    };
+}
+
+// The ride's first seconds: the warm-up message while the film's first
+// pictures are still loading.
+std::function<void(QQmlContext*, QObject*)> rideSceneLoadingVideo()
+{
+    return [](QQmlContext* context, QObject* owner) {
+        rideScene(false, [](velomira::ridudegui::RideGuiControl& control) {
+            control.displayMessage(
+                QStringLiteral("Start warming up by turning the pedals<br><br>To skip warming up, press SPACE BAR"));
+        })(context, owner);
+        auto* bridge = new LoadingVideoBridge;
+        bridge->setParent(owner);
+        context->setContextProperty(QStringLiteral("videoPlayer"), bridge);
     };
 }
 
@@ -193,6 +222,8 @@ QList<State> rideSceneStates()
                       control.displayBufferingMessage(QStringLiteral("Buffering Video"));
                       control.setInitialBufferingPercentage(45);
                   })};
+    list << State{"ride-scene", "video-loading-behind-warm-up", "RideScene.qml", {}, false,
+                  true,         rideSceneLoadingVideo()};
     list << State{"ride-scene", "controls-below-finish-and-warning", "RideScene.qml", {}, false, true,
                   rideScene(true, [](RideGuiControl& control) {
                       control.displayMessage(QStringLiteral(
@@ -336,7 +367,7 @@ QStringList checkRideScene(QQuickWindow& window)
         {QStringLiteral("rideDialBar"), QStringLiteral("topMessage"), QStringLiteral("queueBadge"),
          QStringLiteral("workoutMessageLoader"), QStringLiteral("helpMessage"), QStringLiteral("centreMessage"),
          QStringLiteral("workoutCueSheetLoader"), QStringLiteral("ranking"), QStringLiteral("profileRowPlace"),
-         QStringLiteral("map"), QStringLiteral("rideContextMenu")},
+         QStringLiteral("map"), QStringLiteral("rideContextMenu"), QStringLiteral("videoLoading")},
         "videoOutput");
 }
 

@@ -14,9 +14,31 @@
 #include <QQuickView>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVideoFrame>
+#include <QVideoSink>
+
+#include <cstring>
 
 using velomira::config::VelomiraSettings;
 using velomira::ridudegui::QuickVideoWidget;
+
+namespace {
+
+// A grey picture as large as the output, in its video sink.
+void showPicture(QQuickItem* output)
+{
+    auto* sink = output ? output->property("videoSink").value<QVideoSink*>() : nullptr;
+    QVERIFY(sink);
+    const QSize size = output->size().toSize();
+    QVideoFrame frame(QVideoFrameFormat(size, QVideoFrameFormat::Format_BGRA8888));
+    QVERIFY(frame.map(QVideoFrame::WriteOnly));
+    for (int y = 0; y < size.height(); ++y)
+        std::memset(frame.bits(0) + y * frame.bytesPerLine(0), 0x80, size_t(size.width()) * 4);
+    frame.unmap();
+    sink->setVideoFrame(frame);
+}
+
+} // namespace
 
 // The scene as the shell loads it: the host's objects in the context, the
 // scene file the host names.
@@ -69,6 +91,43 @@ private slots:
         QCOMPARE(s.find("topMessage")->property("messageText").toString(), QStringLiteral("Coach activated at 200W"));
         s.host->guiControl().displayBufferingMessage(QStringLiteral("Buffering Video"));
         QVERIFY(s.find("bufferBar")->isVisible());
+    }
+
+    // No picture arrives here (the ride's video is never answered), as when
+    // the first pictures of a streamed film take their time.
+    void theVideoShowsItIsLoadingUntilItsFirstPicture()
+    {
+        Scene s;
+        s.view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&s.view));
+        QQuickItem* loading = s.find("videoLoading");
+        QVERIFY(loading);
+        QVERIFY(loading->isVisible());
+        QCOMPARE(s.find("videoLoadingText")->property("text").toString(), QStringLiteral("Loading Video"));
+        // Nothing is known yet: the busy sign, no figure.
+        QVERIFY(s.find("videoLoadingBusy")->isVisible());
+        QVERIFY(!s.find("videoLoadingPercentage")->isVisible());
+        // The first drawn frame already shows it: the middle of the video is not black.
+        const QImage shown = s.view.grabWindow();
+        QVERIFY(!shown.isNull());
+        QVERIFY(shown.pixelColor(shown.width() / 2, shown.height() / 4) != QColor(Qt::black));
+
+        emit s.host->currentPlayer()->downloadBufferFilledPercentageChanged(37);
+        QTRY_VERIFY(s.find("videoLoadingPercentage")->isVisible());
+        QCOMPARE(s.find("videoLoadingPercentage")->property("text").toString(), QStringLiteral("37%"));
+        QVERIFY(s.find("videoLoadingBar")->isVisible());
+        QVERIFY(!s.find("videoLoadingBusy")->isVisible());
+
+        // While the centre message carries the buffering bar, the figure is not shown twice.
+        s.host->guiControl().displayBufferingMessage(QStringLiteral("Buffering Video"));
+        QTRY_VERIFY(!s.find("videoLoadingBar")->isVisible());
+        QVERIFY(loading->isVisible());
+
+        showPicture(s.find("videoOutput"));
+        QTRY_VERIFY(!loading->isVisible());
+        // Later buffering reports do not bring it back.
+        emit s.host->currentPlayer()->downloadBufferFilledPercentageChanged(5);
+        QVERIFY(!loading->isVisible());
     }
 
     void keysReachTheRide_data()
