@@ -18,11 +18,8 @@ namespace velomira::ridudegui {
 
 namespace {
 Q_LOGGING_CATEGORY(lcGui, "velomira.gui")
+} // namespace
 
-// A window is mapped before its first frame is drawn, and until then the
-// window system shows what lies behind it (the ride, on a busy machine for
-// seconds). Kept fully see-through until that frame is on screen, the window
-// appears drawn; where the window system has no opacity, nothing changes.
 void keepUnseenUntilFirstFrame(QQuickWindow* window)
 {
     window->setOpacity(0.0);
@@ -30,8 +27,6 @@ void keepUnseenUntilFirstFrame(QQuickWindow* window)
         window, &QQuickWindow::frameSwapped, window, [window] { window->setOpacity(1.0); },
         static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
 }
-
-} // namespace
 
 std::optional<QRect> restorableDialogGeometry(const QVariant& saved, const QSize& minimum)
 {

@@ -1,5 +1,6 @@
 #include "importer/workoutitemmodel.h"
 #include "ridestart/ridestartfixtures.h"
+#include "ridudegui/controls/messagebox.h"
 #include "ridudegui/controls/topleveldialog.h"
 #include "ridudegui/ridestart/endrundialog.h"
 #include "ridudegui/setup/logindialogbackend.h"
@@ -122,7 +123,7 @@ ActivityFile tenMinuteRide()
 
 Q_DECLARE_METATYPE(std::function<void()>)
 
-// The dialogs of their own window have their sheet and title drawn in the
+// The dialogs and questions of their own window have their sheet and title drawn in the
 // first frame the rider sees of them: never an empty, see-through window while
 // their content is still being built.
 class TestDialogFirstFrame : public QObject
@@ -168,6 +169,12 @@ private slots:
             dialog.minimumSize = QSize(460, 400);
             dialog.openingSize = QSize(480, 440);
             velomira::ridudegui::runTopLevelDialog(dialog, nullptr);
+        });
+        QTest::newRow("Really discard?") << std::function<void()>([] {
+            // With no shell to mount it in, the question opens a window of its own.
+            velomira::ui::warning(nullptr, QStringLiteral("Really discard?"),
+                                  QStringLiteral("Do you really want to discard this ride?"),
+                                  velomira::ui::Discard | velomira::ui::Cancel, velomira::ui::Cancel);
         });
     }
 
