@@ -78,6 +78,14 @@ MainWindow::MainWindow(MainWindowServices services, QWidget* parent, bool startW
             dispatch->close();
         }
     };
+    quit.hideWindow = [this] {
+        if (auto* window = qobject_cast<QWindow*>(shellRoot()))
+            window->hide();
+    };
+    quit.showWindow = [this] {
+        if (auto* window = qobject_cast<QWindow*>(shellRoot()))
+            window->show();
+    };
     _quitGuard = std::make_unique<QuitGuard>(*_rides, _services.pendingSaves, quit, this);
 
     velomira::util::logDetail("App started");

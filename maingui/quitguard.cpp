@@ -44,9 +44,16 @@ bool QuitGuard::eventFilter(QObject* watched, QEvent* event)
     m_quitGuardActive = true;
     const bool canQuit = canQuitNow();
     m_quitGuardActive = false;
-    if (canQuit)
+    if (canQuit) {
+        hideWindow();
         return false;
+    }
     qCInfo(lcGui) << "MainWindow: app-level quit guard cancelled the quit";
+    if (m_windowHidden) {
+        m_windowHidden = false;
+        if (m_services.showWindow)
+            m_services.showWindow();
+    }
     return true;
 }
 
@@ -56,6 +63,7 @@ void QuitGuard::handleShellCloseRequest()
         return;
     if (!canQuitNow())
         return;
+    hideWindow();
     if (m_services.closeAnt)
         m_services.closeAnt();
     QTimer::singleShot(0, this, [] { QCoreApplication::quit(); });
@@ -78,11 +86,19 @@ void QuitGuard::endForTermination()
             run->keepRecordingForRecovery();
         qCInfo(lcGui) << "MainWindow: ending during a ride -- it stays in its auto-save file for the next start";
     }
+    hideWindow();
     if (m_services.closeAnt)
         m_services.closeAnt();
     // Past the quit filter, whose stop dialog nobody would answer; every
     // dialog's own loop ends with it.
     QCoreApplication::exit(0);
+}
+
+void QuitGuard::hideWindow()
+{
+    m_windowHidden = true;
+    if (m_services.hideWindow)
+        m_services.hideWindow();
 }
 
 bool QuitGuard::canQuitNow()

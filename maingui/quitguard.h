@@ -28,6 +28,11 @@ struct QuitGuardServices
     std::function<bool()> closeTopModal;
     // Closes the ANT stick for good before the process ends.
     std::function<void()> closeAnt;
+    // Takes the window off the screen once the program is to end: what still
+    // closes (the stick, the engine, the services) goes on out of the rider's sight.
+    std::function<void()> hideWindow;
+    // Brings it back when a quit already under way is refused after all.
+    std::function<void()> showWindow;
 };
 
 // Decides whether the application may quit: a ride on screen is stopped
@@ -60,6 +65,7 @@ private:
     void quitWhenRideEnds(velomira::ride::RideContext* ride);
     void quitAfterRide();
     void endForTermination();
+    void hideWindow();
 
     RideHost& m_rides;
     QPointer<velomira::ride::PendingRideSaves> m_pendingSaves;
@@ -70,6 +76,7 @@ private:
     // discarded), the application quits without asking again.
     bool m_quitWhenRideEnds = false;
     bool m_quitConfirmed = false;
+    bool m_windowHidden = false;
     bool m_terminating = false;
     QPointer<velomira::ride::RideContext> m_watchedRide;
 };

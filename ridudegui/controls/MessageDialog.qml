@@ -53,6 +53,7 @@ DialogSheet {
 
     Label {
         id: titleText
+        objectName: "dialogTitle"
         visible: root.headingShown
         Layout.fillWidth: true
         wrapMode: Text.Wrap

@@ -2,6 +2,7 @@
 
 #include "ridudegui/controls/qmlmodule.h"
 #include "ridudegui/controls/shelloverlayhost.h"
+#include "ridudegui/controls/topleveldialog.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -72,6 +73,7 @@ int runInWindow(MessageBoxModel& model, QWidget* parent)
     view->setFlags(Qt::Dialog);
     view->setModality(Qt::ApplicationModal);
     view->setResizeMode(QQuickView::SizeViewToRootObject);
+    view->setColor(QGuiApplication::palette().color(QPalette::Window));
     view->rootContext()->setContextProperty(QStringLiteral("msgbox"), &model);
     QEventLoop loop;
     QObject::connect(&model, &MessageBoxModel::closeRequested, view.get(), &QWindow::close);
@@ -105,6 +107,7 @@ int runInWindow(MessageBoxModel& model, QWidget* parent)
     }
     view->setPosition((area.left() + area.right()) / 2 - view->width() / 2,
                       (area.top() + area.bottom()) / 2 - view->height() / 2);
+    ridudegui::keepUnseenUntilFirstFrame(view.get());
     view->show();
     loop.exec();
     return model.result();

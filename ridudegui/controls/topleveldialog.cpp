@@ -18,6 +18,14 @@ namespace velomira::ridudegui {
 
 namespace {
 Q_LOGGING_CATEGORY(lcGui, "velomira.gui")
+} // namespace
+
+void keepUnseenUntilFirstFrame(QQuickWindow* window)
+{
+    window->setOpacity(0.0);
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window, [window] { window->setOpacity(1.0); },
+        static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
 }
 
 std::optional<QRect> restorableDialogGeometry(const QVariant& saved, const QSize& minimum)
@@ -65,6 +73,8 @@ void runTopLevelDialog(const TopLevelDialog& dialog, QWidget* parent, const std:
     view->setFlags(Qt::Dialog);
     view->setModality(Qt::ApplicationModal);
     view->setResizeMode(QQuickView::SizeRootObjectToView);
+    // The sheet's colour from the first clear on, never the default white.
+    view->setColor(QGuiApplication::palette().color(QPalette::Window));
     view->setMinimumSize(dialog.minimumSize);
     view->rootContext()->setContextProperty(dialog.contextName, dialog.backend);
     if (wire)
@@ -92,6 +102,15 @@ void runTopLevelDialog(const TopLevelDialog& dialog, QWidget* parent, const std:
     }
 
     view->setSource(QUrl(dialog.source));
+    // The window is shown only with its content whole: a source that still
+    // loads (a file not in the resources) is waited for without blocking.
+    if (view->status() == QQuickView::Loading) {
+        QEventLoop loading;
+        QObject::connect(view.get(), &QQuickView::statusChanged, &loading, &QEventLoop::quit);
+        while (view->status() == QQuickView::Loading)
+            loading.exec();
+    }
+    keepUnseenUntilFirstFrame(view.get());
     if (saved) {
         const QRect fitted = fittedToScreen(*saved);
         if (fitted != *saved)

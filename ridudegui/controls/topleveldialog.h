@@ -11,6 +11,7 @@ class QVariant;
 
 class QObject;
 class QQuickView;
+class QQuickWindow;
 class QWidget;
 
 namespace velomira::ridudegui {
@@ -37,6 +38,13 @@ std::optional<QRect> restorableDialogGeometry(const QVariant& saved, const QSize
 // overlaps most (its top edge kept clear of a menu bar), so that a window saved
 // on a larger screen opens whole.
 QRect fittedToScreen(const QRect& rect);
+
+// A window is mapped before its first frame is drawn, and until then the
+// window system shows what lies behind it (the ride, on a busy machine for
+// seconds). Called before the window is shown, it keeps the window fully
+// see-through until that frame is on screen, so the window appears drawn;
+// where the window system has no opacity, nothing changes.
+void keepUnseenUntilFirstFrame(QQuickWindow* window);
 
 // Shows the dialog in an application-modal window and waits in a nested loop
 // until that window closes, whether the back-end emitted shouldClose() or the

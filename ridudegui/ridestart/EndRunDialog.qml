@@ -123,6 +123,7 @@ DialogSheet {
             Layout.minimumWidth: 0
             spacing: 2
             Label {
+                objectName: "dialogTitle"
                 Layout.fillWidth: true
                 text: root.m ? root.m.title : ""
                 elide: Text.ElideRight

@@ -32,6 +32,7 @@ DialogSheet {
     }
 
     Label {
+        objectName: "dialogTitle"
         Layout.fillWidth: true
         text: qsTr("Log in")
         font.pointSize: Qt.application.font.pointSize + 7

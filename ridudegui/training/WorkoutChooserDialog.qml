@@ -46,6 +46,7 @@ DialogSheet {
             Layout.fillWidth: true
             spacing: 4
             Label {
+                objectName: "dialogTitle"
                 Layout.fillWidth: true
                 text: qsTr("Choose a workout")
                 font.bold: true

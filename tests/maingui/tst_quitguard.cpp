@@ -21,6 +21,8 @@ struct Services
     QStringList asked;
     int aborted = 0;
     int antClosed = 0;
+    // What happened to the window and the stick, in order.
+    QStringList steps;
 
     QuitGuardServices make()
     {
@@ -40,7 +42,12 @@ struct Services
             modalOpen = false;
             return was;
         };
-        s.closeAnt = [this] { ++antClosed; };
+        s.closeAnt = [this] {
+            ++antClosed;
+            steps << QStringLiteral("ant closed");
+        };
+        s.hideWindow = [this] { steps << QStringLiteral("hidden"); };
+        s.showWindow = [this] { steps << QStringLiteral("shown"); };
         return s;
     }
 };
@@ -68,6 +75,9 @@ private slots:
     void otherEventsPass();
     void terminationAsksNobody_data();
     void terminationAsksNobody();
+    void windowLeavesTheScreenFirst_data();
+    void windowLeavesTheScreenFirst();
+    void refusedQuitBringsTheWindowBack();
 };
 
 void TestQuitGuard::downloadsNeedConsent_data()
@@ -233,6 +243,68 @@ void TestQuitGuard::terminationAsksNobody()
     QVERIFY(f.dialogs.questions.isEmpty());
     QCOMPARE(f.host.rideMounted(), riding);
     delete saver;
+}
+
+void TestQuitGuard::windowLeavesTheScreenFirst_data()
+{
+    QTest::addColumn<bool>("downloads");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<bool>("saving");
+    QTest::addColumn<bool>("terminate");
+    QTest::addColumn<QStringList>("steps");
+    const QStringList out{"hidden", "ant closed"};
+    QTest::newRow("closed, nothing running") << false << false << false << false << out;
+    QTest::newRow("closed, downloads, Yes") << true << true << false << false << out;
+    QTest::newRow("closed, downloads, No") << true << false << false << false << QStringList();
+    QTest::newRow("closed, save under way, quit once saved") << false << true << true << false << out;
+    QTest::newRow("closed, save under way, stay") << false << false << true << false << QStringList();
+    QTest::newRow("terminated") << false << false << false << true << out;
+    QTest::newRow("terminated, save under way") << false << false << true << true << out;
+}
+
+// The rider sees the window go the moment the program is to end; closing the
+// stick and what follows happen out of sight. A refused quit leaves it up.
+void TestQuitGuard::windowLeavesTheScreenFirst()
+{
+    QFETCH(bool, downloads);
+    QFETCH(bool, answer);
+    QFETCH(bool, saving);
+    QFETCH(bool, terminate);
+    QFETCH(QStringList, steps);
+    RideHostFixture f;
+    Services services;
+    services.downloads = downloads;
+    services.answer = answer;
+    velomira::ride::PendingRideSaves saves;
+    auto* saver = new velomira::test::FakeSaver;
+    if (saving)
+        saves.track(saver);
+    QuitGuard guard(f.host, &saves, services.make());
+    if (terminate)
+        guard.handleTerminationRequest();
+    else
+        guard.handleShellCloseRequest();
+    // While a save is under way the window stays: the rider was asked, or nobody can be.
+    if (saving) {
+        QVERIFY(services.steps.isEmpty());
+        emit saver->finished();
+    }
+    QCOMPARE(services.steps, steps);
+    delete saver;
+}
+
+void TestQuitGuard::refusedQuitBringsTheWindowBack()
+{
+    RideHostFixture f;
+    Services services;
+    QuitGuard guard(f.host, nullptr, services.make());
+    guard.handleShellCloseRequest();
+    QCOMPARE(services.steps, QStringList({"hidden", "ant closed"}));
+    // A download started before the quit came through, and the rider keeps it.
+    services.downloads = true;
+    services.answer = false;
+    QVERIFY(!quitPasses(guard));
+    QCOMPARE(services.steps.last(), QStringLiteral("shown"));
 }
 
 QTEST_MAIN(TestQuitGuard)
