@@ -175,7 +175,7 @@ void StartupSequence::checkUserProfile()
     if (!accounts->userProfile().hasSavedUserProfile()) {
         velomira::ridudegui::LoginDialogBackend backend(accounts);
         showSignInErrors(backend, this);
-        m_runDialog({tr("Log in"), QSize(440, 320), QSize(460, 340), true, QStringLiteral("loginDialog"), &backend,
+        m_runDialog({tr("Log in"), QSize(440, 320), QSize(480, 440), true, QStringLiteral("loginDialog"), &backend,
                      QUrl(QStringLiteral("qrc:/qt/qml/velomira/ridudegui/LoginDialog.qml"))});
         if (!accounts->userProfile().hasSavedUserProfile()) {
             const int answer = velomira::ui::question(

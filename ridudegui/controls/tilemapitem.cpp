@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -66,6 +67,19 @@ void TileMapItem::onTileFailed(const QString& style, int z, int x, int y)
         return;
     m_tileRetry.start(m_tileRetryMs);
     m_tileRetryMs = std::min(2 * m_tileRetryMs, kLongestTileRetryMs);
+}
+
+void TileMapItem::makeTileSource()
+{
+    if (m_tiles)
+        return;
+    m_tiles = new TileSource(m_cacheFolder, m_cacheBytes, this);
+    m_tiles->setService(m_host, m_key);
+    connect(m_tiles, &TileSource::tileReady, this, [this] {
+        m_tileRetryMs = firstTileRetryMs;
+        update();
+    });
+    connect(m_tiles, &TileSource::tileFailed, this, &TileMapItem::onTileFailed);
 }
 
 void TileMapItem::retryFailedTiles()
@@ -481,15 +495,21 @@ void TileMapItem::paint(QPainter* painter)
         painter->setClipPath(card);
     }
     if (!m_host.isEmpty() && m_error.isEmpty()) {
-        if (!m_tiles) {
-            m_tiles = new TileSource(m_cacheFolder, m_cacheBytes, this);
-            m_tiles->setService(m_host, m_key);
-            connect(m_tiles, &TileSource::tileReady, this, [this] {
-                m_tileRetryMs = firstTileRetryMs;
-                update();
-            });
-            connect(m_tiles, &TileSource::tileFailed, this, &TileMapItem::onTileFailed);
-        }
+        // Under the threaded render loop this runs on the render thread: the
+        // source, a child of the map, is made on the map's own thread and the
+        // map paints again once it is there.
+        if (!m_tiles && QThread::currentThread() == thread())
+            makeTileSource();
+        else if (!m_tiles)
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    makeTileSource();
+                    update();
+                },
+                Qt::QueuedConnection);
+    }
+    if (m_tiles && !m_host.isEmpty() && m_error.isEmpty()) {
         const int level = std::clamp(int(std::floor(m_zoom + 0.01)), 0, 19);
         const double scale = std::pow(2.0, m_zoom - level);
         const double tileSize = kTileSize * scale;

@@ -184,6 +184,7 @@ private:
     void checkService();
     void onTileFailed(const QString& style, int z, int x, int y);
     void retryFailedTiles();
+    void makeTileSource();
 };
 
 } // namespace velomira::ridudegui

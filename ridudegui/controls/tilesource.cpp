@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSettings>
+#include <QThread>
 
 #include <algorithm>
 #include <atomic>
@@ -101,11 +102,22 @@ QImage TileSource::tile(const Tile& tile)
         return {};
     }
     m_inFlight.insert(file);
+    // A map painted on the render thread asks from there; the reply is made
+    // and owned on the thread of the network manager.
+    if (QThread::currentThread() != thread())
+        QMetaObject::invokeMethod(
+            this, [this, url, tile] { fetch(url, tile); }, Qt::QueuedConnection);
+    else
+        fetch(url, tile);
+    return {};
+}
+
+void TileSource::fetch(const QUrl& url, const Tile& tile)
+{
     QNetworkRequest request(url);
     request.setTransferTimeout(15000);
     QNetworkReply* reply = velomira::util::NetworkPolicy().get(*m_network, request);
     connect(reply, &QNetworkReply::finished, this, [this, reply, tile] { onFinished(reply, tile); });
-    return {};
 }
 
 void TileSource::onFinished(QNetworkReply* reply, const Tile& tile)

@@ -17,7 +17,7 @@ namespace velomira::ridudegui {
 // the service's address and key are settings, tiles come over https only,
 // and the ones fetched are kept on disk within a byte budget (the oldest go
 // first). The key is part of every request but never of a log line or an
-// error text. GUI thread.
+// error text. Lives on the GUI thread.
 class TileSource : public QObject
 {
     Q_OBJECT
@@ -43,7 +43,9 @@ public:
     static bool isAllowedTileAddress(const QUrl& url);
 
     // The tile from the disk cache, or a null image (a fetch then starts and
-    // tileReady or tileFailed follows).
+    // tileReady or tileFailed follows). May be called from the render thread
+    // while the GUI thread waits for it; the fetch itself starts on the
+    // source's own thread.
     QImage tile(const Tile& tile);
     qint64 cachedBytes() const { return m_cachedBytes; }
     QString lastError() const { return m_lastError; }
@@ -54,6 +56,7 @@ signals:
 
 private:
     QUrl addressOf(const Tile& tile) const;
+    void fetch(const QUrl& url, const Tile& tile);
     QString fileOf(const Tile& tile) const;
     void onFinished(QNetworkReply* reply, const Tile& tile);
     void fail(const Tile& tile, const QString& error);

@@ -5,9 +5,12 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QMutex>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QThread>
 #include <QtTest>
 
 using velomira::ridudegui::TileMapItem;
@@ -93,6 +96,49 @@ private slots:
         QVERIFY(request.path.startsWith(QStringLiteral("/maps/outdoor-v2/256/16/")));
         QCOMPARE(request.query.queryItemValue(QStringLiteral("key")), QStringLiteral("Ab3De5Gh7Jk9Mn1Pq3St"));
         QCOMPARE(item.pointFor(QGeoCoordinate(46.5, 7.5)), QPointF(60, 45));
+    }
+
+    // Under the threaded render loop the map paints on the render thread
+    // while the GUI thread waits: the tiles are still fetched and shown, and
+    // every object they need is made on the map's own thread.
+    void paintsOnTheRenderThread()
+    {
+        QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/maps/live"))
+            .removeRecursively();
+        const QByteArray png = pngTile(QColor(30, 60, 220));
+        m_server.setFallback([png](const auto&) { return FakeHttpResponse{200, png, {}}; });
+
+        static QMutex lock;
+        static QStringList warnings;
+        warnings.clear();
+        const QtMessageHandler previous =
+            qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+                if (type != QtWarningMsg)
+                    return;
+                const QMutexLocker locked(&lock);
+                warnings.append(message);
+            });
+        const auto restore = qScopeGuard([previous] { qInstallMessageHandler(previous); });
+
+        TileMapItem item;
+        item.setSize(QSizeF(120, 90));
+        item.setTileHost(m_server.url(QString()).toString());
+        item.setApiKey(QStringLiteral("Ab3De5Gh7Jk9Mn1Pq3St"));
+        item.setZoomLevel(15);
+        item.setCenter(QGeoCoordinate(46.5, 7.5));
+        const auto paintElsewhere = [&item] {
+            QColor centre;
+            std::unique_ptr<QThread> render(
+                QThread::create([&item, &centre] { centre = centrePixel(item, QSize(120, 90)); }));
+            render->start();
+            render->wait();
+            return centre;
+        };
+        QTRY_COMPARE(paintElsewhere(), QColor(30, 60, 220));
+        for (const QObject* child : item.findChildren<QObject*>())
+            QCOMPARE(child->thread(), item.thread());
+        const QMutexLocker locked(&lock);
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
     }
 
     // A tile the service could not give is asked for again by itself, and

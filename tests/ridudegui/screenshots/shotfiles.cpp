@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
@@ -95,7 +96,69 @@ QRect pixelsOf(const QQuickItem* item, const QImage& image)
     return QRectF(scene.topLeft() * scale, scene.size() * scale).toAlignedRect().intersected(image.rect());
 }
 
+// Where every visible item lies, and how many loaders are
+// still making their items: the same twice over a drawn frame is a layout
+// that has settled.
+void layoutOf(const QQuickItem* item, QList<QRectF>& boxes, int& loading)
+{
+    if (!item->isVisible())
+        return;
+    // In the parent's frame: a turning spinner is settled, a row moving is not.
+    boxes << QRectF(item->x(), item->y(), item->width(), item->height());
+    if (item->inherits("QQuickLoader") && item->property("status").toInt() == 2 /* Loader.Loading */)
+        ++loading;
+    for (const QQuickItem* child : item->childItems())
+        layoutOf(child, boxes, loading);
+}
+
+// Lays out now what waits for the next frame's polish: lists make and place
+// their rows, layouts place their children. Parents first, so that the rows
+// a list has just made are placed in the same pass.
+void polishAll(QQuickItem* item)
+{
+    if (!item->isVisible())
+        return;
+    item->ensurePolished();
+    for (QQuickItem* child : item->childItems())
+        polishAll(child);
+}
+
+bool waitForFrame(QQuickWindow& window, int maxMs)
+{
+    QEventLoop loop;
+    bool swapped = false;
+    const auto done = QObject::connect(&window, &QQuickWindow::frameSwapped, &loop, [&] {
+        swapped = true;
+        loop.quit();
+    });
+    QTimer::singleShot(std::max(1, maxMs), &loop, &QEventLoop::quit);
+    window.update();
+    loop.exec();
+    QObject::disconnect(done);
+    return swapped;
+}
+
 } // namespace
+
+void waitForLayoutToSettle(QQuickWindow& window, int maxMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QList<QRectF> last;
+    int lastLoading = -1;
+    while (clock.elapsed() < maxMs) {
+        polishAll(window.contentItem());
+        QList<QRectF> boxes;
+        int loading = 0;
+        layoutOf(window.contentItem(), boxes, loading);
+        if (loading == 0 && lastLoading == 0 && boxes == last)
+            return;
+        last = std::move(boxes);
+        lastLoading = loading;
+        if (!waitForFrame(window, int(maxMs - clock.elapsed())))
+            return;
+    }
+}
 
 void waitForPictures(QQuickWindow& window, int maxMs)
 {
@@ -183,6 +246,7 @@ void waitForFadesToEnd(QQuickWindow& window, int maxMs)
 
 int saveShot(QQuickWindow& window, const QString& outDir, const QString& name)
 {
+    waitForLayoutToSettle(window);
     int failures = saveShot(window.grabWindow(), outDir, name);
     const QStringList missing = velomira::test::missingGlyphs(window.contentItem());
     if (missing.isEmpty())
@@ -245,6 +309,7 @@ bool inOverlay(const QQuickItem* text)
 
 int checkTextLayout(QQuickWindow& window, const QString& outDir, const QString& name)
 {
+    waitForLayoutToSettle(window);
     velomira::test::TextLayoutCheck check;
     // A text that a scrolling area cuts at its edge is scrolled partly out of
     // view, which the rider scrolls to read; that is not a layout fault.

@@ -16,6 +16,13 @@ void wait(int ms);
 // half faded reads as low contrast.
 void waitForFadesToEnd(QQuickWindow& window, int maxMs = 5000);
 
+// Waits (at most maxMs) until the window's layout has settled: every item
+// polished (lists have made and placed their rows), no loader still loading,
+// and every item where it was before the last frame drawn. A busy machine
+// draws late, so a picture taken sooner may show rows not yet placed.
+// saveShot and checkTextLayout wait for it themselves.
+void waitForLayoutToSettle(QQuickWindow& window, int maxMs = 10000);
+
 // Waits (at most maxMs) until no visible picture of the window is still loading:
 // pictures load on their own threads, so a fixed settle time may catch a placeholder.
 void waitForPictures(QQuickWindow& window, int maxMs = 10000);

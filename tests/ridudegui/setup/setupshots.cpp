@@ -7,6 +7,7 @@
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSize>
 #include <QStringList>
 
 #include <functional>
@@ -61,6 +62,45 @@ QStringList statusLineInView(QQuickWindow& window)
     if (!line->isVisible() || shown.height() < 20 || !QRectF(0, 0, window.width(), window.height()).contains(shown))
         faults << QStringLiteral("the status line is not in view: %1,%2 %3x%4")
                       .arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height());
+    return faults;
+}
+
+// The sign-in dialog shows its whole body without scrolling, and every
+// button it shows lies whole inside the sheet (body buttons inside the part
+// of the body in view).
+QStringList signInFitsItsWindow(QQuickWindow& window)
+{
+    auto* dialog = window.contentItem()->findChild<QQuickItem*>(QStringLiteral("loginDialog"));
+    auto* body = dialog ? dialog->findChild<QQuickItem*>(QStringLiteral("dialogBody")) : nullptr;
+    if (!body)
+        return {QStringLiteral("the sign-in dialog or its body is missing")};
+    QStringList faults;
+    const double contentHeight = body->property("contentHeight").toDouble();
+    const double viewHeight = body->property("availableHeight").toDouble();
+    if (contentHeight > viewHeight + 0.5)
+        faults << QStringLiteral("the body scrolls: %1 px of content in %2 px").arg(contentHeight).arg(viewHeight);
+    const QRectF sheet = dialog->mapRectToScene(QRectF(0, 0, dialog->width(), dialog->height()));
+    const QRectF bodyView = body->mapRectToScene(QRectF(0, 0, body->width(), body->height()));
+    for (const QQuickItem* button : dialog->findChildren<QQuickItem*>()) {
+        if (!button->inherits("QQuickAbstractButton") || !button->isVisible() || button->objectName().isEmpty())
+            continue;
+        bool shown = true;
+        for (const QQuickItem* up = button; up && shown; up = up->parentItem())
+            shown = up->isVisible();
+        if (!shown)
+            continue;
+        bool inBody = false;
+        for (const QQuickItem* up = button->parentItem(); up && !inBody; up = up->parentItem())
+            inBody = up == body;
+        const QRectF box = button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
+        if (!(inBody ? bodyView : sheet).contains(box) || box.width() < 1 || box.height() < 1)
+            faults << QStringLiteral("button %1 is not whole: %2,%3 %4x%5")
+                          .arg(button->objectName())
+                          .arg(box.x())
+                          .arg(box.y())
+                          .arg(box.width())
+                          .arg(box.height());
+    }
     return faults;
 }
 
@@ -287,6 +327,18 @@ QList<State> setupStates()
                   true,
                   false,
                   signIn(QStringLiteral("Performing sign in a web browser window."), false)};
+    for (const QSize window : {QSize(1600, 1000), QSize(1280, 720)}) {
+        State fits{"sign-in",
+                   QStringLiteral("card-in-%1x%2-window").arg(window.width()).arg(window.height()),
+                   "SignInCard.qml",
+                   {{"windowWidth", window.width()}, {"windowHeight", window.height()}},
+                   false,
+                   false,
+                   signIn({}, true),
+                   true};
+        fits.check = signInFitsItsWindow;
+        list << fits;
+    }
     return list;
 }
 

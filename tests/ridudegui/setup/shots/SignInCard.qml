@@ -3,11 +3,13 @@ import QtQuick.Controls
 import velomira
 
 // The sign-in dialog as a card in a stand-in of the shell's overlay, as the
-// Account pane opens it.
+// Account pane opens it, in a window of the size given.
 CataloguePage {
+    property int windowWidth: 760
+    property int windowHeight: 560
     pad: 0
-    width: 760
-    height: 560
+    width: windowWidth
+    height: windowHeight
 
     Item {
         objectName: "overlayContent"
@@ -16,6 +18,7 @@ CataloguePage {
         Rectangle { anchors.fill: parent; color: "#000000"; opacity: 0.35 }
 
         LoginDialog {
+            objectName: "loginDialog"
             width: implicitWidth
             height: Math.min(implicitHeight, parent.height - 48)
             x: (parent.width - width) / 2
