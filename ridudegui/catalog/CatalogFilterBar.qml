@@ -180,7 +180,7 @@ Pane {
 
     component CalmField: CalmTextField {
         id: field
-        placeholderTextColor: Qt.alpha(palette.windowText, 0.45)
+        placeholderTextColor: Qt.alpha(palette.windowText, 0.7)
         selectByMouse: true
         background: Rectangle {
             implicitWidth: 160

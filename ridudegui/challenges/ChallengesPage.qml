@@ -293,7 +293,7 @@ Rectangle {
                         objectName: "badgePill"
                         visible: card.m.hasBadge === true
                         text: qsTr("Badge earned")
-                        color: card.ui.gold
+                        color: ThemeColors.readable(card.ui.gold)
                         font.weight: Font.DemiBold
                         font.pointSize: card.ui.base - 1.5
                         leftPadding: 9

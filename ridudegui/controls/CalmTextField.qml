@@ -10,7 +10,7 @@ TextField {
     leftPadding: 12
     rightPadding: 12
     color: pal.windowText
-    placeholderTextColor: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.45)
+    placeholderTextColor: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.7)
     selectionColor: pal.highlight
     selectedTextColor: pal.highlightedText
     opacity: enabled ? 1.0 : 0.45

@@ -95,7 +95,29 @@ QColor ThemeColors::successText() const
 
 QColor ThemeColors::fillUnderText(const QColor& color) const
 {
-    return color.rgb() == success().rgb() ? successFill() : color;
+    if (color.rgb() == success().rgb())
+        return successFill();
+    // Yellow and orange grounds read at 2-3:1 under white: the same hue,
+    // deeper, until the white text reads with a little room.
+    QColor fill = color.toHsl();
+    const float hue = fill.hslHueF();
+    const float saturation = fill.hslSaturationF();
+    for (float lightness = fill.lightnessF(); lightness > 0.0f; lightness -= 0.01f) {
+        fill = QColor::fromHslF(hue, saturation, lightness, color.alphaF());
+        if (themeColorsContrast(Qt::white, fill) >= 4.6)
+            return lightness == color.lightnessF() ? color : fill.toRgb();
+    }
+    return QColor(Qt::black);
+}
+
+QColor ThemeColors::inkOn(const QColor& fill, const QColor& preferred) const
+{
+    if (themeColorsContrast(preferred, fill) >= 4.6)
+        return preferred;
+    // Black, not a softer dark: on the middle tones (orange-red, purple) only
+    // black or white reads, and of those the one with more room.
+    const QColor dark(Qt::black);
+    return themeColorsContrast(dark, fill) >= themeColorsContrast(Qt::white, fill) ? dark : QColor(Qt::white);
 }
 
 QColor ThemeColors::readable(const QColor& color) const

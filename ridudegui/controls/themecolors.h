@@ -74,8 +74,13 @@ public:
     QColor successText() const;
     // A colour the service or the model gives (a category's, a difficulty's,
     // a post's), as a fill under white text: the bright green becomes the
-    // deeper one, every other colour stays as given.
+    // deeper one, a colour too light for white (yellow, orange) is deepened
+    // in its own hue until white reads at 4.5:1, any other stays as given.
     Q_INVOKABLE QColor fillUnderText(const QColor& color) const;
+    // The ink for text on a fill the service gives with its own text colour
+    // (a level's badge, a ride's Rings): `preferred` where it reads at 4.5:1,
+    // else black or white, whichever reads better.
+    Q_INVOKABLE QColor inkOn(const QColor& fill, const QColor& preferred) const;
     // The same colour as text: moved towards black on a light theme or white
     // on a dark one until it reads (4.5:1) on the theme's grounds and the
     // cards and tints a shade off them.

@@ -202,7 +202,7 @@ Rectangle {
         visible: pillText !== ""
         text: pillText
         textFormat: Text.PlainText
-        color: pillTextColor
+        color: pillColor === "" ? pillTextColor : ThemeColors.inkOn(background.color, pillTextColor)
         font.weight: Font.DemiBold
         horizontalAlignment: Text.AlignHCenter
         leftPadding: 10
@@ -800,7 +800,7 @@ Rectangle {
                                         spacing: 6
                                         Label {
                                             text: qsTr("RIDER LEVEL")
-                                            color: page.levelColor
+                                            color: ThemeColors.readable(page.levelColor)
                                             font.weight: Font.DemiBold
                                             font.letterSpacing: 1
                                             font.pointSize: page.basePt - 2
@@ -822,11 +822,11 @@ Rectangle {
                                                         textFormat: Text.PlainText
                                                         font.family: "tabler-icons"
                                                         font.pointSize: page.basePt + 3
-                                                        color: page.colorOr(page.level.textColor, "white")
+                                                        color: ThemeColors.inkOn(page.levelColor, page.colorOr(page.level.textColor, "white"))
                                                     }
                                                     Label {
                                                         text: page.levelName(page.level.index).toUpperCase()
-                                                        color: page.colorOr(page.level.textColor, "white")
+                                                        color: ThemeColors.inkOn(page.levelColor, page.colorOr(page.level.textColor, "white"))
                                                         font.bold: true
                                                         font.pointSize: page.basePt + 2
                                                     }
@@ -835,7 +835,7 @@ Rectangle {
                                             Label {
                                                 visible: (Number(page.level.stars) || 0) > 0
                                                 text: HomeTexts.stars(page.level)
-                                                color: page.levelColor
+                                                color: ThemeColors.readable(page.levelColor)
                                                 font.pointSize: page.basePt + 3
                                             }
                                             // Drawn, not a glyph: the page's font has no circled i.

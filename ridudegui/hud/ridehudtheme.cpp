@@ -89,6 +89,9 @@ void RideHudTheme::setClassic()
     m_metricsValueColumnRatio = 1.0 / 1.618;
     m_metricsCellGroundColor = QColor(QStringLiteral("#353839"));
     m_metricsPanelTintColor = QColor(QStringLiteral("#353839"));
+    // Its figures have no outline: the cells stay dark enough under them to
+    // read over a white sky, whatever opacity the rider chose.
+    m_metricsPanelMinimumOpacity = 0.75;
     m_metricsFontScale = 0.72;
     m_profileGroundColor = QColor(QStringLiteral("skyblue"));
     m_profileBorderColor = QColor(QStringLiteral("#353839"));

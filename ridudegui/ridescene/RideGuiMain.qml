@@ -560,7 +560,11 @@ Item {
             y: Math.max((parent.height - height) / 2, topMessage.visible ? topMessage.y + topMessage.height + 10 : 0)
             width: centrePanel.width
             height: centrePanel.height + (bufferBar.visible ? bufferBar.height + bufferPercentage.height + 20 : 0)
-            opacity: root.guiControl.messageOpacity
+            // A message let fade after a while (the finish) shows more of the
+            // film through a lighter panel; its words stay whole, since the
+            // text faded with its panel is lost on a bright frame.
+            readonly property bool faded: root.guiControl.messageOpacity > 0 && root.guiControl.messageOpacity < 1
+            opacity: root.guiControl.messageOpacity > 0 ? 1 : 0
             Behavior on opacity { NumberAnimation { duration: 500 } }
 
             MessagePanel {
@@ -573,6 +577,7 @@ Item {
                 fontSize: 36
                 maxWidth: videoRect.width * 0.6
                 fadeWithText: false
+                faded: centreMessage.faded
             }
             Rectangle {
                 id: bufferBar
@@ -1076,9 +1081,13 @@ Item {
         property bool fadeWithText: true
         property bool fadeIn: true
         property int textFormat: Text.RichText
+        // The lightest panel under which the words still read over a white frame.
+        property bool faded: false
         readonly property real padding: Math.round(0.35 * fontSize * _guiState.guiScale * 2)
         radius: 15
-        color: root.messageGround
+        color: faded ? Qt.rgba(root.messageGround.r, root.messageGround.g, root.messageGround.b, 0.75)
+                     : root.messageGround
+        Behavior on color { ColorAnimation { duration: 500 } }
         width: label.width + 2 * padding
         height: label.height + 2 * padding
         opacity: !fadeWithText || text !== "" ? 1 : 0

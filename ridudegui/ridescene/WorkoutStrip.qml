@@ -196,6 +196,25 @@ Item {
         }
     }
 
+    // The words stand straight on the film above the chart: a dark plate under
+    // each keeps them readable over a white sky or a green field alike.
+    component LabelPlate: Rectangle {
+        required property Text label
+        readonly property real padX: Math.round(6 * strip.s)
+        readonly property real padY: Math.max(1, Math.round(2 * strip.s))
+        visible: label.visible && label.text !== ""
+        x: label.x - padX
+        y: label.y - padY
+        width: label.width + 2 * padX
+        height: label.height + 2 * padY
+        radius: Math.round(4 * strip.s)
+        color: Qt.rgba(0, 0, 0, 0.7)
+    }
+
+    LabelPlate { objectName: "ftpLabelPlate"; label: ftpLabel }
+    LabelPlate { objectName: "currentIntervalPlate"; label: currentLabel }
+    LabelPlate { objectName: "nextIntervalPlate"; label: nextLabel }
+
     // Not dimmed with the lines: the words read over a bright picture too.
     component StripLabel: Text {
         font.family: strip.labelFamily
@@ -211,7 +230,7 @@ Item {
         text: qsTr("FTP %1 W").arg(strip.ftp)
         x: Math.round(6 * strip.s)
         y: Math.max(0, strip.topBand + blocks.yForFtp - height - 2)
-        color: Qt.rgba(1, 1, 1, 0.75)
+        color: Qt.rgba(1, 1, 1, 0.9)
     }
 
     StripLabel {
@@ -252,6 +271,6 @@ Item {
                                               + (pct !== "" ? " (" + pct.replace(" FTP", "") + ")" : "")
         x: startX + Math.round(8 * strip.s)
         y: Math.round((strip.topBand - height) / 2)
-        color: Qt.rgba(1, 1, 1, 0.85)
+        color: Qt.rgba(1, 1, 1, 0.9)
     }
 }

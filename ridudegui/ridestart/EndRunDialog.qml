@@ -152,8 +152,10 @@ DialogSheet {
             color: root.s && root.s.ringsColor !== "" ? root.s.ringsColor : "transparent"
             Row {
                 id: rings
-                readonly property color ink: root.s && root.s.ringsTextColor !== "" ? root.s.ringsTextColor
-                                                                                     : root.textColor
+                readonly property color given: root.s && root.s.ringsTextColor !== "" ? root.s.ringsTextColor
+                                                                                       : root.textColor
+                readonly property color ink: root.s && root.s.ringsColor !== "" ? ThemeColors.inkOn(parent.color, given)
+                                                                                : given
                 anchors.centerIn: parent
                 spacing: 8
                 Label {

@@ -244,7 +244,7 @@ Rectangle {
         readonly property color tint: page.roleTint(roleId)
         visible: text !== ""
         leftPadding: 7; rightPadding: 7; topPadding: 1; bottomPadding: 1
-        color: page.dark ? Qt.lighter(tint, 1.25) : tint
+        color: ThemeColors.readable(page.dark ? Qt.lighter(tint, 1.25) : tint)
         font.weight: Font.DemiBold
         font.pointSize: Qt.application.font.pointSize - 2
         textFormat: Text.PlainText
@@ -257,8 +257,9 @@ Rectangle {
         visible: text !== ""
         leftPadding: 10; rightPadding: 10; topPadding: 3; bottomPadding: 3
         // A shade further from the ground than the tint, for the chip of that
-        // tint under it; faint tints stay as they are.
-        color: tint.a < 1 ? tint : badge.palette.window.hslLightness < 0.5 ? Qt.lighter(tint, 1.15) : Qt.darker(tint, 1.25)
+        // tint under it; a faint tint is drawn less faint on its chip.
+        color: tint.a < 1 ? Qt.rgba(tint.r, tint.g, tint.b, Math.max(tint.a, 0.8))
+                          : badge.palette.window.hslLightness < 0.5 ? Qt.lighter(tint, 1.15) : Qt.darker(tint, 1.25)
         font.bold: true
         font.pointSize: Qt.application.font.pointSize - 2
         elide: Text.ElideRight

@@ -247,7 +247,8 @@ Rectangle {
         font.family: "Inter"
         font.weight: Font.DemiBold
         font.pointSize: Qt.application.font.pointSize - 2
-        color: darkTheme ? Qt.lighter(tint, 1.25) : tint
+        // The tint as text, made to read on the page and on its own light chip.
+        color: ThemeColors.readable(darkTheme ? Qt.lighter(tint, 1.25) : tint)
         SystemPalette { id: tagPal; colorGroup: SystemPalette.Active }
         background: Rectangle {
             radius: 6

@@ -186,24 +186,31 @@ private slots:
         QTest::addColumn<QByteArray>("over");
         QTest::addColumn<bool>("overPicture");
         QTest::addColumn<bool>("readable");
-        QTest::newRow("bare picture") << QByteArray() << true << false;
+        QTest::addColumn<QByteArray>("textStyle");
+        QTest::newRow("bare picture") << QByteArray() << true << false << QByteArray();
         QTest::newRow("dark scrim") << QByteArray("Rectangle { anchors.fill: parent; color: '#b0000000' }") << true
-                                    << true;
+                                    << true << QByteArray();
         QTest::newRow("scrim too light") << QByteArray("Rectangle { anchors.fill: parent; color: '#30000000' }") << true
-                                         << false;
+                                         << false << QByteArray();
         QTest::newRow("gradient scrim") << QByteArray(
             "Rectangle { anchors.fill: parent; gradient: Gradient { GradientStop { position: 0; color: '#c0000000' }"
             " GradientStop { position: 1; color: '#c0000000' } } }")
-                                        << true << true;
+                                        << true << true << QByteArray();
         QTest::newRow("opaque pill") << QByteArray(
             "Rectangle { x: 10; y: 10; width: 180; height: 40; color: '#204060' }")
-                                     << false << true;
+                                     << false << true << QByteArray();
+        // An outline carries the letters over the bare picture; a pale one does not.
+        QTest::newRow("dark outline") << QByteArray() << true << true
+                                      << QByteArray("style: Text.Outline; styleColor: '#202020'");
+        QTest::newRow("pale outline") << QByteArray() << true << false
+                                      << QByteArray("style: Text.Outline; styleColor: '#e8e8e8'");
     }
     void contrastOverAPictureIsReadFromThePixels()
     {
         QFETCH(QByteArray, over);
         QFETCH(bool, overPicture);
         QFETCH(bool, readable);
+        QFETCH(QByteArray, textStyle);
         // A bright picture: pale yellow stripes on white.
         auto view = show(
             "import QtQuick\nRectangle { width: 300; height: 100; color: 'black'\n"
@@ -213,7 +220,8 @@ private slots:
             "</svg>' }\n"
             + over
             + "\nText { objectName: 'title'; x: 20; y: 15; text: 'Passo dello Stelvio'; color: 'white';"
-              " font.pixelSize: 18 } }");
+              " font.pixelSize: 18; "
+            + textStyle + " } }");
         QVERIFY(view);
         auto* title = view->rootObject()->findChild<QQuickItem*>("title");
         QTRY_COMPARE(view->rootObject()->findChild<QQuickItem*>("photo")->property("status").toInt(), 1);

@@ -8,6 +8,8 @@
 #include <QTest>
 #include <QUrl>
 
+#include <cmath>
+
 using velomira::ridudegui::ThemeColors;
 using velomira::ridudegui::VelomiraWebsite;
 
@@ -114,15 +116,58 @@ private slots:
     }
 
     // White text reads on the deep green that replaces the bright one under
-    // it; every other colour a fill is given stays as it is.
+    // it, and on every category's fill; yellow and orange keep their hue,
+    // deepened; a colour that already carries white stays as it is.
+    void fillUnderText_data()
+    {
+        QTest::addColumn<QColor>("given");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("easy green") << QColor(0x2f, 0xb3, 0x44) << false;
+        QTest::newRow("moderate yellow") << QColor(0xf6, 0xad, 0x00) << false;
+        QTest::newRow("hard orange") << QColor(0xf7, 0x67, 0x07) << false;
+        QTest::newRow("light gold") << QColor(0xff, 0xd7, 0x00) << false;
+        QTest::newRow("very hard red") << QColor(0xe6, 0x3f, 0x3f) << false;
+        QTest::newRow("extreme purple") << QColor(0x7c, 0x3a, 0xed) << true;
+        QTest::newRow("blue") << QColor(0x20, 0x6b, 0xc4) << true;
+        QTest::newRow("deep green") << QColor(0x1f, 0x7a, 0x30) << true;
+        QTest::newRow("white") << QColor(Qt::white) << false;
+    }
     void fillUnderText()
     {
+        QFETCH(QColor, given);
+        QFETCH(bool, kept);
         ThemeColors colors;
-        QVERIFY(velomira::test::contrastRatio(Qt::white, ThemeColors::success()) < 4.5);
-        QCOMPARE(colors.fillUnderText(QColor(0x2f, 0xb3, 0x44)), ThemeColors::successFill());
-        QVERIFY(velomira::test::contrastRatio(Qt::white, colors.fillUnderText(ThemeColors::success())) >= 5.0);
-        for (const QColor& other : {QColor(0xf7, 0x67, 0x07), QColor(0x20, 0x6b, 0xc4), QColor(0x1f, 0x7a, 0x30)})
-            QCOMPARE(colors.fillUnderText(other), other);
+        const QColor fill = colors.fillUnderText(given);
+        QVERIFY2(velomira::test::contrastRatio(Qt::white, fill) >= 4.5, qPrintable(fill.name()));
+        if (kept)
+            QCOMPARE(fill, given);
+        else if (given.hslSaturationF() > 0.1)
+            QVERIFY2(std::abs(fill.hslHueF() - given.hslHueF()) < 0.02, qPrintable(fill.name()));
+        QCOMPARE(colors.fillUnderText(ThemeColors::success()), ThemeColors::successFill());
+    }
+
+    // A text colour the service gives with its fill is kept where it reads,
+    // else the darker or the lighter ink takes its place.
+    void inkOnAGivenFill_data()
+    {
+        QTest::addColumn<QColor>("fill");
+        QTest::addColumn<QColor>("preferred");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("white on gold") << QColor(0xfa, 0xb0, 0x05) << QColor(Qt::white) << false;
+        QTest::newRow("brown on gold") << QColor(0xff, 0xd7, 0x00) << QColor(0x5a, 0x4a, 0x00) << true;
+        QTest::newRow("white on orangered") << QColor(0xff, 0x45, 0x00) << QColor(Qt::white) << false;
+        QTest::newRow("white on purple") << QColor(0x93, 0x70, 0xdb) << QColor(Qt::white) << false;
+        QTest::newRow("white on navy") << QColor(0x1f, 0x4e, 0x79) << QColor(Qt::white) << true;
+        QTest::newRow("grey on black") << QColor(Qt::black) << QColor(0x44, 0x44, 0x44) << false;
+    }
+    void inkOnAGivenFill()
+    {
+        QFETCH(QColor, fill);
+        QFETCH(QColor, preferred);
+        QFETCH(bool, kept);
+        const QColor ink = ThemeColors().inkOn(fill, preferred);
+        QVERIFY2(velomira::test::contrastRatio(ink, fill) >= 4.5, qPrintable(ink.name()));
+        QCOMPARE(ink == preferred, kept);
     }
 
     // Green text and a category's colour as text read with room to spare on

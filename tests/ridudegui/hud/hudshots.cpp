@@ -11,10 +11,12 @@
 #include "tests/ridudegui/ridescene/ridefigures.h"
 #include "tests/ridudegui/ridescene/ridepicturecheck.h"
 
+#include <QColor>
+#include <QPair>
 #include <QQmlContext>
 #include <QQuickWindow>
-#include <QSize>
 #include <QSettings>
+#include <QSize>
 #include <QTemporaryDir>
 #include <QTime>
 
@@ -80,6 +82,61 @@ QStringList checkHud(QQuickWindow& window)
     return rideTextsReadAtAGlance(window, {QStringLiteral("rideDialBar"), QStringLiteral("topMessage")}, "hudStill");
 }
 
+// Over a plain frame every text of the bar and the message reads at 4.5:1
+// against the pixels drawn behind it.
+QStringList checkHudOverFrame(QQuickWindow& window)
+{
+    QStringList faults = checkHud(window);
+    QList<QQuickItem*> texts;
+    for (const char* name : {"rideDialBar", "topMessage"}) {
+        auto* scope = window.contentItem()->findChild<QQuickItem*>(QLatin1String(name));
+        if (scope && scope->isVisible())
+            texts << velomira::test::visibleTexts(scope);
+    }
+    if (texts.isEmpty())
+        faults << QStringLiteral("no text over the frame");
+    return faults << velomira::test::drawnContrastProblems(&window, texts, 4.5, 4.5);
+}
+
+// The bar over the video in each HUD theme, and a message, over a white, a
+// black, a green and a yellow frame in the two usual window sizes.
+QList<State> hudFrameStates()
+{
+    QList<State> scenes;
+    for (const QString& theme : {QStringLiteral("modern"), QStringLiteral("classic"), QStringLiteral("daylight")})
+        scenes << State{"ride-hud",
+                        "full-free-ride-" + theme,
+                        "RideHud.qml",
+                        {},
+                        false,
+                        false,
+                        rideHud("full", false, false, false, theme)};
+    scenes << State{"ride-hud", "full-workout", "RideHud.qml", {}, false, false, rideHud("full", true, false)};
+    scenes << State{"ride-hud",
+                    "vertical-with-message",
+                    "RideHud.qml",
+                    {{"message", "Coach activated at <b>200 W</b>"}},
+                    false,
+                    false,
+                    rideHud("essentials", false, false, true, "classic")};
+    const QList<QPair<QString, QColor>> frames{{QStringLiteral("white"), QColor(Qt::white)},
+                                               {QStringLiteral("black"), QColor(Qt::black)},
+                                               {QStringLiteral("green"), QColor(0x00, 0xa0, 0x00)},
+                                               {QStringLiteral("yellow"), QColor(0xff, 0xff, 0x00)}};
+    QList<State> list;
+    for (const QSize size : {QSize(1280, 720), QSize(1920, 1080)})
+        for (const auto& [frameName, frame] : frames)
+            for (State state : scenes) {
+                state.state += QStringLiteral("-over-%1-%2x%3").arg(frameName).arg(size.width()).arg(size.height());
+                state.properties.insert(QStringLiteral("width"), size.width());
+                state.properties.insert(QStringLiteral("height"), size.height());
+                state.properties.insert(QStringLiteral("frame"), frame);
+                state.check = checkHudOverFrame;
+                list << state;
+            }
+    return list;
+}
+
 // Each state in the windows a rider has: the usual screens and the smallest
 // window the shell allows, read by the layout check.
 QList<State> hudStates()
@@ -125,7 +182,7 @@ QList<State> hudStates()
             list << state;
         }
     }
-    return list;
+    return list + hudFrameStates();
 }
 
 [[maybe_unused]] const bool registered = addShots({QStringLiteral("hud"), hudStates, {}});

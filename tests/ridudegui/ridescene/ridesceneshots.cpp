@@ -14,34 +14,50 @@
 #include "tests/ridudegui/ridescene/ridefigures.h"
 #include "tests/ridudegui/ridescene/ridepicturecheck.h"
 
+#include <QColor>
 #include <QImage>
+#include <QPair>
 #include <QQmlContext>
 #include <QQuickWindow>
-#include <QSize>
 #include <QSettings>
+#include <QSize>
 #include <QTemporaryDir>
 #include <QTime>
 #include <QTimer>
 #include <QVideoFrame>
 #include <QVideoSink>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <utility>
 
 namespace {
 
 // Stands in for the ride's video bridge: shows one still picture as the
-// video's frame once the scene hands over its video output.
+// video's frame once the scene hands over its video output; with a colour,
+// a frame all of that colour (a white sky, a green field).
 class StillVideoBridge : public QObject
 {
     Q_OBJECT
 
 public:
+    explicit StillVideoBridge(QColor frame = {})
+        : m_frame(frame)
+    {
+    }
+
     Q_INVOKABLE void setVideoOutput(QObject* output)
     {
         auto* sink = output ? output->property("videoSink").value<QVideoSink*>() : nullptr;
-        const QImage image = QImage(QStringLiteral(":/res/splash-screen.jpg")).convertToFormat(QImage::Format_ARGB32);
+        QImage image;
+        if (m_frame.isValid()) {
+            image = QImage(1280, 720, QImage::Format_ARGB32);
+            image.fill(m_frame);
+        } else {
+            image = QImage(QStringLiteral(":/res/splash-screen.jpg")).convertToFormat(QImage::Format_ARGB32);
+        }
         if (!sink || image.isNull())
             return;
         QVideoFrame frame(QVideoFrameFormat(image.size(), QVideoFrameFormat::Format_BGRA8888));
@@ -52,6 +68,9 @@ public:
         frame.unmap();
         sink->setVideoFrame(frame);
     }
+
+private:
+    QColor m_frame;
 };
 
 // Stands in for the ride's video bridge before the first picture: the
@@ -392,6 +411,87 @@ QStringList checkRideSceneMenu(QQuickWindow& window)
     return faults;
 }
 
+// The frames the texts over the film are read over: the brightest and the
+// darkest, a field and a yellow wall.
+QList<QPair<QString, QColor>> plainFrames()
+{
+    return {{QStringLiteral("white"), QColor(Qt::white)},
+            {QStringLiteral("black"), QColor(Qt::black)},
+            {QStringLiteral("green"), QColor(0x00, 0xa0, 0x00)},
+            {QStringLiteral("yellow"), QColor(0xff, 0xff, 0x00)}};
+}
+
+// A state's scene with the video showing one plain frame.
+std::function<void(QQmlContext*, QObject*)> overFrame(std::function<void(QQmlContext*, QObject*)> setup, QColor frame)
+{
+    return [=](QQmlContext* context, QObject* owner) {
+        setup(context, owner);
+        auto* bridge = new StillVideoBridge(frame);
+        bridge->setParent(owner);
+        context->setContextProperty(QStringLiteral("videoPlayer"), bridge);
+    };
+}
+
+// Over a plain frame every text of the screen reads at 4.5:1 against the
+// pixels drawn behind it, large ones too: a plate or an outline carries it.
+QStringList checkRideSceneOverFrame(QQuickWindow& window)
+{
+    QStringList faults = checkRideScene(window);
+    QList<QQuickItem*> texts;
+    for (const char* name : {"rideDialBar", "topMessage", "queueBadge", "workoutMessageLoader", "centreMessage",
+                             "workoutCueSheetLoader", "ranking", "profileRowPlace", "map"}) {
+        auto* scope = window.contentItem()->findChild<QQuickItem*>(QLatin1String(name));
+        if (scope && scope->isVisible())
+            texts << velomira::test::visibleTexts(scope);
+    }
+    if (texts.isEmpty())
+        faults << QStringLiteral("no text over the frame");
+    return faults << velomira::test::drawnContrastProblems(&window, texts, 4.5, 4.5);
+}
+
+// The states with words over the film, each over the plain frames in the
+// two usual window sizes.
+QList<State> rideSceneFrameStates()
+{
+    using velomira::ridudegui::RideGuiControl;
+    QList<std::pair<QString, std::function<void(QQmlContext*, QObject*)>>> scenes;
+    scenes.append({QStringLiteral("workout-strip"), rideSceneWithWorkout()});
+    scenes.append({QStringLiteral("race-ranking"), rideSceneWithRanking()});
+    scenes.append({QStringLiteral("profiles"), rideSceneWithProfiles(false)});
+    scenes.append({QStringLiteral("warm-up-top-message"), rideScene(false, [](RideGuiControl& control) {
+                       control.displayMessage(QStringLiteral("Warming up<br><br>To end warming up, stop cycling"));
+                       control.displayTopMessageWithTimeout(QStringLiteral("Coach activated at 200W"),
+                                                            std::chrono::hours(1));
+                       control.setQueueBadgeText(QStringLiteral("Segment 2 of 3"));
+                   })});
+    // The finish's card a moment later, let fade to show the film.
+    scenes.append({QStringLiteral("finished-faded"), rideScene(false, [](RideGuiControl& control) {
+                       control.displayMessage(QStringLiteral("Ride Finished in 00:42:17 <br>"
+                                                             "Continue cycling to perform cooling down."),
+                                              std::chrono::milliseconds(0), std::chrono::milliseconds(1));
+                   })});
+    QList<State> list;
+    for (const QSize size : {QSize(1280, 720), QSize(1920, 1080)})
+        for (const auto& [frameName, frame] : plainFrames())
+            for (const auto& [sceneName, setup] : scenes) {
+                State state{
+                    "ride-scene",
+                    QStringLiteral("%1-over-%2-%3x%4").arg(sceneName, frameName).arg(size.width()).arg(size.height()),
+                    "RideScene.qml",
+                    {},
+                    false,
+                    true,
+                    overFrame(setup, frame)};
+                state.properties.insert(QStringLiteral("width"), size.width());
+                state.properties.insert(QStringLiteral("height"), size.height());
+                state.themed = false;
+                state.check = checkRideSceneOverFrame;
+                state.settleMs = 1000;
+                list << state;
+            }
+    return list;
+}
+
 // Each state in the windows a rider has, read by the layout check; the
 // colour themes are drawn at 1280 x 720 only, since they change little here.
 QList<State> rideSceneAllStates()
@@ -409,7 +509,7 @@ QList<State> rideSceneAllStates()
             list << state;
         }
     }
-    return list;
+    return list + rideSceneFrameStates();
 }
 
 [[maybe_unused]] const bool registered = addShots({QStringLiteral("ridescene"), rideSceneAllStates, {}});

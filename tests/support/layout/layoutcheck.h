@@ -74,7 +74,9 @@ const QQuickItem* pictureBehind(const QQuickItem* text);
 // the texts' ink transparent (and their colours put back after), and each
 // text's colour, at its opacity, is laid over every pixel behind its painted
 // lines. The ratio that a tenth of those pixels fall below is the text's, so a
-// speck of a photo does not fail it and a bright band does. Large text (24 px,
+// speck of a photo does not fail it and a bright band does. An outlined text
+// (style Text.Outline) is read only where its letters are drawn, which is on
+// its outline: the window is drawn once more with the inks for that. Large text (24 px,
 // or 18.7 px bold) needs `minimumLarge`; texts of disabled controls and rich
 // texts (their own colours stay drawn) are left out. One line per text below
 // its minimum.

@@ -9,6 +9,8 @@ Rectangle {
     height: 720
     color: "black"
     property string message: ""
+    // A plain frame in place of the still (a white sky, a green field).
+    property color frame: "transparent"
 
     readonly property bool docked: !hudControl.showTransparentProfile
     readonly property bool vertical: !hudControl.metricsHorizontally
@@ -16,6 +18,7 @@ Rectangle {
     readonly property real dockedRowHeight: Math.round(97.5 * (width - 30) / (7 * 281.25))
 
     Image {
+        id: still
         objectName: "hudStill"
         anchors.left: parent.left
         anchors.right: parent.right
@@ -23,6 +26,12 @@ Rectangle {
         height: scene.docked ? parent.height - dockedStrip.height : parent.height
         source: "qrc:/res/splash-screen.jpg"
         fillMode: Image.PreserveAspectCrop
+    }
+    Rectangle {
+        objectName: "hudFrame"
+        anchors.fill: still
+        visible: scene.frame.a > 0
+        color: scene.frame
     }
     Rectangle {
         id: dockedStrip
