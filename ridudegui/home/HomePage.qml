@@ -202,7 +202,9 @@ Rectangle {
         visible: pillText !== ""
         text: pillText
         textFormat: Text.PlainText
-        color: pillColor === "" ? pillTextColor : ThemeColors.inkOn(background.color, pillTextColor)
+        readonly property color fill: pillColor === "" ? "transparent"
+                                    : pillTextColor === "white" ? ThemeColors.fillUnderText(pillColor) : pillColor
+        color: pillColor === "" ? pillTextColor : ThemeColors.inkOn(fill, pillTextColor)
         font.weight: Font.DemiBold
         horizontalAlignment: Text.AlignHCenter
         leftPadding: 10
@@ -212,8 +214,7 @@ Rectangle {
         Layout.preferredWidth: uniform ? pill.pg.uniformPillWidth : implicitWidth
         background: Rectangle {
             radius: height / 2
-            color: pill.pillColor === "" ? "transparent"
-                 : pill.pillTextColor === "white" ? ThemeColors.fillUnderText(pill.pillColor) : pill.pillColor
+            color: pill.fill
         }
     }
 

@@ -200,20 +200,21 @@ Item {
     // each keeps them readable over a white sky or a green field alike.
     component LabelPlate: Rectangle {
         required property Text label
-        readonly property real padX: Math.round(6 * strip.s)
-        readonly property real padY: Math.max(1, Math.round(2 * strip.s))
+        required property real s
+        readonly property real padX: Math.round(6 * s)
+        readonly property real padY: Math.max(1, Math.round(2 * s))
         visible: label.visible && label.text !== ""
         x: label.x - padX
         y: label.y - padY
         width: label.width + 2 * padX
         height: label.height + 2 * padY
-        radius: Math.round(4 * strip.s)
+        radius: Math.round(4 * s)
         color: Qt.rgba(0, 0, 0, 0.7)
     }
 
-    LabelPlate { objectName: "ftpLabelPlate"; label: ftpLabel }
-    LabelPlate { objectName: "currentIntervalPlate"; label: currentLabel }
-    LabelPlate { objectName: "nextIntervalPlate"; label: nextLabel }
+    LabelPlate { objectName: "ftpLabelPlate"; label: ftpLabel; s: strip.s }
+    LabelPlate { objectName: "currentIntervalPlate"; label: currentLabel; s: strip.s }
+    LabelPlate { objectName: "nextIntervalPlate"; label: nextLabel; s: strip.s }
 
     // Not dimmed with the lines: the words read over a bright picture too.
     component StripLabel: Text {
