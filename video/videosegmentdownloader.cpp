@@ -35,7 +35,8 @@ VideoSegmentDownloadReply* VideoSegmentDownloader::downloadSegment(const QUrl& v
     const qint64 first = qint64(segmentNumber) * segmentSizeInBytes();
     const qint64 last = first + segmentSizeInBytes() - 1;
     request.setRawHeader("Range", "bytes=" + QByteArray::number(first) + '-' + QByteArray::number(last));
-    // No total time limit: the reply gives up only when the transfer stalls.
+    // No time-out of its own: the reply gives up when the transfer stalls, and
+    // the manager's policy deadline grows with the bytes a slow link still moves.
     auto* reply = new VideoSegmentDownloadReply(videoUrl, segmentNumber, first, last, _stallTimeout,
                                                 _manager.get(request, 0));
     reply->setParent(this);
