@@ -3,12 +3,18 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+
+class QProcess;
+class QSize;
+
 namespace velomira::test {
 
 // The demo run's videos and pictures, made once with ffmpeg and kept in the
-// demo folder: a moving test picture with the frame number on it for each
-// ride, a frame of it as the ride's picture, plain cards for the other
-// entries, and a short video for the video settings test to decode. Files that exist are left alone; without ffmpeg nothing is made
+// demo folder: for each ride a film of a road seen from the saddle, its own
+// sky, verges and bend, and a frame of it as the ride's picture; plain cards
+// for the other entries, and a short video for the video settings test to
+// decode. Files that exist are left alone; without ffmpeg nothing is made
 // and the service answers 404 for what is missing.
 class DemoMedia
 {
@@ -38,11 +44,17 @@ public:
     // The file the video settings test measures its download speed with.
     static QByteArray speedTestBytes();
     static QString ridePictureName(int rideId) { return QStringLiteral("ride-%1").arg(rideId); }
+    // The second of a ride's film that its picture shows.
+    static constexpr int kPictureSecond = 3;
 
     // Makes what is missing; reports progress on standard error.
     void make(const QList<Ride>& rides, const QList<Card>& cards) const;
 
 private:
+    // The ffmpeg filter graph that draws a ride's film, the same for the same ride.
+    static QString roadFilter(int rideId, const QSize& size);
+    std::unique_ptr<QProcess> start(const QStringList& arguments) const;
+    static bool finished(QProcess& ffmpeg);
     bool run(const QStringList& arguments) const;
     QString textFilter(const QString& text, int size) const;
 
