@@ -56,6 +56,7 @@ DialogSheet {
     }
 
     Label {
+        objectName: "dialogTitle"
         Layout.fillWidth: true
         text: qsTr("Queue complete")
         font.pointSize: Qt.application.font.pointSize + 7

@@ -30,6 +30,7 @@
 #include "util/desktop/flagprovider.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -48,6 +49,7 @@
 #include <QWindow>
 
 #include <atomic>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -489,6 +491,58 @@ private slots:
         QVERIFY(!flagHost.isEmpty());
         QVERIFY(m_catalogue->staticFileHostUrl().startsWith(flagHost));
         QCOMPARE(*events, expected);
+    }
+
+    // The rider closes the window as the window system asks: it is off the
+    // screen once that close is handled, before anything else is processed,
+    // and stays off while the window and the services are taken down; the
+    // run ends with 0.
+    void closingTakesTheWindowOffTheScreenAtOnce()
+    {
+        auto state = makeState(true);
+        velomira::test::FakeSensorHub ant;
+        velomira::test::FakeSensorHub ble;
+        QPointer<QQuickWindow> shell;
+        std::optional<bool> visibleBeforeClose;
+        std::optional<bool> visibleAfterClose;
+        std::optional<bool> visibleAtQuit;
+        auto visibleAtTeardown = std::make_shared<QList<bool>>();
+        const auto onScreen = [&shell] { return shell && shell->isVisible(); };
+        state->setTeardownObserver(
+            [visibleAtTeardown, onScreen](const QString&) { visibleAtTeardown->append(onScreen()); });
+        // Before the run's own handler, which takes the window down.
+        QObject quitWatch;
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, &quitWatch, [&] { visibleAtQuit = onScreen(); });
+        QElapsedTimer clock;
+        qint64 closedAfterMs = -1;
+        velomira::app::RunOptions options;
+        options.windowed = true;
+        options.hubs = {&ant, &ble};
+        options.startupDialogs = dialogRunner(TermsAnswer::Accept);
+        options.mainWindowShown = [&](velomira::maingui::MainWindow& window) {
+            shell = qobject_cast<QQuickWindow*>(window.shellRoot());
+            // Once the window stands and has drawn, as the rider sees it.
+            QTimer::singleShot(0, &window, [&] {
+                if (!shell)
+                    return;
+                if (!shell->isExposed())
+                    QSignalSpy(shell.data(), &QQuickWindow::frameSwapped).wait(10000);
+                visibleBeforeClose = onScreen();
+                clock.start();
+                shell->close();
+                closedAfterMs = clock.elapsed();
+                visibleAfterClose = onScreen();
+            });
+        };
+        const int result = velomira::app::runApplication(*static_cast<QApplication*>(QCoreApplication::instance()),
+                                                         std::move(state), std::move(options));
+        qInfo() << "the close was handled in" << closedAfterMs << "ms";
+        QCOMPARE(result, 0);
+        QCOMPARE(visibleBeforeClose, std::optional<bool>(true));
+        QCOMPARE(visibleAfterClose, std::optional<bool>(false));
+        QCOMPARE(visibleAtQuit, std::optional<bool>(false));
+        QVERIFY(!visibleAtTeardown->isEmpty());
+        QVERIFY(!visibleAtTeardown->contains(true));
     }
 
     void firstRunPassesThroughTheWizardIntoTheMainWindowOnce()

@@ -2,6 +2,7 @@
 #include "ridestart/ridestartfixtures.h"
 #include "ridudegui/controls/messagebox.h"
 #include "ridudegui/controls/topleveldialog.h"
+#include "ridudegui/details/queuesummarydialog.h"
 #include "ridudegui/ridestart/endrundialog.h"
 #include "ridudegui/setup/logindialogbackend.h"
 #include "ridudegui/training/workoutchooserdialog.h"
@@ -169,6 +170,11 @@ private slots:
             dialog.minimumSize = QSize(460, 400);
             dialog.openingSize = QSize(480, 440);
             velomira::ridudegui::runTopLevelDialog(dialog, nullptr);
+        });
+        QTest::newRow("Queue complete") << std::function<void()>([] {
+            // At the end of a queue of rides, over the ride screen.
+            velomira::ridudegui::runQueueSummaryDialogQml(2, 5000.0, 40.0, 900, 120.0, nullptr,
+                                                          {{9101, QStringLiteral("Lake"), false}}, {}, nullptr);
         });
         QTest::newRow("Really discard?") << std::function<void()>([] {
             // With no shell to mount it in, the question opens a window of its own.
