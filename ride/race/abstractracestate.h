@@ -32,7 +32,8 @@ public:
     }
     virtual void addPositionForCompetitor(const velomira::model::Competitor& competitor,
                                           const velomira::model::RacePosition& position) = 0;
-    virtual void setPositionsForCompetitor(const velomira::model::Competitor& competitor, const RacePositions& positions) = 0;
+    // Takes the positions over: an hour of a field's tracks is not copied again.
+    virtual void setPositionsForCompetitor(const velomira::model::Competitor& competitor, RacePositions positions) = 0;
     virtual std::vector<velomira::model::Competitor> competitors() const = 0;
     virtual bool hasCompetitor(const velomira::model::Competitor& competitor) const = 0;
     virtual void removeCompetitor(const velomira::model::Competitor& competitor) = 0;

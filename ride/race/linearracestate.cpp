@@ -35,13 +35,13 @@ void LinearRaceState::addPositionForCompetitor(const Competitor& competitor, con
     addThinnedPosition(track.positions, position);
 }
 
-void LinearRaceState::setPositionsForCompetitor(const Competitor& competitor, const RacePositions& positions)
+void LinearRaceState::setPositionsForCompetitor(const Competitor& competitor, RacePositions positions)
 {
     racestate::Track& track = m_tracks[competitor];
-    track.positions = positions;
+    track.positions = std::move(positions);
     track.cursor = 0;
     track.finishTime = TimestampType::max();
-    const RacePosition atEnd = velomira::model::calculateRacePositionForDistance(positions, m_course.end());
+    const RacePosition atEnd = velomira::model::calculateRacePositionForDistance(track.positions, m_course.end());
     if (atEnd.isValid() && atEnd.distance() >= m_course.end())
         track.finishTime = atEnd.timestamp();
 }

@@ -79,7 +79,7 @@ void LoopRaceState::onLoopDetected(const Competitor& competitor, LapData& lapDat
     track.reserve(positions.size() - lapFirstIndex);
     for (std::size_t i = lapFirstIndex; i < positions.size(); ++i)
         track.push_back(positions[i].withTime(positions[i].timestamp() - lapStart));
-    setPositionsForCompetitor(m_ghost, track);
+    setPositionsForCompetitor(m_ghost, std::move(track));
 }
 
 RacePosition LoopRaceState::interpolateStartFinishPosition(const RacePosition& before, const RacePosition& after) const
@@ -88,13 +88,13 @@ RacePosition LoopRaceState::interpolateStartFinishPosition(const RacePosition& b
     return RacePosition::interpolateBasedOnDistance(before, unwrapped, m_loopLength).withDistance(0.0);
 }
 
-void LoopRaceState::setPositionsForCompetitor(const Competitor& competitor, const RacePositions& positions)
+void LoopRaceState::setPositionsForCompetitor(const Competitor& competitor, RacePositions positions)
 {
     if (m_lapData.find(competitor) == m_lapData.end())
         m_rankingCalculator.addCompetitor(competitor);
     LapData& lapData = m_lapData[competitor];
-    lapData.positions = positions;
-    lapData.lapTime = competitor.isRecordedCompetitor() ? determineLapTimeForRecordedCompetitor(positions)
+    lapData.positions = std::move(positions);
+    lapData.lapTime = competitor.isRecordedCompetitor() ? determineLapTimeForRecordedCompetitor(lapData.positions)
                                                         : DurationType::max();
     lapData.lapStarts.clear();
 }

@@ -31,7 +31,7 @@ public:
     void setRaceStarted(TimestampType raceStartTime) override;
     void addPositionForCompetitor(const velomira::model::Competitor& competitor,
                                   const velomira::model::RacePosition& position) override;
-    void setPositionsForCompetitor(const velomira::model::Competitor& competitor, const RacePositions& positions) override;
+    void setPositionsForCompetitor(const velomira::model::Competitor& competitor, RacePositions positions) override;
     std::vector<velomira::model::Competitor> competitors() const override;
     bool hasCompetitor(const velomira::model::Competitor& competitor) const override;
     void removeCompetitor(const velomira::model::Competitor& competitor) override;
