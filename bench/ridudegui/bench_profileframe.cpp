@@ -4,23 +4,39 @@
 // follow, and the scene-graph chart takes its new transform. Beside it, the
 // bare polyline of the same profile drawn with a painter into a strip of the
 // same size. A 60 Hz frame lasts 16.7 ms.
+// BM_ProfileStripFrame: the ride screen's moving profile strip itself (chart,
+// gridlines, rulers and the rider's pin, no competitors) in a window of its
+// own, the rider a sixtieth of a second further at each frame: the
+// processor time of the whole process (render threads too) per frame drawn;
+// beside it, BM_EmptyStripFrame, the same window with nothing in it.
+// It wants a window system with OpenGL, as the ride screen does:
+//   QT_QPA_PLATFORM=xcb QSG_RHI_BACKEND=opengl LIBGL_ALWAYS_SOFTWARE=1
+//     xvfb-run -a -s "-screen 0 1920x1080x24" bench_profileframe
 #include "bench/support/guibenchmain.h"
 #include "model/course.h"
 #include "model/raceposition.h"
 #include "model/reallifevideo.h"
+#include "ridudegui/controls/qmlmodule.h"
 #include "ridudegui/ridescene/combinedprofilequickitem.h"
 #include "ridudegui/ridescene/scenegraphprofileitem.h"
 #include "ridudegui/ridescene/sceneobjects.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QSGNode>
 #include <QStandardPaths>
 
 #include <cmath>
+#include <ctime>
+#include <memory>
 
 using namespace velomira::model;
 using velomira::ridudegui::CombinedProfileQuickItem;
@@ -100,6 +116,72 @@ void BM_ProfileFrame(benchmark::State& state)
 }
 BENCHMARK(BM_ProfileFrame)->Unit(benchmark::kMicrosecond);
 
+double processSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// Frames of a window of the strip's size showing `strip` (a QML item with the
+// properties of RidersAndProfileItem), the rider a step further each frame.
+void stripFrames(benchmark::State& state, const char* strip)
+{
+    RideWrapper ride;
+    ride.setRlv(fourHourRide());
+    const Profile profile = ride.rlv().profile();
+    QQmlEngine engine;
+    velomira::ridudegui::prepareQmlEngine(engine);
+    QQmlComponent component(&engine);
+    component.setData(QByteArray(R"(
+import QtQuick
+import velomira
+Window {
+    property alias ride: strip.ride
+    property alias metrics: metrics
+    width: 1920; height: 220; visible: true; color: "black"
+    component Empty: Item { property var ride; property bool moving; property var activityMetrics; property real guiScale }
+    QtObject { id: metrics; property real distanceOnTrack: 20000; property real elevation: 0 }
+    )") + strip + R"( { id: strip; anchors.fill: parent; moving: true; activityMetrics: metrics; guiScale: 1 }
+})",
+                      QUrl());
+    std::unique_ptr<QObject> root(component.create());
+    auto* window = qobject_cast<QQuickWindow*>(root.get());
+    if (!window) {
+        state.SkipWithError(qPrintable(component.errorString()));
+        return;
+    }
+    window->setProperty("ride", QVariant::fromValue(&ride));
+    QObject* metrics = window->property("metrics").value<QObject*>();
+    QEventLoop loop;
+    QObject::connect(window, &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    window->update();
+    loop.exec();
+    double distance = 20000.0;
+    for (auto _ : state) {
+        const double start = processSeconds();
+        distance += kSpacing / 60.0;
+        metrics->setProperty("distanceOnTrack", distance);
+        metrics->setProperty("elevation", profile.altitudeForDistance(distance));
+        window->update();
+        loop.exec();
+        state.SetIterationTime(processSeconds() - start);
+    }
+}
+
+void BM_ProfileStripFrame(benchmark::State& state)
+{
+    stripFrames(state, "RidersAndProfileItem");
+}
+BENCHMARK(BM_ProfileStripFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The same window without the strip: what any frame of it costs.
+void BM_EmptyStripFrame(benchmark::State& state)
+{
+    stripFrames(state, "Empty");
+}
+BENCHMARK(BM_EmptyStripFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
 void BM_BarePolyline(benchmark::State& state)
 {
     const Profile profile = fourHourProfile();
@@ -123,6 +205,7 @@ BENCHMARK(BM_BarePolyline)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    velomira::bench::RatioReporter reporter{{"BM_ProfileFrame", "BM_BarePolyline"}};
+    velomira::bench::RatioReporter reporter{{"BM_ProfileFrame", "BM_BarePolyline"},
+                                            {"BM_ProfileStripFrame", "BM_EmptyStripFrame"}};
     return velomira::bench::runGuiBenchmarks(argc, argv, reporter);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-// The main of a benchmark program over the screens' back-ends: offscreen,
+// The main of a benchmark program over the screens' back-ends: offscreen
+// unless QT_QPA_PLATFORM names a platform,
 // with test-mode folders so that no rider's files are touched.
 
 #include "bench/support/benchratio.h"
@@ -14,7 +15,9 @@ namespace velomira::bench {
 
 inline int runGuiBenchmarks(int argc, char** argv, RatioReporter& reporter)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A benchmark of drawn frames runs on the window system it is given.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QStandardPaths::setTestModeEnabled(true);
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

@@ -62,56 +62,12 @@ Item {
             riderAltitude: root.activityMetrics ? root.activityMetrics.elevation : 0
             raceCompetitors: root.raceCompetitors
 
-            // The distance marks are laid once over a stretch longer than the
-            // chart; following the rider shifts them together.
-            Item {
-                objectName: "distanceGridlines"
-                x: -profileItem.contentX
-                width: profileItem.width
-                height: profileItem.height
-
-                Repeater {
-                    model: profileItem.distanceTextModel
-                    delegate: Item {
-                        id: distanceMark
-                        required property point pos
-                        Rectangle {
-                            x: distanceMark.pos.x
-                            width: _paint.gridlineWidth
-                            height: profileItem.height
-                            color: _paint.gridlineColor
-                            visible: _paint.gridlineColor.a > 0
-                        }
-                        Rectangle {
-                            x: distanceMark.pos.x
-                            width: _paint.minorGridlineWidth
-                            height: profileItem.height
-                            color: _paint.minorGridlineColor
-                        }
-                    }
-                }
-            }
-
-            Repeater {
-                model: profileItem.altitudeTextModel
-                delegate: Item {
-                    id: altitudeMark
-                    required property point pos
-                    Rectangle {
-                        y: altitudeMark.pos.y
-                        width: profileItem.width
-                        height: _paint.gridlineWidth
-                        color: _paint.gridlineColor
-                        visible: _paint.gridlineColor.a > 0
-                    }
-                    Rectangle {
-                        y: altitudeMark.pos.y
-                        width: profileItem.width
-                        height: _paint.minorGridlineWidth
-                        color: _paint.minorGridlineColor
-                    }
-                }
-            }
+            // The gridlines are one node over the ruler's stretch, laid again
+            // only when a mark changes; following the rider moves them as a whole.
+            gridlines.color: _paint.gridlineColor
+            gridlines.lineWidth: _paint.gridlineWidth
+            gridlines.minorColor: _paint.minorGridlineColor
+            gridlines.minorLineWidth: _paint.minorGridlineWidth
 
             Repeater {
                 objectName: "competitorMarkers"

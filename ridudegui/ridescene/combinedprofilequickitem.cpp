@@ -42,8 +42,9 @@ CombinedProfileQuickItem::CombinedProfileQuickItem(QQuickItem* parent)
     : QQuickItem(parent)
     , m_competitorsModel(new CompetitorsOnProfileModel(this))
     , m_chart(new SceneGraphProfileItem(this))
-    , m_rulers(new ProfileRulersItem(&CombinedProfileQuickItem::distanceToX, &CombinedProfileQuickItem::altitudeToY,
-                                     this))
+    , m_grid(new ProfileGridItem(this))
+    , m_rulers(
+          new ProfileRulersItem(&CombinedProfileQuickItem::distanceToX, &CombinedProfileQuickItem::altitudeToY, this))
 {
     chooseWindowForUnitSystem();
     layoutChart();
@@ -134,10 +135,25 @@ void CombinedProfileQuickItem::placeDistanceRuler(bool rebuild)
         }
         contentX = width() * (m_distanceRange.low() - m_rulerPage.low()) / length;
     }
+    // The gridlines are laid over the ruler's whole stretch and move with it.
+    m_grid->setPosition(QPointF(-contentX, 0.0));
+    m_grid->setSize(
+        QSizeF(m_rulerPageLength > 0.0 ? width() * m_rulerPage.diff() / m_rulerPageLength : width(), height()));
     if (contentX != m_contentX) {
         m_contentX = contentX;
         emit contentXChanged();
     }
+}
+
+void CombinedProfileQuickItem::placeGridlines()
+{
+    std::vector<double> verticals;
+    for (const auto& mark : m_rulers->distanceTextModel()->rows())
+        verticals.push_back(mark.pos.x());
+    std::vector<double> horizontals;
+    for (const auto& mark : m_rulers->altitudeTextModel()->rows())
+        horizontals.push_back(mark.pos.y());
+    m_grid->setLines(std::move(verticals), std::move(horizontals));
 }
 
 QPointF CombinedProfileQuickItem::calculateRiderPosition(double distance, double altitude) const
@@ -163,17 +179,23 @@ void CombinedProfileQuickItem::setRide(RideWrapper* ride)
     m_rulers->setCourseStartDistance(m_distanceRange.low());
     placeDistanceRuler(true);
     m_rulers->setAltitudeRange(m_altitudeRange);
+    placeGridlines();
 }
 
 void CombinedProfileQuickItem::setRiderDistance(double distance)
 {
     m_riderDistance = distance;
     if (m_moving && m_ride) {
+        const Range page = m_rulerPage;
+        const Range altitudes = m_altitudeRange;
         m_distanceRange = calculateDistanceRangeForMovingProfile();
         updateAltitudeRange(m_distanceRange, true);
         m_chart->setDistanceAndAltitudeRange(m_distanceRange, m_altitudeRange);
         placeDistanceRuler(false);
         m_rulers->setAltitudeRange(m_altitudeRange);
+        // Within the ruler's stretch and the altitude range held, no mark moves.
+        if (!(m_rulerPage == page && m_altitudeRange == altitudes))
+            placeGridlines();
     }
     m_riderPosition = calculateRiderPosition(m_riderDistance, m_riderAltitude);
     emit riderPositionChanged(m_riderPosition);
@@ -191,12 +213,14 @@ void CombinedProfileQuickItem::setMoving(bool moving)
     m_moving = moving;
     m_rulers->setMoving(moving);
     placeDistanceRuler(true);
+    placeGridlines();
     emit movingChanged(moving);
 }
 
 void CombinedProfileQuickItem::setFullWidth(bool fullWidth)
 {
     m_rulers->setFullWidth(fullWidth);
+    placeGridlines();
     emit fullWidthChanged(fullWidth);
 }
 
@@ -250,6 +274,7 @@ void CombinedProfileQuickItem::geometryChange(const QRectF& newGeometry, const Q
 {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
     layoutChart();
+    placeGridlines();
     m_riderPosition = calculateRiderPosition(m_riderDistance, m_riderAltitude);
     emit riderPositionChanged(m_riderPosition);
     if (m_raceCompetitors)

@@ -1,10 +1,11 @@
 #pragma once
 
-#include "ridudegui/ridescene/sceneobjects.h"
 #include "model/profile.h"
 #include "model/raceposition.h"
 #include "ridudegui/ridescene/competitorsonprofilemodel.h"
+#include "ridudegui/ridescene/profilegriditem.h"
 #include "ridudegui/ridescene/profilerulers.h"
+#include "ridudegui/ridescene/sceneobjects.h"
 
 #include <QPointer>
 #include <QQuickItem>
@@ -37,6 +38,8 @@ class CombinedProfileQuickItem : public QQuickItem
     Q_PROPERTY(QObject* distanceTextModel READ distanceTextModel CONSTANT)
     Q_PROPERTY(QObject* altitudeTextModel READ altitudeTextModel CONSTANT)
     Q_PROPERTY(QObject* competitorsModel READ competitorsModel CONSTANT)
+    // The gridlines over the chart, whose looks the scene sets.
+    Q_PROPERTY(velomira::ridudegui::ProfileGridItem* gridlines READ gridlines CONSTANT)
 
 public:
     explicit CombinedProfileQuickItem(QQuickItem* parent = nullptr);
@@ -58,6 +61,7 @@ public:
     velomira::model::Range distanceRange() const { return m_distanceRange; }
     velomira::model::Range altitudeRange() const { return m_altitudeRange; }
     SceneGraphProfileItem* chart() const { return m_chart; }
+    ProfileGridItem* gridlines() const { return m_grid; }
 
 signals:
     void raceCompetitorsChanged(QObject* raceCompetitors);
@@ -88,6 +92,7 @@ private:
     QPointF calculateRiderPosition(double distance, double altitude) const;
     void layoutChart();
     void placeCompetitors();
+    void placeGridlines();
 
     QPointer<RideWrapper> m_ride;
     QPointer<QObject> m_raceCompetitors;
@@ -105,6 +110,7 @@ private:
     std::vector<velomira::model::CompetitorRacePosition> m_positions;
     CompetitorsOnProfileModel* m_competitorsModel;
     SceneGraphProfileItem* m_chart;
+    ProfileGridItem* m_grid;
     ProfileRulersItem* m_rulers;
 };
 

@@ -21,6 +21,8 @@ public:
         return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
     }
 
+    const std::vector<Row>& rows() const { return m_rows; }
+
 protected:
     virtual bool sameSubject(const Row& a, const Row& b) const = 0;
 

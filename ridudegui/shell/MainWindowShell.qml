@@ -305,6 +305,7 @@ ApplicationWindow {
     // pictures and items with it; it is built again after the ride, in the
     // background or when shown, from its back-end, which keeps its state.
     component PageLoader: Loader {
+        id: pageLoader
         required property bool shown
         // False while the rider, riding, cannot come back to the page.
         required property bool kept
@@ -320,6 +321,22 @@ ApplicationWindow {
         Component.onCompleted: if (shown) needed = true
         active: kept && (needed || preloaded)
         asynchronous: !needed
+
+        // A page out of sight is out of the window too, and hidden: an unseen
+        // item that changes still costs the window a frame, so a page whose
+        // data arrives behind another would draw the window again for nothing.
+        Binding {
+            target: pageLoader.item
+            when: pageLoader.ready
+            property: "parent"
+            value: pageLoader.shown ? pageLoader : null
+        }
+        Binding {
+            target: pageLoader.item
+            when: pageLoader.ready
+            property: "visible"
+            value: pageLoader.shown
+        }
     }
     // The page the ride was started from, the one the ride ends on and Rides
     // (where a queue ends, with its tab, map and list as they were) stay.

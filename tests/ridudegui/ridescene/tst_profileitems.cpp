@@ -10,17 +10,21 @@
 #include "tests/ridudegui/ridescene/profilefixtures.h"
 #include "tests/support/testenvironment.h"
 
+#include <QSGGeometryNode>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <memory>
 
 using velomira::model::Competitor;
 using velomira::model::CompetitorRacePosition;
 using velomira::model::Course;
-using velomira::model::Range;
 using velomira::model::RacePosition;
+using velomira::model::Range;
 using velomira::ridudegui::CombinedProfileQuickItem;
 using velomira::ridudegui::CompetitorsOnProfileItem;
 using velomira::ridudegui::CompetitorsOnProfileModel;
+using velomira::ridudegui::ProfileGridItem;
 using velomira::ridudegui::ProfileRulersItem;
 using velomira::ridudegui::RideWrapper;
 using velomira::ridudegui::SceneGraphProfileItem;
@@ -52,6 +56,13 @@ std::vector<CompetitorRacePosition> positionsAt(const std::vector<std::pair<int,
         positions.push_back({competitor(id), RacePosition(velomira::util::time::TimestampType{}, distance, 100.0, 200, 8.0, velomira::model::GeoPosition())});
     return positions;
 }
+
+// Lets a test ask for the gridlines' node as the scene graph would.
+class GridNode : public ProfileGridItem
+{
+public:
+    using ProfileGridItem::updatePaintNode;
+};
 
 class ProfileSpy
 {
@@ -360,6 +371,58 @@ private slots:
         checkMarksUnderTheWindow();
         QVERIFY(item.contentX() >= 0.0);
         QVERIFY(item.altitudeRange().low() < 176.0 && item.altitudeRange().high() > 196.0);
+    }
+
+    // The gridlines are one node laid over the ruler's stretch: riding
+    // within it moves the node with the ruler and lays no line again.
+    void gridlinesAreLaidOnceForTheRulersStretch()
+    {
+        RideWrapper ride;
+        ride.setRlv(rideWithProfile(stretchesProfile({{6000, 2}}), QStringLiteral("Alpe"),
+                                    {Course::createLocalCourse("c", 0, 6000)}));
+        CombinedProfileQuickItem item;
+        item.setSize(QSizeF(600, 100));
+        item.setMoving(true);
+        item.setRide(&ride);
+        item.setRiderDistance(1000);
+        ProfileGridItem* grid = item.gridlines();
+        grid->setColor(Qt::white);
+        grid->setMinorColor(Qt::gray);
+        // A line at each mark of both rulers, where their labels stand.
+        auto* distances = item.distanceTextModel();
+        auto* altitudes = item.altitudeTextModel();
+        const int pos = distances->roleNames().key("pos");
+        QCOMPARE(int(grid->verticals().size()), distances->rowCount());
+        QCOMPARE(int(grid->horizontals().size()), altitudes->rowCount());
+        QVERIFY(distances->rowCount() > 1 && altitudes->rowCount() > 1);
+        QCOMPARE(grid->verticals().at(1), distances->data(distances->index(1), pos).toPointF().x());
+        QCOMPARE(grid->horizontals().at(1), altitudes->data(altitudes->index(1), pos).toPointF().y());
+        QCOMPARE(grid->x(), -item.contentX());
+        QVERIFY(grid->width() > item.width());
+
+        std::unique_ptr<QSGNode> node(static_cast<GridNode*>(grid)->updatePaintNode(nullptr, nullptr));
+        auto* wide = static_cast<QSGGeometryNode*>(node->firstChild());
+        QCOMPARE(wide->geometry()->vertexCount(), 6 * distances->rowCount());
+        const QByteArray laidFirst(static_cast<const char*>(wide->geometry()->vertexData()),
+                                   wide->geometry()->vertexCount() * wide->geometry()->sizeOfVertex());
+        QSignalSpy laid(grid, &ProfileGridItem::linesChanged);
+
+        for (double at = 1005; at <= 1100; at += 5) {
+            item.setRiderDistance(at);
+            item.setRiderAltitude(200 + at / 50);
+        }
+        QCOMPARE(laid.count(), 0);
+        QCOMPARE(grid->x(), -item.contentX());
+        QCOMPARE(static_cast<GridNode*>(grid)->updatePaintNode(node.get(), nullptr), node.get());
+        QCOMPARE(QByteArray(static_cast<const char*>(wide->geometry()->vertexData()),
+                            wide->geometry()->vertexCount() * wide->geometry()->sizeOfVertex()),
+                 laidFirst);
+
+        // Beyond the stretch the lines are laid anew, still under the ruler.
+        item.setRiderDistance(4000);
+        QVERIFY(laid.count() > 0);
+        QCOMPARE(grid->x(), -item.contentX());
+        QCOMPARE(grid->verticals().at(1), distances->data(distances->index(1), pos).toPointF().x());
     }
 
     void withoutACourseTheWindowIsEmpty()

@@ -14,6 +14,8 @@
 #include <QSGRendererInterface>
 #include <QTest>
 
+#include <cmath>
+
 using velomira::ridudegui::CombinedProfileQuickItem;
 using velomira::ridudegui::RideWrapper;
 using velomira::test::rideWithProfile;
@@ -132,6 +134,46 @@ private slots:
         }
         QVERIFY2(smoothed >= columns * 7 / 10,
                  qPrintable(QStringLiteral("%1 of %2 columns").arg(smoothed).arg(columns)));
+    }
+
+    // The gridlines lie on the ruler's marks and move with it as one node.
+    void theGridlinesLieOnTheMarksAndMoveWithTheRuler()
+    {
+        RideWrapper ride;
+        ride.setRlv(valleyRide());
+        ChartWindow chart(ride);
+        CombinedProfileQuickItem& item = chart.item;
+        item.gridlines()->setColor(Qt::white);
+        item.gridlines()->setLineWidth(2);
+        item.setMoving(true);
+        item.setRiderDistance(600);
+        auto* distances = item.distanceTextModel();
+        const int pos = distances->roleNames().key("pos");
+        // The first mark well inside the window, in window pixels.
+        const auto firstMark = [&] {
+            for (int row = 0; row < distances->rowCount(); ++row) {
+                const double x = distances->data(distances->index(row), pos).toPointF().x() - item.contentX();
+                if (x >= 20 && x <= 300)
+                    return int(std::floor(x));
+            }
+            return -1;
+        };
+        QImage image = show(chart.window);
+        QVERIFY(!image.isNull());
+        const qreal ratio = image.devicePixelRatio();
+        auto px = [&](int v) { return int(v * ratio); };
+        int mark = firstMark();
+        QVERIFY(mark >= 0);
+        // In the free band over the chart: the line, and the window beside it.
+        VERIFY_COLOUR(image, px(mark + 1), px(10), QColor(Qt::white));
+        VERIFY_COLOUR(image, px(mark + 12), px(10), QColor(Qt::black));
+
+        // 50 m on, 20 pixels: the same mark 20 pixels to the left.
+        item.setRiderDistance(650);
+        image = show(chart.window);
+        QCOMPARE(firstMark(), mark - 20);
+        VERIFY_COLOUR(image, px(mark - 19), px(10), QColor(Qt::white));
+        VERIFY_COLOUR(image, px(mark + 1), px(10), QColor(Qt::black));
     }
 
     void theRidersPinStandsOnTheProfile()

@@ -1,0 +1,135 @@
+// The application window at rest draws no frame: what changes on a page the
+// rider does not see costs the window nothing. Frames are counted through
+// frameSwapped; a second window asked for a frame after each change tells,
+// without waiting for a time, that a frame the change asked for would have
+// come by then (the window system hands out update requests in order).
+#include "ridudegui/controls/qmlmodule.h"
+#include "tests/ridudegui/shell/shellstandins.h"
+#include "tests/ridudegui/training/faketraining.h"
+
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <functional>
+
+namespace {
+
+constexpr int kPageHome = 3;
+
+class FrameCount
+{
+public:
+    explicit FrameCount(QQuickWindow& window)
+    {
+        m_probe.resize(40, 40);
+        m_probe.show();
+        QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [this] { ++m_frames; });
+    }
+
+    bool probeShown() { return QTest::qWaitForWindowExposed(&m_probe); }
+
+    // The window's frames from calling `change` until a frame asked for after
+    // it was drawn in the other window.
+    int framesAfter(const std::function<void()>& change)
+    {
+        QSignalSpy probeFrames(&m_probe, &QQuickWindow::frameSwapped);
+        m_frames = 0;
+        change();
+        m_probe.update();
+        if (!probeFrames.wait(30000))
+            return -1;
+        return m_frames;
+    }
+
+    // Lets the window finish what it was drawing: true once a round draws nothing.
+    bool settle()
+    {
+        for (int round = 0; round < 200; ++round) {
+            if (framesAfter([] {}) == 0)
+                return true;
+        }
+        return false;
+    }
+
+private:
+    QQuickWindow m_probe;
+    int m_frames = 0;
+};
+
+// The first text drawn on a page, depth first through its items.
+QQuickItem* firstText(QQuickItem* item)
+{
+    if (item->inherits("QQuickText"))
+        return item;
+    for (QQuickItem* child : item->childItems()) {
+        if (QQuickItem* text = firstText(child))
+            return text;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TstQuietShell : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void changesOnAPageOutOfSightDrawNoFrame_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("framesAtLeast");
+        QTest::addColumn<int>("framesAtMost");
+        QTest::newRow("Rides, out of sight") << 0 << 0 << 0;
+        QTest::newRow("Challenges, out of sight") << 4 << 0 << 0;
+        QTest::newRow("Training, out of sight") << 5 << 0 << 0;
+        QTest::newRow("Settings, out of sight") << 6 << 0 << 0;
+        QTest::newRow("Home, on screen") << kPageHome << 1 << 1000;
+    }
+
+    void changesOnAPageOutOfSightDrawNoFrame()
+    {
+        QFETCH(int, page);
+        QFETCH(int, framesAtLeast);
+        QFETCH(int, framesAtMost);
+
+        QObject owner;
+        FakeTraining training;
+        QQmlApplicationEngine engine;
+        velomira::ridudegui::prepareQmlEngine(engine);
+        velomira::test::putShellStandIns(engine.rootContext(), &training, true, &owner);
+        engine.setInitialProperties({{QStringLiteral("normalPage"), kPageHome}});
+        engine.load(QUrl(velomira::ridudegui::qmlFileUrl(QStringLiteral("MainWindowShell.qml"))));
+        QVERIFY(!engine.rootObjects().isEmpty());
+        auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+
+        // Every page built, the one on screen and those behind it.
+        window->setProperty("preloadPages", true);
+        QQuickItem* stack = window->findChild<QQuickItem*>(QStringLiteral("pageStack"));
+        QVERIFY(stack);
+        const auto pageItem = [stack](int index) {
+            return qobject_cast<QQuickItem*>(stack->childItems().at(index)->property("item").value<QObject*>());
+        };
+        for (int index : {0, 3, 4, 5, 6})
+            QTRY_VERIFY_WITH_TIMEOUT(pageItem(index), 30000);
+
+        FrameCount frames(*window);
+        QVERIFY(frames.probeShown());
+        QVERIFY(frames.settle());
+
+        QQuickItem* text = firstText(pageItem(page));
+        QVERIFY(text);
+        const int drawn = frames.framesAfter(
+            [text] { text->setProperty("text", text->property("text").toString() + QStringLiteral(" (new)")); });
+        QVERIFY(drawn >= framesAtLeast);
+        QVERIFY2(drawn <= framesAtMost, qPrintable(QStringLiteral("%1 frames").arg(drawn)));
+    }
+};
+
+QTEST_MAIN(TstQuietShell)
+#include "tst_quietshell.moc"
