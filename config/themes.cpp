@@ -73,7 +73,7 @@ QPalette sunrisePalette()
 {
     return paletteOf({hex("#FCF7F0"), hex("#322620"), hex("#FFFBF5"), hex("#F5EADE"), hex("#FFE8D5"), hex("#322620"),
                       hex("#322620"), hex("#F5EADE"), hex("#322620"), hex("#C83C3C"), hex("#D86632"), hex("#FF8A4C"),
-                      Qt::white, hex("#AFA091"), hex("#AFA091")});
+                      hex("#322620"), hex("#AFA091"), hex("#AFA091")});
 }
 
 QPalette darkSlatePalette()
@@ -87,7 +87,7 @@ QPalette midnightBluePalette()
 {
     return paletteOf({hex("#0A0F1E"), hex("#E2E8F0"), hex("#0F1729"), hex("#162040"), hex("#162040"), hex("#E2E8F0"),
                       hex("#E2E8F0"), hex("#162040"), hex("#E2E8F0"), hex("#EF4444"), hex("#3B82F6"), hex("#3B82F6"),
-                      Qt::white, hex("#64748B"), hex("#64748B")});
+                      hex("#0A0F1E"), hex("#64748B"), hex("#64748B")});
 }
 
 QPalette darkCarbonPalette()

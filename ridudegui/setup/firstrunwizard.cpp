@@ -10,6 +10,8 @@
 #include "ridudegui/controls/topleveldialog.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QPalette>
 #include <QPointer>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -71,7 +73,11 @@ void showInWindow(FirstRunWizardBackend* backend, const FirstRunWizardServices& 
         if (afterRun)
             afterRun();
     });
+    // The sheet's colour from the first clear on, and nothing of the window
+    // seen until its first frame is drawn.
+    view->setColor(QGuiApplication::palette().color(QPalette::Window));
     view->setSource(QUrl(kWizardSource));
+    keepUnseenUntilFirstFrame(view);
     placeDialogWindow(view, anchor, 640, 560);
 }
 

@@ -4,6 +4,9 @@
 #include <QLabel>
 #include <QtTest>
 
+#include <algorithm>
+#include <cmath>
+
 using namespace velomira::config;
 
 class TestThemes : public QObject
@@ -56,6 +59,33 @@ private slots:
         QCOMPARE(slate.color(QPalette::Disabled, QPalette::ButtonText), QColor("#6666AA"));
         QCOMPARE(slate.color(QPalette::Disabled, QPalette::Window), QColor("#1C1C28"));
         QCOMPARE(slate.color(QPalette::Active, QPalette::HighlightedText), QColor("#121E1C"));
+    }
+
+    // The accent's own text (a primary button's label, a chosen segment) and
+    // the window's text read at 4.5:1 on their grounds in every theme.
+    void textsReadOnTheirGrounds_data()
+    {
+        QTest::addColumn<QByteArray>("id");
+        for (const Theme& theme : availableThemes())
+            QTest::newRow(theme.id.constData()) << theme.id;
+    }
+    void textsReadOnTheirGrounds()
+    {
+        QFETCH(QByteArray, id);
+        const QPalette palette = findThemeById(id)->buildPalette();
+        const auto luminance = [](const QColor& c) {
+            const auto channel = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+            return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+        };
+        const auto contrast = [&](QPalette::ColorRole ink, QPalette::ColorRole ground) {
+            const double a = luminance(palette.color(QPalette::Active, ink));
+            const double b = luminance(palette.color(QPalette::Active, ground));
+            return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+        };
+        QVERIFY2(contrast(QPalette::HighlightedText, QPalette::Highlight) >= 4.5,
+                 qPrintable(QString::number(contrast(QPalette::HighlightedText, QPalette::Highlight))));
+        QVERIFY(contrast(QPalette::WindowText, QPalette::Window) >= 4.5);
+        QVERIFY(contrast(QPalette::Text, QPalette::Base) >= 4.5);
     }
 
     void applyLight()

@@ -290,6 +290,34 @@ private slots:
         QTRY_VERIFY(!alive);
     }
 
+    // The window of its own is mapped before its first frame is drawn: until
+    // then it is fully see-through (what lies behind it is not shown through
+    // an empty window), cleared in the sheet's colour, and seen once drawn.
+    void itsOwnWindowIsUnseenUntilItsFirstFrame()
+    {
+        m_fx.rider->signIn();
+        QObject owner;
+        velomira::ridudegui::FirstRunWizardServices services;
+        services.settings = m_fx.rider->settings.get();
+        services.accountHandler = m_fx.rider->handler.get();
+        services.rideEtaEstimator = m_fx.estimator.get();
+        velomira::ridudegui::launchSetupWizard(services, &owner, nullptr);
+
+        QQuickView* window = nullptr;
+        for (QWindow* candidate : QGuiApplication::topLevelWindows())
+            if (candidate->isVisible() && candidate->title() == QStringLiteral("Velomira — First Run Setup"))
+                window = qobject_cast<QQuickView*>(candidate);
+        QVERIFY(window);
+        QCOMPARE(window->opacity(), 0.0);
+        QCOMPARE(window->color(), QGuiApplication::palette().color(QPalette::Window));
+        QSignalSpy drawn(window, &QQuickWindow::frameSwapped);
+        QVERIFY(drawn.wait());
+        QTRY_COMPARE(window->opacity(), 1.0);
+        auto* backend = owner.findChild<FirstRunWizardBackend*>();
+        QVERIFY(backend);
+        backend->cancelWizard();
+    }
+
     // A page's request opens its dialog only after the asking call has
     // returned; once the dialog is done the page's card is announced again.
     void pageRequestsRunTheirDialogThenRefreshTheCard()
