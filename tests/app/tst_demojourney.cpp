@@ -486,7 +486,8 @@ private slots:
                  qPrintable(QStringLiteral("the program ended with %1 at step \"%2\"")
                                 .arg(next.exitCode())
                                 .arg(report.value(QStringLiteral("failedStep")).toString())));
-        expectReport(report, {QStringLiteral("closedDuringRide"), QStringLiteral("endOfRideShown")});
+        expectReport(report, {QStringLiteral("closedDuringRide"), QStringLiteral("endOfRideShown"),
+                              QStringLiteral("offScreenAtQuit")});
         const QStringList recovered = filesUnder(demo.path(QStringLiteral("home/Documents/Velomira/Rides")),
                                                  QStringLiteral("*.tcx"));
         QVERIFY2(!recovered.isEmpty(), qPrintable(report.value(QStringLiteral("recoveredText")).toString()));

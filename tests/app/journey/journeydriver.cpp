@@ -76,6 +76,12 @@ public:
         // sends the browser back to the program's loopback address.
         QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "openInBrowser");
         buildJourney();
+        // Connected before the program's own handler, which takes the window down:
+        // by the time the program leaves its loop, the rider no longer sees it.
+        connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+            const QQuickWindow* window = shell();
+            note(QStringLiteral("offScreenAtQuit"), !window || !window->isVisible());
+        });
         connect(&m_timer, &QTimer::timeout, this, &JourneyDriver::tick);
         m_timer.start(100);
         m_stepClock.start();
