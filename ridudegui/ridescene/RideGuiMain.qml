@@ -318,6 +318,21 @@ Item {
                                               ? root.videoBridge.loadingPercentage : -1
             // The centre message carries the same bar while the ride waits for the video.
             readonly property bool progressShown: percentage >= 0 && !root.guiControl.showVideoBufferPercentage
+            // The ride's title picture, the one the catalogue shows: the rider
+            // sees where the ride goes while its film loads. Without one, the
+            // plain ground.
+            readonly property string pictureAddress: root.ride.rlv.imageUrl ? "" + root.ride.rlv.imageUrl : ""
+
+            Image {
+                id: loadingPicture
+                objectName: "videoLoadingPicture"
+                anchors.fill: parent
+                fillMode: Image.PreserveAspectCrop
+                asynchronous: true
+                source: videoLoading.visible && videoLoading.pictureAddress !== ""
+                        ? "image://rides/" + encodeURIComponent(videoLoading.pictureAddress) : ""
+                visible: status === Image.Ready
+            }
 
             Column {
                 id: loadingSign

@@ -1,5 +1,6 @@
 // The ride scene at moments of a ride: messages, buffering, profiles with
 // competitors, the debug line, the queue, the ranking and a workout.
+#include "screenshots/shotphotos.h"
 #include "screenshots/shotregistry.h"
 
 #include "config/activitymetrics.h"
@@ -116,10 +117,11 @@ std::function<void(QQmlContext*, QObject*)> rideScene(bool controlsBelow,
 }
 
 // The ride's first seconds: the warm-up message while the film's first
-// pictures are still loading.
-std::function<void(QQmlContext*, QObject*)> rideSceneLoadingVideo()
+// pictures are still loading; with a title picture, the ride's picture
+// from the catalogue behind it.
+std::function<void(QQmlContext*, QObject*)> rideSceneLoadingVideo(bool titlePicture = false)
 {
-    return [](QQmlContext* context, QObject* owner) {
+    return [=](QQmlContext* context, QObject* owner) {
         rideScene(false, [](velomira::ridudegui::RideGuiControl& control) {
             control.displayMessage(
                 QStringLiteral("Start warming up by turning the pedals<br><br>To skip warming up, press SPACE BAR"));
@@ -127,6 +129,17 @@ std::function<void(QQmlContext*, QObject*)> rideSceneLoadingVideo()
         auto* bridge = new LoadingVideoBridge;
         bridge->setParent(owner);
         context->setContextProperty(QStringLiteral("videoPlayer"), bridge);
+        if (!titlePicture)
+            return;
+        using namespace velomira::model;
+        addShotPhotos(context->engine());
+        const RealLifeVideoDetails details(9101, "lakeside.vmrt", QStringLiteral("Demo Lakeside Loop"), "", "",
+                                           QDate(2024, 5, 1), QUrl(QStringLiteral("https://pictures.example/9101.jpg")),
+                                           2, 1800, false, 1, 4.0f, false, false, RealLifeVideoFileType::WEB, QUrl(),
+                                           false, RideType::ROAD, 25.0);
+        auto* ride = new velomira::ridudegui::RideWrapper(owner);
+        ride->setRlv(RealLifeVideo(details, {VideoInformation()}, {}, {}, Profile(), {}, {}, {}));
+        context->setContextProperty(QStringLiteral("rideWrapper"), ride);
     };
 }
 
@@ -243,6 +256,8 @@ QList<State> rideSceneStates()
                   })};
     list << State{"ride-scene", "video-loading-behind-warm-up", "RideScene.qml", {}, false,
                   true,         rideSceneLoadingVideo()};
+    list << State{"ride-scene", "video-loading-over-title-picture", "RideScene.qml", {}, false,
+                  true,         rideSceneLoadingVideo(true)};
     list << State{"ride-scene", "controls-below-finish-and-warning", "RideScene.qml", {}, false, true,
                   rideScene(true, [](RideGuiControl& control) {
                       control.displayMessage(QStringLiteral(

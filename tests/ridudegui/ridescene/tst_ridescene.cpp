@@ -5,13 +5,16 @@
 #include "ridudegui/controls/qmlmodule.h"
 #include "ridudegui/ridescene/quickvideowidget.h"
 #include "tests/ridudegui/ridescene/ridescenefixture.h"
+#include "tests/support/layout/layoutcheck.h"
 #include "tests/support/testenvironment.h"
 #include "video/videoplayer.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQuickImageProvider>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVideoFrame>
@@ -37,6 +40,31 @@ void showPicture(QQuickItem* output)
     frame.unmap();
     sink->setVideoFrame(frame);
 }
+
+// The catalogue's ride pictures as the shell's provider hands them: one
+// plain colour, and every address asked for.
+class RidePictures : public QQuickImageProvider
+{
+public:
+    explicit RidePictures(QStringList* asked)
+        : QQuickImageProvider(QQuickImageProvider::Image)
+        , m_asked(asked)
+    {
+    }
+    QImage requestImage(const QString& id, QSize* size, const QSize&) override
+    {
+        m_asked->append(QUrl::fromPercentEncoding(id.toUtf8()));
+        QImage picture(320, 180, QImage::Format_RGB32);
+        picture.fill(kPictureColour);
+        if (size)
+            *size = picture.size();
+        return picture;
+    }
+    static constexpr QRgb kPictureColour = 0xffd08020;
+
+private:
+    QStringList* m_asked;
+};
 
 } // namespace
 
@@ -128,6 +156,67 @@ private slots:
         // Later buffering reports do not bring it back.
         emit s.host->currentPlayer()->downloadBufferFilledPercentageChanged(5);
         QVERIFY(!loading->isVisible());
+    }
+
+    // While the first pictures load, the ride's title picture stands behind
+    // the message; a ride without one keeps the plain ground.
+    void theRidesPictureStandsBehindTheLoadingMessage_data()
+    {
+        QTest::addColumn<QUrl>("picture");
+        QTest::newRow("a catalogue ride's picture")
+            << QUrl(QStringLiteral("http://127.0.0.1:1/pictures/ride-9101.jpg"));
+        QTest::newRow("no picture") << QUrl();
+    }
+    void theRidesPictureStandsBehindTheLoadingMessage()
+    {
+        QFETCH(QUrl, picture);
+        using namespace velomira::model;
+        // No warning of a missing picture or provider: without one, nothing is asked.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("[Ii]mage")));
+        const RealLifeVideoDetails details(9101, "lakeside.vmrt", "Demo Lakeside Loop", "", "", QDate(), picture, 0, 0,
+                                           false, 0, 0.0f, false, false, RealLifeVideoFileType::WEB, QUrl(), false,
+                                           RideType::ROAD, 25.0);
+        const RealLifeVideo ride(details, {}, {}, {}, Profile(), {}, {}, {});
+        velomira::test::RideSceneParts s(RideStartModel::forSimModeRide(
+            ride, Course::createCompleteDistanceCourse("Full", 300), {}, false, 0, false));
+        s.services.retrieveVideoInformation = [](const RealLifeVideo&) { return nullptr; };
+        QStringList asked;
+        if (!picture.isEmpty())
+            s.view.engine()->addImageProvider(QStringLiteral("rides"), new RidePictures(&asked));
+        s.show({1280, 720});
+        s.view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&s.view));
+        QQuickItem* loading = s.find("videoLoading");
+        QQuickItem* shown = s.find("videoLoadingPicture");
+        QVERIFY(loading && shown);
+        QVERIFY(loading->isVisible());
+        const QPoint corner(40, 40);
+        if (picture.isEmpty()) {
+            QVERIFY(!shown->isVisible());
+            QCOMPARE(shown->property("source").toUrl(), QUrl());
+            QCOMPARE(s.view.grabWindow().pixelColor(corner), loading->property("color").value<QColor>());
+        } else {
+            QTRY_VERIFY(shown->isVisible());
+            QCOMPARE(asked, QStringList{picture.toString()});
+            QTRY_COMPARE(s.view.grabWindow().pixel(corner), RidePictures::kPictureColour);
+        }
+        // The message reads on its own plate over either.
+        QQuickItem* panel = s.find("videoLoadingText");
+        QVERIFY(panel->isVisible());
+        QColor words;
+        for (const QQuickItem* child : panel->childItems()) {
+            if (child->isVisible() && child->property("text").toString() == QStringLiteral("Loading Video"))
+                words = child->property("color").value<QColor>();
+        }
+        QVERIFY(words.isValid());
+        const QPoint plate = panel->mapToScene(QPointF(4, panel->height() / 2)).toPoint();
+        const double contrast = velomira::test::contrastRatio(s.view.grabWindow().pixelColor(plate), words);
+        QVERIFY2(contrast >= 4.5, qPrintable(QString::number(contrast)));
+
+        // With the film's first picture the loading state and the picture go.
+        showPicture(s.find("videoOutput"));
+        QTRY_VERIFY(!loading->isVisible());
+        QCOMPARE(shown->property("source").toUrl(), QUrl());
     }
 
     void keysReachTheRide_data()
