@@ -1,6 +1,7 @@
 #include "video/libavplayer.h"
 
 #include "video/decodegate.h"
+#include "video/framepacer.h"
 
 #include "util/logging.h"
 
@@ -47,12 +48,6 @@ using Micros = std::chrono::microseconds;
 constexpr qint64 kQueueBytes = 64 * 1024 * 1024;
 constexpr std::size_t kMinQueueFrames = 4;
 constexpr std::size_t kMaxQueueFrames = 24;
-// A picture this late after a read that blocked this long is a stall of the
-// source (no data), not load: the clock starts again from it instead of
-// dropping everything that follows. Late for want of processor time, the
-// clock keeps its place and the decoder catches up by skipping.
-constexpr qint64 kStallUs = 3'000'000;
-constexpr qint64 kStalledReadUs = 1'000'000;
 constexpr int kIoBufferBytes = 64 * 1024;
 constexpr qint64 kDefaultFrameUs = 33'333;
 constexpr double kMinRate = 0.01;
@@ -113,8 +108,12 @@ struct LibavQueuedFrame
 struct LibavSession
 {
     LibavSession(LibavPlayer* player, quint64 sessionId, QUrl address, QIODevice* source, double playbackRate)
-        : owner(player), id(sessionId), url(std::move(address)), device(source), rate(playbackRate)
+        : owner(player)
+        , id(sessionId)
+        , url(std::move(address))
+        , device(source)
     {
+        timing.setRate(Clock::now(), playbackRate, false);
     }
 
     void start()
@@ -143,8 +142,7 @@ struct LibavSession
     {
         std::lock_guard lock(m);
         playing = true;
-        anchorWall = Clock::now();
-        anchorUs = positionUs;
+        timing.anchor(Clock::now(), positionUs);
         paceWake.notify_all();
     }
 
@@ -164,8 +162,7 @@ struct LibavSession
         queue.clear();
         showNext = show;
         positionUs = us;
-        anchorWall = Clock::now();
-        anchorUs = us;
+        timing.anchor(Clock::now(), us);
         decodeWake.notify_all();
         paceWake.notify_all();
     }
@@ -173,11 +170,7 @@ struct LibavSession
     void setRate(double r)
     {
         std::lock_guard lock(m);
-        const auto now = Clock::now();
-        if (playing)
-            anchorUs += qint64(double(std::chrono::duration_cast<Micros>(now - anchorWall).count()) * rate);
-        anchorWall = now;
-        rate = r;
+        timing.setRate(Clock::now(), r, playing);
         paceWake.notify_all();
     }
 
@@ -442,12 +435,6 @@ struct LibavSession
         lastPtsUs = us - frameUs;
     }
 
-    // The media time of the clock now, while playing; the lock is held.
-    qint64 clockUs(Clock::time_point now) const
-    {
-        return anchorUs + qint64(double(std::chrono::duration_cast<Micros>(now - anchorWall).count()) * rate);
-    }
-
     // How long a packet takes to come out of the decoder as a picture: frame
     // threads keep several in flight, and a busy processor adds its share.
     void measureDelay(qint64 pts)
@@ -484,9 +471,9 @@ struct LibavSession
             // needed), nor for a picture to be shown at once.
             running = playing && !showNext && discardBeforeUs <= lastPtsUs;
             if (running) {
-                const qint64 clock = clockUs(Clock::now());
+                const qint64 clock = timing.clockUs(Clock::now());
                 behind = clock - lastPtsUs;
-                packetLate = clock + qint64(decodeDelayUs * rate) - next.ptsUs;
+                packetLate = clock + qint64(decodeDelayUs * timing.rate()) - next.ptsUs;
             }
         }
         if (!gate.admit(next, running, behind, packetLate)) {
@@ -532,14 +519,9 @@ struct LibavSession
                     continue;
                 }
             }
-            const auto readStart = Clock::now();
             const int r = av_read_frame(fmt, packet);
             if (abort)
                 break;
-            if (Clock::now() - readStart > Micros(kStalledReadUs)) {
-                std::lock_guard lock(m);
-                sourceStalled = true;
-            }
             // A failed read also sets the end flag of the reader: its error tells them apart.
             const int ioError = fmt->pb ? fmt->pb->error : 0;
             const bool ended = (r == AVERROR_EOF || (fmt->pb && avio_feof(fmt->pb)))
@@ -571,17 +553,13 @@ struct LibavSession
         av_packet_free(&packet);
     }
 
-    Clock::time_point deadlineOf(qint64 ptsUs) const
-    {
-        return anchorWall + Micros(qint64(double(ptsUs - anchorUs) / std::max(rate, kMinRate)));
-    }
-
     // Hands the frame at the head of the queue over; the lock is held on entry and exit.
-    void present(std::unique_lock<std::mutex>& lock)
+    void present(std::unique_lock<std::mutex>& lock, Clock::time_point now)
     {
         LibavQueuedFrame item = std::move(queue.front());
         queue.pop_front();
         decodeWake.notify_all();
+        timing.presented(now);
         positionUs = item.ptsUs;
         shownEndUs = item.ptsUs + item.durUs;
         ++shown;
@@ -612,7 +590,7 @@ struct LibavSession
                     showNext = false;
                     continue;
                 }
-                const auto deadline = deadlineOf(shownEndUs);
+                const auto deadline = timing.deadlineOf(shownEndUs);
                 if (now < deadline) {
                     paceWake.wait_until(lock, deadline);
                     continue;
@@ -624,30 +602,25 @@ struct LibavSession
             }
             if (showNext) {
                 showNext = false;
-                anchorWall = now;
-                anchorUs = head.ptsUs;
-                present(lock);
+                timing.anchor(now, head.ptsUs);
+                present(lock, now);
                 continue;
             }
-            const auto deadline = deadlineOf(head.ptsUs);
-            if (now < deadline) {
-                paceWake.wait_until(lock, deadline);
-                continue;
-            }
-            if (queue.size() > 1 && !queue[1].end && deadlineOf(queue[1].ptsUs) <= now) {
+            const std::optional<qint64> after =
+                queue.size() > 1 && !queue[1].end ? std::optional<qint64>(queue[1].ptsUs) : std::nullopt;
+            switch (timing.next(now, head.ptsUs, after)) {
+            case FramePacer::Step::Wait:
+                paceWake.wait_until(lock, timing.waitUntil());
+                break;
+            case FramePacer::Step::Drop:
                 queue.pop_front();
                 ++dropped;
                 decodeWake.notify_all();
-                continue;
+                break;
+            case FramePacer::Step::Present:
+                present(lock, now);
+                break;
             }
-            if (std::chrono::duration_cast<Micros>(now - deadline).count() > kStallUs) {
-                if (sourceStalled) {
-                    anchorWall = now;
-                    anchorUs = head.ptsUs;
-                }
-            }
-            sourceStalled = false;
-            present(lock);
         }
     }
 
@@ -669,15 +642,12 @@ struct LibavSession
     qint64 seekUs = 0;
     std::deque<LibavQueuedFrame> queue;
     bool playing = false;
-    double rate = 1.0;
     bool showNext = true; // the next frame is shown at once (after the load or a seek)
-    Clock::time_point anchorWall = Clock::now();
-    qint64 anchorUs = 0;
+    FramePacer timing;
     qint64 positionUs = 0;
     qint64 shownEndUs = 0;
     QVideoFrame handover;
     bool handoverPosted = false;
-    bool sourceStalled = false; // a read blocked since the last picture shown
 
     std::atomic<qint64> shown{0};
     std::atomic<qint64> dropped{0};
