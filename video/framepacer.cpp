@@ -12,7 +12,7 @@ constexpr double kSlowestRate = 0.01;
 // backlog.
 constexpr Micros kLongestGap{250'000};
 // A picture this late after a stall (of the source, or of a decoder starved
-// of processor time) starts the clock again from itself: otherwise every
+// of processor time), or as far ahead, starts the clock again from itself: otherwise every
 // picture after it would be judged late, and the decoder would skip them
 // all trying to catch up with a clock it cannot reach. The rider's pace sets
 // the rate, which brings the film back to the rider. Late by less, or late
@@ -49,11 +49,17 @@ FramePacer::TimePoint FramePacer::deadlineOf(qint64 ptsUs) const
 FramePacer::Step FramePacer::next(TimePoint now, qint64 headPtsUs, std::optional<qint64> nextPtsUs)
 {
     const TimePoint deadline = deadlineOf(headPtsUs);
+    const bool stalled = now - m_lastShown > kLongestGap;
     if (now < deadline) {
+        // Far ahead after a stall, the decoder has skipped on while catching
+        // up: the clock follows it rather than hold the picture still.
+        if (stalled && headPtsUs - clockUs(now) > kRestartLateUs) {
+            anchor(now, headPtsUs);
+            return Step::Present;
+        }
         m_waitUntil = deadline;
         return Step::Wait;
     }
-    const bool stalled = now - m_lastShown > kLongestGap;
     if (nextPtsUs && deadlineOf(*nextPtsUs) <= now && !stalled)
         return Step::Drop;
     if (stalled && clockUs(now) - headPtsUs > kRestartLateUs)

@@ -11,8 +11,8 @@ namespace velomira::video {
 // rate) and what becomes of the decoded picture at the head of the queue: it
 // waits for its time, goes as late once the picture after it is due too, or
 // is shown. After a stall (no picture for a while) the next picture is shown
-// however late, and one that came far too late starts the clock again from
-// itself. Wall times are handed in, so that the rules can be driven by a
+// however late, and one far too late, or far ahead, starts the clock again
+// from itself. Wall times are handed in, so that the rules can be driven by a
 // made-up clock. Used under the player's lock.
 class FramePacer
 {

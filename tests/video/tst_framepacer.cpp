@@ -166,6 +166,26 @@ private slots:
                      std::chrono::duration_cast<Micros>(ride.now - ride.startedAt).count());
         }
     }
+
+    // A starved decoder skips ahead to catch up with the clock; when its
+    // pictures come far ahead of a clock that started again from a late one,
+    // the clock follows them instead of holding the picture still.
+    void picturesFarAheadAfterAStallAreFollowed()
+    {
+        Ride ride;
+        ride.start();
+        ride.runSmoothly(Millis(1000));
+        ride.queue.clear();
+        ride.stall(Millis(500));
+        const int jumpTo = ride.nextFrame = ride.shown.last().frame + 150; // five seconds on
+        const auto deliveredAt = ride.now;
+        ride.deliverLate(30, 3);
+        QVERIFY(ride.wasShown(jumpTo));
+        const auto firstShown = std::find_if(ride.shown.begin(), ride.shown.end(),
+                                             [jumpTo](const Ride::Shown& s) { return s.frame == jumpTo; });
+        QVERIFY(firstShown->at - deliveredAt <= kTick);
+        QVERIFY2(ride.shownFrom(jumpTo) >= 29, qPrintable(QString::number(ride.shownFrom(jumpTo))));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestFramePacer)
