@@ -26,6 +26,7 @@ extern "C" {
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <limits>
 #include <mutex>
 #include <thread>
 
@@ -411,6 +412,14 @@ struct LibavSession
             const int64_t ts = f->best_effort_timestamp != AV_NOPTS_VALUE ? f->best_effort_timestamp : f->pts;
             const qint64 pts = ts != AV_NOPTS_VALUE ? timeUs(ts) : lastPtsUs + frameUs;
             measureDelay(pts);
+            // Key frames sent while only key frames went to the decoder and
+            // still in its frame threads when it went on from a newer one:
+            // shown, they would hold the film at pictures seconds apart.
+            if (pts < resumedAtUs) {
+                ++dropped;
+                av_frame_unref(f);
+                continue;
+            }
             if (discardBeforeUs > 0 && pts + frameUs / 2 <= discardBeforeUs) {
                 lastPtsUs = pts;
                 av_frame_unref(skipped);
@@ -433,6 +442,7 @@ struct LibavSession
         discardBeforeUs = us;
         pushedSinceSeek = false;
         lastPtsUs = us - frameUs;
+        resumedAtUs = std::numeric_limits<qint64>::min();
     }
 
     // How long a packet takes to come out of the decoder as a picture: frame
@@ -465,6 +475,7 @@ struct LibavSession
         bool running = false;
         qint64 behind = 0;
         qint64 packetLate = 0;
+        const bool keyFramesOnly = gate.keyFramesOnly();
         {
             std::lock_guard lock(m);
             // Not while decoding up to a place asked for (those frames are
@@ -472,7 +483,9 @@ struct LibavSession
             running = playing && !showNext && discardBeforeUs <= lastPtsUs;
             if (running) {
                 const qint64 clock = timing.clockUs(Clock::now());
-                behind = clock - lastPtsUs;
+                // Once it went on from a key frame, the decoder is as far as
+                // that frame, though the frames before it still fill its threads.
+                behind = clock - std::max(lastPtsUs, resumedAtUs);
                 packetLate = clock + qint64(decodeDelayUs * timing.rate()) - next.ptsUs;
             }
         }
@@ -480,6 +493,8 @@ struct LibavSession
             ++dropped;
             return false;
         }
+        if (keyFramesOnly && !gate.keyFramesOnly() && next.timed)
+            resumedAtUs = next.ptsUs;
         ctx->skip_frame = gate.skipNonReferences() ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
         ctx->skip_loop_filter = gate.skipDeblocking() ? AVDISCARD_ALL : AVDISCARD_DEFAULT;
         if (next.timed)
@@ -665,6 +680,7 @@ struct LibavSession
     std::size_t queueFrames = kMinQueueFrames;
     qint64 discardBeforeUs = 0;
     qint64 lastPtsUs = -kDefaultFrameUs;
+    qint64 resumedAtUs = std::numeric_limits<qint64>::min(); // the key frame decoding last went on from
     bool pushedSinceSeek = false;
     DecodeGate gate;
     double decodeDelayUs = 0.0;
