@@ -1,6 +1,7 @@
 #include "video/libavplayer.h"
 
 #include "video/decodegate.h"
+#include "video/framepacer.h"
 
 #include "util/logging.h"
 
@@ -25,6 +26,7 @@ extern "C" {
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <limits>
 #include <mutex>
 #include <thread>
 
@@ -47,12 +49,6 @@ using Micros = std::chrono::microseconds;
 constexpr qint64 kQueueBytes = 64 * 1024 * 1024;
 constexpr std::size_t kMinQueueFrames = 4;
 constexpr std::size_t kMaxQueueFrames = 24;
-// A picture this late after a read that blocked this long is a stall of the
-// source (no data), not load: the clock starts again from it instead of
-// dropping everything that follows. Late for want of processor time, the
-// clock keeps its place and the decoder catches up by skipping.
-constexpr qint64 kStallUs = 3'000'000;
-constexpr qint64 kStalledReadUs = 1'000'000;
 constexpr int kIoBufferBytes = 64 * 1024;
 constexpr qint64 kDefaultFrameUs = 33'333;
 constexpr double kMinRate = 0.01;
@@ -113,8 +109,12 @@ struct LibavQueuedFrame
 struct LibavSession
 {
     LibavSession(LibavPlayer* player, quint64 sessionId, QUrl address, QIODevice* source, double playbackRate)
-        : owner(player), id(sessionId), url(std::move(address)), device(source), rate(playbackRate)
+        : owner(player)
+        , id(sessionId)
+        , url(std::move(address))
+        , device(source)
     {
+        timing.setRate(Clock::now(), playbackRate, false);
     }
 
     void start()
@@ -143,8 +143,7 @@ struct LibavSession
     {
         std::lock_guard lock(m);
         playing = true;
-        anchorWall = Clock::now();
-        anchorUs = positionUs;
+        timing.anchor(Clock::now(), positionUs);
         paceWake.notify_all();
     }
 
@@ -164,8 +163,7 @@ struct LibavSession
         queue.clear();
         showNext = show;
         positionUs = us;
-        anchorWall = Clock::now();
-        anchorUs = us;
+        timing.anchor(Clock::now(), us);
         decodeWake.notify_all();
         paceWake.notify_all();
     }
@@ -173,11 +171,7 @@ struct LibavSession
     void setRate(double r)
     {
         std::lock_guard lock(m);
-        const auto now = Clock::now();
-        if (playing)
-            anchorUs += qint64(double(std::chrono::duration_cast<Micros>(now - anchorWall).count()) * rate);
-        anchorWall = now;
-        rate = r;
+        timing.setRate(Clock::now(), r, playing);
         paceWake.notify_all();
     }
 
@@ -418,6 +412,14 @@ struct LibavSession
             const int64_t ts = f->best_effort_timestamp != AV_NOPTS_VALUE ? f->best_effort_timestamp : f->pts;
             const qint64 pts = ts != AV_NOPTS_VALUE ? timeUs(ts) : lastPtsUs + frameUs;
             measureDelay(pts);
+            // Key frames sent while only key frames went to the decoder and
+            // still in its frame threads when it went on from a newer one:
+            // shown, they would hold the film at pictures seconds apart.
+            if (pts < resumedAtUs) {
+                ++dropped;
+                av_frame_unref(f);
+                continue;
+            }
             if (discardBeforeUs > 0 && pts + frameUs / 2 <= discardBeforeUs) {
                 lastPtsUs = pts;
                 av_frame_unref(skipped);
@@ -440,12 +442,7 @@ struct LibavSession
         discardBeforeUs = us;
         pushedSinceSeek = false;
         lastPtsUs = us - frameUs;
-    }
-
-    // The media time of the clock now, while playing; the lock is held.
-    qint64 clockUs(Clock::time_point now) const
-    {
-        return anchorUs + qint64(double(std::chrono::duration_cast<Micros>(now - anchorWall).count()) * rate);
+        resumedAtUs = std::numeric_limits<qint64>::min();
     }
 
     // How long a packet takes to come out of the decoder as a picture: frame
@@ -478,21 +475,26 @@ struct LibavSession
         bool running = false;
         qint64 behind = 0;
         qint64 packetLate = 0;
+        const bool keyFramesOnly = gate.keyFramesOnly();
         {
             std::lock_guard lock(m);
             // Not while decoding up to a place asked for (those frames are
             // needed), nor for a picture to be shown at once.
             running = playing && !showNext && discardBeforeUs <= lastPtsUs;
             if (running) {
-                const qint64 clock = clockUs(Clock::now());
-                behind = clock - lastPtsUs;
-                packetLate = clock + qint64(decodeDelayUs * rate) - next.ptsUs;
+                const qint64 clock = timing.clockUs(Clock::now());
+                // Once it went on from a key frame, the decoder is as far as
+                // that frame, though the frames before it still fill its threads.
+                behind = clock - std::max(lastPtsUs, resumedAtUs);
+                packetLate = clock + qint64(decodeDelayUs * timing.rate()) - next.ptsUs;
             }
         }
         if (!gate.admit(next, running, behind, packetLate)) {
             ++dropped;
             return false;
         }
+        if (keyFramesOnly && !gate.keyFramesOnly() && next.timed)
+            resumedAtUs = next.ptsUs;
         ctx->skip_frame = gate.skipNonReferences() ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
         ctx->skip_loop_filter = gate.skipDeblocking() ? AVDISCARD_ALL : AVDISCARD_DEFAULT;
         if (next.timed)
@@ -532,14 +534,9 @@ struct LibavSession
                     continue;
                 }
             }
-            const auto readStart = Clock::now();
             const int r = av_read_frame(fmt, packet);
             if (abort)
                 break;
-            if (Clock::now() - readStart > Micros(kStalledReadUs)) {
-                std::lock_guard lock(m);
-                sourceStalled = true;
-            }
             // A failed read also sets the end flag of the reader: its error tells them apart.
             const int ioError = fmt->pb ? fmt->pb->error : 0;
             const bool ended = (r == AVERROR_EOF || (fmt->pb && avio_feof(fmt->pb)))
@@ -571,17 +568,13 @@ struct LibavSession
         av_packet_free(&packet);
     }
 
-    Clock::time_point deadlineOf(qint64 ptsUs) const
-    {
-        return anchorWall + Micros(qint64(double(ptsUs - anchorUs) / std::max(rate, kMinRate)));
-    }
-
     // Hands the frame at the head of the queue over; the lock is held on entry and exit.
-    void present(std::unique_lock<std::mutex>& lock)
+    void present(std::unique_lock<std::mutex>& lock, Clock::time_point now)
     {
         LibavQueuedFrame item = std::move(queue.front());
         queue.pop_front();
         decodeWake.notify_all();
+        timing.presented(now);
         positionUs = item.ptsUs;
         shownEndUs = item.ptsUs + item.durUs;
         ++shown;
@@ -612,7 +605,7 @@ struct LibavSession
                     showNext = false;
                     continue;
                 }
-                const auto deadline = deadlineOf(shownEndUs);
+                const auto deadline = timing.deadlineOf(shownEndUs);
                 if (now < deadline) {
                     paceWake.wait_until(lock, deadline);
                     continue;
@@ -624,30 +617,25 @@ struct LibavSession
             }
             if (showNext) {
                 showNext = false;
-                anchorWall = now;
-                anchorUs = head.ptsUs;
-                present(lock);
+                timing.anchor(now, head.ptsUs);
+                present(lock, now);
                 continue;
             }
-            const auto deadline = deadlineOf(head.ptsUs);
-            if (now < deadline) {
-                paceWake.wait_until(lock, deadline);
-                continue;
-            }
-            if (queue.size() > 1 && !queue[1].end && deadlineOf(queue[1].ptsUs) <= now) {
+            const std::optional<qint64> after =
+                queue.size() > 1 && !queue[1].end ? std::optional<qint64>(queue[1].ptsUs) : std::nullopt;
+            switch (timing.next(now, head.ptsUs, after)) {
+            case FramePacer::Step::Wait:
+                paceWake.wait_until(lock, timing.waitUntil());
+                break;
+            case FramePacer::Step::Drop:
                 queue.pop_front();
                 ++dropped;
                 decodeWake.notify_all();
-                continue;
+                break;
+            case FramePacer::Step::Present:
+                present(lock, now);
+                break;
             }
-            if (std::chrono::duration_cast<Micros>(now - deadline).count() > kStallUs) {
-                if (sourceStalled) {
-                    anchorWall = now;
-                    anchorUs = head.ptsUs;
-                }
-            }
-            sourceStalled = false;
-            present(lock);
         }
     }
 
@@ -669,15 +657,12 @@ struct LibavSession
     qint64 seekUs = 0;
     std::deque<LibavQueuedFrame> queue;
     bool playing = false;
-    double rate = 1.0;
     bool showNext = true; // the next frame is shown at once (after the load or a seek)
-    Clock::time_point anchorWall = Clock::now();
-    qint64 anchorUs = 0;
+    FramePacer timing;
     qint64 positionUs = 0;
     qint64 shownEndUs = 0;
     QVideoFrame handover;
     bool handoverPosted = false;
-    bool sourceStalled = false; // a read blocked since the last picture shown
 
     std::atomic<qint64> shown{0};
     std::atomic<qint64> dropped{0};
@@ -695,6 +680,7 @@ struct LibavSession
     std::size_t queueFrames = kMinQueueFrames;
     qint64 discardBeforeUs = 0;
     qint64 lastPtsUs = -kDefaultFrameUs;
+    qint64 resumedAtUs = std::numeric_limits<qint64>::min(); // the key frame decoding last went on from
     bool pushedSinceSeek = false;
     DecodeGate gate;
     double decodeDelayUs = 0.0;

@@ -21,9 +21,10 @@ struct LibavSession;
 // hands each frame over at its deadline on one steady clock (media time =
 // anchor + wall time x rate) and drops a frame once the next one is due too,
 // so the rate holds on a busy machine instead of slipping by the time each
-// frame costs. Frames reach the sink on the player's own thread; nothing here
-// waits for the media on that thread. Statuses, states and errors are those of
-// QMediaPlayer.
+// frame costs; after a stall it shows the next frame however late, and one
+// far too late starts the clock again (FramePacer). Frames reach the sink on
+// the player's own thread; nothing here waits for the media on that thread.
+// Statuses, states and errors are those of QMediaPlayer.
 class LibavPlayer : public QObject
 {
     Q_OBJECT

@@ -6,7 +6,11 @@
 // and 2.0, without and with busy threads beside the player, and the time to
 // the first picture. Each steady case runs five times: the summary gives the
 // median and the worst repetition, since a player that holds its rate only
-// most of the time still leaves the rider behind.
+// most of the time still leaves the rider behind. BM_KeptUnderLoad plays the
+// film at rate 1.0 beside four busy loops with both players in turn, twenty
+// times, and reports the share of the reference's pictures ours kept in each
+// run: a burst of load must not leave ours showing almost nothing while the
+// reference goes on.
 #include "bench/video/ridefilm.h"
 #include "video/libavplayer.h"
 
@@ -185,6 +189,73 @@ void BM_Steady(benchmark::State& state)
     summary()[std::string(key) + " fps    "].push_back(fps);
 }
 
+// Pictures reaching the sink in the window after the warm-up, the film played at rate 1.0.
+template <typename Player>
+int picturesAtRateOne()
+{
+    Player player;
+    QVideoSink sink;
+    player.setVideoSink(&sink);
+    QElapsedTimer wall;
+    qint64 firstNs = -1;
+    int inWindow = 0;
+    QObject::connect(&sink, &QVideoSink::videoFrameChanged, &sink, [&](const QVideoFrame& frame) {
+        if (!frame.isValid())
+            return;
+        const qint64 now = wall.nsecsElapsed();
+        if (firstNs < 0)
+            firstNs = now;
+        const qint64 sinceFirstMs = (now - firstNs) / 1000000;
+        if (sinceFirstMs >= kWarmUpMs && sinceFirstMs < kWarmUpMs + kMeasureMs)
+            ++inWindow;
+    });
+    wall.start();
+    player.setSource(QUrl::fromLocalFile(film()));
+    player.play();
+    runUntil(60000,
+             [&] { return firstNs >= 0 && (wall.nsecsElapsed() - firstNs) / 1000000 >= kWarmUpMs + kMeasureMs; });
+    player.stop();
+    return inWindow;
+}
+
+std::vector<double>& keptShares()
+{
+    static std::vector<double> shares;
+    return shares;
+}
+
+// Both players in the same run beside the same four busy loops, the order
+// turned each run so that neither always meets the load first.
+void BM_KeptUnderLoad(benchmark::State& state)
+{
+    if (film().isEmpty()) {
+        state.SkipWithError("ffmpeg could not make the film");
+        return;
+    }
+    constexpr int kBusyLoops = 4;
+    static int run = 0;
+    int ours = 0;
+    int reference = 0;
+    for (auto _ : state) {
+        CpuLoad load(kBusyLoops);
+        QElapsedTimer wall;
+        wall.start();
+        if (run++ % 2 == 0) {
+            reference = picturesAtRateOne<QMediaPlayer>();
+            ours = picturesAtRateOne<LibavPlayer>();
+        } else {
+            ours = picturesAtRateOne<LibavPlayer>();
+            reference = picturesAtRateOne<QMediaPlayer>();
+        }
+        state.SetIterationTime(double(wall.nsecsElapsed()) / 1e9);
+    }
+    const double share = reference > 0 ? 100.0 * ours / reference : 0.0;
+    keptShares().push_back(share);
+    state.counters["own_pictures"] = ours;
+    state.counters["reference_pictures"] = reference;
+    state.counters["kept_pct"] = share;
+}
+
 template<typename Player>
 void BM_FirstPicture(benchmark::State& state)
 {
@@ -229,6 +300,12 @@ BENCHMARK_TEMPLATE(BM_FirstPicture, QMediaPlayer)->Iterations(5)->UseManualTime(
 BENCHMARK_TEMPLATE(BM_FirstPicture, LibavPlayer)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Steady, QMediaPlayer)->Apply(steadyArguments);
 BENCHMARK_TEMPLATE(BM_Steady, LibavPlayer)->Apply(steadyArguments);
+BENCHMARK(BM_KeptUnderLoad)
+    ->Iterations(1)
+    ->Repetitions(20)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond)
+    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
 
 } // namespace
 
@@ -249,5 +326,14 @@ int main(int argc, char** argv)
     for (const auto& [key, values] : summary())
         std::printf("  %s %7.2f %7.2f\n", key.c_str(), median(values),
                     values.empty() ? 0.0 : *std::min_element(values.begin(), values.end()));
+    if (!keptShares().empty()) {
+        std::printf("\nPer cent of the reference player's pictures ours kept at rate 1.0 beside four busy loops, "
+                    "run by run (%.0f s each):\n ",
+                    kMeasureMs / 1000.0);
+        for (double share : keptShares())
+            std::printf(" %.0f", share);
+        std::printf("\n  worst %.1f, median %.1f\n", *std::min_element(keptShares().begin(), keptShares().end()),
+                    median(keptShares()));
+    }
     return 0;
 }
