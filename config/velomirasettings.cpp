@@ -174,6 +174,9 @@ QString VelomiraSettings::tcxFolder() const
 
 void VelomiraSettings::setTcxFolder(const QString& folder)
 {
+    // No folder chosen is no change: rides would otherwise be written to the working folder.
+    if (folder.isEmpty())
+        return;
     write(kTop, QStringLiteral("tcxSaveFolder"), folder);
 }
 
@@ -294,6 +297,8 @@ QString VelomiraSettings::language() const
 
 void VelomiraSettings::setLanguage(const QString& language)
 {
+    if (language.isEmpty())
+        return;
     write(kTop, QStringLiteral("ui/language"), language);
 }
 

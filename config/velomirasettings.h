@@ -9,6 +9,46 @@
 #include <QSettings>
 #include <QStringList>
 
+// The installation's settings that a pane shows, one row each:
+//   X(PaneType, pane property, pane setter, getter, setter)
+// naming the typed getter and setter below (with the key and default they
+// keep) that the pane reads and writes through (ridudegui/settings/settingspane.h).
+
+#define VELOMIRA_TRAINER_STORED_SETTINGS(X)                                                                            \
+    X(bool, wattbikeAirbrakeIndicator, setWattbikeAirbrakeIndicator, vazeZuziduSettings().showWattbikeIndicator,       \
+      vazeZuziduSettings().setShowWattbikeIndicator)
+
+#define VELOMIRA_GENERAL_SETTINGS(X)                                                                                   \
+    X(QString, currentLanguageCode, setCurrentLanguageCode, language, setLanguage)                                     \
+    X(QString, startScreen, setStartScreen, startScreen, setStartScreen)                                               \
+    X(QString, tcxFolder, setTcxFolder, tcxFolder, setTcxFolder)                                                       \
+    X(bool, saveTcxAlongsideFit, setSaveTcxAlongsideFit, saveTcxAlongsideFit, setSaveTcxAlongsideFit)
+
+#define VELOMIRA_VIDEOS_SETTINGS(X)                                                                                    \
+    X(int, currentDownloadRegion, setCurrentDownloadRegion, downloadRegion, setDownloadRegion)
+
+#define VELOMIRA_RIDE_EXPERIENCE_SETTINGS(X)                                                                           \
+    X(int, rideControlsPlacement, setRideControlsPlacement, rideControlsPlacement, setRideControlsPlacement)           \
+    X(QString, metricsPreset, setMetricsPreset, metricsPreset, setMetricsPreset)                                       \
+    X(int, metricsOrientation, setMetricsOrientation, orientationMetricsBar, setOrientationMetricsBar)                 \
+    X(int, metricsOpacity, setMetricsOpacity, metricsOpacity, setMetricsOpacity)                                       \
+    X(bool, restoreRideView, setRestoreRideView, rideViewDoRestore, setRideViewDoRestore)                              \
+    X(int, altitudeDisplay, setAltitudeDisplay, elevationDisplay, setElevationDisplay)                                 \
+    X(int, powerAveragingMs, setPowerAveragingMs, powerAveragingForDisplayMilliseconds,                                \
+      setPowerAveragingForDisplayMilliseconds)                                                                         \
+    X(bool, poiEnabled, setPoiEnabled, poiEnabled, setPoiEnabled)                                                      \
+    X(bool, powerZoneColorEnabled, setPowerZoneColorEnabled, powerZoneColorEnabled, setPowerZoneColorEnabled)          \
+    X(bool, pathOnMapEnabled, setPathOnMapEnabled, pathOnMapEnabled, setPathOnMapEnabled)                              \
+    X(QString, mapSize, setMapSize, rideMapSize, setRideMapSize)                                                       \
+    X(bool, warmingUpEnabled, setWarmingUpEnabled, warmingUpEnabled, setWarmingUpEnabled)                              \
+    X(bool, includeWarmingUpAndCoolingDownInTcx, setIncludeWarmingUpAndCoolingDownInTcx,                               \
+      includeWarmingUpAndCoolingDownInTcx, setIncludeWarmingUpAndCoolingDownInTcx)                                     \
+    X(bool, rideLapsOnLoopRides, setRideLapsOnLoopRides, rideLapsOnLoopRides, setRideLapsOnLoopRides)                  \
+    X(bool, playBeepsForIntervalChanges, setPlayBeepsForIntervalChanges,                                               \
+      workoutSettings().playBeepsForIntervalChanges, workoutSettings().setPlayBeepsForIntervalChanges)                 \
+    X(bool, showIntervalList, setShowIntervalList, workoutSettings().showIntervalList,                                 \
+      workoutSettings().setShowIntervalList)
+
 namespace velomira::config {
 
 // The typed face of the application's one settings store. Nothing is cached:

@@ -15,11 +15,11 @@ using velomira::network::VelomiraAccountHandler;
 
 AccountPaneBackend::AccountPaneBackend(VelomiraAccountHandler& accountHandler,
                                        velomira::network::VelomiraApiClient& apiClient, QObject* parent)
-    : QObject(parent)
+    : SettingsPane(parent)
     , m_accountHandler(accountHandler)
     , m_apiClient(apiClient)
 {
-    connect(&m_accountHandler, &VelomiraAccountHandler::userLoginCompleted, this, &AccountPaneBackend::refreshAll);
+    refreshOnSignIn(m_accountHandler);
 }
 
 bool AccountPaneBackend::isLoggedIn() const
@@ -126,13 +126,6 @@ void AccountPaneBackend::confirmSignOut()
 void AccountPaneBackend::notifyAfterLoginDialog()
 {
     refreshAll();
-}
-
-void AccountPaneBackend::refreshAll()
-{
-    emit profileChanged();
-    emit profilesChanged();
-    emit activitySharingChanged();
 }
 
 void AccountPaneBackend::setUserSwitchInProgress(bool inProgress)

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QObject>
+#include "ridudegui/settings/settingspane.h"
+
 #include <QString>
 #include <QVariantList>
 
@@ -13,7 +14,7 @@ namespace velomira::ridudegui {
 
 // The Account pane: the signed-in rider, the profiles saved on this computer,
 // sign-in and sign-out, and activity sharing on the web service.
-class AccountPaneBackend : public QObject
+class AccountPaneBackend : public SettingsPane
 {
     Q_OBJECT
     Q_PROPERTY(bool isLoggedIn READ isLoggedIn NOTIFY profileChanged)
@@ -54,7 +55,6 @@ public:
 public slots:
     void confirmSignOut();
     void notifyAfterLoginDialog();
-    void refreshAll();
 
 signals:
     void profileChanged();

@@ -18,6 +18,8 @@
 #include <QNetworkReply>
 #include <QVariantMap>
 
+#include <cstring>
+
 namespace velomira::ridudegui {
 
 namespace {
@@ -67,7 +69,7 @@ QString bodyFor(int uploaded, const QString& description, const QString& failure
 } // namespace
 
 GeneralPaneBackend::GeneralPaneBackend(velomira::config::VelomiraSettings& settings, QObject* parent)
-    : QObject(parent)
+    : SettingsPane(parent)
     , m_settings(settings)
 {
 }
@@ -122,11 +124,6 @@ void GeneralPaneBackend::setCurrentThemeId(const QString& themeId)
     emit currentThemeIdChanged();
 }
 
-QString GeneralPaneBackend::currentLanguageCode() const
-{
-    return m_settings.language();
-}
-
 QVariantList GeneralPaneBackend::availableLanguages() const
 {
     QVariantList languages;
@@ -152,52 +149,10 @@ QVariantList GeneralPaneBackend::availableLanguages() const
     return languages;
 }
 
-void GeneralPaneBackend::setCurrentLanguageCode(const QString& code)
+void GeneralPaneBackend::fieldWritten(const char* field)
 {
-    if (code.isEmpty() || code == currentLanguageCode())
-        return;
-    m_settings.setLanguage(code);
-    emit currentLanguageCodeChanged();
-    emit languageChangeRequiresRestart();
-}
-
-QString GeneralPaneBackend::startScreen() const
-{
-    return m_settings.startScreen();
-}
-
-void GeneralPaneBackend::setStartScreen(const QString& screen)
-{
-    if (screen == startScreen())
-        return;
-    m_settings.setStartScreen(screen);
-    emit startScreenChanged();
-}
-
-QString GeneralPaneBackend::tcxFolder() const
-{
-    return m_settings.tcxFolder();
-}
-
-void GeneralPaneBackend::setTcxFolder(const QString& absolutePath)
-{
-    if (absolutePath.isEmpty() || absolutePath == tcxFolder())
-        return;
-    m_settings.setTcxFolder(absolutePath);
-    emit tcxFolderChanged();
-}
-
-bool GeneralPaneBackend::saveTcxAlongsideFit() const
-{
-    return m_settings.saveTcxAlongsideFit();
-}
-
-void GeneralPaneBackend::setSaveTcxAlongsideFit(bool enabled)
-{
-    if (enabled == saveTcxAlongsideFit())
-        return;
-    m_settings.setSaveTcxAlongsideFit(enabled);
-    emit saveTcxAlongsideFitChanged();
+    if (std::strcmp(field, "currentLanguageCode") == 0)
+        emit languageChangeRequiresRestart();
 }
 
 void GeneralPaneBackend::pickTcxFolder()
@@ -208,16 +163,6 @@ void GeneralPaneBackend::pickTcxFolder()
 void GeneralPaneBackend::rerunSetupWizard()
 {
     emit runSetupWizardRequested();
-}
-
-void GeneralPaneBackend::refreshAll()
-{
-    emit unitSystemChanged();
-    emit currentThemeIdChanged();
-    emit currentLanguageCodeChanged();
-    emit startScreenChanged();
-    emit tcxFolderChanged();
-    emit saveTcxAlongsideFitChanged();
 }
 
 QString GeneralPaneBackend::supportEmail() const

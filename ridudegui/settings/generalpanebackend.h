@@ -1,15 +1,14 @@
 #pragma once
 
-#include <QObject>
+#include "config/velomirasettings.h"
+#include "ridudegui/settings/settingspane.h"
+
 #include <QPointer>
 #include <QString>
 #include <QVariantList>
 
 #include <functional>
 
-namespace velomira::config {
-class VelomiraSettings;
-}
 namespace velomira::network {
 class VelomiraAccountHandler;
 class VelomiraApiClient;
@@ -22,19 +21,14 @@ namespace velomira::ridudegui {
 
 // The General pane: unit system, theme, language, start screen, where and
 // how ride files are saved, and the rider's logs for support.
-class GeneralPaneBackend : public QObject
+class GeneralPaneBackend : public SettingsPane
 {
     Q_OBJECT
+    VELOMIRA_GENERAL_SETTINGS(VELOMIRA_STORED_FIELD)
     Q_PROPERTY(QString unitSystem READ unitSystem WRITE setUnitSystem NOTIFY unitSystemChanged)
     Q_PROPERTY(QString currentThemeId READ currentThemeId WRITE setCurrentThemeId NOTIFY currentThemeIdChanged)
     Q_PROPERTY(QVariantList availableThemes READ availableThemes CONSTANT)
-    Q_PROPERTY(QString currentLanguageCode READ currentLanguageCode WRITE setCurrentLanguageCode NOTIFY
-                   currentLanguageCodeChanged)
     Q_PROPERTY(QVariantList availableLanguages READ availableLanguages CONSTANT)
-    Q_PROPERTY(QString startScreen READ startScreen WRITE setStartScreen NOTIFY startScreenChanged)
-    Q_PROPERTY(QString tcxFolder READ tcxFolder WRITE setTcxFolder NOTIFY tcxFolderChanged)
-    Q_PROPERTY(bool saveTcxAlongsideFit READ saveTcxAlongsideFit WRITE setSaveTcxAlongsideFit NOTIFY
-                   saveTcxAlongsideFitChanged)
     Q_PROPERTY(bool uploadInProgress READ uploadInProgress NOTIFY uploadInProgressChanged)
     Q_PROPERTY(QString uploadStatusText READ uploadStatusText NOTIFY uploadStatusTextChanged)
     Q_PROPERTY(QString supportEmail READ supportEmail CONSTANT)
@@ -54,11 +48,7 @@ public:
     QString unitSystem() const;
     QString currentThemeId() const;
     QVariantList availableThemes() const;
-    QString currentLanguageCode() const;
     QVariantList availableLanguages() const;
-    QString startScreen() const;
-    QString tcxFolder() const;
-    bool saveTcxAlongsideFit() const;
     bool uploadInProgress() const { return m_uploadInProgress; }
     QString uploadStatusText() const { return m_uploadStatusText; }
     // The address riders are asked to e-mail a log bundle to (setting "supportEmail").
@@ -72,25 +62,19 @@ public:
 public slots:
     void setUnitSystem(const QString& unit);
     void setCurrentThemeId(const QString& themeId);
-    void setCurrentLanguageCode(const QString& code);
-    void setStartScreen(const QString& screen);
-    void setTcxFolder(const QString& absolutePath);
-    void setSaveTcxAlongsideFit(bool enabled);
-    void refreshAll();
 
 signals:
     void unitSystemChanged();
     void currentThemeIdChanged();
-    void currentLanguageCodeChanged();
-    void startScreenChanged();
-    void tcxFolderChanged();
-    void saveTcxAlongsideFitChanged();
     void pickTcxFolderRequested();
     void languageChangeRequiresRestart();
     void runSetupWizardRequested();
     void uploadInProgressChanged();
     void uploadStatusTextChanged();
     void uploadFinished(bool success, const QString& summary);
+
+protected:
+    void fieldWritten(const char* field) override;
 
 private:
     velomira::util::LogUploader* startUploader(const QString& status);

@@ -27,9 +27,9 @@ QString serviceStatusHtml(bool connected, const QString& service, const QString&
 } // namespace
 
 IntegrationsPaneBackend::IntegrationsPaneBackend(VelomiraAccountHandler& accountHandler, ThirdPartyUploadClient* strava,
-                                                 ThirdPartyUploadClient* trainingPeaks, IntervalsIcuClient* intervalsIcu,
-                                                 QObject* parent)
-    : QObject(parent)
+                                                 ThirdPartyUploadClient* trainingPeaks,
+                                                 IntervalsIcuClient* intervalsIcu, QObject* parent)
+    : SettingsPane(parent)
     , m_accountHandler(accountHandler)
     , m_strava(strava)
     , m_trainingPeaks(trainingPeaks)
@@ -44,7 +44,7 @@ IntegrationsPaneBackend::IntegrationsPaneBackend(VelomiraAccountHandler& account
     connect(&m_accountHandler, &VelomiraAccountHandler::userLoginCompleted, this, [this] {
         clearTypedKey();
         setStatus(intervalsIcuConnected() ? keySavedHtml() : QString());
-        emit stateChanged();
+        SettingsPane::refreshAll();
     });
     const std::pair<ThirdPartyUploadClient*, QString> services[] = {
         {strava, QStringLiteral("Strava")}, {trainingPeaks, QStringLiteral("TrainingPeaks")}};
@@ -276,7 +276,7 @@ void IntegrationsPaneBackend::endTest(const QString& statusHtml)
 void IntegrationsPaneBackend::refreshAll()
 {
     clearTypedKey();
-    emit stateChanged();
+    SettingsPane::refreshAll();
 }
 
 void IntegrationsPaneBackend::setStatus(const QString& html)

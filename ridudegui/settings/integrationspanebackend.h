@@ -1,7 +1,8 @@
 #pragma once
 
+#include "ridudegui/settings/settingspane.h"
+
 #include <QMetaObject>
-#include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
@@ -21,7 +22,7 @@ namespace velomira::ridudegui {
 //
 // The key is write-only from the pane: the field holds only what the rider
 // types, and a stored key is shown as "saved", never as its text.
-class IntegrationsPaneBackend : public QObject
+class IntegrationsPaneBackend : public SettingsPane
 {
     Q_OBJECT
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY stateChanged)
@@ -82,7 +83,7 @@ public slots:
     void confirmTrainingPeaksDisconnect();
     void confirmIntervalsIcuDisconnect();
     void setIntervalsIcuApiKey(const QString& key);
-    void refreshAll();
+    void refreshAll() override;
 
 signals:
     void stateChanged();

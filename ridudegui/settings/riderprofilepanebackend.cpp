@@ -19,14 +19,13 @@ RiderProfilePaneBackend::RiderProfilePaneBackend(velomira::network::VelomiraAcco
                                                  velomira::util::RideEtaEstimator& rideEtaEstimator,
                                                  const UnitConverter& unitConverter,
                                                  const QuantityPrinter& quantityPrinter, QObject* parent)
-    : QObject(parent)
+    : SettingsPane(parent)
     , m_accountHandler(accountHandler)
     , m_rideEtaEstimator(rideEtaEstimator)
     , m_unitConverter(unitConverter)
     , m_quantityPrinter(quantityPrinter)
 {
-    connect(&m_accountHandler, &velomira::network::VelomiraAccountHandler::userLoginCompleted, this,
-            &RiderProfilePaneBackend::refreshAll);
+    refreshOnSignIn(m_accountHandler);
 }
 
 bool RiderProfilePaneBackend::sameValue(double stored, double changed)
@@ -113,16 +112,6 @@ bool RiderProfilePaneBackend::derivedFtpValid() const
     return m_accountHandler.userProfile().isValid();
 }
 
-bool RiderProfilePaneBackend::useUserSuppliedFtp() const
-{
-    return simulation().useUserSuppliedFtp();
-}
-
-int RiderProfilePaneBackend::userSuppliedFtp() const
-{
-    return simulation().userSuppliedFtp();
-}
-
 int RiderProfilePaneBackend::pacerSlopeSliderValue() const
 {
     return int(simulation().pacerSlopePowerFactor() * 2.0);
@@ -163,22 +152,6 @@ void RiderProfilePaneBackend::setMountainBikeWeight(double weight)
         emit mountainBikeWeightChanged();
 }
 
-void RiderProfilePaneBackend::setUseUserSuppliedFtp(bool use)
-{
-    if (use == useUserSuppliedFtp())
-        return;
-    store(simulation().withUseUserSuppliedFtp(use));
-    emit useUserSuppliedFtpChanged();
-}
-
-void RiderProfilePaneBackend::setUserSuppliedFtp(int ftp)
-{
-    if (ftp == userSuppliedFtp())
-        return;
-    store(simulation().withUserSuppliedFtp(ftp));
-    emit userSuppliedFtpChanged();
-}
-
 void RiderProfilePaneBackend::setPacerSlopeSliderValue(int sliderValue)
 {
     const double factor = sliderValue * 0.5;
@@ -195,19 +168,6 @@ void RiderProfilePaneBackend::refreshUnitDependent()
     emit roadBikeWeightChanged();
     emit gravelBikeWeightChanged();
     emit mountainBikeWeightChanged();
-    emit unitChanged();
-}
-
-void RiderProfilePaneBackend::refreshAll()
-{
-    emit userWeightChanged();
-    emit roadBikeWeightChanged();
-    emit gravelBikeWeightChanged();
-    emit mountainBikeWeightChanged();
-    emit derivedFtpChanged();
-    emit useUserSuppliedFtpChanged();
-    emit userSuppliedFtpChanged();
-    emit pacerSlopeSliderValueChanged();
     emit unitChanged();
 }
 

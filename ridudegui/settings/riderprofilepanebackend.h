@@ -1,6 +1,8 @@
 #pragma once
 
-#include <QObject>
+#include "config/usersimulationsettings.h"
+#include "ridudegui/settings/settingspane.h"
+
 #include <QString>
 
 namespace velomira::generalgui {
@@ -8,9 +10,6 @@ class QuantityPrinter;
 }
 namespace velomira::model {
 class UnitConverter;
-}
-namespace velomira::config {
-class UserSimulationSettings;
 }
 namespace velomira::network {
 class VelomiraAccountHandler;
@@ -23,9 +22,10 @@ namespace velomira::ridudegui {
 
 // The Rider Profile pane: the rider's weights in the display unit, the FTP that
 // ride-time estimates use, and how the pacer follows the slope.
-class RiderProfilePaneBackend : public QObject
+class RiderProfilePaneBackend : public SettingsPane
 {
     Q_OBJECT
+    VELOMIRA_RIDER_PROFILE_SETTINGS(VELOMIRA_SIMULATION_FIELD)
     Q_PROPERTY(double userWeight READ userWeight WRITE setUserWeight NOTIFY userWeightChanged)
     Q_PROPERTY(double roadBikeWeight READ roadBikeWeight WRITE setRoadBikeWeight NOTIFY roadBikeWeightChanged)
     Q_PROPERTY(double gravelBikeWeight READ gravelBikeWeight WRITE setGravelBikeWeight NOTIFY gravelBikeWeightChanged)
@@ -39,9 +39,6 @@ class RiderProfilePaneBackend : public QObject
     Q_PROPERTY(bool mountainBikeWeightVisible READ mountainBikeWeightVisible CONSTANT)
     Q_PROPERTY(int derivedFtp READ derivedFtp NOTIFY derivedFtpChanged)
     Q_PROPERTY(bool derivedFtpValid READ derivedFtpValid NOTIFY derivedFtpChanged)
-    Q_PROPERTY(bool useUserSuppliedFtp READ useUserSuppliedFtp WRITE setUseUserSuppliedFtp NOTIFY
-                   useUserSuppliedFtpChanged)
-    Q_PROPERTY(int userSuppliedFtp READ userSuppliedFtp WRITE setUserSuppliedFtp NOTIFY userSuppliedFtpChanged)
     Q_PROPERTY(int pacerSlopeSliderValue READ pacerSlopeSliderValue WRITE setPacerSlopeSliderValue NOTIFY
                    pacerSlopeSliderValueChanged)
     Q_PROPERTY(QString pacerSlopeLabel READ pacerSlopeLabel NOTIFY pacerSlopeSliderValueChanged)
@@ -63,8 +60,6 @@ public:
     bool mountainBikeWeightVisible() const { return false; }
     int derivedFtp() const;
     bool derivedFtpValid() const;
-    bool useUserSuppliedFtp() const;
-    int userSuppliedFtp() const;
     int pacerSlopeSliderValue() const;
     QString pacerSlopeLabel() const;
 
@@ -76,11 +71,8 @@ public slots:
     void setRoadBikeWeight(double weight);
     void setGravelBikeWeight(double weight);
     void setMountainBikeWeight(double weight);
-    void setUseUserSuppliedFtp(bool use);
-    void setUserSuppliedFtp(int ftp);
     void setPacerSlopeSliderValue(int sliderValue);
     void refreshUnitDependent();
-    void refreshAll();
 
 signals:
     void userWeightChanged();
@@ -88,8 +80,6 @@ signals:
     void gravelBikeWeightChanged();
     void mountainBikeWeightChanged();
     void derivedFtpChanged();
-    void useUserSuppliedFtpChanged();
-    void userSuppliedFtpChanged();
     void pacerSlopeSliderValueChanged();
     void unitChanged();
 

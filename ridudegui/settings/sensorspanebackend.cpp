@@ -13,15 +13,12 @@ using velomira::config::NamedSensorConfigurationGroup;
 using velomira::network::VelomiraAccountHandler;
 
 SensorsPaneBackend::SensorsPaneBackend(VelomiraAccountHandler& accountHandler, QObject* parent)
-    : QObject(parent)
+    : SettingsPane(parent)
     , m_accountHandler(accountHandler)
 {
-    const auto reannounce = [this] {
-        emit configurationsChanged();
-        emit currentConfigurationChanged();
-    };
-    connect(&m_accountHandler, &VelomiraAccountHandler::userLoginCompleted, this, reannounce);
-    connect(&m_accountHandler, &VelomiraAccountHandler::userAntProfileChanged, this, reannounce);
+    refreshOnSignIn(m_accountHandler);
+    connect(&m_accountHandler, &VelomiraAccountHandler::userAntProfileChanged, this,
+            [this] { SettingsPane::refreshAll(); });
 }
 
 bool SensorsPaneBackend::fixedPowerAllowed() const
@@ -163,9 +160,7 @@ void SensorsPaneBackend::setAntChannelGroup(const QString& channel)
 
 void SensorsPaneBackend::refreshDisplay()
 {
-    emit configurationsChanged();
-    emit currentConfigurationChanged();
-    emit antChannelGroupChanged();
+    SettingsPane::refreshAll();
 }
 
 void SensorsPaneBackend::refreshAll()

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QObject>
+#include "ridudegui/settings/settingspane.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -14,7 +15,7 @@ namespace velomira::ridudegui {
 // The Sensors pane: the rider's named sensor configurations, the selected one
 // and its sensors, a sensor that keeps failing, and the ANT+ channel group.
 // Names of configurations and devices come from outside and are plain text.
-class SensorsPaneBackend : public QObject
+class SensorsPaneBackend : public SettingsPane
 {
     Q_OBJECT
     Q_PROPERTY(QStringList availableConfigurations READ availableConfigurations NOTIFY configurationsChanged)
@@ -60,7 +61,7 @@ public:
 public slots:
     void setCurrentConfigurationName(const QString& name);
     void setAntChannelGroup(const QString& channel);
-    void refreshAll();
+    void refreshAll() override;
     void refreshDisplay();
     void confirmDeleteConfiguration(const QString& configurationName);
 

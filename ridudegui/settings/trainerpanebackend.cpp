@@ -1,9 +1,9 @@
 #include "ridudegui/settings/trainerpanebackend.h"
 
-#include "config/velomirasettings.h"
 #include "importer/rideetaestimator.h"
 #include "network/velomiraaccounthandler.h"
 
+#include <cstring>
 #include <utility>
 
 namespace velomira::ridudegui {
@@ -13,13 +13,12 @@ using velomira::config::UserSimulationSettings;
 TrainerPaneBackend::TrainerPaneBackend(velomira::network::VelomiraAccountHandler& accountHandler,
                                        velomira::config::VelomiraSettings& settings,
                                        velomira::util::RideEtaEstimator* rideEtaEstimator, QObject* parent)
-    : QObject(parent)
+    : SettingsPane(parent)
     , m_accountHandler(accountHandler)
     , m_settings(settings)
     , m_rideEtaEstimator(rideEtaEstimator)
 {
-    connect(&m_accountHandler, &velomira::network::VelomiraAccountHandler::userLoginCompleted, this,
-            &TrainerPaneBackend::refreshAll);
+    refreshOnSignIn(m_accountHandler);
     for (auto changed : {&TrainerPaneBackend::derivedErgTargetPowerChanged,
                          &TrainerPaneBackend::useUserSuppliedTargetPowerChanged,
                          &TrainerPaneBackend::userSuppliedTargetPowerChanged})
@@ -42,19 +41,11 @@ void TrainerPaneBackend::store(const UserSimulationSettings& changed)
         m_accountHandler.userProfile().savedUserProfile().withUserSimulationSettings(changed));
 }
 
-int TrainerPaneBackend::maxUphill() const
+void TrainerPaneBackend::fieldWritten(const char* field)
 {
-    return int(simulation().maximumUphillForSmartTrainer());
-}
-
-int TrainerPaneBackend::maxDownhill() const
-{
-    return int(simulation().maximumDownhillForSmartTrainer());
-}
-
-int TrainerPaneBackend::difficultySetting() const
-{
-    return simulation().difficultySetting();
+    // Ride-time estimates are computed from the corrected power.
+    if (std::strcmp(field, "powerForElevationCorrection") == 0 && m_rideEtaEstimator)
+        m_rideEtaEstimator->clear();
 }
 
 int TrainerPaneBackend::derivedErgTargetPower() const
@@ -68,16 +59,6 @@ bool TrainerPaneBackend::derivedErgTargetPowerValid() const
     return m_accountHandler.userProfile().isValid();
 }
 
-bool TrainerPaneBackend::useUserSuppliedTargetPower() const
-{
-    return simulation().useUserSuppliedDefaultTargetPower();
-}
-
-int TrainerPaneBackend::userSuppliedTargetPower() const
-{
-    return simulation().userSuppliedDefaultTargetPower();
-}
-
 int TrainerPaneBackend::targetPowerShown() const
 {
     if (useUserSuppliedTargetPower() || !derivedErgTargetPowerValid())
@@ -85,105 +66,9 @@ int TrainerPaneBackend::targetPowerShown() const
     return derivedErgTargetPower();
 }
 
-bool TrainerPaneBackend::tacxNeoRoadFeelEnabled() const
-{
-    return simulation().tacxNeoRoadFeelEnabled();
-}
-
 bool TrainerPaneBackend::vazeZuziduVisible() const
 {
     return m_accountHandler.userProfile().hasFixedPowerPermission();
-}
-
-bool TrainerPaneBackend::wattbikeAirbrakeIndicator() const
-{
-    return m_settings.vazeZuziduSettings().showWattbikeIndicator();
-}
-
-int TrainerPaneBackend::powerForElevationCorrection() const
-{
-    return simulation().powerForElevationCorrection();
-}
-
-void TrainerPaneBackend::setMaxUphill(int value)
-{
-    if (value == maxUphill())
-        return;
-    store(simulation().withMaximumUphillForSmartTrainer(value));
-    emit maxUphillChanged();
-}
-
-void TrainerPaneBackend::setMaxDownhill(int value)
-{
-    if (value == maxDownhill())
-        return;
-    store(simulation().withMaximumDownhillForSmartTrainer(value));
-    emit maxDownhillChanged();
-}
-
-void TrainerPaneBackend::setDifficultySetting(int value)
-{
-    if (value == difficultySetting())
-        return;
-    store(simulation().withDifficultySetting(value));
-    emit difficultySettingChanged();
-}
-
-void TrainerPaneBackend::setUseUserSuppliedTargetPower(bool use)
-{
-    if (use == useUserSuppliedTargetPower())
-        return;
-    store(simulation().withUseUserSuppliedTargetPower(use));
-    emit useUserSuppliedTargetPowerChanged();
-}
-
-void TrainerPaneBackend::setUserSuppliedTargetPower(int watts)
-{
-    if (watts == userSuppliedTargetPower())
-        return;
-    store(simulation().withUserSuppliedDefaultTargetPower(watts));
-    emit userSuppliedTargetPowerChanged();
-}
-
-void TrainerPaneBackend::setTacxNeoRoadFeelEnabled(bool enabled)
-{
-    if (enabled == tacxNeoRoadFeelEnabled())
-        return;
-    store(simulation().withTacxNeoRoadFeelEnabled(enabled));
-    emit tacxNeoRoadFeelEnabledChanged();
-}
-
-void TrainerPaneBackend::setWattbikeAirbrakeIndicator(bool enabled)
-{
-    if (enabled == wattbikeAirbrakeIndicator())
-        return;
-    m_settings.vazeZuziduSettings().setShowWattbikeIndicator(enabled);
-    emit wattbikeAirbrakeIndicatorChanged();
-}
-
-void TrainerPaneBackend::setPowerForElevationCorrection(int correctionPercent)
-{
-    if (correctionPercent == powerForElevationCorrection())
-        return;
-    store(simulation().withPowerForElevationCorrection(correctionPercent));
-    // Ride-time estimates are computed from the corrected power.
-    if (m_rideEtaEstimator)
-        m_rideEtaEstimator->clear();
-    emit powerForElevationCorrectionChanged();
-}
-
-void TrainerPaneBackend::refreshAll()
-{
-    emit maxUphillChanged();
-    emit maxDownhillChanged();
-    emit difficultySettingChanged();
-    emit derivedErgTargetPowerChanged();
-    emit useUserSuppliedTargetPowerChanged();
-    emit userSuppliedTargetPowerChanged();
-    emit tacxNeoRoadFeelEnabledChanged();
-    emit vazeZuziduVisibleChanged();
-    emit wattbikeAirbrakeIndicatorChanged();
-    emit powerForElevationCorrectionChanged();
 }
 
 } // namespace velomira::ridudegui

@@ -17,16 +17,12 @@ VideosPaneBackend::VideosPaneBackend(velomira::config::VelomiraSettings& setting
                                      velomira::network::VelomiraAccountHandler& accountHandler,
                                      velomira::util::RideManager* rideManager,
                                      velomira::util::PreDownloadManager* preDownloadManager, QObject* parent)
-    : QObject(parent)
+    : SettingsPane(parent)
     , m_settings(settings)
     , m_rideManager(rideManager)
     , m_preDownloadManager(preDownloadManager)
 {
-    connect(&accountHandler, &velomira::network::VelomiraAccountHandler::userLoginCompleted, this, [this] {
-        emit downloadLocationPathChanged();
-        emit currentDownloadRegionChanged();
-        emit videoQualityChanged();
-    });
+    refreshOnSignIn(accountHandler);
     if (preDownloadManager)
         connect(preDownloadManager, &velomira::util::PreDownloadManager::downloadsMoveFinished, this,
                 &VideosPaneBackend::onMoveFinished);
@@ -52,11 +48,6 @@ QVariantList VideosPaneBackend::availableRegions() const
     return regions;
 }
 
-int VideosPaneBackend::currentDownloadRegion() const
-{
-    return m_settings.downloadRegion();
-}
-
 QString VideosPaneBackend::videoQuality() const
 {
     if (!m_settings.hdVideoEnabled())
@@ -72,14 +63,6 @@ QString VideosPaneBackend::downloadLocationPath() const
 QStringList VideosPaneBackend::localVideoFolders() const
 {
     return m_settings.videoFolders();
-}
-
-void VideosPaneBackend::setCurrentDownloadRegion(int regionAsInt)
-{
-    if (regionAsInt == currentDownloadRegion())
-        return;
-    m_settings.setDownloadRegion(regionAsInt);
-    emit currentDownloadRegionChanged();
 }
 
 void VideosPaneBackend::setVideoQuality(const QString& quality)
@@ -205,12 +188,10 @@ void VideosPaneBackend::refreshAfterDownloadTest()
 
 void VideosPaneBackend::refreshAll()
 {
-    emit currentDownloadRegionChanged();
-    emit videoQualityChanged();
-    emit downloadLocationPathChanged();
-    emit localVideoFoldersChanged();
+    // A finished move's message is old news once the pane is shown again.
     if (!m_moveBusy && !m_moveMessage.isEmpty())
         setMoveState(false, false, QString());
+    SettingsPane::refreshAll();
 }
 
 } // namespace velomira::ridudegui

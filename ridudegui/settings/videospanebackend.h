@@ -1,14 +1,13 @@
 #pragma once
 
-#include <QObject>
+#include "config/velomirasettings.h"
+#include "ridudegui/settings/settingspane.h"
+
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 
-namespace velomira::config {
-class VelomiraSettings;
-}
 namespace velomira::network {
 class VelomiraAccountHandler;
 }
@@ -21,12 +20,11 @@ namespace velomira::ridudegui {
 
 // The Videos pane: download region, video quality, the pre-download folder and
 // its move, and the local video folders.
-class VideosPaneBackend : public QObject
+class VideosPaneBackend : public SettingsPane
 {
     Q_OBJECT
+    VELOMIRA_VIDEOS_SETTINGS(VELOMIRA_STORED_FIELD)
     Q_PROPERTY(QVariantList availableRegions READ availableRegions CONSTANT)
-    Q_PROPERTY(int currentDownloadRegion READ currentDownloadRegion WRITE setCurrentDownloadRegion NOTIFY
-                   currentDownloadRegionChanged)
     Q_PROPERTY(QString videoQuality READ videoQuality WRITE setVideoQuality NOTIFY videoQualityChanged)
     Q_PROPERTY(bool fourKAvailable READ fourKAvailable CONSTANT)
     Q_PROPERTY(QString downloadLocationPath READ downloadLocationPath NOTIFY downloadLocationPathChanged)
@@ -42,7 +40,6 @@ public:
                       QObject* parent = nullptr);
 
     QVariantList availableRegions() const;
-    int currentDownloadRegion() const;
     QString videoQuality() const;
     bool fourKAvailable() const { return true; }
     QString downloadLocationPath() const;
@@ -61,15 +58,13 @@ public:
     Q_INVOKABLE void runDownloadTest();
 
 public slots:
-    void setCurrentDownloadRegion(int regionAsInt);
     void setVideoQuality(const QString& quality);
     void tryAddVideoFolder(const QString& absolutePath);
     void setDownloadLocation(const QString& absolutePath);
     void refreshAfterDownloadTest();
-    void refreshAll();
+    void refreshAll() override;
 
 signals:
-    void currentDownloadRegionChanged();
     void videoQualityChanged();
     void downloadLocationPathChanged();
     void localVideoFoldersChanged();

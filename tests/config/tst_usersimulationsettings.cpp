@@ -56,6 +56,10 @@ private slots:
         QCOMPARE(settings.value("bike.weight").toDouble(), 6.8);
         QCOMPARE(settings.value("gravelbike.weight").toDouble(), 7.5);
         QCOMPARE(settings.value("mountainbike.weight").toDouble(), 7.5);
+
+        // The profile in memory holds what the store will.
+        QCOMPARE(UserSimulationSettings().withUserWeight(40).userWeight(), 45.0);
+        QCOMPARE(UserSimulationSettings().withRoadBikeWeight(qQNaN()).roadBikeWeight(), 6.8);
     }
 
     void difficultyIsLimited_data()

@@ -165,10 +165,16 @@ private slots:
         if (loginStatus != 200)
             m_service->setStatus(QStringLiteral("login"), loginStatus);
         QSignalSpy failed(m_pane.get(), &AccountPaneBackend::userSwitchFailed);
+        // What the pane said at each announcement: busy, then (after the sign-in's refresh) done.
+        QList<bool> said;
+        connect(m_pane.get(), &AccountPaneBackend::userSwitchInProgressChanged, this, [&] {
+            if (said.isEmpty() || said.last() != m_pane->userSwitchInProgress())
+                said.append(m_pane->userSwitchInProgress());
+        });
         m_pane->selectProfile(1 - current);
         QVERIFY(m_pane->userSwitchInProgress());
         QTRY_VERIFY_WITH_TIMEOUT(!m_pane->userSwitchInProgress(), 10000);
-        QCOMPARE(busy.size(), 2);
+        QCOMPARE(said, (QList<bool>{true, false}));
         QCOMPARE(failed.size(), fails ? 1 : 0);
         if (!fails)
             QCOMPARE(m_pane->userEmail(), OTHER);

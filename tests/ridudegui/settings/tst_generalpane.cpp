@@ -184,12 +184,16 @@ private slots:
         QSignalSpy screen(m_pane.get(), &GeneralPaneBackend::startScreenChanged);
         m_pane->setStartScreen(QStringLiteral("rides"));
         QCOMPARE(screen.size(), 0);
-        // An unknown name differs from the current one, so it is announced, and stored as "rides".
+        // An unknown name is stored as "rides": no change from "rides", so nothing to announce.
         m_pane->setStartScreen(QStringLiteral("nowhere"));
-        QCOMPARE(screen.size(), 1);
+        QCOMPARE(screen.size(), 0);
         QCOMPARE(m_pane->startScreen(), QStringLiteral("rides"));
         m_pane->setStartScreen(QStringLiteral("training"));
+        QCOMPARE(screen.size(), 1);
         QCOMPARE(m_settings->startScreen(), QStringLiteral("training"));
+        m_pane->setStartScreen(QStringLiteral("nowhere"));
+        QCOMPARE(screen.size(), 2);
+        QCOMPARE(m_settings->startScreen(), QStringLiteral("rides"));
 
         QTemporaryDir rides;
         QSignalSpy folder(m_pane.get(), &GeneralPaneBackend::tcxFolderChanged);

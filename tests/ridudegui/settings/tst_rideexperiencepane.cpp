@@ -48,24 +48,35 @@ private slots:
         QTest::addColumn<QVariant>("reads");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("storedText");
+        QTest::addColumn<int>("announced");
         QTest::newRow("controls below") << QByteArray("rideControlsPlacement") << QVariant(1) << QVariant(1)
-                                        << "display/rideControlsPlacement" << "below_video";
-        QTest::newRow("controls unknown") << QByteArray("rideControlsPlacement") << QVariant(5) << QVariant(0)
-                                          << "display/rideControlsPlacement" << "over_video";
-        QTest::newRow("orientation left") << QByteArray("metricsOrientation") << QVariant(1) << QVariant(1)
-                                          << "display/layoutOrientationMetricsBar" << "vertical_left";
+                                        << "display/rideControlsPlacement"
+                                        << "below_video" << 1;
+        // Stored as over the video, which it already was: nothing changed to announce.
+        QTest::newRow("controls unknown")
+            << QByteArray("rideControlsPlacement") << QVariant(5) << QVariant(0) << "display/rideControlsPlacement"
+            << "over_video" << 0;
+        QTest::newRow("orientation left")
+            << QByteArray("metricsOrientation") << QVariant(1) << QVariant(1) << "display/layoutOrientationMetricsBar"
+            << "vertical_left" << 1;
         QTest::newRow("opacity unknown") << QByteArray("metricsOpacity") << QVariant(7) << QVariant(2)
-                                         << "display/metrics_opacity" << "normal";
+                                         << "display/metrics_opacity"
+                                         << "normal" << 1;
         QTest::newRow("keep aspect") << QByteArray("videoFillScreen") << QVariant(false) << QVariant(false)
-                                     << "display/aspectRatioMode" << "KeepAspectRatio";
+                                     << "display/aspectRatioMode"
+                                     << "KeepAspectRatio" << 1;
         QTest::newRow("map large") << QByteArray("mapSize") << QVariant("large") << QVariant("large")
-                                   << "display/rideMapSize" << "large";
+                                   << "display/rideMapSize"
+                                   << "large" << 1;
         QTest::newRow("warming up off") << QByteArray("warmingUpEnabled") << QVariant(false) << QVariant(false)
-                                        << "ride/warmingUpEnabled" << "false";
+                                        << "ride/warmingUpEnabled"
+                                        << "false" << 1;
         QTest::newRow("no beeps") << QByteArray("playBeepsForIntervalChanges") << QVariant(false) << QVariant(false)
-                                  << "workouts/playBeeps" << "false";
+                                  << "workouts/playBeeps"
+                                  << "false" << 1;
         QTest::newRow("averaging 10 s") << QByteArray("powerAveragingMs") << QVariant(10000) << QVariant(10000)
-                                        << "display/powerAveragingMilliseconds" << "10000";
+                                        << "display/powerAveragingMilliseconds"
+                                        << "10000" << 1;
     }
 
     void settersWriteThroughOnAChangeOnly()
@@ -75,7 +86,8 @@ private slots:
         QFETCH(QVariant, reads);
         QFETCH(QString, key);
         QFETCH(QString, storedText);
-        QCOMPARE(emitted(property, value), 1);
+        QFETCH(int, announced);
+        QCOMPARE(emitted(property, value), announced);
         QCOMPARE(m_pane->property(property), reads);
         QCOMPARE(stored(key), storedText);
         QCOMPARE(emitted(property, reads), 0);

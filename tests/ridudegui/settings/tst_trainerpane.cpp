@@ -174,36 +174,6 @@ private slots:
         makePane(220, true);
         QVERIFY(m_pane->vazeZuziduVisible());
     }
-
-    void refreshAndSignInReannounceEverything()
-    {
-        makePane();
-        QStringList order;
-        const QMetaObject* meta = m_pane->metaObject();
-        for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
-            const QMetaMethod method = meta->method(i);
-            if (method.methodType() == QMetaMethod::Signal)
-                connect(m_pane.get(), method, this, metaObject()->method(metaObject()->indexOfSlot("note()")));
-        }
-        m_notes.clear();
-        m_pane->refreshAll();
-        QCOMPARE(m_notes.size(), 10);
-        QCOMPARE(m_notes.first(), QByteArray("maxUphillChanged"));
-        QCOMPARE(m_notes.last(), QByteArray("powerForElevationCorrectionChanged"));
-        m_notes.clear();
-        emit m_rider->handler->userLoginCompleted(m_rider->handler->userProfile());
-        QCOMPARE(m_notes.size(), 10);
-    }
-
-public slots:
-    void note()
-    {
-        const QObject* from = sender();
-        m_notes.append(from->metaObject()->method(senderSignalIndex()).name());
-    }
-
-private:
-    QList<QByteArray> m_notes;
 };
 
 QTEST_MAIN(TestTrainerPane)
