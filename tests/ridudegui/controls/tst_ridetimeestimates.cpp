@@ -1,8 +1,8 @@
-#include "ridudegui/catalog/ridetimeestimates.h"
+#include "ridudegui/controls/ridetimeestimates.h"
 
 #include "tests/support/testenvironment.h"
 
-#include "catalogfixtures.h"
+#include "catalog/catalogfixtures.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -15,7 +15,9 @@ namespace {
 
 RideTimeEstimates::InputsForRide riderOf(double power)
 {
-    return [power](const RealLifeVideo& rlv) { return RideTimeEstimates::Inputs{{80.0, 9.0, rlv.maximumSpeed()}, power}; };
+    return [power](const RealLifeVideo& rlv) {
+        return RideTimeEstimates::Inputs{{80.0, 9.0, rlv.maximumSpeed()}, power};
+    };
 }
 
 } // namespace

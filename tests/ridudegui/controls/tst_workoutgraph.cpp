@@ -1,5 +1,5 @@
 #include "ridudegui/controls/qmlmodule.h"
-#include "ridudegui/training/workoutrows.h"
+#include "ridudegui/controls/workoutrows.h"
 
 #include <QGuiApplication>
 #include <QJSValue>
@@ -101,14 +101,14 @@ class TestWorkoutGraph : public QObject
     QQuickItem* graph(const QVariantList& samples, int duration, int maxPower, int ftp, QSizeF size,
                       bool raised = false, QQuickItem* parent = nullptr)
     {
-        auto* item = qobject_cast<QQuickItem*>(m_component->createWithInitialProperties(
-            {{"powerSamples", samples},
-             {"workoutDurationSeconds", duration},
-             {"maxPowerWatts", maxPower},
-             {"ftp", ftp},
-             {"raised", raised},
-             {"width", size.width()},
-             {"height", size.height()}}));
+        auto* item =
+            qobject_cast<QQuickItem*>(m_component->createWithInitialProperties({{"powerSamples", samples},
+                                                                                {"workoutDurationSeconds", duration},
+                                                                                {"maxPowerWatts", maxPower},
+                                                                                {"ftp", ftp},
+                                                                                {"raised", raised},
+                                                                                {"width", size.width()},
+                                                                                {"height", size.height()}}));
         if (item && parent)
             item->setParentItem(parent);
         m_made << item;
@@ -153,8 +153,16 @@ private slots:
             << points({{0, 300}, {1, 300}, {1, 200}, {600, 200}}) << 600 << 300 << 250 << QSizeF(600, 330)
             << "4:0,30 3,30; 2:3,130 600,130";
         QTest::newRow("two sprints and the rest between them all stay visible")
-            << points({{0, 200}, {600, 200}, {600, 300}, {601, 300}, {601, 100}, {602, 100}, {602, 300}, {603, 300},
-                       {603, 200}, {1200, 200}})
+            << points({{0, 200},
+                       {600, 200},
+                       {600, 300},
+                       {601, 300},
+                       {601, 100},
+                       {602, 100},
+                       {602, 300},
+                       {603, 300},
+                       {603, 200},
+                       {1200, 200}})
             << 1200 << 300 << 250 << QSizeF(1200, 330)
             << "2:0,130 597,130; 4:597,30 600,30; 0:600,230 603,230; 4:603,30 606,30; 2:606,130 1200,130";
         QTest::newRow("a short block between a lower and a higher one keeps its width")
@@ -168,15 +176,15 @@ private slots:
             << eachSecond(600, [](int t) { return int(112.5 + 62.5 * t / 600.0); }) << 600 << 300 << 250
             << QSizeF(600, 330) << "1:0,218 600,155";
         QTest::newRow("one sample a second: a sprint is widened too")
-            << eachSecond(1200, [](int t) { return t == 600 ? 300 : 200; }) << 1200 << 300 << 250
-            << QSizeF(1200, 330) << "2:0,130 599,130; 4:599,30 602,30; 2:602,130 1200,130";
+            << eachSecond(1200, [](int t) { return t == 600 ? 300 : 200; }) << 1200 << 300 << 250 << QSizeF(1200, 330)
+            << "2:0,130 599,130; 4:599,30 602,30; 2:602,130 1200,130";
         // The FTP of 200 W over a peak of 140 W: a scale of 220 W on 220 px.
         QTest::newRow("an area takes the zone of its mean: 100 and 140 W are green")
             << points({{0, 100}, {100, 140}}) << 100 << 140 << 200 << QSizeF(100, 220) << "1:0,120 100,80";
-        QTest::newRow("exactly 0.55 of the FTP is still blue") << points({{0, 110}, {100, 110}}) << 100 << 140 << 200
-                                                              << QSizeF(100, 220) << "0:0,110 100,110";
-        QTest::newRow("just above 0.55 is green") << points({{0, 111}, {100, 111}}) << 100 << 140 << 200
-                                                 << QSizeF(100, 220) << "1:0,109 100,109";
+        QTest::newRow("exactly 0.55 of the FTP is still blue")
+            << points({{0, 110}, {100, 110}}) << 100 << 140 << 200 << QSizeF(100, 220) << "0:0,110 100,110";
+        QTest::newRow("just above 0.55 is green")
+            << points({{0, 111}, {100, 111}}) << 100 << 140 << 200 << QSizeF(100, 220) << "1:0,109 100,109";
         QTest::newRow("no samples") << QVariantList() << 600 << 300 << 250 << QSizeF(600, 330) << "";
         QTest::newRow("one sample") << points({{0, 200}}) << 600 << 300 << 250 << QSizeF(600, 330) << "";
         QTest::newRow("no duration") << points({{0, 200}, {600, 200}}) << 0 << 300 << 250 << QSizeF(600, 330) << "";
@@ -204,11 +212,11 @@ private slots:
     void largeGraphMatchesThumbnail()
     {
         const int ftp = 250;
-        const Workout workout = Workout::createLocalWorkout(
-            "Openers", "", "", {},
-            {ramp(600, 0.45, 0.7), relative(900, 0.85), relative(15, 1.5), relative(600, 0.5), relative(300, 1.0),
-             ramp(600, 0.75, 0.45)},
-            {});
+        const Workout workout =
+            Workout::createLocalWorkout("Openers", "", "", {},
+                                        {ramp(600, 0.45, 0.7), relative(900, 0.85), relative(15, 1.5),
+                                         relative(600, 0.5), relative(300, 1.0), ramp(600, 0.75, 0.45)},
+                                        {});
         const QVariantMap row = velomira::ridudegui::workoutGraph(workout, ftp);
         const QVariantList rowSamples = row.value("samples").toList();
         const int peak = row.value("maxPower").toInt();
@@ -221,7 +229,8 @@ private slots:
         const QSizeF smallSize(110, 28);
         const QList<Run> big = runsOf(graph(rowSamples, seconds, peak, ftp, bigSize, true));
         const QList<Run> small = runsOf(graph(rowSamples, seconds, peak, ftp, smallSize));
-        const QList<Run> rideStart = runsOf(graph(series, int(workout.duration().count()), seriesPeak, ftp, bigSize, true));
+        const QList<Run> rideStart =
+            runsOf(graph(series, int(workout.duration().count()), seriesPeak, ftp, bigSize, true));
 
         const auto zones = [](const QList<Run>& runs) {
             QList<int> list;
@@ -268,8 +277,7 @@ private slots:
         QQuickWindow window;
         window.resize(300, 100);
         window.setColor(Qt::white);
-        const QVariantList samples =
-            points({{0, 200}, {600, 200}, {600, 300}, {601, 300}, {601, 200}, {1200, 200}});
+        const QVariantList samples = points({{0, 200}, {600, 200}, {600, 300}, {601, 300}, {601, 200}, {1200, 200}});
         QQuickItem* item = graph(samples, 1200, 300, 250, QSizeF(300, 100), false, window.contentItem());
         QVERIFY(item);
         window.show();

@@ -1,4 +1,4 @@
-#include "ridudegui/catalog/ridetimeestimates.h"
+#include "ridudegui/controls/ridetimeestimates.h"
 
 #include "model/course.h"
 #include "util/logging.h"
@@ -40,7 +40,9 @@ QThreadPool& writer()
 } // namespace
 
 RideTimeEstimates::RideTimeEstimates(InputsForRide inputs, QString cacheFile, QObject* parent)
-    : QObject(parent), m_inputs(std::move(inputs)), m_cacheFile(std::move(cacheFile))
+    : QObject(parent)
+    , m_inputs(std::move(inputs))
+    , m_cacheFile(std::move(cacheFile))
 {
     load();
 }

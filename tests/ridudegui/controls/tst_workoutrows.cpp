@@ -1,4 +1,4 @@
-#include "ridudegui/training/workoutrows.h"
+#include "ridudegui/controls/workoutrows.h"
 
 #include <QJsonDocument>
 #include <QTest>
@@ -42,12 +42,11 @@ private slots:
         QTest::addColumn<QString>("points");
         QTest::addColumn<int>("maxPower");
         QTest::addColumn<int>("graphSeconds");
-        QTest::newRow("one steady interval") << std::vector<Interval>{steady(600, 200)} << 250 << "0:200,600:200" << 200
-                                             << 600;
-        QTest::newRow("ramp ends at its last millisecond")
-            << std::vector<Interval>{Interval::createRampInterval(std::chrono::seconds(60), 100, 300, Interval::ABSOLUTE,
-                                                                  0, {})}
-            << 250 << "0:100,60:300" << 300 << 60;
+        QTest::newRow("one steady interval")
+            << std::vector<Interval>{steady(600, 200)} << 250 << "0:200,600:200" << 200 << 600;
+        QTest::newRow("ramp ends at its last millisecond") << std::vector<Interval>{Interval::createRampInterval(
+            std::chrono::seconds(60), 100, 300, Interval::ABSOLUTE, 0, {})}
+                                                           << 250 << "0:100,60:300" << 300 << 60;
         QTest::newRow("free ride cut to whole watts")
             << std::vector<Interval>{Interval::createFreeRide(std::chrono::seconds(60), 0, 0, {})} << 251
             << "0:200,60:200" << 200 << 60;
@@ -55,10 +54,9 @@ private slots:
             << std::vector<Interval>{steady(300, 150), steady(0, 400), steady(300, 250)} << 250
             << "0:150,300:150,300:250,600:250" << 250 << 600;
         QTest::newRow("one second, no power") << std::vector<Interval>{steady(1, 0)} << 250 << "0:0,1:0" << 1 << 1;
-        QTest::newRow("relative targets at FTP 0")
-            << std::vector<Interval>{Interval::createSteadyStateInterval(std::chrono::seconds(120), 0.9,
-                                                                         Interval::RELATIVE, 0, {})}
-            << 0 << "0:0,120:0" << 1 << 120;
+        QTest::newRow("relative targets at FTP 0") << std::vector<Interval>{Interval::createSteadyStateInterval(
+            std::chrono::seconds(120), 0.9, Interval::RELATIVE, 0, {})}
+                                                   << 0 << "0:0,120:0" << 1 << 120;
         QTest::newRow("no length at all") << std::vector<Interval>{steady(0, 300)} << 250 << "" << 1 << 1;
     }
 
@@ -78,13 +76,21 @@ private slots:
 
     void rowWithoutLibraryEntryKeepsTheWorkoutsOwnValues()
     {
-        const Workout workout = Workout::createLocalWorkout(
-            "Tempo", "Steady work", "Coach Ann", {" Endurance", "endurance", "  ", "Sweet Spot "}, {steady(600, 200)}, {});
+        const Workout workout =
+            Workout::createLocalWorkout("Tempo", "Steady work", "Coach Ann",
+                                        {" Endurance", "endurance", "  ", "Sweet Spot "}, {steady(600, 200)}, {});
         const QVariantMap row = velomira::ridudegui::workoutRow(workout, "c:4", "mine", 250);
-        const QVariantMap expected{{"key", "c:4"},          {"source", "mine"},           {"name", "Tempo"},
-                                   {"author", "Coach Ann"}, {"description", "Steady work"}, {"summary", ""},
-                                   {"typeName", ""},        {"durationSec", 600},         {"durationText", "10 min"},
-                                   {"tss", 0.0},            {"ifText", ""}};
+        const QVariantMap expected{{"key", "c:4"},
+                                   {"source", "mine"},
+                                   {"name", "Tempo"},
+                                   {"author", "Coach Ann"},
+                                   {"description", "Steady work"},
+                                   {"summary", ""},
+                                   {"typeName", ""},
+                                   {"durationSec", 600},
+                                   {"durationText", "10 min"},
+                                   {"tss", 0.0},
+                                   {"ifText", ""}};
         for (auto it = expected.cbegin(); it != expected.cend(); ++it)
             QCOMPARE(row.value(it.key()).toString(), it.value().toString());
         // Stored in ascending order: " Endurance" first, so its spelling wins.
@@ -105,30 +111,52 @@ private slots:
         QTest::newRow("every member a number or text")
             << R"({"typeName":"Threshold","summary":"3 x 10","tssAt100":54.5,"intensityFactor":0.8,
                    "description":"Hard","durationSec":5400})"
-            << "Threshold" << "3 x 10" << 54.5 << "0.80" << "Hard" << 5400 << "1 h 30 min";
-        QTest::newRow("two decimals, rounded") << R"({"intensityFactor":0.876})" << "" << "" << 0.0 << "0.88"
+            << "Threshold"
+            << "3 x 10" << 54.5 << "0.80"
+            << "Hard" << 5400 << "1 h 30 min";
+        QTest::newRow("two decimals, rounded") << R"({"intensityFactor":0.876})"
+                                               << ""
+                                               << "" << 0.0 << "0.88"
                                                << "Own words" << 3600 << "1 h";
         QTest::newRow("numbers written as texts leave the values")
-            << R"({"tssAt100":"54","intensityFactor":"0.8","durationSec":"600","typeName":7})" << "" << "" << 0.0 << ""
+            << R"({"tssAt100":"54","intensityFactor":"0.8","durationSec":"600","typeName":7})"
+            << ""
+            << "" << 0.0 << ""
             << "Own words" << 3600 << "1 h";
         QTest::newRow("null members leave the values")
-            << R"({"tssAt100":null,"intensityFactor":null,"durationSec":null,"description":null})" << "" << "" << 0.0
-            << "" << "Own words" << 3600 << "1 h";
-        QTest::newRow("an empty description keeps the workout's own")
-            << R"({"description":"","summary":"Short"})" << "" << "Short" << 0.0 << "" << "Own words" << 3600 << "1 h";
-        QTest::newRow("a fractional length is no length") << R"({"durationSec":3600.5})" << "" << "" << 0.0 << ""
+            << R"({"tssAt100":null,"intensityFactor":null,"durationSec":null,"description":null})"
+            << ""
+            << "" << 0.0 << ""
+            << "Own words" << 3600 << "1 h";
+        QTest::newRow("an empty description keeps the workout's own") << R"({"description":"","summary":"Short"})"
+                                                                      << ""
+                                                                      << "Short" << 0.0 << ""
+                                                                      << "Own words" << 3600 << "1 h";
+        QTest::newRow("a fractional length is no length") << R"({"durationSec":3600.5})"
+                                                          << ""
+                                                          << "" << 0.0 << ""
                                                           << "Own words" << 0 << "0 min";
-        QTest::newRow("a length beyond the integers is no length") << R"({"durationSec":1e12})" << "" << "" << 0.0
-                                                                    << "" << "Own words" << 0 << "0 min";
-        QTest::newRow("a length past a day is no length") << R"({"durationSec":86401})" << "" << "" << 0.0 << ""
-                                                           << "Own words" << 0 << "0 min";
+        QTest::newRow("a length beyond the integers is no length") << R"({"durationSec":1e12})"
+                                                                   << ""
+                                                                   << "" << 0.0 << ""
+                                                                   << "Own words" << 0 << "0 min";
+        QTest::newRow("a length past a day is no length") << R"({"durationSec":86401})"
+                                                          << ""
+                                                          << "" << 0.0 << ""
+                                                          << "Own words" << 0 << "0 min";
         // Shown as "–" by the page, never as a wrapped number.
-        QTest::newRow("figures past any workout's are none")
-            << R"({"tssAt100":1e300,"intensityFactor":1e300})" << "" << "" << 0.0 << "" << "Own words" << 3600 << "1 h";
-        QTest::newRow("training stress past an int is none")
-            << R"({"tssAt100":3e9})" << "" << "" << 0.0 << "" << "Own words" << 3600 << "1 h";
-        QTest::newRow("negative figures are none")
-            << R"({"tssAt100":-5,"intensityFactor":-0.5})" << "" << "" << 0.0 << "" << "Own words" << 3600 << "1 h";
+        QTest::newRow("figures past any workout's are none") << R"({"tssAt100":1e300,"intensityFactor":1e300})"
+                                                             << ""
+                                                             << "" << 0.0 << ""
+                                                             << "Own words" << 3600 << "1 h";
+        QTest::newRow("training stress past an int is none") << R"({"tssAt100":3e9})"
+                                                             << ""
+                                                             << "" << 0.0 << ""
+                                                             << "Own words" << 3600 << "1 h";
+        QTest::newRow("negative figures are none") << R"({"tssAt100":-5,"intensityFactor":-0.5})"
+                                                   << ""
+                                                   << "" << 0.0 << ""
+                                                   << "Own words" << 3600 << "1 h";
     }
 
     void libraryEntry()

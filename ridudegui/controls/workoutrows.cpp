@@ -1,4 +1,4 @@
-#include "ridudegui/training/workoutrows.h"
+#include "ridudegui/controls/workoutrows.h"
 
 #include "generalgui/quantityprinter.h"
 #include "util/jsonnumbers.h"
@@ -88,7 +88,8 @@ QVariantMap workoutRow(const model::Workout& workout, const QString& key, const 
 
 std::optional<double> libraryStress(const QJsonObject& entry)
 {
-    return util::json::realNumber(entry.value(QStringLiteral("tssAt100")), 0.0, kMaximumWorkoutStress, lcNet, "tssAt100");
+    return util::json::realNumber(entry.value(QStringLiteral("tssAt100")), 0.0, kMaximumWorkoutStress, lcNet,
+                                  "tssAt100");
 }
 
 void applyLibraryEntry(QVariantMap& row, const QJsonObject& entry)
@@ -97,8 +98,8 @@ void applyLibraryEntry(QVariantMap& row, const QJsonObject& entry)
     row.insert(QStringLiteral("summary"), entry.value(QStringLiteral("summary")).toString());
     if (const auto tss = libraryStress(entry))
         row.insert(QStringLiteral("tss"), *tss);
-    if (const auto intensity = util::json::realNumber(entry.value(QStringLiteral("intensityFactor")), 0.0, 10.0, lcNet,
-                                                      "intensityFactor"))
+    if (const auto intensity =
+            util::json::realNumber(entry.value(QStringLiteral("intensityFactor")), 0.0, 10.0, lcNet, "intensityFactor"))
         row.insert(QStringLiteral("ifText"), QString::number(*intensity, 'f', 2));
     const QString description = entry.value(QStringLiteral("description")).toString();
     if (!description.isEmpty())
@@ -106,9 +107,9 @@ void applyLibraryEntry(QVariantMap& row, const QJsonObject& entry)
     const QJsonValue duration = entry.value(QStringLiteral("durationSec"));
     if (duration.isDouble()) {
         // A length no workout can have is no length.
-        const int seconds = int(util::json::wholeNumber(duration, 0, model::MAX_WORKOUT_DURATION.count(), lcNet,
-                                                        "durationSec")
-                                    .value_or(0));
+        const int seconds =
+            int(util::json::wholeNumber(duration, 0, model::MAX_WORKOUT_DURATION.count(), lcNet, "durationSec")
+                    .value_or(0));
         row.insert(QStringLiteral("durationSec"), seconds);
         row.insert(QStringLiteral("durationText"), durationTextFor(seconds));
     }
