@@ -1,6 +1,6 @@
 #include "ride/session/actuators.h"
 
-#include "faketrainerlinks.h"
+#include "tests/ride/faketrainerlinks.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -51,8 +51,7 @@ UserSimulationSettings settings()
 struct Fixture
 {
     explicit Fixture(const UserSimulationSettings& simulationSettings = settings(),
-                     const NamedSensorConfigurationGroup& group = antTrainerGroup(),
-                     RideType rideType = RideType::ROAD)
+                     const NamedSensorConfigurationGroup& group = antTrainerGroup(), RideType rideType = RideType::ROAD)
         : ant(calls)
         , fitnessMachine(new RecordingBleTrainerLink(QStringLiteral("ftms"), calls))
         , tacxFec(new RecordingBleTrainerLink(QStringLiteral("fec"), calls))
@@ -76,8 +75,8 @@ struct Fixture
     QSignalSpy virtualSpeed;
 };
 
-const QString ASPHALT_CRR = QString::number(
-    velomira::model::crrForRideAndRoadSurface(RideType::ROAD, RoadSurface::ASPHALT).value());
+const QString ASPHALT_CRR =
+    QString::number(velomira::model::crrForRideAndRoadSurface(RideType::ROAD, RoadSurface::ASPHALT).value());
 
 } // namespace
 
@@ -176,8 +175,8 @@ private slots:
 
         f.actuators.toggleMode();
         QCOMPARE(f.actuators.mode(), ActuatorMode::ERG);
-        QCOMPARE(f.take(), QStringList({"ant power 4711 250", "ftms power 250", "fec power 250",
-                                        "ant surface 4711 0", "fec surface 0"}));
+        QCOMPARE(f.take(), QStringList({"ant power 4711 250", "ftms power 250", "fec power 250", "ant surface 4711 0",
+                                        "fec surface 0"}));
         f.actuators.setMode(ActuatorMode::ERG);
         QVERIFY(f.take().isEmpty());
 
@@ -297,8 +296,8 @@ private slots:
     {
         Fixture f;
         f.actuators.stop();
-        QCOMPARE(f.take(), QStringList({"ant surface 4711 0", "fec surface 0", "ant unpair 4711", "ftms stop",
-                                        "fec stop"}));
+        QCOMPARE(f.take(),
+                 QStringList({"ant surface 4711 0", "fec surface 0", "ant unpair 4711", "ftms stop", "fec stop"}));
     }
 
     void reappearingAntTrainerGetsTheRoadAgain()

@@ -1,8 +1,8 @@
+#include "model/activitymetadata.h"
 #include "ride/storage/activitydatabase.h"
 #include "ride/storage/databasemanager.h"
 #include "tests/ride/ridetesthelpers.h"
 #include "tests/support/testenvironment.h"
-#include "model/activitymetadata.h"
 
 #include <QDir>
 #include <QHash>
@@ -93,7 +93,8 @@ QList<qint64> rowidsOfLeaf(const QByteArray& file, int pageSize, int page)
     return rowids;
 }
 
-const QStringList kAllScripts = {"V_20190223_01_initial_tables.sql", "V_20190827_01_app_version.sql",
+const QStringList kAllScripts = {"V_20190223_01_initial_tables.sql",
+                                 "V_20190827_01_app_version.sql",
                                  "V_20250312_01_alter_activity_meta_data.sql",
                                  "V_20260911_01_activity_upload_attempts.sql",
                                  "V_20261016_01_activity_training_session.sql",
@@ -135,7 +136,8 @@ private slots:
             QVERIFY(manager.db().isOpen());
             QCOMPARE(recordedScripts(manager.db()), kAllScripts);
             QVERIFY(columns(manager.db(), "activity_upload").contains("attempts"));
-            QCOMPARE(columns(manager.db(), "activity_meta_data").mid(11), (QStringList{"resolution", "training_session_id"}));
+            QCOMPARE(columns(manager.db(), "activity_meta_data").mid(11),
+                     (QStringList{"resolution", "training_session_id"}));
             QVERIFY(columns(manager.db(), "app_version").contains("build_datetime"));
         }
         DatabaseManager::globalShutdownDatabase();
@@ -178,7 +180,8 @@ private slots:
             QVERIFY(query.exec("CREATE INDEX t_v ON t (v)"));
             db.transaction();
             for (int i = 0; i < 2000; ++i)
-                QSqlQuery(db).exec(QStringLiteral("INSERT INTO t (v) VALUES ('value %1 padding padding padding')").arg(i));
+                QSqlQuery(db).exec(
+                    QStringLiteral("INSERT INTO t (v) VALUES ('value %1 padding padding padding')").arg(i));
             db.commit();
         });
         QFile file(dbPath());
@@ -224,7 +227,8 @@ private slots:
             QSqlQuery(manager.db()).exec("PRAGMA synchronous = OFF");
             velomira::ride::ActivityDatabase activities(manager, m_dir->path());
             for (int i = 0; i < kRides; ++i) {
-                velomira::model::ActivityFile ride(QString("Ride %1").arg(i), "Full", startTime().addSecs(3600 * i), true);
+                velomira::model::ActivityFile ride(QString("Ride %1").arg(i), "Full", startTime().addSecs(3600 * i),
+                                                   true);
                 for (int second = 0; second < 10; ++second)
                     ride.addSample(rideSample(second));
                 const auto summary = activities.saveActivity(webRide(1 + i % 7, QString("Ride %1").arg(i % 7)),
@@ -396,10 +400,13 @@ private slots:
         QCOMPARE(manager.salvageOutcome()->requeued, uploadRowsLost ? stored.size() : 0);
         velomira::ride::ActivityDatabase activities(manager, m_dir->path());
         const QList<QList<int>> expected =
-            uploadRowsLost ? QList<QList<int>>{{Activities::OK, Activities::INITIAL, Activities::INITIAL, Activities::INITIAL},
-                                               {Activities::INITIAL, Activities::INITIAL, Activities::INITIAL, Activities::INITIAL},
-                                               {Activities::INITIAL, Activities::INITIAL, Activities::INITIAL, Activities::INITIAL}}
-                           : stored;
+            uploadRowsLost
+                ? QList<QList<int>>{{Activities::OK, Activities::INITIAL, Activities::INITIAL, Activities::INITIAL},
+                                    {Activities::INITIAL, Activities::INITIAL, Activities::INITIAL,
+                                     Activities::INITIAL},
+                                    {Activities::INITIAL, Activities::INITIAL, Activities::INITIAL,
+                                     Activities::INITIAL}}
+                : stored;
         QSqlQuery row(manager.db());
         for (int n = 0; n < ids.size(); ++n) {
             for (int t = 0; t < targets.size(); ++t) {
@@ -408,15 +415,19 @@ private slots:
                 row.addBindValue(velomira::model::uploadTargetName(targets[t]));
                 QVERIFY(row.exec());
                 const QString status = row.next() ? row.value(0).toString() : QString();
-                QCOMPARE(status, expected[n][t] < 0 ? QString()
-                                                    : Activities::uploadStatusText(Activities::UploadStatus(expected[n][t])));
+                QCOMPARE(status, expected[n][t] < 0
+                                     ? QString()
+                                     : Activities::uploadStatusText(Activities::UploadStatus(expected[n][t])));
             }
         }
-        QVERIFY(row.exec(QStringLiteral("SELECT attempts FROM activity_upload WHERE activity_id = %1 AND target = 'Velomira'")
-                             .arg(ids[1])) && row.next());
-        QCOMPARE(row.value(0).toInt(), uploadRowsLost ? 0 : 1);
-        QVERIFY(row.exec(QStringLiteral("SELECT count(*) FROM activity_upload WHERE activity_id = %1").arg(otherRidersRide))
+        QVERIFY(row.exec(QStringLiteral(
+                             "SELECT attempts FROM activity_upload WHERE activity_id = %1 AND target = 'Velomira'")
+                             .arg(ids[1]))
                 && row.next());
+        QCOMPARE(row.value(0).toInt(), uploadRowsLost ? 0 : 1);
+        QVERIFY(
+            row.exec(QStringLiteral("SELECT count(*) FROM activity_upload WHERE activity_id = %1").arg(otherRidersRide))
+            && row.next());
         QCOMPARE(row.value(0).toInt(), 0);
 
         // What waits for upload is what the recovery at sign-in takes up.
@@ -447,9 +458,15 @@ private slots:
 
     void lockedDatabaseIsLeftAloneAndUnused()
     {
-        { DatabaseManager create(dbPath()); }
+        {
+            DatabaseManager create(dbPath());
+        }
         DatabaseManager::globalShutdownDatabase();
-        const QByteArray before = [&] { QFile f(dbPath()); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+        const QByteArray before = [&] {
+            QFile f(dbPath());
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }();
 
         QSqlDatabase locker = QSqlDatabase::addDatabase("QSQLITE", "locker");
         locker.setDatabaseName(dbPath());
@@ -493,13 +510,14 @@ private slots:
         // Scripts 1, 2 and 4 recorded, 3 not: 3 runs, 4 runs again and fails, 5 waits.
         withSideConnection(dbPath(), [](QSqlDatabase& db) {
             QSqlQuery query(db);
-            QVERIFY(query.exec("CREATE TABLE migration (id INTEGER PRIMARY KEY AUTOINCREMENT, installed_on DATETIME "
-                               "NOT NULL DEFAULT CURRENT_TIMESTAMP, filename TEXT NOT NULL UNIQUE, success TINYINT NOT NULL)"));
+            QVERIFY(query.exec(
+                "CREATE TABLE migration (id INTEGER PRIMARY KEY AUTOINCREMENT, installed_on DATETIME "
+                "NOT NULL DEFAULT CURRENT_TIMESTAMP, filename TEXT NOT NULL UNIQUE, success TINYINT NOT NULL)"));
             for (const int index : {0, 1, 3}) {
                 QFile script(kMigrations + kAllScripts[index]);
                 QVERIFY(script.open(QIODevice::ReadOnly));
-                for (const QString& statement :
-                     velomira::util::detail::splitSqlStatements(velomira::util::detail::stripSqlComments(script.readAll())))
+                for (const QString& statement : velomira::util::detail::splitSqlStatements(
+                         velomira::util::detail::stripSqlComments(script.readAll())))
                     QVERIFY2(QSqlQuery(db).exec(statement), qPrintable(statement));
                 QSqlQuery record(db);
                 record.prepare("INSERT INTO migration (filename, success) VALUES (:f, 1)");
@@ -520,8 +538,8 @@ private slots:
         DatabaseManager::globalShutdownDatabase();
         DatabaseManager next(dbPath());
         // In the order they were recorded: the ones prepared above, then those of each start.
-        QCOMPARE(recordedScripts(next.db()), (QStringList{kAllScripts[0], kAllScripts[1], kAllScripts[3], kAllScripts[2],
-                                                          kAllScripts[4], kAllScripts[5]}));
+        QCOMPARE(recordedScripts(next.db()), (QStringList{kAllScripts[0], kAllScripts[1], kAllScripts[3],
+                                                          kAllScripts[2], kAllScripts[4], kAllScripts[5]}));
         QVERIFY(columns(next.db(), "activity_meta_data").contains("training_session_id"));
     }
 
@@ -572,8 +590,7 @@ private slots:
         QTest::newRow("escaped quote in a literal")
             << "INSERT INTO a VALUES ('it\\'s; fine');SELECT 2"
             << QStringList{"INSERT INTO a VALUES ('it\\'s; fine');", "SELECT 2"};
-        QTest::newRow("double quotes do not protect")
-            << "SELECT \"a;b\";" << QStringList{"SELECT \"a;", "b\";"};
+        QTest::newRow("double quotes do not protect") << "SELECT \"a;b\";" << QStringList{"SELECT \"a;", "b\";"};
     }
 
     void statementsAreCutOutsideLiterals()

@@ -128,9 +128,7 @@ private slots:
         QFETCH(bool, webRide);
         QFETCH(int, seconds);
         ActivitySummary summary = m_store->save(7, "Alpe");
-        summary = summary.toBuilder()
-                      .type(webRide ? ActivitySummary::WEB_RIDE : ActivitySummary::LOCAL_RIDE)
-                      .build();
+        summary = summary.toBuilder().type(webRide ? ActivitySummary::WEB_RIDE : ActivitySummary::LOCAL_RIDE).build();
         QSignalSpy metaFinished(m_uploader.get(), &VmraUploader::metaDataUploadFinished);
         QSignalSpy finished(m_uploader.get(), &VmraUploader::activityUploadFinished);
         m_uploader->uploadActivity(ActivityMetaData(), summary, activityWithLaps({seconds}));
@@ -154,7 +152,8 @@ private slots:
         QCOMPARE(withStats.vmraId(), 512);
         QCOMPARE(withStats.shareStats().value("kudos").toInt(), 3);
         QCOMPARE(m_store->db().findById(summary.id()).vmraId(), 512);
-        QCOMPARE(m_store->db().activityUploadStatusForTarget(summary.id(), UploadTarget::Velomira), ActivityDatabase::OK);
+        QCOMPARE(m_store->db().activityUploadStatusForTarget(summary.id(), UploadTarget::Velomira),
+                 ActivityDatabase::OK);
         QCOMPARE(m_store->attempts(summary.id(), UploadTarget::Velomira), 0);
         const QList<FakeHttpRequest> fits = service().requests("saveActivityFileFit");
         QCOMPARE(fits.size(), 1);
@@ -182,16 +181,20 @@ private slots:
         QTest::addColumn<int>("fitRequests");
         QTest::addColumn<int>("status");
 
-        QTest::newRow("metadata refused") << "saveActivityMetaData" << "500" << 3 << 0 << int(ActivityDatabase::INITIAL);
-        QTest::newRow("metadata accepted without an id")
-            << "saveActivityMetaData" << "{}" << 3 << 0 << int(ActivityDatabase::INITIAL);
+        QTest::newRow("metadata refused") << "saveActivityMetaData"
+                                          << "500" << 3 << 0 << int(ActivityDatabase::INITIAL);
+        QTest::newRow("metadata accepted without an id") << "saveActivityMetaData"
+                                                         << "{}" << 3 << 0 << int(ActivityDatabase::INITIAL);
         QTest::newRow("metadata accepted with id 0")
-            << "saveActivityMetaData" << R"({"ActivityID": 0})" << 3 << 0 << int(ActivityDatabase::INITIAL);
-        QTest::newRow("file refused") << "saveActivityFileFit" << "500" << 1 << 3 << int(ActivityDatabase::PREPARED);
+            << "saveActivityMetaData"
+            << R"({"ActivityID": 0})" << 3 << 0 << int(ActivityDatabase::INITIAL);
+        QTest::newRow("file refused") << "saveActivityFileFit"
+                                      << "500" << 1 << 3 << int(ActivityDatabase::PREPARED);
         // The network layer sends a request again once when the connection closes unanswered.
-        QTest::newRow("file connection reset")
-            << "saveActivityFileFit" << "reset" << 1 << 6 << int(ActivityDatabase::PREPARED);
-        QTest::newRow("file stalled") << "saveActivityFileFit" << "stall" << 1 << 3 << int(ActivityDatabase::PREPARED);
+        QTest::newRow("file connection reset") << "saveActivityFileFit"
+                                               << "reset" << 1 << 6 << int(ActivityDatabase::PREPARED);
+        QTest::newRow("file stalled") << "saveActivityFileFit"
+                                      << "stall" << 1 << 3 << int(ActivityDatabase::PREPARED);
         // A 2xx without a whole answer leaves open whether the file arrived: it is sent again.
         QTest::newRow("file answer empty") << "saveActivityFileFit"
                                            << "" << 1 << 3 << int(ActivityDatabase::PREPARED);
@@ -271,7 +274,8 @@ private slots:
         QCOMPARE(gaveUp.count(), 1);
         QCOMPARE(gaveUp.first().at(1).toString(), QStringLiteral("Velomira"));
         QCOMPARE(gaveUp.first().at(2).toBool(), true);
-        QCOMPARE(m_store->db().activityUploadStatusForTarget(summary.id(), UploadTarget::Velomira), ActivityDatabase::FAIL);
+        QCOMPARE(m_store->db().activityUploadStatusForTarget(summary.id(), UploadTarget::Velomira),
+                 ActivityDatabase::FAIL);
     }
 
     // The service may have made the activity although its answer did not
@@ -301,7 +305,8 @@ private slots:
         QCOMPARE(service().requests("retrieveActivitiesForRide").size(), fault == "409 with id" ? 0 : 1);
         QCOMPARE(service().requests("saveActivityFileFit").first().path, QStringLiteral("/api/activity/900/fit"));
         QCOMPARE(m_store->db().findById(summary.id()).vmraId(), 900);
-        QCOMPARE(m_store->db().activityUploadStatusForTarget(summary.id(), UploadTarget::Velomira), ActivityDatabase::OK);
+        QCOMPARE(m_store->db().activityUploadStatusForTarget(summary.id(), UploadTarget::Velomira),
+                 ActivityDatabase::OK);
         QCOMPARE(m_store->attempts(summary.id(), UploadTarget::Velomira), 0);
     }
 

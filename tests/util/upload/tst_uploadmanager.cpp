@@ -147,8 +147,8 @@ private slots:
     {
         QTest::addColumn<QList<int>>("statuses");
         QTest::addColumn<QList<int>>("uploads");
-        QTest::newRow("only intervals.icu unfinished") << QList<int>{Status::OK, Status::OK, -1, Status::INITIAL}
-                                                       << QList<int>{0, 0, 0, 1};
+        QTest::newRow("only intervals.icu unfinished")
+            << QList<int>{Status::OK, Status::OK, -1, Status::INITIAL} << QList<int>{0, 0, 0, 1};
         QTest::newRow("own service, then only what is INITIAL")
             << QList<int>{Status::INITIAL, Status::OK, Status::INITIAL, -1} << QList<int>{1, 0, 1, 0};
         QTest::newRow("a PREPARED row starts the chain but is skipped later")
@@ -221,7 +221,7 @@ private slots:
         }
         QCOMPARE(m_clients->strava.bodies.size(), 0);
         QCOMPARE(gaveUp.first().at(0).toStringList(), QStringList{"Alpe (Strava)"});
-        QCOMPARE(gaveUp.first().at(1).toBool(), true);  // a third-party upload
+        QCOMPARE(gaveUp.first().at(1).toBool(), true); // a third-party upload
         QCOMPARE(gaveUp.first().at(2).toBool(), false); // without data
         QCOMPARE(gaveUp.first().at(3).toBool(), false); // not the own service
     }

@@ -1,6 +1,6 @@
+#include "config/velomirasettings.h"
 #include "ride/storage/ridefilewriter.h"
 #include "ride/storage/tcxridereader.h"
-#include "config/velomirasettings.h"
 #include "tests/ride/ridetesthelpers.h"
 #include "tests/support/testenvironment.h"
 
@@ -15,10 +15,10 @@
 #include <algorithm>
 #include <limits>
 
+using velomira::config::VelomiraSettings;
 using velomira::model::ActivityFile;
 using velomira::model::ActivitySummary;
 using velomira::model::GeoPosition;
-using velomira::config::VelomiraSettings;
 
 using namespace velomira::test;
 using velomira::model::ActivitySample;
@@ -77,8 +77,9 @@ QString trackByXmlWriter(const ActivityFile& activity, const ActivityFile::Lap& 
     writer.writeStartElement(QStringLiteral("Track"));
     for (const ActivitySample& sample : lap.samples) {
         writer.writeStartElement(QStringLiteral("Trackpoint"));
-        writer.writeTextElement(QStringLiteral("Time"), RideFileWriter().dateTimeString(
-                                                            activity.startTime().addMSecs(sample.time().count()), true));
+        writer.writeTextElement(
+            QStringLiteral("Time"),
+            RideFileWriter().dateTimeString(activity.startTime().addMSecs(sample.time().count()), true));
         if (sample.geoPosition().isValid()) {
             writer.writeStartElement(QStringLiteral("Position"));
             writer.writeTextElement(QStringLiteral("LatitudeDegrees"),
@@ -134,14 +135,18 @@ private slots:
     {
         QTest::addColumn<QString>("rideName");
         QTest::addColumn<QString>("fileName");
-        QTest::newRow("blanks") << "  Col  de la  Croix " << "Velomira-Col_de_la_Croix-2024_03_05_07_08_09.tcx";
-        QTest::newRow("separators stay inside the folder") << "../up/and\\away" << "Velomira-.._up_and_away-2024_03_05_07_08_09.tcx";
-        QTest::newRow("control and reserved characters") << "a\x01" "b:c*d?e\"f<g>h|i\u200Ej"
+        QTest::newRow("blanks") << "  Col  de la  Croix "
+                                << "Velomira-Col_de_la_Croix-2024_03_05_07_08_09.tcx";
+        QTest::newRow("separators stay inside the folder") << "../up/and\\away"
+                                                           << "Velomira-.._up_and_away-2024_03_05_07_08_09.tcx";
+        QTest::newRow("control and reserved characters") << "a\x01"
+                                                            "b:c*d?e\"f<g>h|i\u200Ej"
                                                          << "Velomira-a_b_c_d_e_f_g_h_i_j-2024_03_05_07_08_09.tcx";
         QTest::newRow("long names are cut") << QString(70, QLatin1Char('n'))
                                             << "Velomira-" + QString(60, QLatin1Char('n')) + "-2024_03_05_07_08_09.tcx";
-        QTest::newRow("no half character at the cut") << QString(59, QLatin1Char('n')) + QString::fromUcs4(U"\U0001F6B4")
-                                                      << "Velomira-" + QString(59, QLatin1Char('n')) + "-2024_03_05_07_08_09.tcx";
+        QTest::newRow("no half character at the cut")
+            << QString(59, QLatin1Char('n')) + QString::fromUcs4(U"\U0001F6B4")
+            << "Velomira-" + QString(59, QLatin1Char('n')) + "-2024_03_05_07_08_09.tcx";
     }
 
     void filePathIsMadeFromNameAndUtcStart()
@@ -161,10 +166,10 @@ private slots:
         ActivityFile::Lap first;
         first.triggerMethod = ActivityFile::Lap::MANUAL;
         first.samples = {rideSample(0, 0, false), ActivitySample::builder(std::chrono::milliseconds(3725450))
-                                                       .distance(1234567.8)
-                                                       .heartRate(150)
-                                                       .cadence(88)
-                                                       .build()};
+                                                      .distance(1234567.8)
+                                                      .heartRate(150)
+                                                      .cadence(88)
+                                                      .build()};
         ActivityFile::Lap empty;
         ActivityFile::Lap last;
         last.samples = {rideSample(4000)};
@@ -177,7 +182,8 @@ private slots:
         QVERIFY(xml.contains("<TotalTimeSeconds>3725.450</TotalTimeSeconds>"));
         QVERIFY(xml.contains("<DistanceMeters>1.23457e+06</DistanceMeters>"));
         QCOMPARE(xml.count("<Lap "), 2);
-        QVERIFY(xml.indexOf("<TriggerMethod>Manual</TriggerMethod>") < xml.indexOf("<TriggerMethod>Location</TriggerMethod>"));
+        QVERIFY(xml.indexOf("<TriggerMethod>Manual</TriggerMethod>")
+                < xml.indexOf("<TriggerMethod>Location</TriggerMethod>"));
         QVERIFY(!xml.section("<Trackpoint>", 1, 1).contains("<Position>")); // the first sample has none
         QVERIFY(xml.section("<Lap ", 2, 2).contains("<LatitudeDegrees>45.400000</LatitudeDegrees>"));
         // Heart rate before cadence, as the schema orders them.
@@ -261,10 +267,12 @@ private slots:
     void pointsWithOnlyATimeStayWhereTheRiderWas()
     {
         const QString laps = "<Lap>"
-            + trackPoint("2024-03-05T07:08:09Z", "<AltitudeMeters>50</AltitudeMeters><DistanceMeters>100</DistanceMeters>")
-            + trackPoint("2024-03-05T07:08:10Z") + trackPoint("2024-03-05T07:08:11Z")
-            + trackPoint("2024-03-05T07:08:12Z", "<AltitudeMeters>51</AltitudeMeters><DistanceMeters>120</DistanceMeters>")
-            + "</Lap>";
+                             + trackPoint("2024-03-05T07:08:09Z",
+                                          "<AltitudeMeters>50</AltitudeMeters><DistanceMeters>100</DistanceMeters>")
+                             + trackPoint("2024-03-05T07:08:10Z") + trackPoint("2024-03-05T07:08:11Z")
+                             + trackPoint("2024-03-05T07:08:12Z",
+                                          "<AltitudeMeters>51</AltitudeMeters><DistanceMeters>120</DistanceMeters>")
+                             + "</Lap>";
         const ActivityFile activity = TcxRideReader().parseXml(document(laps), 1000.0);
         const std::vector<ActivitySample> samples = activity.samples();
         QCOMPARE(samples.size(), std::size_t(4));
@@ -281,12 +289,18 @@ private slots:
         QTest::addColumn<int>("power");
         QTest::addColumn<QString>("longitudeText");
         QTest::addColumn<QString>("wattsText");
-        QTest::newRow("antimeridian") << 180.0 << 250 << "-180.000000" << "250";
-        QTest::newRow("rounds to the antimeridian") << 179.9999996 << 250 << "-180.000000" << "250";
-        QTest::newRow("just west of it") << 179.999999 << 250 << "179.999999" << "250";
-        QTest::newRow("west end") << -180.0 << 250 << "-180.000000" << "250";
-        QTest::newRow("watts above 16 bits") << 6.0 << 70000 << "6.000000" << "65535";
-        QTest::newRow("negative watts") << 6.0 << -5 << "6.000000" << "0";
+        QTest::newRow("antimeridian") << 180.0 << 250 << "-180.000000"
+                                      << "250";
+        QTest::newRow("rounds to the antimeridian") << 179.9999996 << 250 << "-180.000000"
+                                                    << "250";
+        QTest::newRow("just west of it") << 179.999999 << 250 << "179.999999"
+                                         << "250";
+        QTest::newRow("west end") << -180.0 << 250 << "-180.000000"
+                                  << "250";
+        QTest::newRow("watts above 16 bits") << 6.0 << 70000 << "6.000000"
+                                             << "65535";
+        QTest::newRow("negative watts") << 6.0 << -5 << "6.000000"
+                                        << "0";
     }
 
     void valuesAreWrittenInsideTheSchemaRanges()
@@ -300,8 +314,7 @@ private slots:
                            .power(power)
                            .geoPosition(GeoPosition(0, -1, QGeoCoordinate(10.0, longitude)))
                            .build()};
-        const QString xml =
-            tcxOf(ActivityFile("Ride", "Course", startTime(), true).toBuilder().laps({lap}).build());
+        const QString xml = tcxOf(ActivityFile("Ride", "Course", startTime(), true).toBuilder().laps({lap}).build());
         QVERIFY2(xml.contains("<LongitudeDegrees>" + longitudeText + "</LongitudeDegrees>"), qPrintable(xml));
         QVERIFY(xml.contains("<Watts>" + wattsText + "</Watts>"));
     }
@@ -348,13 +361,16 @@ private slots:
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("second");
         QTest::addColumn<qint64>("rideTimeMs");
-        QTest::newRow("with and without milliseconds")
-            << "2024-03-05T07:08:09.000Z" << "2024-03-05T07:08:10Z" << qint64(1000);
-        QTest::newRow("offsets are converted to UTC")
-            << "2024-03-05T07:08:09Z" << "2024-03-05T09:08:19+02:00" << qint64(10000);
-        QTest::newRow("negative offset") << "2024-03-05T07:08:09Z" << "2024-03-05T02:08:12-05:00" << qint64(3000);
-        QTest::newRow("long fractions") << "2024-03-05T07:08:09.1234567Z" << "2024-03-05T07:08:10.5Z" << qint64(1377);
-        QTest::newRow("no zone is UTC") << "2024-03-05T07:08:09" << "2024-03-05T07:08:11Z" << qint64(2000);
+        QTest::newRow("with and without milliseconds") << "2024-03-05T07:08:09.000Z"
+                                                       << "2024-03-05T07:08:10Z" << qint64(1000);
+        QTest::newRow("offsets are converted to UTC") << "2024-03-05T07:08:09Z"
+                                                      << "2024-03-05T09:08:19+02:00" << qint64(10000);
+        QTest::newRow("negative offset") << "2024-03-05T07:08:09Z"
+                                         << "2024-03-05T02:08:12-05:00" << qint64(3000);
+        QTest::newRow("long fractions") << "2024-03-05T07:08:09.1234567Z"
+                                        << "2024-03-05T07:08:10.5Z" << qint64(1377);
+        QTest::newRow("no zone is UTC") << "2024-03-05T07:08:09"
+                                        << "2024-03-05T07:08:11Z" << qint64(2000);
     }
 
     void trackPointTimes()

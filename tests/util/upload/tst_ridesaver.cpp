@@ -92,8 +92,9 @@ private slots:
         QVERIFY(m_web.signIn());
         m_store = std::make_unique<ActivityStore>();
         m_clients = std::make_unique<FakeUploadClients>();
-        m_services = std::make_unique<ActivityUploadServices>(m_store->db(), m_web.client(), m_web.handler(),
-                                                              m_clients->strava, m_clients->trainingPeaks, m_clients->intervalsIcu);
+        m_services =
+            std::make_unique<ActivityUploadServices>(m_store->db(), m_web.client(), m_web.handler(), m_clients->strava,
+                                                     m_clients->trainingPeaks, m_clients->intervalsIcu);
     }
 
     void cleanup()
@@ -139,8 +140,8 @@ private slots:
             QCOMPARE(client->summaries.first().vmraId(), 512);
             QCOMPARE(client->summaries.first().shareStats().value("kudos").toInt(), 3);
         }
-        for (UploadTarget target : {UploadTarget::Velomira, UploadTarget::Strava, UploadTarget::TrainingPeaks,
-                                    UploadTarget::IntervalsIcu})
+        for (UploadTarget target :
+             {UploadTarget::Velomira, UploadTarget::Strava, UploadTarget::TrainingPeaks, UploadTarget::IntervalsIcu})
             QCOMPARE(m_store->db().activityUploadStatusForTarget(stored.id(), target), ActivityDatabase::OK);
         QCOMPARE(completedRides, QList<int>{42});
     }
@@ -160,7 +161,7 @@ private slots:
     {
         service().setStatus("saveActivityFileFit", 500);
         m_clients->strava.script = {FakeUploadClient::Answer::Refused, FakeUploadClient::Answer::Refused,
-                            FakeUploadClient::Answer::Refused};
+                                    FakeUploadClient::Answer::Refused};
         QSignalSpy announced(&m_services->uploadManager(), &UploadManager::uploadFailed);
         std::unique_ptr<RideSaver> saver = save(activityWithLaps({30}));
         QVERIFY(!saver->vmraUploadSuccessful());
@@ -184,7 +185,8 @@ private slots:
         const auto summaries = recovered.first().first().value<std::vector<ActivitySummary>>();
         QCOMPARE(summaries.size(), size_t(1));
         QCOMPARE(summaries.front().id(), stored.id());
-        QCOMPARE(m_store->db().activityUploadStatusForTarget(stored.id(), UploadTarget::Velomira), ActivityDatabase::OK);
+        QCOMPARE(m_store->db().activityUploadStatusForTarget(stored.id(), UploadTarget::Velomira),
+                 ActivityDatabase::OK);
         QCOMPARE(m_store->db().activityUploadStatusForTarget(stored.id(), UploadTarget::Strava), ActivityDatabase::OK);
         // The own service already had the ride: only its file went again.
         QCOMPARE(service().requests("saveActivityMetaData").size(), 1);
@@ -207,7 +209,9 @@ private slots:
         QCOMPARE(handedOver.first().at(0).value<ActivitySummary>().vmraId(), 512);
         QCOMPARE(handedOver.first().at(1).toString(), QStringLiteral("A long climb"));
         QCOMPARE(handedOver.first().at(2).value<ActivityFile>().samples().size(), size_t(30));
-        QCOMPARE(m_clients->strava.bodies.size() + m_clients->trainingPeaks.bodies.size() + m_clients->intervalsIcu.bodies.size(), 0);
+        QCOMPARE(m_clients->strava.bodies.size() + m_clients->trainingPeaks.bodies.size()
+                     + m_clients->intervalsIcu.bodies.size(),
+                 0);
         const ActivitySummary stored = onlyActivity();
         QCOMPARE(m_store->db().activityUploadStatusForTarget(stored.id(), UploadTarget::Strava),
                  ActivityDatabase::INITIAL);
@@ -255,8 +259,9 @@ private slots:
         // A failure names the file that could not be written.
         QCOMPARE(saver->localSaveError().isEmpty(), localSaved);
         if (!localSaved)
-            QVERIFY2(saver->localSaveError().contains(QDir::toNativeSeparators(m_environment.filePath("blocker/rides"))),
-                     qPrintable(saver->localSaveError()));
+            QVERIFY2(
+                saver->localSaveError().contains(QDir::toNativeSeparators(m_environment.filePath("blocker/rides"))),
+                qPrintable(saver->localSaveError()));
         QCOMPARE(finished.count(), 1);
     }
 

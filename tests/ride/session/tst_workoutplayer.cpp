@@ -210,9 +210,9 @@ private slots:
             player.increaseFtpMultiplier();
         QCOMPARE(player.intervalListModel()->referenceFtp(), expected);
         QCOMPARE(player.targetEffort().value, double(expected));
-        QCOMPARE(player.intervalListModel()->index(0).data(velomira::ride::WorkoutIntervalListModel::SummaryRole)
-                     .toString(),
-                 QStringLiteral("1:00 %1 W").arg(expected));
+        QCOMPARE(
+            player.intervalListModel()->index(0).data(velomira::ride::WorkoutIntervalListModel::SummaryRole).toString(),
+            QStringLiteral("1:00 %1 W").arg(expected));
     }
 
     void autoPause()

@@ -241,7 +241,12 @@ private slots:
         const qsizetype position = bytes.indexOf(hrvDefinition);
         QVERIFY(position > 0);
         const QByteArray secondGroup = bytes.mid(position + hrvDefinition.size() + 11, 11);
-        QCOMPARE(secondGroup, QByteArray::fromHex("06" "c102" "c202" "ffff" "ffff" "ffff"));
+        QCOMPARE(secondGroup, QByteArray::fromHex("06"
+                                                  "c102"
+                                                  "c202"
+                                                  "ffff"
+                                                  "ffff"
+                                                  "ffff"));
     }
 
     void activityWithoutSamplesWritesNothing()
@@ -266,7 +271,8 @@ private slots:
         QCOMPARE(quint8(bytes.at(1)), quint8(0x20));
         QCOMPARE(bytes.mid(2, 2), QByteArray::fromHex("5c08"));
         QCOMPARE(bytes.mid(8, 4), QByteArray(".FIT"));
-        const quint32 dataSize = quint8(bytes[4]) | quint8(bytes[5]) << 8 | quint8(bytes[6]) << 16 | quint32(quint8(bytes[7])) << 24;
+        const quint32 dataSize =
+            quint8(bytes[4]) | quint8(bytes[5]) << 8 | quint8(bytes[6]) << 16 | quint32(quint8(bytes[7])) << 24;
         QCOMPARE(qsizetype(dataSize), bytes.size() - 16);
         // The CRC over everything including the CRC itself is 0.
         QCOMPARE(FitFileWriter::crc(bytes), quint16(0));

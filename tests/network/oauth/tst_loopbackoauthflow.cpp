@@ -27,12 +27,12 @@ const QString CLIENT_SECRET = QStringLiteral("secret-never-logged");
 
 // What the rider's browser does with the authorization address.
 enum class Browser {
-    SignIn,          // asks the provider, which redirects back with a code
-    WrongState,      // comes back with another attempt's state
+    SignIn, // asks the provider, which redirects back with a code
+    WrongState, // comes back with another attempt's state
     NoState,
     EmptyCode,
-    Declined,        // the provider's error instead of a code
-    Nothing,         // the rider never finishes (closes the page)
+    Declined, // the provider's error instead of a code
+    Nothing, // the rider never finishes (closes the page)
 };
 
 } // namespace
@@ -68,8 +68,8 @@ class TestLoopbackOAuthFlow : public QObject
     {
         flow.setBrowserOpener([this, browser](const QUrl& address) {
             m_opened = address;
-            QMetaObject::invokeMethod(this, [this, browser, address] { browse(browser, address); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, browser, address] { browse(browser, address); }, Qt::QueuedConnection);
             return true;
         });
     }
@@ -127,10 +127,10 @@ private slots:
                                   << QByteArray("GET") << "/cb?code=a%20b&state=s";
         QTest::newRow("head not ended") << QByteArray("GET /cb HTTP/1.1\r\nHost: x\r\n") << incomplete << QByteArray()
                                         << QString();
-        QTest::newRow("head past 16 KiB") << QByteArray("GET /") + QByteArray(16 * 1024, 'a') << int(ListenerRequest::State::TooLong)
-                                          << QByteArray() << QString();
-        QTest::newRow("target not a path") << QByteArray("GET http://x/ HTTP/1.1\r\n\r\n") << unreadable << QByteArray()
-                                           << QString();
+        QTest::newRow("head past 16 KiB") << QByteArray("GET /") + QByteArray(16 * 1024, 'a')
+                                          << int(ListenerRequest::State::TooLong) << QByteArray() << QString();
+        QTest::newRow("target not a path")
+            << QByteArray("GET http://x/ HTTP/1.1\r\n\r\n") << unreadable << QByteArray() << QString();
         QTest::newRow("two words") << QByteArray("GET /\r\n\r\n") << unreadable << QByteArray() << QString();
     }
 
@@ -256,9 +256,10 @@ private slots:
                                     << "no authorization code" << 400 << 0;
         QTest::newRow("rider declined") << Browser::Declined << own << 200 << false << 20000
                                         << OAuthFailure::ProviderRefused << "access_denied" << 400 << 0;
-        QTest::newRow("invalid_grant")
-            << Browser::SignIn << QByteArray(R"({"error":"invalid_grant","error_description":"Bad Request"})") << 400
-            << false << 20000 << OAuthFailure::TokenRequestFailed << "invalid_grant -- Bad Request" << 400 << 1;
+        QTest::newRow("invalid_grant") << Browser::SignIn
+                                       << QByteArray(R"({"error":"invalid_grant","error_description":"Bad Request"})")
+                                       << 400 << false << 20000 << OAuthFailure::TokenRequestFailed
+                                       << "invalid_grant -- Bad Request" << 400 << 1;
         QTest::newRow("token endpoint fails without JSON")
             << Browser::SignIn << QByteArray("<html>oops</html>") << 500 << false << 20000
             << OAuthFailure::TokenRequestFailed << "HTTP 500" << 400 << 1;
@@ -355,8 +356,8 @@ private slots:
         QSignalSpy failed(&flow, &LoopbackOAuthFlow::failed);
         QVERIFY(flow.start());
 
-        QNetworkReply* icon = m_browser.get(QNetworkRequest(
-            QUrl(QStringLiteral("http://127.0.0.1:%1/favicon.ico").arg(flow.port()))));
+        QNetworkReply* icon =
+            m_browser.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/favicon.ico").arg(flow.port()))));
         QSignalSpy iconDone(icon, &QNetworkReply::finished);
         QVERIFY(iconDone.wait(10000));
         QCOMPARE(icon->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 404);
@@ -428,8 +429,9 @@ private slots:
         QTest::addColumn<QString>("errorCode");
         QTest::addColumn<qint64>("expiresIn"); // -1: no expiry
 
-        QTest::newRow("expires_in as text") << 200 << QString() << QByteArray(R"({"access_token":"a","expires_in":"60"})")
-                                            << QString() << QString() << qint64(60);
+        QTest::newRow("expires_in as text")
+            << 200 << QString() << QByteArray(R"({"access_token":"a","expires_in":"60"})") << QString() << QString()
+            << qint64(60);
         QTest::newRow("no expires_in") << 200 << QString() << QByteArray(R"({"access_token":"a"})") << QString()
                                        << QString() << qint64(-1);
         // A lifetime out of range or with a fraction is no lifetime at all, never a wrapped one.
@@ -438,16 +440,16 @@ private slots:
                 << 200 << QString() << QByteArray(R"({"access_token":"a","expires_in":)") + refused + "}" << QString()
                 << QString() << qint64(-1);
         }
-        QTest::newRow("expires_in of 68 years") << 200 << QString()
-                                                << QByteArray(R"({"access_token":"a","expires_in":2147483647})")
-                                                << QString() << QString() << qint64(2147483647);
+        QTest::newRow("expires_in of 68 years")
+            << 200 << QString() << QByteArray(R"({"access_token":"a","expires_in":2147483647})") << QString()
+            << QString() << qint64(2147483647);
         QTest::newRow("empty access token") << 200 << QString() << QByteArray(R"({"access_token":""})")
                                             << "the token answer held no access token" << QString() << qint64(-1);
-        QTest::newRow("not JSON") << 200 << QString() << QByteArray("access_token=a") << "the token answer held no access token"
-                                  << QString() << qint64(-1);
-        QTest::newRow("error without description") << 401 << QStringLiteral("Unauthorized")
-                                                   << QByteArray(R"({"error":"invalid_client"})") << "invalid_client"
-                                                   << "invalid_client" << qint64(-1);
+        QTest::newRow("not JSON") << 200 << QString() << QByteArray("access_token=a")
+                                  << "the token answer held no access token" << QString() << qint64(-1);
+        QTest::newRow("error without description")
+            << 401 << QStringLiteral("Unauthorized") << QByteArray(R"({"error":"invalid_client"})") << "invalid_client"
+            << "invalid_client" << qint64(-1);
         QTest::newRow("no answer") << 0 << QStringLiteral("Connection refused") << QByteArray() << "Connection refused"
                                    << QString() << qint64(-1);
     }

@@ -1,7 +1,7 @@
 #include "ride/race/linearracestate.h"
 #include "ride/race/loopracestate.h"
 
-#include "racetesthelpers.h"
+#include "tests/ride/racetesthelpers.h"
 
 #include <QTest>
 

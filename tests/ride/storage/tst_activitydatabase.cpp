@@ -70,7 +70,8 @@ private:
     }
 
     ActivitySummary save(const RealLifeVideo& rlv, const ActivityFile& activity, int riderId = 77,
-                         const QString& riderName = "Anna", const Course& course = Course::createCompleteDistanceCourse("Full", 700))
+                         const QString& riderName = "Anna",
+                         const Course& course = Course::createCompleteDistanceCourse("Full", 700))
     {
         const ActivityMetaData metaData = ActivityMetaDataBuilder()
                                               .favorite(true)
@@ -112,7 +113,8 @@ private slots:
         QCOMPARE(saved.completionType(), ActivitySummary::FULL_RIDE);
 
         QSqlQuery stored(db());
-        QVERIFY(stored.exec("SELECT start_distance, end_distance, course_id, workout_name, completion_type FROM activity"));
+        QVERIFY(
+            stored.exec("SELECT start_distance, end_distance, course_id, workout_name, completion_type FROM activity"));
         QVERIFY(stored.next());
         QCOMPARE(stored.value(0).toDouble(), 200.0);
         QCOMPARE(stored.value(1).toDouble(), 900.0);
@@ -257,8 +259,8 @@ private slots:
             QVERIFY(!manager.db().isOpen());
             ActivityDatabase activities(manager, m_dir->path());
             QTest::ignoreMessage(QtWarningMsg, "saveActivity DB not open!");
-            const ActivitySummary summary = activities.saveActivity(webRide(3, "Alpe"), Course(), ride(0, 20), QString(),
-                                                                    ActivityMetaData(), 7, "Anna", 70);
+            const ActivitySummary summary = activities.saveActivity(webRide(3, "Alpe"), Course(), ride(0, 20),
+                                                                    QString(), ActivityMetaData(), 7, "Anna", 70);
             QCOMPARE(summary.id(), 0);
             QCOMPARE(summary.distanceRidden(), 200.0);
             QTest::ignoreMessage(QtWarningMsg, "findActivitySummariesForRide DB not open!");
@@ -303,12 +305,22 @@ private slots:
         close();
         QFile::remove(m_dir->filePath("velomira.db"));
         QJsonArray rides;
-        rides.append(QJsonObject{{"rideId", 0}, {"riderName", "Dora"}, {"startTime", "2019-01-02T10:00:00Z"},
-                                 {"rideTime", "01:02:03"}, {"rlvName", "Local"}, {"courseName", "Full"},
-                                 {"startDistance", 100}, {"endDistance", 500}, {"rideFilePath", "/r/a.tcx"},
+        rides.append(QJsonObject{{"rideId", 0},
+                                 {"riderName", "Dora"},
+                                 {"startTime", "2019-01-02T10:00:00Z"},
+                                 {"rideTime", "01:02:03"},
+                                 {"rlvName", "Local"},
+                                 {"courseName", "Full"},
+                                 {"startDistance", 100},
+                                 {"endDistance", 500},
+                                 {"rideFilePath", "/r/a.tcx"},
                                  {"metrics", QJsonObject{{"averagePower", 180}, {"riderWeight", 60}}}});
-        rides.append(QJsonObject{{"riderName", "Dora"}, {"startTime", "2019-01-03T10:00:00Z"}, {"rideTime", "10:00"},
-                                 {"rlvName", "Local"}, {"startDistance", 0}, {"endDistance", 300}});
+        rides.append(QJsonObject{{"riderName", "Dora"},
+                                 {"startTime", "2019-01-03T10:00:00Z"},
+                                 {"rideTime", "10:00"},
+                                 {"rlvName", "Local"},
+                                 {"startDistance", 0},
+                                 {"endDistance", 300}});
         rides.append(QJsonObject{{"rideId", 9}, {"riderName", "Ede"}, {"rlvName", "Web"}, {"endDistance", 50}});
         QFile legacy(m_dir->filePath("activitydb.json"));
         QVERIFY(legacy.open(QIODevice::WriteOnly));

@@ -1,6 +1,6 @@
 #include "ride/race/linearracestate.h"
 
-#include "racetesthelpers.h"
+#include "tests/ride/racetesthelpers.h"
 
 #include <QTest>
 
@@ -128,7 +128,8 @@ private slots:
         m_state->setPositionsForCompetitor(c, positions);
         for (double t : times) {
             const auto q = velomira::model::findRacePositionForTime(positions, at(t));
-            const RacePosition expected = q + 1 == positions.end() ? *q : RacePosition::interpolate(*q, *(q + 1), at(t));
+            const RacePosition expected =
+                q + 1 == positions.end() ? *q : RacePosition::interpolate(*q, *(q + 1), at(t));
             QCOMPARE(m_state->calculateCurrentPosition(c, at(t)).distance(), expected.distance());
             const auto shown = m_state->determinePositions(at(t)).at(c);
             QCOMPARE(shown.first.timestamp(), q->timestamp());

@@ -91,22 +91,23 @@ private slots:
             << QList<Answer>{Answer::Refused, Answer::Failed, Answer::Accepted} << QList<Presence>{} << 0 << 3 << true
             << int(ActivityDatabase::OK) << 0 << false;
         QTest::newRow("an accepted 304 is no success")
-            << QList<Answer>{Answer::NotModified, Answer::NotModified, Answer::NotModified} << QList<Presence>{} << 0 << 3 << false
-            << int(ActivityDatabase::INITIAL) << 1 << false;
+            << QList<Answer>{Answer::NotModified, Answer::NotModified, Answer::NotModified} << QList<Presence>{} << 0
+            << 3 << false << int(ActivityDatabase::INITIAL) << 1 << false;
         QTest::newRow("abandoned replies are failed attempts")
-            << QList<Answer>{Answer::Abandoned, Answer::Abandoned, Answer::Accepted} << QList<Presence>{} << 0 << 3 << true
-            << int(ActivityDatabase::OK) << 0 << false;
+            << QList<Answer>{Answer::Abandoned, Answer::Abandoned, Answer::Accepted} << QList<Presence>{} << 0 << 3
+            << true << int(ActivityDatabase::OK) << 0 << false;
         QTest::newRow("refused three times: counted, kept for later")
             << QList<Answer>{Answer::Refused, Answer::Refused, Answer::Refused} << QList<Presence>{} << 0 << 3 << false
             << int(ActivityDatabase::INITIAL) << 1 << false;
         QTest::newRow("third failed session gives up")
-            << QList<Answer>{Answer::Refused, Answer::Refused, Answer::Abandoned} << QList<Presence>{} << 2 << 3 << false
-            << int(ActivityDatabase::FAIL) << 3 << true;
+            << QList<Answer>{Answer::Refused, Answer::Refused, Answer::Abandoned} << QList<Presence>{} << 2 << 3
+            << false << int(ActivityDatabase::FAIL) << 3 << true;
         QTest::newRow("service to be reconnected: pending, not counted, not retried")
-            << QList<Answer>{Answer::NeedsReconnection} << QList<Presence>{} << 2 << 1 << false << int(ActivityDatabase::INITIAL) << 2
-            << false;
+            << QList<Answer>{Answer::NeedsReconnection} << QList<Presence>{} << 2 << 1 << false
+            << int(ActivityDatabase::INITIAL) << 2 << false;
         QTest::newRow("stalled: failed by the watchdog, not retried")
-            << QList<Answer>{Answer::Stalled} << QList<Presence>{} << 0 << 1 << false << int(ActivityDatabase::INITIAL) << 1 << false;
+            << QList<Answer>{Answer::Stalled} << QList<Presence>{} << 0 << 1 << false << int(ActivityDatabase::INITIAL)
+            << 1 << false;
     }
 
     void sessionOutcome()
@@ -177,7 +178,8 @@ private slots:
         const ActivitySummary first = m_store->save(7, "Alpe");
         runSession(first, activityWithLaps({30}));
         QCOMPARE(m_client->bodies.size(), 1);
-        QCOMPARE(m_store->db().activityUploadStatusForTarget(first.id(), UploadTarget::Strava), ActivityDatabase::INITIAL);
+        QCOMPARE(m_store->db().activityUploadStatusForTarget(first.id(), UploadTarget::Strava),
+                 ActivityDatabase::INITIAL);
         QCOMPARE(m_store->attempts(first.id(), UploadTarget::Strava), 0);
         QCOMPARE(record.heldUntil(UploadTarget::Strava), now.addSecs(30));
 
@@ -267,7 +269,8 @@ private slots:
         QCOMPARE(failed.count(), 1);
         QCOMPARE(gaveUp.count(), 1);
         QCOMPARE(gaveUp.at(0).at(2).toBool(), false);
-        QCOMPARE(m_store->db().activityUploadStatusForTarget(summary.id(), UploadTarget::Strava), ActivityDatabase::FAIL);
+        QCOMPARE(m_store->db().activityUploadStatusForTarget(summary.id(), UploadTarget::Strava),
+                 ActivityDatabase::FAIL);
         QCOMPARE(m_store->attempts(summary.id(), UploadTarget::Strava), 0);
     }
 

@@ -36,8 +36,7 @@ RealLifeVideo northRide(const QString& name)
                          {DistanceMappingEntry(0.0, 0, 1.0)}, profile, {}, positions, {});
 }
 
-QueueSegment segment(const RealLifeVideo& ride, Course::Type type, const QString& courseName, double start,
-                     double end)
+QueueSegment segment(const RealLifeVideo& ride, Course::Type type, const QString& courseName, double start, double end)
 {
     return {ride, Course::createCustomCourseWithNameAndType(courseName, type, start, end)};
 }
@@ -119,10 +118,14 @@ private slots:
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("courseName");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("complete distance keeps the ride name") << int(Course::COMPLETE_DISTANCE) << "Top" << "Climb";
-        QTest::newRow("course named like the ride") << int(Course::LOCAL) << "Climb" << "Climb";
-        QTest::newRow("unnamed course") << int(Course::CUSTOM_WEB) << "" << "Climb";
-        QTest::newRow("named course") << int(Course::CUSTOM_LOCAL) << "Top" << "Climb — Top";
+        QTest::newRow("complete distance keeps the ride name") << int(Course::COMPLETE_DISTANCE) << "Top"
+                                                               << "Climb";
+        QTest::newRow("course named like the ride") << int(Course::LOCAL) << "Climb"
+                                                    << "Climb";
+        QTest::newRow("unnamed course") << int(Course::CUSTOM_WEB) << ""
+                                        << "Climb";
+        QTest::newRow("named course") << int(Course::CUSTOM_LOCAL) << "Top"
+                                      << "Climb — Top";
     }
 
     void displayName()

@@ -1,9 +1,9 @@
 #include "ride/race/race.h"
 
-#include "racetesthelpers.h"
-#include "ridetesthelpers.h"
 #include "ride/storage/fitfilewriter.h"
 #include "ride/storage/ridefilewriter.h"
+#include "tests/ride/racetesthelpers.h"
+#include "tests/ride/ridetesthelpers.h"
 #include "tests/support/testenvironment.h"
 
 #include <QCoreApplication>
@@ -74,12 +74,18 @@ private slots:
         QTest::addColumn<QString>("written");
         QTest::addColumn<QString>("given");
         QTest::addColumn<bool>("read");
-        QTest::newRow("tcx") << "a.tcx" << "a.tcx" << true;
-        QTest::newRow("fit read as fit") << "b.fit" << "b.fit" << true;
-        QTest::newRow("missing tcx, fit beside it") << "c.fit" << "c.tcx" << true;
-        QTest::newRow("missing upper-case TCX") << "d.fit" << "d.TCX" << true;
-        QTest::newRow("missing fit, tcx beside it") << "e.tcx" << "e.fit" << true;
-        QTest::newRow("missing gpx") << "f.fit" << "f.gpx" << false;
+        QTest::newRow("tcx") << "a.tcx"
+                             << "a.tcx" << true;
+        QTest::newRow("fit read as fit") << "b.fit"
+                                         << "b.fit" << true;
+        QTest::newRow("missing tcx, fit beside it") << "c.fit"
+                                                    << "c.tcx" << true;
+        QTest::newRow("missing upper-case TCX") << "d.fit"
+                                                << "d.TCX" << true;
+        QTest::newRow("missing fit, tcx beside it") << "e.tcx"
+                                                    << "e.fit" << true;
+        QTest::newRow("missing gpx") << "f.fit"
+                                     << "f.gpx" << false;
     }
 
     void competitorFileReadByItsFormat()
@@ -301,9 +307,9 @@ private:
     std::unique_ptr<Race> createRace(const RealLifeVideo& ride, bool loop = false, double slopeFactor = 0.0,
                                      double courseStart = 0.0)
     {
-        auto race = std::make_unique<Race>(
-            "Me", startModel(ride, loop, courseStart),
-            velomira::config::UserSimulationSettings().withPacerSlopePowerFactor(slopeFactor));
+        auto race =
+            std::make_unique<Race>("Me", startModel(ride, loop, courseStart),
+                                   velomira::config::UserSimulationSettings().withPacerSlopePowerFactor(slopeFactor));
         // The tests drive the ticks themselves.
         for (QTimer* timer : race->findChildren<QTimer*>())
             timer->stop();

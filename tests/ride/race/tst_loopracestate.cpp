@@ -1,6 +1,6 @@
 #include "ride/race/loopracestate.h"
 
-#include "racetesthelpers.h"
+#include "tests/ride/racetesthelpers.h"
 
 #include <QTest>
 
@@ -44,8 +44,8 @@ private slots:
 
     void ghostKeepsTheFastestLap()
     {
-        rideLap(0, 100);   // lap 1: 100 s
-        rideLap(100, 90);  // lap 2: 90 s, the new fastest
+        rideLap(0, 100); // lap 1: 100 s
+        rideLap(100, 90); // lap 2: 90 s, the new fastest
         closeLap(190);
         const auto* ghostLap = m_state->lapDataForCompetitor(ghost());
         QVERIFY(ghostLap);
@@ -68,13 +68,12 @@ private slots:
     {
         QTest::addColumn<std::vector<RacePosition>>("positions");
         QTest::addColumn<qint64>("lapTimeSeconds");
-        QTest::newRow("reaches the line") << std::vector<RacePosition>{pos(0, 0), pos(300, 2500), pos(600, 5000)}
-                                          << qint64(600);
+        QTest::newRow("reaches the line")
+            << std::vector<RacePosition>{pos(0, 0), pos(300, 2500), pos(600, 5000)} << qint64(600);
         QTest::newRow("extrapolated") << std::vector<RacePosition>{pos(0, 0), pos(479, 3990), pos(480, 4000)}
                                       << qint64(580);
         QTest::newRow("single position") << std::vector<RacePosition>{pos(0, 100)} << qint64(-1);
-        QTest::newRow("standing still at the end") << std::vector<RacePosition>{pos(0, 100), pos(5, 100)}
-                                                   << qint64(-1);
+        QTest::newRow("standing still at the end") << std::vector<RacePosition>{pos(0, 100), pos(5, 100)} << qint64(-1);
     }
 
     void recordedLapTime()

@@ -64,14 +64,14 @@ constexpr int kStallMs = 250;
 
 enum class Fault {
     None,
-    ServerError,     // 500, nothing kept
-    Unauthorized,    // 401, nothing kept
-    WaitSeconds,     // 429 with Retry-After in seconds
-    WaitUntil,       // 503 with Retry-After as an HTTP date
-    StallBefore,     // no answer, nothing kept
-    StallAfter,      // kept, then no answer
-    CutAfter,        // kept, the answer cut mid-body
-    GarbageAfter,    // kept, a 2xx that does not read
+    ServerError, // 500, nothing kept
+    Unauthorized, // 401, nothing kept
+    WaitSeconds, // 429 with Retry-After in seconds
+    WaitUntil, // 503 with Retry-After as an HTTP date
+    StallBefore, // no answer, nothing kept
+    StallAfter, // kept, then no answer
+    CutAfter, // kept, the answer cut mid-body
+    GarbageAfter, // kept, a 2xx that does not read
 };
 constexpr int kFaultKinds = 8;
 
@@ -102,10 +102,10 @@ QByteArray httpDate(const QDateTime& at)
 
 RealLifeVideo catalogueRide(int id)
 {
-    const velomira::model::RealLifeVideoDetails details(
-        id, "control.vmrt", QStringLiteral("Ride %1").arg(id), "A climb", "", QDate(), QUrl(), 0, 0, false, 0, 0.0f,
-        false, false, velomira::model::RealLifeVideoFileType::WEB, QUrl(), false, velomira::model::RideType::ROAD,
-        25.0);
+    const velomira::model::RealLifeVideoDetails details(id, "control.vmrt", QStringLiteral("Ride %1").arg(id),
+                                                        "A climb", "", QDate(), QUrl(), 0, 0, false, 0, 0.0f, false,
+                                                        false, velomira::model::RealLifeVideoFileType::WEB, QUrl(),
+                                                        false, velomira::model::RideType::ROAD, 25.0);
     return RealLifeVideo(details, {}, {}, {}, velomira::model::Profile(), {}, {}, {});
 }
 
@@ -193,8 +193,9 @@ class TestUploadFaults : public QObject
             response.closeAfterBytes = 3;
             break;
         case Fault::GarbageAfter:
-            response = FakeHttpResponse::withStatus(response.status >= 200 && response.status < 300 ? response.status : 200,
-                                                    "<html><body>Gateway says hello</body></html>");
+            response =
+                FakeHttpResponse::withStatus(response.status >= 200 && response.status < 300 ? response.status : 200,
+                                             "<html><body>Gateway says hello</body></html>");
             break;
         }
     }
@@ -246,9 +247,9 @@ class TestUploadFaults : public QObject
 
     void startOutsideServices()
     {
-        m_providers.setFaultInjector([this](FakeUploadProviders::Service service, FakeUploadProviders::Endpoint endpoint,
-                                            const FakeHttpRequest& request)
-                                         -> std::optional<FakeUploadProviders::Fault> {
+        m_providers.setFaultInjector([this](
+                                         FakeUploadProviders::Service service, FakeUploadProviders::Endpoint endpoint,
+                                         const FakeHttpRequest& request) -> std::optional<FakeUploadProviders::Fault> {
             const QString name = QStringList{"Strava", "TrainingPeaks", "intervals.icu"}.at(service);
             if (endpoint != FakeUploadProviders::Upload && endpoint != FakeUploadProviders::Lookup) {
                 if (endpoint != FakeUploadProviders::Authorize)
@@ -385,7 +386,9 @@ private slots:
                     && activity.value("activityLocalTime").toString() == localTime)
                     own << activity.value("ActivityID").toInt();
             }
-            const auto status = [&](UploadTarget target) { return m_store->db().activityUploadStatusForTarget(id, target); };
+            const auto status = [&](UploadTarget target) {
+                return m_store->db().activityUploadStatusForTarget(id, target);
+            };
             const auto check = [&](UploadTarget target, int copies, bool arrived) {
                 const QString where = QStringLiteral("%1 at %2").arg(id).arg(velomira::model::uploadTargetName(target));
                 if (copies > 1)

@@ -71,9 +71,11 @@ private slots:
         QTest::addColumn<QBluetoothUuid>("service");
         QTest::addColumn<QBluetoothUuid>("characteristic");
         QTest::addColumn<QString>("address");
-        QTest::newRow("heart rate") << QBluetoothUuid(quint16(0x180D)) << QBluetoothUuid(quint16(0x2A37)) << "180D:2A37";
+        QTest::newRow("heart rate") << QBluetoothUuid(quint16(0x180D)) << QBluetoothUuid(quint16(0x2A37))
+                                    << "180D:2A37";
         QTest::newRow("128-bit") << QBluetoothUuid(QString("6e40fec1-b5a3-f393-e0a9-e50e24dcca9e"))
-                                 << QBluetoothUuid(QString("6e40fec2-b5a3-f393-e0a9-e50e24dcca9e")) << "6E40FEC1:6E40FEC2";
+                                 << QBluetoothUuid(QString("6e40fec2-b5a3-f393-e0a9-e50e24dcca9e"))
+                                 << "6E40FEC1:6E40FEC2";
     }
 
     void bleAddressesUseShortUuids()
@@ -91,7 +93,8 @@ private slots:
         const QBluetoothUuid characteristic(quint16(0x2A37));
         for (int i = 0; i < 12; ++i) {
             m_now += 50;
-            logger().logBle(SensorLogger::IN, service, characteristic, SensorLogger::STEADY_STATE, QByteArray(1, char(i)));
+            logger().logBle(SensorLogger::IN, service, characteristic, SensorLogger::STEADY_STATE,
+                            QByteArray(1, char(i)));
             if (i == 5)
                 logger().logBle(SensorLogger::IN, service, characteristic, SensorLogger::ERROR, QByteArray());
         }
@@ -129,10 +132,11 @@ private slots:
         QVERIFY(QDir(folder()).removeRecursively());
         static int warnings = 0;
         warnings = 0;
-        const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
-            if (text.contains("dir missing; sensor log disabled"))
-                ++warnings;
-        });
+        const QtMessageHandler previous =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+                if (text.contains("dir missing; sensor log disabled"))
+                    ++warnings;
+            });
         for (int i = 0; i < 20; ++i)
             logger().logAnt(SensorLogger::IN, 0, SensorLogger::EVENT, QByteArray());
         qInstallMessageHandler(previous);

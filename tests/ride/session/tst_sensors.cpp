@@ -324,7 +324,8 @@ private slots:
         Fixture f(virtualGroup);
         f.hub.sendWheelSpeed(SPEED_SENSOR, AntSensorType::SPEED, 300);
         const double speed = 2100 * 0.001 * 300 / 60.0;
-        const int expected = int(velomira::model::virtualPowerFunctionForTrainer(velomira::model::GENERIC_FLUID_TRAINER)(speed));
+        const int expected =
+            int(velomira::model::virtualPowerFunctionForTrainer(velomira::model::GENERIC_FLUID_TRAINER)(speed));
         QCOMPARE(values(f.power), QList<int>({expected}));
     }
 

@@ -13,13 +13,13 @@
 #include "tests/support/uploadservices/fakeuploadproviders.h"
 
 #include <QFile>
-#include <QLocale>
 #include <QJsonDocument>
+#include <QLocale>
 #include <QLoggingCategory>
 #include <QScopeGuard>
-#include <QTimeZone>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimeZone>
 
 #include <memory>
 
@@ -37,7 +37,8 @@ namespace {
 
 const QString RIDER_A = QStringLiteral("a@example.com");
 const QString RIDER_B = QStringLiteral("b@example.com");
-const QByteArray FIT = QByteArrayLiteral("\x0e\x10" "FIT-ride-bytes\x00\x01\x02");
+const QByteArray FIT = QByteArrayLiteral("\x0e\x10"
+                                         "FIT-ride-bytes\x00\x01\x02");
 
 ActivitySummary webRide(int id = 42, const QDateTime& start = QDateTime(QDate(2026, 3, 2), QTime(2, 30), Qt::UTC))
 {
@@ -134,8 +135,8 @@ private:
     int renewals(int service) const
     {
         int count = 0;
-        for (const FakeHttpRequest& request : m_providers.requests(FakeUploadProviders::Service(service),
-                                                                   FakeUploadProviders::Token))
+        for (const FakeHttpRequest& request :
+             m_providers.requests(FakeUploadProviders::Service(service), FakeUploadProviders::Token))
             count += request.body.contains("grant_type=refresh_token") ? 1 : 0;
         return count;
     }
@@ -192,10 +193,7 @@ private slots:
     // Whatever the upload address does, the upload ends within a few
     // intervals of the policy, the access token never leaves the origin it
     // was sent to, and an answer past the size limit is cut off as it arrives.
-    void hostileUploadServicesAreHeldToThePolicy_data()
-    {
-        velomira::test::HostileServices::addCases();
-    }
+    void hostileUploadServicesAreHeldToThePolicy_data() { velomira::test::HostileServices::addCases(); }
 
     void hostileUploadServicesAreHeldToThePolicy()
     {
@@ -339,7 +337,8 @@ private slots:
         QFETCH(int, service);
         const auto svc = FakeUploadProviders::Service(service);
         if (svc == FakeUploadProviders::IntervalsIcu)
-            m_handler->replaceSavedUserProfile(m_handler->userProfile().savedUserProfile().withIntervalsIcuApiKey("k-1"));
+            m_handler->replaceSavedUserProfile(
+                m_handler->userProfile().savedUserProfile().withIntervalsIcuApiKey("k-1"));
         else
             QVERIFY(connectService(oauthClient(service)));
         ServiceUploadReply* reply = upload(client(service));
@@ -388,7 +387,8 @@ private slots:
             QCOMPARE(parts[3].disposition, "form-data; name=\"external_id\"");
             QCOMPARE(parts[3].body, "velomira-20260302T023000Z-42");
             // A key changed in the settings applies to the next upload.
-            m_handler->replaceSavedUserProfile(m_handler->userProfile().savedUserProfile().withIntervalsIcuApiKey("k-2"));
+            m_handler->replaceSavedUserProfile(
+                m_handler->userProfile().savedUserProfile().withIntervalsIcuApiKey("k-2"));
             QVERIFY(upload(client(service)));
             QCOMPARE(m_providers.requests(svc, FakeUploadProviders::Upload).last().header("authorization"),
                      "Basic " + QByteArray("API_KEY:k-2").toBase64());
@@ -407,10 +407,11 @@ private slots:
         const int icu = FakeUploadProviders::IntervalsIcu;
         QTest::newRow("Strava accepted") << strava << 201 << QByteArray("{}") << Outcome::Uploaded << true;
         QTest::newRow("Strava not modified") << strava << 304 << QByteArray() << Outcome::Duplicate << false;
-        QTest::newRow("Strava refused file") << strava << 400 << QByteArray("{\"error\":\"bad file\"}") << Outcome::Refused << false;
-        QTest::newRow("Strava duplicate text") << strava << 400
-                                               << QByteArray("{\"error\":\"ride.fit duplicate of activity 1\"}")
-                                               << Outcome::Duplicate << false;
+        QTest::newRow("Strava refused file")
+            << strava << 400 << QByteArray("{\"error\":\"bad file\"}") << Outcome::Refused << false;
+        QTest::newRow("Strava duplicate text")
+            << strava << 400 << QByteArray("{\"error\":\"ride.fit duplicate of activity 1\"}") << Outcome::Duplicate
+            << false;
         QTest::newRow("Strava conflict") << strava << 409 << QByteArray() << Outcome::Duplicate << false;
         QTest::newRow("Strava token expired") << strava << 401 << QByteArray() << Outcome::TokenRejected << false;
         QTest::newRow("TrainingPeaks accepted") << tp << 200 << QByteArray("{}") << Outcome::Uploaded << true;
@@ -422,7 +423,8 @@ private slots:
         QTest::newRow("intervals.icu accepted later") << icu << 202 << QByteArray() << Outcome::Refused << false;
         QTest::newRow("intervals.icu no content") << icu << 204 << QByteArray() << Outcome::Refused << false;
         QTest::newRow("intervals.icu duplicate") << icu << 409 << QByteArray() << Outcome::Duplicate << false;
-        QTest::newRow("intervals.icu refused") << icu << 422 << QByteArray("not a FIT file") << Outcome::Refused << false;
+        QTest::newRow("intervals.icu refused")
+            << icu << 422 << QByteArray("not a FIT file") << Outcome::Refused << false;
         QTest::newRow("intervals.icu bad key") << icu << 401 << QByteArray() << Outcome::TokenRejected << false;
     }
 
@@ -475,7 +477,8 @@ private slots:
             // The network layer reports a body cut short as a broken
             // connection or as a short body; either way the answer is lost.
             QTest::newRow(name + "cut mid-body") << service << "cut" << Outcome::None << true << false << -1;
-            QTest::newRow(name + "connection closed") << service << "drop" << Outcome::NetworkError << true << false << -1;
+            QTest::newRow(name + "connection closed")
+                << service << "drop" << Outcome::NetworkError << true << false << -1;
             QTest::newRow(name + "429, seconds") << service << "429" << Outcome::RateLimited << false << false << 30;
             QTest::newRow(name + "503, date") << service << "503date" << Outcome::RateLimited << false << false << 90;
             QTest::newRow(name + "503 without a time") << service << "503" << Outcome::Refused << false << false << -1;
@@ -579,7 +582,8 @@ private slots:
         QCOMPARE(lookUp(ride), RideLookupReply::Result::Present);
         QCOMPARE(lookUp(webRide(43)), RideLookupReply::Result::Absent);
         const FakeHttpRequest asked = m_providers.requests(svc, FakeUploadProviders::Lookup).last();
-        QVERIFY(asked.header("authorization").startsWith(svc == FakeUploadProviders::IntervalsIcu ? "Basic " : "Bearer "));
+        QVERIFY(
+            asked.header("authorization").startsWith(svc == FakeUploadProviders::IntervalsIcu ? "Basic " : "Bearer "));
 
         ServiceUploadReply* again = upload(client(service), FIT, ride);
         QVERIFY(again);
@@ -603,7 +607,8 @@ private slots:
     void rejectedAccessTokenIsRenewedByTheNextUpload()
     {
         QVERIFY(connectService(m_strava.get()));
-        m_providers.setAnswer(FakeUploadProviders::Strava, FakeUploadProviders::Upload, FakeHttpResponse::withStatus(401));
+        m_providers.setAnswer(FakeUploadProviders::Strava, FakeUploadProviders::Upload,
+                              FakeHttpResponse::withStatus(401));
         QCOMPARE(upload(m_strava.get())->outcome(), Outcome::TokenRejected);
         m_providers.clearAnswer(FakeUploadProviders::Strava, FakeUploadProviders::Upload);
         QCOMPARE(upload(m_strava.get())->outcome(), Outcome::Uploaded);
@@ -623,8 +628,9 @@ private slots:
         const auto svc = FakeUploadProviders::Service(service);
         ThirdPartyUploadClient* client = oauthClient(service);
         QVERIFY(connectService(client));
-        m_providers.setAnswer(svc, FakeUploadProviders::Token,
-                              FakeHttpResponse::json(R"({"error":"invalid_grant","error_description":"revoked"})", 400));
+        m_providers.setAnswer(
+            svc, FakeUploadProviders::Token,
+            FakeHttpResponse::json(R"({"error":"invalid_grant","error_description":"revoked"})", 400));
         m_skew = 7 * 3600;
         QSignalSpy flagged(client, &ThirdPartyUploadClient::needsReconnectionChanged);
 
@@ -678,10 +684,7 @@ private slots:
         QCOMPARE(m_providers.server().requestCount(), 0);
     }
 
-    void withoutABrowserTheRiderIsGivenTheAddress_data()
-    {
-        connectsUploadsRenewsAndDisconnects_data();
-    }
+    void withoutABrowserTheRiderIsGivenTheAddress_data() { connectsUploadsRenewsAndDisconnects_data(); }
 
     void withoutABrowserTheRiderIsGivenTheAddress()
     {
@@ -698,7 +701,8 @@ private slots:
         // The waiting state had the same address to show.
         QCOMPARE(waiting.size(), 1);
         QCOMPARE(waiting.at(0).at(0).toUrl(), address);
-        QCOMPARE(address.path(), m_providers.path(FakeUploadProviders::Service(service), FakeUploadProviders::Authorize));
+        QCOMPARE(address.path(),
+                 m_providers.path(FakeUploadProviders::Service(service), FakeUploadProviders::Authorize));
         // The rider opens the address by hand: the connection waited for it.
         QVERIFY(m_providers.browser()(address));
         QVERIFY(succeeded.wait());
@@ -809,7 +813,8 @@ private slots:
         QTest::newRow("zero") << QByteArray("{" + tokens + R"(,"expires_at":0})") << QDateTime();
         QTest::newRow("missing") << QByteArray("{" + tokens + "}") << QDateTime();
         QTest::newRow("text") << QByteArray("{" + tokens + R"(,"expires_at":"soon"})") << QDateTime();
-        QTest::newRow("no refresh token") << QByteArray(R"({"access_token":"a","expires_at":4102444800})") << QDateTime();
+        QTest::newRow("no refresh token")
+            << QByteArray(R"({"access_token":"a","expires_at":4102444800})") << QDateTime();
         // Out of range or not whole: no expiry, never a wrapped one.
         for (const char* refused : {"1e17", "-5", "1e300", "1.5", "9223372036854775807"})
             QTest::addRow("expires_at %s", refused)
@@ -845,7 +850,8 @@ private slots:
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Refusing expires_in "));
         const QDateTime before = QDateTime::currentDateTimeUtc();
         const auto token = m_trainingPeaks->parseToken(
-            QJsonDocument::fromJson(R"({"access_token":"a","refresh_token":"r","expires_in":)" + lifetime + "}").object());
+            QJsonDocument::fromJson(R"({"access_token":"a","refresh_token":"r","expires_in":)" + lifetime + "}")
+                .object());
         QCOMPARE(token.errorMessage.isEmpty(), seconds > 0);
         if (seconds > 0) {
             QVERIFY(token.expiresAt >= before.addSecs(seconds));
@@ -859,8 +865,9 @@ private slots:
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<QString>("logged");
         QTest::newRow("unusable grant") << 200
-                                        << QByteArray(R"({"access_token":"SECRET-ACCESS","refresh_token":"SECRET-REFRESH",)"
-                                                      R"("athlete":{"firstname":"SECRET-NAME"}})")
+                                        << QByteArray(
+                                               R"({"access_token":"SECRET-ACCESS","refresh_token":"SECRET-REFRESH",)"
+                                               R"("athlete":{"firstname":"SECRET-NAME"}})")
                                         << QStringLiteral("no valid refresh token received");
         QTest::newRow("refused") << 400
                                  << QByteArray(R"({"error":"invalid_grant","error_description":"revoked by rider",)"
@@ -874,7 +881,8 @@ private slots:
         QFETCH(QByteArray, answer);
         QFETCH(QString, logged);
         QVERIFY(connectService(m_strava.get()));
-        m_providers.setAnswer(FakeUploadProviders::Strava, FakeUploadProviders::Token, FakeHttpResponse::json(answer, status));
+        m_providers.setAnswer(FakeUploadProviders::Strava, FakeUploadProviders::Token,
+                              FakeHttpResponse::json(answer, status));
         m_skew = 7 * 3600;
         g_log.clear();
         QLoggingCategory::setFilterRules(QStringLiteral("velomira.*=true"));
@@ -897,23 +905,28 @@ private slots:
         QTest::addColumn<int>("vmraId");
         QTest::addColumn<QString>("description");
         const QString links = QStringLiteral("Activity: https://w.example/activity/5\nRide: https://w.example/ride/77");
-        QTest::newRow("full block")
-            << QByteArray(R"({"rings":3,"ringsTier":"Big","level":{"index":2,"stars":2,"starsPerLevel":5,"rings":40,"toNextStar":2.5}})")
-            << 5
-            << QStringLiteral("+3 Ring(s) \u00b7 Big ride\nRider level: Silver \u2605\u2605\u2606\u2606\u2606 \u00b7 40 Ring(s)"
-                              " \u00b7 3 to the next star\n\n")
-                   + links;
-        QTest::newRow("level full")
-            << QByteArray(R"({"rings":1,"level":{"index":3,"stars":5,"starsPerLevel":5,"rings":9,"toNextStar":1}})") << 5
-            << QStringLiteral("+1 Ring(s)\nRider level: Gold \u2605\u2605\u2605\u2605\u2605 \u00b7 9 Ring(s) \u00b7 1 to Diamond\n\n")
-                   + links;
+        QTest::newRow("full block") << QByteArray(
+            R"({"rings":3,"ringsTier":"Big","level":{"index":2,"stars":2,"starsPerLevel":5,"rings":40,"toNextStar":2.5}})")
+                                    << 5
+                                    << QStringLiteral("+3 Ring(s) \u00b7 Big ride\nRider level: Silver "
+                                                      "\u2605\u2605\u2606\u2606\u2606 \u00b7 40 Ring(s)"
+                                                      " \u00b7 3 to the next star\n\n")
+                                           + links;
+        QTest::newRow("level full") << QByteArray(
+            R"({"rings":1,"level":{"index":3,"stars":5,"starsPerLevel":5,"rings":9,"toNextStar":1}})")
+                                    << 5
+                                    << QStringLiteral("+1 Ring(s)\nRider level: Gold \u2605\u2605\u2605\u2605\u2605 "
+                                                      "\u00b7 9 Ring(s) \u00b7 1 to Diamond\n\n")
+                                           + links;
         QTest::newRow("top level full")
-            << QByteArray(R"({"rings":1,"level":{"index":9,"stars":5,"starsPerLevel":5,"rings":9,"toNextStar":1}})") << 5
-            << QStringLiteral("+1 Ring(s)\nRider level: Eternal \u2605\u2605\u2605\u2605\u2605 \u00b7 9 Ring(s) \u00b7 1 to the next star\n\n")
+            << QByteArray(R"({"rings":1,"level":{"index":9,"stars":5,"starsPerLevel":5,"rings":9,"toNextStar":1}})")
+            << 5
+            << QStringLiteral("+1 Ring(s)\nRider level: Eternal \u2605\u2605\u2605\u2605\u2605 \u00b7 9 Ring(s) \u00b7 "
+                              "1 to the next star\n\n")
                    + links;
         QTest::newRow("no stars, lower-case tier")
-            << QByteArray(R"({"rings":2,"ringsTier":"big","level":{"index":0,"stars":0,"rings":0,"toNextStar":"2"}})") << 5
-            << QStringLiteral("+2 Ring(s)\nRider level: Grey \u00b7 0 Ring(s)\n\n") + links;
+            << QByteArray(R"({"rings":2,"ringsTier":"big","level":{"index":0,"stars":0,"rings":0,"toNextStar":"2"}})")
+            << 5 << QStringLiteral("+2 Ring(s)\nRider level: Grey \u00b7 0 Ring(s)\n\n") + links;
         QTest::newRow("rings to the next star beyond 64 bits")
             << QByteArray(R"({"rings":2,"level":{"index":0,"stars":0,"rings":0,"toNextStar":1e300}})") << 5
             << QStringLiteral("+2 Ring(s)\nRider level: Grey \u00b7 0 Ring(s)\n\n") + links;
@@ -921,23 +934,24 @@ private slots:
         const QString five = QString(5, QChar(0x2605));
         QTest::newRow("stars past the level")
             << QByteArray(R"({"rings":1,"level":{"index":0,"stars":200000000,"starsPerLevel":5}})") << 5
-            << QStringLiteral("+1 Ring(s)\nRider level: Grey ") + five + QStringLiteral(" \u00b7 0 Ring(s)\n\n") + links;
+            << QStringLiteral("+1 Ring(s)\nRider level: Grey ") + five + QStringLiteral(" \u00b7 0 Ring(s)\n\n")
+                   + links;
         QTest::newRow("stars per level in millions")
             << QByteArray(R"({"rings":1,"level":{"index":0,"stars":1,"starsPerLevel":200000000}})") << 5
             << QStringLiteral("+1 Ring(s)\nRider level: Grey \u2605") + QString(9, QChar(0x2606))
                    + QStringLiteral(" \u00b7 0 Ring(s)\n\n") + links;
         QTest::newRow("star counts that overflow a difference")
             << QByteArray(R"({"rings":1,"level":{"index":0,"stars":2147483647,"starsPerLevel":-2147483648}})") << 5
-            << QStringLiteral("+1 Ring(s)\nRider level: Grey ") + five + QStringLiteral(" \u00b7 0 Ring(s)\n\n") + links;
+            << QStringLiteral("+1 Ring(s)\nRider level: Grey ") + five + QStringLiteral(" \u00b7 0 Ring(s)\n\n")
+                   + links;
         QTest::newRow("ring count past an int") << QByteArray(R"({"rings":3e9,"level":{"index":1}})") << 5 << links;
         QTest::newRow("level counts past an int")
             << QByteArray(R"({"rings":2,"level":{"index":1,"stars":3e9,"starsPerLevel":1e300,"rings":-5}})") << 5
             << QStringLiteral("+2 Ring(s)\nRider level: Bronze \u00b7 0 Ring(s)\n\n") + links;
-        QTest::newRow("level index past an int")
-            << QByteArray(R"({"rings":2,"level":{"index":1e300,"stars":1}})") << 5
-            << QStringLiteral("+2 Ring(s)\n\n") + links;
-        QTest::newRow("level out of range") << QByteArray(R"({"rings":2,"level":{"index":10}})") << 5
-                                            << QStringLiteral("+2 Ring(s)\n\n") + links;
+        QTest::newRow("level index past an int") << QByteArray(R"({"rings":2,"level":{"index":1e300,"stars":1}})") << 5
+                                                 << QStringLiteral("+2 Ring(s)\n\n") + links;
+        QTest::newRow("level out of range")
+            << QByteArray(R"({"rings":2,"level":{"index":10}})") << 5 << QStringLiteral("+2 Ring(s)\n\n") + links;
         QTest::newRow("no statistics") << QByteArray("{}") << 5 << links;
         QTest::newRow("no service id") << QByteArray("{}") << 0 << QStringLiteral("Ride: https://w.example/ride/77");
     }
@@ -947,7 +961,8 @@ private slots:
         QFETCH(QByteArray, stats);
         QFETCH(int, vmraId);
         QFETCH(QString, description);
-        const ActivitySummary ride = webRide().withVmraId(vmraId).withShareStats(QJsonDocument::fromJson(stats).object());
+        const ActivitySummary ride =
+            webRide().withVmraId(vmraId).withShareStats(QJsonDocument::fromJson(stats).object());
         QCOMPARE(StravaApiClient::description(ride, QUrl(QStringLiteral("https://w.example/"))), description);
         const ActivitySummary local = ActivitySummary::builder().type(ActivitySummary::LOCAL_RIDE).build();
         QCOMPARE(StravaApiClient::description(local, QUrl()), QStringLiteral("A Ride on Velomira"));
@@ -1009,8 +1024,9 @@ private slots:
         QCOMPARE(succeeded.size(), succeeds ? 1 : 0);
         if (!message.isEmpty())
             QCOMPARE(failed.first().first().toString(), message);
-        QCOMPARE(m_providers.requests(FakeUploadProviders::IntervalsIcu, FakeUploadProviders::KeyTest).last().header(
-                     "authorization"),
+        QCOMPARE(m_providers.requests(FakeUploadProviders::IntervalsIcu, FakeUploadProviders::KeyTest)
+                     .last()
+                     .header("authorization"),
                  "Basic " + QStringLiteral("API_KEY:%1").arg(key).toUtf8().toBase64());
     }
 

@@ -1,5 +1,5 @@
-#include "ride/session/pointofinterestmanager.h"
 #include "ride/session/poiapiclient.h"
+#include "ride/session/pointofinterestmanager.h"
 
 #include "model/unitconverter.h"
 #include "tests/support/testenvironment.h"
@@ -22,8 +22,8 @@ using velomira::model::UnitConverter;
 using namespace std::chrono_literals;
 using velomira::model::PointOfInterest;
 using velomira::ride::ApiPoiClient;
-using velomira::ride::PoiReply;
 using velomira::ride::PointOfInterestManager;
+using velomira::ride::PoiReply;
 using velomira::test::FakeHttpResponse;
 using velomira::test::FakeHttpServer;
 
@@ -98,10 +98,7 @@ private:
     velomira::test::WebClientFixture m_web;
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(m_web.startService());
-    }
+    void initTestCase() { QVERIFY(m_web.startService()); }
 
     void init()
     {
@@ -141,8 +138,9 @@ private slots:
     void shortClimbGetsNoMarker()
     {
         PointOfInterestManager manager(webRide());
-        QVERIFY(manager.createMarkersForClimb(point(PointOfInterest::CLIMB_BOTTOM, 12500, "Col"),
-                                              point(PointOfInterest::CLIMB_TOP, 13400, "Summit"))
+        QVERIFY(manager
+                    .createMarkersForClimb(point(PointOfInterest::CLIMB_BOTTOM, 12500, "Col"),
+                                           point(PointOfInterest::CLIMB_TOP, 13400, "Summit"))
                     .isEmpty());
     }
 
@@ -238,7 +236,8 @@ private slots:
         manager.loadPoi(client);
         QTRY_COMPARE(manager.pointsOfInterest().size(), 6);
         QCOMPARE(m_web.service().requests("requestPoisForRide").size(), 1);
-        QCOMPARE(m_web.service().requests("requestPoisForRide").first().path, QStringLiteral("/api/ride/%1/poi").arg(RIDE_ID));
+        QCOMPARE(m_web.service().requests("requestPoisForRide").first().path,
+                 QStringLiteral("/api/ride/%1/poi").arg(RIDE_ID));
         QCOMPARE(manager.pointsOfInterest().at(0).name(), QStringLiteral("Village"));
         QCOMPARE(manager.pointsOfInterest().at(0).description(), QStringLiteral("Church"));
         QCOMPARE(manager.pointsOfInterest().at(0).type(), PointOfInterest::GEOGRAPHICAL);

@@ -1,17 +1,17 @@
 #include "ride/session/ridecontext.h"
 
 #include "config/velomirasettings.h"
-#include "fakerideservices.h"
-#include "tests/support/filesizelimit.h"
-#include "faketrainerlinks.h"
 #include "model/ridesampler.h"
 #include "network/livesessionmanager.h"
 #include "network/vmraliveclient.h"
-#include "ride/storage/activityautosavemanager.h"
 #include "ride/session/ridescreen.h"
 #include "ride/session/run.h"
-#include "ridesessiontesthelpers.h"
-#include "ridetesthelpers.h"
+#include "ride/storage/activityautosavemanager.h"
+#include "tests/ride/fakerideservices.h"
+#include "tests/ride/faketrainerlinks.h"
+#include "tests/ride/ridesessiontesthelpers.h"
+#include "tests/ride/ridetesthelpers.h"
+#include "tests/support/filesizelimit.h"
 #include "tests/support/testenvironment.h"
 #include "util/errorreport.h"
 
@@ -21,16 +21,16 @@
 #include <QTest>
 #include <QTimer>
 
+using velomira::config::ApiUserProfile;
+using velomira::config::FullUserProfile;
+using velomira::config::SavedUserProfile;
+using velomira::config::VelomiraSettings;
 using velomira::model::ActivityFile;
 using velomira::model::ActivitySummary;
-using velomira::config::ApiUserProfile;
 using velomira::model::Competitor;
-using velomira::config::FullUserProfile;
 using velomira::model::Ranking;
 using velomira::model::RealLifeVideo;
 using velomira::model::RideStartModel;
-using velomira::config::SavedUserProfile;
-using velomira::config::VelomiraSettings;
 using velomira::model::VideoInformation;
 
 using namespace std::chrono_literals;
@@ -56,7 +56,10 @@ public:
 class FakeRideScreen : public RideScreen
 {
 public:
-    explicit FakeRideScreen(QStringList& calls) : m_calls(calls) {}
+    explicit FakeRideScreen(QStringList& calls)
+        : m_calls(calls)
+    {
+    }
     void setSimulation(Simulation&) override { m_calls << "simulation"; }
     void setPositionForCompetitor(Competitor, velomira::model::RacePosition, velomira::model::RacePosition) override {}
     void setCompetitorRemoved(Competitor) override {}
@@ -88,7 +91,10 @@ private:
 class FakeTraceReply : public CompetitorTraceReply
 {
 public:
-    explicit FakeTraceReply(int status) : m_status(status) {}
+    explicit FakeTraceReply(int status)
+        : m_status(status)
+    {
+    }
     int statusCode() const override { return m_status; }
     std::vector<velomira::model::ActivitySample> samples() const override { return {}; }
     QString timingSummary() const override { return QStringLiteral("12 ms"); }
@@ -115,7 +121,10 @@ public:
 
 FullUserProfile validProfile(bool activitySharing = false)
 {
-    const QJsonObject user{{"userID", 7}, {"userName", "Rider"}, {"jwt_token", "x"}, {"accessLevel", 2},
+    const QJsonObject user{{"userID", 7},
+                           {"userName", "Rider"},
+                           {"jwt_token", "x"},
+                           {"accessLevel", 2},
                            {"activity_sharing", activitySharing ? 1 : 0}};
     return FullUserProfile(ApiUserProfile::fromJson(user), SavedUserProfile("r@example.org", "sub", "", QImage(), {}));
 }
@@ -238,8 +247,8 @@ private slots:
     {
         Fixture f;
         f.profile = FullUserProfile();
-        auto context = f.makeContext(RideStartModel::forSimModeRide(velomira::test::webRide(12, "Alpe"), {}, {}, false,
-                                                                    0, false));
+        auto context =
+            f.makeContext(RideStartModel::forSimModeRide(velomira::test::webRide(12, "Alpe"), {}, {}, false, 0, false));
         QVERIFY(!context->start());
         QCOMPARE(f.host.information,
                  QStringList({"Not authenticated|Velomira is in offline mode. Please restart and authenticate."}));
@@ -251,9 +260,10 @@ private slots:
         Fixture f(false);
         auto context = f.makeContext(f.startModel());
         QVERIFY(!context->start());
-        QCOMPARE(f.host.information, QStringList({"No sensors configured|Open <a href=\"sensors\">Settings → Sensors</a> and "
-                                          "click <b>Create New Configuration (ANT+ / BLE)…</b> to set up your trainer "
-                                          "and sensors."}));
+        QCOMPARE(f.host.information,
+                 QStringList({"No sensors configured|Open <a href=\"sensors\">Settings → Sensors</a> and "
+                              "click <b>Create New Configuration (ANT+ / BLE)…</b> to set up your trainer "
+                              "and sensors."}));
     }
 
     void singleRideStopDialog()
@@ -299,11 +309,12 @@ private slots:
     {
         QTest::addColumn<VideoInformation>("video");
         QTest::addColumn<QString>("line");
-        QTest::newRow("local") << VideoInformation::createForLocalVideo(QUrl::fromLocalFile("/rides/hill.mp4"), 30.0, 1234)
+        QTest::newRow("local") << VideoInformation::createForLocalVideo(QUrl::fromLocalFile("/rides/hill.mp4"), 30.0,
+                                                                        1234)
                                << "Playing local video, hill.mp4. Size 1234";
         const VideoInformation web = VideoInformation::createForWebVideo(77, 1080, "h264", 30.0, 1000, 5000, 0);
         QTest::newRow("streamed") << web.withWebVideoData(QUrl("https://video.example.org/77.mp4"), 1080, QUrl(), 1,
-                                                           "eu", QByteArray())
+                                                          "eu", QByteArray())
                                   << "Playing streaming video, 0/77";
     }
 
@@ -612,7 +623,7 @@ private slots:
         QVERIFY(f.host.answer(answer));
         if (next)
             QCOMPARE(f.questionButtons(), QStringList({"Save and continue=1", "Save and end queue=2",
-                                                     "Discard and end queue=3", "Cancel=0"}));
+                                                       "Discard and end queue=3", "Cancel=0"}));
         else
             QCOMPARE(f.questionButtons(), QStringList({"Save and finish=2", "Discard and finish=3", "Cancel=0"}));
         QCOMPARE(endedSpy.count(), ended < 0 ? 0 : 1);

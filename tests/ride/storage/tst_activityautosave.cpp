@@ -15,9 +15,9 @@
 
 #include <optional>
 
+using velomira::config::VelomiraSettings;
 using velomira::model::ActivityFile;
 using velomira::model::ActivitySummary;
-using velomira::config::VelomiraSettings;
 
 using velomira::model::ActivitySample;
 using velomira::model::Course;
@@ -50,7 +50,8 @@ private:
     {
         std::vector<ActivitySample> list;
         for (int i = 0; i < count; ++i)
-            list.push_back(rideSample(i).toBuilder().type(i < 2 ? ActivitySample::WARM_UP : ActivitySample::RIDE).build());
+            list.push_back(
+                rideSample(i).toBuilder().type(i < 2 ? ActivitySample::WARM_UP : ActivitySample::RIDE).build());
         return list;
     }
 
@@ -121,7 +122,8 @@ private slots:
         file.seek(4);
         file.write(QByteArray::fromHex("00000007"));
         file.close();
-        QCOMPARE(ActivityAutoSaveManager(QFileInfo(m_data->path())).savedActivityFile().samples().size(), std::size_t(3));
+        QCOMPARE(ActivityAutoSaveManager(QFileInfo(m_data->path())).savedActivityFile().samples().size(),
+                 std::size_t(3));
     }
 
     void cutRecordIsDroppedAndTheRestKept()
@@ -129,7 +131,8 @@ private slots:
         recordAndCrash(samples(5));
         QFile file(autoSavePath());
         QVERIFY(file.resize(file.size() - 7));
-        QCOMPARE(ActivityAutoSaveManager(QFileInfo(m_data->path())).savedActivityFile().samples().size(), std::size_t(4));
+        QCOMPARE(ActivityAutoSaveManager(QFileInfo(m_data->path())).savedActivityFile().samples().size(),
+                 std::size_t(4));
     }
 
     // A damaged auto-save (five records; one field of one record replaced by
@@ -217,7 +220,8 @@ private slots:
             velomira::ride::TcxRideReader().readActivityFromTcx(ActivitySummary::builder().rideFilePath(tcx).build());
         QCOMPARE(read.samples().size(), std::size_t(6));
         QCOMPARE(read.nrOfLaps(), 1);
-        QCOMPARE(m_logLines, QStringList{"Interrupted ride recovered, Col de la Croix, 0.1 km, 0:00:05 -- saved as .tcx"});
+        QCOMPARE(m_logLines,
+                 QStringList{"Interrupted ride recovered, Col de la Croix, 0.1 km, 0:00:05 -- saved as .tcx"});
 
         // Nothing left: the next start finds nothing.
         recoverer.checkAutoSave();
@@ -338,10 +342,11 @@ private slots:
         QVERIFY(!manager.isRecording());
         static int warnings = 0;
         warnings = 0;
-        const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
-            if (text.startsWith("Auto save file not open"))
-                ++warnings;
-        });
+        const QtMessageHandler previous =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+                if (text.startsWith("Auto save file not open"))
+                    ++warnings;
+            });
         for (int i = 0; i < 5; ++i)
             manager.onSampleTaken(rideSample(i));
         qInstallMessageHandler(previous);

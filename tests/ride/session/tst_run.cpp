@@ -1,36 +1,36 @@
 #include "ride/session/run.h"
 
+#include "config/credentialstore.h"
+#include "config/profilesettings.h"
 #include "config/velomirasettings.h"
-#include "fakerideservices.h"
-#include "faketrainerlinks.h"
-#include "ridesessiontesthelpers.h"
 #include "model/cyclist.h"
 #include "model/ridesampler.h"
 #include "model/workout.h"
-#include "ride/storage/activityautosavemanager.h"
+#include "network/velomiraaccounthandler.h"
+#include "network/velomiraapiclient.h"
 #include "ride/session/workoutplayer.h"
+#include "ride/storage/activityautosavemanager.h"
+#include "tests/ride/fakerideservices.h"
+#include "tests/ride/faketrainerlinks.h"
+#include "tests/ride/ridesessiontesthelpers.h"
+#include "tests/ride/uploadfixtures.h"
 #include "tests/support/sensor/fakesensorhub.h"
 #include "tests/support/testenvironment.h"
 #include "util/errorreport.h"
 #include "util/upload/activityuploadservices.h"
-#include "tests/ride/uploadfixtures.h"
-#include "config/credentialstore.h"
-#include "config/profilesettings.h"
-#include "network/velomiraaccounthandler.h"
-#include "network/velomiraapiclient.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 
-using velomira::model::ActivityFile;
 using velomira::config::ApiUserProfile;
 using velomira::config::FullUserProfile;
-using velomira::model::RealLifeVideo;
-using velomira::model::RideStartModel;
 using velomira::config::SavedUserProfile;
 using velomira::config::VelomiraSettings;
+using velomira::model::ActivityFile;
+using velomira::model::RealLifeVideo;
+using velomira::model::RideStartModel;
 
 using namespace std::chrono_literals;
 using velomira::ant::AntSensorType;
@@ -55,7 +55,8 @@ namespace {
 // One ride on a fake clock with a fake ANT power meter and a recording trainer link.
 struct Fixture
 {
-    explicit Fixture(bool warmingUp = false, velomira::config::SimulationSetting setting = velomira::config::MEASURED_POWER)
+    explicit Fixture(bool warmingUp = false,
+                     velomira::config::SimulationSetting setting = velomira::config::MEASURED_POWER)
         : antLink(trainerCalls)
         , autoSave(QFileInfo(env.path()))
     {
@@ -191,7 +192,8 @@ private slots:
         QCOMPARE(rideFinished.count(), 1);
         // The road climbs: the trainer was given the slope as the rider went.
         QVERIFY(std::any_of(f.trainerCalls.cbegin(), f.trainerCalls.cend(), [](const QString& call) {
-            return call.startsWith(QStringLiteral("ant slope %1 ").arg(TRAINER)) && !call.startsWith("ant slope 4711 0 ");
+            return call.startsWith(QStringLiteral("ant slope %1 ").arg(TRAINER))
+                   && !call.startsWith("ant slope 4711 0 ");
         }));
         f.ride_(*run, 2s, 250); // the cool-down
         for (int second = 0; second < 30 && activityFinished.isEmpty(); ++second)
@@ -336,9 +338,13 @@ private slots:
     {
         QFETCH(bool, permission);
         Fixture f(false, velomira::config::FIXED_POWER);
-        QJsonObject user{{"userID", 7}, {"userName", "Rider"}, {"jwt_token", "x"}, {"fixed_power", permission ? 1 : 0}, {"accessLevel", 2}};
-        f.profile = FullUserProfile(ApiUserProfile::fromJson(user),
-                                    SavedUserProfile("r@example.org", "sub", "", QImage(), {}));
+        QJsonObject user{{"userID", 7},
+                         {"userName", "Rider"},
+                         {"jwt_token", "x"},
+                         {"fixed_power", permission ? 1 : 0},
+                         {"accessLevel", 2}};
+        f.profile =
+            FullUserProfile(ApiUserProfile::fromJson(user), SavedUserProfile("r@example.org", "sub", "", QImage(), {}));
         // Without the permission the fixed-power group is not offered, so no
         // group is selected and nothing says the power is made up.
         auto run = f.makeRun(f.startModel());
@@ -473,7 +479,8 @@ private slots:
         velomira::config::MemoryCredentialStore credentials;
         velomira::config::ProfileSettings profiles(credentials);
         velomira::config::FullUserProfile nobody;
-        velomira::network::VelomiraApiClient client(false, f.settings, [&nobody]() -> const FullUserProfile& { return nobody; });
+        velomira::network::VelomiraApiClient client(false, f.settings,
+                                                    [&nobody]() -> const FullUserProfile& { return nobody; });
         velomira::network::VelomiraAccountHandler handler(client, profiles, f.settings);
         velomira::test::FakeUploadClients outside;
         velomira::util::ActivityUploadServices uploads(store.db(), client, handler, outside.strava,
@@ -487,7 +494,8 @@ private slots:
         QSignalSpy created(run.get(), &Run::activitySaverCreated);
         run->saveActivityInBackground(&owner);
         QCOMPARE(created.count(), 1);
-        QPointer<velomira::ride::RideSaverInterface> saver = created.first().first().value<velomira::ride::RideSaverInterface*>();
+        QPointer<velomira::ride::RideSaverInterface> saver =
+            created.first().first().value<velomira::ride::RideSaverInterface*>();
         const QStringList kept = f.autoSave.pendingAutoSaveFiles();
         QCOMPARE(kept.size(), 1);
         QVERIFY(QFileInfo::exists(kept.first())); // nothing is stored yet

@@ -95,7 +95,8 @@ private:
 
 constexpr quint32 kBase = 1000000000; // a FIT time in 2021
 
-const std::vector<FitBytes::Field> kRecordFields = {{253, 4}, {0, 4}, {1, 4}, {2, 2}, {3, 1}, {4, 1}, {5, 4}, {6, 2}, {7, 2}};
+const std::vector<FitBytes::Field> kRecordFields = {{253, 4}, {0, 4}, {1, 4}, {2, 2}, {3, 1},
+                                                    {4, 1},   {5, 4}, {6, 2}, {7, 2}};
 
 std::vector<quint32> record(quint32 time, quint32 distanceCm = 0, quint32 lat = 0x7FFFFFFF, quint32 lon = 0x7FFFFFFF)
 {
@@ -146,8 +147,10 @@ private slots:
             QCOMPARE(out[i].distanceOnTrack(), 200.0 + in[i].distance());
             QCOMPARE(out[i].speed(), in[i].speed());
             QVERIFY(qAbs(out[i].altitude() - in[i].altitude()) <= 0.1 + 1e-9); // 0.2 m steps
-            QVERIFY(qAbs(out[i].geoPosition().coordinate().latitude() - in[i].geoPosition().coordinate().latitude()) < 1e-6);
-            QVERIFY(qAbs(out[i].geoPosition().coordinate().longitude() - in[i].geoPosition().coordinate().longitude()) < 1e-6);
+            QVERIFY(qAbs(out[i].geoPosition().coordinate().latitude() - in[i].geoPosition().coordinate().latitude())
+                    < 1e-6);
+            QVERIFY(qAbs(out[i].geoPosition().coordinate().longitude() - in[i].geoPosition().coordinate().longitude())
+                    < 1e-6);
         }
         QCOMPARE(read.lap(1).triggerMethod, ActivityFile::Lap::LOCATION);
 
@@ -247,13 +250,12 @@ private slots:
         // Some watches write a lap's end time stamp equal to its start.
         QTest::newRow("end equals start, elapsed time gives the end")
             << QList<int>{0, 0, 4000, 5, 5, 4000} << QList<int>{5, 5};
-        QTest::newRow("elapsed time shorter than the time stamps") << QList<int>{4, 0, 1000, 9, 5, 1000}
-                                                                   << QList<int>{5, 5};
+        QTest::newRow("elapsed time shorter than the time stamps")
+            << QList<int>{4, 0, 1000, 9, 5, 1000} << QList<int>{5, 5};
         QTest::newRow("a gap between laps goes to the nearer lap")
             << QList<int>{2, 0, 2000, 9, 7, 2000} << QList<int>{5, 5};
         QTest::newRow("records before and after the only lap") << QList<int>{5, 3, -1} << QList<int>{10};
-        QTest::newRow("end equals start without elapsed time") << QList<int>{0, 0, -1, 5, 5, -1}
-                                                               << QList<int>{3, 7};
+        QTest::newRow("end equals start without elapsed time") << QList<int>{0, 0, -1, 5, 5, -1} << QList<int>{3, 7};
     }
 
     void everyRecordLandsInALap()
@@ -340,7 +342,8 @@ private slots:
         fit.data(0, {kBase, 100});
         fit.definition(1, 20, {{7, 2}});
         // Compressed header: bit 7, local 1 in bits 5-6, time offset 3.
-        fit.raw(QByteArray::fromHex("a3" "2c01"));
+        fit.raw(QByteArray::fromHex("a3"
+                                    "2c01"));
         fit.data(0, {kBase + 1, 120});
         QCOMPARE(decode(fit.file()).samples().size(), std::size_t(2));
     }
@@ -401,10 +404,22 @@ private slots:
     {
         QTest::addColumn<QByteArray>("tail");
         QTest::addColumn<int>("samples");
-        QTest::newRow("definition cut short") << QByteArray::fromHex("4100001400" "0a" "fd0486") << 2;
-        QTest::newRow("data without definition") << QByteArray::fromHex("05" "00112233") << 2;
-        QTest::newRow("data cut short") << QByteArray::fromHex("00" "0102") << 2;
-        QTest::newRow("developer fields cut short") << QByteArray::fromHex("6100001400" "01" "fd0486" "05" "000101") << 2;
+        QTest::newRow("definition cut short") << QByteArray::fromHex("4100001400"
+                                                                     "0a"
+                                                                     "fd0486")
+                                              << 2;
+        QTest::newRow("data without definition") << QByteArray::fromHex("05"
+                                                                        "00112233")
+                                                 << 2;
+        QTest::newRow("data cut short") << QByteArray::fromHex("00"
+                                                               "0102")
+                                        << 2;
+        QTest::newRow("developer fields cut short") << QByteArray::fromHex("6100001400"
+                                                                           "01"
+                                                                           "fd0486"
+                                                                           "05"
+                                                                           "000101")
+                                                    << 2;
     }
 
     void damageEndsDecodingAndKeepsWhatCameBefore()
@@ -460,9 +475,9 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         QCOMPARE(file.write(bytes), bytes.size());
         file.close();
-        QTest::ignoreMessage(QtWarningMsg,
-                             QRegularExpression(QStringLiteral("FIT file \\[%1\\] is damaged or incomplete \\(.*%2.*\\)")
-                                                    .arg(QRegularExpression::escape(path), reason)));
+        QTest::ignoreMessage(
+            QtWarningMsg, QRegularExpression(QStringLiteral("FIT file \\[%1\\] is damaged or incomplete \\(.*%2.*\\)")
+                                                 .arg(QRegularExpression::escape(path), reason)));
         QVERIFY(FitRideReader().readFitFile(path, 0, "ride", "course").samples().empty());
         QVERIFY(FitRideReader().readRideFromFit(path, 0).samples.empty());
     }
