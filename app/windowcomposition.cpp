@@ -9,6 +9,7 @@
 #include "importer/rideetaestimator.h"
 #include "importer/ridemanager.h"
 #include "importer/webrideimporter.h"
+#include "importer/workoutmanager.h"
 #include "maingui/mainwindow.h"
 #include "maingui/notices.h"
 #include "maingui/preferencesqmlwindow.h"
@@ -30,9 +31,9 @@
 #include "ridudegui/catalog/catalogbackend.h"
 #include "ridudegui/catalog/catalogbackends.h"
 #include "ridudegui/catalog/catalogimageproviders.h"
-#include "ridudegui/catalog/ridetimeestimates.h"
 #include "ridudegui/challenges/challengesbackend.h"
 #include "ridudegui/controls/messagebox.h"
+#include "ridudegui/controls/ridetimeestimates.h"
 #include "ridudegui/controls/themecolors.h"
 #include "ridudegui/details/queuebuilderbackend.h"
 #include "ridudegui/details/queuesummarydialog.h"
@@ -55,6 +56,7 @@
 #include "ridudegui/setup/downloadtestdialogbackend.h"
 #include "ridudegui/setup/firstrunwizard.h"
 #include "ridudegui/training/trainingbackend.h"
+#include "ridudegui/training/workoutchooserdialog.h"
 #include "util/desktop/flagprovider.h"
 #include "util/logging.h"
 #include "util/net/autoupdater.h"
@@ -736,8 +738,18 @@ velomira::maingui::MainWindow* createMainWindow(ApplicationState& state, bool wi
                          Qt::QueuedConnection);
     QObject::connect(preDownloads, &velomira::util::PreDownloadManager::finished, window->rideDetails(),
                      &velomira::ridudegui::RideDetailsBackend::onPreDownloadFinished);
-    // The ride-start page chooses its workout from the library.
+    // The ride-start page chooses its workout from the library, in Training's chooser.
     window->rideDetails()->setWorkoutManager(state.workoutManager());
+    window->rideDetails()->setWorkoutChooserRunner(
+        [manager = QPointer<velomira::util::WorkoutManager>(state.workoutManager())](
+            const RealLifeVideo& ride, const velomira::model::Course& course, int ftp,
+            velomira::model::Workout* chosen) {
+            if (!manager)
+                return false;
+            return velomira::ridudegui::runWorkoutChooserDialogQml(ride, course, manager->workoutTags(),
+                                                                   manager->workoutItemModel(), manager->workoutsPath(),
+                                                                   ftp, nullptr, chosen, manager);
+        });
     return window;
 }
 

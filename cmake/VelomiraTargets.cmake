@@ -22,47 +22,55 @@ set(VELOMIRA_PCH_HEADERS
 
 # velomira_use_pch(<target> [TESTS]): <target>'s sources start from the shared
 # precompiled headers (the tests' set with TESTS).
+# velomira_use_test_pch(<target> <source>...): only the given sources of
+# <target> start from the tests' set.
 function(velomira_use_pch target)
     cmake_parse_arguments(P "TESTS" "" "" ${ARGN})
-    if(NOT VELOMIRA_PCH)
+    if(P_TESTS)
+        get_target_property(sources ${target} SOURCES)
+        velomira_use_test_pch(${target} ${sources})
+    elseif(VELOMIRA_PCH)
+        _velomira_pch_host(velomira_pch)
+        target_precompile_headers(${target} REUSE_FROM velomira_pch)
+    endif()
+endfunction()
+
+function(velomira_use_test_pch target)
+    if(NOT VELOMIRA_PCH OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
         return()
     endif()
-    set(host velomira_pch)
-    if(P_TESTS)
-        set(host velomira_test_pch)
-    endif()
-    if(NOT TARGET ${host})
-        set(source "${PROJECT_BINARY_DIR}/${host}.cpp")
-        file(CONFIGURE OUTPUT "${source}" CONTENT "// Only carries the precompiled headers.\n")
-        add_library(${host} OBJECT "${source}")
-        set_target_properties(${host} PROPERTIES AUTOMOC OFF POSITION_INDEPENDENT_CODE ON)
-        target_compile_options(${host} PRIVATE ${VELOMIRA_WARNINGS})
-        # Only Qt Core's definitions: a precompiled header is refused where a
-        # macro it was made with is defined otherwise, and Qt Test defines
-        # each test folder's QT_TESTCASE_BUILDDIR.
-        target_link_libraries(${host} PRIVATE Qt6::Core)
-        if(P_TESTS)
-            target_compile_options(${host} PRIVATE ${VELOMIRA_TEST_OPTIMISATION})
-            target_precompile_headers(${host} PRIVATE ${VELOMIRA_PCH_HEADERS} <QtCore/QtCore>)
-        else()
-            target_precompile_headers(${host} PRIVATE ${VELOMIRA_PCH_HEADERS})
+    _velomira_pch_host(velomira_test_pch)
+    # By hand and on the tests' own files only: a test's forced include
+    # (testrunner.h) must come after the precompiled header, where CMake puts
+    # its own last, and the program's moc unit does without.
+    get_target_property(host_dir velomira_test_pch BINARY_DIR)
+    foreach(source IN LISTS ARGN)
+        if(source MATCHES "\\.cpp$")
+            set_property(SOURCE ${source} APPEND PROPERTY COMPILE_OPTIONS -Winvalid-pch
+                "-include${host_dir}/CMakeFiles/velomira_test_pch.dir/cmake_pch.hxx")
         endif()
+    endforeach()
+    add_dependencies(${target} velomira_test_pch)
+endfunction()
+
+function(_velomira_pch_host host)
+    if(TARGET ${host})
+        return()
     endif()
-    if(NOT P_TESTS)
-        target_precompile_headers(${target} REUSE_FROM ${host})
-    elseif(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-        # By hand and on the test's own files only: the test's forced include
-        # (testrunner.h) must come after the precompiled header, where CMake
-        # puts its own last, and the test's moc unit is mostly empty.
-        get_target_property(host_dir ${host} BINARY_DIR)
-        get_target_property(sources ${target} SOURCES)
-        foreach(source IN LISTS sources)
-            if(source MATCHES "\\.cpp$")
-                set_property(SOURCE ${source} APPEND PROPERTY COMPILE_OPTIONS -Winvalid-pch
-                    "-include${host_dir}/CMakeFiles/${host}.dir/cmake_pch.hxx")
-            endif()
-        endforeach()
-        add_dependencies(${target} ${host})
+    set(source "${PROJECT_BINARY_DIR}/${host}.cpp")
+    file(CONFIGURE OUTPUT "${source}" CONTENT "// Only carries the precompiled headers.\n")
+    add_library(${host} OBJECT "${source}")
+    set_target_properties(${host} PROPERTIES AUTOMOC OFF POSITION_INDEPENDENT_CODE ON)
+    target_compile_options(${host} PRIVATE ${VELOMIRA_WARNINGS})
+    # Only Qt Core's definitions: a precompiled header is refused where a
+    # macro it was made with is defined otherwise, and Qt Test defines each
+    # test folder's QT_TESTCASE_BUILDDIR.
+    target_link_libraries(${host} PRIVATE Qt6::Core)
+    if(host STREQUAL "velomira_test_pch")
+        target_compile_options(${host} PRIVATE ${VELOMIRA_TEST_OPTIMISATION})
+        target_precompile_headers(${host} PRIVATE ${VELOMIRA_PCH_HEADERS} <QtCore/QtCore>)
+    else()
+        target_precompile_headers(${host} PRIVATE ${VELOMIRA_PCH_HEADERS})
     endif()
 endfunction()
 
@@ -112,10 +120,13 @@ endfunction()
 # platform. SERIAL runs it alone: tests that play or decode video need the
 # processor to keep real time.
 #
-# The tests of a folder share one program, velomira_tests_<folder>: <name> is
-# an object library of the test's sources (so target_compile_definitions,
-# target_link_libraries and the like on <name> work as on a program), and
-# CTest runs `velomira_tests_<folder> <name>`, one process per test class.
+# The tests of a folder share one program, velomira_tests_<folder>, which
+# compiles their sources itself, so that moc runs once per folder and not once
+# per test class; CTest runs `velomira_tests_<folder> <name>`, one process per
+# test class. <name> is a target that builds nothing: what the folder sets on
+# it with target_compile_definitions, target_compile_options,
+# target_include_directories, target_link_libraries and add_dependencies goes,
+# at the end of the folder, to the test's own sources and to the program.
 # QTEST_MAIN in <name>.cpp registers the class instead of defining main (see
 # tests/support/testrunner.h). A test without QTEST_*MAIN in <name>.cpp (one
 # with a main of its own) stays a program of its own, and so does every test
@@ -133,27 +144,28 @@ function(velomira_add_test name)
     endif()
     if(in_runner)
         _velomira_test_runner(runner)
-        # A header shared by several tests of the folder is compiled (and
+        # A source shared by several tests of the folder is compiled (and
         # moc'ed) once in the program.
-        get_property(runner_headers TARGET ${runner} PROPERTY VELOMIRA_RUNNER_HEADERS)
+        get_target_property(runner_sources ${runner} SOURCES)
         set(sources)
+        set(new_sources)
         foreach(source IN LISTS T_SOURCES)
-            if(source MATCHES "\\.h$")
-                get_filename_component(source_path "${source}" ABSOLUTE)
-                if(source_path IN_LIST runner_headers)
-                    continue()
-                endif()
-                set_property(TARGET ${runner} APPEND PROPERTY VELOMIRA_RUNNER_HEADERS "${source_path}")
+            get_filename_component(source_path "${source}" ABSOLUTE)
+            list(APPEND sources "${source_path}")
+            if(NOT source_path IN_LIST runner_sources)
+                list(APPEND new_sources "${source_path}")
             endif()
-            list(APPEND sources "${source}")
         endforeach()
-        add_library(${name} OBJECT ${sources})
-        target_compile_options(${name} PRIVATE ${VELOMIRA_WARNINGS} ${VELOMIRA_TEST_OPTIMISATION})
-        target_link_libraries(${name} PRIVATE Qt6::Test velomira_test_support ${T_LIBS})
-        velomira_use_pch(${name} TESTS)
-        set_property(SOURCE ${name}.cpp APPEND PROPERTY COMPILE_OPTIONS
+        target_sources(${runner} PRIVATE ${new_sources})
+        target_link_libraries(${runner} PRIVATE ${T_LIBS})
+        velomira_use_test_pch(${runner} ${new_sources})
+        set_property(SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp APPEND PROPERTY COMPILE_OPTIONS
             "-include${PROJECT_SOURCE_DIR}/tests/support/testrunner.h")
-        target_link_libraries(${runner} PRIVATE ${name})
+        # Its only source is compiled by nobody; it keeps the target valid.
+        add_library(${name} OBJECT "${CMAKE_CURRENT_SOURCE_DIR}/CMakeLists.txt")
+        set_target_properties(${name} PROPERTIES LINKER_LANGUAGE CXX EXCLUDE_FROM_ALL ON AUTOMOC OFF
+            VELOMIRA_TEST_SOURCES "${sources}")
+        set_property(TARGET ${runner} APPEND PROPERTY VELOMIRA_RUNNER_TESTS ${name})
         add_test(NAME ${name} COMMAND ${runner} ${name})
     else()
         add_executable(${name} ${T_SOURCES})
@@ -180,10 +192,37 @@ function(_velomira_test_runner out)
     set(runner velomira_tests_${folder})
     if(NOT TARGET ${runner})
         add_executable(${runner} "${PROJECT_SOURCE_DIR}/tests/support/testrunnermain.cpp")
-        target_compile_options(${runner} PRIVATE ${VELOMIRA_WARNINGS})
-        target_link_libraries(${runner} PRIVATE Qt6::Test)
+        target_compile_options(${runner} PRIVATE ${VELOMIRA_WARNINGS} ${VELOMIRA_TEST_OPTIMISATION})
+        target_link_libraries(${runner} PRIVATE Qt6::Test velomira_test_support)
+        # At the end of the folder, once its CMakeLists.txt has set what it
+        # sets on each test.
+        cmake_language(EVAL CODE "cmake_language(DEFER CALL _velomira_test_runner_finish ${runner})")
     endif()
     set(${out} ${runner} PARENT_SCOPE)
+endfunction()
+
+# Hands what the folder set on each test's target to the test's sources (its
+# definitions, options and include folders, which the other tests of the
+# program do not see) and to the program (its links and dependencies).
+function(_velomira_test_runner_finish runner)
+    get_property(tests TARGET ${runner} PROPERTY VELOMIRA_RUNNER_TESTS)
+    foreach(test IN LISTS tests)
+        get_target_property(sources ${test} VELOMIRA_TEST_SOURCES)
+        foreach(property COMPILE_DEFINITIONS COMPILE_OPTIONS INCLUDE_DIRECTORIES)
+            get_target_property(values ${test} ${property})
+            if(values)
+                set_property(SOURCE ${sources} APPEND PROPERTY ${property} ${values})
+            endif()
+        endforeach()
+        get_target_property(libraries ${test} LINK_LIBRARIES)
+        if(libraries)
+            target_link_libraries(${runner} PRIVATE ${libraries})
+        endif()
+        get_target_property(dependencies ${test} MANUALLY_ADDED_DEPENDENCIES)
+        if(dependencies)
+            add_dependencies(${runner} ${dependencies})
+        endif()
+    endforeach()
 endfunction()
 
 # velomira_add_bench(<name> SOURCES ... [LIBS ...])

@@ -3,10 +3,10 @@
 #include "fuzzsupport.h"
 
 #include "ridudegui/challenges/challengesbackend.h"
+#include "ridudegui/controls/workoutrows.h"
 #include "ridudegui/home/homebackend.h"
 #include "ridudegui/home/hometexts.h"
 #include "ridudegui/training/trainingbackend.h"
-#include "ridudegui/training/workoutrows.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -27,7 +27,7 @@ void checkStars(const QVariantMap& level)
 
 void home(const QJsonObject& answer)
 {
-    static HomeBackend backend{HomeServices{}};
+    static HomeBackend backend{SectionServices{}};
     int announcements = 0;
     (void)backend.parseRecentRides(answer.value(QLatin1String("recentRides")).toArray());
     (void)backend.parsePosts(answer.value(QLatin1String("news")).toArray(), &announcements);
@@ -47,7 +47,7 @@ void home(const QJsonObject& answer)
 
 void challenges(const QJsonObject& answer)
 {
-    static ChallengesBackend backend{HomeServices{}};
+    static ChallengesBackend backend{SectionServices{}};
     (void)backend.challengeRow(answer, answer.value(QLatin1String("status")).toString());
     const QVariantMap row = backend.leaderboardRow(answer);
     const int percent = row.value(QStringLiteral("percent")).toInt();

@@ -9,11 +9,11 @@
 #include "maingui/notices.h"
 #include "maingui/preferencesqmlwindow.h"
 #include "network/velomiraaccounthandler.h"
-#include "ridudegui/catalog/catalogimageproviders.h"
+#include "ridudegui/controls/heroimageprovider.h"
 #include "ridudegui/controls/messagebox.h"
 #include "ridudegui/controls/qmlmodule.h"
-#include "ridudegui/ridestart/ridedetailsbackend.h"
 #include "ridudegui/controls/shelloverlayhost.h"
+#include "ridudegui/ridestart/ridedetailsbackend.h"
 #include "util/errorreport.h"
 #include "util/logging.h"
 

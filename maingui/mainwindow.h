@@ -5,6 +5,7 @@
 #include "maingui/ridehost.h"
 #include "maingui/shellstatusbackend.h"
 #include "ridudegui/challenges/challengesbackend.h"
+#include "ridudegui/home/homebackend.h"
 
 #include <QPointer>
 #include <QUrl>
@@ -73,7 +74,7 @@ struct MainWindowServices
     std::function<void()> importWebRides;
     QString websiteUrl;
     // The Home and Challenges sections; without an API client they stay empty pages of data.
-    velomira::ridudegui::HomeServices sections;
+    velomira::ridudegui::SectionServices sections;
     // What the ride-start page knows of pre-downloaded videos.
     const velomira::video::PreDownloadLookup* preDownloadLookup = nullptr;
     // The ride-start page's pictures, estimate, previous rides and competitors; each may be null.

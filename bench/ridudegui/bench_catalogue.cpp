@@ -8,10 +8,10 @@
 #include "bench/support/guibenchmain.h"
 #include "config/velomirasettings.h"
 #include "ridudegui/catalog/catalogbackend.h"
-#include "ridudegui/catalog/ridetimeestimates.h"
 #include "ridudegui/catalog/rlvsortfilterproxymodel.h"
 #include "ridudegui/catalog/videolistmodel.h"
 #include "ridudegui/controls/rideprofileitem.h"
+#include "ridudegui/controls/ridetimeestimates.h"
 #include "video/predownloadlookup.h"
 
 #include <benchmark/benchmark.h>

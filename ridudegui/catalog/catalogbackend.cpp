@@ -3,10 +3,10 @@
 #include "config/velomirasettings.h"
 #include "generalgui/quantityprinter.h"
 #include "model/pointofinterest.h"
-#include "ridudegui/catalog/ridetimeestimates.h"
 #include "ridudegui/catalog/rlvsortfilterproxymodel.h"
-#include "ridudegui/controls/ridetimetext.h"
 #include "ridudegui/catalog/videolistmodel.h"
+#include "ridudegui/controls/ridetimeestimates.h"
+#include "ridudegui/controls/ridetimetext.h"
 #include "util/desktop/flagprovider.h"
 #include "video/rideimageprovider.h"
 

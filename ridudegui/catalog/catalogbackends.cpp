@@ -4,9 +4,9 @@
 #include "network/networkreply.h"
 #include "network/velomiraapiclient.h"
 #include "ridudegui/catalog/catalogbackend.h"
-#include "ridudegui/catalog/ridetimeestimates.h"
 #include "ridudegui/catalog/rlvsortfilterproxymodel.h"
 #include "ridudegui/catalog/videolistmodel.h"
+#include "ridudegui/controls/ridetimeestimates.h"
 #include "util/logging.h"
 
 #include <QJsonDocument>

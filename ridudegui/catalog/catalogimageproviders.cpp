@@ -5,6 +5,7 @@
 #include "video/rideimageprovider.h"
 
 #include <QHostAddress>
+#include <QMutex>
 #include <QQmlEngine>
 #include <QThread>
 
@@ -200,28 +201,6 @@ FlagQmlProvider::FlagQmlProvider()
 {
 }
 
-HeroImageQmlProvider::HeroImageQmlProvider() : QQuickImageProvider(QQuickImageProvider::Pixmap) {}
-
-QPixmap HeroImageQmlProvider::requestPixmap(const QString&, QSize* size, const QSize& requestedSize)
-{
-    QPixmap pixmap;
-    {
-        QMutexLocker lock(&m_mutex);
-        pixmap = m_pixmap;
-    }
-    if (size)
-        *size = pixmap.size();
-    if (pixmap.isNull() || requestedSize.width() <= 0 || requestedSize.height() <= 0 || pixmap.size() == requestedSize)
-        return pixmap;
-    return pixmap.scaled(requestedSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-}
-
-void HeroImageQmlProvider::setPixmap(const QPixmap& pixmap)
-{
-    QMutexLocker lock(&m_mutex);
-    m_pixmap = pixmap;
-}
-
 void registerCatalogImageProviders(QQmlEngine* engine)
 {
     if (!engine)
@@ -229,15 +208,6 @@ void registerCatalogImageProviders(QQmlEngine* engine)
     engine->addImageProvider(QStringLiteral("rides"), new RideImageQmlProvider);
     engine->addImageProvider(QStringLiteral("flags"), new FlagQmlProvider);
     engine->addImageProvider(QStringLiteral("mappin"), new MapPinQmlProvider);
-}
-
-HeroImageQmlProvider* registerHeroImageProvider(QQmlEngine* engine)
-{
-    if (!engine)
-        return nullptr;
-    auto* provider = new HeroImageQmlProvider;
-    engine->addImageProvider(QStringLiteral("hero"), provider);
-    return provider;
 }
 
 } // namespace velomira::ridudegui

@@ -1,11 +1,8 @@
 #pragma once
 
 #include <QImage>
-#include <QMutex>
 #include <QObject>
-#include <QPixmap>
 #include <QQuickAsyncImageProvider>
-#include <QQuickImageProvider>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
@@ -65,23 +62,9 @@ public:
     FlagQmlProvider();
 };
 
-// The one large picture of the details pane, whatever the id.
-class HeroImageQmlProvider : public QQuickImageProvider
-{
-public:
-    HeroImageQmlProvider();
-    QPixmap requestPixmap(const QString& id, QSize* size, const QSize& requestedSize) override;
-    void setPixmap(const QPixmap& pixmap);
-
-private:
-    QMutex m_mutex;
-    QPixmap m_pixmap;
-};
-
 // Null, unchanged, or fitted into the requested size keeping its shape.
 QImage fittedImage(const QImage& image, const QSize& requestedSize);
 
 void registerCatalogImageProviders(QQmlEngine* engine);
-HeroImageQmlProvider* registerHeroImageProvider(QQmlEngine* engine);
 
 } // namespace velomira::ridudegui

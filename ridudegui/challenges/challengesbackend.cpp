@@ -43,8 +43,9 @@ bool replySucceeded(network::NetworkReply* reply)
 
 } // namespace
 
-ChallengesBackend::ChallengesBackend(HomeServices services, QObject* parent)
-    : QObject(parent), m_services(std::move(services))
+ChallengesBackend::ChallengesBackend(SectionServices services, QObject* parent)
+    : QObject(parent)
+    , m_services(std::move(services))
 {
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();

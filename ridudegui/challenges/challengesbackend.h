@@ -1,8 +1,15 @@
 #pragma once
 
-#include "ridudegui/home/homebackend.h"
+#include "ridudegui/controls/serviceanswers.h"
 
+#include <QDate>
 #include <QJsonObject>
+#include <QObject>
+#include <QPointer>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <functional>
 
 namespace velomira::network {
 class JsonReply;
@@ -32,7 +39,7 @@ class ChallengesBackend : public QObject
     Q_PROPERTY(bool detailFailed READ detailFailed NOTIFY detailChanged)
 
 public:
-    ChallengesBackend(HomeServices services, QObject* parent = nullptr);
+    ChallengesBackend(SectionServices services, QObject* parent = nullptr);
     ~ChallengesBackend() override;
 
     QVariantList live() const { return m_live; }
@@ -88,7 +95,7 @@ private:
     bool profileValid() const;
     RealLifeVideo rideForId(int rideId) const;
 
-    HomeServices m_services;
+    SectionServices m_services;
     std::function<qint64()> m_elapsedMs;
     std::function<QDate()> m_today;
     QVariantList m_live, m_upcoming, m_past, m_rides;

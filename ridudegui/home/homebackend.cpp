@@ -37,11 +37,6 @@ namespace {
 const QString kSeparator = QStringLiteral("  \u00b7  ");
 constexpr std::chrono::milliseconds kTimeout(10000);
 
-// A whole figure of the answers; 0 when missing or not a whole number within an int.
-int intOf(const QJsonValue& value) { return util::json::wholeInt(value, 0, lcHomeNet, "home figure"); }
-
-QString textOf(const QJsonValue& value) { return value.isString() ? value.toString() : QString(); }
-
 // A ride's time as its clock read: "6:43", never "6m" (which reads as metres).
 QString durationText(int seconds)
 {
@@ -222,8 +217,9 @@ QString safeArticleHtml(const QString& body, bool isMarkdown, const QStringList&
     return out;
 }
 
-HomeBackend::HomeBackend(HomeServices services, QObject* parent)
-    : QObject(parent), m_services(std::move(services))
+HomeBackend::HomeBackend(SectionServices services, QObject* parent)
+    : QObject(parent)
+    , m_services(std::move(services))
 {
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
@@ -270,54 +266,9 @@ QString unitElevationText(double metres, bool imperial)
     return generalgui::QuantityPrinter::formatAltitude(metres, imperial);
 }
 
-int wholeNumberOf(const QJsonValue& value) { return intOf(value); }
-
-double lengthOf(const QJsonValue& value)
-{
-    return util::json::realNumber(value, 0.0, kLongestLength, lcHomeNet, "home length").value_or(0.0);
-}
-
 int variantInt(const QVariant& value, int fallback)
 {
     return util::json::wholeInt(QJsonValue::fromVariant(value), fallback, lcHomeNet, "home figure");
-}
-
-QString stringOf(const QJsonValue& value) { return textOf(value); }
-
-ChallengeProgress challengeProgress(const QJsonObject& challenge)
-{
-    ChallengeProgress progress;
-    progress.total = std::max(0, intOf(challenge.value(QLatin1String("totalRides"))));
-    const QJsonValue rides = challenge.value(QLatin1String("rides"));
-    if (rides.isArray()) {
-        for (const QJsonValue& ride : rides.toArray())
-            progress.done += ride.toObject().value(QLatin1String("completed")).toBool(false) ? 1 : 0;
-    } else {
-        progress.done = std::max(0, intOf(challenge.value(QLatin1String("doneRides"))));
-    }
-    if (progress.total > 0) {
-        progress.done = std::min(progress.done, progress.total);
-        progress.fraction = double(progress.done) / double(progress.total);
-    }
-    return progress;
-}
-
-namespace {
-QDate givenLastDay(const QJsonObject& challenge)
-{
-    return QDate::fromString(textOf(challenge.value(QLatin1String("lastDay"))), Qt::ISODate);
-}
-} // namespace
-
-bool challengeHasNoRealEnd(const QJsonObject& challenge)
-{
-    const QDate last = givenLastDay(challenge);
-    return last.isValid() && last.year() >= 2099;
-}
-
-QDate challengeLastDay(const QJsonObject& challenge)
-{
-    return challengeHasNoRealEnd(challenge) ? QDate() : givenLastDay(challenge);
 }
 
 QString HomeBackend::distanceText(double km) const { return unitDistanceText(km, m_services.imperial); }
@@ -413,30 +364,30 @@ QVariantList HomeBackend::parseRecentRides(const QJsonArray& rides) const
     for (const QJsonValue& value : rides) {
         const QJsonObject o = value.toObject();
         QVariantMap row;
-        row[QStringLiteral("recordID")] = intOf(o.value("recordID"));
-        row[QStringLiteral("rideID")] = intOf(o.value("rideID"));
-        row[QStringLiteral("rideName")] = textOf(o.value("rideName"));
-        QDateTime when = QDateTime::fromString(textOf(o.value("rideDate")), Qt::ISODate);
+        row[QStringLiteral("recordID")] = wholeNumberOf(o.value("recordID"));
+        row[QStringLiteral("rideID")] = wholeNumberOf(o.value("rideID"));
+        row[QStringLiteral("rideName")] = stringOf(o.value("rideName"));
+        QDateTime when = QDateTime::fromString(stringOf(o.value("rideDate")), Qt::ISODate);
         if (when.isValid())
             when = when.toLocalTime();
         row[QStringLiteral("rideDate")] = when;
         row[QStringLiteral("dateText")] = when.isValid() ? longDateText(when.date()) : QString();
-        row[QStringLiteral("durationText")] = durationText(intOf(o.value("durationSeconds")));
+        row[QStringLiteral("durationText")] = durationText(wholeNumberOf(o.value("durationSeconds")));
         row[QStringLiteral("distanceText")] = distanceText(lengthOf(o.value("distanceKm")));
         row[QStringLiteral("elevationText")] = elevationText(lengthOf(o.value("elevationM")));
-        row[QStringLiteral("avgPwr")] = intOf(o.value("avgPwr"));
-        row[QStringLiteral("avgHR")] = intOf(o.value("avgHR"));
-        row[QStringLiteral("imageUrl")] = textOf(o.value("imageUrl"));
-        row[QStringLiteral("activityUrl")] = textOf(o.value("activityUrl"));
-        row[QStringLiteral("key")] = QStringLiteral("a:%1:%2").arg(intOf(o.value("recordID"))).arg(rows.size());
+        row[QStringLiteral("avgPwr")] = wholeNumberOf(o.value("avgPwr"));
+        row[QStringLiteral("avgHR")] = wholeNumberOf(o.value("avgHR"));
+        row[QStringLiteral("imageUrl")] = stringOf(o.value("imageUrl"));
+        row[QStringLiteral("activityUrl")] = stringOf(o.value("activityUrl"));
+        row[QStringLiteral("key")] = QStringLiteral("a:%1:%2").arg(wholeNumberOf(o.value("recordID"))).arg(rows.size());
         if (o.contains(QLatin1String("rings"))) {
-            const int rings = intOf(o.value("rings"));
+            const int rings = wholeNumberOf(o.value("rings"));
             row[QStringLiteral("ringsText")] = tr("%n Ring(s)", nullptr, rings).replace(QString::number(rings),
                                                                                         QLocale().toString(rings));
             // Colours go into markup, so anything but a plain colour is left out.
-            row[QStringLiteral("ringsColor")] = checkedColor(textOf(o.value("ringsColor")));
-            row[QStringLiteral("ringsTextColor")] = checkedColor(textOf(o.value("ringsTextColor")));
-            row[QStringLiteral("ringsTierText")] = ringsTierText(textOf(o.value("ringsTier")));
+            row[QStringLiteral("ringsColor")] = checkedColor(stringOf(o.value("ringsColor")));
+            row[QStringLiteral("ringsTextColor")] = checkedColor(stringOf(o.value("ringsTextColor")));
+            row[QStringLiteral("ringsTierText")] = ringsTierText(stringOf(o.value("ringsTier")));
         }
         rows.append(row);
     }
@@ -448,13 +399,13 @@ QVariantList HomeBackend::parsePosts(const QJsonArray& news, int* rideAnnounceme
     QVariantList rows;
     for (const QJsonValue& value : news) {
         const QJsonObject o = value.toObject();
-        const QString type = textOf(o.value("type"));
+        const QString type = stringOf(o.value("type"));
         const bool ride = type == QLatin1String("newRide");
-        const QDate date = QDate::fromString(textOf(o.value("date")), Qt::ISODate);
+        const QDate date = QDate::fromString(stringOf(o.value("date")), Qt::ISODate);
         QString subtitle;
         if (ride) {
             QStringList facts;
-            const QString country = textOf(o.value("country")).replace(QLatin1Char('_'), QLatin1Char(' '));
+            const QString country = stringOf(o.value("country")).replace(QLatin1Char('_'), QLatin1Char(' '));
             if (!country.isEmpty())
                 facts << country;
             if (o.value("distanceKm").isDouble())
@@ -464,21 +415,21 @@ QVariantList HomeBackend::parsePosts(const QJsonArray& news, int* rideAnnounceme
             subtitle = facts.join(kSeparator);
             ++*rideAnnouncements;
         } else {
-            subtitle = textOf(o.value("summary"));
+            subtitle = stringOf(o.value("summary"));
         }
         QVariantMap row;
         row[QStringLiteral("type")] = type;
         row[QStringLiteral("label")] = postLabel(type);
         row[QStringLiteral("labelColor")] = postLabelColor(type);
         row[QStringLiteral("isRide")] = ride;
-        row[QStringLiteral("title")] = textOf(o.value("title"));
+        row[QStringLiteral("title")] = stringOf(o.value("title"));
         row[QStringLiteral("subtitle")] = subtitle;
         row[QStringLiteral("dateText")] = date.isValid() ? longDateText(date) : QString();
-        row[QStringLiteral("imageUrl")] = textOf(o.value("imageUrl"));
-        row[QStringLiteral("rideID")] = intOf(o.value("rideID"));
-        row[QStringLiteral("slug")] = textOf(o.value("slug"));
-        row[QStringLiteral("url")] = textOf(o.value("url"));
-        row[QStringLiteral("key")] = QStringLiteral("p:%1:%2").arg(textOf(o.value("slug"))).arg(rows.size());
+        row[QStringLiteral("imageUrl")] = stringOf(o.value("imageUrl"));
+        row[QStringLiteral("rideID")] = wholeNumberOf(o.value("rideID"));
+        row[QStringLiteral("slug")] = stringOf(o.value("slug"));
+        row[QStringLiteral("url")] = stringOf(o.value("url"));
+        row[QStringLiteral("key")] = QStringLiteral("p:%1:%2").arg(stringOf(o.value("slug"))).arg(rows.size());
         rows.append(row);
     }
     return rows;
@@ -507,17 +458,18 @@ void HomeBackend::onReplyFinished()
     for (const QJsonValue& value : home.value("challenges").toArray()) {
         const QJsonObject o = value.toObject();
         QVariantMap row;
-        row[QStringLiteral("challengeID")] = intOf(o.value("challengeID"));
-        row[QStringLiteral("name")] = textOf(o.value("name"));
-        row[QStringLiteral("imageUrl")] = textOf(o.value("imageUrl"));
-        row[QStringLiteral("lastDay")] = textOf(o.value("lastDay"));
+        row[QStringLiteral("challengeID")] = wholeNumberOf(o.value("challengeID"));
+        row[QStringLiteral("name")] = stringOf(o.value("name"));
+        row[QStringLiteral("imageUrl")] = stringOf(o.value("imageUrl"));
+        row[QStringLiteral("lastDay")] = stringOf(o.value("lastDay"));
         // A figure the service left out is unknown, not "0 days left".
         row[QStringLiteral("daysLeft")] =
             challengeHasNoRealEnd(o) ? -1 : util::json::wholeInt(o.value("daysLeft"), -1, lcHomeNet, "daysLeft");
-        row[QStringLiteral("totalRides")] = intOf(o.value("totalRides"));
+        row[QStringLiteral("totalRides")] = wholeNumberOf(o.value("totalRides"));
         row[QStringLiteral("doneRides")] = challengeProgress(o).done;
         row[QStringLiteral("hasBadge")] = o.value("hasBadge").toBool(false);
-        row[QStringLiteral("key")] = QStringLiteral("c:%1:%2").arg(intOf(o.value("challengeID"))).arg(challenges.size());
+        row[QStringLiteral("key")] =
+            QStringLiteral("c:%1:%2").arg(wholeNumberOf(o.value("challengeID"))).arg(challenges.size());
         challenges.append(row);
     }
     m_challenges = challenges;
@@ -716,24 +668,25 @@ void HomeBackend::onArticleReplyFinished()
         emit articleChanged();
         return;
     }
-    const QString type = textOf(post.value("type"));
-    const QDate date = QDate::fromString(textOf(post.value("date")), Qt::ISODate);
-    const bool markdown = textOf(post.value("bodyFormat")) == QLatin1String("markdown");
+    const QString type = stringOf(post.value("type"));
+    const QDate date = QDate::fromString(stringOf(post.value("date")), Qt::ISODate);
+    const bool markdown = stringOf(post.value("bodyFormat")) == QLatin1String("markdown");
     QVariantMap article;
     article[QStringLiteral("type")] = type;
     article[QStringLiteral("label")] = postLabel(type);
     article[QStringLiteral("labelColor")] = postLabelColor(type);
-    article[QStringLiteral("title")] = textOf(post.value("title"));
-    article[QStringLiteral("summary")] = textOf(post.value("summary"));
+    article[QStringLiteral("title")] = stringOf(post.value("title"));
+    article[QStringLiteral("summary")] = stringOf(post.value("summary"));
     article[QStringLiteral("dateText")] = date.isValid() ? longDateText(date) : QString();
-    article[QStringLiteral("imageUrl")] = textOf(post.value("imageUrl"));
-    article[QStringLiteral("body")] = textOf(post.value("body"));
+    article[QStringLiteral("imageUrl")] = stringOf(post.value("imageUrl"));
+    article[QStringLiteral("body")] = stringOf(post.value("body"));
     article[QStringLiteral("isMarkdown")] = markdown;
     // The view shows only this: the body after the allow-list.
-    article[QStringLiteral("bodyHtml")] = safeArticleHtml(textOf(post.value("body")), markdown, m_services.imageHosts);
-    article[QStringLiteral("rideID")] = intOf(post.value("rideID"));
-    article[QStringLiteral("rideName")] = textOf(post.value("rideName"));
-    article[QStringLiteral("url")] = textOf(post.value("url"));
+    article[QStringLiteral("bodyHtml")] =
+        safeArticleHtml(stringOf(post.value("body")), markdown, m_services.imageHosts);
+    article[QStringLiteral("rideID")] = wholeNumberOf(post.value("rideID"));
+    article[QStringLiteral("rideName")] = stringOf(post.value("rideName"));
+    article[QStringLiteral("url")] = stringOf(post.value("url"));
     m_article = article;
     emit articleChanged();
 }

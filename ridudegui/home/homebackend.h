@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/reallifevideo.h"
+#include "ridudegui/controls/serviceanswers.h"
 
 #include <QDate>
 #include <QElapsedTimer>
@@ -18,59 +19,16 @@
 namespace velomira::network {
 class HomeReply;
 class PostReply;
-class VelomiraAccountHandler;
-class VelomiraApiClient;
 } // namespace velomira::network
 
 namespace velomira::ridudegui {
 
-using velomira::model::RealLifeVideo;
-
-// What the Home section reads of the rest of the application. The ride
-// catalogue is a function so the composition root can hand over the ride
-// manager's web list and tests a plain vector.
-struct HomeServices
-{
-    velomira::network::VelomiraApiClient* api = nullptr;
-    velomira::network::VelomiraAccountHandler* account = nullptr;
-    std::function<std::vector<RealLifeVideo>()> webRides;
-    // The service's website domain; only https links to it or its subdomains open.
-    QString websiteDomain;
-    // Hosts whose pictures an article may show.
-    QStringList imageHosts;
-    bool imperial = false;
-    // How a link reaches the desktop; tests record it instead.
-    std::function<void(const QUrl&)> openUrl;
-};
-
-// Shared helpers of Home and Challenges: the quantity printer's texts in the
-// unit system the back-end is handed.
+// Home's own texts: the quantity printer's in the unit system the back-end is
+// handed.
 QString unitDistanceText(double km, bool imperial);
 QString unitElevationText(double metres, bool imperial);
-// An https link to the website domain or one of its subdomains.
-int wholeNumberOf(const QJsonValue& value);
-// Distances (km) and heights (m) of the answers: 0 when missing, negative or
-// past any ride's.
-inline constexpr double kLongestLength = 1e7;
-double lengthOf(const QJsonValue& value);
 // A whole figure that came from an answer into a map; fallback unless a whole number within an int.
 int variantInt(const QVariant& value, int fallback);
-QString stringOf(const QJsonValue& value);
-// A challenge's progress, the one figure its card, Home and its page show:
-// the rides done of its rides. An answer that lists the rides counts their
-// ticks, so the figure and the ticks beside it never disagree.
-struct ChallengeProgress
-{
-    int done = 0;
-    int total = 0;
-    double fraction = 0.0;
-};
-ChallengeProgress challengeProgress(const QJsonObject& challenge);
-// The service writes a challenge without an end as ending in 2099 or later:
-// such a challenge shows neither that date nor days left to it.
-bool challengeHasNoRealEnd(const QJsonObject& challenge);
-// A challenge's last day; invalid when it has none or only a stand-in for none.
-QDate challengeLastDay(const QJsonObject& challenge);
 QString longDateText(const QDate& date);
 QString postLabel(const QString& type);
 QString postLabelColor(const QString& type);
@@ -110,7 +68,7 @@ class HomeBackend : public QObject
 public:
     static constexpr qint64 kFreshMs = 300000;
 
-    HomeBackend(HomeServices services, QObject* parent = nullptr);
+    HomeBackend(SectionServices services, QObject* parent = nullptr);
     ~HomeBackend() override;
 
     QVariantList recentRides() const { return m_recentRides; }
@@ -184,7 +142,7 @@ private:
     int profileId() const;
     RealLifeVideo rideForId(int rideId) const;
 
-    HomeServices m_services;
+    SectionServices m_services;
     std::function<qint64()> m_elapsedMs;
     QVariantList m_recentRides, m_challenges, m_posts, m_scheduledRides, m_topRatedNotDone;
     QVariantMap m_level, m_explorer, m_heroRide, m_article;

@@ -9,13 +9,12 @@
 #include "network/velomiraaccounthandler.h"
 #include "network/velomiraapiclient.h"
 #include "ride/storage/activitydatabase.h"
-#include "ridudegui/catalog/catalogimageproviders.h"
+#include "ridudegui/controls/heroimageprovider.h"
 #include "ridudegui/controls/ridetimetext.h"
+#include "ridudegui/controls/workoutrows.h"
 #include "ridudegui/ridestart/livecompetitorstablemodel.h"
 #include "ridudegui/ridestart/loadcompetitordialog.h"
 #include "ridudegui/ridestart/previousactivitiestablemodel.h"
-#include "ridudegui/training/workoutchooserdialog.h"
-#include "ridudegui/training/workoutrows.h"
 #include "util/texthelpers.h"
 #include "video/predownloadlookup.h"
 #include "video/thumbnailer.h"
@@ -264,26 +263,17 @@ void RideDetailsBackend::setWorkoutManager(velomira::util::WorkoutManager* manag
         if (stored)
             emit workoutInfoChanged();
     });
-    if (!m_workoutChooserRunner) {
-        m_workoutChooserRunner = [this](Workout* chosen) {
-            if (!m_workoutManager)
-                return false;
-            // Copies: the dialog holds them by reference while its loop may prepare another ride.
-            const RealLifeVideo ride = m_rlv;
-            const Course course = m_course;
-            return runWorkoutChooserDialogQml(ride, course, m_workoutManager->workoutTags(),
-                                              m_workoutManager->workoutItemModel(), m_workoutManager->workoutsPath(),
-                                              ftp(), nullptr, chosen, m_workoutManager);
-        };
-    }
 }
 
 void RideDetailsBackend::chooseWorkout()
 {
     if (!m_workoutChooserRunner)
         return;
+    // Copies: the dialog holds them by reference while its loop may prepare another ride.
+    const RealLifeVideo ride = m_rlv;
+    const Course course = m_course;
     Workout chosen;
-    if (!m_workoutChooserRunner(&chosen))
+    if (!m_workoutChooserRunner(ride, course, ftp(), &chosen))
         return;
     m_workout = chosen;
     m_trainingSessionId = 0;

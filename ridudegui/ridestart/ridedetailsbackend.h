@@ -178,12 +178,15 @@ public:
     std::vector<velomira::model::ActivitySummary> selectedCompetitors() const;
     // Replaces the load-competitor window (which needs the activity database).
     void setLoadCompetitorRunner(std::function<void()> runner) { m_loadCompetitorRunner = std::move(runner); }
-    // The library the workout chooser offers and the workout card's figures
-    // come from; may be null (then no workout can be chosen here).
+    // The library the workout card's figures come from; may be null.
     void setWorkoutManager(velomira::util::WorkoutManager* manager);
-    // Runs the workout chooser; true when it wrote the rider's pick into chosen.
-    using WorkoutChooserRunner = std::function<bool(velomira::model::Workout* chosen)>;
-    // Replaces the chooser window (which needs the workout manager).
+    // Runs the workout chooser over the prepared ride and course at the
+    // rider's FTP; true when it wrote the rider's pick into chosen.
+    using WorkoutChooserRunner =
+        std::function<bool(const velomira::model::RealLifeVideo& ride, const velomira::model::Course& course, int ftp,
+                           velomira::model::Workout* chosen)>;
+    // The chooser window is Training's: the window that shows both pages hands
+    // it over. Without one no workout can be chosen here.
     void setWorkoutChooserRunner(WorkoutChooserRunner runner) { m_workoutChooserRunner = std::move(runner); }
 
     Q_INVOKABLE void toggleCompetitorSelection(int proxyRow);

@@ -2,10 +2,10 @@
 
 #include "model/workout.h"
 #include "network/jsonreplies.h"
+#include "ridudegui/controls/workoutrows.h"
 #include "ridudegui/training/trainingactions.h"
 #include "ridudegui/training/trainingcatalogue.h"
 #include "ridudegui/training/trainingmyplan.h"
-#include "ridudegui/training/workoutrows.h"
 
 #include <QFutureWatcher>
 #include <QJsonArray>

@@ -2,7 +2,7 @@
 
 #include "network/jsonreplies.h"
 #include "network/velomiraapiclient.h"
-#include "ridudegui/training/workoutrows.h"
+#include "ridudegui/controls/workoutrows.h"
 #include "util/jsonnumbers.h"
 #include "util/logging.h"
 

@@ -7,7 +7,7 @@
 #include "ridudegui/controls/messagebox.h"
 #include "ridudegui/controls/shelloverlayhost.h"
 #include "ridudegui/controls/topleveldialog.h"
-#include "ridudegui/training/workoutrows.h"
+#include "ridudegui/controls/workoutrows.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

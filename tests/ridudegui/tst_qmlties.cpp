@@ -3,7 +3,8 @@
 // Read from the module's own files: the QML and JavaScript files each folder
 // hands to the module (velomira_add_qml in its CMakeLists.txt) and the types
 // its headers declare for QML; a file that names a type of another folder
-// ties its folder to that one.
+// ties its folder to that one. The C++ beside the QML keeps the same order: a
+// folder's sources include, and its library links, only what its QML may use.
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -216,6 +217,71 @@ QList<Tie> tiesOf(const QString& root, const Module& module)
     return ties;
 }
 
+// A C++ tie of a folder to another: an include of one of the other's headers,
+// or a link of its library (the module's own libraries, which hold every
+// screen, count as the shell's).
+struct CppTie
+{
+    QString file; // relative to the module
+    QString folder;
+    QString otherFolder;
+    QString what; // the header or the library, as the file names it
+    bool isLink = false;
+};
+
+QList<CppTie> cppTiesOf(const QString& root, const Module& module)
+{
+    QList<CppTie> ties;
+    const QRegularExpression include(QStringLiteral("^\\s*#\\s*include\\s*[\"<](ridudegui/(\\w+)/[^\">]+)[\">]"),
+                                     QRegularExpression::MultilineOption);
+    const QRegularExpression library(QStringLiteral("^velomira_ridudegui(?:_(\\w+))?$"));
+    for (const QString& folder : module.folders) {
+        const QDir dir(root + QLatin1Char('/') + folder);
+        for (const QString& file :
+             dir.entryList({QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files, QDir::Name)) {
+            for (const QRegularExpressionMatch& m : include.globalMatch(readText(dir.filePath(file)))) {
+                if (m.captured(2) != folder && module.folders.contains(m.captured(2)))
+                    ties.append({folder + QLatin1Char('/') + file, folder, m.captured(2), m.captured(1), false});
+            }
+        }
+        const QString cmakeFile = folder + QStringLiteral("/CMakeLists.txt");
+        const QString cmake = readText(root + QLatin1Char('/') + cmakeFile);
+        QStringList linked;
+        for (const QStringList& arguments : cmakeCalls(cmake, QStringLiteral("velomira_add_library")))
+            linked += arguments.mid(1);
+        for (const QStringList& arguments : cmakeCalls(cmake, QStringLiteral("target_link_libraries")))
+            linked += arguments.mid(1);
+        linked.removeDuplicates();
+        for (const QString& name : std::as_const(linked)) {
+            const QRegularExpressionMatch m = library.match(name);
+            if (!m.hasMatch())
+                continue;
+            const QString other = module.folders.contains(m.captured(1)) ? m.captured(1) : QStringLiteral("shell");
+            if (other != folder)
+                ties.append({cmakeFile, folder, other, name, true});
+        }
+    }
+    return ties;
+}
+
+// What is wrong with a folder's C++ tie, or nothing: it runs against the
+// order, or it links a library whose headers the folder never includes.
+QString cppTieProblem(const CppTie& tie, const QList<CppTie>& all)
+{
+    if (!mayUse(tie.folder, tie.otherFolder))
+        return QStringLiteral("%1 %2 %3 of %4/: the shell uses the screens, a screen controls/ and the folders it "
+                              "holds, controls/ nothing above it; what several screens share belongs in controls/")
+            .arg(tie.file, tie.isLink ? QStringLiteral("links") : QStringLiteral("includes"), tie.what,
+                 tie.otherFolder);
+    if (!tie.isLink)
+        return {};
+    for (const CppTie& other : all)
+        if (!other.isLink && other.folder == tie.folder && other.otherFolder == tie.otherFolder)
+            return {};
+    return QStringLiteral("%1 links %2, but no source of %3/ includes a header of %4/")
+        .arg(tie.file, tie.what, tie.folder, tie.otherFolder);
+}
+
 QString moduleRoot()
 {
     return QStringLiteral(VELOMIRA_RIDUDEGUI_DIR);
@@ -274,6 +340,134 @@ private slots:
                                            "folders it holds, controls/ nothing above it; a piece that several "
                                            "screens use belongs in controls/")
                                 .arg(file, type, definingFile)));
+    }
+
+    // One row per C++ include or link of another folder; a row fails when the
+    // tie runs against the layers or links what the folder does not use.
+    void cppTiesRunOneWay_data()
+    {
+        QTest::addColumn<QString>("problem");
+        const Module module = readModule(moduleRoot());
+        const QList<CppTie> ties = cppTiesOf(moduleRoot(), module);
+        for (const CppTie& tie : ties)
+            QTest::addRow("%s %s %s", qPrintable(tie.file), tie.isLink ? "links" : "includes", qPrintable(tie.what))
+                << cppTieProblem(tie, ties);
+    }
+    void cppTiesRunOneWay()
+    {
+        QFETCH(QString, problem);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+
+    // The C++ reader and its rules on a made-up module: includes and links
+    // each way, and what only looks like one.
+    void cppReaderFindsEveryTie_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("found"); // "<other folder> <what>", or empty
+        QTest::addColumn<QString>("problem"); // a part of the problem's text, or empty
+        const QString cmake = QStringLiteral("CMakeLists.txt");
+        QTest::newRow("sibling's header") << "page.cpp"
+                                          << "#include \"ridudegui/training/graph.h\"\n"
+                                          << "training ridudegui/training/graph.h"
+                                          << "a screen controls/ and the folders it holds";
+        QTest::newRow("in a header, spaced") << "page.h"
+                                             << "#  include <ridudegui/training/graph.h>\n"
+                                             << "training ridudegui/training/graph.h"
+                                             << "a screen controls/ and the folders it holds";
+        QTest::newRow("controls' header") << "page.cpp"
+                                          << "#include \"ridudegui/controls/button.h\"\n"
+                                          << "controls ridudegui/controls/button.h" << QString();
+        QTest::newRow("own header") << "page.cpp"
+                                    << "#include \"ridudegui/home/card.h\"\n"
+                                    << QString() << QString();
+        QTest::newRow("commented out") << "page.cpp"
+                                       << "// #include \"ridudegui/training/graph.h\"\n"
+                                       << QString() << QString();
+        QTest::newRow("another area") << "page.cpp"
+                                      << "#include \"model/training/graph.h\"\n"
+                                      << QString() << QString();
+        QTest::newRow("sibling's library") << cmake
+                                           << "velomira_add_library(ridudegui_home\n    SOURCES page.cpp\n"
+                                              "    PRIVATE_LIBS velomira_ridudegui_training velomira_util)\n"
+                                           << "training velomira_ridudegui_training"
+                                           << "a screen controls/ and the folders it holds";
+        QTest::newRow("linked later") << cmake
+                                      << "target_link_libraries(velomira_ridudegui_home PRIVATE\n"
+                                         "    velomira_ridudegui_training)\n"
+                                      << "training velomira_ridudegui_training"
+                                      << "a screen controls/ and the folders it holds";
+        QTest::newRow("the module") << cmake
+                                    << "velomira_add_library(ridudegui_home SOURCES page.cpp LIBS velomira_ridudegui)\n"
+                                    << "shell velomira_ridudegui"
+                                    << "a screen controls/ and the folders it holds";
+        QTest::newRow("controls, unused") << cmake
+                                          << "velomira_add_library(ridudegui_home SOURCES page.cpp\n"
+                                             "    LIBS velomira_ridudegui_controls)\n"
+                                          << "controls velomira_ridudegui_controls"
+                                          << "no source of home/ includes a header of controls/";
+        QTest::newRow("commented link") << cmake
+                                        << "velomira_add_library(ridudegui_home SOURCES page.cpp\n"
+                                           "    LIBS velomira_util) # velomira_ridudegui_training\n"
+                                        << QString() << QString();
+    }
+    void cppReaderFindsEveryTie()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, text);
+        QFETCH(QString, found);
+        QFETCH(QString, problem);
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        const QString path = root.path();
+        writeFile(path + QStringLiteral("/CMakeLists.txt"),
+                  QStringLiteral("set(velomira_screen_folders controls shell home training)\n"));
+        for (const char* folder : {"controls", "shell", "home", "training"})
+            writeFile(QStringLiteral("%1/%2/CMakeLists.txt").arg(path, QLatin1String(folder)), QString());
+        writeFile(path + QStringLiteral("/training/graph.h"), QString());
+        writeFile(path + QStringLiteral("/home/card.h"), QString());
+        writeFile(QStringLiteral("%1/home/%2").arg(path, file), text);
+
+        const Module module = readModule(path);
+        QVERIFY2(module.problems.isEmpty(), qPrintable(module.problems.join(QLatin1Char('\n'))));
+        const QList<CppTie> ties = cppTiesOf(path, module);
+        QStringList seen;
+        for (const CppTie& tie : ties) {
+            QCOMPARE(tie.file, QStringLiteral("home/") + file);
+            QCOMPARE(tie.isLink, file == QLatin1String("CMakeLists.txt"));
+            seen.append(tie.otherFolder + QLatin1Char(' ') + tie.what);
+        }
+        QCOMPARE(seen, found.isEmpty() ? QStringList() : QStringList{found});
+        if (ties.isEmpty())
+            return;
+        const QString said = cppTieProblem(ties.first(), ties);
+        if (problem.isEmpty())
+            QVERIFY2(said.isEmpty(), qPrintable(said));
+        else
+            QVERIFY2(said.contains(problem), qPrintable(said));
+    }
+
+    // A link is used when any source of the folder includes a header of the
+    // linked folder.
+    void linkUsedByAnInclude()
+    {
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        const QString path = root.path();
+        writeFile(path + QStringLiteral("/CMakeLists.txt"),
+                  QStringLiteral("set(velomira_screen_folders controls home)\n"));
+        writeFile(path + QStringLiteral("/controls/CMakeLists.txt"), QString());
+        writeFile(
+            path + QStringLiteral("/home/CMakeLists.txt"),
+            QStringLiteral("velomira_add_library(ridudegui_home SOURCES page.cpp LIBS velomira_ridudegui_controls)\n"));
+        writeFile(path + QStringLiteral("/home/page.cpp"),
+                  QStringLiteral("#include \"ridudegui/controls/button.h\"\n"));
+        const Module module = readModule(path);
+        const QList<CppTie> ties = cppTiesOf(path, module);
+        QCOMPARE(ties.size(), 2);
+        for (const CppTie& tie : ties)
+            QVERIFY2(cppTieProblem(tie, ties).isEmpty(), qPrintable(cppTieProblem(tie, ties)));
     }
 
     // The reader on a made-up module: each way a file can name another

@@ -1,7 +1,8 @@
 // The main of a folder's test program: `<program> <test name> [Qt Test
 // options]` runs that one test class, with the test's name as the program
 // name, so application name, settings and test-mode folders stay those of a
-// program of its own.
+// program of its own. The program compiles the folder's tests beside this
+// file, so that moc runs once for all of them.
 
 #include "testrunner.h"
 

@@ -10,12 +10,12 @@
 #include "ridudegui/catalog/catalogbackend.h"
 #include "ridudegui/catalog/catalogbackends.h"
 #include "ridudegui/catalog/catalogimageproviders.h"
-#include "ridudegui/details/videodetailsbackend.h"
 #include "ridudegui/controls/qmlmodule.h"
-#include "ridudegui/catalog/ridetimeestimates.h"
+#include "ridudegui/controls/ridetimeestimates.h"
+#include "ridudegui/details/videodetailsbackend.h"
+#include "tests/ridudegui/catalog/catalogfixtures.h"
 #include "tests/support/fakehttpserver.h"
 #include "tests/support/testenvironment.h"
-#include "tests/ridudegui/catalog/catalogfixtures.h"
 
 #include <QApplication>
 #include <QDir>

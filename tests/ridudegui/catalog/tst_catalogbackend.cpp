@@ -1,9 +1,9 @@
 #include "ridudegui/catalog/catalogbackend.h"
 
 #include "config/velomirasettings.h"
-#include "ridudegui/catalog/ridetimeestimates.h"
 #include "ridudegui/catalog/rlvsortfilterproxymodel.h"
 #include "ridudegui/catalog/videolistmodel.h"
+#include "ridudegui/controls/ridetimeestimates.h"
 #include "tests/support/testenvironment.h"
 
 #include "catalogfixtures.h"

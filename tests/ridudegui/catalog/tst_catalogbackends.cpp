@@ -4,7 +4,7 @@
 #include "importer/ridemanager.h"
 #include "network/velomiraapiclient.h"
 #include "ridudegui/catalog/catalogbackend.h"
-#include "ridudegui/catalog/ridetimeestimates.h"
+#include "ridudegui/controls/ridetimeestimates.h"
 #include "tests/support/fakehttpserver.h"
 #include "tests/support/testenvironment.h"
 

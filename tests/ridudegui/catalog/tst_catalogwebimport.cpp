@@ -5,7 +5,7 @@
 #include "importer/webrideimporter.h"
 #include "network/networkaccessmanager.h"
 #include "ridudegui/catalog/catalogbackend.h"
-#include "ridudegui/catalog/ridetimeestimates.h"
+#include "ridudegui/controls/ridetimeestimates.h"
 #include "tests/importer/webimportfixtures.h"
 #include "tests/support/testenvironment.h"
 #include "tests/support/web/fakeridecatalogue.h"

@@ -24,7 +24,7 @@ class TestChallengesBackend : public QObject
 
     std::unique_ptr<ChallengesBackend> makeBackend(bool imperial = false)
     {
-        HomeServices services;
+        SectionServices services;
         services.imperial = imperial;
         services.api = &m_web.client();
         services.webRides = [this] { return m_rides; };

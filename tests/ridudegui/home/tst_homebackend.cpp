@@ -62,7 +62,7 @@ class TestHomeBackend : public QObject
 
     std::unique_ptr<HomeBackend> makeBackend()
     {
-        HomeServices services;
+        SectionServices services;
         services.api = &m_web.client();
         services.webRides = [this] { return m_rides; };
         services.websiteDomain = "velomira.example";

@@ -159,8 +159,12 @@ private slots:
         backend.setWorkout(steadyWorkout(60), 12);
         bool answer = false;
         int runs = 0;
-        backend.setWorkoutChooserRunner([&](Workout* chosen) {
+        QString offeredRide;
+        int offeredFtp = 0;
+        backend.setWorkoutChooserRunner([&](const RealLifeVideo& offered, const Course&, int ftp, Workout* chosen) {
             ++runs;
+            offeredRide = offered.name();
+            offeredFtp = ftp;
             if (answer)
                 *chosen = steadyWorkout(120, 230).withName("Picked");
             return answer;
@@ -171,6 +175,8 @@ private slots:
 
         backend.chooseWorkout(); // cancelled
         QCOMPARE(runs, 1);
+        QCOMPARE(offeredRide, QStringLiteral("Climb"));
+        QCOMPARE(offeredFtp, backend.ftp());
         QCOMPARE(workout.count() + info.count() + coach.count(), 0);
         QCOMPARE(backend.trainingSessionId(), 12);
 

@@ -10,8 +10,8 @@
 #include "importer/workoutmanager.h"
 #include "model/reallifevideo.h"
 #include "model/workout.h"
+#include "ridudegui/controls/workoutrows.h"
 #include "ridudegui/training/workoutchooserdialog.h"
-#include "ridudegui/training/workoutrows.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,0 +1,348 @@
+#include "network/upload/thirdpartyuploader.h"
+#include "network/upload/vmrauploader.h"
+#include "ride/storage/fitridereader.h"
+#include "tests/ride/signedinfixture.h"
+#include "tests/ride/uploadfixtures.h"
+#include "tests/support/filesizelimit.h"
+#include "tests/support/testenvironment.h"
+#include "util/upload/activityuploadservices.h"
+#include "util/upload/ridesaver.h"
+#include "util/upload/uploadmanager.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QTest>
+
+using velomira::model::ActivityFile;
+using velomira::model::ActivityMetaData;
+using velomira::model::ActivitySummary;
+using velomira::model::Course;
+using velomira::model::RealLifeVideo;
+using velomira::model::RideStartModel;
+using velomira::model::UploadTarget;
+using velomira::ride::ActivityDatabase;
+using velomira::util::ActivityUploadServices;
+using velomira::util::RideSaver;
+using velomira::util::UploadManager;
+using namespace velomira::test;
+
+namespace {
+
+RealLifeVideo describedWebRide(const QString& name)
+{
+    const velomira::model::RealLifeVideoDetails details(
+        42, "control.vmrt", name, "A long climb", "", QDate(), QUrl(), 0, 0, false, 0, 0.0f, false, false,
+        velomira::model::RealLifeVideoFileType::WEB, QUrl(), false, velomira::model::RideType::ROAD, 25.0);
+    return RealLifeVideo(details, {}, {}, {}, velomira::model::Profile(), {}, {}, {});
+}
+
+RideStartModel startModel(const QString& rideName = QStringLiteral("Alpe"))
+{
+    return RideStartModel::forSimModeRide(describedWebRide(rideName), Course::createCompleteDistanceCourse("Full", 300),
+                                          {}, false, 0, false);
+}
+
+} // namespace
+
+class TestRideSaver : public QObject
+{
+    Q_OBJECT
+
+    TestEnvironment m_environment;
+    SignedInFixture m_web;
+    std::unique_ptr<ActivityStore> m_store;
+    std::unique_ptr<FakeUploadClients> m_clients;
+    std::unique_ptr<ActivityUploadServices> m_services;
+
+    FakeWebService& service() { return m_web.service(); }
+    QString ridesFolder() const { return m_environment.filePath("rides"); }
+
+    // Saves the ride and waits until every branch has ended.
+    std::unique_ptr<RideSaver> save(const ActivityFile& activity, bool deferred = false,
+                                    const QString& rideName = QStringLiteral("Alpe"))
+    {
+        std::unique_ptr<RideSaver> saver = m_services->createRideSaver();
+        saver->setThirdPartyUploadsDeferred(deferred);
+        QSignalSpy finished(saver.get(), &RideSaver::finished);
+        saver->saveRide(activity, startModel(rideName), ActivityMetaData());
+        if (!finished.wait(15000))
+            qWarning("the save did not finish");
+        return saver;
+    }
+
+    ActivitySummary onlyActivity()
+    {
+        QSqlQuery query(m_store->manager().db());
+        if (!query.exec("SELECT id FROM activity") || !query.next())
+            return {};
+        return m_store->db().findById(query.value(0).toInt());
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(m_web.startService()); }
+
+    void init()
+    {
+        m_web.makeClient();
+        m_web.settings().setTcxFolder(ridesFolder());
+        m_web.settings().setSaveTcxAlongsideFit(false);
+        QVERIFY(m_web.signIn());
+        m_store = std::make_unique<ActivityStore>();
+        m_clients = std::make_unique<FakeUploadClients>();
+        m_services =
+            std::make_unique<ActivityUploadServices>(m_store->db(), m_web.client(), m_web.handler(), m_clients->strava,
+                                                     m_clients->trainingPeaks, m_clients->intervalsIcu);
+    }
+
+    void cleanup()
+    {
+        m_services.reset();
+        m_clients.reset();
+        m_store.reset();
+        QDir(ridesFolder()).removeRecursively();
+    }
+
+    void finishedRideIsStoredWrittenAndUploadedEverywhere()
+    {
+        QList<int> completedRides;
+        m_services->setRideCompletedHandler([&completedRides](int rideId) { completedRides << rideId; });
+        std::unique_ptr<RideSaver> saver = m_services->createRideSaver();
+        QSignalSpy committed(saver.get(), &RideSaver::localFileCommitted);
+        QSignalSpy finished(saver.get(), &RideSaver::finished);
+        QSignalSpy stravaFinished(saver.get(), &RideSaver::stravaUploadFinished);
+        saver->saveRide(activityWithLaps({30}), startModel(), ActivityMetaData());
+        QVERIFY(finished.wait(15000));
+
+        QVERIFY(saver->vmraUploadSuccessful());
+        QVERIFY(saver->stravaUploadSuccessful());
+        QVERIFY(saver->trainingPeaksUploadSuccessful());
+        QVERIFY(saver->intervalsIcuUploadSuccessful());
+        QCOMPARE(committed.count(), 1);
+        QCOMPARE(stravaFinished.first().first().toBool(), true);
+
+        const ActivitySummary stored = onlyActivity();
+        QVERIFY(stored.id() > 0);
+        QCOMPARE(stored.riderName(), QStringLiteral("Rider One"));
+        QCOMPARE(stored.vmraId(), 512);
+        const QString fitPath = QDir(ridesFolder()).filePath("Velomira-Alpe-2024_03_05_07_08_09.fit");
+        QCOMPARE(velomira::ride::FitRideReader().readActivityFromFit(stored).samples().size(), size_t(30));
+        QVERIFY(QFile::exists(fitPath));
+        QVERIFY(!QFile::exists(stored.rideFilePath())); // the TCX file only on request
+
+        QCOMPARE(service().requests("saveActivityFileFit").size(), 1);
+        for (FakeUploadClient* client : m_clients->all()) {
+            QCOMPARE(client->bodies.size(), 1);
+            QCOMPARE(client->descriptions.first(), QStringLiteral("A long climb"));
+            // They start once the own service has the ride, so they carry its id and statistics.
+            QCOMPARE(client->summaries.first().vmraId(), 512);
+            QCOMPARE(client->summaries.first().shareStats().value("kudos").toInt(), 3);
+        }
+        for (UploadTarget target :
+             {UploadTarget::Velomira, UploadTarget::Strava, UploadTarget::TrainingPeaks, UploadTarget::IntervalsIcu})
+            QCOMPARE(m_store->db().activityUploadStatusForTarget(stored.id(), target), ActivityDatabase::OK);
+        QCOMPARE(completedRides, QList<int>{42});
+    }
+
+    void tcxFileIsWrittenBesideTheFitWhenAsked()
+    {
+        m_web.settings().setSaveTcxAlongsideFit(true);
+        save(activityWithLaps({30}));
+        const ActivitySummary stored = onlyActivity();
+        QTRY_VERIFY(QFileInfo(stored.rideFilePath()).size() > 0);
+        QVERIFY(stored.rideFilePath().endsWith("Velomira-Alpe-2024_03_05_07_08_09.tcx"));
+    }
+
+    // Refused uploads are recorded as failed, announced, and sent again by the
+    // next recovery run.
+    void refusedUploadsAreRecordedAndRetriedLater()
+    {
+        service().setStatus("saveActivityFileFit", 500);
+        m_clients->strava.script = {FakeUploadClient::Answer::Refused, FakeUploadClient::Answer::Refused,
+                                    FakeUploadClient::Answer::Refused};
+        QSignalSpy announced(&m_services->uploadManager(), &UploadManager::uploadFailed);
+        std::unique_ptr<RideSaver> saver = save(activityWithLaps({30}));
+        QVERIFY(!saver->vmraUploadSuccessful());
+        QVERIFY(!saver->stravaUploadSuccessful());
+        QVERIFY(saver->trainingPeaksUploadSuccessful());
+        QCOMPARE(announced.count(), 1);
+
+        const ActivitySummary stored = onlyActivity();
+        QCOMPARE(m_store->db().activityUploadStatusForTarget(stored.id(), UploadTarget::Velomira),
+                 ActivityDatabase::PREPARED);
+        QCOMPARE(m_store->attempts(stored.id(), UploadTarget::Velomira), 1);
+        QCOMPARE(m_store->db().activityUploadStatusForTarget(stored.id(), UploadTarget::Strava),
+                 ActivityDatabase::INITIAL);
+        QCOMPARE(m_store->attempts(stored.id(), UploadTarget::Strava), 1);
+
+        service().restoreAnswers();
+        QSignalSpy recovered(&m_services->uploadManager(), &UploadManager::uploadsFinished);
+        // The next sign-in is the next chance.
+        m_services->uploadManager().onUserAccountChanged(m_web.handler().userProfile());
+        QVERIFY(recovered.wait(15000));
+        const auto summaries = recovered.first().first().value<std::vector<ActivitySummary>>();
+        QCOMPARE(summaries.size(), size_t(1));
+        QCOMPARE(summaries.front().id(), stored.id());
+        QCOMPARE(m_store->db().activityUploadStatusForTarget(stored.id(), UploadTarget::Velomira),
+                 ActivityDatabase::OK);
+        QCOMPARE(m_store->db().activityUploadStatusForTarget(stored.id(), UploadTarget::Strava), ActivityDatabase::OK);
+        // The own service already had the ride: only its file went again.
+        QCOMPARE(service().requests("saveActivityMetaData").size(), 1);
+        QCOMPARE(m_clients->strava.bodies.size(), 4);
+        QCOMPARE(m_clients->trainingPeaks.bodies.size(), 1);
+    }
+
+    void deferredSaveHandsTheOutsideUploadsOver()
+    {
+        m_clients->trainingPeaks.connected = false;
+        QSignalSpy announced(&m_services->uploadManager(), &UploadManager::uploadFailed);
+        std::unique_ptr<RideSaver> saver = m_services->createRideSaver();
+        saver->setThirdPartyUploadsDeferred(true);
+        QSignalSpy handedOver(saver.get(), &RideSaver::thirdPartyUploadsDeferred);
+        QSignalSpy finished(saver.get(), &RideSaver::finished);
+        saver->saveRide(activityWithLaps({30}), startModel(), ActivityMetaData());
+        QVERIFY(finished.wait(15000));
+
+        QCOMPARE(handedOver.count(), 1);
+        QCOMPARE(handedOver.first().at(0).value<ActivitySummary>().vmraId(), 512);
+        QCOMPARE(handedOver.first().at(1).toString(), QStringLiteral("A long climb"));
+        QCOMPARE(handedOver.first().at(2).value<ActivityFile>().samples().size(), size_t(30));
+        QCOMPARE(m_clients->strava.bodies.size() + m_clients->trainingPeaks.bodies.size()
+                     + m_clients->intervalsIcu.bodies.size(),
+                 0);
+        const ActivitySummary stored = onlyActivity();
+        QCOMPARE(m_store->db().activityUploadStatusForTarget(stored.id(), UploadTarget::Strava),
+                 ActivityDatabase::INITIAL);
+        // Nothing waits for a service the rider has not connected.
+        QCOMPARE(m_store->db().activityUploadStatusForTarget(stored.id(), UploadTarget::TrainingPeaks),
+                 ActivityDatabase::OK);
+        QVERIFY(!saver->stravaUploadSuccessful());
+        QCOMPARE(announced.count(), 0);
+    }
+
+    // The ride's auto-save copy may go only once the database row and the FIT
+    // file both exist.
+    void localCopyIsCommittedOnlyWhenStored_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("committed");
+        QTest::addColumn<bool>("localSaved");
+        QTest::newRow("stored") << "" << true << true;
+        QTest::newRow("database closed") << "database" << false << true;
+        QTest::newRow("rides folder cannot be made") << "folder" << false << false;
+    }
+
+    void localCopyIsCommittedOnlyWhenStored()
+    {
+        QFETCH(QString, fault);
+        QFETCH(bool, committed);
+        QFETCH(bool, localSaved);
+        if (fault == "database")
+            m_store->manager().db().close();
+        if (fault == "folder") {
+            QFile blocker(m_environment.filePath("blocker"));
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+            m_web.settings().setTcxFolder(m_environment.filePath("blocker/rides"));
+        }
+        std::unique_ptr<RideSaver> saver = m_services->createRideSaver();
+        QSignalSpy commits(saver.get(), &RideSaver::localFileCommitted);
+        QSignalSpy saved(saver.get(), &RideSaver::localSaveFinished);
+        QSignalSpy failed(saver.get(), &RideSaver::localSaveFailed);
+        QSignalSpy finished(saver.get(), &RideSaver::finished);
+        saver->saveRide(activityWithLaps({30}), startModel(), ActivityMetaData());
+        QVERIFY(finished.wait(15000));
+        QCOMPARE(commits.count(), committed ? 1 : 0);
+        QCOMPARE(saved.count(), localSaved ? 1 : 0);
+        QCOMPARE(failed.count(), localSaved ? 0 : 1);
+        // A failure names the file that could not be written.
+        QCOMPARE(saver->localSaveError().isEmpty(), localSaved);
+        if (!localSaved)
+            QVERIFY2(
+                saver->localSaveError().contains(QDir::toNativeSeparators(m_environment.filePath("blocker/rides"))),
+                qPrintable(saver->localSaveError()));
+        QCOMPARE(finished.count(), 1);
+    }
+
+    void rideWithoutRidePartStillFinishes()
+    {
+        m_web.settings().setIncludeWarmingUpAndCoolingDownInTcx(false);
+        ActivityFile warmUpOnly("Alpe", "Full", startTime(), true);
+        for (int i = 0; i < 10; ++i)
+            warmUpOnly.addSample(velomira::model::ActivitySample::builder(std::chrono::milliseconds(i * 1000))
+                                     .type(velomira::model::ActivitySample::WARM_UP)
+                                     .build());
+        std::unique_ptr<RideSaver> saver = save(warmUpOnly);
+        QVERIFY(saver->activityHasNoData());
+        m_web.settings().setIncludeWarmingUpAndCoolingDownInTcx(true);
+    }
+
+    // Ride names become file names inside the rides folder, whatever they hold.
+    void rideNamesStayInsideTheRidesFolder()
+    {
+        const QString name = QStringLiteral("../../escape\x01now ") + QString(300, QLatin1Char('x'));
+        std::unique_ptr<RideSaver> saver = save(activityWithLaps({30}), false, name);
+        QCOMPARE(saver->vmraUploadSuccessful(), true);
+        const QStringList files = QDir(ridesFolder()).entryList(QDir::Files);
+        QCOMPARE(files.size(), 1);
+        QVERIFY(files.first().startsWith("Velomira-.._.._escape_now_xxx"));
+        QVERIFY(files.first().endsWith("-2024_03_05_07_08_09.fit"));
+        QVERIFY(QDir(m_environment.path()).entryList({"*.fit"}, QDir::Files).isEmpty());
+    }
+
+    // A disk that fills up while a ride file is written leaves nothing under
+    // the file's name: no cut FIT for the upload recovery to take for the
+    // ride, no empty TCX. A file of that name from before stays as it was.
+    void failedWriteLeavesNothingUnderTheFinalName_data()
+    {
+        QTest::addColumn<bool>("fit");
+        QTest::addColumn<bool>("earlierFile");
+        QTest::newRow("FIT") << true << false;
+        QTest::newRow("TCX") << false << false;
+        QTest::newRow("FIT over an earlier file") << true << true;
+    }
+
+    void failedWriteLeavesNothingUnderTheFinalName()
+    {
+        QFETCH(bool, fit);
+        QFETCH(bool, earlierFile);
+        const ActivityFile activity = activityWithLaps({1800, 1800});
+        const QByteArray bytes = fit ? RideSaver::saveFitToBytes(activity) : RideSaver::saveTcxToBytes(activity);
+        QVERIFY(bytes.size() > 64 * 1024);
+        QVERIFY(QDir().mkpath(ridesFolder()));
+        const QString path = ridesFolder() + (fit ? "/Velomira-Alpe-1.fit" : "/Velomira-Alpe-1.tcx");
+        if (earlierFile) {
+            QFile earlier(path);
+            QVERIFY(earlier.open(QIODevice::WriteOnly));
+            earlier.write("earlier");
+        }
+        bool saved = true;
+        {
+            FileSizeLimit limit(16 * 1024);
+            QVERIFY(limit.isActive());
+            saved = fit ? RideSaver::saveFitToFile(path, bytes) : RideSaver::saveTcxToFile(path, bytes);
+        }
+        QVERIFY(!saved);
+        const QStringList left = QDir(ridesFolder()).entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(left, earlierFile ? QStringList{QFileInfo(path).fileName()} : QStringList());
+        if (earlierFile) {
+            QFile earlier(path);
+            QVERIFY(earlier.open(QIODevice::ReadOnly));
+            QCOMPARE(earlier.readAll(), QByteArray("earlier"));
+        }
+
+        // With room again the same call writes the whole file.
+        QVERIFY(fit ? RideSaver::saveFitToFile(path, bytes) : RideSaver::saveTcxToFile(path, bytes));
+        QCOMPARE(QFileInfo(path).size(), bytes.size());
+    }
+
+    void tcxWithoutBytesIsNotWritten()
+    {
+        QVERIFY(!RideSaver::saveTcxToFile(ridesFolder() + "/Velomira-Empty-1.tcx", QByteArray()));
+        QVERIFY(!QFile::exists(ridesFolder() + "/Velomira-Empty-1.tcx"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRideSaver)
+#include "tst_ridesaver.moc"
