@@ -88,6 +88,44 @@ QColor ThemeColors::error() const
     return darkWindow ? QColor(0xff, 0x8a, 0x80) : QColor(0xc6, 0x28, 0x28);
 }
 
+QColor ThemeColors::accentText() const
+{
+    const QPalette palette = QGuiApplication::palette();
+    return readable(palette.color(palette.currentColorGroup(), QPalette::Highlight));
+}
+
+namespace {
+
+// The window's text at `share` of the way from the window colour, no fainter
+// than reads with a little room on the theme's grounds and the cards a shade
+// off them.
+QColor toneOfText(double share)
+{
+    const QPalette palette = QGuiApplication::palette();
+    const QPalette::ColorGroup group = palette.currentColorGroup();
+    const QColor toned =
+        themeColorsMix(palette.color(group, QPalette::Window), palette.color(group, QPalette::WindowText), share);
+    return readableOnTheme(toned, palette, 5.5);
+}
+
+} // namespace
+
+QColor ThemeColors::mutedText() const
+{
+    return toneOfText(0.65);
+}
+
+QColor ThemeColors::faintText() const
+{
+    // Moved in steps, a fainter start may end past the muted tone: never
+    // darker than that.
+    const QColor faint = toneOfText(0.5);
+    const QColor muted = mutedText();
+    const QPalette palette = QGuiApplication::palette();
+    const QColor window = palette.color(palette.currentColorGroup(), QPalette::Window);
+    return themeColorsContrast(faint, window) <= themeColorsContrast(muted, window) ? faint : muted;
+}
+
 QColor ThemeColors::successText() const
 {
     return readable(success());

@@ -9,7 +9,7 @@ DialogSheet {
 
     readonly property var m: (typeof downloadTest !== "undefined" && downloadTest !== null)
                                   ? downloadTest : __fallback
-    readonly property color mutedText: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.65)
+    readonly property color mutedText: ThemeColors.mutedText
 
     QtObject {
         id: __fallback
