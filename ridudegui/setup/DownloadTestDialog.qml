@@ -67,7 +67,7 @@ DialogSheet {
         SystemPalette { id: valuePal; colorGroup: SystemPalette.Active }
         horizontalAlignment: Text.AlignRight
         textFormat: Text.PlainText
-        color: Qt.rgba(valuePal.windowText.r, valuePal.windowText.g, valuePal.windowText.b, 0.65)
+        color: ThemeColors.mutedText
         wrapMode: Text.Wrap
         Layout.maximumWidth: 280
     }
