@@ -239,18 +239,18 @@ Pane {
             Label {
                 anchors.verticalCenter: parent.verticalCenter
                 text: chip.text
-                color: chip.checked ? chip.palette.windowText : Qt.alpha(chip.palette.windowText, 0.65)
+                color: chip.checked ? chip.palette.windowText : ThemeColors.mutedText
             }
         }
     }
 
     component RangeName: Label {
-        color: Qt.alpha(palette.windowText, 0.65)
+        color: ThemeColors.mutedText
         Layout.alignment: Qt.AlignVCenter
     }
     component RangeValue: Label {
         property real columnWidth
-        color: Qt.alpha(palette.windowText, 0.65)
+        color: ThemeColors.mutedText
         horizontalAlignment: Text.AlignRight
         Layout.preferredWidth: columnWidth
         Layout.minimumWidth: columnWidth

@@ -574,7 +574,7 @@ Item {
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.WordWrap
-                    color: Qt.alpha(palette.windowText, 0.65)
+                    color: ThemeColors.mutedText
                     text: emptyState.texts.body
                 }
                 SettingsButton {
