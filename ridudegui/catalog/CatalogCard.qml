@@ -30,7 +30,7 @@ Rectangle {
     readonly property bool darkTheme: palette.window.hslLightness < 0.5
     readonly property color selectedTint: Qt.alpha(palette.highlight, darkTheme ? 0.16 : 0.12)
     readonly property color primaryColor: palette.text
-    readonly property color secondaryColor: Qt.alpha(primaryColor, 0.62)
+    readonly property color secondaryColor: ThemeColors.mutedText
 
     // P: the application font's point size, which every text here is relative to.
     readonly property real basePoint: Qt.application.font.pointSize

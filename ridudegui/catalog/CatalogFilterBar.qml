@@ -38,12 +38,12 @@ Pane {
     palette.highlightedText: livePalette.highlightedText
     palette.mid: livePalette.mid
 
-    readonly property color mutedText: Qt.alpha(palette.windowText, 0.65)
+    readonly property color mutedText: ThemeColors.mutedText
     readonly property color surface: Qt.alpha(palette.windowText, 0.045)
     readonly property color surface2: Qt.alpha(palette.windowText, 0.08)
     readonly property color surface3: Qt.alpha(palette.windowText, 0.12)
     readonly property color accentSoft: Qt.alpha(palette.highlight, 0.16)
-    readonly property color placeholderColor: Qt.alpha(palette.windowText, 0.45)
+    readonly property color placeholderColor: ThemeColors.mutedText
 
     // One width for every value text, measured on the widest values the
     // back-end can show, so that a moving handle never re-lays out the grid.
@@ -239,18 +239,18 @@ Pane {
             Label {
                 anchors.verticalCenter: parent.verticalCenter
                 text: chip.text
-                color: chip.checked ? chip.palette.windowText : Qt.alpha(chip.palette.windowText, 0.65)
+                color: chip.checked ? chip.palette.windowText : ThemeColors.mutedText
             }
         }
     }
 
     component RangeName: Label {
-        color: Qt.alpha(palette.windowText, 0.65)
+        color: ThemeColors.mutedText
         Layout.alignment: Qt.AlignVCenter
     }
     component RangeValue: Label {
         property real columnWidth
-        color: Qt.alpha(palette.windowText, 0.65)
+        color: ThemeColors.mutedText
         horizontalAlignment: Text.AlignRight
         Layout.preferredWidth: columnWidth
         Layout.minimumWidth: columnWidth

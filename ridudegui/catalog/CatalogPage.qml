@@ -110,14 +110,14 @@ Item {
         function onRowSelected(rlv, courseNr) { page.acceptSelection(1, rlv) }
     }
 
-    readonly property color mutedText: Qt.alpha(palette.windowText, 0.65)
+    readonly property color mutedText: ThemeColors.mutedText
     readonly property color hairline: Qt.alpha(palette.windowText, 0.09)
     readonly property color surface: Qt.alpha(palette.windowText, 0.045)
     readonly property color surface2: Qt.alpha(palette.windowText, 0.08)
     readonly property color surface3: Qt.alpha(palette.windowText, 0.13)
     readonly property color accentSoft: Qt.alpha(palette.highlight, 0.16)
 
-    readonly property color faintText: Qt.alpha(palette.windowText, 0.45)
+    readonly property color faintText: ThemeColors.faintText
 
     Rectangle {
         anchors.fill: parent
@@ -423,7 +423,7 @@ Item {
                 font.pointSize: pageTab.font.pointSize + 1.5
                 font.weight: Font.Medium
                 color: pageTab.current || pageTab.hovered ? pageTab.palette.windowText
-                                                          : Qt.alpha(pageTab.palette.windowText, 0.45)
+                                                          : ThemeColors.faintText
             }
             Rectangle {
                 visible: pageTab.current
@@ -574,7 +574,7 @@ Item {
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.WordWrap
-                    color: Qt.alpha(palette.windowText, 0.65)
+                    color: ThemeColors.mutedText
                     text: emptyState.texts.body
                 }
                 SettingsButton {

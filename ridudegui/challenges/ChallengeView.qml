@@ -31,7 +31,7 @@ Rectangle {
     color: pal.window
 
     function ink(alpha) { return Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, alpha) }
-    readonly property color mutedText: ink(0.68)
+    readonly property color mutedText: ThemeColors.mutedText
 
     // The first three places of a leaderboard: a drawn medal in gold, silver
     // or bronze (the medal emoji have no glyph in the fonts of most systems).
@@ -42,10 +42,10 @@ Rectangle {
         textFormat: Text.PlainText
         font.family: "tabler-icons"
         font.pixelSize: 22
-        color: rank === 1 ? "#d4a017" : rank === 2 ? "#9aa0a6" : "#b87333"
+        color: ThemeColors.readable(rank === 1 ? "#d4a017" : rank === 2 ? "#9aa0a6" : "#b87333")
         Accessible.name: qsTr("Rank %1").arg(rank)
     }
-    readonly property color faintText: ink(0.48)
+    readonly property color faintText: ThemeColors.faintText
     readonly property color hairline: ink(0.10)
     readonly property bool dark: pal.window.hslLightness < 0.5
     readonly property color card: pal.base
@@ -340,7 +340,7 @@ Rectangle {
         text: prefix + (ride.rideName || "")
         elide: Text.ElideRight
         font.weight: Font.DemiBold
-        color: ride.inCatalogue ? pal.highlight : pal.windowText
+        color: ride.inCatalogue ? ThemeColors.accentText : pal.windowText
         MouseArea {
             anchors.fill: parent
             enabled: parent.ride.inCatalogue === true
@@ -619,7 +619,7 @@ Rectangle {
             spacing: 18
             Label {
                 text: "‹  " + qsTr("All challenges")
-                color: pal.highlight
+                color: ThemeColors.accentText
                 font.weight: Font.Medium
                 font.pointSize: Qt.application.font.pointSize + 0.5
                 font.underline: backArea.containsMouse

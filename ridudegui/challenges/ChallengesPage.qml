@@ -35,8 +35,8 @@ Rectangle {
     color: pal.window
 
     readonly property bool dark: pal.window.hslLightness < 0.5
-    readonly property color mutedText: Qt.alpha(pal.windowText, 0.68)
-    readonly property color faintText: Qt.alpha(pal.windowText, 0.48)
+    readonly property color mutedText: ThemeColors.mutedText
+    readonly property color faintText: ThemeColors.faintText
     readonly property color card: pal.base
     readonly property color cardHover: Qt.tint(pal.base, Qt.alpha(pal.windowText, 0.05))
     readonly property color green: ThemeColors.success
@@ -112,7 +112,8 @@ Rectangle {
                     rightPadding: 9
                     topPadding: 2
                     bottomPadding: 2
-                    color: band.accent === band.ui.grey ? "#1b2030" : "white"
+                    // The fill is deepened until white reads on it, the grey's too.
+                    color: "white"
                     background: Rectangle { radius: height / 2; color: ThemeColors.fillUnderText(band.accent) }
                 }
                 Item { Layout.fillWidth: true }
@@ -502,7 +503,7 @@ Rectangle {
                     title: qsTr("Upcoming challenges")
                     count: page.upcomingRows.length
                     accent: page.blue
-                    ink: page.dark ? "#6aa8f0" : "#1a4f9e"
+                    ink: page.dark ? "#8cc0ff" : "#1a4f9e"
                 }
                 CardGrid { ui: page; objectName: "upcomingGrid"; rows: page.upcomingRows }
 
@@ -513,7 +514,7 @@ Rectangle {
                     title: qsTr("Past challenges")
                     count: page.pastRows.length
                     accent: page.grey
-                    ink: page.dark ? "#c3c9cf" : "#6c757d"
+                    ink: page.dark ? "#d5dadf" : "#495057"
                     note: qsTr("Ended in the last year")
                 }
                 CardGrid { ui: page; objectName: "pastGrid"; rows: page.pastRows }

@@ -14,7 +14,7 @@ DialogSheet {
     readonly property int textWidth: dlgWidth - pad - (discShown ? iconSize + gap : 0) - pad
     readonly property bool inShell: parent !== null && parent.objectName === "overlayContent"
     readonly property bool headingShown: inShell && m !== null && m.title.length > 0
-    readonly property color mutedText: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.65)
+    readonly property color mutedText: ThemeColors.mutedText
     readonly property color severityColor: m === null ? pal.highlight
                                          : m.iconType === 2 ? "#E0A33B"
                                          : m.iconType === 3 ? "#D64541"
@@ -80,7 +80,8 @@ DialogSheet {
                 anchors.centerIn: parent
                 readonly property int type: root.m ? root.m.iconType : 0
                 text: type === 2 ? "!" : type === 3 ? "\u00d7" : type === 4 ? "?" : "i"
-                color: root.severityColor
+                // The disc keeps the severity's own tint; its mark reads on it.
+                color: ThemeColors.readable(root.severityColor)
                 font.weight: Font.Bold
                 font.pointSize: type === 3 ? 20 : 16
             }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import velomira
 
 ComboBox {
     id: control
@@ -53,7 +54,8 @@ ComboBox {
             x: 10
             anchors.verticalCenter: parent.verticalCenter
             text: "\u2713"
-            color: pal.highlight
+            // In the text's colour: the accent does not read on every row's tint.
+            color: pal.windowText
             font.weight: Font.DemiBold
             visible: row.current
         }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import velomira
 
 Item {
     id: row
@@ -53,7 +54,7 @@ Item {
             text: row.description
             textFormat: Text.PlainText
             font.pointSize: Qt.application.font.pointSize - 1
-            color: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.6)
+            color: ThemeColors.mutedText
             wrapMode: Text.WordWrap
         }
     }

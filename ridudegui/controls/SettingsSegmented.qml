@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import velomira
 
 Item {
     id: control
@@ -78,7 +79,7 @@ Item {
                         elide: Text.ElideRight
                         font.weight: segment.chosen ? Font.DemiBold : Font.Normal
                         color: segment.chosen ? pal.highlightedText
-                                              : Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.62)
+                                              : ThemeColors.mutedText
                     }
                 }
             }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import velomira
 
 MenuItem {
     id: item
@@ -36,7 +37,8 @@ MenuItem {
             Layout.preferredWidth: 16
             Layout.alignment: Qt.AlignVCenter
             text: item.isCurrent ? "\u2713" : ""
-            color: pal.highlight
+            // In the text's colour: the accent does not read on every row's tint.
+            color: pal.windowText
             font.bold: true
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QList>
 #include <QPalette>
 #include <QRegularExpression>
 #include <QUrl>
@@ -86,6 +87,67 @@ QColor ThemeColors::error() const
     const QPalette palette = QGuiApplication::palette();
     const bool darkWindow = palette.color(palette.currentColorGroup(), QPalette::Window).lightnessF() < 0.5;
     return darkWindow ? QColor(0xff, 0x8a, 0x80) : QColor(0xc6, 0x28, 0x28);
+}
+
+namespace {
+
+// `color` moved towards black on a light window or white on a dark one, in
+// small steps, until it reads at 4.8:1 on the theme's grounds and on the
+// cards, rows and tints that pages draw in the text's colour over them (up
+// to an eighth of the way to the text).
+QColor readableOnShades(const QColor& color)
+{
+    const QPalette palette = QGuiApplication::palette();
+    const QPalette::ColorGroup group = palette.currentColorGroup();
+    const QColor text = palette.color(group, QPalette::WindowText);
+    QList<QColor> grounds;
+    for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::AlternateBase})
+        grounds << palette.color(group, role) << themeColorsMix(palette.color(group, role), text, 0.125);
+    const QColor end =
+        palette.color(group, QPalette::Window).lightnessF() < 0.5 ? QColor(Qt::white) : QColor(Qt::black);
+    for (int step = 0; step < 40; ++step) {
+        const QColor candidate = step == 0 ? color : themeColorsMix(color, end, step / 40.0);
+        if (std::all_of(grounds.begin(), grounds.end(),
+                        [&](const QColor& ground) { return themeColorsContrast(candidate, ground) >= 4.8; }))
+            return candidate;
+    }
+    return end;
+}
+
+// The window's text at `share` of the way from the window colour, no fainter
+// than reads with room (5.5:1) on the theme's grounds and at 4.8:1 on the
+// cards a shade off them.
+QColor toneOfText(double share)
+{
+    const QPalette palette = QGuiApplication::palette();
+    const QPalette::ColorGroup group = palette.currentColorGroup();
+    const QColor toned =
+        themeColorsMix(palette.color(group, QPalette::Window), palette.color(group, QPalette::WindowText), share);
+    return readableOnShades(readableOnTheme(toned, palette, 5.5));
+}
+
+} // namespace
+
+QColor ThemeColors::accentText() const
+{
+    const QPalette palette = QGuiApplication::palette();
+    return readableOnShades(readable(palette.color(palette.currentColorGroup(), QPalette::Highlight)));
+}
+
+QColor ThemeColors::mutedText() const
+{
+    return toneOfText(0.65);
+}
+
+QColor ThemeColors::faintText() const
+{
+    // Moved in steps, a fainter start may end past the muted tone: never
+    // darker than that.
+    const QColor faint = toneOfText(0.5);
+    const QColor muted = mutedText();
+    const QPalette palette = QGuiApplication::palette();
+    const QColor window = palette.color(palette.currentColorGroup(), QPalette::Window);
+    return themeColorsContrast(faint, window) <= themeColorsContrast(muted, window) ? faint : muted;
 }
 
 QColor ThemeColors::successText() const

@@ -40,6 +40,15 @@ class ThemeColors : public QObject
     Q_PROPERTY(QColor googleBluePressed READ googleBluePressed CONSTANT)
     Q_PROPERTY(QColor stravaOrange READ stravaOrange CONSTANT)
     Q_PROPERTY(QColor trainingPeaksBlue READ trainingPeaksBlue CONSTANT)
+    // The accent (the palette's highlight) as text, such as a card's action:
+    // moved until it reads on the theme's grounds as readable() does.
+    Q_PROPERTY(QColor accentText READ accentText NOTIFY changed)
+    // The theme's secondary texts over its pages and cards: the window's text
+    // toned towards the window, a date or a sub-line a step fainter, each no
+    // fainter than reads (4.5:1) on the theme's grounds and the cards a shade
+    // off them.
+    Q_PROPERTY(QColor mutedText READ mutedText NOTIFY changed)
+    Q_PROPERTY(QColor faintText READ faintText NOTIFY changed)
     // Text and marks of a failure, readable (4.5:1) on the theme's window colour.
     Q_PROPERTY(QColor error READ error NOTIFY changed)
     // The green of what is done, live, new or easy. White text does not read
@@ -69,6 +78,9 @@ public:
     static QColor stravaOrange() { return QColor(0xfc, 0x4c, 0x02); }
     static QColor trainingPeaksBlue() { return QColor(0x1f, 0x4e, 0x79); }
     QColor error() const;
+    QColor accentText() const;
+    QColor mutedText() const;
+    QColor faintText() const;
     static QColor success() { return QColor(0x2f, 0xb3, 0x44); }
     static QColor successFill() { return QColor(0x1f, 0x7a, 0x30); }
     QColor successText() const;

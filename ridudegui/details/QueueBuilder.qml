@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import velomira
 
 // The ride queue beside the catalogue in Build a Queue mode: the rides in
 // the order they will be ridden, joined runs marked, the totals, and the
@@ -9,8 +10,8 @@ Pane {
     id: root
 
     property var q: typeof queueBuilderBackend !== "undefined" ? queueBuilderBackend : null
-    readonly property color mutedText: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.65)
-    readonly property color faintText: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.45)
+    readonly property color mutedText: ThemeColors.mutedText
+    readonly property color faintText: ThemeColors.faintText
     readonly property color surface: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.045)
     readonly property color surface2: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.08)
     readonly property color surface3: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.13)

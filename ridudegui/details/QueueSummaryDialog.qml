@@ -9,7 +9,7 @@ DialogSheet {
     id: root
 
     property var m: typeof qsum !== "undefined" ? qsum : null
-    readonly property color mutedText: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.65)
+    readonly property color mutedText: ThemeColors.mutedText
 
     width: 480
     height: 340
@@ -145,8 +145,7 @@ DialogSheet {
                                 anchors.centerIn: parent
                                 text: star.filled ? "★" : "☆"
                                 font.pointSize: 16
-                                color: star.filled ? "#f5c542"
-                                                   : Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.45)
+                                color: star.filled ? ThemeColors.readable("#f5c542") : ThemeColors.faintText
                             }
                             MouseArea {
                                 anchors.fill: parent

@@ -17,8 +17,8 @@ Pane {
         const mobile = Qt.platform.os === "android" || Qt.platform.os === "ios"
         return h > 0 && (h < 520 || (mobile && w < 1400))
     }
-    readonly property color mutedText: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.65)
-    readonly property color faintText: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.45)
+    readonly property color mutedText: ThemeColors.mutedText
+    readonly property color faintText: ThemeColors.faintText
     readonly property color surface: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.045)
     readonly property color surface2: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.08)
     readonly property color surface3: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.13)
@@ -79,7 +79,7 @@ Pane {
         contentItem: Label {
             id: lbText
             text: lb.text
-            color: pal.highlight
+            color: ThemeColors.accentText
             font.weight: Font.Medium
             font.underline: lb.hovered
             verticalAlignment: Text.AlignVCenter
@@ -593,7 +593,7 @@ Pane {
             contentItem: Label {
                 text: backToListButton.text
                 font: backToListButton.font
-                color: pal.highlight
+                color: ThemeColors.accentText
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
             }

@@ -10,7 +10,7 @@ Item {
     property var home: null
     readonly property var a: home && home.article ? home.article : ({})
     readonly property bool hasArticle: a.title !== undefined
-    readonly property color mutedText: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.65)
+    readonly property color mutedText: ThemeColors.mutedText
     readonly property string backText: "\u25c0  " + qsTr("Back to Home")
     // The application's point size; the view's texts are sized from it.
     readonly property real basePt: Qt.application.font.pointSize

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import velomira
 
 // The frame of Home's cards: a soft borderless surface with a title, an
 // optional action link and the caller's content below.
@@ -41,7 +42,7 @@ Rectangle {
             visible: root.actionText !== ""
             text: root.actionText + (root.actionExternal ? "  \u2197" : "  \u2192")
             textFormat: Text.PlainText
-            color: pal.highlight
+            color: ThemeColors.accentText
             font.weight: Font.Medium
             font.underline: actionArea.containsMouse
             ToolTip.visible: root.actionExternal && actionArea.containsMouse

@@ -64,8 +64,8 @@ Rectangle {
     palette.highlightedText: pal.highlightedText
     palette.mid: pal.mid
 
-    readonly property color mutedText: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.65)
-    readonly property color faintText: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.45)
+    readonly property color mutedText: ThemeColors.mutedText
+    readonly property color faintText: ThemeColors.faintText
     readonly property color surface: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.045)
     readonly property color hairline: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.09)
     readonly property color levelColor: /^#[0-9a-fA-F]{6}$/.test(String(level.color || "")) ? level.color : "#868e96"
@@ -174,7 +174,7 @@ Rectangle {
             visible: header.actionText !== ""
             text: header.actionText + (header.actionExternal ? "  \u2197" : "  \u2192")
             textFormat: Text.PlainText
-            color: pal.highlight
+            color: ThemeColors.accentText
             font.weight: Font.Medium
             font.underline: linkArea.containsMouse
             ToolTip.visible: header.actionExternal && linkArea.containsMouse
@@ -947,7 +947,7 @@ Rectangle {
                                         spacing: 4
                                         Label {
                                             text: qsTr("EXPLORER")
-                                            color: page.explorerColor
+                                            color: ThemeColors.readable(page.explorerColor)
                                             font.weight: Font.DemiBold
                                             font.letterSpacing: 1
                                             font.pointSize: page.basePt - 2
@@ -962,7 +962,7 @@ Rectangle {
                                     }
                                     SoftButton {
                                         objectName: "notRiddenButton"
-                                        fill: page.explorerColor
+                                        fill: ThemeColors.fillUnderText(page.explorerColor)
                                         Layout.alignment: Qt.AlignTop
                                         visible: (Number(page.explorer.completed) || 0) < (Number(page.explorer.available) || 0)
                                         text: qsTr("Not ridden yet \u2192")

@@ -34,8 +34,10 @@ Item {
         font.family: _paint.labelFontFamily
         font.styleName: _paint.labelFontStyleName
         font.pixelSize: _state.labelPixelSize
-        style: _paint.labelOutlined ? Text.Outline : Text.Normal
-        styleColor: _constants.onyx
+        // The chart's colours (yellow, green, red) run under the labels in
+        // every placement, so a label is always outlined in its opposite.
+        style: Text.Outline
+        styleColor: _paint.labelColor.hslLightness > 0.5 ? _constants.onyx : "white"
         textFormat: Text.PlainText
     }
 

@@ -9,7 +9,7 @@ DialogSheet {
     id: root
 
     readonly property var m: typeof cnc !== "undefined" ? cnc : null
-    readonly property color mutedText: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.65)
+    readonly property color mutedText: ThemeColors.mutedText
     readonly property color surface: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.045)
 
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }

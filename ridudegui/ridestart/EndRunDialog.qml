@@ -11,12 +11,11 @@ DialogSheet {
     readonly property var m: typeof ert !== "undefined" ? ert : null
     readonly property var s: m ? m.summary : null
     readonly property color textColor: pal.windowText
-    readonly property color text2: Qt.rgba(textColor.r, textColor.g, textColor.b, 0.66)
-    readonly property color text3: Qt.rgba(textColor.r, textColor.g, textColor.b, 0.45)
+    readonly property color text2: ThemeColors.mutedText
+    readonly property color text3: ThemeColors.faintText
     readonly property color line: Qt.rgba(textColor.r, textColor.g, textColor.b, 0.10)
     readonly property color card: Qt.rgba(textColor.r, textColor.g, textColor.b, dark ? 0.04 : 0.035)
     readonly property bool dark: pal.window.hslLightness < 0.5
-    readonly property color gold: "#f5c542"
     readonly property color goldText: dark ? "#ffe08a" : "#8a6400"
     readonly property bool wide: width >= 1000
     // The first save key asks for the save; later ones, however fast, do not.
@@ -191,7 +190,7 @@ DialogSheet {
             anchors.leftMargin: 16
             anchors.rightMargin: 16
             spacing: 12
-            Label { text: "\u2605"; color: root.gold; font.pointSize: 16 }
+            Label { text: "\u2605"; color: root.goldText; font.pointSize: 16 }
             Label {
                 text: qsTr("New personal best")
                 color: root.goldText
@@ -546,7 +545,7 @@ DialogSheet {
                             Text {
                                 anchors.centerIn: parent
                                 text: parent.filled ? "\u2605" : "\u2606"
-                                color: parent.filled ? root.gold : root.text3
+                                color: parent.filled ? root.goldText : root.text3
                                 font.pointSize: 18
                             }
                             MouseArea {
@@ -570,7 +569,7 @@ DialogSheet {
                         spacing: 6
                         Label {
                             text: parent.parent.on ? "\u2665" : "\u2661"
-                            color: parent.parent.on ? "#FFC107" : root.text2
+                            color: parent.parent.on ? root.goldText : root.text2
                             font.pointSize: 14
                         }
                         Label {

@@ -10,7 +10,7 @@ Item {
 
     property var competitorsModel: null
 
-    readonly property color mutedText: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.65)
+    readonly property color mutedText: ThemeColors.mutedText
     readonly property color zebra: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.03)
     readonly property color hairline: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.09)
     readonly property bool compact: width < 560

@@ -1,13 +1,14 @@
 import QtQuick
 import QtQuick.Controls.Fusion
 import QtQuick.Layouts
+import velomira
 
 // Loading one FIT or TCX file of the prepared ride and course as a competitor.
 DialogSheet {
     id: root
 
     readonly property var m: typeof ltcx !== "undefined" ? ltcx : null
-    readonly property color mutedText: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.65)
+    readonly property color mutedText: ThemeColors.mutedText
 
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
 

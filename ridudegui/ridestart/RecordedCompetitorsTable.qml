@@ -25,7 +25,7 @@ Item {
     signal tcxRequested()
     signal retryRequested()
 
-    readonly property color mutedText: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.65)
+    readonly property color mutedText: ThemeColors.mutedText
     readonly property color zebra: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.03)
     readonly property color hairline: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.09)
     readonly property bool compact: width < 560
@@ -377,7 +377,7 @@ Item {
                                 textFormat: Text.PlainText
                                 font.family: "Inter"
                                 font.pointSize: Math.max(1, Qt.application.font.pointSize - 1)
-                                color: Qt.alpha(row.selected ? table.selectedText : pal.text, 0.7)
+                                color: row.selected ? table.selectedText : ThemeColors.mutedText
                                 elide: Text.ElideRight
                             }
                         }

@@ -16,10 +16,10 @@ Item {
     // The computer has no network (the shell's offline banner shows).
     property bool offline: false
 
-    readonly property color mutedText: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.65)
+    readonly property color mutedText: ThemeColors.mutedText
     readonly property color surface: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.045)
     readonly property color hairline: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.09)
-    readonly property color faintText: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.45)
+    readonly property color faintText: ThemeColors.faintText
     readonly property color surface2: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.08)
     readonly property color surface3: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.13)
     readonly property bool compact: Window.height > 0
@@ -52,7 +52,7 @@ Item {
             verticalAlignment: Text.AlignTop
             color: !tab.enabled ? Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.28)
                  : tab.current || tab.hovered ? pal.windowText
-                 : Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.45)
+                 : ThemeColors.faintText
         }
         background: Item {
             Rectangle {
@@ -870,7 +870,7 @@ Item {
             ActionButton {
                 objectName: "rideStartBack"
                 text: "\u25C0  " + page.backText
-                textColor: pal.highlight
+                textColor: ThemeColors.accentText
                 fill: pressed || hovered ? page.surface3 : page.surface2
                 onClicked: if (page.m) page.m.requestBack()
             }

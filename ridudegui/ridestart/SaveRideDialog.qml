@@ -7,7 +7,7 @@ DialogSheet {
     id: root
 
     readonly property var m: typeof srd !== "undefined" ? srd : null
-    readonly property color mutedText: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.65)
+    readonly property color mutedText: ThemeColors.mutedText
     readonly property string outcome: m ? m.outcome : "saving"
     readonly property bool failed: outcome === "saveFailed" || outcome === "uploadFailed"
     readonly property bool keptLocally: !!m && failed && m.keptLocally === true

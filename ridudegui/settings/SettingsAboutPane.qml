@@ -9,7 +9,7 @@ Rectangle {
 
     readonly property QtObject info: typeof aboutInfo !== "undefined" ? aboutInfo : null
     readonly property QtObject host: typeof settingsHost !== "undefined" ? settingsHost : null
-    readonly property color mutedText: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.65)
+    readonly property color mutedText: ThemeColors.mutedText
     readonly property var components: [
         { name: "Qt 6", use: qsTr("Application framework"), licence: "LGPL-3.0", note: "",
           url: "https://www.qt.io/licensing/open-source-lgpl-obligations" },

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import velomira
 
 SettingsPaneFrame {
     id: root
@@ -164,7 +165,7 @@ SettingsPaneFrame {
                     id: issueDescription
                     objectName: "issueDescription"
                     placeholderText: qsTr("e.g. My heart rate stopped recording about 10 minutes into the ride. Sensors are an ANT+ HRM and a smart trainer.")
-                    placeholderTextColor: root.tint(0.4)
+                    placeholderTextColor: ThemeColors.mutedText
                     wrapMode: TextArea.Wrap
                     inputMethodHints: Qt.ImhMultiLine
                     enabled: !root.m.uploadInProgress

@@ -189,7 +189,7 @@ SettingsPaneFrame {
                     enabled: root.signedIn
                     echoMode: TextInput.Password
                     placeholderText: qsTr("Paste API key here...")
-                    placeholderTextColor: root.tint(0.4)
+                    placeholderTextColor: ThemeColors.mutedText
                     color: root.pal.windowText
                     text: root.m.intervalsIcuApiKey
                     onTextEdited: root.m.intervalsIcuApiKey = text

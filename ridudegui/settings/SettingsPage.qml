@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import velomira
 
 // The Settings section: the list of panes on the left, the chosen pane on the
 // right. Every pane writes through to its back-end, so there is nothing to
@@ -29,7 +30,7 @@ Rectangle {
         }
         return 0
     }
-    readonly property color mutedText: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.65)
+    readonly property color mutedText: ThemeColors.mutedText
     property QtObject host: typeof settingsHost !== "undefined" && settingsHost ? settingsHost : null
 
     function openPane(key) {

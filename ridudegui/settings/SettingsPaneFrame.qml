@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import velomira
 
 // What every Settings pane shares: the theme's palette, a vertically scrolling
 // column clear of the edges, and the closing space under the last card.
@@ -8,7 +9,7 @@ Rectangle {
     id: frame
 
     readonly property SystemPalette pal: SystemPalette { colorGroup: SystemPalette.Active }
-    readonly property color muted: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.65)
+    readonly property color muted: ThemeColors.mutedText
     default property alias cards: column.data
     property alias scrollView: scroller
 

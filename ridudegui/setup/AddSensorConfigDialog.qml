@@ -10,7 +10,7 @@ DialogSheet {
                                   ? addSensorConfig : __fallback
     readonly property string title: typeof addSensorConfigTitle !== "undefined"
                                     ? addSensorConfigTitle : "Sensor Configuration"
-    readonly property color mutedText: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.65)
+    readonly property color mutedText: ThemeColors.mutedText
     readonly property string suggestion: m.trainerSuggestionName !== undefined ? m.trainerSuggestionName : ""
     readonly property string overwrite: m.overwriteName !== undefined ? m.overwriteName : ""
     readonly property string blockedReason: m.saveBlockedReason !== undefined && m.saveBlockedReason !== ""

@@ -8,7 +8,7 @@ DialogSheet {
 
     readonly property var m: (typeof bleScan !== "undefined" && bleScan !== null) ? bleScan : __fallback
     readonly property color surface: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.045)
-    readonly property color mutedText: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.65)
+    readonly property color mutedText: ThemeColors.mutedText
 
     QtObject {
         id: __fallback

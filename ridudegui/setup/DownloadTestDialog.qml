@@ -9,7 +9,7 @@ DialogSheet {
 
     readonly property var m: (typeof downloadTest !== "undefined" && downloadTest !== null)
                                   ? downloadTest : __fallback
-    readonly property color mutedText: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.65)
+    readonly property color mutedText: ThemeColors.mutedText
 
     QtObject {
         id: __fallback
@@ -67,7 +67,7 @@ DialogSheet {
         SystemPalette { id: valuePal; colorGroup: SystemPalette.Active }
         horizontalAlignment: Text.AlignRight
         textFormat: Text.PlainText
-        color: Qt.rgba(valuePal.windowText.r, valuePal.windowText.g, valuePal.windowText.b, 0.65)
+        color: ThemeColors.mutedText
         wrapMode: Text.Wrap
         Layout.maximumWidth: 280
     }

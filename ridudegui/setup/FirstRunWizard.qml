@@ -30,9 +30,9 @@ DialogSheet {
     readonly property var m: (typeof wizard !== "undefined" && wizard !== null) ? wizard : __fallback
     readonly property bool compact: height > 0 && height < 520
 
-    readonly property color mutedText: ink(0.65)
+    readonly property color mutedText: ThemeColors.mutedText
     readonly property color bodyText: ink(0.82)
-    readonly property color faintText: ink(0.45)
+    readonly property color faintText: ThemeColors.faintText
     readonly property color surface: ink(0.045)
     readonly property color surface2: ink(0.08)
     readonly property color surface3: ink(0.13)

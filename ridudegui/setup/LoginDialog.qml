@@ -7,7 +7,7 @@ DialogSheet {
     id: root
 
     readonly property var m: (typeof loginDialog !== "undefined" && loginDialog) ? loginDialog : __fallback
-    readonly property color mutedText: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.68)
+    readonly property color mutedText: ThemeColors.mutedText
     readonly property bool phone: Qt.platform.os === "android" || Qt.platform.os === "ios"
 
     implicitWidth: 480
@@ -51,12 +51,16 @@ DialogSheet {
               : qsTr("<html><head/><body><p>Sign in once with your Google account; after that Velomira signs you in automatically. New here? First create your account on the Velomira website with Google sign-in.</p><p>The button below opens Google sign-in in your web browser.</p></body></html>")
     }
 
-    // Drawn here rather than from a provider's artwork file.
+    // Drawn here rather than from a provider's artwork file. As wide as the
+    // card lets it be, up to its own width: in a narrow card its words wrap
+    // and shrink rather than run past its edge.
     Button {
         id: googleButton
         objectName: "googleButton"
         Layout.alignment: Qt.AlignHCenter
         Layout.topMargin: 4
+        Layout.fillWidth: true
+        Layout.maximumWidth: 382
         flat: true
         enabled: root.m.signInButtonEnabled
         implicitWidth: 382
@@ -69,12 +73,13 @@ DialogSheet {
             color: googleButton.pressed ? ThemeColors.googleBluePressed : ThemeColors.googleBlue
             opacity: googleButton.enabled ? 1.0 : 0.45
         }
-        contentItem: Row {
+        contentItem: RowLayout {
             spacing: 16
-            leftPadding: 10
             Rectangle {
-                anchors.verticalCenter: parent.verticalCenter
-                width: 68; height: 68; radius: 4
+                Layout.leftMargin: 10
+                Layout.preferredWidth: 68
+                Layout.preferredHeight: 68
+                radius: 4
                 color: "white"
                 Label {
                     anchors.centerIn: parent
@@ -85,10 +90,20 @@ DialogSheet {
                 }
             }
             Label {
-                anchors.verticalCenter: parent.verticalCenter
+                objectName: "googleButtonText"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Layout.rightMargin: 6
                 text: qsTr("Sign in with Google")
                 font.pixelSize: 26
                 font.weight: Font.Medium
+                fontSizeMode: Text.Fit
+                // Large text still, where the brand's blue under white reads at 3.7:1.
+                minimumPixelSize: 24
+                wrapMode: Text.WordWrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+                verticalAlignment: Text.AlignVCenter
                 color: "white"
             }
         }

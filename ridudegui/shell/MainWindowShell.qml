@@ -508,9 +508,19 @@ ApplicationWindow {
                             text: qsTr("Choose a Ride for <b>%1</b>, then Select Ride.")
                                   .arg(root.escapedText(root.training ? (root.training.pendingTitle || "") : ""))
                         }
-                        SettingsButton {
-                            text: qsTr("Cancel")
-                            onClicked: root.cancelTrainingPick(true)
+                        // On the window's own ground: its words would not read
+                        // through the button's faint fill on the accent.
+                        Rectangle {
+                            implicitWidth: cancelPick.implicitWidth
+                            implicitHeight: cancelPick.implicitHeight
+                            radius: 10
+                            color: root.palette.window
+                            SettingsButton {
+                                id: cancelPick
+                                anchors.fill: parent
+                                text: qsTr("Cancel")
+                                onClicked: root.cancelTrainingPick(true)
+                            }
                         }
                     }
                 }

@@ -26,7 +26,7 @@ Rectangle {
     signal themeSelected(string themeId)
     signal actionTriggered(string action)
 
-    readonly property color mutedText: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.65)
+    readonly property color mutedText: ThemeColors.mutedText
     readonly property bool lightRail: 0.299 * pal.alternateBase.r + 0.587 * pal.alternateBase.g
                                       + 0.114 * pal.alternateBase.b > 0.5
     readonly property color sensorActiveColor: lightRail ? "#2FB344" : "#7FFF7F"
@@ -147,7 +147,7 @@ Rectangle {
             font.weight: Font.DemiBold
             font.letterSpacing: 1
             font.pointSize: Qt.application.font.pointSize - 2
-            color: rail.tint(headerPal.windowText, 0.55)
+            color: ThemeColors.faintText
             leftPadding: 4
             verticalAlignment: Text.AlignVCenter
         }

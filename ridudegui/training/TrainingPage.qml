@@ -56,8 +56,8 @@ Rectangle {
     color: pal.window
 
     function ink(alpha) { return Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, alpha) }
-    readonly property color mutedText: ink(0.65)
-    readonly property color faintText: ink(0.45)
+    readonly property color mutedText: ThemeColors.mutedText
+    readonly property color faintText: ThemeColors.faintText
     readonly property color surface: ink(0.045)
     readonly property color surface2: ink(0.08)
     readonly property color hairline: ink(0.09)
@@ -256,10 +256,9 @@ Rectangle {
         property color tint: page.mutedText
         visible: text !== ""
         leftPadding: 10; rightPadding: 10; topPadding: 3; bottomPadding: 3
-        // A shade further from the ground than the tint, for the chip of that
-        // tint under it; a faint tint is drawn less faint on its chip.
-        color: tint.a < 1 ? Qt.rgba(tint.r, tint.g, tint.b, Math.max(tint.a, 0.8))
-                          : badge.palette.window.hslLightness < 0.5 ? Qt.lighter(tint, 1.15) : Qt.darker(tint, 1.25)
+        // The tint moved until it reads on the theme, and so on the faint
+        // chip of that tint under it.
+        color: ThemeColors.readable(Qt.rgba(tint.r, tint.g, tint.b, 1))
         font.bold: true
         font.pointSize: Qt.application.font.pointSize - 2
         elide: Text.ElideRight
@@ -868,7 +867,7 @@ Rectangle {
                     }
                     Label {
                         text: qsTr("Change")
-                        color: pal.highlight
+                        color: ThemeColors.accentText
                         font.weight: Font.Medium
                         font.underline: changeArea.containsMouse
                         MouseArea {
@@ -1019,7 +1018,7 @@ Rectangle {
                                     textFormat: Text.PlainText
                                     font.family: "tabler-icons"
                                     font.pixelSize: finishedTitle.fontInfo.pixelSize + 4
-                                    color: pal.highlight
+                                    color: ThemeColors.accentText
                                 }
                                 Label {
                                     id: finishedTitle
@@ -1289,7 +1288,7 @@ Rectangle {
                                                 Label {
                                                     Layout.alignment: Qt.AlignHCenter
                                                     text: day.modelData.name
-                                                    color: day.modelData.isToday ? pal.highlight : page.faintText
+                                                    color: day.modelData.isToday ? ThemeColors.accentText : page.faintText
                                                     font.weight: day.modelData.isToday ? Font.DemiBold : Font.Normal
                                                     font.pointSize: Qt.application.font.pointSize - 1.5
                                                 }
@@ -1314,8 +1313,8 @@ Rectangle {
                                                         visible: day.dayState !== "rest" && day.dayState !== "planned"
                                                         text: day.dayState === "done" ? "✓" : day.dayState === "part" ? page.pct(day.s) + "%"
                                                             : day.dayState === "today" ? String(day.modelData.dayNum) : "–"
-                                                        color: day.dayState === "done" ? "#7ee2a8" : day.dayState === "missed" ? page.red
-                                                             : day.dayState === "part" ? page.amber : day.dayState === "today" ? pal.highlightedText
+                                                        color: day.dayState === "done" ? ThemeColors.successText : day.dayState === "missed" ? ThemeColors.readable(page.red)
+                                                             : day.dayState === "part" ? ThemeColors.readable(page.amber) : day.dayState === "today" ? pal.highlightedText
                                                              : page.mutedText
                                                         font.weight: day.dayState === "part" || day.dayState === "today" ? Font.DemiBold : Font.Normal
                                                         font.pointSize: Qt.application.font.pointSize - (day.dayState === "part" ? 2.5 : 0)
@@ -1328,7 +1327,7 @@ Rectangle {
                                                 Label {
                                                     Layout.alignment: Qt.AlignHCenter
                                                     text: String(day.modelData.dayNum)
-                                                    color: day.modelData.isToday ? pal.highlight : page.faintText
+                                                    color: day.modelData.isToday ? ThemeColors.accentText : page.faintText
                                                     font.weight: day.modelData.isToday ? Font.DemiBold : Font.Normal
                                                     font.pointSize: Qt.application.font.pointSize - 1.5
                                                 }

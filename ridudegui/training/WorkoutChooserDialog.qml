@@ -10,7 +10,7 @@ DialogSheet {
 
     readonly property QtObject m: typeof wcd !== "undefined" ? wcd : null
     readonly property bool compact: height > 0 && height < 640
-    readonly property color mutedText: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.65)
+    readonly property color mutedText: ThemeColors.mutedText
     readonly property color surface2: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.08)
 
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import velomira
 
 // A filter chip of the workouts pane: its caption, the current choice and a
 // menu of single choices. The chip only reports a pick; its user keeps the
@@ -103,7 +104,7 @@ AbstractButton {
                 width: 16
                 text: item.checked ? "✓" : ""
                 horizontalAlignment: Text.AlignHCenter
-                color: pal.highlight
+                color: ThemeColors.accentText
                 font.weight: Font.DemiBold
             }
             contentItem: Label {

@@ -231,6 +231,27 @@ private slots:
         // The text's own colour is put back after the look.
         QCOMPARE(title->property("color").value<QColor>(), QColor(Qt::white));
     }
+
+    // A sign that takes its colour from its label (an info mark) is read in
+    // that colour, not in the see-through ink the label gets for the look;
+    // an icon font's sign is a graphic and reads at 3:1, words need 4.5:1.
+    void aSignTakingItsLabelsColourIsReadInIt()
+    {
+        // Grey #777 on white: 4.48:1, under the words' 4.5:1, over a sign's 3:1.
+        auto view = show("import QtQuick\nRectangle { width: 300; height: 100; color: 'white'\n"
+                         "Text { id: label; objectName: 'label'; x: 10; y: 10; text: 'Units'; color: '#777777';"
+                         " font.pixelSize: 16 }\n"
+                         "Text { objectName: 'sign'; x: 100; y: 10; text: 'i'; color: label.color;"
+                         " font.family: 'tabler-icons'; font.pixelSize: 16 } }");
+        QVERIFY(view);
+        auto* label = view->rootObject()->findChild<QQuickItem*>("label");
+        auto* sign = view->rootObject()->findChild<QQuickItem*>("sign");
+        const QStringList problems = velomira::test::drawnContrastProblems(view.get(), {label, sign});
+        QCOMPARE(problems.size(), 1);
+        QVERIFY2(problems.front().contains(QStringLiteral("\"Units\"")), qPrintable(problems.front()));
+        QCOMPARE(label->property("color").value<QColor>(), QColor(0x77, 0x77, 0x77));
+        QCOMPARE(sign->property("color").value<QColor>(), QColor(0x77, 0x77, 0x77));
+    }
 };
 
 QTEST_MAIN(TstLayoutCheck)

@@ -115,6 +115,35 @@ private slots:
         QApplication::setPalette(before);
     }
 
+    // The secondary texts and the accent as text read with room (5.5:1) on
+    // every theme's window, base and alternate base colours, so that they
+    // still read on the cards and tints a shade off them; the faint one is
+    // no darker than the muted one, and both stay fainter than the text.
+    void secondaryTextsReadOnEveryTheme()
+    {
+        const QPalette before = QApplication::palette();
+        ThemeColors colors;
+        for (const velomira::config::Theme& theme : velomira::config::availableThemes()) {
+            const QPalette palette = theme.buildPalette();
+            QApplication::setPalette(palette);
+            const QString id = QString::fromLatin1(theme.id);
+            const QColor window = palette.color(QPalette::Window);
+            for (const QColor& text : {colors.mutedText(), colors.faintText(), colors.accentText()})
+                for (const QPalette::ColorRole ground : {QPalette::Window, QPalette::Base, QPalette::AlternateBase}) {
+                    const double ratio = velomira::test::contrastRatio(text, palette.color(ground));
+                    QVERIFY2(ratio >= 5.5, qPrintable(QStringLiteral("%1: %2 on %3: %4")
+                                                          .arg(id, text.name(), palette.color(ground).name())
+                                                          .arg(ratio)));
+                }
+            const double text = velomira::test::contrastRatio(palette.color(QPalette::WindowText), window);
+            const double muted = velomira::test::contrastRatio(colors.mutedText(), window);
+            const double faint = velomira::test::contrastRatio(colors.faintText(), window);
+            QVERIFY2(faint <= muted && muted < text,
+                     qPrintable(QStringLiteral("%1: %2 %3 %4").arg(id).arg(faint).arg(muted).arg(text)));
+        }
+        QApplication::setPalette(before);
+    }
+
     // White text reads on the deep green that replaces the bright one under
     // it, and on every category's fill; yellow and orange keep their hue,
     // deepened; a colour that already carries white stays as it is.

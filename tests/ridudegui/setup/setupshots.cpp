@@ -3,6 +3,7 @@
 #include "screenshots/shotregistry.h"
 
 #include "ridudegui/setup/termsandconditionsdialogbackend.h"
+#include "tests/support/layout/layoutcheck.h"
 
 #include <QQmlContext>
 #include <QQuickItem>
@@ -100,6 +101,24 @@ QStringList signInFitsItsWindow(QQuickWindow& window)
                           .arg(box.y())
                           .arg(box.width())
                           .arg(box.height());
+        // Its words and marks lie on its own ground, whole: none runs past
+        // its edge in a narrow card.
+        const auto* ground = button->property("background").value<QQuickItem*>();
+        const QRectF groundBox = ground ? ground->mapRectToScene(QRectF(0, 0, ground->width(), ground->height())) : box;
+        for (const QQuickItem* text : velomira::test::visibleTexts(const_cast<QQuickItem*>(button))) {
+            const QRectF painted = velomira::test::paintedTextRect(text);
+            if (!groundBox.adjusted(-0.5, -0.5, 0.5, 0.5).contains(painted) || text->property("truncated").toBool())
+                faults << QStringLiteral("%1 is not whole on button %2: %3,%4 %5x%6 on %7,%8 %9x%10")
+                              .arg(velomira::test::describeItem(text), button->objectName())
+                              .arg(painted.x())
+                              .arg(painted.y())
+                              .arg(painted.width())
+                              .arg(painted.height())
+                              .arg(groundBox.x())
+                              .arg(groundBox.y())
+                              .arg(groundBox.width())
+                              .arg(groundBox.height());
+        }
     }
     return faults;
 }
@@ -327,7 +346,9 @@ QList<State> setupStates()
                   true,
                   false,
                   signIn(QStringLiteral("Performing sign in a web browser window."), false)};
-    for (const QSize window : {QSize(1600, 1000), QSize(1280, 720)}) {
+    // The shell's window at a rider's sizes, and the narrowest card: the
+    // start-up window at its least width.
+    for (const QSize window : {QSize(1600, 1000), QSize(1280, 720), QSize(440, 720)}) {
         State fits{"sign-in",
                    QStringLiteral("card-in-%1x%2-window").arg(window.width()).arg(window.height()),
                    "SignInCard.qml",

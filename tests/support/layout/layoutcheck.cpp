@@ -320,6 +320,10 @@ bool isRichText(const QQuickItem* text)
 bool isLargeText(const QQuickItem* text)
 {
     const QFont font = text->property("font").value<QFont>();
+    // A sign of an icon font is a graphic, not words: it reads at 3:1 as
+    // large text does.
+    if (font.family().contains(QLatin1String("icons"), Qt::CaseInsensitive))
+        return true;
     const double pixels = QFontInfo(font).pixelSize();
     return pixels >= 24.0 || (font.bold() && pixels >= 18.66);
 }
@@ -416,7 +420,7 @@ QStringList drawnContrastProblems(QQuickWindow* window, const QList<QQuickItem*>
 {
     QList<QQuickItem*> read;
     for (QQuickItem* text : texts)
-        if (text->isEnabled() && !isRichText(text))
+        if (text->isEnabled() && !isRichText(text) && text->property("color").value<QColor>().alpha() > 0)
             read << text;
     if (!window || read.isEmpty())
         return {};
@@ -425,12 +429,14 @@ QStringList drawnContrastProblems(QQuickWindow* window, const QList<QQuickItem*>
     const auto outlined = [](const QQuickItem* text) {
         return text->property("style").toInt() == 1 /* Text.Outline */;
     };
+    // Every colour is taken before any is changed: a text may take its
+    // colour from another (an info sign from its label's).
     QList<QVariant> colours;
-    for (QQuickItem* text : read) {
+    for (QQuickItem* text : read)
         colours << text->property("color");
+    for (QQuickItem* text : read)
         text->setProperty("color",
                           outlined(text) ? text->property("styleColor").value<QColor>() : QColor(Qt::transparent));
-    }
     const QImage ground = window->grabWindow().convertToFormat(QImage::Format_RGB32);
     for (qsizetype i = 0; i < read.size(); ++i)
         read[i]->setProperty("color", colours[i]);

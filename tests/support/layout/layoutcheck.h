@@ -77,7 +77,8 @@ const QQuickItem* pictureBehind(const QQuickItem* text);
 // speck of a photo does not fail it and a bright band does. An outlined text
 // (style Text.Outline) is read only where its letters are drawn, which is on
 // its outline: the window is drawn once more with the inks for that. Large text (24 px,
-// or 18.7 px bold) needs `minimumLarge`; texts of disabled controls and rich
+// or 18.7 px bold) and the signs of an icon font (graphics, not words) need
+// `minimumLarge`; texts of disabled controls, texts with no ink and rich
 // texts (their own colours stay drawn) are left out. One line per text below
 // its minimum.
 QStringList drawnContrastProblems(QQuickWindow* window, const QList<QQuickItem*>& texts, double minimum = 4.5,

@@ -255,7 +255,9 @@ Item {
             verify(Qt.colorEqual(findChild(current, "bandCount").color, "white"))
             verify(!findChild(current, "bandNote").visible)
             compare(findChild(past, "bandCount").text, "1")
-            verify(Qt.colorEqual(findChild(past, "bandCount").color, "#1b2030"))
+            // The grey is deepened under its count too, which reads in white.
+            verify(Qt.colorEqual(findChild(past, "bandCount").color, "white"))
+            verify(Qt.colorEqual(findChild(past, "bandCount").background.color, ThemeColors.fillUnderText(page.grey)))
             verify(findChild(past, "bandNote").visible)
             compare(findChild(past, "bandNote").text, "Ended in the last year")
         }

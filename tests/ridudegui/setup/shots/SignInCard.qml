@@ -19,7 +19,8 @@ CataloguePage {
 
         LoginDialog {
             objectName: "loginDialog"
-            width: implicitWidth
+            // As the shell bounds a card: within its overlay, less a margin.
+            width: Math.min(implicitWidth, Math.max(200, parent.width - 48))
             height: Math.min(implicitHeight, parent.height - 48)
             x: (parent.width - width) / 2
             y: (parent.height - height) / 2
