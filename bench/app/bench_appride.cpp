@@ -1,42 +1,49 @@
-// What a ride costs in the running application: the real program, over the
-// demo service, rides a demo ride with fixed power (the rider of the
-// end-to-end tests, tests/app/journey, agrees to the terms, signs in, sets up
-// a group without a trainer, picks the ride and rides on). Beside it, in the
-// same run, a plain libav player of ours (this program started again with
-// --child libav) decodes the same film and draws every picture into a window
-// of the same size at the rate the application delivered them.
-// Each figure is a program of its own, watched from outside through /proc:
-// - resident memory after 1 minute and after VELOMIRA_BENCH_RIDE_MINUTES (10)
-//   of riding, and its growth between the two; beside it the streamed film's
-//   segments the program holds (its read-ahead window and the tail behind),
-//   from the streaming device's last diagnostic line, and the memory less
-//   those, which the minimal window reading a local file is compared with;
-// - processor seconds (all threads) per picture delivered to the screen
-//   between those two moments: the time each benchmark reports, so the
-//   ratio of the two lines is the cost of a picture against the baseline;
-//   beside it the pictures and the window frames drawn per second.
-// Each runs VELOMIRA_BENCH_REPETITIONS (5) times; a line a minute on the
-// standard error shows how the memory goes. At the end a table gives the
-// median of the repetitions of each figure, the ride screen's beside the
-// minimal Qt Quick window's, and their ratio.
-// BM_Ride_StandingStill: the same ride, whose rider stops pedalling after
-// half a minute and rolls to a stop; once no new picture has come for five
-// seconds, the window frames per second over VELOMIRA_BENCH_STILL_SECONDS (30).
-// A second baseline, the fair one for the ride screen, is a minimal Qt Quick
-// window (this program again with --child quick): a VideoOutput fed by the
-// application's own media player at the application's pace, drawn by the
-// same renderer; it reports pictures and window frames as the rider does.
+// What a ride costs in the running application, measured fairly: the real
+// program, over the demo service, rides a demo ride with fixed power (the
+// rider of the end-to-end tests, tests/app/journey, on its "bench-ride"
+// journey: it agrees to the terms, signs in, sets up a group without a
+// trainer, waits on Home, picks the ride and rides on, taking its orders on
+// its standard input). Right after it, in the same repetition, two baselines
+// play the same film at the same size and at the pace the ride delivered its
+// pictures:
+// - a minimal Qt Quick window (this program again with --child quick): a
+//   VideoOutput fed by the application's own player, drawn by the same
+//   renderer;
+// - ffplay, where it is installed, on the same Mesa OpenGL; its pictures are
+//   counted by bench_presentcount, loaded into it, at each SDL_RenderPresent
+//   (ffplay presents once for each picture it shows), so nothing is added to
+//   its work: no filter, no log line.
+// Each repetition runs the ride, the minimal window and ffplay in turn, so a
+// change in the load of the machine touches all three alike;
+// VELOMIRA_BENCH_REPETITIONS (5) of them, and a table of the medians at the
+// end, each with its spread (lowest-highest); the ratios are taken within
+// each repetition.
+// Every figure is watched from outside through /proc: processor seconds (all
+// threads of the process) over a measuring window only, per picture
+// delivered to the video output (to the screen for ffplay), and the window's
+// frames per picture. The ride is measured in four windows of
+// VELOMIRA_BENCH_PHASE_SECONDS (7) each, after a burst of power to reach its
+// pace, 5 s of riding and 1.5 s of settling after each change: HUD, profile,
+// street map and panels shown, then the film alone ("views bare"), at rest
+// and then with four busy loops of this program beside it; the baselines at
+// rest and under load the same way. The journey driver's own work is kept
+// small: it keeps the items it finds instead of searching the window at each
+// step, writes its report once a second, and what is left (two short lines
+// on its standard output ten times a second) is counted in the ride's figure.
+// Then the rider stops pedalling and rolls to a stop (about a minute); once
+// no new picture has come for three seconds, the frames a second and the
+// share of a core over VELOMIRA_BENCH_STILL_SECONDS (8).
+// Before the ride, idle Home: the frames a second once its data arrived,
+// over VELOMIRA_BENCH_HOME_SECONDS (6) after 2 s of settling.
 // The children run on the platform of the environment (offscreen unless
 // QT_QPA_PLATFORM says otherwise). The offscreen platform draws no window
 // frame after the first, so the figures want a virtual screen with software
 // OpenGL, as the ride screen's video needs it:
 //   QT_QPA_PLATFORM=xcb QSG_RHI_BACKEND=opengl LIBGL_ALWAYS_SOFTWARE=1
 //     xvfb-run -a -s "-screen 0 1920x1080x24" bench_appride
-// The demo films are made on the first run (a few minutes of encoding) in a
-// temporary folder shared by the repetitions of that run.
-#include "bench/support/benchratio.h"
+// The demo films are made on the first start of the demo service, in a
+// temporary folder shared by the repetitions.
 #include "tests/app/programenvironment.h"
-#include "video/libavplayer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -46,25 +53,23 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPainter>
 #include <QProcess>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QRasterWindow>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVideoSink>
 
+#include "video/libavplayer.h"
+
 extern "C" {
-#include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libswscale/swscale.h>
 }
 
 #include <algorithm>
@@ -76,157 +81,69 @@ extern "C" {
 #include <memory>
 #include <optional>
 #include <string>
-#include <type_traits>
+#include <thread>
 #include <unistd.h>
 #include <vector>
+
+#ifndef VELOMIRA_PRESENT_COUNTER
+#define VELOMIRA_PRESENT_COUNTER ""
+#endif
 
 namespace {
 
 constexpr int kDemoRideId = 9103; // the ride the journey's rider picks
-constexpr int kFirstMinuteMs = 60000;
+constexpr qint64 kWarmUpMs = 5000; // riding at 200 W before the first window
+constexpr qint64 kBaselineWarmUpMs = 3000;
+constexpr qint64 kSettleMs = 1500; // after each change of views or load
+constexpr qint64 kHomeSettleMs = 2000;
+constexpr qint64 kStillAfterMs = 3000;
+// At 1000 W instead of 200 W, so that the pace is reached in seconds and
+// not in a minute.
+constexpr qint64 kBurstMs = 5000;
+constexpr int kBusyLoops = 4;
 
-// Five repetitions unless VELOMIRA_BENCH_REPETITIONS says otherwise: each is minutes long.
+int envCount(const char* name, int fallback)
+{
+    bool ok = false;
+    const int value = qEnvironmentVariableIntValue(name, &ok);
+    return ok && value > 0 ? value : fallback;
+}
+
 int repetitions()
 {
-    bool ok = false;
-    const int count = qEnvironmentVariableIntValue("VELOMIRA_BENCH_REPETITIONS", &ok);
-    return ok && count > 0 ? count : 5;
+    return envCount("VELOMIRA_BENCH_REPETITIONS", 5);
+}
+qint64 phaseMs()
+{
+    return 1000LL * envCount("VELOMIRA_BENCH_PHASE_SECONDS", 7);
+}
+qint64 stillMs()
+{
+    return 1000LL * envCount("VELOMIRA_BENCH_STILL_SECONDS", 8);
+}
+qint64 homeMs()
+{
+    return 1000LL * envCount("VELOMIRA_BENCH_HOME_SECONDS", 6);
 }
 
-int rideMinutes()
+qint64 secondsSinceStart()
 {
-    bool ok = false;
-    const int minutes = qEnvironmentVariableIntValue("VELOMIRA_BENCH_RIDE_MINUTES", &ok);
-    return ok && minutes > 1 ? minutes : 10;
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    return clock.elapsed() / 1000;
 }
 
-// ---- the baseline child: a plain libav player --------------------------------
-
-// Decodes the film picture by picture on the GUI thread, scales each to the
-// window with swscale and paints it, at a fixed rate; reports like the
-// journey's rider does: "ride-stats <ms> <pictures> <window frames>".
-class PlainPlayerWindow : public QRasterWindow
+// How the run goes, on the standard error, each line with the seconds since the start.
+template <typename... Args>
+void progress(const char* format, Args... args)
 {
-public:
-    explicit PlainPlayerWindow(double fps) : m_fps(fps) {}
-
-    ~PlainPlayerWindow() override
-    {
-        sws_freeContext(m_sws);
-        av_frame_free(&m_frame);
-        av_packet_free(&m_packet);
-        avcodec_free_context(&m_codec);
-        avformat_close_input(&m_format);
-    }
-
-    bool open(const QByteArray& path)
-    {
-        if (avformat_open_input(&m_format, path.constData(), nullptr, nullptr) < 0
-            || avformat_find_stream_info(m_format, nullptr) < 0)
-            return false;
-        const AVCodec* codec = nullptr;
-        m_stream = av_find_best_stream(m_format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
-        if (m_stream < 0 || !codec)
-            return false;
-        m_codec = avcodec_alloc_context3(codec);
-        avcodec_parameters_to_context(m_codec, m_format->streams[m_stream]->codecpar);
-        m_codec->thread_count = 0;
-        m_packet = av_packet_alloc();
-        m_frame = av_frame_alloc();
-        return avcodec_open2(m_codec, codec, nullptr) >= 0;
-    }
-
-    void start()
-    {
-        m_clock.start();
-        m_tick.setTimerType(Qt::PreciseTimer);
-        m_tick.setSingleShot(true);
-        QObject::connect(&m_tick, &QTimer::timeout, &m_tick, [this] {
-            next();
-            // Each picture is due at its own time from the start, so the rate holds over the whole run.
-            const qint64 due = qint64(double(m_pictures + 1) * 1000.0 / m_fps);
-            m_tick.start(int(std::max<qint64>(0, due - m_clock.elapsed())));
-        });
-        m_tick.start(0);
-        QObject::connect(&m_report, &QTimer::timeout, &m_report, [this] {
-            std::printf("ride-stats %lld %lld %lld\n", static_cast<long long>(m_clock.elapsed()), m_pictures,
-                        m_pictures);
-            std::fflush(stdout);
-        });
-        m_report.start(1000);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        if (!m_picture.isNull())
-            painter.drawImage(0, 0, m_picture);
-    }
-
-private:
-    // The next picture of the film, from the start again at its end.
-    bool decodeNext()
-    {
-        while (true) {
-            if (avcodec_receive_frame(m_codec, m_frame) == 0)
-                return true;
-            const int read = av_read_frame(m_format, m_packet);
-            if (read < 0) {
-                av_seek_frame(m_format, m_stream, 0, AVSEEK_FLAG_BACKWARD);
-                avcodec_flush_buffers(m_codec);
-                continue;
-            }
-            if (m_packet->stream_index == m_stream)
-                avcodec_send_packet(m_codec, m_packet);
-            av_packet_unref(m_packet);
-        }
-    }
-
-    void next()
-    {
-        if (!decodeNext())
-            return;
-        const QSize target = size() * devicePixelRatio();
-        if (m_picture.size() != target)
-            m_picture = QImage(target, QImage::Format_RGB32);
-        m_sws = sws_getCachedContext(m_sws, m_frame->width, m_frame->height, AVPixelFormat(m_frame->format),
-                                     target.width(), target.height(), AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr,
-                                     nullptr, nullptr);
-        uint8_t* planes[4] = {m_picture.bits(), nullptr, nullptr, nullptr};
-        int strides[4] = {int(m_picture.bytesPerLine()), 0, 0, 0};
-        sws_scale(m_sws, m_frame->data, m_frame->linesize, 0, m_frame->height, planes, strides);
-        av_frame_unref(m_frame);
-        ++m_pictures;
-        update();
-    }
-
-    const double m_fps;
-    AVFormatContext* m_format = nullptr;
-    AVCodecContext* m_codec = nullptr;
-    AVPacket* m_packet = nullptr;
-    AVFrame* m_frame = nullptr;
-    SwsContext* m_sws = nullptr;
-    int m_stream = -1;
-    QImage m_picture;
-    QTimer m_tick;
-    QTimer m_report;
-    QElapsedTimer m_clock;
-    long long m_pictures = 0;
-};
-
-int runPlainPlayer(int argc, char** argv, const QByteArray& film, QSize size, double fps)
-{
-    QGuiApplication app(argc, argv);
-    PlainPlayerWindow window(fps);
-    if (!window.open(film)) {
-        std::printf("error film\n");
-        return 1;
-    }
-    window.resize(size);
-    window.show();
-    window.start();
-    return app.exec();
+    std::fprintf(stderr, "[%4lld s] ", static_cast<long long>(secondsSinceStart()));
+    if constexpr (sizeof...(Args) == 0)
+        std::fputs(format, stderr);
+    else
+        std::fprintf(stderr, format, args...);
+    std::fputc('\n', stderr);
 }
 
 // ---- the fair baseline child: a minimal Qt Quick video window ----------------
@@ -298,7 +215,7 @@ int runQuickPlayer(int argc, char** argv, const QByteArray& film, QSize size, do
                     frames.load());
         std::fflush(stdout);
     });
-    report.start(1000);
+    report.start(200);
     return app.exec();
 }
 
@@ -306,14 +223,14 @@ int runQuickPlayer(int argc, char** argv, const QByteArray& film, QSize size, do
 
 struct Sample
 {
-    qint64 rideMs = 0;
+    qint64 ms = 0; // the parent's clock, when the child's figures were read
     double cpuSeconds = 0; // the process's, all threads
     double rssMiB = 0;
     qint64 pictures = 0;
     qint64 windowFrames = 0;
 };
 
-std::optional<Sample> sampleOf(qint64 pid, qint64 rideMs, qint64 pictures, qint64 windowFrames)
+std::optional<Sample> sampleOf(qint64 pid, qint64 ms, qint64 pictures, qint64 windowFrames)
 {
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
@@ -325,7 +242,7 @@ std::optional<Sample> sampleOf(qint64 pid, qint64 rideMs, qint64 pictures, qint6
     if (fields.size() < 13)
         return std::nullopt;
     Sample sample;
-    sample.rideMs = rideMs;
+    sample.ms = ms;
     sample.pictures = pictures;
     sample.windowFrames = windowFrames;
     sample.cpuSeconds = double(fields.at(11).toLongLong() + fields.at(12).toLongLong()) / double(sysconf(_SC_CLK_TCK));
@@ -336,163 +253,194 @@ std::optional<Sample> sampleOf(qint64 pid, qint64 rideMs, qint64 pictures, qint6
     return sample;
 }
 
-struct RideRun
+// What a process did between two samples.
+struct Span
 {
-    QString error;
-    Sample first;  // after a minute
-    Sample last;   // at the end
-    QSize window;
-    // The streamed film's segments the program holds in memory at the end:
-    // the read-ahead window (about three minutes of film) and the short
-    // tail behind it, which a window playing a local file has no need of.
-    double streamWindowMiB = 0;
-    double cpuPerPicture() const
+    Sample first;
+    Sample last;
+    bool valid = false;
+
+    qint64 pictures() const { return last.pictures - first.pictures; }
+    qint64 frames() const { return last.windowFrames - first.windowFrames; }
+    double seconds() const { return double(last.ms - first.ms) / 1000.0; }
+    double cpuMsPerPicture() const
     {
-        const qint64 pictures = last.pictures - first.pictures;
-        return pictures > 0 ? (last.cpuSeconds - first.cpuSeconds) / double(pictures) : 0.0;
+        return pictures() > 0 ? 1000.0 * (last.cpuSeconds - first.cpuSeconds) / double(pictures()) : 0.0;
     }
-    double picturesPerSecond() const
-    {
-        const qint64 ms = last.rideMs - first.rideMs;
-        return ms > 0 ? double(last.pictures - first.pictures) * 1000.0 / double(ms) : 0.0;
-    }
+    double framesPerPicture() const { return pictures() > 0 ? double(frames()) / double(pictures()) : 0.0; }
+    double picturesPerSecond() const { return seconds() > 0 ? double(pictures()) / seconds() : 0.0; }
+    double framesPerSecond() const { return seconds() > 0 ? double(frames()) / seconds() : 0.0; }
+    double cpuPercent() const { return seconds() > 0 ? 100.0 * (last.cpuSeconds - first.cpuSeconds) / seconds() : 0.0; }
 };
 
-// Reads the journey driver's lines, split into words, until `onLine` has
-// what it waits for. Gives the driver's error, or why the wait ended without
-// it (`lateError` past `limitMs`); empty once `onLine` is done.
-QString readDriverLines(QProcess& child, qint64 limitMs, const QString& lateError,
-                        const std::function<bool(const QList<QByteArray>&)>& onLine)
+// Busy loops on other threads of this program while they live, so the
+// measured process shares the machine as it would beside other work.
+class BusyLoops
+{
+public:
+    void start()
+    {
+        if (!m_threads.empty())
+            return;
+        m_running = true;
+        for (int i = 0; i < kBusyLoops; ++i)
+            m_threads.emplace_back([this] {
+                volatile unsigned long long spin = 0;
+                while (m_running.load(std::memory_order_relaxed))
+                    spin = spin + 1;
+            });
+    }
+    void stop()
+    {
+        m_running = false;
+        for (std::thread& thread : m_threads)
+            thread.join();
+        m_threads.clear();
+    }
+    ~BusyLoops() { stop(); }
+
+private:
+    std::atomic<bool> m_running{false};
+    std::vector<std::thread> m_threads;
+};
+
+// The measuring windows of one process: after a warm-up, each phase is
+// entered (views and load set), settles, then is measured.
+struct PhasePlan
+{
+    std::string key;
+    bool bare = false;
+    bool load = false;
+};
+
+class Phases
+{
+public:
+    Phases(std::vector<PhasePlan> plan, qint64 warmUpMs, std::function<void(const PhasePlan&)> enter)
+        : m_plan(std::move(plan))
+        , m_warmUpMs(warmUpMs)
+        , m_enter(std::move(enter))
+    {
+    }
+
+    // Takes the next sample of the process; true once every phase is measured.
+    bool feed(const Sample& sample)
+    {
+        if (m_index >= m_plan.size())
+            return true;
+        // The warm-up counts from the first picture: a player takes its time to open its window.
+        if (!m_started) {
+            if (sample.pictures <= 0)
+                return false;
+            m_started = true;
+            m_stageFrom = sample.ms;
+        }
+        if (!m_entered) {
+            if (sample.ms - m_stageFrom < m_warmUpMs)
+                return false;
+            m_entered = true;
+            m_measuring = false;
+            m_stageFrom = sample.ms;
+            m_enter(m_plan[m_index]);
+            return false;
+        }
+        if (!m_measuring) {
+            if (sample.ms - m_stageFrom >= kSettleMs) {
+                m_measuring = true;
+                m_spans[m_plan[m_index].key].first = sample;
+            }
+            return false;
+        }
+        Span& span = m_spans[m_plan[m_index].key];
+        if (sample.ms - span.first.ms < phaseMs())
+            return false;
+        span.last = sample;
+        span.valid = true;
+        if (++m_index >= m_plan.size())
+            return true;
+        m_measuring = false;
+        m_stageFrom = sample.ms;
+        m_enter(m_plan[m_index]);
+        return false;
+    }
+
+    const std::map<std::string, Span>& spans() const { return m_spans; }
+
+private:
+    std::vector<PhasePlan> m_plan;
+    qint64 m_warmUpMs;
+    std::function<void(const PhasePlan&)> m_enter;
+    std::map<std::string, Span> m_spans;
+    size_t m_index = 0;
+    qint64 m_stageFrom = 0;
+    bool m_started = false;
+    bool m_entered = false;
+    bool m_measuring = false;
+};
+
+// Reads a child's lines, split into words, each with the parent's clock,
+// until `onLine` has what it waits for. With a present counter (ffplay,
+// which prints nothing), a line "ride-stats <ms> <presents> <presents>" is
+// made from the counter five times a second instead. Gives the child's
+// error, or why the wait ended without it (`lateError` past `limitMs`);
+// empty once `onLine` is done.
+QString followChild(QProcess& child, qint64 limitMs, const QString& lateError, const QString& counterPath,
+                    const std::function<bool(const QList<QByteArray>&, qint64)>& onLine)
 {
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < limitMs) {
+        if (!counterPath.isEmpty()) {
+            if (child.waitForFinished(200))
+                return QStringLiteral("the player ended");
+            QFile counter(counterPath);
+            long long presents = 0;
+            if (!counter.open(QIODevice::ReadOnly) || counter.read(reinterpret_cast<char*>(&presents), 8) != 8)
+                return QStringLiteral("the present counter could not be read");
+            const qint64 at = clock.elapsed();
+            if (onLine(
+                    {"ride-stats", QByteArray::number(at), QByteArray::number(presents), QByteArray::number(presents)},
+                    at))
+                return {};
+            continue;
+        }
         if (!child.canReadLine() && !child.waitForReadyRead(1000)) {
             if (child.state() == QProcess::NotRunning)
-                return QStringLiteral("the program ended before the ride did");
+                return QStringLiteral("the program ended before its measures did");
             continue;
         }
         while (child.canReadLine()) {
             const QList<QByteArray> words = child.readLine().trimmed().split(' ');
             if (words.value(0) == "error")
                 return QString::fromUtf8(words.value(1));
-            if (onLine(words))
+            if (onLine(words, clock.elapsed()))
                 return {};
         }
     }
     return lateError;
 }
 
-// Reads a child's "ride-stats" lines until the ride's end, sampling it from outside at each.
-RideRun watch(QProcess& child, qint64 limitMs)
+// The ride's measuring windows, in this order in every repetition.
+const std::vector<PhasePlan>& ridePhases()
 {
-    RideRun run;
-    const qint64 endMs = qint64(rideMinutes()) * 60000;
-    bool haveFirst = false;
-    long long lastMinute = 0;
-    run.error = readDriverLines(
-        child, limitMs, QStringLiteral("the ride did not reach its end in time"), [&](const QList<QByteArray>& words) {
-            if (words.value(0) == "window") {
-                run.window = QSize(words.value(1).toInt(), words.value(2).toInt());
-                std::fprintf(stderr, "  window %dx%d\n", run.window.width(), run.window.height());
-                return false;
-            }
-            if (words.value(0) != "ride-stats")
-                return false;
-            const qint64 at = words.value(1).toLongLong();
-            const std::optional<Sample> sample =
-                sampleOf(child.processId(), at, words.value(2).toLongLong(), words.value(3).toLongLong());
-            if (!sample)
-                return false;
-            // The memory minute by minute, on the side, to show where it grows.
-            if (at / 60000 > lastMinute) {
-                lastMinute = at / 60000;
-                std::fprintf(stderr, "  %s minute %lld: rss %.1f MiB, %.1f cpu s, %lld pictures, %lld window frames\n",
-                             qPrintable(QFileInfo(child.program()).fileName()), lastMinute, sample->rssMiB,
-                             sample->cpuSeconds, sample->pictures, sample->windowFrames);
-            }
-            if (!haveFirst && at >= kFirstMinuteMs) {
-                run.first = *sample;
-                haveFirst = true;
-            }
-            if (haveFirst && at >= endMs) {
-                run.last = *sample;
-                return true;
-            }
-            return false;
-        });
-    return run;
+    static const std::vector<PhasePlan> plan{{"shown-rest", false, false},
+                                             {"bare-rest", true, false},
+                                             {"shown-load", false, true},
+                                             {"bare-load", true, true}};
+    return plan;
 }
 
-// The standing-still ride: the frames the window draws once the rider has
-// stopped and no picture has come for a while.
-struct StillRun
+const std::vector<PhasePlan>& baselinePhases()
 {
-    QString error;
-    Sample first; // the first moment without a new picture for kStillAfterMs
-    Sample last; // VELOMIRA_BENCH_STILL_SECONDS later
-    double framesPerSecond() const
-    {
-        const qint64 ms = last.rideMs - first.rideMs;
-        return ms > 0 ? double(last.windowFrames - first.windowFrames) * 1000.0 / double(ms) : 0.0;
-    }
-    double picturesPerSecond() const
-    {
-        const qint64 ms = last.rideMs - first.rideMs;
-        return ms > 0 ? double(last.pictures - first.pictures) * 1000.0 / double(ms) : 0.0;
-    }
-    double cpuPercent() const
-    {
-        const qint64 ms = last.rideMs - first.rideMs;
-        return ms > 0 ? 100.0 * (last.cpuSeconds - first.cpuSeconds) * 1000.0 / double(ms) : 0.0;
-    }
-};
-
-constexpr qint64 kStillAfterMs = 5000;
-
-int stillSeconds()
-{
-    bool ok = false;
-    const int seconds = qEnvironmentVariableIntValue("VELOMIRA_BENCH_STILL_SECONDS", &ok);
-    return ok && seconds > 0 ? seconds : 30;
+    static const std::vector<PhasePlan> plan{{"rest", false, false}, {"load", false, true}};
+    return plan;
 }
 
-StillRun watchStandingStill(QProcess& child)
+// How long the ride lasts from its first picture: its windows, and the
+// roll to a stop and the standing still, with time to spare.
+qint64 plannedRideMs()
 {
-    StillRun run;
-    bool stopped = false;
-    std::optional<Sample> lastPicture; // when the last new picture came
-    bool haveFirst = false;
-    // Start-up, the ride up to the stop, the roll to a stop and the count.
-    run.error = readDriverLines(
-        child, 900000, QStringLiteral("the rider did not come to a stop in time"), [&](const QList<QByteArray>& words) {
-            if (words.value(0) == "stop-pedalling") {
-                stopped = true;
-                std::fprintf(stderr, "  the rider stops pedalling at %s ms\n", words.value(1).constData());
-            }
-            if (words.value(0) != "ride-stats" || !stopped)
-                return false;
-            const std::optional<Sample> sample = sampleOf(child.processId(), words.value(1).toLongLong(),
-                                                          words.value(2).toLongLong(), words.value(3).toLongLong());
-            if (!sample)
-                return false;
-            if (!lastPicture || sample->pictures != lastPicture->pictures) {
-                lastPicture = sample;
-                haveFirst = false;
-                return false;
-            }
-            if (!haveFirst && sample->rideMs - lastPicture->rideMs >= kStillAfterMs) {
-                run.first = *sample;
-                haveFirst = true;
-                std::fprintf(stderr, "  standing still from %lld ms\n", static_cast<long long>(sample->rideMs));
-            }
-            if (haveFirst && sample->rideMs - run.first.rideMs >= qint64(stillSeconds()) * 1000) {
-                run.last = *sample;
-                return true;
-            }
-            return false;
-        });
-    return run;
+    return kWarmUpMs + qint64(ridePhases().size()) * (kSettleMs + phaseMs()) + 120000 + stillMs();
 }
 
 QProcessEnvironment homeEnvironment(const QDir& root)
@@ -568,7 +516,7 @@ private:
                 // The course grows with the film (its loop's radius too), so
                 // the video plays at the demo's own pace, about 1.3 on average.
                 const int seconds = ride.value(QStringLiteral("seconds")).toInt();
-                const int longer = rideMinutes() * 60 * 2 + 120;
+                const int longer = int(plannedRideMs() / 1000) * 2 + 120;
                 ride.insert(QStringLiteral("radius"),
                             qint64(ride.value(QStringLiteral("radius")).toInt()) * longer / std::max(1, seconds));
                 ride.insert(QStringLiteral("seconds"), longer);
@@ -600,9 +548,6 @@ DemoMaterial* readyMaterial(QString& error)
     return nullptr;
 }
 
-QSize g_appWindow;
-double g_appPicturesPerSecond = 0.0;
-
 // The streaming device's segments in memory, from its latest diagnostic
 // line in the program's log ("DIAG-DEV ... mem=[15..127]#113 ..."), in MiB.
 double streamedSegmentsMiB(const QDir& root)
@@ -623,8 +568,129 @@ double streamedSegmentsMiB(const QDir& root)
     return text.mid(count + 2, end - count - 2).toDouble();
 }
 
-template <typename Run, typename Watch>
-Run rideTheApplication(const QString& journey, Watch watchProgram)
+
+// One repetition's figures of one process.
+struct Run
+{
+    QString error;
+    std::map<std::string, Span> spans; // by phase
+    Span home; // idle Home, the ride only
+    Span still; // standing still, the ride only
+    double rssMiB = 0; // at the end of the last window
+    double streamWindowMiB = 0; // the ride's streamed film segments in memory
+    QSize window;
+    double picturesPerSecond = 0; // at rest, HUD shown: the baselines' pace
+};
+
+// An order to the journey's rider, on its standard input.
+void order(QProcess& program, const char* line)
+{
+    program.write(line);
+    program.waitForBytesWritten(1000);
+}
+
+// The ride: idle Home; then, after a short burst of power to reach the
+// ride's pace in seconds rather than a minute, the four windows at 200 W;
+// then the rider stops pedalling, rolls to a stop and stands still. (The
+// ride's clock starts only once the rider rides, so the standing still
+// comes at the end, after the minute of rolling.)
+Run watchRide(QProcess& program, BusyLoops& load)
+{
+    Run run;
+    std::optional<Sample> homeFirst;
+    std::optional<Sample> homeLast;
+    Phases phases(ridePhases(), kWarmUpMs, [&](const PhasePlan& phase) {
+        progress("  %s", phase.key.c_str());
+        order(program, phase.bare ? "views bare\n" : "views full\n");
+        if (phase.load)
+            load.start();
+        else
+            load.stop();
+    });
+    enum Stage { Burst, Riding, Stopping } stage = Burst;
+    qint64 stageFrom = -1;
+    std::optional<Sample> lastPicture; // when the last new picture came
+    run.error =
+        followChild(program, 600000, QStringLiteral("the ride did not reach its end in time"), QString(),
+                    [&](const QList<QByteArray>& words, qint64 at) {
+                        const QByteArray& what = words.value(0);
+                        if (what == "window") {
+                            progress("  the ride screen");
+                            run.window = QSize(words.value(1).toInt(), words.value(2).toInt());
+                            order(program, "views full\npower 1000\n");
+                            return false;
+                        }
+                        if (what == "views" && (words.value(3) != "1" || words.value(5) != "1")) {
+                            progress("  the driver did not find the ride's views: %s", words.join(' ').constData());
+                            return false;
+                        }
+                        if (what == "home-stats") {
+                            const std::optional<Sample> sample = sampleOf(
+                                program.processId(), words.value(1).toLongLong(), 0, words.value(2).toLongLong());
+                            if (sample && !homeFirst && sample->ms >= kHomeSettleMs)
+                                homeFirst = sample;
+                            if (sample && homeFirst)
+                                homeLast = sample;
+                            return false;
+                        }
+                        if (what != "ride-stats")
+                            return false;
+                        const std::optional<Sample> sample =
+                            sampleOf(program.processId(), at, words.value(2).toLongLong(), words.value(3).toLongLong());
+                        if (!sample)
+                            return false;
+                        if (stage == Burst) {
+                            if (stageFrom < 0)
+                                stageFrom = at;
+                            if (at - stageFrom < kBurstMs)
+                                return false;
+                            order(program, "power 200\n");
+                            stage = Riding;
+                        }
+                        if (stage == Riding) {
+                            if (!phases.feed(*sample))
+                                return false;
+                            load.stop();
+                            run.rssMiB = sample->rssMiB;
+                            progress("  the rider stops pedalling");
+                            order(program, "views full\npower 0\n");
+                            stage = Stopping;
+                            stageFrom = at;
+                            return false;
+                        }
+                        if (!lastPicture || sample->pictures != lastPicture->pictures) {
+                            lastPicture = sample;
+                            run.still.valid = false;
+                            if (at - stageFrom > 150000) {
+                                progress("  the rider did not come to a stop in time");
+                                return true;
+                            }
+                            return false;
+                        }
+                        if (!run.still.valid && sample->ms - lastPicture->ms >= kStillAfterMs) {
+                            progress("  standing still");
+                            run.still.first = *sample;
+                            run.still.valid = true;
+                        }
+                        if (run.still.valid && sample->ms - run.still.first.ms >= stillMs()) {
+                            run.still.last = *sample;
+                            return true;
+                        }
+                        return false;
+                    });
+    load.stop();
+    run.spans = phases.spans();
+    if (run.error.isEmpty() && run.spans.size() < ridePhases().size())
+        run.error = QStringLiteral("the ride's windows were not measured");
+    run.still.valid = run.still.valid && run.still.last.ms > run.still.first.ms;
+    if (homeFirst && homeLast && homeLast->ms > homeFirst->ms)
+        run.home = Span{*homeFirst, *homeLast, true};
+    if (const auto found = run.spans.find("shown-rest"); found != run.spans.end())
+        run.picturesPerSecond = found->second.picturesPerSecond();
+    return run;
+}
+
+Run rideTheApplication(BusyLoops& load)
 {
     Run run;
     DemoMaterial* const material = readyMaterial(run.error);
@@ -644,7 +710,8 @@ Run rideTheApplication(const QString& journey, Watch watchProgram)
     env.insert(QStringLiteral("VELOMIRA_API_URL"), address);
     env.insert(QStringLiteral("QT_PLUGIN_PATH"), QStringLiteral(VELOMIRA_JOURNEY_PLUGINS));
     env.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("velomirajourney"));
-    env.insert(QStringLiteral("VELOMIRA_JOURNEY"), journey);
+    env.insert(QStringLiteral("VELOMIRA_JOURNEY"), QStringLiteral("bench-ride"));
+    env.insert(QStringLiteral("VELOMIRA_JOURNEY_HOME_SECONDS"), QString::number((kHomeSettleMs + homeMs()) / 1000 + 1));
     env.insert(QStringLiteral("VELOMIRA_JOURNEY_REPORT"), root.filePath(QStringLiteral("journey.json")));
     QProcess program;
     program.setProcessEnvironment(env);
@@ -655,78 +722,109 @@ Run rideTheApplication(const QString& journey, Watch watchProgram)
         run.error = QStringLiteral("the program did not start");
         return run;
     }
-    run = watchProgram(program);
-    if constexpr (std::is_same_v<Run, RideRun>)
-        run.streamWindowMiB = streamedSegmentsMiB(root);
+    run = watchRide(program, load);
+    run.streamWindowMiB = streamedSegmentsMiB(root);
     stop(program);
     stop(service);
     // The program's log and folders, to see what happened.
-    if (qEnvironmentVariableIsSet("VELOMIRA_BENCH_KEEP")) {
+    if (qEnvironmentVariableIsSet("VELOMIRA_BENCH_KEEP") || !run.error.isEmpty()) {
         folder.setAutoRemove(false);
-        std::fprintf(stderr, "  the program's folder is kept in %s\n", qPrintable(folder.path()));
+        progress("  the program's folder is kept in %s", qPrintable(folder.path()));
     }
     return run;
 }
 
-// One of the baselines ("libav" or "quick"): the same film at the application's size and pace.
-RideRun rideTheBaseline(const QString& kind)
+QString ffplayPath()
 {
-    RideRun run;
+    static const QString path = QStandardPaths::findExecutable(QStringLiteral("ffplay"));
+    return path;
+}
+
+// A baseline ("quick" or "ffplay"): the same film at the ride's size and pace, at rest and under load.
+Run rideTheBaseline(const QString& kind, QSize size, double fps, BusyLoops& load)
+{
+    Run run;
     DemoMaterial* const material = readyMaterial(run.error);
     if (!material)
         return run;
     QTemporaryDir folder;
-    const QSize size = g_appWindow.isValid() ? g_appWindow : QSize(1280, 800);
-    const double fps = g_appPicturesPerSecond > 0.0 ? g_appPicturesPerSecond : 30.0;
+    QProcessEnvironment env = homeEnvironment(QDir(folder.path()));
+    QString counterPath;
     QProcess child;
-    child.setProcessEnvironment(homeEnvironment(QDir(folder.path())));
-    child.setProcessChannelMode(QProcess::SeparateChannels);
-    child.setStandardErrorFile(QProcess::nullDevice());
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--child"), kind, material->film(), QString::number(size.width()),
-                 QString::number(size.height()), QString::number(fps)});
+    if (kind == QLatin1String("ffplay")) {
+        // Its present counter: eight bytes of zeros it maps and counts in.
+        counterPath = folder.filePath(QStringLiteral("presents"));
+        QFile counter(counterPath);
+        if (!counter.open(QIODevice::WriteOnly) || counter.write(QByteArray(8, '\0')) != 8) {
+            run.error = QStringLiteral("the present counter could not be made");
+            return run;
+        }
+        counter.close();
+        env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(VELOMIRA_PRESENT_COUNTER));
+        env.insert(QStringLiteral("VELOMIRA_BENCH_PRESENT_COUNT"), counterPath);
+        child.setProcessEnvironment(env);
+        child.setStandardOutputFile(QProcess::nullDevice());
+        child.setStandardErrorFile(folder.filePath(QStringLiteral("ffplay.err")));
+        // The film slowed or sped to the ride's pace by its time stamps alone
+        // (setpts touches no picture); no sound, no statistics line. The film
+        // is its own clock, as it is the application's: against ffplay's
+        // outside clock the stretched time stamps have it drop nearly every
+        // picture as late.
+        const double stretch = filmFrameRate(material->film().toLocal8Bit()) / fps;
+        child.start(ffplayPath(),
+                    {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                     QStringLiteral("-nostats"), QStringLiteral("-an"), QStringLiteral("-sn"), QStringLiteral("-sync"),
+                     QStringLiteral("video"), QStringLiteral("-loop"), QStringLiteral("0"), QStringLiteral("-x"),
+                     QString::number(size.width()), QStringLiteral("-y"), QString::number(size.height()),
+                     QStringLiteral("-vf"), QStringLiteral("setpts=%1*PTS").arg(stretch, 0, 'f', 6), material->film()});
+    } else {
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::SeparateChannels);
+        child.setStandardErrorFile(QProcess::nullDevice());
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--child"), kind, material->film(), QString::number(size.width()),
+                     QString::number(size.height()), QString::number(fps)});
+    }
     if (!child.waitForStarted(10000)) {
         run.error = QStringLiteral("the %1 player did not start").arg(kind);
         return run;
     }
-    run = watch(child, qint64(rideMinutes()) * 60000 + 120000);
+    Phases phases(baselinePhases(), kBaselineWarmUpMs, [&load](const PhasePlan& phase) {
+        progress("  %s", phase.key.c_str());
+        if (phase.load)
+            load.start();
+        else
+            load.stop();
+    });
+    double rss = 0;
+    run.error = followChild(child, 300000, QStringLiteral("the %1 player did not report in time").arg(kind),
+                            counterPath, [&](const QList<QByteArray>& words, qint64 at) {
+                                if (words.value(0) != "ride-stats")
+                                    return false;
+                                const std::optional<Sample> sample = sampleOf(
+                                    child.processId(), at, words.value(2).toLongLong(), words.value(3).toLongLong());
+                                if (!sample)
+                                    return false;
+                                rss = sample->rssMiB;
+                                return phases.feed(*sample);
+                            });
+    load.stop();
+    run.spans = phases.spans();
+    run.rssMiB = rss;
     run.window = size;
     stop(child);
     return run;
 }
 
-void report(benchmark::State& state, const RideRun& run)
-{
-    state.SetIterationTime(run.cpuPerPicture());
-    state.counters["cpu_ms_per_picture"] = run.cpuPerPicture() * 1000.0;
-    state.counters["pictures_per_s"] = run.picturesPerSecond();
-    state.counters["window_frames_per_picture"] =
-        run.last.pictures > run.first.pictures
-            ? double(run.last.windowFrames - run.first.windowFrames) / double(run.last.pictures - run.first.pictures)
-            : 0.0;
-    state.counters["window_frames_per_s"] = run.last.rideMs > run.first.rideMs
-                                                ? double(run.last.windowFrames - run.first.windowFrames) * 1000.0
-                                                      / double(run.last.rideMs - run.first.rideMs)
-                                                : 0.0;
-    state.counters["rss_1min_MiB"] = run.first.rssMiB;
-    state.counters["rss_end_MiB"] = run.last.rssMiB;
-    state.counters["stream_window_MiB"] = run.streamWindowMiB;
-    state.counters["rss_end_less_window_MiB"] = run.last.rssMiB - run.streamWindowMiB;
-    state.counters["rss_growth_pct"] = run.first.rssMiB > 0 ? 100.0 * (run.last.rssMiB / run.first.rssMiB - 1.0) : 0.0;
-    state.counters["cpu_pct"] = run.last.rideMs > run.first.rideMs
-                                    ? 100.0 * (run.last.cpuSeconds - run.first.cpuSeconds) * 1000.0
-                                          / double(run.last.rideMs - run.first.rideMs)
-                                    : 0.0;
-}
+// ---- the table -------------------------------------------------------------
 
-// Each figure of every repetition, by benchmark and figure, for the table of
-// medians at the end.
-std::map<std::string, std::map<std::string, std::vector<double>>> g_figures;
+// Every repetition's value of each figure, by figure and column.
+using Column = std::map<std::string, std::vector<double>>;
+std::map<std::string, Column> g_values; // "ride", "quick", "ffplay", "ride/quick", "ride/ffplay"
 
-void keep(benchmark::State& state, const std::string& benchmarkName)
+void keep(const std::string& column, const std::string& figure, double value)
 {
-    for (const auto& [name, counter] : state.counters)
-        g_figures[benchmarkName][name].push_back(counter.value);
+    g_values[column][figure].push_back(value);
 }
 
 double median(std::vector<double> values)
@@ -738,136 +836,194 @@ double median(std::vector<double> values)
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
 }
 
-// The ride screen's medians beside the minimal video window's, one figure a line.
-void printMedians()
+// "57.8 (55.1-60.2)": the median and the lowest and highest; empty without values.
+std::string cell(const std::string& column, const std::string& figure, int decimals)
 {
-    const auto& app = g_figures["BM_Ride_Application"];
-    const auto& quick = g_figures["BM_Ride_QuickVideo"];
-    const auto& still = g_figures["BM_Ride_StandingStill"];
-    if (app.empty() && still.empty())
-        return;
-    const auto valueOf = [](const std::map<std::string, std::vector<double>>& figures, const char* name) {
-        const auto found = figures.find(name);
-        return found == figures.end() ? std::optional<double>() : std::optional<double>(median(found->second));
+    const auto found = g_values[column].find(figure);
+    if (found == g_values[column].end() || found->second.empty())
+        return {};
+    const std::vector<double>& values = found->second;
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    char text[96];
+    if (values.size() == 1)
+        std::snprintf(text, sizeof text, "%.*f", decimals, values.front());
+    else
+        std::snprintf(text, sizeof text, "%.*f (%.*f-%.*f)", decimals, median(values), decimals, *low, decimals, *high);
+    return text;
+}
+
+void keepRepetition(const Run& ride, const Run& quick, const std::optional<Run>& ffplay)
+{
+    const auto spanOf = [](const Run& run, const std::string& key) -> const Span* {
+        const auto found = run.spans.find(key);
+        return found != run.spans.end() && found->second.valid && found->second.pictures() > 0 ? &found->second
+                                                                                               : nullptr;
     };
-    std::printf("\nMedians of the repetitions (%zu ride, %zu minimal window, %zu standing still):\n",
-                app.empty() ? size_t(0) : app.begin()->second.size(),
-                quick.empty() ? size_t(0) : quick.begin()->second.size(),
-                still.empty() ? size_t(0) : still.begin()->second.size());
-    std::printf("%-28s %12s %14s %8s\n", "figure", "ride screen", "minimal window", "ratio");
-    for (const char* name :
-         {"window_frames_per_picture", "cpu_ms_per_picture", "pictures_per_s", "window_frames_per_s", "cpu_pct",
-          "rss_1min_MiB", "rss_end_MiB", "stream_window_MiB", "rss_end_less_window_MiB"}) {
-        const std::optional<double> a = valueOf(app, name);
-        // The minimal window reads a local file: it holds no streaming window.
-        const bool lessWindow = std::strcmp(name, "rss_end_less_window_MiB") == 0;
-        const std::optional<double> q = valueOf(quick, lessWindow ? "rss_end_MiB" : name);
-        if (!a)
-            continue;
-        if (q && *q > 0.0)
-            std::printf("%-28s %12.2f %14.2f %8.2f\n", name, *a, *q, *a / *q);
-        else
-            std::printf("%-28s %12.2f\n", name, *a);
-    }
-    for (const char* name : {"still_window_frames_per_s", "still_pictures_per_s", "still_cpu_pct", "still_rss_MiB"}) {
-        if (const std::optional<double> a = valueOf(still, name))
-            std::printf("%-28s %12.2f\n", name, *a);
-    }
-}
-
-void BM_Ride_Application(benchmark::State& state)
-{
-    std::vector<double> rates;
-    for (auto _ : state) {
-        const RideRun run = rideTheApplication<RideRun>(QStringLiteral("ride-on"), [](QProcess& program) {
-            return watch(program, qint64(rideMinutes()) * 60000 + 600000);
-        });
-        if (!run.error.isEmpty()) {
-            state.SkipWithError(run.error.toUtf8().constData());
-            return;
+    for (const PhasePlan& phase : ridePhases()) {
+        const Span* mine = spanOf(ride, phase.key);
+        const std::string baselineKey = phase.load ? "load" : "rest";
+        const Span* theirs = spanOf(quick, baselineKey);
+        const Span* ffplays = ffplay ? spanOf(*ffplay, baselineKey) : nullptr;
+        if (mine) {
+            keep("ride", "cpu " + phase.key, mine->cpuMsPerPicture());
+            keep("ride", "fpp " + phase.key, mine->framesPerPicture());
+            keep("ride", "pps " + phase.key, mine->picturesPerSecond());
+            keep("ride", "pct " + phase.key, mine->cpuPercent());
         }
-        report(state, run);
-        keep(state, "BM_Ride_Application");
-        if (run.window.isValid())
-            g_appWindow = run.window;
-        rates.push_back(run.picturesPerSecond());
-    }
-    // The baseline draws at the application's pace (its last repetition's).
-    if (!rates.empty())
-        g_appPicturesPerSecond = rates.back();
-}
-
-void rideBaseline(benchmark::State& state, const QString& kind, const std::string& benchmarkName)
-{
-    for (auto _ : state) {
-        const RideRun run = rideTheBaseline(kind);
-        if (!run.error.isEmpty()) {
-            state.SkipWithError(run.error.toUtf8().constData());
-            return;
+        if (theirs && mine)
+            keep("ride/quick", "cpu " + phase.key, mine->cpuMsPerPicture() / theirs->cpuMsPerPicture());
+        if (ffplays && mine)
+            keep("ride/ffplay", "cpu " + phase.key, mine->cpuMsPerPicture() / ffplays->cpuMsPerPicture());
+        if (phase.bare)
+            continue; // the baselines' figures once for each load
+        for (const auto& [column, span] :
+             {std::pair{std::string("quick"), theirs}, std::pair{std::string("ffplay"), ffplays}}) {
+            if (!span)
+                continue;
+            keep(column, "cpu " + phase.key, span->cpuMsPerPicture());
+            keep(column, "fpp " + phase.key, span->framesPerPicture());
+            keep(column, "pps " + phase.key, span->picturesPerSecond());
+            keep(column, "pct " + phase.key, span->cpuPercent());
+            // The baselines draw the film alone: the same figures stand beside the bare ride.
+            const std::string bare = phase.load ? "bare-load" : "bare-rest";
+            keep(column, "cpu " + bare, span->cpuMsPerPicture());
+            keep(column, "fpp " + bare, span->framesPerPicture());
+            keep(column, "pps " + bare, span->picturesPerSecond());
+            keep(column, "pct " + bare, span->cpuPercent());
         }
-        report(state, run);
-        keep(state, benchmarkName);
+    }
+    if (ride.still.valid) {
+        keep("ride", "still fps", ride.still.framesPerSecond());
+        keep("ride", "still pct", ride.still.cpuPercent());
+    }
+    if (ride.home.valid) {
+        keep("ride", "home fps", ride.home.framesPerSecond());
+        keep("ride", "home pct", ride.home.cpuPercent());
+    }
+    keep("ride", "rss", ride.rssMiB);
+    keep("ride", "stream", ride.streamWindowMiB);
+    keep("ride", "rss less stream", ride.rssMiB - ride.streamWindowMiB);
+    keep("quick", "rss", quick.rssMiB);
+    keep("quick", "rss less stream", quick.rssMiB);
+    if (ffplay) {
+        keep("ffplay", "rss", ffplay->rssMiB);
+        keep("ffplay", "rss less stream", ffplay->rssMiB);
     }
 }
 
-void BM_Ride_QuickVideo(benchmark::State& state)
+// The medians of the repetitions, the ride screen beside its two baselines,
+// as a Markdown table (the README's).
+void printTable(int repetitionCount, bool haveFfplay)
 {
-    rideBaseline(state, QStringLiteral("quick"), "BM_Ride_QuickVideo");
-}
-void BM_Ride_PlainLibav(benchmark::State& state)
-{
-    rideBaseline(state, QStringLiteral("libav"), "BM_Ride_PlainLibav");
-}
-
-// The time reported is the time counted standing still; the figure that
-// counts is still_window_frames_per_s.
-void BM_Ride_StandingStill(benchmark::State& state)
-{
-    for (auto _ : state) {
-        const StillRun run = rideTheApplication<StillRun>(QStringLiteral("stand-still"), &watchStandingStill);
-        if (!run.error.isEmpty()) {
-            state.SkipWithError(run.error.toUtf8().constData());
+    std::printf(
+        "\nMedians of %d repetitions (lowest-highest), each one the ride, the minimal window and %s in turn:\n\n",
+        repetitionCount, haveFfplay ? "ffplay" : "(ffplay is not installed: its column is left out)");
+    std::printf("| figure | ride screen | minimal window | ffplay | ride / minimal | ride / ffplay |\n");
+    std::printf("| --- | --- | --- | --- | --- | --- |\n");
+    const auto row = [haveFfplay](const std::string& label, const std::string& figure, int decimals,
+                                  bool ratios = true) {
+        const std::string ride = cell("ride", figure, decimals);
+        if (ride.empty())
             return;
-        }
-        state.SetIterationTime(double(run.last.rideMs - run.first.rideMs) / 1000.0);
-        state.counters["still_window_frames_per_s"] = run.framesPerSecond();
-        state.counters["still_pictures_per_s"] = run.picturesPerSecond();
-        state.counters["still_cpu_pct"] = run.cpuPercent();
-        state.counters["still_rss_MiB"] = run.last.rssMiB;
-        keep(state, "BM_Ride_StandingStill");
-    }
+        std::printf("| %s | %s | %s | %s | %s | %s |\n", label.c_str(), ride.c_str(),
+                    cell("quick", figure, decimals).c_str(),
+                    haveFfplay ? cell("ffplay", figure, decimals).c_str() : "not installed",
+                    ratios ? cell("ride/quick", figure, 2).c_str() : "",
+                    ratios && haveFfplay ? cell("ride/ffplay", figure, 2).c_str() : "");
+    };
+    const std::map<std::string, std::string> names{{"shown-rest", "HUD, profile, map shown, at rest"},
+                                                   {"bare-rest", "overlays hidden, at rest"},
+                                                   {"shown-load", "HUD, profile, map shown, 4 busy loops"},
+                                                   {"bare-load", "overlays hidden, 4 busy loops"}};
+    for (const PhasePlan& phase : ridePhases())
+        row("processor ms per delivered picture, " + names.at(phase.key), "cpu " + phase.key, 1);
+    for (const PhasePlan& phase : ridePhases())
+        row("window frames per picture, " + names.at(phase.key), "fpp " + phase.key, 2, false);
+    for (const PhasePlan& phase : ridePhases())
+        row("pictures a second, " + names.at(phase.key), "pps " + phase.key, 1, false);
+    for (const PhasePlan& phase : ridePhases())
+        row("% of a core, " + names.at(phase.key), "pct " + phase.key, 0, false);
+    row("standing still: window frames a second", "still fps", 2, false);
+    row("standing still: % of a core", "still pct", 1, false);
+    row("idle Home after its data arrived: window frames a second", "home fps", 2, false);
+    row("idle Home after its data arrived: % of a core", "home pct", 1, false);
+    row("resident memory at the end of the last window, MiB", "rss", 0, false);
+    row("of which the streamed film's segments, MiB", "stream", 0, false);
+    row("resident memory less those segments, MiB", "rss less stream", 0, false);
+    std::fflush(stdout);
 }
 
-BENCHMARK(BM_Ride_Application)->Iterations(1)->Repetitions(repetitions())->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Ride_QuickVideo)
-    ->Iterations(1)
-    ->Repetitions(repetitions())
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Ride_PlainLibav)->Iterations(1)->Repetitions(repetitions())->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Ride_StandingStill)->Iterations(1)->Repetitions(repetitions())->UseManualTime()->Unit(benchmark::kSecond);
+// The whole comparison, interleaved: each repetition rides, then plays the
+// film in the minimal window, then in ffplay. The time reported is the
+// ride's processor time per picture with everything shown, at rest.
+void BM_Ride_Interleaved(benchmark::State& state)
+{
+    BusyLoops load;
+    int done = 0;
+    const bool haveFfplay = !ffplayPath().isEmpty();
+    for (auto _ : state) {
+        for (int repetition = 1; repetition <= repetitions(); ++repetition) {
+            progress("repetition %d: the ride", repetition);
+            const Run ride = rideTheApplication(load);
+            if (!ride.error.isEmpty()) {
+                state.SkipWithError(ride.error.toUtf8().constData());
+                return;
+            }
+            const QSize size = ride.window.isValid() ? ride.window : QSize(1280, 800);
+            const double fps = ride.picturesPerSecond > 0 ? ride.picturesPerSecond : 30.0;
+            progress("repetition %d: the minimal window at %dx%d, %.1f pictures a second", repetition, size.width(),
+                     size.height(), fps);
+            const Run quick = rideTheBaseline(QStringLiteral("quick"), size, fps, load);
+            if (!quick.error.isEmpty()) {
+                state.SkipWithError(quick.error.toUtf8().constData());
+                return;
+            }
+            std::optional<Run> ffplay;
+            if (haveFfplay) {
+                progress("repetition %d: ffplay", repetition);
+                ffplay = rideTheBaseline(QStringLiteral("ffplay"), size, fps, load);
+                if (!ffplay->error.isEmpty()) {
+                    state.SkipWithError(ffplay->error.toUtf8().constData());
+                    return;
+                }
+            }
+            keepRepetition(ride, quick, ffplay);
+            ++done;
+        }
+        const auto figure = [](const std::string& column, const std::string& name) {
+            const auto found = g_values[column].find(name);
+            return found == g_values[column].end() ? 0.0 : median(found->second);
+        };
+        state.SetIterationTime(figure("ride", "cpu shown-rest") / 1000.0);
+        state.counters["cpu_ms_per_picture"] = figure("ride", "cpu shown-rest");
+        state.counters["vs_minimal"] = figure("ride/quick", "cpu shown-rest");
+        if (haveFfplay)
+            state.counters["vs_ffplay"] = figure("ride/ffplay", "cpu shown-rest");
+        state.counters["frames_per_picture"] = figure("ride", "fpp shown-rest");
+        state.counters["frames_per_picture_load"] = figure("ride", "fpp shown-load");
+        state.counters["still_frames_per_s"] = figure("ride", "still fps");
+        state.counters["still_cpu_pct"] = figure("ride", "still pct");
+        state.counters["idle_home_frames_per_s"] = figure("ride", "home fps");
+    }
+    printTable(done, haveFfplay);
+}
+
+BENCHMARK(BM_Ride_Interleaved)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     for (int i = 1; i + 5 < argc; ++i) {
-        if (std::strcmp(argv[i], "--child") != 0)
-            continue;
-        const QSize size(std::atoi(argv[i + 3]), std::atoi(argv[i + 4]));
-        if (std::strcmp(argv[i + 1], "libav") == 0)
-            return runPlainPlayer(argc, argv, QByteArray(argv[i + 2]), size, std::atof(argv[i + 5]));
-        if (std::strcmp(argv[i + 1], "quick") == 0)
-            return runQuickPlayer(argc, argv, QByteArray(argv[i + 2]), size, std::atof(argv[i + 5]));
+        if (std::strcmp(argv[i], "--child") == 0 && std::strcmp(argv[i + 1], "quick") == 0)
+            return runQuickPlayer(argc, argv, QByteArray(argv[i + 2]),
+                                  QSize(std::atoi(argv[i + 3]), std::atoi(argv[i + 4])), std::atof(argv[i + 5]));
     }
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    velomira::bench::RatioReporter reporter(
-        {{"BM_Ride_Application", "BM_Ride_QuickVideo"}, {"BM_Ride_Application", "BM_Ride_PlainLibav"}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    printMedians();
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
 }

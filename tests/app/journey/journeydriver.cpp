@@ -8,13 +8,19 @@
 // inside one of the driver's steps.
 // Environment: VELOMIRA_JOURNEY (which journey: first-ride, second-start,
 // crash-ride, recover-and-close, ride-on, stand-still, save-ride, settle,
-// second-copy), VELOMIRA_JOURNEY_REPORT (the report file),
+// second-copy, bench-ride), VELOMIRA_JOURNEY_REPORT (the report file),
 // VELOMIRA_JOURNEY_FIRST_START (save-ride: 1 when the profile is new),
 // VELOMIRA_JOURNEY_SHOTS (a folder for pictures of the screens; optional),
 // VELOMIRA_JOURNEY_RIDE_SECONDS (how long to ride; defaults per journey),
 // VELOMIRA_JOURNEY_STOP_SECONDS (stand-still: the ride time at which the rider
 // stops pedalling; 30 by default),
-// VELOMIRA_JOURNEY_RIDE (the demo ride to pick; defaults to the shortest).
+// VELOMIRA_JOURNEY_RIDE (the demo ride to pick; defaults to the shortest),
+// VELOMIRA_JOURNEY_HOME_SECONDS (bench-ride: how long to stay on Home once
+// its data arrived; 0 by default).
+// The bench-ride journey (the ride benchmark's) rides on until the program is
+// ended and takes lines on its standard input: "views bare" hides the dial
+// bar, the profile, the map and the panels, "views full" shows them with the
+// street map, "power <watts>" sets the fixed power (200 W when it starts).
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QDesktopServices>
@@ -36,6 +42,7 @@
 #include <QQuickView>
 #include <QQuickWindow>
 #include <QSaveFile>
+#include <QSocketNotifier>
 #include <QTime>
 #include <QTimer>
 #include <QWidget>
@@ -45,6 +52,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <unistd.h>
 
 namespace {
 
@@ -82,6 +90,10 @@ public:
             const QQuickWindow* window = shell();
             note(QStringLiteral("offScreenAtQuit"), !window || !window->isVisible());
         });
+        if (m_journey == QStringLiteral("bench-ride")) {
+            m_commands = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
+            connect(m_commands, &QSocketNotifier::activated, this, &JourneyDriver::readCommands);
+        }
         connect(&m_timer, &QTimer::timeout, this, &JourneyDriver::tick);
         m_timer.start(100);
         m_stepClock.start();
@@ -157,13 +169,17 @@ private:
         return nullptr;
     }
 
+    // Kept once found: every step asks for it, ten times a second.
     static QQuickWindow* shell()
     {
+        static QPointer<QQuickWindow> found;
+        if (found)
+            return found;
         for (QWindow* window : QGuiApplication::topLevelWindows()) {
             auto* quick = qobject_cast<QQuickWindow*>(window);
             QQmlContext* context = quick ? qmlContext(quick) : nullptr;
             if (context && objectOf(context->contextProperty(QStringLiteral("shellStatus"))))
-                return quick;
+                return found = quick;
         }
         return nullptr;
     }
@@ -195,7 +211,12 @@ private:
                     return found;
             }
         }
-        QQuickItem* overlay = shellItem(QStringLiteral("overlayContent"));
+        // Kept once found: the message boxes and the sign-in are looked for at
+        // every step, and a search of the whole window would count against
+        // the ride benchmark's figures.
+        static QPointer<QQuickItem> overlay;
+        if (!overlay)
+            overlay = shellItem(QStringLiteral("overlayContent"));
         if (!overlay)
             return nullptr;
         for (QQuickItem* item : overlay->childItems()) {
@@ -397,7 +418,7 @@ private:
             note(QStringLiteral("fixedPowerOffered"), sensors->property("fixedPowerVisible").toBool());
             sensors->setProperty("configurationName", QStringLiteral("Demo without a trainer"));
             sensors->setProperty("simulationMode", QStringLiteral("fixed"));
-            sensors->setProperty("fixedPower", 200);
+            sensors->setProperty("fixedPower", m_fixedPowerWatts);
             note(QStringLiteral("sensorGroupSavable"), sensors->property("saveButtonEnabled").toBool());
             shot(QStringLiteral("wizard-sensors"));
             later(sensors, "saveConfiguration");
@@ -458,6 +479,80 @@ private:
             return home && home->property("loaded").toBool() && !home->property("posts").toList().isEmpty();
         });
         add(QStringLiteral("Home drawn"), 30000, settle(30, [this, shotName] { shot(shotName); }));
+    }
+
+    // Home with its data in, left alone for that long; tells the frames the
+    // window drew so far at each step: "home-stats <ms> <window frames>".
+    void addIdleHome(int seconds)
+    {
+        if (seconds <= 0)
+            return;
+        add(QStringLiteral("Home with its data"), 60000, [this] {
+            showPage("pageHome");
+            QObject* home = shellObject(QStringLiteral("homeBackend"));
+            return home && home->property("loaded").toBool() && !home->property("posts").toList().isEmpty();
+        });
+        add(QStringLiteral("idle Home"), (seconds + 30) * 1000, [this, seconds] {
+            if (!m_homeClock.isValid()) {
+                countWindowFrames();
+                m_homeClock.start();
+            }
+            const qint64 at = m_homeClock.elapsed();
+            tell(QStringLiteral("home-stats %1 %2").arg(at).arg(m_windowFrames.load()));
+            return at >= seconds * 1000LL;
+        });
+    }
+
+    // The benchmark's lines on standard input, read as they come.
+    void readCommands()
+    {
+        char buffer[256];
+        const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (count <= 0) {
+            m_commands->setEnabled(false);
+            return;
+        }
+        m_commandText.append(buffer, count);
+        qsizetype end = 0;
+        while ((end = m_commandText.indexOf('\n')) >= 0) {
+            const QByteArray line = m_commandText.left(end).trimmed();
+            m_commandText.remove(0, end + 1);
+            if (line == "views bare" || line == "views full")
+                showViews(line == "views full");
+            else if (line.startsWith("power "))
+                setFixedPower(line.mid(6).toInt());
+        }
+    }
+
+    // The fixed power in its steps of 5 W, from what the rider set it to.
+    void setFixedPower(int watts)
+    {
+        QObject* control = rideObject(QStringLiteral("rideGuiControl"));
+        if (!control)
+            return;
+        for (; m_fixedPowerWatts < watts; m_fixedPowerWatts += 5)
+            later(control, "increaseFixedPower");
+        for (; m_fixedPowerWatts > watts && m_fixedPowerWatts > 0; m_fixedPowerWatts -= 5)
+            later(control, "decreaseFixedPower");
+        tell(QStringLiteral("power %1").arg(m_fixedPowerWatts));
+    }
+
+    // The dial bar, the profile, the street map and the panels, or the film alone.
+    void showViews(bool shown)
+    {
+        QObject* control = rideObject(QStringLiteral("rideGuiControl"));
+        QQuickItem* scene = rideScene();
+        QQuickItem* ranking = scene ? scene->findChild<QQuickItem*>(QStringLiteral("ranking")) : nullptr;
+        if (control) {
+            control->setProperty("mainViewModeVal", shown ? QStringLiteral("all") : QStringLiteral("onlyVideo"));
+            control->setProperty("mapModeVal", shown ? QStringLiteral("street") : QStringLiteral("off"));
+        }
+        if (ranking)
+            ranking->setProperty("requestVisible", shown);
+        tell(QStringLiteral("views %1 control %2 ranking %3")
+                 .arg(shown ? QStringLiteral("full") : QStringLiteral("bare"))
+                 .arg(control ? 1 : 0)
+                 .arg(ranking ? 1 : 0));
     }
 
     int rowOfRide(QObject* catalogue) const
@@ -565,6 +660,16 @@ private:
 
     // Counts, from the ride screen on, the pictures the video output is given
     // and the frames the window draws; both arrive on other threads too.
+    void countWindowFrames()
+    {
+        QQuickWindow* window = shell();
+        if (m_countingWindow || !window)
+            return;
+        m_countingWindow = true;
+        connect(
+            window, &QQuickWindow::frameSwapped, this, [this] { ++m_windowFrames; }, Qt::DirectConnection);
+    }
+
     void countFrames()
     {
         if (m_counting)
@@ -575,7 +680,7 @@ private:
         if (!window || !sink)
             return;
         m_counting = true;
-        connect(window, &QQuickWindow::frameSwapped, this, [this] { ++m_windowFrames; }, Qt::DirectConnection);
+        countWindowFrames();
         connect(sink, SIGNAL(videoFrameChanged(QVideoFrame)), this, SLOT(countVideoFrame()), Qt::DirectConnection);
         tell(QStringLiteral("window %1 %2").arg(window->width()).arg(window->height()));
     }
@@ -603,7 +708,11 @@ private:
                 m_lastRideTime = at;
                 tell(QStringLiteral("ride-time %1").arg(at));
                 tell(QStringLiteral("ride-stats %1 %2 %3").arg(at).arg(m_videoFrames.load()).arg(m_windowFrames.load()));
-                note(QStringLiteral("rideTimeMs"), at);
+                // Once a second: the report is written whole at each note.
+                if (at / 1000 != m_lastNotedRideSecond) {
+                    m_lastNotedRideSecond = at / 1000;
+                    note(QStringLiteral("rideTimeMs"), at);
+                }
             }
             // Fixed power never stops pedalling, so the warm-up ends as the
             // screen says: with the space bar.
@@ -752,6 +861,12 @@ private:
             addStartRide(false);
             // Rides on until the test ends the program.
             addRide(seconds > 0 ? seconds : 3600, false);
+        } else if (m_journey == QStringLiteral("bench-ride")) {
+            addFirstStart();
+            addIdleHome(qEnvironmentVariableIntValue("VELOMIRA_JOURNEY_HOME_SECONDS"));
+            addPickRide(false);
+            addStartRide(false);
+            addRide(seconds > 0 ? seconds : 3600, false);
         } else if (m_journey == QStringLiteral("recover-and-close")) {
             add(QStringLiteral("recovered ride"), 120000, [this] {
                 QObject* box = dialog(QStringLiteral("msgbox"));
@@ -861,6 +976,12 @@ private:
     bool m_rideShot = false;
     bool m_warmUpEnded = false;
     qint64 m_stopAtMs = 0;
+    qint64 m_lastNotedRideSecond = -1;
+    int m_fixedPowerWatts = 200;
+    QSocketNotifier* m_commands = nullptr;
+    QByteArray m_commandText;
+    QElapsedTimer m_homeClock;
+    bool m_countingWindow = false;
     bool m_stopped = false;
     bool m_rideLengthKnown = false;
     int m_refreshes = 0;
