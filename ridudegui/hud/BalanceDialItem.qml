@@ -48,39 +48,29 @@ Item {
     Item {
         anchors.fill: parent
 
-        Text {
+        DialText {
             id: primaryName
+            paint: constants
             x: constants.labelInset
             y: 0
             width: (root.width - root.width * constants.valueColumnRatio) / 2
             height: root.height / 1.618
             //: Room for about three characters.
             text: qsTr("L/R")
-            textFormat: Text.PlainText
-            verticalAlignment: Text.AlignTop
-            color: constants.fontColor
-            style: constants.textStyle
-            styleColor: constants.styleColor
-            font.family: constants.fontFamilyLabel
             font.pixelSize: root._px(24)
         }
-        Text {
+        DialText {
             id: primaryValue
+            role: DialText.Figure
+            paint: constants
             x: primaryName.x + primaryName.width
             y: -constants.valueRise(root._px(52))
             width: root.width - constants.labelInset - x
             height: primaryName.height - y
             text: root.leftNow + "/" + root.rightNow
-            textFormat: Text.PlainText
             horizontalAlignment: Text.AlignRight
             verticalAlignment: Text.AlignVCenter
-            fontSizeMode: Text.HorizontalFit
-            minimumPixelSize: root._px(32)
-            color: constants.fontColor
-            style: constants.textStyle
-            styleColor: constants.styleColor
-            font.family: constants.fontFamilyDisplay
-            font.bold: true
+            smallest: root._px(32)
             font.pixelSize: root._px(52)
         }
         Item {
@@ -111,37 +101,28 @@ Item {
                 color: "#C0FFFFFF"
             }
         }
-        Text {
+        DialText {
             id: secondaryName
+            paint: constants
             x: band.x + 4
             y: band.y
             height: band.height
             verticalAlignment: Text.AlignVCenter
             text: _average.name
-            textFormat: Text.PlainText
-            color: constants.fontColor
-            style: constants.textStyle
-            styleColor: constants.styleColor
-            font.family: constants.fontFamilyLabel
             font.pixelSize: root._px(24)
         }
-        Text {
+        DialText {
             id: secondaryValue
+            role: DialText.Figure
+            paint: constants
             x: secondaryName.x + secondaryName.width + 6
             y: band.y
             width: band.x + band.width - 4 - x
             height: band.height
             text: root.leftAvg + "/" + root.rightAvg
-            textFormat: Text.PlainText
             horizontalAlignment: Text.AlignRight
             verticalAlignment: Text.AlignVCenter
-            fontSizeMode: Text.HorizontalFit
-            minimumPixelSize: root._px(20)
-            color: constants.fontColor
-            style: constants.textStyle
-            styleColor: constants.styleColor
-            font.family: constants.fontFamilyDisplay
-            font.bold: true
+            smallest: root._px(20)
             font.pixelSize: root._px(32)
         }
     }

@@ -40,28 +40,23 @@ Item {
         color: "transparent"
         border.width: 0
 
-        Text {
+        DialText {
             id: primaryName
+            paint: constants
             x: constants.labelInset
             y: 0
             width: Math.max(root._labelColumn, primaryValue.x + primaryValue.width - primaryValueMetrics.advanceWidth - 8 - x)
             height: root.height / 1.618
             text: root.dialBackend ? root.dialBackend.primaryName : ""
-            textFormat: Text.PlainText
-            verticalAlignment: Text.AlignTop
             horizontalAlignment: Text.AlignLeft
-            color: constants.fontColor
-            style: constants.textStyle
-            styleColor: constants.styleColor
-            font.family: constants.fontFamilyLabel
             font.pixelSize: root._labelSize
             // A long label shrinks, and at its smallest elides, so it never runs into the figure.
-            fontSizeMode: Text.HorizontalFit
-            minimumPixelSize: constants.atLeastSmallest(Math.ceil(root._designLabelSize * 0.6))
-            elide: Text.ElideRight
+            smallest: constants.atLeastSmallest(Math.ceil(root._designLabelSize * 0.6))
         }
-        Text {
+        DialText {
             id: primaryValue
+            role: DialText.Figure
+            paint: constants
             x: constants.labelInset + root._labelColumn
             y: -constants.valueRise(root._valueSize)
             // The unit keeps its whole width beside the figure.
@@ -69,14 +64,8 @@ Item {
                             root.width - x - Math.ceil(primaryUnitMetrics.advanceWidth) - 4)
             height: primaryName.y + primaryName.height - y
             text: root.dialBackend ? root.dialBackend.primaryValueString : ""
-            textFormat: Text.PlainText
-            verticalAlignment: Text.AlignTop
             horizontalAlignment: Text.AlignRight
             color: root.primaryAttention ? constants.alertColor : constants.fontColor
-            style: constants.textStyle
-            styleColor: constants.styleColor
-            font.family: constants.fontFamilyDisplay
-            font.bold: true
             // The figure is padded with blanks, so the item's own fitting would
             // shrink it always: it shrinks only when its digits outgrow the column.
             font.pixelSize: primaryValueMetrics.advanceWidth > width - 2
@@ -97,43 +86,32 @@ Item {
             font.bold: true
             font.pixelSize: root._valueSize
         }
-        Text {
+        DialText {
             id: primaryUnit
+            role: DialText.Unit
+            paint: constants
             x: primaryValue.x + primaryValue.width
             width: root.width - x
             anchors.baseline: primaryValue.baseline
             text: root.dialBackend ? root.dialBackend.primaryUnit : ""
-            textFormat: Text.PlainText
-            verticalAlignment: Text.AlignBottom
-            color: constants.fontColor
-            style: constants.textStyle
-            styleColor: constants.styleColor
-            font.family: constants.fontFamilyLabel
             font.pixelSize: root._labelSize
             // A long unit shrinks to its column rather than run out of the cell.
-            fontSizeMode: Text.HorizontalFit
-            minimumPixelSize: constants.atLeastSmallest(Math.ceil(root._designLabelSize * 0.6))
-            elide: Text.ElideRight
+            smallest: constants.atLeastSmallest(Math.ceil(root._designLabelSize * 0.6))
         }
-        Text {
+        DialText {
             id: secondaryName
+            paint: constants
             x: constants.labelInset
             y: primaryName.y + primaryName.height
             width: Math.max(root._labelColumn, fit.valueRight - secondaryInkMetrics.advanceWidth - 8 - x)
             height: root.height - y
             visible: !fit.valueNeedsRoom
             text: root.dialBackend ? root.dialBackend.secondaryName : ""
-            textFormat: Text.PlainText
             verticalAlignment: Text.AlignBottom
             color: root._secondaryColor
-            style: constants.textStyle
-            styleColor: constants.styleColor
-            font.family: constants.fontFamilyLabel
             font.pixelSize: root._labelSize
             // A long label shrinks, and at its smallest elides, so it never runs into the figure.
-            fontSizeMode: Text.HorizontalFit
-            minimumPixelSize: constants.atLeastSmallest(Math.ceil(root._designLabelSize * 0.6))
-            elide: Text.ElideRight
+            smallest: constants.atLeastSmallest(Math.ceil(root._designLabelSize * 0.6))
         }
         TextMetrics {
             id: secondaryValueMetrics
@@ -169,8 +147,10 @@ Item {
             readonly property real left: valueNeedsRoom ? constants.labelInset
                                          : (isGainPair && !fitsRightHalf ? labelTextRight + 8 : primaryValue.x)
         }
-        Text {
+        DialText {
             id: secondaryValue
+            role: DialText.Figure
+            paint: constants
             x: fit.left
             width: fit.valueRight - fit.left
             anchors.bottom: parent.bottom
@@ -179,36 +159,25 @@ Item {
             anchors.bottomMargin: Math.max(-constants.valueDrop(root._secondarySize),
                                            secondaryUnitLine.descent - secondaryValueLine.descent)
             text: secondaryValueMetrics.text
-            textFormat: Text.PlainText
             horizontalAlignment: Text.AlignRight
-            fontSizeMode: Text.HorizontalFit
-            minimumPixelSize: root._secondarySmallest
+            smallest: root._secondarySmallest
             color: root._secondaryColor
-            style: constants.textStyle
-            styleColor: constants.styleColor
-            font.family: constants.fontFamilyDisplay
-            font.bold: true
             font.pixelSize: root._secondarySize
         }
         FontMetrics { id: secondaryValueLine; font: secondaryValue.font }
         FontMetrics { id: secondaryUnitLine; font: secondaryUnit.font }
-        Text {
+        DialText {
             id: secondaryUnit
+            role: DialText.Unit
+            paint: constants
             x: primaryUnit.x
             width: root.width - x
             anchors.baseline: secondaryValue.baseline
             text: root.dialBackend ? root.dialBackend.secondaryUnit : ""
-            textFormat: Text.PlainText
-            verticalAlignment: Text.AlignBottom
             color: root._secondaryColor
-            style: constants.textStyle
-            styleColor: constants.styleColor
-            font.family: constants.fontFamilyLabel
             font.pixelSize: root._secondaryUnitSize
             // A long unit shrinks to its column rather than run out of the cell.
-            fontSizeMode: Text.HorizontalFit
-            minimumPixelSize: constants.atLeastSmallest(Math.ceil(root._designLabelSize / 1.168 * 0.6))
-            elide: Text.ElideRight
+            smallest: constants.atLeastSmallest(Math.ceil(root._designLabelSize / 1.168 * 0.6))
         }
     }
 }

@@ -56,27 +56,23 @@ AbstractDialItem {
     }
     Component.onCompleted: clock.start()
 
-    Text {
+    DialText {
         id: primaryValue
+        role: DialText.Figure
+        paint: root
         anchors.top: parent.top
         anchors.topMargin: -root.valueRise(root._valueSize)
         width: root.width
         height: root.height / 2
         horizontalAlignment: Text.AlignHCenter
         // Only a face wider than the HUD's own digits shrinks: the time stays in its cell.
-        fontSizeMode: Text.HorizontalFit
-        minimumPixelSize: Math.floor(root._valueSize * 0.6)
+        smallest: Math.floor(root._valueSize * 0.6)
         text: root.showQueue ? root._m.queueRideDurationString : root._m.rideDurationString
-        textFormat: Text.PlainText
-        color: root.fontColor
-        style: root.textStyle
-        styleColor: root.styleColor
-        font.family: root.fontFamilyDisplay
-        font.bold: true
         font.pixelSize: root._valueSize
     }
-    Text {
+    DialText {
         id: secondaryName
+        paint: root
         visible: root.showLap || root.showQueue || root.showLeft
         anchors.bottom: parent.bottom
         anchors.left: parent.left
@@ -84,56 +80,40 @@ AbstractDialItem {
         verticalAlignment: Text.AlignBottom
         //: Room for about three characters; "Q" says the time above is the whole ride queue's.
         text: root.showQueue ? qsTr("Q") : root.showLeft ? qsTr("LEFT") : qsTr("LAP")
-        textFormat: Text.PlainText
-        color: root.fontColor
-        style: root.textStyle
-        styleColor: root.styleColor
-        font.family: root.fontFamilyLabel
         font.pixelSize: root._labelSize
     }
-    Text {
+    DialText {
         id: secondaryValue
+        role: DialText.Figure
+        paint: root
         anchors.bottom: parent.bottom
         anchors.bottomMargin: -root.valueDrop(font.pixelSize)
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.horizontalCenterOffset: -Math.floor(secondarySuffix.width / 2 + 0.5)
         text: root.secondaryParts.value
-        textFormat: Text.PlainText
-        color: root.fontColor
-        style: root.textStyle
-        styleColor: root.styleColor
         font.family: root.faceFor(text)
-        font.bold: true
         font.pixelSize: root.legible(Math.floor(root._valueSize / 1.618))
     }
-    Text {
+    DialText {
         id: queueTagLabel
+        paint: root
         visible: root.queueTag !== ""
         anchors.bottom: parent.bottom
         anchors.right: parent.right
         anchors.rightMargin: root.labelInset
         verticalAlignment: Text.AlignBottom
         text: root.queueTag
-        textFormat: Text.PlainText
-        color: root.fontColor
-        style: root.textStyle
-        styleColor: root.styleColor
-        font.family: root.fontFamilyLabel
         font.pixelSize: root._labelSize
     }
-    Text {
+    DialText {
         id: secondarySuffix
+        role: DialText.Unit
+        paint: root
         anchors.left: secondaryValue.right
         anchors.leftMargin: text === "" ? 0 : Math.floor(4 * root.fontScale + 0.5)
         anchors.baseline: secondaryValue.baseline
-        verticalAlignment: Text.AlignBottom
         width: text === "" ? 0 : implicitWidth
         text: root.secondaryParts.suffix
-        textFormat: Text.PlainText
-        color: root.fontColor
-        style: root.textStyle
-        styleColor: root.styleColor
-        font.family: root.fontFamilyLabel
         font.pixelSize: root.legible(Math.floor(24 * root.fontScale / 1.168 + 0.5))
     }
 }

@@ -26,48 +26,36 @@ AbstractDialItem {
         font: primaryName.font
     }
 
-    Text {
+    DialText {
         id: primaryName
+        paint: root
         x: root.labelInset
         y: 0
         // The label keeps its whole words; the time beside it shrinks to fit instead.
         width: Math.max(root._labelColumn, Math.ceil(primaryNameMetrics.advanceWidth) + 2)
         height: root.height / 1.618
-        verticalAlignment: Text.AlignTop
         //: The time remaining until the next interval.
         text: qsTr("NEXT INT")
-        textFormat: Text.PlainText
-        color: root.fontColor
-        style: root.textStyle
-        styleColor: root.styleColor
-        font.family: root.fontFamilyLabel
         font.pixelSize: root._labelSize
         // A long label shrinks, and at its smallest elides, so it never runs into the figure.
-        fontSizeMode: Text.HorizontalFit
-        minimumPixelSize: root.legible(Math.ceil(root._designLabelSize * 0.6))
-        elide: Text.ElideRight
+        smallest: root.legible(Math.ceil(root._designLabelSize * 0.6))
     }
-    Text {
+    DialText {
         id: primaryValue
+        role: DialText.Figure
+        paint: root
         x: primaryName.x + primaryName.width
         y: -root.valueRise(root._valueSize)
         width: root.width - 9 - x
         height: primaryName.height - y
-        verticalAlignment: Text.AlignTop
         horizontalAlignment: Text.AlignRight
-        fontSizeMode: Text.HorizontalFit
-        minimumPixelSize: Math.floor(root._valueSize * 0.6)
+        smallest: Math.floor(root._valueSize * 0.6)
         text: _backend.intervalTimeToGo
-        textFormat: Text.PlainText
-        color: root.fontColor
-        style: root.textStyle
-        styleColor: root.styleColor
-        font.family: root.fontFamilyDisplay
-        font.bold: true
         font.pixelSize: root._valueSize
     }
-    Text {
+    DialText {
         id: secondaryName
+        paint: root
         x: root.labelInset
         y: primaryName.height
         width: root._labelColumn
@@ -75,19 +63,14 @@ AbstractDialItem {
         verticalAlignment: Text.AlignBottom
         //: Which interval of the workout this is; room for about three characters.
         text: qsTr("INT")
-        textFormat: Text.PlainText
-        color: root.fontColor
-        style: root.textStyle
-        styleColor: root.styleColor
-        font.family: root.fontFamilyLabel
         font.pixelSize: root._labelSize
         // A long label shrinks, and at its smallest elides, so it never runs into the figure.
-        fontSizeMode: Text.HorizontalFit
-        minimumPixelSize: root.legible(Math.ceil(root._designLabelSize * 0.6))
-        elide: Text.ElideRight
+        smallest: root.legible(Math.ceil(root._designLabelSize * 0.6))
     }
-    Text {
+    DialText {
         id: secondaryValue
+        role: DialText.Figure
+        paint: root
         x: root.labelInset + root._labelColumn
         width: root.width - 9 - x
         anchors.bottom: parent.bottom
@@ -95,12 +78,7 @@ AbstractDialItem {
         horizontalAlignment: Text.AlignRight
         //: The interval row, as in "3 OF 5".
         text: root.intervalCount > 0 ? qsTr("%1 OF %2").arg(_backend.intervalNr).arg(root.intervalCount) : ""
-        textFormat: Text.PlainText
-        color: root.fontColor
-        style: root.textStyle
-        styleColor: root.styleColor
         font.family: root.faceFor(text)
-        font.bold: true
         font.pixelSize: root.legible(Math.floor(root._valueSize / 1.618))
     }
 }

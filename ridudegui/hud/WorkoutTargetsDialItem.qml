@@ -38,64 +38,47 @@ AbstractDialItem {
         font: primaryValue.font
     }
 
-    Text {
+    DialText {
         id: primaryName
+        paint: root
         x: root.labelInset
         y: 0
         // The label may reach up to the figure's ink, so that it stays whole.
         width: Math.max(root._labelColumn, primaryValue.x + primaryValue.width - primaryValueMetrics.advanceWidth - 8 - x)
         height: root.height / 1.618
-        verticalAlignment: Text.AlignTop
         text: _backend.primaryName
-        textFormat: Text.PlainText
-        color: root.fontColor
-        style: root.textStyle
-        styleColor: root.styleColor
-        font.family: root.fontFamilyLabel
         font.pixelSize: root._labelSize
         // A long label shrinks, and at its smallest elides, so it never runs into the figure.
-        fontSizeMode: Text.HorizontalFit
-        minimumPixelSize: root.legible(Math.ceil(root._designLabelSize * 0.6))
-        elide: Text.ElideRight
+        smallest: root.legible(Math.ceil(root._designLabelSize * 0.6))
     }
-    Text {
+    DialText {
         id: primaryValue
+        role: DialText.Figure
+        paint: root
         x: root.labelInset + root._labelColumn
         y: -root.valueRise(root._valueSize)
         // The unit keeps its whole width beside the figure.
         width: Math.min(root.width / 1.618, root.width - x - Math.ceil(primaryUnitMetrics.advanceWidth) - 4)
         height: primaryName.height - y
-        verticalAlignment: Text.AlignTop
         horizontalAlignment: Text.AlignRight
         text: _backend.primaryValueString
-        textFormat: Text.PlainText
-        color: root.fontColor
-        style: root.textStyle
-        styleColor: root.styleColor
-        font.family: root.fontFamilyDisplay
-        font.bold: true
         font.pixelSize: root._valueSize
     }
-    Text {
+    DialText {
         id: primaryUnit
+        role: DialText.Unit
+        paint: root
         x: primaryValue.x + primaryValue.width
         width: root.width - x
         anchors.baseline: primaryValue.baseline
-        verticalAlignment: Text.AlignBottom
         text: _backend.primaryUnit
-        textFormat: Text.PlainText
-        color: root.fontColor
-        style: root.textStyle
-        styleColor: root.styleColor
-        font.family: root.fontFamilyLabel
         font.pixelSize: root._labelSize
         // A long unit shrinks to its column rather than run out of the cell.
-        fontSizeMode: Text.HorizontalFit
-        minimumPixelSize: root.legible(Math.ceil(root._designLabelSize * 0.6))
-        elide: Text.ElideRight
+        smallest: root.legible(Math.ceil(root._designLabelSize * 0.6))
     }
-    Text {
+    DialText {
         id: secondaryName
+        paint: root
         x: root.labelInset
         y: primaryName.height
         width: root._labelColumn
@@ -103,49 +86,33 @@ AbstractDialItem {
         verticalAlignment: Text.AlignBottom
         //: The target as a share of the rider's FTP; room for about three characters.
         text: root.ftpPercentText !== "" ? qsTr("FTP") : ""
-        textFormat: Text.PlainText
-        color: root.fontColor
-        style: root.textStyle
-        styleColor: root.styleColor
-        font.family: root.fontFamilyLabel
         font.pixelSize: root._labelSize
         // A long label shrinks, and at its smallest elides, so it never runs into the figure.
-        fontSizeMode: Text.HorizontalFit
-        minimumPixelSize: root.legible(Math.ceil(root._designLabelSize * 0.6))
-        elide: Text.ElideRight
+        smallest: root.legible(Math.ceil(root._designLabelSize * 0.6))
     }
-    Text {
+    DialText {
         id: secondaryValue
+        role: DialText.Figure
+        paint: root
         x: primaryValue.x
         width: primaryValue.width
         anchors.bottom: parent.bottom
         anchors.bottomMargin: -root.valueDrop(font.pixelSize)
         horizontalAlignment: Text.AlignRight
         text: root.ftpPercentText
-        textFormat: Text.PlainText
-        color: root.fontColor
-        style: root.textStyle
-        styleColor: root.styleColor
         font.family: root.faceFor(text)
-        font.bold: true
         font.pixelSize: root.legible(Math.floor(root._valueSize / 1.618))
     }
-    Text {
+    DialText {
         id: secondaryUnit
+        role: DialText.Unit
+        paint: root
         x: primaryUnit.x
         width: root.width - x
         anchors.baseline: secondaryValue.baseline
-        verticalAlignment: Text.AlignBottom
         text: root.ftpPercentText !== "" ? "%" : ""
-        textFormat: Text.PlainText
-        color: root.fontColor
-        style: root.textStyle
-        styleColor: root.styleColor
-        font.family: root.fontFamilyLabel
         font.pixelSize: root.legible(Math.floor(root._designLabelSize / 1.168))
         // A long unit shrinks to its column rather than run out of the cell.
-        fontSizeMode: Text.HorizontalFit
-        minimumPixelSize: root.legible(Math.ceil(root._designLabelSize / 1.168 * 0.6))
-        elide: Text.ElideRight
+        smallest: root.legible(Math.ceil(root._designLabelSize / 1.168 * 0.6))
     }
 }

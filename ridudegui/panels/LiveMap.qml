@@ -214,7 +214,8 @@ Item {
             width: mapWrapper.width / 6
             height: width
             opacity: 0.65
-            rotation: root.activityMetrics && root.activityMetrics.geoPosition
+            // A hidden compass does not turn: its turns would cost the window frames.
+            rotation: compass_container.visible && root.activityMetrics && root.activityMetrics.geoPosition
                       ? (360 - root.activityMetrics.geoPosition.bearing) % 360 : 0
 
             Shape {

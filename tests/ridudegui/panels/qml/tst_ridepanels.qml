@@ -88,6 +88,7 @@ Item {
         }
     }
 
+    Component { id: rotationSpy; SignalSpy { signalName: "rotationChanged" } }
     Component {
         id: liveMapComponent
         LiveMap {
@@ -119,6 +120,24 @@ Item {
             compare(map._cullRadiusMeters, 425)
             map.control.mapSizeVal = "large"
             compare(tiles.zoomLevel, 15)
+        }
+
+        // The compass turns with the rider's bearing while shown; a hidden
+        // map's compass stands still, so a turn costs the window no frame.
+        function test_compassTurnsOnlyWhileShown() {
+            const metrics = createTemporaryQmlObject(
+                "import QtQuick; QtObject { property var geoPosition: ({ bearing: 90 }) }", top)
+            const map = createTemporaryObject(liveMapComponent, top, { activityMetrics: metrics })
+            const compass = findChild(map, "compass")
+            compare(compass.rotation, 270)
+            map.state = "off"
+            verify(!compass.visible)
+            const turns = createTemporaryObject(rotationSpy, top, { target: compass })
+            metrics.geoPosition = { bearing: 180 }
+            metrics.geoPosition = { bearing: 200 }
+            compare(turns.count, 0)
+            map.state = "street"
+            compare(compass.rotation, 160)
         }
 
         // Without a usable tile service the map cannot be switched on; the
