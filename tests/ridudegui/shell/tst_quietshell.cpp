@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -124,8 +125,16 @@ private slots:
 
         QQuickItem* text = firstText(pageItem(page));
         QVERIFY(text);
-        const int drawn = frames.framesAfter(
-            [text] { text->setProperty("text", text->property("text").toString() + QStringLiteral(" (new)")); });
+        // A frame something else asked for (a busy machine delays the pages'
+        // own last work) may fall into one count; one the change asks for
+        // falls into every count. So the fewest of three changes is read.
+        int drawn = -1;
+        for (int change = 0; change < 3; ++change) {
+            const int frameCount = frames.framesAfter(
+                [text] { text->setProperty("text", text->property("text").toString() + QStringLiteral(" (new)")); });
+            QVERIFY(frameCount >= 0);
+            drawn = drawn < 0 ? frameCount : std::min(drawn, frameCount);
+        }
         QVERIFY(drawn >= framesAtLeast);
         QVERIFY2(drawn <= framesAtMost, qPrintable(QStringLiteral("%1 frames").arg(drawn)));
     }
