@@ -6,13 +6,13 @@
 #include "maingui/ridehost.h"
 
 #include "config/velomirasettings.h"
-#include "fakerideservices.h"
 #include "network/livesessionmanager.h"
 #include "network/vmraliveclient.h"
 #include "ride/session/ridecontext.h"
 #include "ride/session/ridescreen.h"
 #include "ride/storage/activityautosavemanager.h"
-#include "ridesessiontesthelpers.h"
+#include "tests/ride/fakerideservices.h"
+#include "tests/ride/ridesessiontesthelpers.h"
 #include "tests/support/testenvironment.h"
 
 #include <QCoreApplication>
