@@ -10,6 +10,8 @@ AbstractButton {
     // The application's font, untyped: its size is the tab's measure.
     readonly property var application: Qt.application
 
+    SystemPalette { id: pal; colorGroup: SystemPalette.Active }
+
     hoverEnabled: true
     padding: 0
     implicitWidth: implicitContentWidth
@@ -23,9 +25,9 @@ AbstractButton {
         textFormat: Text.PlainText
         font: tab.font
         verticalAlignment: Text.AlignTop
-        color: !tab.enabled ? Qt.alpha(tab.palette.windowText, 0.28)
-             : tab.current || tab.hovered ? tab.palette.windowText
-             : Qt.alpha(tab.palette.windowText, 0.45)
+        color: !tab.enabled ? Qt.alpha(pal.windowText, 0.28)
+             : tab.current || tab.hovered ? pal.windowText
+             : Qt.alpha(pal.windowText, 0.45)
     }
 
     background: Item {
@@ -37,7 +39,7 @@ AbstractButton {
             anchors.bottom: parent.bottom
             height: 2
             radius: 1
-            color: tab.palette.highlight
+            color: pal.highlight
         }
         Rectangle {
             visible: tab.visualFocus
@@ -46,7 +48,7 @@ AbstractButton {
             radius: 6
             color: "transparent"
             border.width: 1
-            border.color: tab.palette.highlight
+            border.color: pal.highlight
         }
     }
 

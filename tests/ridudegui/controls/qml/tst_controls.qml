@@ -20,7 +20,7 @@ Item {
     Component { id: comboBox; PrefComboBox {} }
     Component { id: softButton; SoftButton { text: "Try again" } }
     Component { id: stat; Stat {} }
-    Component { id: pageTab; PageTab { text: "Workout" } }
+    Component { id: pageTab; PageTab { text: "Workout"; palette.windowText: "#ff0000" } }
     Component { id: calmCard; CalmCard { Item { implicitHeight: 40 } } }
     Component {
         id: rowWithSlot
@@ -461,6 +461,10 @@ Item {
         function test_pageTabLineWhileCurrent(data) {
             const tab = createTemporaryObject(pageTab, top, { current: data.current })
             compare(findChild(tab, "currentLine").visible, data.current)
+            // In the theme's colours, whatever palette the page hands its controls.
+            const ink = activePalette.windowText
+            verify(sameColor(tab.contentItem.color, data.current ? ink : Qt.rgba(ink.r, ink.g, ink.b, 0.45)),
+                   "text " + tab.contentItem.color)
             compare(tab.Accessible.role, Accessible.PageTab)
         }
 
