@@ -403,49 +403,6 @@ Item {
         }
     }
 
-    // The heading of one catalogue tab, underlined while it is the active one.
-    component PageTab: AbstractButton {
-        id: pageTab
-        property bool current: false
-        padding: 0
-        hoverEnabled: true
-        implicitWidth: tabLabel.implicitWidth
-        implicitHeight: tabLabel.implicitHeight + 12
-        Accessible.role: Accessible.PageTab
-        Accessible.name: text
-        contentItem: Item {}
-        background: Item {
-            Label {
-                id: tabLabel
-                anchors.top: parent.top
-                text: pageTab.text
-                font.family: "Inter"
-                font.pointSize: pageTab.font.pointSize + 1.5
-                font.weight: Font.Medium
-                color: pageTab.current || pageTab.hovered ? pageTab.palette.windowText
-                                                          : ThemeColors.faintText
-            }
-            Rectangle {
-                visible: pageTab.current
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.bottom: parent.bottom
-                height: 2
-                radius: 1
-                color: pageTab.palette.highlight
-            }
-            Rectangle {
-                visible: pageTab.visualFocus
-                anchors.fill: parent
-                anchors.margins: -4
-                radius: 6
-                color: "transparent"
-                border.width: 1
-                border.color: pageTab.palette.highlight
-            }
-        }
-    }
-
     // One tab: its filter bar above the grid or the map, or the reason there is nothing to show.
     component CatalogTab: ColumnLayout {
         id: catalogTab

@@ -155,13 +155,8 @@ Rectangle {
 
     // ---- components -----------------------------------------------------
 
-    component Stat: ColumnLayout {
-        property string value: ""
-        property string label: ""
-        spacing: 2
-        Label { text: parent.value; textFormat: Text.PlainText; font.weight: Font.Light; font.pointSize: Qt.application.font.pointSize + 9 }
-        Label { text: parent.label; color: view.mutedText; font.pointSize: Qt.application.font.pointSize - 1 }
-    }
+    // The challenge's figures: the shared figure in this view's sizes.
+    component ChallengeStat: Stat { valueSize: 9; labelSize: -1; mutedColor: view.mutedText }
 
     component Pill: Label {
         property color fill: "transparent"
@@ -775,15 +770,15 @@ Rectangle {
                                 Layout.fillWidth: true
                                 Layout.topMargin: 8
                                 spacing: 38
-                                Stat { label: qsTr("Rides"); value: String(view.rides.length) }
-                                Stat { label: qsTr("Total distance"); value: view.c.totalDistanceText || "" }
-                                Stat { label: qsTr("Total elevation"); value: view.c.totalElevationText || "" }
-                                Stat {
+                                ChallengeStat { label: qsTr("Rides"); value: String(view.rides.length) }
+                                ChallengeStat { label: qsTr("Total distance"); value: view.c.totalDistanceText || "" }
+                                ChallengeStat { label: qsTr("Total elevation"); value: view.c.totalElevationText || "" }
+                                ChallengeStat {
                                     label: qsTr("Difficulty")
                                     value: view.c.totalDifficultyText || (view.hasChallenge ? String(view.c.totalDifficulty || 0) : "")
                                 }
-                                Stat { visible: view.live; label: qsTr("Of the period gone"); value: Math.round((view.c.elapsed || 0) * 100) + "%" }
-                                Stat { visible: view.upcoming; label: qsTr("Start date"); value: view.c.startText || "" }
+                                ChallengeStat { visible: view.live; label: qsTr("Of the period gone"); value: Math.round((view.c.elapsed || 0) * 100) + "%" }
+                                ChallengeStat { visible: view.upcoming; label: qsTr("Start date"); value: view.c.startText || "" }
                             }
                         }
                     }

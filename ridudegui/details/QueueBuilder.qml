@@ -59,34 +59,6 @@ Pane {
         ToolTip.text: tip
     }
 
-    component Stat: ColumnLayout {
-        id: stat
-        property string label: ""
-        property string value: ""
-        property string tip: ""
-        spacing: 2
-        SystemPalette { id: statPal; colorGroup: SystemPalette.Active }
-        Label {
-            Layout.fillWidth: true
-            text: stat.label
-            color: Qt.rgba(statPal.windowText.r, statPal.windowText.g, statPal.windowText.b, 0.65)
-            font.pointSize: Qt.application.font.pointSize - 0.5
-            elide: Text.ElideRight
-            HoverHandler { id: statHover }
-            ToolTip.visible: stat.tip !== "" && statHover.hovered
-            ToolTip.delay: 500
-            ToolTip.text: stat.tip
-        }
-        Label {
-            Layout.fillWidth: true
-            text: stat.value
-            color: statPal.windowText
-            font.pointSize: Qt.application.font.pointSize + 6
-            font.weight: Font.Light
-            elide: Text.ElideRight
-        }
-    }
-
     ColumnLayout {
         anchors.fill: parent
         spacing: 12
@@ -268,26 +240,22 @@ Pane {
                 columnSpacing: 12
                 rowSpacing: 10
                 Stat {
-                    Layout.fillWidth: true
-                    Layout.preferredWidth: 1
+                    labelFirst: true; fill: true; valueSize: 6
                     label: qsTr("Rides")
                     value: root.q ? root.q.count : 0
                 }
                 Stat {
-                    Layout.fillWidth: true
-                    Layout.preferredWidth: 1
+                    labelFirst: true; fill: true; valueSize: 6
                     label: qsTr("Distance")
                     value: root.q ? root.q.totalDistanceText : ""
                 }
                 Stat {
-                    Layout.fillWidth: true
-                    Layout.preferredWidth: 1
+                    labelFirst: true; fill: true; valueSize: 6
                     label: qsTr("Elevation")
                     value: root.q ? root.q.totalElevationText : ""
                 }
                 Stat {
-                    Layout.fillWidth: true
-                    Layout.preferredWidth: 1
+                    labelFirst: true; fill: true; valueSize: 6
                     label: qsTr("Ride time")
                     value: root.q ? root.q.totalTimeText : ""
                     tip: qsTr("Estimated ride time")

@@ -86,32 +86,6 @@ Pane {
         }
     }
 
-    component Stat: ColumnLayout {
-        property string label: ""
-        property string value: ""
-        property string tip: ""
-        spacing: 2
-        Label {
-            Layout.fillWidth: true
-            text: parent.label
-            color: root.mutedText
-            font.pointSize: Qt.application.font.pointSize - 0.5
-            elide: Text.ElideRight
-            HoverHandler { id: statHover }
-            ToolTip.visible: parent.tip !== "" && statHover.hovered
-            ToolTip.delay: 500
-            ToolTip.text: parent.tip
-        }
-        Label {
-            Layout.fillWidth: true
-            text: parent.value
-            color: pal.windowText
-            font.pointSize: Qt.application.font.pointSize + 6
-            font.weight: Font.Light
-            elide: Text.ElideRight
-        }
-    }
-
     Flickable {
         id: detailFlick
         objectName: "detailFlick"
@@ -287,20 +261,17 @@ Pane {
                         columnSpacing: 12
                         rowSpacing: 10
                         Stat {
-                            Layout.fillWidth: true
-                            Layout.preferredWidth: 1
+                            labelFirst: true; fill: true; valueSize: 6
                             label: qsTr("Distance")
                             value: root.b ? root.b.distanceText : ""
                         }
                         Stat {
-                            Layout.fillWidth: true
-                            Layout.preferredWidth: 1
+                            labelFirst: true; fill: true; valueSize: 6
                             label: qsTr("Elevation")
                             value: root.b ? root.b.elevationGainText : ""
                         }
                         Stat {
-                            Layout.fillWidth: true
-                            Layout.preferredWidth: 1
+                            labelFirst: true; fill: true; valueSize: 6
                             label: qsTr("Ride time")
                             value: root.b ? root.b.estimatedRideTimeText : ""
                             tip: qsTr("Estimated ride time")

@@ -116,35 +116,6 @@ Rectangle {
 
     TextMetrics { id: pillMetrics; font.family: page.fontFamily; font.bold: true; text: "Very Hard 8888" }
 
-    // The page's secondary button; riding uses PrimaryButton.
-    component SoftButton: Button {
-        id: soft
-        SystemPalette { id: pal; colorGroup: SystemPalette.Active }
-        property color fill: "transparent"
-        readonly property bool coloured: fill.a > 0
-        implicitHeight: 34
-        leftPadding: 16
-        rightPadding: 16
-        font.weight: Font.DemiBold
-        contentItem: Label {
-            text: soft.text
-            font: soft.font
-            color: soft.coloured ? "white" : pal.windowText
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-            elide: Text.ElideRight
-            opacity: soft.enabled ? 1.0 : 0.45
-        }
-        background: Rectangle {
-            radius: 10
-            border.width: soft.visualFocus ? 2 : 0
-            border.color: pal.highlight
-            color: soft.coloured ? (soft.pressed ? Qt.darker(soft.fill, 1.15) : soft.hovered ? Qt.lighter(soft.fill, 1.08) : soft.fill)
-                                 : Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b,
-                                           soft.pressed ? 0.18 : soft.hovered ? 0.13 : 0.08)
-        }
-    }
-
     // The title row over a section of tiles, the same as a card's.
     component SectionHeader: RowLayout {
         id: header
@@ -353,6 +324,7 @@ Rectangle {
                         onClicked: if (post.pg.home) post.pg.home.openRide(post.modelData.rideID)
                     }
                     SoftButton {
+                        implicitHeight: 34
                         objectName: "readMoreButton"
                         visible: !post.isRide
                         text: qsTr("Read more")
@@ -684,6 +656,7 @@ Rectangle {
                             text: qsTr("Some rides haven't been uploaded yet. They are saved on this computer and are retried every time Velomira starts.")
                         }
                         SoftButton {
+                            implicitHeight: 34
                             objectName: "retryUploadsButton"
                             enabled: !!(page.status && page.status.retryUploadsEnabled)
                             text: qsTr("Retry now")
@@ -708,6 +681,7 @@ Rectangle {
                               : qsTr("Your Home screen couldn't be loaded. Your rides are still one click away under Rides.")
                     }
                     SoftButton {
+                        implicitHeight: 34
                         objectName: "homeTryAgainButton"
                         text: qsTr("Try again")
                         onClicked: page.home.refresh()
@@ -727,6 +701,7 @@ Rectangle {
                         text: qsTr("Sign in to see your rides, challenges and news here.")
                     }
                     SoftButton {
+                        implicitHeight: 34
                         objectName: "homeSignInButton"
                         text: qsTr("Sign in")
                         onClicked: page.home.requestSignIn()
@@ -961,6 +936,7 @@ Rectangle {
                                         }
                                     }
                                     SoftButton {
+                                        implicitHeight: 34
                                         objectName: "notRiddenButton"
                                         fill: ThemeColors.fillUnderText(page.explorerColor)
                                         Layout.alignment: Qt.AlignTop

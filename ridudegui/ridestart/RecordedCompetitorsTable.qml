@@ -26,8 +26,6 @@ Item {
     signal retryRequested()
 
     readonly property color mutedText: ThemeColors.mutedText
-    readonly property color zebra: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.03)
-    readonly property color hairline: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.09)
     readonly property bool compact: width < 560
     readonly property int selectedCount: selectionBackend ? selectionBackend.selectedCompetitorCount : 0
     readonly property int maxSelected: selectionBackend ? selectionBackend.maxSelectedCompetitors : 15
@@ -254,153 +252,119 @@ Item {
             }
         }
 
-        Item {
-            Layout.fillWidth: true
-            Layout.preferredHeight: 30
-            Rectangle {
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.bottom: parent.bottom
-                height: 1
-                color: table.hairline
-            }
-            RowLayout {
-                anchors.fill: parent
-                anchors.leftMargin: 8
-                anchors.rightMargin: 24
-                spacing: 8
-                SortHeader { title: "#"; column: 0; Layout.preferredWidth: table.rankWidth }
-                SortHeader { title: qsTr("Rider"); column: 1; Layout.fillWidth: true }
-                SortHeader { title: qsTr("Date"); column: 2; visible: !table.compact; Layout.preferredWidth: table.dateWidth }
-                SortHeader { title: qsTr("Finish Time"); column: 3; Layout.preferredWidth: table.finishWidth }
-                SortHeader { title: qsTr("Power"); column: 4; visible: !table.compact; Layout.preferredWidth: table.powerWidth }
-                SortHeader { title: qsTr("Watt/Kg"); column: 5; visible: !table.compact; Layout.preferredWidth: table.wkgWidth }
-                SortHeader { title: qsTr("Speed"); column: 6; visible: !table.compact; Layout.preferredWidth: table.speedWidth }
-            }
-        }
-
-        Rectangle {
+        CompetitorList {
+            id: frame
             Layout.fillWidth: true
             Layout.fillHeight: true
-            Layout.minimumHeight: 120
-            color: "transparent"
-            radius: 10
-            border.width: list.activeFocus ? 1 : 0
-            border.color: Qt.rgba(pal.highlight.r, pal.highlight.g, pal.highlight.b, 0.5)
+            listName: "recordedCompetitorsList"
+            emptyName: "recordedEmpty"
+            emptyShown: !table.loading && !table.failed
+            // Like the live table, an empty leaderboard says why it is empty.
+            emptyText: table.filterChecked ? qsTr("You have not ridden this course yet.")
+                                           : qsTr("Nobody has ridden this course yet: you will be the first.")
+            model: table.competitorsModel
+            activatable: true
+            onActivated: (row) => table.toggleRow(row)
 
-            ListView {
-                id: list
-                objectName: "recordedCompetitorsList"
-                anchors.fill: parent
-                anchors.margins: 1
-                clip: true
-                activeFocusOnTab: true
-                keyNavigationEnabled: true
-                model: table.competitorsModel
-                ScrollBar.vertical: ScrollBar {}
+            headings: [
+                SortHeader { title: "#"; column: 0; Layout.preferredWidth: table.rankWidth },
+                SortHeader { title: qsTr("Rider"); column: 1; Layout.fillWidth: true },
+                SortHeader { title: qsTr("Date"); column: 2; visible: !table.compact; Layout.preferredWidth: table.dateWidth },
+                SortHeader { title: qsTr("Finish Time"); column: 3; Layout.preferredWidth: table.finishWidth },
+                SortHeader { title: qsTr("Power"); column: 4; visible: !table.compact; Layout.preferredWidth: table.powerWidth },
+                SortHeader { title: qsTr("Watt/Kg"); column: 5; visible: !table.compact; Layout.preferredWidth: table.wkgWidth },
+                SortHeader { title: qsTr("Speed"); column: 6; visible: !table.compact; Layout.preferredWidth: table.speedWidth }
+            ]
 
-                Keys.onPressed: (event) => {
-                    if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
-                        table.toggleRow(list.currentIndex)
-                        event.accepted = true
-                    }
+            delegate: Rectangle {
+                id: row
+                required property int index
+                required property string rankRole
+                required property string riderRole
+                required property string dateRole
+                required property string finishTimeRole
+                required property string powerRole
+                required property string wattPerKgRole
+                required property string speedRole
+                required property bool isOwnRiderRole
+                readonly property bool selected: {
+                    const revision = table.selectionBackend ? table.selectionBackend.selectionRevision : 0
+                    return revision >= 0 && table.selectionBackend !== null
+                           && table.selectionBackend.isCompetitorSelectedAtProxyRow(index)
+                }
+                readonly property string detailLine: [dateRole, powerRole, wattPerKgRole, speedRole]
+                                                     .filter(text => text !== "").join("  ·  ")
+
+                width: ListView.view.width
+                height: table.compact ? Math.max(46, compactContent.implicitHeight + 10)
+                                      : Math.max(30, wideContent.implicitHeight + 8)
+                radius: 8
+                color: selected ? table.selectionColor
+                     : isOwnRiderRole ? Qt.rgba(pal.highlight.r, pal.highlight.g, pal.highlight.b, 0.10)
+                     : index % 2 === 1 ? frame.zebra : "transparent"
+                border.width: ListView.isCurrentItem && frame.listFocused ? 1 : 0
+                border.color: pal.highlight
+
+                component Cell: Label {
+                    textFormat: Text.PlainText
+                    font.family: "Inter"
+                    font.bold: row.isOwnRiderRole
+                    color: row.selected ? table.selectedText : pal.text
+                    elide: Text.ElideRight
                 }
 
-                delegate: Rectangle {
-                    id: row
-                    required property int index
-                    required property string rankRole
-                    required property string riderRole
-                    required property string dateRole
-                    required property string finishTimeRole
-                    required property string powerRole
-                    required property string wattPerKgRole
-                    required property string speedRole
-                    required property bool isOwnRiderRole
-                    readonly property bool selected: {
-                        const revision = table.selectionBackend ? table.selectionBackend.selectionRevision : 0
-                        return revision >= 0 && table.selectionBackend !== null
-                               && table.selectionBackend.isCompetitorSelectedAtProxyRow(index)
-                    }
-                    readonly property string detailLine: [dateRole, powerRole, wattPerKgRole, speedRole]
-                                                         .filter(text => text !== "").join("  ·  ")
+                RowLayout {
+                    id: wideContent
+                    visible: !table.compact
+                    anchors.fill: parent
+                    anchors.leftMargin: 8
+                    anchors.rightMargin: 24
+                    spacing: 8
+                    Cell { text: row.rankRole; Layout.preferredWidth: table.rankWidth }
+                    Cell { text: row.riderRole; Layout.fillWidth: true }
+                    Cell { text: row.dateRole; Layout.preferredWidth: table.dateWidth }
+                    Cell { text: row.finishTimeRole; Layout.preferredWidth: table.finishWidth }
+                    Cell { text: row.powerRole; Layout.preferredWidth: table.powerWidth }
+                    Cell { text: row.wattPerKgRole; Layout.preferredWidth: table.wkgWidth }
+                    Cell { text: row.speedRole; Layout.preferredWidth: table.speedWidth }
+                }
 
-                    width: ListView.view.width
-                    height: table.compact ? Math.max(46, compactContent.implicitHeight + 10)
-                                          : Math.max(30, wideContent.implicitHeight + 8)
-                    radius: 8
-                    color: selected ? table.selectionColor
-                         : isOwnRiderRole ? Qt.rgba(pal.highlight.r, pal.highlight.g, pal.highlight.b, 0.10)
-                         : index % 2 === 1 ? table.zebra : "transparent"
-                    border.width: ListView.isCurrentItem && list.activeFocus ? 1 : 0
-                    border.color: pal.highlight
-
-                    component Cell: Label {
-                        textFormat: Text.PlainText
-                        font.family: "Inter"
-                        font.bold: row.isOwnRiderRole
-                        color: row.selected ? table.selectedText : pal.text
-                        elide: Text.ElideRight
-                    }
-
-                    RowLayout {
-                        id: wideContent
-                        visible: !table.compact
-                        anchors.fill: parent
-                        anchors.leftMargin: 8
-                        anchors.rightMargin: 24
-                        spacing: 8
-                        Cell { text: row.rankRole; Layout.preferredWidth: table.rankWidth }
+                RowLayout {
+                    id: compactContent
+                    visible: table.compact
+                    anchors.fill: parent
+                    anchors.leftMargin: 8
+                    anchors.rightMargin: 24
+                    spacing: 8
+                    Cell { text: row.rankRole; Layout.preferredWidth: table.rankWidth }
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 1
                         Cell { text: row.riderRole; Layout.fillWidth: true }
-                        Cell { text: row.dateRole; Layout.preferredWidth: table.dateWidth }
-                        Cell { text: row.finishTimeRole; Layout.preferredWidth: table.finishWidth }
-                        Cell { text: row.powerRole; Layout.preferredWidth: table.powerWidth }
-                        Cell { text: row.wattPerKgRole; Layout.preferredWidth: table.wkgWidth }
-                        Cell { text: row.speedRole; Layout.preferredWidth: table.speedWidth }
-                    }
-
-                    RowLayout {
-                        id: compactContent
-                        visible: table.compact
-                        anchors.fill: parent
-                        anchors.leftMargin: 8
-                        anchors.rightMargin: 24
-                        spacing: 8
-                        Cell { text: row.rankRole; Layout.preferredWidth: table.rankWidth }
-                        ColumnLayout {
+                        Label {
                             Layout.fillWidth: true
-                            spacing: 1
-                            Cell { text: row.riderRole; Layout.fillWidth: true }
-                            Label {
-                                Layout.fillWidth: true
-                                text: row.detailLine
-                                textFormat: Text.PlainText
-                                font.family: "Inter"
-                                font.pointSize: Math.max(1, Qt.application.font.pointSize - 1)
-                                color: row.selected ? table.selectedText : ThemeColors.mutedText
-                                elide: Text.ElideRight
-                            }
+    readonly property color mutedText: ThemeColors.mutedText
                         }
-                        Cell { text: row.finishTimeRole; font.bold: true; Layout.preferredWidth: table.finishWidth }
                     }
+                    Cell { text: row.finishTimeRole; font.bold: true; Layout.preferredWidth: table.finishWidth }
+                }
 
-                    TapHandler {
-                        acceptedButtons: Qt.LeftButton
-                        onTapped: {
-                            list.currentIndex = row.index
-                            list.forceActiveFocus()
-                            table.toggleRow(row.index)
-                        }
+                TapHandler {
+                    acceptedButtons: Qt.LeftButton
+                    onTapped: {
+                        frame.focusRow(row.index)
+                        table.toggleRow(row.index)
                     }
                 }
             }
+
             // While the earlier rides load, and when they did not come.
             ColumnLayout {
                 objectName: "recordedState"
                 anchors.centerIn: parent
-                width: list.width - 24
+                width: frame.listWidth - 24
                 spacing: 8
-                visible: list.count === 0 && (table.loading || table.failed)
+                visible: frame.count === 0 && (table.loading || table.failed)
                 CalmBusyIndicator {
                     objectName: "recordedLoading"
                     Layout.alignment: Qt.AlignHCenter
@@ -426,20 +390,6 @@ Item {
                     text: qsTr("Try again")
                     onClicked: table.retryRequested()
                 }
-            }
-            // Like the live table, an empty leaderboard says why it is empty.
-            Label {
-                objectName: "recordedEmpty"
-                anchors.centerIn: parent
-                width: list.width - 24
-                visible: list.count === 0 && !table.loading && !table.failed
-                text: table.filterChecked ? qsTr("You have not ridden this course yet.")
-                                          : qsTr("Nobody has ridden this course yet: you will be the first.")
-                font.family: "Inter"
-                color: pal.windowText
-                opacity: 0.7
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.WordWrap
             }
         }
     }

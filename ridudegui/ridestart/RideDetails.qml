@@ -34,108 +34,9 @@ Item {
 
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
 
-    // A word with an accent underline when it is the current tab.
-    component PageTab: AbstractButton {
-        id: tab
-        property bool current: false
-        hoverEnabled: true
-        padding: 0
-        implicitWidth: tabLabel.implicitWidth
-        implicitHeight: tabLabel.implicitHeight + 12
-        font.family: "Inter"
-        font.pointSize: Qt.application.font.pointSize + 1.5
-        font.weight: Font.Medium
-        contentItem: Label {
-            id: tabLabel
-            text: tab.text
-            font: tab.font
-            verticalAlignment: Text.AlignTop
-            color: !tab.enabled ? Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.28)
-                 : tab.current || tab.hovered ? pal.windowText
-                 : ThemeColors.faintText
-        }
-        background: Item {
-            Rectangle {
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.bottom: parent.bottom
-                height: 2
-                radius: 1
-                color: pal.highlight
-                visible: tab.current
-            }
-            Rectangle {
-                anchors.fill: parent
-                anchors.margins: -4
-                radius: 6
-                color: "transparent"
-                border.width: tab.visualFocus ? 1 : 0
-                border.color: pal.highlight
-            }
-        }
-        Accessible.role: Accessible.PageTab
-        Accessible.name: text
-    }
 
-
-    // Choose and Clear Workout.
-    component SoftButton: Button {
-        id: soft
-        implicitHeight: 38
-        leftPadding: 16
-        rightPadding: 16
-        hoverEnabled: true
-        font.family: "Inter"
-        contentItem: Label {
-            text: soft.text
-            font: soft.font
-            elide: Text.ElideRight
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-            color: soft.enabled ? pal.windowText : page.faintText
-        }
-        background: Rectangle {
-            radius: 10
-            color: !soft.enabled ? page.surface : soft.pressed || soft.hovered ? page.surface3 : page.surface2
-            border.width: soft.visualFocus ? 1 : 0
-            border.color: pal.highlight
-        }
-    }
-
-    // A figure of the course: a quiet label over a big value.
-    component Stat: ColumnLayout {
-        id: stat
-        property string label
-        property string value
-        property string tip
-        Layout.fillWidth: true
-        Layout.preferredWidth: 1
-        Layout.minimumWidth: 0
-        spacing: 2
-        Label {
-            Layout.fillWidth: true
-            text: stat.label
-            textFormat: Text.PlainText
-            elide: Text.ElideRight
-            color: page.mutedText
-            font.family: "Inter"
-            font.pointSize: Qt.application.font.pointSize - 0.5
-            HoverHandler { id: statHover }
-            ToolTip.visible: statHover.hovered && stat.tip !== ""
-            ToolTip.delay: 500
-            ToolTip.text: stat.tip
-        }
-        Label {
-            Layout.fillWidth: true
-            text: stat.value
-            textFormat: Text.PlainText
-            elide: Text.ElideRight
-            color: pal.windowText
-            font.family: "Inter"
-            font.pointSize: Qt.application.font.pointSize + 6
-            font.weight: Font.Light
-        }
-    }
+    // Choose and Clear Workout: the shared quiet button in this page's font.
+    component WorkoutButton: SoftButton { quiet: true; font.family: "Inter"; font.weight: Font.Normal }
 
     // The Back and Start buttons: a big word on a rounded block.
     component ActionButton: Button {
@@ -291,14 +192,17 @@ Item {
                             Layout.fillWidth: true
                             spacing: 12
                             Stat {
+                                labelFirst: true; fill: true; valueSize: 6; fontFamily: "Inter"
                                 label: qsTr("Distance")
                                 value: page.m ? page.m.courseDistanceText.trim() : ""
                             }
                             Stat {
+                                labelFirst: true; fill: true; valueSize: 6; fontFamily: "Inter"
                                 label: qsTr("Elevation")
                                 value: page.m ? page.m.courseElevationText.trim() : ""
                             }
                             Stat {
+                                labelFirst: true; fill: true; valueSize: 6; fontFamily: "Inter"
                                 objectName: "rideTimeStat"
                                 label: qsTr("Ride time")
                                 tip: qsTr("Estimated ride time")
@@ -457,7 +361,7 @@ Item {
                                         color: page.mutedText
                                         font.family: "Inter"
                                     }
-                                    SoftButton {
+                                    WorkoutButton {
                                         objectName: "chooseWorkout"
                                         text: qsTr("Choose Workout")
                                         enabled: page.m !== null
@@ -633,7 +537,7 @@ Item {
                                             rowSpacing: 8
                                             columns: chooseWorkoutButton.implicitWidth + clearWorkoutButton.implicitWidth + 8 <= width
                                                      ? 2 : 1
-                                            SoftButton {
+                                            WorkoutButton {
                                                 id: chooseWorkoutButton
                                                 Layout.fillWidth: true
                                                 Layout.maximumWidth: implicitWidth
@@ -644,7 +548,7 @@ Item {
                                                 ToolTip.text: page.m ? page.m.chooseWorkoutTooltip : ""
                                                 onClicked: if (page.m) page.m.chooseWorkout()
                                             }
-                                            SoftButton {
+                                            WorkoutButton {
                                                 id: clearWorkoutButton
                                                 objectName: "clearWorkout"
                                                 Layout.fillWidth: true

@@ -99,28 +99,8 @@ DialogSheet {
 
     Keys.onEscapePressed: m.cancelWizard()
 
-    component SoftButton: Button {
-        id: soft
-        implicitHeight: 42
-        leftPadding: 18
-        rightPadding: 18
-        font.weight: Font.DemiBold
-        hoverEnabled: true
-        background: Rectangle {
-            radius: 12
-            color: !soft.enabled ? root.surface : (soft.pressed || soft.hovered) ? root.surface3 : root.surface2
-            border.width: soft.visualFocus ? 1 : 0
-            border.color: pal.highlight
-        }
-        contentItem: Label {
-            text: soft.text
-            font: soft.font
-            textFormat: Text.PlainText
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-            color: soft.enabled ? pal.windowText : root.faintText
-        }
-    }
+    // The wizard's side buttons: the shared quiet button in the dialog's measures.
+    component WizardButton: SoftButton { quiet: true; implicitHeight: 42; leftPadding: 18; rightPadding: 18; radius: 12 }
 
     component HelpText: Label {
         Layout.fillWidth: true
@@ -375,7 +355,7 @@ DialogSheet {
             HelpText {
                 text: qsTr("<p>The pairing dialog scans Bluetooth (BLE) and ANT+ (if a USB stick is plugged in) and saves your sensors as a named configuration.</p><p>You'll need a trainer or power meter set up before your first ride.</p>")
             }
-            SoftButton {
+            WizardButton {
                 text: qsTr("Configure Sensors…")
                 Layout.alignment: Qt.AlignLeft
                 onClicked: root.m.requestConfigureSensors()
@@ -392,7 +372,7 @@ DialogSheet {
             HelpText {
                 text: qsTr("<p>The test checks two things:</p><ul><li><b>Download speed</b> from each region (North America, Europe). The faster one becomes your default.</li><li><b>Video decoding</b>: how many frames per second your computer can decode. 100+ fps gets 4K UHD, 50–100 fps gets 1080 HD, below 50 fps gets 720 HD.</li></ul><p>It takes about 30 seconds. If you skip it, Velomira uses 1080 HD and your account's region.</p>")
             }
-            SoftButton {
+            WizardButton {
                 text: qsTr("Run Test…")
                 Layout.alignment: Qt.AlignLeft
                 onClicked: root.m.requestRunNetworkTest()
@@ -541,7 +521,7 @@ DialogSheet {
                 }
             }
             Item { Layout.fillWidth: true }
-            SoftButton {
+            WizardButton {
                 objectName: "wizardBack"
                 text: qsTr("Back")
                 visible: root.currentPage > 0

@@ -198,47 +198,6 @@ Rectangle {
         }
     }
 
-    component SoftButton: Button {
-        id: soft
-        property color fill: "transparent"
-        property bool ghost: false
-        property string glyph: ""
-        readonly property bool coloured: fill.a > 0
-        property color textColor: coloured ? "white" : ghost ? (hovered ? pal.windowText : page.mutedText) : pal.windowText
-        implicitHeight: 38
-        leftPadding: ghost ? 10 : 16
-        rightPadding: ghost ? 10 : 16
-        font.weight: Font.DemiBold
-        contentItem: RowLayout {
-            spacing: 7
-            opacity: soft.enabled ? 1.0 : 0.45
-            Label {
-                visible: soft.glyph !== ""
-                text: soft.glyph
-                font.family: "tabler-icons"
-                font.pixelSize: 17
-                color: soft.textColor
-            }
-            Label {
-                Layout.fillWidth: true
-                text: soft.text
-                font: soft.font
-                color: soft.textColor
-                horizontalAlignment: Text.AlignHCenter
-                verticalAlignment: Text.AlignVCenter
-                elide: Text.ElideRight
-            }
-        }
-        background: Rectangle {
-            radius: 10
-            border.width: soft.visualFocus ? 2 : 0
-            border.color: pal.highlight
-            color: soft.coloured ? (soft.pressed ? Qt.darker(soft.fill, 1.15) : soft.hovered ? Qt.lighter(soft.fill, 1.08) : soft.fill)
-                 : soft.ghost ? (soft.hovered ? page.surface : "transparent")
-                 : page.ink(soft.pressed ? 0.18 : soft.hovered ? 0.13 : 0.08)
-        }
-    }
-
     component RoleTag: Label {
         property int roleId: 0
         readonly property color tint: page.roleTint(roleId)
@@ -275,55 +234,6 @@ Rectangle {
         font.pointSize: Qt.application.font.pointSize - 2
         textFormat: Text.PlainText
         background: Rectangle { radius: height / 2; color: glass.fill }
-    }
-
-    component CalmCard: Rectangle {
-        id: card
-        default property alias content: cardColumn.data
-        property int pad: 22
-        property real spacing: 10
-        Layout.fillWidth: true
-        radius: 18
-        color: page.surface
-        implicitHeight: cardColumn.implicitHeight + 2 * pad
-        ColumnLayout {
-            id: cardColumn
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.top: parent.top
-            anchors.margins: card.pad
-            spacing: card.spacing
-        }
-    }
-
-    component Stat: ColumnLayout {
-        id: stat
-        property string value: ""
-        property string unit: ""
-        property string label: ""
-        spacing: 2
-        Row {
-            spacing: 3
-            Label {
-                id: statValue
-                text: stat.value
-                font.pointSize: Qt.application.font.pointSize + 11
-                font.weight: Font.Light
-            }
-            Label {
-                visible: text !== ""
-                anchors.baseline: statValue.baseline
-                text: stat.unit
-                font.pointSize: Qt.application.font.pointSize + 1
-                font.weight: Font.Medium
-                color: page.mutedText
-            }
-        }
-        Label {
-            text: stat.label
-            font.pointSize: Qt.application.font.pointSize - 0.5
-            color: page.mutedText
-        }
     }
 
     // A workout's power profile from a row's graph keys, coloured by zone.
@@ -1006,6 +916,7 @@ Rectangle {
                         readonly property bool showToday: page.hasNext && page.p.completed !== true
 
                         CalmCard {
+                            Layout.fillWidth: true
                             visible: page.p.completed === true
                             pad: 28
                             RowLayout {
@@ -1053,6 +964,7 @@ Rectangle {
                             rowSpacing: 16
 
                             CalmCard {
+                                Layout.fillWidth: true
                                 id: todayCard
                                 visible: mine.showToday
                                 Layout.alignment: Qt.AlignTop
@@ -1173,6 +1085,7 @@ Rectangle {
                                 spacing: 16
 
                                 CalmCard {
+                                    Layout.fillWidth: true
                                     spacing: 0
                                     RowLayout {
                                         spacing: 7
@@ -1265,6 +1178,7 @@ Rectangle {
                                 }
 
                                 CalmCard {
+                                    Layout.fillWidth: true
                                     visible: page.weekStrip.length === 7
                                     spacing: 0
                                     Label { text: qsTr("This week"); font.weight: Font.DemiBold; color: page.mutedText }
@@ -1366,6 +1280,7 @@ Rectangle {
                                 font.weight: Font.DemiBold
                             }
                             CalmCard {
+                                Layout.fillWidth: true
                                 readonly property var pastWeeks: page.sched.filter(w => page.weekIsPast(w))
                                 visible: pastWeeks.length > 0
                                 pad: 0
@@ -1428,6 +1343,7 @@ Rectangle {
                                 model: page.sched.filter(w => !page.weekIsPast(w))
                                 delegate: CalmCard {
                                     id: weekCard
+                                    Layout.fillWidth: true
                                     required property var modelData
                                     spacing: 6
                                     RowLayout {

@@ -77,101 +77,6 @@ Rectangle {
         onActivated: if (view.t) view.t.closePlan()
     }
 
-    // A quiet card of the view's pieces.
-    component CalmCard: Rectangle {
-        id: card
-        default property alias content: cardLayout.data
-        property int pad: 22
-        property alias spacing: cardLayout.spacing
-        radius: 18
-        color: Qt.rgba(cardPal.windowText.r, cardPal.windowText.g, cardPal.windowText.b, 0.045)
-        implicitHeight: cardLayout.implicitHeight + 2 * pad
-        SystemPalette { id: cardPal; colorGroup: SystemPalette.Active }
-        ColumnLayout {
-            id: cardLayout
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.top: parent.top
-            anchors.margins: card.pad
-            spacing: 10
-        }
-    }
-
-    component Stat: ColumnLayout {
-        id: stat
-        property string value: ""
-        property string unit: ""
-        property string label: ""
-        readonly property real basePt: Qt.application.font.pointSize
-        spacing: 2
-        SystemPalette { id: statPal; colorGroup: SystemPalette.Active }
-        FontMetrics { id: statValueMetrics; font: statValue.font }
-        FontMetrics { id: statUnitMetrics; font: statUnit.font }
-        // The value and its unit on one baseline; the line keeps its height
-        // while the value is empty.
-        Item {
-            implicitWidth: statValue.implicitWidth + (statUnit.visible ? 3 + statUnit.implicitWidth : 0)
-            implicitHeight: statValueMetrics.height
-            Label {
-                id: statValue
-                text: stat.value
-                textFormat: Text.PlainText
-                font.family: "Inter"
-                font.pointSize: stat.basePt + 11
-                font.weight: Font.Light
-                color: statPal.windowText
-            }
-            Label {
-                id: statUnit
-                visible: stat.unit !== ""
-                x: statValue.implicitWidth + 3
-                y: statValueMetrics.ascent - statUnitMetrics.ascent
-                text: stat.unit
-                textFormat: Text.PlainText
-                font.family: "Inter"
-                font.pointSize: stat.basePt + 1
-                font.weight: Font.Medium
-                color: Qt.rgba(statPal.windowText.r, statPal.windowText.g, statPal.windowText.b, 0.65)
-            }
-        }
-        Label {
-            text: stat.label
-            textFormat: Text.PlainText
-            font.family: "Inter"
-            font.pointSize: stat.basePt - 0.5
-            color: Qt.rgba(statPal.windowText.r, statPal.windowText.g, statPal.windowText.b, 0.65)
-        }
-    }
-
-    component SoftButton: AbstractButton {
-        id: soft
-        implicitHeight: 38
-        implicitWidth: implicitContentWidth + leftPadding + rightPadding
-        leftPadding: 16
-        rightPadding: 16
-        hoverEnabled: true
-        focusPolicy: Qt.StrongFocus
-        font.family: "Inter"
-        font.weight: Font.DemiBold
-        SystemPalette { id: softPal; colorGroup: SystemPalette.Active }
-        contentItem: Label {
-            text: soft.text
-            font: soft.font
-            color: softPal.windowText
-            opacity: soft.enabled ? 1 : 0.45
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-            elide: Text.ElideRight
-        }
-        background: Rectangle {
-            radius: 10
-            color: Qt.rgba(softPal.windowText.r, softPal.windowText.g, softPal.windowText.b,
-                           soft.pressed ? 0.18 : soft.hovered ? 0.13 : 0.08)
-            border.width: soft.visualFocus ? 2 : 0
-            border.color: softPal.highlight
-        }
-    }
-
     component RadioCard: AbstractButton {
         id: radio
         property string title: ""
@@ -281,6 +186,7 @@ Rectangle {
                 wrapMode: Text.WordWrap
             }
             SoftButton {
+                font.family: "Inter"
                 objectName: "myPlanButton"
                 text: qsTr("My plan")
                 onClicked: {
@@ -550,16 +456,17 @@ Rectangle {
                     Layout.fillWidth: true
                     visible: view.hasPlan && !view.noWeeks
                     spacing: 40
-                    Stat { value: String(view.pl.weeks || 0); label: qsTr("Weeks") }
-                    Stat { value: String(view.pl.ridesPerWeek || 0); label: qsTr("Rides / week") }
+                    Stat { fontFamily: "Inter"; value: String(view.pl.weeks || 0); label: qsTr("Weeks") }
+                    Stat { fontFamily: "Inter"; value: String(view.pl.ridesPerWeek || 0); label: qsTr("Rides / week") }
                     Stat {
+                        fontFamily: "Inter"
                         objectName: "hoursStat"
                         readonly property string hours: String(view.pl.hoursText || "").split(" ")[0]
                         value: hours !== "" ? hours : "–"
                         unit: hours !== "" ? "h" : ""
                         label: qsTr("Per week")
                     }
-                    Stat { value: String(view.pl.sessions || 0); label: qsTr("Workouts") }
+                    Stat { fontFamily: "Inter"; value: String(view.pl.sessions || 0); label: qsTr("Workouts") }
                 }
                 Label {
                     objectName: "noWeeksText"

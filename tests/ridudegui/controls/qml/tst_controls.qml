@@ -18,6 +18,10 @@ Item {
     Component { id: navIcon; NavRailIcon {} }
     Component { id: primaryButton; PrimaryButton {} }
     Component { id: comboBox; PrefComboBox {} }
+    Component { id: softButton; SoftButton { text: "Try again" } }
+    Component { id: stat; Stat {} }
+    Component { id: pageTab; PageTab { text: "Workout"; palette.windowText: "#ff0000" } }
+    Component { id: calmCard; CalmCard { Item { implicitHeight: 40 } } }
     Component {
         id: rowWithSlot
         SettingsRow {
@@ -351,6 +355,130 @@ Item {
             button.ToolTip.show("A very long explanation ".repeat(20))
             tryCompare(tip, "width", 420)
             button.ToolTip.hide()
+        }
+
+        function ink(alpha) {
+            return Qt.rgba(activePalette.windowText.r, activePalette.windowText.g, activePalette.windowText.b, alpha)
+        }
+
+        // Text keeps its colour in eight bits a channel.
+        function sameColor(a, b) {
+            const x = Qt.tint(a, "transparent"), y = Qt.tint(b, "transparent")
+            return Math.abs(x.r - y.r) < 0.005 && Math.abs(x.g - y.g) < 0.005 && Math.abs(x.b - y.b) < 0.005
+                && Math.abs(x.a - y.a) < 0.005
+        }
+
+        // The variants of the pages' soft button: its block, its text and its focus ring.
+        function test_softButtonVariants_data() {
+            return [
+                { tag: "plain", props: {}, block: ink(0.08), text: activePalette.windowText, opacity: 1, padding: 16, ring: 2 },
+                { tag: "plain, disabled", props: { enabled: false }, block: ink(0.08), text: activePalette.windowText,
+                  opacity: 0.45, padding: 16, ring: 2 },
+                { tag: "ghost", props: { ghost: true }, block: "transparent", text: ink(0.65), opacity: 1, padding: 10, ring: 2 },
+                { tag: "filled", props: { fill: "#2f9e44" }, block: "#2f9e44", text: "white", opacity: 1, padding: 16, ring: 2 },
+                { tag: "filled, own text colour", props: { fill: "#2f9e44", textColor: "#ffd43b" }, block: "#2f9e44",
+                  text: "#ffd43b", opacity: 1, padding: 16, ring: 2 },
+                { tag: "quiet", props: { quiet: true }, block: ink(0.08), text: activePalette.windowText, opacity: 1,
+                  padding: 16, ring: 1 },
+                { tag: "quiet, disabled", props: { quiet: true, enabled: false }, block: ink(0.045), text: ink(0.45),
+                  opacity: 1, padding: 16, ring: 1 },
+                { tag: "page's own disabled colours", props: { enabled: false, disabledColor: "#101010", disabledTextColor: "#202020" },
+                  block: "#101010", text: "#202020", opacity: 1, padding: 16, ring: 2 },
+            ]
+        }
+
+        function test_softButtonVariants(data) {
+            const button = createTemporaryObject(softButton, top, data.props)
+            const block = findChild(button, "softButtonBlock")
+            const label = findChild(button, "softButtonText")
+            verify(sameColor(block.color, data.block), "block " + block.color)
+            verify(sameColor(label.color, data.text), "text " + label.color)
+            compare(button.contentItem.opacity, data.opacity)
+            compare(button.leftPadding, data.padding)
+            compare(button.rightPadding, data.padding)
+            compare(button.focusWidth, data.ring)
+            compare(label.textFormat, Text.PlainText)
+        }
+
+        // A page's measures reach the button; a glyph stands before the word.
+        function test_softButtonMeasures() {
+            const button = createTemporaryObject(softButton, top, { implicitHeight: 42, leftPadding: 18, rightPadding: 18, radius: 12 })
+            compare(button.height, 42)
+            compare(findChild(button, "softButtonBlock").radius, 12)
+            compare(button.implicitWidth, button.implicitContentWidth + 36)
+            const plainWidth = button.implicitWidth
+            button.glyph = "\ueb0f"
+            tryVerify(() => button.implicitWidth > plainWidth)
+        }
+
+        // A figure's caption under or over its value; the unit on the value's baseline.
+        function test_statCaptionAndUnit_data() {
+            return [
+                { tag: "caption under", labelFirst: false, unit: "km" },
+                { tag: "caption over", labelFirst: true, unit: "km" },
+                { tag: "no unit", labelFirst: false, unit: "" },
+                { tag: "empty value keeps its line", labelFirst: true, unit: "", value: "" },
+            ]
+        }
+
+        function test_statCaptionAndUnit(data) {
+            const figure = createTemporaryObject(stat, top, { value: data.value === undefined ? "42.5" : data.value,
+                                                              unit: data.unit, label: "Distance",
+                                                              labelFirst: data.labelFirst })
+            const value = findChild(figure, "statValue")
+            const unit = findChild(figure, "statUnit")
+            const caption = findChild(figure, "statCaption")
+            const valueLine = value.parent
+            tryVerify(() => valueLine.height > 0 && caption.height > 0)
+            if (data.labelFirst)
+                verify(caption.y + caption.height <= valueLine.y)
+            else
+                verify(valueLine.y + valueLine.height <= caption.y)
+            compare(unit.visible, data.unit !== "")
+            if (unit.visible) {
+                compare(unit.y + unit.baselineOffset, value.y + value.baselineOffset)
+                verify(unit.x >= value.x + value.implicitWidth)
+            }
+        }
+
+        // Given a width, a long value ends in an ellipsis and its unit stays inside.
+        function test_statFillsAndElides() {
+            const figure = createTemporaryObject(stat, top, { value: "A very long figure that cannot fit", unit: "km",
+                                                              fill: true, width: 120 })
+            const value = findChild(figure, "statValue")
+            const unit = findChild(figure, "statUnit")
+            tryVerify(() => value.truncated)
+            verify(unit.x + unit.width <= figure.width + 1)
+        }
+
+        function test_pageTabLineWhileCurrent_data() {
+            return [
+                { tag: "current", current: true },
+                { tag: "not current", current: false },
+            ]
+        }
+
+        function test_pageTabLineWhileCurrent(data) {
+            const tab = createTemporaryObject(pageTab, top, { current: data.current })
+            compare(findChild(tab, "currentLine").visible, data.current)
+            // In the theme's colours, whatever palette the page hands its controls.
+            const ink = activePalette.windowText
+            verify(sameColor(tab.contentItem.color, data.current ? ink : Qt.rgba(ink.r, ink.g, ink.b, 0.45)),
+                   "text " + tab.contentItem.color)
+            compare(tab.Accessible.role, Accessible.PageTab)
+        }
+
+        function test_calmCardPads_data() {
+            return [
+                { tag: "page default", pad: 22 },
+                { tag: "roomy", pad: 28 },
+                { tag: "bare", pad: 0 },
+            ]
+        }
+
+        function test_calmCardPads(data) {
+            const card = createTemporaryObject(calmCard, top, { pad: data.pad, width: 300 })
+            compare(card.implicitHeight, 40 + 2 * data.pad)
         }
     }
 }
