@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import velomira
 
 // A tab over a page's parts: a word, brighter while current or hovered, with a
 // highlight line under it while current.

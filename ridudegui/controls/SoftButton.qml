@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import velomira
 
 // The pages' quiet button: a word, and a glyph before it when given, on a soft
 // rounded block. A page passes its own measures (height, paddings, radius,

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import velomira
 
 // One figure of a page: a big value with its unit on the same baseline, and a
 // quiet caption under it (or over it, `labelFirst`). A page passes its own

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import velomira
 
 // The list both competitor tables show: a row of headings over a hairline, and
 // under it the rows in a rounded frame that rings while the list has focus,

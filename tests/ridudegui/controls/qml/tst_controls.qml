@@ -374,7 +374,7 @@ Item {
                 { tag: "plain", props: {}, block: ink(0.08), text: activePalette.windowText, opacity: 1, padding: 16, ring: 2 },
                 { tag: "plain, disabled", props: { enabled: false }, block: ink(0.08), text: activePalette.windowText,
                   opacity: 0.45, padding: 16, ring: 2 },
-                { tag: "ghost", props: { ghost: true }, block: "transparent", text: ink(0.65), opacity: 1, padding: 10, ring: 2 },
+                { tag: "ghost", props: { ghost: true }, block: "transparent", text: ThemeColors.mutedText, opacity: 1, padding: 10, ring: 2 },
                 { tag: "filled", props: { fill: "#2f9e44" }, block: "#2f9e44", text: "white", opacity: 1, padding: 16, ring: 2 },
                 { tag: "filled, own text colour", props: { fill: "#2f9e44", textColor: "#ffd43b" }, block: "#2f9e44",
                   text: "#ffd43b", opacity: 1, padding: 16, ring: 2 },
@@ -463,7 +463,7 @@ Item {
             compare(findChild(tab, "currentLine").visible, data.current)
             // In the theme's colours, whatever palette the page hands its controls.
             const ink = activePalette.windowText
-            verify(sameColor(tab.contentItem.color, data.current ? ink : Qt.rgba(ink.r, ink.g, ink.b, 0.45)),
+            verify(sameColor(tab.contentItem.color, data.current ? ink : ThemeColors.faintText),
                    "text " + tab.contentItem.color)
             compare(tab.Accessible.role, Accessible.PageTab)
         }
