@@ -13,6 +13,8 @@ Rectangle {
     property var hudTheme: null
     property bool overVideo: false
     property real renderScale: 1
+    // Where the cell's labels and units are drawn, when not on the face itself (DialText).
+    property Item labelLayer: null
 
     readonly property string fontFamilyDisplay: _paint.fontFamilyDisplay
     readonly property string fontFamilyLabel: _paint.fontFamilyLabel

@@ -16,6 +16,8 @@ Item {
     property var hudTheme: null
     property bool overVideo: false
     property real renderScale: 1
+    // Where the labels and units are drawn, when not on the face itself (DialText).
+    property Item labelLayer: null
 
     function _share(value) {
         return isNaN(value) ? 0 : Math.floor(Math.max(0, value) + 0.5)
@@ -41,6 +43,7 @@ Item {
         hudTheme: root.hudTheme
         overVideo: root.overVideo
         renderScale: root.renderScale
+        labelLayer: root.labelLayer
         readonly property color leftColor: "#8C328BFF"
         readonly property color rightColor: "#8CFF6738"
     }

@@ -14,6 +14,8 @@ Item {
     property var hudTheme: null
     property bool overVideo: false
     property real renderScale: 1
+    // Where the labels and units are drawn, when not on the face itself (DialText).
+    property Item labelLayer: null
 
     readonly property color _secondaryColor: secondaryWarning === 2 ? constants.alertColor
                                              : secondaryWarning === 1 ? constants.warningColor : constants.fontColor
@@ -33,6 +35,7 @@ Item {
         hudTheme: root.hudTheme
         overVideo: root.overVideo
         renderScale: root.renderScale
+        labelLayer: root.labelLayer
     }
 
     Rectangle {
@@ -92,7 +95,8 @@ Item {
             paint: constants
             x: primaryValue.x + primaryValue.width
             width: root.width - x
-            anchors.baseline: primaryValue.baseline
+            // On its figure's baseline (by value: in the label layer the figure is no sibling).
+            y: primaryValue.y + primaryValue.baselineOffset - baselineOffset
             text: root.dialBackend ? root.dialBackend.primaryUnit : ""
             font.pixelSize: root._labelSize
             // A long unit shrinks to its column rather than run out of the cell.
@@ -172,7 +176,8 @@ Item {
             paint: constants
             x: primaryUnit.x
             width: root.width - x
-            anchors.baseline: secondaryValue.baseline
+            // On its figure's baseline (by value: in the label layer the figure is no sibling).
+            y: secondaryValue.y + secondaryValue.baselineOffset - baselineOffset
             text: root.dialBackend ? root.dialBackend.secondaryUnit : ""
             color: root._secondaryColor
             font.pixelSize: root._secondaryUnitSize

@@ -9,6 +9,8 @@ QtObject {
     property bool overVideo: false
     // How much the bar enlarges or shrinks its cells on the way to the window.
     property real renderScale: 1
+    // Where the face's labels and units are drawn (DialText), when not on the face itself.
+    property Item labelLayer: null
     // The least text size in the cell's own units: the ride screen's floor
     // in window pixels, whatever the bar's scale.
     readonly property int smallestSize: Math.ceil(RideText.smallestPixelSize / Math.max(0.01, renderScale) - 0.01)

@@ -5,6 +5,8 @@ import velomira
 // Labels and units are set in the label face, units on their line's foot;
 // figures are set bold in the digit face. Given a `smallest` size, a text
 // too wide for its room shrinks down to it, and a label or unit then elides.
+// Where the face was given a label layer (the dial bar's cached one), its
+// labels and units are drawn there, once, and only its figures each frame.
 Text {
     enum Role { Label, Figure, Unit }
 
@@ -12,6 +14,19 @@ Text {
     // The face's paint: its DialPaint, or the AbstractDialItem it stands on.
     required property var paint
     property int smallest: 0
+    // Whether the text stands in the face's label layer: labels and units
+    // change with a setting or a unit step, figures with every reading.
+    property bool cached: role !== DialText.Figure
+
+    // The layer shares the face's origin and size, so a text keeps its x and y there.
+    readonly property Item _layer: cached && paint.labelLayer ? paint.labelLayer : null
+    property Item _home: null
+    on_LayerChanged: if (_home) parent = _layer ? _layer : _home
+    Component.onCompleted: {
+        _home = parent
+        if (_layer)
+            parent = _layer
+    }
 
     textFormat: Text.PlainText
     verticalAlignment: role === DialText.Unit ? Text.AlignBottom : Text.AlignTop

@@ -15,6 +15,7 @@ Item {
     property var hudTheme: null
     property bool overVideo: false
     property real renderScale: 1
+    property Item labelLayer: null
     property int targetValue: 0
     property int targetWarning: 0
 
@@ -33,6 +34,7 @@ Item {
         hudTheme: root.hudTheme
         overVideo: root.overVideo
         renderScale: root.renderScale
+        labelLayer: root.labelLayer
         secondaryWarning: root.targetValue > 0 ? root.targetWarning : 0
         dialBackend: DialBackend {
             // Texts are formed with the quantity stored at the value's set.

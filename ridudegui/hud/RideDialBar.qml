@@ -160,6 +160,26 @@ Item {
     onWorkoutPlayerChanged: showLap = workoutPlayer !== null
     Component.onCompleted: showLap = workoutPlayer !== null
 
+    // Where the cells draw their labels and units (RideDialCell).
+    readonly property Item _labelLayer: panel
+    // The panel's place in the row.
+    readonly property real _panelX: _horizontal ? (theRow.width - _panelWidth) / 2 : 0
+    readonly property real _panelY: _horizontal ? 0 : 15 / Math.max(0.0001, _scale)
+    readonly property real _panelWidth: _horizontal ? cellWidth * activeCount : cellWidth
+    readonly property real _panelHeight: _horizontal ? _designCellHeight : _designCellHeight * activeCount
+    // A place in the row widened to whole pixels of the window. What moves the
+    // row on the window is the bar's own place and size: they are read here
+    // so that a binding over the frame follows them.
+    function _pixelFrame(left, top, width, height) {
+        const moved = [x, y, root.width, root.height, theRow.x, theRow.y, theRow.width, _scale]
+        const ratio = Screen.devicePixelRatio
+        const from = theRow.mapToItem(null, left, top)
+        const to = theRow.mapToItem(null, left + width, top + height)
+        const start = theRow.mapFromItem(null, Math.floor(from.x * ratio) / ratio, Math.floor(from.y * ratio) / ratio)
+        const end = theRow.mapFromItem(null, Math.ceil(to.x * ratio) / ratio, Math.ceil(to.y * ratio) / ratio)
+        return Qt.rect(start.x, start.y, end.x - start.x, end.y - start.y)
+    }
+
     function _cellX(cellId) {
         return _horizontal ? cellWidth * Math.max(0, slot(cellId)) : 0
     }
@@ -182,42 +202,71 @@ Item {
             yScale: root._scale
         }
 
+        // The panel, its boxes and separators, and the cells' labels and
+        // units: drawn once into one cached layer at the window's scale, and
+        // drawn again only when one of them changes, not with every picture
+        // of the video or every reading. The panel is widened to whole pixels
+        // of the window, so that the layer's texels lie on the window's
+        // pixels and its texts look as they would without it.
         Rectangle {
             id: background
             objectName: "dialBarPanel"
-            x: root._horizontal ? (theRow.width - width) / 2 : 0
-            y: root._horizontal ? 0 : 15 / Math.max(0.0001, root._scale)
-            width: root._horizontal ? root.cellWidth * root.activeCount : root.cellWidth
-            height: root._horizontal ? root._designCellHeight : root._designCellHeight * root.activeCount
+            readonly property rect frame: root._pixelFrame(root._panelX, root._panelY, root._panelWidth,
+                                                           root._panelHeight)
+            x: frame.x
+            y: frame.y
+            width: frame.width
+            height: frame.height
             radius: root._theme ? root._theme.metricsPanelRadius : 0
             color: root._theme && root._theme.metricsCellBoxed ? "transparent" : root._panelColor
+            layer.enabled: true
+            layer.smooth: true
+            layer.textureSize.width: Math.round(width * root._scale * Screen.devicePixelRatio)
+            layer.textureSize.height: Math.round(height * root._scale * Screen.devicePixelRatio)
 
-            Repeater {
-                model: root._theme && root._theme.metricsCellBoxed ? root.activeCount : 0
-                Rectangle {
-                    required property int index
-                    x: root._horizontal ? root.cellWidth * index : 0
-                    y: root._horizontal ? 0 : root._designCellHeight * index
-                    width: root.cellWidth
-                    height: root._designCellHeight
-                    border.color: root._theme.metricsCellBorderColor
-                    border.width: root._theme.metricsCellBorderWidth
-                    color: root._docked ? root._theme.metricsCellGroundColor : root._panelColor
+            // The panel's own place in the layer.
+            Item {
+                id: panel
+                x: root._panelX - background.x
+                y: root._panelY - background.y
+                width: root._panelWidth
+                height: root._panelHeight
+
+                Repeater {
+                    model: root._theme && root._theme.metricsCellBoxed ? root.activeCount : 0
+                    Rectangle {
+                        required property int index
+                        x: root._horizontal ? root.cellWidth * index : 0
+                        y: root._horizontal ? 0 : root._designCellHeight * index
+                        width: root.cellWidth
+                        height: root._designCellHeight
+                        border.color: root._theme.metricsCellBorderColor
+                        border.width: root._theme.metricsCellBorderWidth
+                        color: root._docked ? root._theme.metricsCellGroundColor : root._panelColor
+                    }
+                }
+                Repeater {
+                    model: 6
+                    Rectangle {
+                        required property int index
+                        readonly property int k: index + 1
+                        visible: k < root.activeCount
+                        color: root._theme ? root._theme.metricsSeparatorColor : root._constants.dialSeparator
+                        x: root._horizontal ? root.cellWidth * k - 1 : 20
+                        y: root._horizontal ? 20 : root._designCellHeight * k - 1
+                        width: root._horizontal ? 2 : panel.width - 40
+                        height: root._horizontal ? panel.height - 40 : 2
+                    }
                 }
             }
-            Repeater {
-                model: 6
-                Rectangle {
-                    required property int index
-                    readonly property int k: index + 1
-                    visible: k < root.activeCount
-                    color: root._theme ? root._theme.metricsSeparatorColor : root._constants.dialSeparator
-                    x: root._horizontal ? root.cellWidth * k - 1 : 20
-                    y: root._horizontal ? 20 : root._designCellHeight * k - 1
-                    width: root._horizontal ? 2 : background.width - 40
-                    height: root._horizontal ? background.height - 40 : 2
-                }
-            }
+        }
+        // The cells' figures and drawings, over the layer.
+        Item {
+            objectName: "dialBarFigures"
+            x: root._panelX
+            y: root._panelY
+            width: root._panelWidth
+            height: root._panelHeight
 
             // The cells, one for each entry of the table, all made once.
             Repeater {

@@ -21,12 +21,25 @@ Item {
             target[name] = Qt.binding(bindings[name])
     }
 
+    // Where the face draws its labels and units: the bar's cached layer, at
+    // the cell's place there; the cell itself keeps the figures.
+    Item {
+        id: labels
+        parent: cell.bar._labelLayer
+        visible: cell.visible
+        x: cell.x
+        y: cell.y
+        width: cell.width
+        height: cell.height
+    }
     Loader {
         anchors.fill: parent
         source: cell.entry.face + ".qml"
         onLoaded: {
             item.objectName = cell.entry.id
             cell.bindAll(item, cell.bar._faceBindings)
+            if ("labelLayer" in item)
+                item.labelLayer = labels
             cell.bindAll(item, cell.entry.bind)
             // A dial's own back-end: quantities first, since a quantity names the figure and forms its texts.
             cell.bindAll(item.dialBackend, cell.entry.backend)

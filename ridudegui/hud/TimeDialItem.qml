@@ -109,9 +109,9 @@ AbstractDialItem {
         id: secondarySuffix
         role: DialText.Unit
         paint: root
-        anchors.left: secondaryValue.right
-        anchors.leftMargin: text === "" ? 0 : Math.floor(4 * root.fontScale + 0.5)
-        anchors.baseline: secondaryValue.baseline
+        x: secondaryValue.x + secondaryValue.width + (text === "" ? 0 : Math.floor(4 * root.fontScale + 0.5))
+        // On its figure's baseline (by value: in the label layer the figure is no sibling).
+        y: secondaryValue.y + secondaryValue.baselineOffset - baselineOffset
         width: text === "" ? 0 : implicitWidth
         text: root.secondaryParts.suffix
         font.pixelSize: root.legible(Math.floor(24 * root.fontScale / 1.168 + 0.5))

@@ -70,7 +70,8 @@ AbstractDialItem {
         paint: root
         x: primaryValue.x + primaryValue.width
         width: root.width - x
-        anchors.baseline: primaryValue.baseline
+        // On its figure's baseline (by value: in the label layer the figure is no sibling).
+        y: primaryValue.y + primaryValue.baselineOffset - baselineOffset
         text: _backend.primaryUnit
         font.pixelSize: root._labelSize
         // A long unit shrinks to its column rather than run out of the cell.
@@ -109,7 +110,8 @@ AbstractDialItem {
         paint: root
         x: primaryUnit.x
         width: root.width - x
-        anchors.baseline: secondaryValue.baseline
+        // On its figure's baseline (by value: in the label layer the figure is no sibling).
+        y: secondaryValue.y + secondaryValue.baselineOffset - baselineOffset
         text: root.ftpPercentText !== "" ? "%" : ""
         font.pixelSize: root.legible(Math.floor(root._designLabelSize / 1.168))
         // A long unit shrinks to its column rather than run out of the cell.
