@@ -20,13 +20,6 @@ Item {
     implicitWidth: row.implicitWidth
     implicitHeight: row.implicitHeight
 
-    // A changed list builds its tabs anew, already off: no tab sees itself turned off.
-    onModelChanged: {
-        const open = model[currentIndex]
-        if (open && open.enabled === false)
-            currentIndex = 0
-    }
-
     Rectangle {
         visible: bar.underline.a > 0
         anchors.left: parent.left
