@@ -38,6 +38,13 @@ Item {
     // Choose and Clear Workout: the shared quiet button in this page's font.
     component WorkoutButton: SoftButton { quiet: true; font.family: "Inter"; font.weight: Font.Normal }
 
+    // The block under a row of tabs that shows the open tab's part.
+    component TabPanel: Rectangle {
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        radius: 16
+    }
+
     // The Back and Start buttons: a big word on a rounded block.
     component ActionButton: Button {
         id: action
@@ -249,12 +256,8 @@ Item {
                         }
                     }
 
-                    Rectangle {
-                        Layout.fillWidth: true
-                        Layout.fillHeight: true
-                        radius: 16
+                    TabPanel {
                         color: page.surface
-
                         StackLayout {
                             anchors.fill: parent
                             anchors.margins: 16
@@ -642,12 +645,8 @@ Item {
                         ]
                     }
 
-                Rectangle {
-                        Layout.fillWidth: true
-                        Layout.fillHeight: true
-                        radius: 16
+                    TabPanel {
                         color: page.surface
-
                         StackLayout {
                             anchors.fill: parent
                             anchors.topMargin: 12
