@@ -174,29 +174,18 @@ Item {
                                                     + (page.buildQueueMode ? buildQueueHint.implicitWidth : 0)
                     columns: twoRows ? 3 : 4
 
-                    Row {
+                    PageTabBar {
                         id: tabs
                         objectName: "catalogTabs"
-                        property int currentIndex: 0
-                        spacing: 24
-                        leftPadding: 5
                         Layout.row: tabRow.twoRows ? 1 : 0
                         Layout.column: 0
                         Layout.columnSpan: tabRow.twoRows ? 3 : 1
                         Layout.alignment: Qt.AlignLeft | Qt.AlignBottom
                         onCurrentIndexChanged: page.reselectActive()
-                        PageTab {
-                            objectName: "webTab"
-                            text: qsTr("Velomira Web Rides")
-                            current: tabs.currentIndex === 0
-                            onClicked: tabs.currentIndex = 0
-                        }
-                        PageTab {
-                            objectName: "localTab"
-                            text: qsTr("Locally installed rides")
-                            current: tabs.currentIndex === 1
-                            onClicked: tabs.currentIndex = 1
-                        }
+                        model: [
+                            { text: qsTr("Velomira Web Rides"), name: "webTab" },
+                            { text: qsTr("Locally installed rides"), name: "localTab" }
+                        ]
                     }
                     Label {
                         id: buildQueueHint

@@ -3,11 +3,16 @@ import QtQuick.Controls
 import velomira
 
 // A tab over a page's parts: a word, brighter while current or hovered, with a
-// highlight line under it while current.
+// highlight line under it while current, and a count on a pill after it when
+// `count` is set. A page passes its measures: the font family (empty: the
+// application's) and the room under the word.
 AbstractButton {
     id: tab
 
     property bool current: false
+    property string count: ""
+    property string fontFamily: "Inter"
+    property real lineGap: 12
     // The application's font, untyped: its size is the tab's measure.
     readonly property var application: Qt.application
 
@@ -15,9 +20,10 @@ AbstractButton {
 
     hoverEnabled: true
     padding: 0
-    implicitWidth: implicitContentWidth
-    implicitHeight: implicitContentHeight + 12
-    font.family: "Inter"
+    rightPadding: countPill.visible ? countPill.width + 8 : 0
+    implicitWidth: implicitContentWidth + rightPadding
+    implicitHeight: implicitContentHeight + lineGap
+    font.family: fontFamily !== "" ? fontFamily : application.font.family
     font.pointSize: application.font.pointSize + 1.5
     font.weight: Font.Medium
 
@@ -29,6 +35,27 @@ AbstractButton {
         color: !tab.enabled ? Qt.alpha(pal.windowText, 0.28)
              : tab.current || tab.hovered ? pal.windowText
              : ThemeColors.faintText
+    }
+
+    Rectangle {
+        id: countPill
+        objectName: "countPill"
+        visible: tab.count !== ""
+        x: tab.width - width
+        y: (tab.implicitContentHeight - height) / 2
+        width: countLabel.implicitWidth + 14
+        height: countLabel.implicitHeight + 4
+        radius: height / 2
+        color: Qt.alpha(pal.windowText, 0.08)
+        Label {
+            id: countLabel
+            anchors.centerIn: parent
+            text: tab.count
+            textFormat: Text.PlainText
+            font.pointSize: tab.application.font.pointSize - 1.5
+            font.weight: Font.Normal
+            color: ThemeColors.faintText
+        }
     }
 
     background: Item {

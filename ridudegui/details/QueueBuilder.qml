@@ -239,23 +239,19 @@ Pane {
                 columns: width < 480 ? 2 : 4
                 columnSpacing: 12
                 rowSpacing: 10
-                Stat {
-                    labelFirst: true; fill: true; valueSize: 6
+                RideFigure {
                     label: qsTr("Rides")
                     value: root.q ? root.q.count : 0
                 }
-                Stat {
-                    labelFirst: true; fill: true; valueSize: 6
+                RideFigure {
                     label: qsTr("Distance")
                     value: root.q ? root.q.totalDistanceText : ""
                 }
-                Stat {
-                    labelFirst: true; fill: true; valueSize: 6
+                RideFigure {
                     label: qsTr("Elevation")
                     value: root.q ? root.q.totalElevationText : ""
                 }
-                Stat {
-                    labelFirst: true; fill: true; valueSize: 6
+                RideFigure {
                     label: qsTr("Ride time")
                     value: root.q ? root.q.totalTimeText : ""
                     tip: qsTr("Estimated ride time")

@@ -49,6 +49,9 @@ Pane {
     palette.highlightedText: pal.highlightedText
     palette.mid: pal.mid
 
+    // A flag of the ride by its title, off in the page's text colour.
+    component FlagButton: RideFlagButton { size: 22 }
+
     component SmallButton: Button {
         id: sb
         implicitHeight: 32
@@ -224,31 +227,24 @@ Pane {
                                 }
                             }
                         }
-                        RideFlagButton {
+                        RowLayout {
                             Layout.alignment: Qt.AlignTop
-                            kind: "favorite"
-                            size: 22
-                            offColor: pal.windowText
+                            spacing: nameRow.spacing
                             visible: !!root.b && root.b.flagsVisible
-                            on: !!root.b && root.b.isFavorite
-                            onClicked: if (root.b) root.b.toggleFavorite()
-                        }
-                        RideFlagButton {
-                            Layout.alignment: Qt.AlignTop
-                            kind: "scheduled"
-                            size: 22
-                            offColor: pal.windowText
-                            visible: !!root.b && root.b.flagsVisible
-                            on: !!root.b && root.b.isScheduled
-                            onClicked: if (root.b) root.b.toggleScheduled()
-                        }
-                        RideFlagButton {
-                            Layout.alignment: Qt.AlignTop
-                            kind: "website"
-                            size: 22
-                            offColor: pal.windowText
-                            visible: !!root.b && root.b.flagsVisible
-                            onClicked: if (root.b) root.b.openOnWebsite()
+                            FlagButton {
+                                kind: "favorite"
+                                on: !!root.b && root.b.isFavorite
+                                onClicked: if (root.b) root.b.toggleFavorite()
+                            }
+                            FlagButton {
+                                kind: "scheduled"
+                                on: !!root.b && root.b.isScheduled
+                                onClicked: if (root.b) root.b.toggleScheduled()
+                            }
+                            FlagButton {
+                                kind: "website"
+                                onClicked: if (root.b) root.b.openOnWebsite()
+                            }
                         }
                     }
 
@@ -260,18 +256,15 @@ Pane {
                         columns: cardCol.narrow ? 2 : 4
                         columnSpacing: 12
                         rowSpacing: 10
-                        Stat {
-                            labelFirst: true; fill: true; valueSize: 6
+                        RideFigure {
                             label: qsTr("Distance")
                             value: root.b ? root.b.distanceText : ""
                         }
-                        Stat {
-                            labelFirst: true; fill: true; valueSize: 6
+                        RideFigure {
                             label: qsTr("Elevation")
                             value: root.b ? root.b.elevationGainText : ""
                         }
-                        Stat {
-                            labelFirst: true; fill: true; valueSize: 6
+                        RideFigure {
                             label: qsTr("Ride time")
                             value: root.b ? root.b.estimatedRideTimeText : ""
                             tip: qsTr("Estimated ride time")

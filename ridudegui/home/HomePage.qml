@@ -116,50 +116,36 @@ Rectangle {
 
     TextMetrics { id: pillMetrics; font.family: page.fontFamily; font.bold: true; text: "Very Hard 8888" }
 
-    // The title row over a section of tiles, the same as a card's.
-    component SectionHeader: RowLayout {
-        id: header
-        readonly property var pg: page
-        SystemPalette { id: pal; colorGroup: SystemPalette.Active }
-        property string title: ""
-        property string actionText: ""
-        property bool actionExternal: false
-        property string actionName: ""
-        signal actionTriggered()
-        spacing: 12
-        Label {
-            objectName: "sectionTitle"
-            Layout.fillWidth: true
-            text: header.title
-            textFormat: Text.PlainText
-            color: pal.windowText
-            font.weight: Font.DemiBold
-            font.pointSize: header.pg.basePt + 6
-            elide: Text.ElideRight
+    // A tile of the rider's progress, washed in its colour.
+    component ProgressTile: Rectangle {
+        id: tile
+        property color tint
+        default property alias content: tileColumn.data
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        Layout.preferredWidth: 1
+        implicitHeight: tileColumn.implicitHeight + 40
+        radius: 16
+        color: Qt.rgba(tint.r, tint.g, tint.b, 0.10)
+        ColumnLayout {
+            id: tileColumn
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.leftMargin: 22
+            anchors.rightMargin: 20
+            anchors.topMargin: 20
+            spacing: 8
         }
-        Label {
-            id: link
-            objectName: header.actionName
-            signal clicked()
-            onClicked: header.actionTriggered()
-            visible: header.actionText !== ""
-            text: header.actionText + (header.actionExternal ? "  \u2197" : "  \u2192")
-            textFormat: Text.PlainText
-            color: ThemeColors.accentText
-            font.weight: Font.Medium
-            font.underline: linkArea.containsMouse
-            ToolTip.visible: header.actionExternal && linkArea.containsMouse
-            ToolTip.delay: 600
-            ToolTip.text: qsTr("On the website")
-            MouseArea {
-                id: linkArea
-                anchors.fill: parent
-                anchors.margins: -6
-                hoverEnabled: true
-                cursorShape: Qt.PointingHandCursor
-                onClicked: link.clicked()
-            }
-        }
+    }
+
+    // A progress tile's heading: small capitals in the tile's colour.
+    component TileHeading: Label {
+        property color tint
+        color: ThemeColors.readable(tint)
+        font.weight: Font.DemiBold
+        font.letterSpacing: 1
+        font.pointSize: page.basePt - 2
     }
 
     // A difficulty (or Rings) as text on a rounded pill of its colour.
@@ -734,7 +720,7 @@ Rectangle {
                     spacing: 16
                     visible: page.hasLevel || page.hasExplorer
 
-                    SectionHeader {
+                    HomeTitleRow {
                         Layout.fillWidth: true
                         title: qsTr("Your progress")
                         actionText: qsTr("Your dashboard")
@@ -749,239 +735,195 @@ Rectangle {
                         columnSpacing: 24
                         rowSpacing: 24
 
-                        Rectangle {
+                        ProgressTile {
                             objectName: "levelTile"
                             visible: page.hasLevel
-                            Layout.fillWidth: true
-                            Layout.fillHeight: true
-                            Layout.preferredWidth: 1
-                            implicitHeight: levelCol.implicitHeight + 40
-                            radius: 16
-                            color: Qt.rgba(page.levelColor.r, page.levelColor.g, page.levelColor.b, 0.10)
+                            tint: page.levelColor
 
-                            ColumnLayout {
-                                id: levelCol
-                                anchors.left: parent.left
-                                anchors.right: parent.right
-                                anchors.top: parent.top
-                                anchors.leftMargin: 22
-                                anchors.rightMargin: 20
-                                anchors.topMargin: 20
-                                spacing: 8
-
-                                RowLayout {
-                                    Layout.fillWidth: true
-                                    spacing: 10
-                                    ColumnLayout {
-                                        spacing: 6
-                                        Label {
-                                            text: qsTr("RIDER LEVEL")
-                                            color: ThemeColors.readable(page.levelColor)
-                                            font.weight: Font.DemiBold
-                                            font.letterSpacing: 1
-                                            font.pointSize: page.basePt - 2
-                                        }
-                                        RowLayout {
-                                            spacing: 8
-                                            Rectangle {
-                                                implicitWidth: badgeRow.implicitWidth + 26
-                                                implicitHeight: badgeRow.implicitHeight + 8
-                                                radius: height / 2
-                                                color: page.levelColor
-                                                Row {
-                                                    id: badgeRow
-                                                    anchors.centerIn: parent
-                                                    spacing: 6
-                                                    Text {
-                                                        visible: String(page.level.iconGlyph || "") !== ""
-                                                        text: String(page.level.iconGlyph || "")
-                                                        textFormat: Text.PlainText
-                                                        font.family: "tabler-icons"
-                                                        font.pointSize: page.basePt + 3
-                                                        color: ThemeColors.inkOn(page.levelColor, page.colorOr(page.level.textColor, "white"))
-                                                    }
-                                                    Label {
-                                                        text: page.levelName(page.level.index).toUpperCase()
-                                                        color: ThemeColors.inkOn(page.levelColor, page.colorOr(page.level.textColor, "white"))
-                                                        font.bold: true
-                                                        font.pointSize: page.basePt + 2
-                                                    }
-                                                }
-                                            }
-                                            Label {
-                                                visible: (Number(page.level.stars) || 0) > 0
-                                                text: HomeTexts.stars(page.level)
-                                                color: ThemeColors.readable(page.levelColor)
-                                                font.pointSize: page.basePt + 3
-                                            }
-                                            // Drawn, not a glyph: the page's font has no circled i.
-                                            Rectangle {
-                                                implicitWidth: helpI.implicitHeight
-                                                implicitHeight: helpI.implicitHeight
-                                                radius: width / 2
-                                                color: "transparent"
-                                                border.color: page.mutedText
-                                                border.width: 1
-                                                Label {
-                                                    id: helpI
-                                                    anchors.centerIn: parent
-                                                    text: "i"
-                                                    color: page.mutedText
-                                                    font.bold: true
-                                                    font.pointSize: page.basePt - 1
-                                                }
-                                                HoverHandler { id: levelHelpHover }
-                                                ToolTip.visible: levelHelpHover.hovered
-                                                ToolTip.delay: 300
-                                                ToolTip.text: HomeTexts.levelHelp()
-                                            }
-                                        }
-                                    }
-                                    Item { Layout.fillWidth: true }
+                            RowLayout {
+                                Layout.fillWidth: true
+                                spacing: 10
+                                ColumnLayout {
+                                    spacing: 6
+                                    TileHeading { text: qsTr("RIDER LEVEL"); tint: page.levelColor }
                                     RowLayout {
-                                        Layout.alignment: Qt.AlignTop
-                                        spacing: 6
-                                        Label {
-                                            text: HomeTexts.fmt(page.level.rings)
-                                            font.weight: Font.Light
-                                            font.pointSize: page.basePt + 14
+                                        spacing: 8
+                                        Rectangle {
+                                            implicitWidth: badgeRow.implicitWidth + 26
+                                            implicitHeight: badgeRow.implicitHeight + 8
+                                            radius: height / 2
+                                            color: page.levelColor
+                                            Row {
+                                                id: badgeRow
+                                                anchors.centerIn: parent
+                                                spacing: 6
+                                                Text {
+                                                    visible: String(page.level.iconGlyph || "") !== ""
+                                                    text: String(page.level.iconGlyph || "")
+                                                    textFormat: Text.PlainText
+                                                    font.family: "tabler-icons"
+                                                    font.pointSize: page.basePt + 3
+                                                    color: ThemeColors.inkOn(page.levelColor, page.colorOr(page.level.textColor, "white"))
+                                                }
+                                                Label {
+                                                    text: page.levelName(page.level.index).toUpperCase()
+                                                    color: ThemeColors.inkOn(page.levelColor, page.colorOr(page.level.textColor, "white"))
+                                                    font.bold: true
+                                                    font.pointSize: page.basePt + 2
+                                                }
+                                            }
                                         }
                                         Label {
-                                            Layout.alignment: Qt.AlignBottom
-                                            bottomPadding: 6
-                                            text: qsTr("RINGS")
-                                            color: page.mutedText
-                                            font.weight: Font.DemiBold
-                                            font.pointSize: page.basePt - 2
+                                            visible: (Number(page.level.stars) || 0) > 0
+                                            text: HomeTexts.stars(page.level)
+                                            color: ThemeColors.readable(page.levelColor)
+                                            font.pointSize: page.basePt + 3
+                                        }
+                                        // Drawn, not a glyph: the page's font has no circled i.
+                                        Rectangle {
+                                            implicitWidth: helpI.implicitHeight
+                                            implicitHeight: helpI.implicitHeight
+                                            radius: width / 2
+                                            color: "transparent"
+                                            border.color: page.mutedText
+                                            border.width: 1
+                                            Label {
+                                                id: helpI
+                                                anchors.centerIn: parent
+                                                text: "i"
+                                                color: page.mutedText
+                                                font.bold: true
+                                                font.pointSize: page.basePt - 1
+                                            }
+                                            HoverHandler { id: levelHelpHover }
+                                            ToolTip.visible: levelHelpHover.hovered
+                                            ToolTip.delay: 300
+                                            ToolTip.text: HomeTexts.levelHelp()
                                         }
                                     }
                                 }
-                                ProgressStrip {
-                                    objectName: "starBar"
-                                    Layout.fillWidth: true
-                                    visible: page.level.nextIndex !== undefined && page.level.nextIndex !== null
-                                    progress: Math.max(0, Math.min(100, Number(page.level.starPct) || 0)) / 100
-                                    fillColor: page.levelColor
+                                Item { Layout.fillWidth: true }
+                                RowLayout {
+                                    Layout.alignment: Qt.AlignTop
+                                    spacing: 6
+                                    Label {
+                                        text: HomeTexts.fmt(page.level.rings)
+                                        font.weight: Font.Light
+                                        font.pointSize: page.basePt + 14
+                                    }
+                                    Label {
+                                        Layout.alignment: Qt.AlignBottom
+                                        bottomPadding: 6
+                                        text: qsTr("RINGS")
+                                        color: page.mutedText
+                                        font.weight: Font.DemiBold
+                                        font.pointSize: page.basePt - 2
+                                    }
                                 }
-                                Label {
-                                    Layout.fillWidth: true
-                                    wrapMode: Text.WordWrap
-                                    textFormat: Text.StyledText
-                                    text: HomeTexts.progressLine(page.level)
-                                }
-                                Label {
-                                    Layout.fillWidth: true
-                                    wrapMode: Text.WordWrap
-                                    textFormat: Text.PlainText
-                                    color: page.mutedText
-                                    text: HomeTexts.weekLine(page.level)
-                                }
+                            }
+                            ProgressStrip {
+                                objectName: "starBar"
+                                Layout.fillWidth: true
+                                visible: page.level.nextIndex !== undefined && page.level.nextIndex !== null
+                                progress: Math.max(0, Math.min(100, Number(page.level.starPct) || 0)) / 100
+                                fillColor: page.levelColor
+                            }
+                            Label {
+                                Layout.fillWidth: true
+                                wrapMode: Text.WordWrap
+                                textFormat: Text.StyledText
+                                text: HomeTexts.progressLine(page.level)
+                            }
+                            Label {
+                                Layout.fillWidth: true
+                                wrapMode: Text.WordWrap
+                                textFormat: Text.PlainText
+                                color: page.mutedText
+                                text: HomeTexts.weekLine(page.level)
                             }
                         }
 
-                        Rectangle {
+                        ProgressTile {
                             objectName: "explorerTile"
                             visible: page.hasExplorer
-                            Layout.fillWidth: true
-                            Layout.fillHeight: true
-                            Layout.preferredWidth: 1
-                            implicitHeight: explorerCol.implicitHeight + 40
-                            radius: 16
-                            color: Qt.rgba(0.259, 0.600, 0.882, 0.10)
+                            tint: page.explorerColor
 
-                            ColumnLayout {
-                                id: explorerCol
-                                anchors.left: parent.left
-                                anchors.right: parent.right
-                                anchors.top: parent.top
-                                anchors.leftMargin: 22
-                                anchors.rightMargin: 20
-                                anchors.topMargin: 20
-                                spacing: 8
-
-                                RowLayout {
-                                    Layout.fillWidth: true
-                                    spacing: 12
-                                    Shape {
-                                        Layout.alignment: Qt.AlignVCenter
-                                        implicitWidth: 36
-                                        implicitHeight: 36
-                                        antialiasing: true
-                                        ShapePath {
-                                            strokeColor: page.explorerColor
-                                            strokeWidth: 2
-                                            fillColor: "transparent"
-                                            capStyle: ShapePath.RoundCap
-                                            joinStyle: ShapePath.RoundJoin
-                                            scale: Qt.size(1.5, 1.5)
-                                            PathSvg { path: "M8 16l2 -6l6 -2l-2 6l-6 2 M12 3a9 9 0 0 1 0 18a9 9 0 0 1 0 -18 M12 3l0 2 M12 19l0 2 M3 12l2 0 M19 12l2 0" }
-                                        }
+                            RowLayout {
+                                Layout.fillWidth: true
+                                spacing: 12
+                                Shape {
+                                    Layout.alignment: Qt.AlignVCenter
+                                    implicitWidth: 36
+                                    implicitHeight: 36
+                                    antialiasing: true
+                                    ShapePath {
+                                        strokeColor: page.explorerColor
+                                        strokeWidth: 2
+                                        fillColor: "transparent"
+                                        capStyle: ShapePath.RoundCap
+                                        joinStyle: ShapePath.RoundJoin
+                                        scale: Qt.size(1.5, 1.5)
+                                        PathSvg { path: "M8 16l2 -6l6 -2l-2 6l-6 2 M12 3a9 9 0 0 1 0 18a9 9 0 0 1 0 -18 M12 3l0 2 M12 19l0 2 M3 12l2 0 M19 12l2 0" }
                                     }
-                                    ColumnLayout {
+                                }
+                                ColumnLayout {
+                                    Layout.fillWidth: true
+                                    spacing: 4
+                                    TileHeading { text: qsTr("EXPLORER"); tint: page.explorerColor }
+                                    Label {
                                         Layout.fillWidth: true
-                                        spacing: 4
-                                        Label {
-                                            text: qsTr("EXPLORER")
-                                            color: ThemeColors.readable(page.explorerColor)
-                                            font.weight: Font.DemiBold
-                                            font.letterSpacing: 1
-                                            font.pointSize: page.basePt - 2
-                                        }
-                                        Label {
-                                            Layout.fillWidth: true
-                                            wrapMode: Text.WordWrap
-                                            textFormat: Text.StyledText
-                                            color: page.mutedText
-                                            text: HomeTexts.explorerLine(page.explorer)
-                                        }
-                                    }
-                                    SoftButton {
-                                        implicitHeight: 34
-                                        objectName: "notRiddenButton"
-                                        fill: ThemeColors.fillUnderText(page.explorerColor)
-                                        Layout.alignment: Qt.AlignTop
-                                        visible: (Number(page.explorer.completed) || 0) < (Number(page.explorer.available) || 0)
-                                        text: qsTr("Not ridden yet \u2192")
-                                        onClicked: page.ridesRequested("topRated")
+                                        wrapMode: Text.WordWrap
+                                        textFormat: Text.StyledText
+                                        color: page.mutedText
+                                        text: HomeTexts.explorerLine(page.explorer)
                                     }
                                 }
-                                Item {
-                                    Layout.fillWidth: true
-                                    implicitHeight: 8
-                                    ProgressStrip {
-                                        anchors.fill: parent
-                                        progress: Math.max(0, Math.min(100, Number(page.explorer.pct) || 0)) / 100
-                                        fillColor: page.explorerColor
-                                    }
-                                    Repeater {
-                                        model: [25, 50, 75]
-                                        Rectangle {
-                                            required property int modelData
-                                            x: parent.width * modelData / 100 - 1
-                                            width: 2
-                                            height: parent.height
-                                            color: pal.window
-                                            opacity: 0.8
-                                        }
+                                SoftButton {
+                                    implicitHeight: 34
+                                    objectName: "notRiddenButton"
+                                    fill: ThemeColors.fillUnderText(page.explorerColor)
+                                    Layout.alignment: Qt.AlignTop
+                                    visible: (Number(page.explorer.completed) || 0) < (Number(page.explorer.available) || 0)
+                                    text: qsTr("Not ridden yet \u2192")
+                                    onClicked: page.ridesRequested("topRated")
+                                }
+                            }
+                            Item {
+                                Layout.fillWidth: true
+                                implicitHeight: 8
+                                ProgressStrip {
+                                    anchors.fill: parent
+                                    progress: Math.max(0, Math.min(100, Number(page.explorer.pct) || 0)) / 100
+                                    fillColor: page.explorerColor
+                                }
+                                Repeater {
+                                    model: [25, 50, 75]
+                                    Rectangle {
+                                        required property int modelData
+                                        x: parent.width * modelData / 100 - 1
+                                        width: 2
+                                        height: parent.height
+                                        color: pal.window
+                                        opacity: 0.8
                                     }
                                 }
-                                // Each label stands on its tick; the ends keep inside the bar.
-                                Item {
-                                    id: explorerScale
-                                    objectName: "explorerScale"
-                                    Layout.fillWidth: true
-                                    implicitHeight: scaleProbe.implicitHeight
-                                    Label { id: scaleProbe; visible: false; text: "0%"; font.pointSize: page.basePt - 3 }
-                                    Repeater {
-                                        model: [0, 25, 50, 75, 100]
-                                        Label {
-                                            required property int modelData
-                                            x: Math.max(0, Math.min(explorerScale.width - width, explorerScale.width * modelData / 100 - width / 2))
-                                            text: modelData + "%"
-                                            textFormat: Text.PlainText
-                                            color: page.mutedText
-                                            font.pointSize: page.basePt - 3
-                                        }
+                            }
+                            // Each label stands on its tick; the ends keep inside the bar.
+                            Item {
+                                id: explorerScale
+                                objectName: "explorerScale"
+                                Layout.fillWidth: true
+                                implicitHeight: scaleProbe.implicitHeight
+                                Label { id: scaleProbe; visible: false; text: "0%"; font.pointSize: page.basePt - 3 }
+                                Repeater {
+                                    model: [0, 25, 50, 75, 100]
+                                    Label {
+                                        required property int modelData
+                                        x: Math.max(0, Math.min(explorerScale.width - width, explorerScale.width * modelData / 100 - width / 2))
+                                        text: modelData + "%"
+                                        textFormat: Text.PlainText
+                                        color: page.mutedText
+                                        font.pointSize: page.basePt - 3
                                     }
                                 }
                             }
@@ -1071,7 +1013,7 @@ Rectangle {
                     Layout.fillWidth: true
                     visible: page.posts.length > 0
                     spacing: 16
-                    SectionHeader {
+                    HomeTitleRow {
                         Layout.fillWidth: true
                         title: qsTr("What's new")
                         actionText: qsTr("All news")
@@ -1097,7 +1039,7 @@ Rectangle {
                     Layout.fillWidth: true
                     visible: page.upNext.length > 0
                     spacing: 16
-                    SectionHeader {
+                    HomeTitleRow {
                         Layout.fillWidth: true
                         title: qsTr("Up next")
                         actionName: "allScheduledButton"
@@ -1316,7 +1258,7 @@ Rectangle {
                     Layout.fillWidth: true
                     visible: page.topRatedCards.length > 0
                     spacing: 16
-                    SectionHeader {
+                    HomeTitleRow {
                         Layout.fillWidth: true
                         title: qsTr("Top rated rides you haven't done")
                         actionName: "allTopRatedButton"

@@ -64,41 +64,14 @@ Item {
     VmraConstants { id: constants }
 
     // A pin of the map: its tip stands at (pinPointX, pinPointY).
-    component MapPin: Item {
-        id: pin
+    component MapPin: PinShape {
         property real pinPointX: 0
         property real pinPointY: 0
-        property color fillColor: "orangered"
-        readonly property real r: width / 2
-        readonly property real _d: Math.max(r + 0.01, height - r)
-        readonly property real _sinA: Math.sqrt(Math.max(0, 1 - r * r / (_d * _d)))
-        readonly property real _cosA: r / _d
         x: pinPointX - width / 2
         y: pinPointY - height
         z: pinPointY
         height: 30 * map.height / 275
         width: height / 1.67
-        Shape {
-            anchors.fill: parent
-            antialiasing: true
-            vendorExtensionsEnabled: false
-            ShapePath {
-                strokeColor: "#60F5F5F5"
-                strokeWidth: 1.5
-                fillColor: pin.fillColor
-                startX: pin.r
-                startY: pin.height
-                PathLine { x: pin.r - pin.r * pin._sinA; y: pin.r + pin.r * pin._cosA }
-                PathArc {
-                    x: pin.r + pin.r * pin._sinA
-                    y: pin.r + pin.r * pin._cosA
-                    radiusX: pin.r
-                    radiusY: pin.r
-                    useLargeArc: true
-                }
-                PathLine { x: pin.r; y: pin.height }
-            }
-        }
     }
 
     Item {

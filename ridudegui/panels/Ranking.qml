@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Shapes
 import velomira
 
 // The in-ride leaderboard: the race standings over the video, windowed
@@ -89,37 +88,11 @@ Item {
         font.pixelSize: Math.round(_guiState.fontSize)
     }
 
-    component MiniPin: Item {
-        id: pin
-        property color fill: "orangered"
-        readonly property real r: width / 2
-        readonly property real _d: Math.max(r + 0.01, height - r)
-        readonly property real _sinA: Math.sqrt(Math.max(0, 1 - r * r / (_d * _d)))
-        readonly property real _cosA: r / _d
+    component MiniPin: PinShape {
         width: height * 0.7
-        Shape {
-            anchors.fill: parent
-            antialiasing: true
-            layer.enabled: true
-            layer.samples: 4
-            vendorExtensionsEnabled: false
-            ShapePath {
-                strokeColor: "#99000000"
-                strokeWidth: 1
-                fillColor: pin.fill
-                startX: pin.r
-                startY: pin.height
-                PathLine { x: pin.r - pin.r * pin._sinA; y: pin.r + pin.r * pin._cosA }
-                PathArc {
-                    x: pin.r + pin.r * pin._sinA
-                    y: pin.r + pin.r * pin._cosA
-                    radiusX: pin.r
-                    radiusY: pin.r
-                    useLargeArc: true
-                }
-                PathLine { x: pin.r; y: pin.height }
-            }
-        }
+        strokeColor: "#99000000"
+        strokeWidth: 1
+        smoothed: true
     }
 
     Rectangle {
@@ -261,7 +234,7 @@ Item {
                         x: 4 + root._numberColumnWidth + 4
                         anchors.verticalCenter: line1.verticalCenter
                         height: Math.round(rowMeasure.height * 0.8)
-                        fill: row.thisRider ? root._riderMarkerColor : model.color
+                        fillColor: row.thisRider ? root._riderMarkerColor : model.color
                     }
                     RankingText {
                         id: nameRect

@@ -38,6 +38,13 @@ Item {
     // Choose and Clear Workout: the shared quiet button in this page's font.
     component WorkoutButton: SoftButton { quiet: true; font.family: "Inter"; font.weight: Font.Normal }
 
+    // The block under a row of tabs that shows the open tab's part.
+    component TabPanel: Rectangle {
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+        radius: 16
+    }
+
     // The Back and Start buttons: a big word on a rounded block.
     component ActionButton: Button {
         id: action
@@ -69,38 +76,7 @@ Item {
     }
 
     // A big figure of the workout with its unit, over its label.
-    component WorkoutStat: Column {
-        property string value
-        property string unit
-        property string label
-        spacing: 2
-        Row {
-            spacing: 3
-            Label {
-                id: statValue
-                text: parent.parent.value
-                color: pal.windowText
-                font.family: "Inter"
-                font.pointSize: Qt.application.font.pointSize + 9
-                font.weight: Font.Light
-            }
-            Label {
-                visible: text !== ""
-                anchors.baseline: statValue.baseline
-                text: parent.parent.unit
-                color: page.mutedText
-                font.family: "Inter"
-                font.pointSize: Qt.application.font.pointSize + 0.5
-                font.weight: Font.Medium
-            }
-        }
-        Label {
-            text: parent.label
-            color: page.mutedText
-            font.family: "Inter"
-            font.pointSize: Qt.application.font.pointSize - 1
-        }
-    }
+    component WorkoutStat: Stat { fontFamily: "Inter"; valueSize: 9; unitSize: 0.5; labelSize: -1 }
 
     Connections {
         target: page.m
@@ -240,56 +216,23 @@ Item {
                     Layout.minimumHeight: page.compact ? 180 : 300
                     spacing: 8
 
-                    Item {
+                    PageTabBar {
                         id: workoutTabs
                         objectName: "workoutTabs"
-                        property int currentIndex: 0
                         Layout.fillWidth: true
-                        implicitHeight: workoutTabRow.implicitHeight
-                        Rectangle {
-                            anchors.left: parent.left
-                            anchors.right: parent.right
-                            anchors.bottom: parent.bottom
-                            height: 1
-                            color: page.hairline
-                        }
-                        Row {
-                            id: workoutTabRow
-                            leftPadding: 5
-                            spacing: 24
-                            PageTab {
-                                objectName: "workoutTab"
-                                text: qsTr("Workout")
-                                current: workoutTabs.currentIndex === 0
-                                onClicked: workoutTabs.currentIndex = 0
-                            }
-                            // A disabled tab gets no hover; its holder tells why it is off.
-                            Item {
-                                implicitWidth: coachTab.implicitWidth
-                                implicitHeight: coachTab.implicitHeight
-                                HoverHandler { id: coachHover }
-                                ToolTip.visible: coachHover.hovered && !coachTab.enabled
-                                ToolTip.delay: 500
-                                ToolTip.text: qsTr("Coach is disabled when riding a workout")
-                                PageTab {
-                                    id: coachTab
-                                    objectName: "coachTab"
-                                    anchors.fill: parent
-                                    text: qsTr("Coach")
-                                    enabled: page.m ? page.m.coachEnabled : true
-                                    current: workoutTabs.currentIndex === 1
-                                    onClicked: workoutTabs.currentIndex = 1
-                                    onEnabledChanged: if (!enabled && workoutTabs.currentIndex === 1) workoutTabs.currentIndex = 0
-                                }
-                            }
-                        }
+                        underline: page.hairline
+                        model: [
+                            { text: qsTr("Workout"), name: "workoutTab" },
+                            { text: qsTr("Coach"), name: "coachTab", enabled: page.m ? page.m.coachEnabled : true,
+                              offTip: qsTr("Coach is disabled when riding a workout") }
+                        ]
                         // The coach rides along whichever tab is open.
                         Rectangle {
                             objectName: "coachOnBadge"
                             anchors.right: parent.right
-                            anchors.verticalCenter: workoutTabRow.verticalCenter
+                            anchors.verticalCenter: parent.verticalCenter
                             anchors.verticalCenterOffset: -3
-                            width: Math.min(coachOnText.implicitWidth, Math.max(0, parent.width - workoutTabRow.width - 12))
+                            width: Math.min(coachOnText.implicitWidth, Math.max(0, parent.width - workoutTabs.tabsWidth - 12))
                             height: coachOnText.implicitHeight
                             radius: height / 2
                             color: pal.highlight
@@ -313,12 +256,8 @@ Item {
                         }
                     }
 
-                    Rectangle {
-                        Layout.fillWidth: true
-                        Layout.fillHeight: true
-                        radius: 16
+                    TabPanel {
                         color: page.surface
-
                         StackLayout {
                             anchors.fill: parent
                             anchors.margins: 16
@@ -467,7 +406,7 @@ Item {
                                             WorkoutStat { value: page.timeText(workoutPane.seconds); label: qsTr("Time") }
                                             WorkoutStat {
                                                 visible: workoutPane.info.tss > 0
-                                                value: Math.round(workoutPane.info.tss || 0)
+                                                value: String(Math.round(workoutPane.info.tss || 0))
                                                 label: qsTr("TSS")
                                             }
                                             WorkoutStat {
@@ -477,7 +416,7 @@ Item {
                                             }
                                             WorkoutStat {
                                                 visible: page.m ? page.m.workoutMaxPowerWatts > 1 : false
-                                                value: page.m ? page.m.workoutMaxPowerWatts : ""
+                                                value: page.m ? String(page.m.workoutMaxPowerWatts) : ""
                                                 unit: "W"
                                                 label: qsTr("Hardest effort")
                                             }
@@ -695,45 +634,19 @@ Item {
                     Layout.minimumHeight: page.compact ? 320 : 240
                     spacing: 8
 
-                    Item {
-                    id: competitorTabs
-                    objectName: "competitorTabs"
-                    property int currentIndex: 0
-                    Layout.fillWidth: true
-                    implicitHeight: tabRow.implicitHeight
-                    Rectangle {
-                        anchors.left: parent.left
-                        anchors.right: parent.right
-                        anchors.bottom: parent.bottom
-                        height: 1
-                        color: page.hairline
-                    }
-                    Row {
-                        id: tabRow
-                        leftPadding: 5
-                        spacing: 24
-                        PageTab {
-                            text: qsTr("Recorded Competitors")
-                            current: competitorTabs.currentIndex === 0
-                            onClicked: competitorTabs.currentIndex = 0
-                        }
-                        PageTab {
-                            objectName: "liveTab"
-                            text: qsTr("Live Competitors")
-                            current: competitorTabs.currentIndex === 1
-                            onClicked: competitorTabs.currentIndex = 1
-                            enabled: page.m ? page.m.hasLiveCompetitors : false
-                            onEnabledChanged: if (!enabled && competitorTabs.currentIndex === 1) competitorTabs.currentIndex = 0
-                        }
-                    }
-                }
-
-                Rectangle {
+                    PageTabBar {
+                        id: competitorTabs
+                        objectName: "competitorTabs"
                         Layout.fillWidth: true
-                        Layout.fillHeight: true
-                        radius: 16
-                        color: page.surface
+                        underline: page.hairline
+                        model: [
+                            { text: qsTr("Recorded Competitors") },
+                            { text: qsTr("Live Competitors"), name: "liveTab", enabled: page.m ? page.m.hasLiveCompetitors : false }
+                        ]
+                    }
 
+                    TabPanel {
+                        color: page.surface
                         StackLayout {
                             anchors.fill: parent
                             anchors.topMargin: 12

@@ -153,6 +153,31 @@ Rectangle {
         }
     }
 
+    // The wash behind a rail entry, and the mark at the rail's edge while it is the one shown.
+    component RailHighlight: Item {
+        id: highlight
+        property bool selected: false
+        property bool hovered: false
+        anchors.fill: parent
+        Rectangle {
+            anchors.fill: parent
+            anchors.leftMargin: 6
+            anchors.rightMargin: 6
+            radius: 8
+            color: highlight.selected ? rail.tint(pal.highlight, 0.18)
+                 : highlight.hovered ? rail.tint(pal.windowText, 0.06) : "transparent"
+        }
+        Rectangle {
+            visible: highlight.selected
+            x: 0
+            anchors.verticalCenter: parent.verticalCenter
+            width: 3
+            height: rail.compact ? 24 : 32
+            radius: 1.5
+            color: pal.highlight
+        }
+    }
+
     component RailEntry: Item {
         id: entry
         required property var modelData
@@ -165,24 +190,7 @@ Rectangle {
         Accessible.role: Accessible.PageTab
         Accessible.name: modelData.label || ""
 
-        Rectangle {
-            anchors.fill: parent
-            anchors.leftMargin: 6
-            anchors.rightMargin: 6
-            radius: 8
-            color: entry.selected ? rail.tint(pal.highlight, 0.18)
-                 : entryMouse.containsMouse ? rail.tint(pal.windowText, 0.06) : "transparent"
-        }
-
-        Rectangle {
-            visible: entry.selected
-            x: 0
-            anchors.verticalCenter: parent.verticalCenter
-            width: 3
-            height: rail.compact ? 24 : 32
-            radius: 1.5
-            color: pal.highlight
-        }
+        RailHighlight { selected: entry.selected; hovered: entryMouse.containsMouse }
 
         Column {
             anchors.centerIn: parent
@@ -360,24 +368,7 @@ Rectangle {
                 Accessible.role: Accessible.Button
                 Accessible.name: qsTr("Account")
 
-                Rectangle {
-                    anchors.fill: parent
-                    anchors.leftMargin: 6
-                    anchors.rightMargin: 6
-                    radius: 8
-                    color: rail.accountShown ? rail.tint(pal.highlight, 0.18)
-                         : avatarMouse.containsMouse ? rail.tint(pal.windowText, 0.06) : "transparent"
-                }
-
-                Rectangle {
-                    visible: rail.accountShown
-                    x: 0
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: 3
-                    height: rail.compact ? 24 : 32
-                    radius: 1.5
-                    color: pal.highlight
-                }
+                RailHighlight { selected: rail.accountShown; hovered: avatarMouse.containsMouse }
 
                 Item {
                     id: face

@@ -155,48 +155,8 @@ Rectangle {
 
     // ---- shared controls ------------------------------------------------
 
-    component Tab: AbstractButton {
-        id: tab
-        property bool selected: false
-        property string count: ""
-        padding: 0
-        implicitWidth: tabRow.implicitWidth
-        implicitHeight: tabRow.implicitHeight + 14
-        contentItem: Item {}
-        Row {
-            id: tabRow
-            spacing: 8
-            Label {
-                text: tab.text
-                font.pointSize: Qt.application.font.pointSize + 1.5
-                font.weight: Font.Medium
-                color: tab.selected || tab.hovered ? pal.windowText : page.faintText
-            }
-            Rectangle {
-                visible: tab.count !== ""
-                anchors.verticalCenter: parent.verticalCenter
-                implicitWidth: countLabel.implicitWidth + 14
-                implicitHeight: countLabel.implicitHeight + 4
-                radius: height / 2
-                color: page.surface2
-                Label {
-                    id: countLabel
-                    anchors.centerIn: parent
-                    text: tab.count
-                    font.pointSize: Qt.application.font.pointSize - 1.5
-                    color: page.faintText
-                }
-            }
-        }
-        Rectangle {
-            visible: tab.selected
-            anchors.bottom: parent.bottom
-            width: parent.width
-            height: 2
-            radius: 1
-            color: pal.highlight
-        }
-    }
+    // The page's tabs: in the application's font, with a little more room under the word.
+    component Tab: PageTab { fontFamily: ""; lineGap: 14 }
 
     component RoleTag: Label {
         property int roleId: 0
@@ -799,17 +759,17 @@ Rectangle {
                         Tab {
                             visible: page.hasPlan
                             text: qsTr("My plan")
-                            selected: page.shown === "mine"
+                            current: page.shown === "mine"
                             onClicked: page.section = "mine"
                         }
                         Tab {
                             text: qsTr("Plans")
-                            selected: page.shown === "plans"
+                            current: page.shown === "plans"
                             onClicked: page.section = "plans"
                         }
                         Tab {
                             text: qsTr("Workouts")
-                            selected: page.shown === "workouts"
+                            current: page.shown === "workouts"
                             count: page.t && page.t.workouts && page.t.workouts.length > 0 ? String(page.t.workouts.length) : ""
                             onClicked: page.section = "workouts"
                         }

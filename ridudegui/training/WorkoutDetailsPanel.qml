@@ -28,6 +28,9 @@ Rectangle {
 
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
 
+    // A big figure of the workout with its unit, over its label.
+    component WorkoutStat: Stat { valueSize: 9; unitSize: 0.5; labelSize: -1 }
+
     radius: 22
     color: pane.surface
     visible: !compact || pane.showingDetails
@@ -140,24 +143,20 @@ Rectangle {
             Layout.topMargin: 18
             spacing: 26
             WorkoutStat {
-                pane: panel.pane
                 value: panel.row ? panel.row.durationText || "" : ""
                 label: qsTr("Time")
             }
             WorkoutStat {
-                pane: panel.pane
                 visible: !!panel.row && Number(panel.row.tss) > 0
                 value: panel.row ? String(Math.round(Number(panel.row.tss) || 0)) : ""
                 label: qsTr("TSS")
             }
             WorkoutStat {
-                pane: panel.pane
                 visible: !!panel.row && !!panel.row.ifText
                 value: panel.row ? panel.row.ifText || "" : ""
                 label: qsTr("Intensity")
             }
             WorkoutStat {
-                pane: panel.pane
                 visible: !!panel.row && Number(panel.row.maxPower) > 1
                 value: panel.row ? String(panel.row.maxPower || "") : ""
                 unit: qsTr("W")

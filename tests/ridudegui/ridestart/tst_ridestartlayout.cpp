@@ -1,5 +1,6 @@
 #include "config/themes.h"
 #include "ridudegui/controls/qmlmodule.h"
+#include "tests/ridudegui/quickitems.h"
 #include "tests/ridudegui/ridestart/ridestartworld.h"
 #include "tests/support/glyphs/glyphcheck.h"
 #include "tests/support/layout/layoutcheck.h"
@@ -44,10 +45,7 @@ class TestRideStartLayout : public QObject
             view.resize(size.width() - kRailWidth, size.height());
             view.show();
         }
-        QQuickItem* find(const char* name) const
-        {
-            return view.rootObject()->findChild<QQuickItem*>(QString::fromLatin1(name));
-        }
+        QQuickItem* find(const char* name) const { return itemNamed(view.rootObject(), QString::fromLatin1(name)); }
 
         velomira::test::RideStartWorld world;
         velomira::ridudegui::RideDetailsBackend* backend = nullptr;

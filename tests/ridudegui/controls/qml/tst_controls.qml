@@ -23,6 +23,16 @@ Item {
     Component { id: pageTab; PageTab { text: "Workout"; palette.windowText: "#ff0000" } }
     Component { id: calmCard; CalmCard { Item { implicitHeight: 40 } } }
     Component {
+        id: pageTabBar
+        PageTabBar {
+            property bool secondOn: true
+            model: [
+                { text: "Recorded", name: "firstTab" },
+                { text: "Live", name: "secondTab", enabled: secondOn, offTip: "Nobody is riding live" }
+            ]
+        }
+    }
+    Component {
         id: rowWithSlot
         SettingsRow {
             property alias slotItem: slotItem
@@ -466,6 +476,47 @@ Item {
             verify(sameColor(tab.contentItem.color, data.current ? ink : ThemeColors.faintText),
                    "text " + tab.contentItem.color)
             compare(tab.Accessible.role, Accessible.PageTab)
+        }
+
+        // The count stands after the word, clear of it, and widens the tab by itself.
+        function test_pageTabCountAfterTheWord() {
+            const plain = createTemporaryObject(pageTab, top)
+            const counted = createTemporaryObject(pageTab, top, { count: "12" })
+            const pill = findChild(counted, "countPill")
+            verify(!findChild(plain, "countPill").visible)
+            verify(pill.visible)
+            compare(counted.implicitWidth, plain.implicitWidth + 8 + pill.width)
+            verify(counted.contentItem.x + counted.contentItem.implicitWidth + 8 <= pill.x)
+        }
+
+        function test_pageTabBarOpensTheClickedTab() {
+            const bar = createTemporaryObject(pageTabBar, top)
+            const second = findChild(bar, "secondTab")
+            verify(second)
+            compare(second.text, "Live")
+            mouseClick(second)
+            compare(bar.currentIndex, 1)
+            verify(second.current)
+            verify(!findChild(bar, "firstTab").current)
+        }
+
+        // The open tab goes off: the row opens its first.
+        function test_pageTabBarLeavesATabTurnedOff_data() {
+            return [
+                { tag: "its condition turns false", rebuild: false },
+                { tag: "a new list", rebuild: true },
+            ]
+        }
+
+        function test_pageTabBarLeavesATabTurnedOff(data) {
+            const bar = createTemporaryObject(pageTabBar, top)
+            bar.currentIndex = 1
+            if (data.rebuild)
+                bar.model = [{ text: "Recorded" }, { text: "Live", name: "secondTab", enabled: false }]
+            else
+                bar.secondOn = false
+            compare(bar.currentIndex, 0)
+            verify(!findChild(bar, "secondTab").enabled)
         }
 
         function test_calmCardPads_data() {

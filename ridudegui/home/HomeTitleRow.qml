@@ -1,0 +1,56 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import velomira
+
+// The title over a Home card or section, with an optional action link at its
+// right: an arrow after the link, a slanted one where it opens the website.
+RowLayout {
+    id: header
+
+    property string title: ""
+    property string actionText: ""
+    property bool actionExternal: false
+    property string titleName: "sectionTitle"
+    property string actionName: ""
+    signal actionTriggered()
+    // The application's font, untyped: the title's size is counted from it.
+    readonly property var application: Qt.application
+
+    SystemPalette { id: pal; colorGroup: SystemPalette.Active }
+    spacing: 12
+
+    Label {
+        objectName: header.titleName
+        Layout.fillWidth: true
+        text: header.title
+        textFormat: Text.PlainText
+        color: pal.windowText
+        font.weight: Font.DemiBold
+        font.pointSize: header.application.font.pointSize + 6
+        elide: Text.ElideRight
+    }
+    Label {
+        id: link
+        objectName: header.actionName
+        signal clicked()
+        onClicked: header.actionTriggered()
+        visible: header.actionText !== ""
+        text: header.actionText + (header.actionExternal ? "  \u2197" : "  \u2192")
+        textFormat: Text.PlainText
+        color: ThemeColors.accentText
+        font.weight: Font.Medium
+        font.underline: linkArea.containsMouse
+        ToolTip.visible: header.actionExternal && linkArea.containsMouse
+        ToolTip.delay: 600
+        ToolTip.text: qsTr("On the website")
+        MouseArea {
+            id: linkArea
+            anchors.fill: parent
+            anchors.margins: -6
+            hoverEnabled: true
+            cursorShape: Qt.PointingHandCursor
+            onClicked: link.clicked()
+        }
+    }
+}
