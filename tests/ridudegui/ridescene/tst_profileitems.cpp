@@ -11,6 +11,7 @@
 #include "tests/support/testenvironment.h"
 
 #include <QSGGeometryNode>
+#include <QSGTransformNode>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -62,6 +63,28 @@ class GridNode : public ProfileGridItem
 {
 public:
     using ProfileGridItem::updatePaintNode;
+};
+
+// Lets a test ask for the chart's node as the scene graph would.
+class ChartNode : public SceneGraphProfileItem
+{
+public:
+    using SceneGraphProfileItem::updatePaintNode;
+};
+
+// The bands the chart's node holds: how many, and the distances they span.
+struct DrawnBands
+{
+    explicit DrawnBands(QSGNode* chart)
+    {
+        const QSGGeometry* geometry = static_cast<QSGGeometryNode*>(chart->firstChild())->geometry();
+        count = geometry->vertexCount() / 6;
+        const auto* v = geometry->vertexDataAsColoredPoint2D();
+        if (count > 0)
+            span = Range(v[0].x, v[geometry->vertexCount() - 1].x);
+    }
+    int count = 0;
+    Range span;
 };
 
 class ProfileSpy
@@ -423,6 +446,51 @@ private slots:
         QVERIFY(laid.count() > 0);
         QCOMPARE(grid->x(), -item.contentX());
         QCOMPARE(grid->verticals().at(1), distances->data(distances->index(1), pos).toPointF().x());
+    }
+
+    // The moving chart holds only the bands of the stretch around the
+    // window and sends them to the renderer once: riding within the stretch
+    // only moves them; leaving it sends the next stretch's bands.
+    void theMovingChartHoldsItsStretchAndSendsItOnlyWhenItChanges()
+    {
+        RideWrapper ride;
+        // 40 km in bands of 10 m.
+        ride.setRlv(rideWithProfile(stretchesProfile({{20000, 2}, {20000, -2}}, 100.0, 10.0), QStringLiteral("Alpe"),
+                                    {Course::createLocalCourse("c", 0, 40000)}));
+        CombinedProfileQuickItem item;
+        item.setSize(QSizeF(600, 100));
+        item.setRide(&ride);
+        auto* chart = static_cast<ChartNode*>(item.chart());
+        std::unique_ptr<QSGNode> node(chart->updatePaintNode(nullptr, nullptr));
+        // The whole course shows all of its bands.
+        QCOMPARE(DrawnBands(node.get()).count, 4000);
+
+        item.setMoving(true);
+        item.setRiderDistance(10000);
+        QCOMPARE(chart->updatePaintNode(node.get(), nullptr), node.get());
+        const DrawnBands first(node.get());
+        QVERIFY2(first.count <= 500, qPrintable(QString::number(first.count)));
+        QVERIFY(first.span.low() <= item.distanceRange().low() && first.span.high() >= item.distanceRange().high());
+        const int sent = chart->geometryUploads();
+        const QMatrix4x4 placed = static_cast<QSGTransformNode*>(node.get())->matrix();
+
+        for (double at = 10005; at <= 10500; at += 5) {
+            item.setRiderDistance(at);
+            chart->updatePaintNode(node.get(), nullptr);
+        }
+        QCOMPARE(chart->geometryUploads(), sent);
+        QCOMPARE(DrawnBands(node.get()).span, first.span);
+        // Only the transform moved the bands: 500 m to the left.
+        const QMatrix4x4 moved = static_cast<QSGTransformNode*>(node.get())->matrix();
+        QVERIFY(std::abs(moved.map(QPointF(10800, 0)).x() - placed.map(QPointF(10300, 0)).x()) < 0.01);
+
+        // Far on, the next stretch's bands, still around the window.
+        item.setRiderDistance(30000);
+        chart->updatePaintNode(node.get(), nullptr);
+        QVERIFY(chart->geometryUploads() > sent);
+        const DrawnBands next(node.get());
+        QVERIFY(next.count <= 500);
+        QVERIFY(next.span.low() <= item.distanceRange().low() && next.span.high() >= item.distanceRange().high());
     }
 
     void withoutACourseTheWindowIsEmpty()

@@ -109,6 +109,41 @@ private slots:
         VERIFY_COLOUR(image, px(5), px(60), QColor(Qt::black));
     }
 
+    // Wherever the moving window goes, the bands under it are drawn to both of
+    // its edges: the chart holds only a stretch around the window and takes
+    // the next one when the window leaves it.
+    void theMovingChartDrawsTheBandsUnderTheWindowWhereverItGoes_data()
+    {
+        QTest::addColumn<double>("rider");
+        QTest::addColumn<QColor>("left");
+        QTest::addColumn<QColor>("right");
+        // 3000 m down at -6 % (cyan), then 3000 m up at 12 % (red).
+        QTest::newRow("at the valley's floor") << 2900.0 << QColor(0, 255, 255) << QColor(255, 0, 0);
+        QTest::newRow("at the end") << 5500.0 << QColor(255, 0, 0) << QColor(255, 0, 0);
+        QTest::newRow("back at the start") << 300.0 << QColor(0, 255, 255) << QColor(0, 255, 255);
+    }
+    void theMovingChartDrawsTheBandsUnderTheWindowWhereverItGoes()
+    {
+        QFETCH(double, rider);
+        QFETCH(QColor, left);
+        QFETCH(QColor, right);
+        RideWrapper ride;
+        ride.setRlv(rideWithProfile(stretchesProfile({{3000, -6}, {3000, 12}}, 400.0)));
+        ChartWindow chart(ride);
+        CombinedProfileQuickItem& item = chart.item;
+        item.setMoving(true);
+        // Ridden from the middle, so each row's window lies in another stretch than the first.
+        item.setRiderDistance(4000);
+        QImage image = show(chart.window);
+        QVERIFY(!image.isNull());
+        item.setRiderDistance(rider);
+        image = show(chart.window);
+        const qreal ratio = image.devicePixelRatio();
+        auto px = [&](int v) { return int(v * ratio); };
+        VERIFY_COLOUR(image, px(3), px(196), left);
+        VERIFY_COLOUR(image, px(396), px(196), right);
+    }
+
     // A nearly level top edge is drawn smooth, not in hard steps: above it
     // each column has a pixel part-way between the band's colour and the
     // window's.
