@@ -9,6 +9,9 @@
 // own, the rider a sixtieth of a second further at each frame: the
 // processor time of the whole process (render threads too) per frame drawn;
 // beside it, BM_EmptyStripFrame, the same window with nothing in it.
+// BM_ProfileStripFigureFrame and BM_EmptyStripFigureFrame: both beside a
+// figure whose text changes at each frame, as the HUD's do, so that the
+// renderer lays every batch of the window anew at each frame.
 // It wants a window system with OpenGL, as the ride screen does:
 //   QT_QPA_PLATFORM=xcb QSG_RHI_BACKEND=opengl LIBGL_ALWAYS_SOFTWARE=1
 //     xvfb-run -a -s "-screen 0 1920x1080x24" bench_profileframe
@@ -125,7 +128,7 @@ double processSeconds()
 
 // Frames of a window of the strip's size showing `strip` (a QML item with the
 // properties of RidersAndProfileItem), the rider a step further each frame.
-void stripFrames(benchmark::State& state, const char* strip)
+void stripFrames(benchmark::State& state, const char* strip, bool withFigure = false)
 {
     RideWrapper ride;
     ride.setRlv(fourHourRide());
@@ -139,10 +142,12 @@ import velomira
 Window {
     property alias ride: strip.ride
     property alias metrics: metrics
+    property bool withFigure: false
     width: 1920; height: 220; visible: true; color: "black"
     component Empty: Item { property var ride; property bool moving; property var activityMetrics; property real guiScale }
     QtObject { id: metrics; property real distanceOnTrack: 20000; property real elevation: 0 }
     )") + strip + R"( { id: strip; anchors.fill: parent; moving: true; activityMetrics: metrics; guiScale: 1 }
+    Text { visible: withFigure; color: "white"; text: metrics.distanceOnTrack.toFixed(1) }
 })",
                       QUrl());
     std::unique_ptr<QObject> root(component.create());
@@ -152,6 +157,7 @@ Window {
         return;
     }
     window->setProperty("ride", QVariant::fromValue(&ride));
+    window->setProperty("withFigure", withFigure);
     QObject* metrics = window->property("metrics").value<QObject*>();
     QEventLoop loop;
     QObject::connect(window, &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit, Qt::QueuedConnection);
@@ -182,6 +188,20 @@ void BM_EmptyStripFrame(benchmark::State& state)
 }
 BENCHMARK(BM_EmptyStripFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
+// Both again beside a figure that changes at each frame, as the HUD's do:
+// its text's nodes come and go, and the renderer lays the window's batches anew.
+void BM_ProfileStripFigureFrame(benchmark::State& state)
+{
+    stripFrames(state, "RidersAndProfileItem", true);
+}
+BENCHMARK(BM_ProfileStripFigureFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_EmptyStripFigureFrame(benchmark::State& state)
+{
+    stripFrames(state, "Empty", true);
+}
+BENCHMARK(BM_EmptyStripFigureFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
 void BM_BarePolyline(benchmark::State& state)
 {
     const Profile profile = fourHourProfile();
@@ -206,6 +226,7 @@ BENCHMARK(BM_BarePolyline)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv)
 {
     velomira::bench::RatioReporter reporter{{"BM_ProfileFrame", "BM_BarePolyline"},
-                                            {"BM_ProfileStripFrame", "BM_EmptyStripFrame"}};
+                                            {"BM_ProfileStripFrame", "BM_EmptyStripFrame"},
+                                            {"BM_ProfileStripFigureFrame", "BM_EmptyStripFigureFrame"}};
     return velomira::bench::runGuiBenchmarks(argc, argv, reporter);
 }

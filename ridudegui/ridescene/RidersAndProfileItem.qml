@@ -29,16 +29,16 @@ Item {
                                                        Math.floor(fontSize * _paint.labelFontScale + 0.5))
     }
 
-    component RulerLabel: Text {
+    // The labels are drawn once per ruler, laid again only when a mark
+    // or their look changes; following the rider moves them as a whole.
+    component RulerLabels: ProfileLabels {
         color: _paint.labelColor
+        // The chart's colours (yellow, green, red) run under the labels in
+        // every placement, so a label is always outlined in its opposite.
+        outlineColor: _paint.labelColor.hslLightness > 0.5 ? _constants.onyx : "white"
         font.family: _paint.labelFontFamily
         font.styleName: _paint.labelFontStyleName
         font.pixelSize: _state.labelPixelSize
-        // The chart's colours (yellow, green, red) run under the labels in
-        // every placement, so a label is always outlined in its opposite.
-        style: Text.Outline
-        styleColor: _paint.labelColor.hslLightness > 0.5 ? _constants.onyx : "white"
-        textFormat: Text.PlainText
     }
 
     Rectangle {
@@ -109,46 +109,20 @@ Item {
             anchors.fill: profileItem
             clip: true
 
-            Item {
-                objectName: "distanceRuler"
+            RulerLabels {
+                objectName: "distanceLabels"
                 x: -profileItem.contentX
                 width: profileItem.width
                 height: profileItem.height
-
-                Repeater {
-                    objectName: "distanceLabels"
-                    model: profileItem.distanceTextModel
-                    delegate: RulerLabel {
-                        required property point pos
-                        required text
-                        y: pos.y
-                        x: profileItem.moving || pos.x + 5 + width <= profileItem.width
-                           ? pos.x + 5
-                           : Math.max(0, pos.x - width - 5)
-                    }
-                }
+                marks: profileItem.distanceTextModel
+                moving: profileItem.moving
             }
 
-            Repeater {
+            RulerLabels {
                 objectName: "altitudeLabels"
-                model: profileItem.altitudeTextModel
-                delegate: Item {
-                    id: altitudeLabel
-                    required property point pos
-                    required property string text
-                    // A mark below the floor has its gridlines clipped away and no label.
-                    visible: pos.y <= profileItem.height
-                    RulerLabel {
-                        x: 5
-                        y: Math.min(altitudeLabel.pos.y - baselineOffset - 2, profileItem.height - height)
-                        text: altitudeLabel.text
-                    }
-                    RulerLabel {
-                        x: profileItem.width - width - 5
-                        y: Math.min(altitudeLabel.pos.y - baselineOffset - 2, profileItem.height - height)
-                        text: altitudeLabel.text
-                    }
-                }
+                anchors.fill: parent
+                marks: profileItem.altitudeTextModel
+                altitudes: true
             }
         }
     }

@@ -20,6 +20,10 @@ namespace {
 Q_LOGGING_CATEGORY(lcGui, "velomira.gui")
 
 constexpr double slopeWindow = 25.0;
+// A stretch held spans this many windows, from one window behind the one
+// shown, and is chosen anew only when the window leaves it.
+constexpr double stretchWindows = 4.0;
+constexpr std::size_t verticesPerBand = 6;
 
 QColor meanColour(const QColor& a, const QColor& b)
 {
@@ -39,13 +43,12 @@ QSGGeometryNode* colouredTrianglesNode()
     return node;
 }
 
-void upload(QSGGeometryNode* node, const std::vector<QSGGeometry::ColoredPoint2D>& vertices)
+void upload(QSGGeometryNode* node, const QSGGeometry::ColoredPoint2D* vertices, std::size_t count)
 {
     QSGGeometry* geometry = node->geometry();
-    geometry->allocate(static_cast<int>(vertices.size()));
-    if (!vertices.empty())
-        std::memcpy(geometry->vertexDataAsColoredPoint2D(), vertices.data(),
-                    vertices.size() * sizeof(QSGGeometry::ColoredPoint2D));
+    geometry->allocate(static_cast<int>(count));
+    if (count > 0)
+        std::memcpy(geometry->vertexDataAsColoredPoint2D(), vertices, count * sizeof(QSGGeometry::ColoredPoint2D));
     node->markDirty(QSGNode::DirtyGeometry);
 }
 
@@ -76,7 +79,11 @@ void SceneGraphProfileItem::setProfile(velomira::model::Profile profile)
     m_profile = profile;
     emit profileChanged(m_profile);
     fillPoints();
+    m_stretch = Range();
+    m_stretchWindow = 0.0;
+    chooseStretch();
     m_geometryDirty = true;
+    update();
 }
 
 void SceneGraphProfileItem::setDistanceAndAltitudeRange(Range distanceRange, Range altitudeRange)
@@ -85,9 +92,63 @@ void SceneGraphProfileItem::setDistanceAndAltitudeRange(Range distanceRange, Ran
         return;
     m_distanceRange = distanceRange;
     m_altitudeRange = altitudeRange;
+    chooseStretch();
     emit distanceRangeChanged(m_distanceRange);
     emit altitudeRangeChanged(m_altitudeRange);
     update();
+}
+
+void SceneGraphProfileItem::chooseStretch()
+{
+    const std::size_t bands = m_vertices.size() / verticesPerBand;
+    const double length = m_distanceRange.diff();
+    if (bands == 0 || !(length > 0.0) || !std::isfinite(length)) {
+        // Nothing sensible to choose from: the node holds every band.
+        if (m_firstBand != 0 || m_endBand != bands) {
+            m_firstBand = 0;
+            m_endBand = bands;
+            m_geometryDirty = true;
+        }
+        m_stretch = Range();
+        m_stretchWindow = 0.0;
+        return;
+    }
+    const bool inside = m_distanceRange.low() >= m_stretch.low() && m_distanceRange.high() <= m_stretch.high();
+    if (inside && length == m_stretchWindow)
+        return;
+    const double low = m_distanceRange.low() - length;
+    m_stretch = Range(low, low + stretchWindows * length);
+    m_stretchWindow = length;
+    // A band's left edge is its first vertex, its right edge its third.
+    const auto leftOf = [this](std::size_t band) { return double(m_vertices[band * verticesPerBand].x); };
+    const auto rightOf = [this](std::size_t band) { return double(m_vertices[band * verticesPerBand + 2].x); };
+    std::size_t first = 0;
+    std::size_t last = bands;
+    // The first band that ends past the stretch's start, and the first that starts past its end.
+    for (std::size_t count = bands; count > 0;) {
+        const std::size_t half = count / 2;
+        if (rightOf(first + half) <= m_stretch.low()) {
+            first += half + 1;
+            count -= half + 1;
+        } else {
+            count = half;
+        }
+    }
+    std::size_t end = first;
+    for (std::size_t count = last - first; count > 0;) {
+        const std::size_t half = count / 2;
+        if (leftOf(end + half) < m_stretch.high()) {
+            end += half + 1;
+            count -= half + 1;
+        } else {
+            count = half;
+        }
+    }
+    if (first != m_firstBand || end != m_endBand) {
+        m_firstBand = first;
+        m_endBand = end;
+        m_geometryDirty = true;
+    }
 }
 
 void SceneGraphProfileItem::fillPoints()
@@ -160,16 +221,16 @@ std::vector<QSGGeometry::ColoredPoint2D> SceneGraphProfileItem::edgeOf(double ri
     // without an offscreen multisampled layer, which cost a second window
     // frame for every picture and two more window-sized buffers.
     std::vector<QSGGeometry::ColoredPoint2D> edge;
-    edge.reserve(m_vertices.size());
+    edge.reserve((m_endBand - m_firstBand) * verticesPerBand);
     const auto above = [rise](const QSGGeometry::ColoredPoint2D& point) {
         QSGGeometry::ColoredPoint2D clear{};
         clear.x = point.x;
         clear.y = point.y + static_cast<float>(rise);
         return clear;
     };
-    for (std::size_t band = 0; band + 5 < m_vertices.size(); band += 6) {
-        const QSGGeometry::ColoredPoint2D left = m_vertices[band + 1];
-        const QSGGeometry::ColoredPoint2D right = m_vertices[band + 4];
+    for (std::size_t band = m_firstBand; band < m_endBand; ++band) {
+        const QSGGeometry::ColoredPoint2D left = m_vertices[band * verticesPerBand + 1];
+        const QSGGeometry::ColoredPoint2D right = m_vertices[band * verticesPerBand + 4];
         edge.insert(edge.end(), {left, above(left), right, above(left), above(right), right});
     }
     return edge;
@@ -201,15 +262,18 @@ QSGNode* SceneGraphProfileItem::updatePaintNode(QSGNode* oldNode, UpdatePaintNod
     transform->setMatrix(matrix);
 
     if (m_geometryDirty) {
-        upload(chartNode, m_vertices);
+        upload(chartNode, m_vertices.data() + m_firstBand * verticesPerBand,
+               (m_endBand - m_firstBand) * verticesPerBand);
         m_geometryDirty = false;
         m_edgeRise = -1.0;
+        ++m_geometryUploads;
     }
     // The altitude range of a moving profile holds steady over many
     // metres, so the edge is rarely built again while the rider rides.
     if (rise != m_edgeRise) {
         m_edgeRise = rise;
-        upload(edgeNode, rise > 0.0 ? edgeOf(rise) : std::vector<QSGGeometry::ColoredPoint2D>());
+        const auto edge = rise > 0.0 ? edgeOf(rise) : std::vector<QSGGeometry::ColoredPoint2D>();
+        upload(edgeNode, edge.data(), edge.size());
     }
     return transform;
 }

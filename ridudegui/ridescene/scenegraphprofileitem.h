@@ -7,14 +7,18 @@
 #include <QSGGeometry>
 #include <QtQml/qqmlregistration.h>
 
+#include <atomic>
 #include <vector>
 
 namespace velomira::ridudegui {
 
 // An elevation profile as slope-coloured triangles under one transform. The
-// triangles are in metres and built once per profile; showing another
-// stretch or resizing only changes the matrix, so the moving profile never
-// rebuilds geometry while the rider rides.
+// triangles are in metres and built once per profile. The node holds only the
+// bands of a stretch around the range shown (the whole profile when it is all
+// shown): moving within that stretch or resizing only changes the matrix, and
+// the renderer, which lays its batches anew whenever a node comes or goes
+// anywhere in the window, takes up a stretch's few hundred bands instead of
+// the whole ride's.
 class SceneGraphProfileItem : public QQuickItem
 {
     Q_OBJECT
@@ -29,6 +33,8 @@ public:
     velomira::model::Range distanceRange() const { return m_distanceRange; }
     velomira::model::Range altitudeRange() const { return m_altitudeRange; }
     const std::vector<QSGGeometry::ColoredPoint2D>& vertices() const { return m_vertices; }
+    // How many times the node took bands anew: once per stretch, not per step.
+    int geometryUploads() const { return m_geometryUploads.load(); }
 
     // The colour of a band from its slope in percent: blue downhill through
     // green on the flat to red and violet on the steepest climbs.
@@ -52,6 +58,9 @@ private:
     // The smoothed top edge: for each band two triangles from its top to
     // `rise` metres above it, fading out.
     std::vector<QSGGeometry::ColoredPoint2D> edgeOf(double rise) const;
+    // Chooses the bands the node holds for the range shown; a new choice is sent at the next frame.
+    void chooseStretch();
+
 
     velomira::model::Range m_distanceRange;
     velomira::model::Range m_altitudeRange;
@@ -59,6 +68,12 @@ private:
     std::vector<QSGGeometry::ColoredPoint2D> m_vertices;
     double m_edgeRise = -1.0;
     bool m_geometryDirty = true;
+    // The stretch the node holds, its window length, and its bands [m_firstBand, m_endBand).
+    velomira::model::Range m_stretch;
+    double m_stretchWindow = 0.0;
+    std::size_t m_firstBand = 0;
+    std::size_t m_endBand = 0;
+    std::atomic<int> m_geometryUploads{0};
 };
 
 } // namespace velomira::ridudegui

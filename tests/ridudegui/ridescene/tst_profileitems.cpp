@@ -2,6 +2,7 @@
 #include "model/unitconverter.h"
 #include "ridudegui/ridescene/combinedprofilequickitem.h"
 #include "ridudegui/ridescene/competitorsonprofilemodel.h"
+#include "ridudegui/ridescene/profilelabelsitem.h"
 #include "ridudegui/ridescene/profilerulers.h"
 #include "ridudegui/ridescene/scenegraphprofileitem.h"
 #include "ridudegui/ridescene/sceneobjects.h"
@@ -11,6 +12,7 @@
 #include "tests/support/testenvironment.h"
 
 #include <QSGGeometryNode>
+#include <QSGTransformNode>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -25,6 +27,7 @@ using velomira::ridudegui::CombinedProfileQuickItem;
 using velomira::ridudegui::CompetitorsOnProfileItem;
 using velomira::ridudegui::CompetitorsOnProfileModel;
 using velomira::ridudegui::ProfileGridItem;
+using velomira::ridudegui::ProfileLabelsItem;
 using velomira::ridudegui::ProfileRulersItem;
 using velomira::ridudegui::RideWrapper;
 using velomira::ridudegui::SceneGraphProfileItem;
@@ -62,6 +65,28 @@ class GridNode : public ProfileGridItem
 {
 public:
     using ProfileGridItem::updatePaintNode;
+};
+
+// Lets a test ask for the chart's node as the scene graph would.
+class ChartNode : public SceneGraphProfileItem
+{
+public:
+    using SceneGraphProfileItem::updatePaintNode;
+};
+
+// The bands the chart's node holds: how many, and the distances they span.
+struct DrawnBands
+{
+    explicit DrawnBands(QSGNode* chart)
+    {
+        const QSGGeometry* geometry = static_cast<QSGGeometryNode*>(chart->firstChild())->geometry();
+        count = geometry->vertexCount() / 6;
+        const auto* v = geometry->vertexDataAsColoredPoint2D();
+        if (count > 0)
+            span = Range(v[0].x, v[geometry->vertexCount() - 1].x);
+    }
+    int count = 0;
+    Range span;
 };
 
 class ProfileSpy
@@ -423,6 +448,148 @@ private slots:
         QVERIFY(laid.count() > 0);
         QCOMPARE(grid->x(), -item.contentX());
         QCOMPARE(grid->verticals().at(1), distances->data(distances->index(1), pos).toPointF().x());
+    }
+
+    // The moving chart holds only the bands of the stretch around the
+    // window and sends them to the renderer once: riding within the stretch
+    // only moves them; leaving it sends the next stretch's bands.
+    void theMovingChartHoldsItsStretchAndSendsItOnlyWhenItChanges()
+    {
+        RideWrapper ride;
+        // 40 km in bands of 10 m.
+        ride.setRlv(rideWithProfile(stretchesProfile({{20000, 2}, {20000, -2}}, 100.0, 10.0), QStringLiteral("Alpe"),
+                                    {Course::createLocalCourse("c", 0, 40000)}));
+        CombinedProfileQuickItem item;
+        item.setSize(QSizeF(600, 100));
+        item.setRide(&ride);
+        auto* chart = static_cast<ChartNode*>(item.chart());
+        std::unique_ptr<QSGNode> node(chart->updatePaintNode(nullptr, nullptr));
+        // The whole course shows all of its bands.
+        QCOMPARE(DrawnBands(node.get()).count, 4000);
+
+        item.setMoving(true);
+        item.setRiderDistance(10000);
+        QCOMPARE(chart->updatePaintNode(node.get(), nullptr), node.get());
+        const DrawnBands first(node.get());
+        QVERIFY2(first.count <= 500, qPrintable(QString::number(first.count)));
+        QVERIFY(first.span.low() <= item.distanceRange().low() && first.span.high() >= item.distanceRange().high());
+        const int sent = chart->geometryUploads();
+        const QMatrix4x4 placed = static_cast<QSGTransformNode*>(node.get())->matrix();
+
+        for (double at = 10005; at <= 10500; at += 5) {
+            item.setRiderDistance(at);
+            chart->updatePaintNode(node.get(), nullptr);
+        }
+        QCOMPARE(chart->geometryUploads(), sent);
+        QCOMPARE(DrawnBands(node.get()).span, first.span);
+        // Only the transform moved the bands: 500 m to the left.
+        const QMatrix4x4 moved = static_cast<QSGTransformNode*>(node.get())->matrix();
+        QVERIFY(std::abs(moved.map(QPointF(10800, 0)).x() - placed.map(QPointF(10300, 0)).x()) < 0.01);
+
+        // Far on, the next stretch's bands, still around the window.
+        item.setRiderDistance(30000);
+        chart->updatePaintNode(node.get(), nullptr);
+        QVERIFY(chart->geometryUploads() > sent);
+        const DrawnBands next(node.get());
+        QVERIFY(next.count <= 500);
+        QVERIFY(next.span.low() <= item.distanceRange().low() && next.span.high() >= item.distanceRange().high());
+    }
+
+    // The rulers' labels are laid once for the ruler's stretch: riding
+    // within it moves them with the ruler and lays no label again.
+    void rulerLabelsAreLaidOnceForTheRulersStretch()
+    {
+        RideWrapper ride;
+        ride.setRlv(rideWithProfile(stretchesProfile({{6000, 2}}), QStringLiteral("Alpe"),
+                                    {Course::createLocalCourse("c", 0, 6000)}));
+        CombinedProfileQuickItem item;
+        item.setSize(QSizeF(600, 100));
+        item.setMoving(true);
+        item.setRide(&ride);
+        item.setRiderDistance(1000);
+        ProfileLabelsItem distances;
+        distances.setSize(item.size());
+        distances.setMoving(true);
+        distances.setMarks(item.distanceTextModel());
+        ProfileLabelsItem altitudes;
+        altitudes.setSize(item.size());
+        altitudes.setAltitudes(true);
+        altitudes.setMarks(item.altitudeTextModel());
+        QCOMPARE(int(distances.labels().size()), item.distanceTextModel()->rowCount());
+        QVERIFY(!altitudes.labels().empty());
+        QSignalSpy laidDistances(&distances, &ProfileLabelsItem::labelsChanged);
+        QSignalSpy laidAltitudes(&altitudes, &ProfileLabelsItem::labelsChanged);
+
+        for (double at = 1005; at <= 1100; at += 5) {
+            item.setRiderDistance(at);
+            item.setRiderAltitude(200 + at / 50);
+            distances.setX(-item.contentX());
+        }
+        QCOMPARE(laidDistances.count(), 0);
+        QCOMPARE(laidAltitudes.count(), 0);
+
+        // Beyond the stretch the labels are laid anew, for the new marks.
+        item.setRiderDistance(4000);
+        QVERIFY(laidDistances.count() > 0);
+        auto* marks = item.distanceTextModel();
+        const int pos = marks->roleNames().key("pos");
+        QCOMPARE(distances.labels().front().first.x(), marks->data(marks->index(0), pos).toPointF().x() + 5);
+        QCOMPARE(distances.labels().front().second, marks->data(marks->index(0), Qt::DisplayRole).toString());
+        // A new look lays them again as well.
+        QVERIFY(!altitudes.labels().empty());
+        laidAltitudes.clear();
+        altitudes.setColor(Qt::red);
+        QCOMPARE(laidAltitudes.count(), 1);
+    }
+
+    // Where the labels stand: a distance label right of its mark, or on a
+    // still profile left of it where it would run past the end; an altitude
+    // label at both ends, sitting two pixels above its mark, and none for a
+    // mark below the floor.
+    void rulerLabelsStandBesideTheirMarks()
+    {
+        QObject owner;
+        auto* rulers = mappedRulers(&owner);
+        rulers->setDistanceRange(Range(0, 6000));
+        rulers->setAltitudeRange(Range(99, 150));
+        ProfileLabelsItem distances;
+        distances.setSize(QSizeF(600, 100));
+        distances.setMarks(rulers->distanceTextModel());
+        const auto labels = distances.labels();
+        QCOMPARE(int(labels.size()), 6);
+        QCOMPARE(labels.front().first.x(), 5.0);
+        QCOMPARE(labels.front().first.y(), 0.0);
+        QVERIFY(labels.front().first.width() > 10);
+        // The last mark, at 5000 m of 6000, lies 100 px before the end: its label fits right of it.
+        QCOMPARE(labels.back().first.x(), 505.0);
+        // In a strip 530 px wide the label at 500 px would run past the end: it stands left of its mark.
+        distances.setWidth(530);
+        const QRectF last = distances.labels().back().first;
+        QVERIFY(last.width() > 25);
+        QCOMPARE(last.right(), 495.0);
+        // A moving ruler runs on past the end.
+        distances.setMoving(true);
+        QCOMPARE(distances.labels().back().first.x(), 505.0);
+
+        ProfileLabelsItem altitudes;
+        altitudes.setSize(QSizeF(600, 100));
+        altitudes.setAltitudes(true);
+        altitudes.setMarks(rulers->altitudeTextModel());
+        auto* marks = rulers->altitudeTextModel();
+        const int pos = marks->roleNames().key("pos");
+        const auto placed = altitudes.labels();
+        // 80 m lies below the floor at 99 m: 100, 120 and 140 m have a label at both ends.
+        QCOMPARE(int(placed.size()), 6);
+        for (int mark = 0; mark < 3; ++mark) {
+            const QRectF left = placed[2 * mark].first;
+            const QRectF right = placed[2 * mark + 1].first;
+            const double y = marks->data(marks->index(mark + 1), pos).toPointF().y();
+            QCOMPARE(left.left(), 5.0);
+            QCOMPARE(right.right(), 595.0);
+            QCOMPARE(left.top(), right.top());
+            // The baseline two pixels above the mark, or the label kept above the bottom.
+            QVERIFY((left.top() < y - 2 && left.bottom() > y - 2) || left.bottom() == 100.0);
+        }
     }
 
     void withoutACourseTheWindowIsEmpty()

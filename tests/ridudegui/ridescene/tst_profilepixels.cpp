@@ -14,6 +14,7 @@
 #include <QSGRendererInterface>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 
 using velomira::ridudegui::CombinedProfileQuickItem;
@@ -109,6 +110,41 @@ private slots:
         VERIFY_COLOUR(image, px(5), px(60), QColor(Qt::black));
     }
 
+    // Wherever the moving window goes, the bands under it are drawn to both of
+    // its edges: the chart holds only a stretch around the window and takes
+    // the next one when the window leaves it.
+    void theMovingChartDrawsTheBandsUnderTheWindowWhereverItGoes_data()
+    {
+        QTest::addColumn<double>("rider");
+        QTest::addColumn<QColor>("left");
+        QTest::addColumn<QColor>("right");
+        // 3000 m down at -6 % (cyan), then 3000 m up at 12 % (red).
+        QTest::newRow("at the valley's floor") << 2900.0 << QColor(0, 255, 255) << QColor(255, 0, 0);
+        QTest::newRow("at the end") << 5500.0 << QColor(255, 0, 0) << QColor(255, 0, 0);
+        QTest::newRow("back at the start") << 300.0 << QColor(0, 255, 255) << QColor(0, 255, 255);
+    }
+    void theMovingChartDrawsTheBandsUnderTheWindowWhereverItGoes()
+    {
+        QFETCH(double, rider);
+        QFETCH(QColor, left);
+        QFETCH(QColor, right);
+        RideWrapper ride;
+        ride.setRlv(rideWithProfile(stretchesProfile({{3000, -6}, {3000, 12}}, 400.0)));
+        ChartWindow chart(ride);
+        CombinedProfileQuickItem& item = chart.item;
+        item.setMoving(true);
+        // Ridden from the middle, so each row's window lies in another stretch than the first.
+        item.setRiderDistance(4000);
+        QImage image = show(chart.window);
+        QVERIFY(!image.isNull());
+        item.setRiderDistance(rider);
+        image = show(chart.window);
+        const qreal ratio = image.devicePixelRatio();
+        auto px = [&](int v) { return int(v * ratio); };
+        VERIFY_COLOUR(image, px(3), px(196), left);
+        VERIFY_COLOUR(image, px(396), px(196), right);
+    }
+
     // A nearly level top edge is drawn smooth, not in hard steps: above it
     // each column has a pixel part-way between the band's colour and the
     // window's.
@@ -174,6 +210,88 @@ private slots:
         QCOMPARE(firstMark(), mark - 20);
         VERIFY_COLOUR(image, px(mark - 19), px(10), QColor(Qt::white));
         VERIFY_COLOUR(image, px(mark + 1), px(10), QColor(Qt::black));
+    }
+
+    // The rulers' labels stand where the scene has always put them: a
+    // distance label just right of its mark at the top, an altitude label
+    // at both ends of the chart sitting on its mark's line.
+    void theRulerLabelsStandBesideTheirMarks()
+    {
+        RideWrapper ride;
+        ride.setRlv(valleyRide());
+        velomira::config::ActivityMetrics metrics;
+        metrics.setDistanceOnTrack(1500);
+        metrics.setElevation(160);
+        QQuickView view;
+        velomira::ridudegui::prepareQmlEngine(*view.engine());
+        view.setColor(Qt::white);
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        view.setInitialProperties({{QStringLiteral("ride"), QVariant::fromValue(&ride)},
+                                   {QStringLiteral("activityMetrics"), QVariant::fromValue(&metrics)},
+                                   {QStringLiteral("overVideo"), false},
+                                   {QStringLiteral("moving"), true}});
+        view.resize(600, 240);
+        view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/velomira/ridudegui/RidersAndProfileItem.qml")));
+        QCOMPARE(view.status(), QQuickView::Ready);
+        auto* item = view.rootObject()->findChild<CombinedProfileQuickItem*>(QStringLiteral("combinedProfile"));
+        QVERIFY(item);
+        // Ridden a little within the ruler's stretch, as a rider does.
+        metrics.setDistanceOnTrack(1530);
+        const QImage image = show(view);
+        QVERIFY(!image.isNull());
+        const qreal ratio = image.devicePixelRatio();
+        const QPointF origin = item->mapToScene(QPointF(0, 0));
+        // The labels' ink (dark on the sky-blue ground, the chart's bright colours and their white outline).
+        const auto ink = [&](qreal x, qreal y) {
+            const QColor c(image.pixel(int((origin.x() + x) * ratio), int((origin.y() + y) * ratio)));
+            return std::max({c.red(), c.green(), c.blue()}) < 110;
+        };
+        // The ink's bounds within a rectangle of the chart, in chart pixels.
+        const auto inkIn = [&](QRectF area) {
+            QRectF bounds;
+            for (qreal y = std::max(0.0, area.top()); y < std::min(item->height(), area.bottom()); y += 0.5)
+                for (qreal x = std::max(0.0, area.left()); x < std::min(item->width(), area.right()); x += 0.5)
+                    if (ink(x, y))
+                        bounds |= QRectF(x, y, 0.5, 0.5);
+            return bounds;
+        };
+        const QRectF pin(item->riderPosition().x() - 30, 0, 60, item->height());
+
+        auto* distances = item->distanceTextModel();
+        const int pos = distances->roleNames().key("pos");
+        int distanceLabels = 0;
+        for (int row = 0; row < distances->rowCount(); ++row) {
+            const double x = distances->data(distances->index(row), pos).toPointF().x() - item->contentX();
+            const QRectF label(x + 5, 0, 45, 20);
+            if (x < 0 || label.right() > item->width() || label.intersects(pin))
+                continue;
+            const QRectF found = inkIn(QRectF(x + 2.5, 0, 60, 24));
+            QVERIFY2(found.left() >= x + 5 && found.left() <= x + 5 + 10,
+                     qPrintable(QStringLiteral("mark at %1, ink from %2").arg(x).arg(found.left())));
+            QVERIFY2(found.top() >= 1 && found.bottom() <= 18,
+                     qPrintable(QStringLiteral("ink %1-%2").arg(found.top()).arg(found.bottom())));
+            ++distanceLabels;
+        }
+        QVERIFY(distanceLabels >= 2);
+
+        auto* altitudes = item->altitudeTextModel();
+        int altitudeLabels = 0;
+        for (int row = 0; row < altitudes->rowCount(); ++row) {
+            const double y = altitudes->data(altitudes->index(row), pos).toPointF().y();
+            if (y < 30 || y > item->height())
+                continue;
+            // Sitting on the line two pixels above the mark's gridline, at both ends.
+            const QRectF left = inkIn(QRectF(3, y - 20, 60, 19));
+            const QRectF right = inkIn(QRectF(item->width() - 63, y - 20, 60, 19));
+            for (const QRectF& found : {left, right})
+                QVERIFY2(found.bottom() >= y - 4 && found.bottom() <= y - 1,
+                         qPrintable(QStringLiteral("mark at %1, ink down to %2").arg(y).arg(found.bottom())));
+            QVERIFY2(left.left() >= 5 && left.left() <= 5 + 12, qPrintable(QString::number(left.left())));
+            QVERIFY2(right.right() <= item->width() - 5 && right.right() >= item->width() - 5 - 12,
+                     qPrintable(QString::number(right.right())));
+            ++altitudeLabels;
+        }
+        QVERIFY(altitudeLabels >= 1);
     }
 
     void theRidersPinStandsOnTheProfile()
