@@ -26,7 +26,7 @@ class GeneralPaneBackend : public velomira::ridudegui::SettingsPane
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The settings host makes the panes' back-ends")
-    VELOMIRA_GENERAL_SETTINGS(VELOMIRA_STORED_FIELD)
+    VELOMIRA_GENERAL_SETTINGS(VELOMIRA_STORED_FIELD, VELOMIRA_STORED_FIELD)
     Q_PROPERTY(QString unitSystem READ unitSystem WRITE setUnitSystem NOTIFY unitSystemChanged)
     Q_PROPERTY(QString currentThemeId READ currentThemeId WRITE setCurrentThemeId NOTIFY currentThemeIdChanged)
     Q_PROPERTY(QVariantList availableThemes READ availableThemes CONSTANT)

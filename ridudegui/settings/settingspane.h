@@ -16,8 +16,9 @@ namespace velomira::ridudegui {
 //
 // A setting declared in config/ becomes a pane property with one line in the
 // back-end's class: VELOMIRA_<GROUP>_SETTINGS(VELOMIRA_SIMULATION_FIELD) for the
-// rider's simulation settings, VELOMIRA_<GROUP>_SETTINGS(VELOMIRA_STORED_FIELD)
-// for the installation's. Each row gives a property with its getter, its setter
+// rider's simulation settings, and for the installation's
+// VELOMIRA_<GROUP>_SETTINGS(VELOMIRA_STORED_FIELD, VELOMIRA_STORED_FIELD), one
+// for each kind of row. Each row gives a property with its getter, its setter
 // (which stores only a change and announces only what changed) and its notify
 // signal; the pane's QML binds to the property as to any other.
 //
@@ -72,8 +73,8 @@ protected:
     VELOMIRA_PANE_FIELD(PaneType, name, setter, PaneType(simulation().getter()),                                       \
                         store(simulation().withName(Type(value))))
 
-// A row of the installation's settings (config/velomirasettings.h) as a pane
-// property, read and written through the back-end's m_settings. A value the
+// A row of the installation's settings (config/velomirasettings.h), of either
+// kind, as a pane property, read and written through the back-end's m_settings. A value the
 // store refuses leaves the property as it was, unannounced.
 #define VELOMIRA_STORED_FIELD(PaneType, name, setter, getter, storeSetter, ...)                                        \
     VELOMIRA_PANE_FIELD(PaneType, name, setter, PaneType(m_settings.getter()), m_settings.storeSetter(value))

@@ -25,7 +25,7 @@ class VideosPaneBackend : public velomira::ridudegui::SettingsPane
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The settings host makes the panes' back-ends")
-    VELOMIRA_VIDEOS_SETTINGS(VELOMIRA_STORED_FIELD)
+    VELOMIRA_VIDEOS_SETTINGS(VELOMIRA_STORED_FIELD, VELOMIRA_STORED_FIELD)
     Q_PROPERTY(QVariantList availableRegions READ availableRegions CONSTANT)
     Q_PROPERTY(QString videoQuality READ videoQuality WRITE setVideoQuality NOTIFY videoQualityChanged)
     Q_PROPERTY(bool fourKAvailable READ fourKAvailable CONSTANT)
