@@ -187,16 +187,6 @@ QString VelomiraSettings::screenshotFolder() const
         .toString();
 }
 
-int VelomiraSettings::downloadRegion() const
-{
-    return read(kTop, QStringLiteral("downloadRegion"), 0).toInt();
-}
-
-void VelomiraSettings::setDownloadRegion(int region)
-{
-    write(kTop, QStringLiteral("downloadRegion"), region);
-}
-
 bool VelomiraSettings::hdVideoEnabled() const
 {
     return read(kTop, QStringLiteral("hdVideoEnabled"), true).toBool();
@@ -302,86 +292,6 @@ void VelomiraSettings::setLanguage(const QString& language)
     write(kTop, QStringLiteral("ui/language"), language);
 }
 
-int VelomiraSettings::powerAveragingForDisplayMilliseconds() const
-{
-    return read(kDisplay, QStringLiteral("powerAveragingMilliseconds"), 3000).toInt();
-}
-
-void VelomiraSettings::setPowerAveragingForDisplayMilliseconds(int milliseconds)
-{
-    write(kDisplay, QStringLiteral("powerAveragingMilliseconds"), milliseconds);
-}
-
-int VelomiraSettings::elevationDisplay() const
-{
-    return read(kDisplay, QStringLiteral("elevationDisplay"), 0).toInt();
-}
-
-void VelomiraSettings::setElevationDisplay(int display)
-{
-    write(kDisplay, QStringLiteral("elevationDisplay"), display);
-}
-
-bool VelomiraSettings::warmingUpEnabled() const
-{
-    return read(kRide, QStringLiteral("warmingUpEnabled"), true).toBool();
-}
-
-void VelomiraSettings::setWarmingUpEnabled(bool enabled)
-{
-    write(kRide, QStringLiteral("warmingUpEnabled"), enabled);
-}
-
-bool VelomiraSettings::includeWarmingUpAndCoolingDownInTcx() const
-{
-    return read(kRide, QStringLiteral("includeWarmingUpAndCoolingDownInTcx"), true).toBool();
-}
-
-void VelomiraSettings::setIncludeWarmingUpAndCoolingDownInTcx(bool include)
-{
-    write(kRide, QStringLiteral("includeWarmingUpAndCoolingDownInTcx"), include);
-}
-
-bool VelomiraSettings::saveTcxAlongsideFit() const
-{
-    return read(kRide, QStringLiteral("saveTcxAlongsideFit"), false).toBool();
-}
-
-void VelomiraSettings::setSaveTcxAlongsideFit(bool save)
-{
-    write(kRide, QStringLiteral("saveTcxAlongsideFit"), save);
-}
-
-bool VelomiraSettings::poiEnabled() const
-{
-    return read(kDisplay, QStringLiteral("poiEnabled"), true).toBool();
-}
-
-void VelomiraSettings::setPoiEnabled(bool enabled)
-{
-    write(kDisplay, QStringLiteral("poiEnabled"), enabled);
-}
-
-bool VelomiraSettings::powerZoneColorEnabled() const
-{
-    return read(kDisplay, QStringLiteral("powerZoneColorEnabled"), true).toBool();
-}
-
-void VelomiraSettings::setPowerZoneColorEnabled(bool enabled)
-{
-    write(kDisplay, QStringLiteral("powerZoneColorEnabled"), enabled);
-}
-
-bool VelomiraSettings::rideLapsOnLoopRides() const
-{
-    return read(kRide, QStringLiteral("rideLapsOnLoopRides"), true).toBool();
-}
-
-void VelomiraSettings::setRideLapsOnLoopRides(bool enabled)
-{
-    write(kRide, QStringLiteral("rideLapsOnLoopRides"), enabled);
-}
-
 Qt::AspectRatioMode VelomiraSettings::videoAspectRatio() const
 {
     const QString text = read(kDisplay, QStringLiteral("aspectRatioMode"), QStringLiteral("KeepAspectRatioByExpanding"))
@@ -445,16 +355,6 @@ QString VelomiraSettings::googleTokenUrl() const
     return read(kWebApi, QStringLiteral("googleTokenUrl"), QStringLiteral(VELOMIRA_GOOGLE_TOKEN_URL)).toString();
 }
 
-bool VelomiraSettings::rideViewDoRestore() const
-{
-    return read(kDisplay, QStringLiteral("restoreRideView"), true).toBool();
-}
-
-void VelomiraSettings::setRideViewDoRestore(bool restore)
-{
-    write(kDisplay, QStringLiteral("restoreRideView"), restore);
-}
-
 VelomiraSettings::RideControlsPlacement VelomiraSettings::rideControlsPlacement() const
 {
     const bool classic = read(kDisplay, QStringLiteral("classicRideViewLayout"), false).toBool();
@@ -472,16 +372,6 @@ void VelomiraSettings::setRideControlsPlacement(int placement)
 bool VelomiraSettings::rideControlsBelowVideo() const
 {
     return rideControlsPlacement() == BELOW_VIDEO;
-}
-
-QString VelomiraSettings::metricsPreset() const
-{
-    return read(kDisplay, QStringLiteral("metricsPreset"), QStringLiteral("full")).toString();
-}
-
-void VelomiraSettings::setMetricsPreset(const QString& preset)
-{
-    write(kDisplay, QStringLiteral("metricsPreset"), preset);
 }
 
 QString VelomiraSettings::rideHudTheme() const
@@ -550,16 +440,6 @@ VelomiraSettings::MapMode VelomiraSettings::rideViewMapMode() const
 void VelomiraSettings::setRideViewMapMode(int mode)
 {
     write(kDisplay, QStringLiteral("mapMode"), mode == OFF ? QStringLiteral("off") : QStringLiteral("street"));
-}
-
-bool VelomiraSettings::pathOnMapEnabled() const
-{
-    return read(kDisplay, QStringLiteral("pathOnMapEnabled"), true).toBool();
-}
-
-void VelomiraSettings::setPathOnMapEnabled(bool enabled)
-{
-    write(kDisplay, QStringLiteral("pathOnMapEnabled"), enabled);
 }
 
 QString VelomiraSettings::rideMapSize() const

@@ -9,45 +9,66 @@
 #include <QSettings>
 #include <QStringList>
 
-// The installation's settings that a pane shows, one row each:
-//   X(PaneType, pane property, pane setter, getter, setter)
-// naming the typed getter and setter below (with the key and default they
-// keep) that the pane reads and writes through (ridudegui/settings/settingspane.h).
+// The installation's settings that a pane shows, one row each. A setting kept
+// in the store as it is declares itself in full:
+//   KEYED(Type, pane property, pane setter, getter, setter, "group", "key", default)
+// and the typed getter and setter of VelomiraSettings are made from the row
+// ("" is the top group); the key and default stay as riders' files hold them.
+// A setting kept in a form of its own (a text for a number, a guard against
+// an empty value) names the getter and setter written by hand below:
+//   OWN(Type, pane property, pane setter, getter, setter)
+// A pane shows its rows as properties (ridudegui/settings/settingspane.h).
 
-#define VELOMIRA_TRAINER_STORED_SETTINGS(X)                                                                            \
-    X(bool, wattbikeAirbrakeIndicator, setWattbikeAirbrakeIndicator, vazeZuziduSettings().showWattbikeIndicator,       \
-      vazeZuziduSettings().setShowWattbikeIndicator)
+#define VELOMIRA_TRAINER_STORED_SETTINGS(KEYED, OWN)                                                                   \
+    OWN(bool, wattbikeAirbrakeIndicator, setWattbikeAirbrakeIndicator, vazeZuziduSettings().showWattbikeIndicator,     \
+        vazeZuziduSettings().setShowWattbikeIndicator)
 
-#define VELOMIRA_GENERAL_SETTINGS(X)                                                                                   \
-    X(QString, currentLanguageCode, setCurrentLanguageCode, language, setLanguage)                                     \
-    X(QString, startScreen, setStartScreen, startScreen, setStartScreen)                                               \
-    X(QString, tcxFolder, setTcxFolder, tcxFolder, setTcxFolder)                                                       \
-    X(bool, saveTcxAlongsideFit, setSaveTcxAlongsideFit, saveTcxAlongsideFit, setSaveTcxAlongsideFit)
+#define VELOMIRA_GENERAL_SETTINGS(KEYED, OWN)                                                                          \
+    OWN(QString, currentLanguageCode, setCurrentLanguageCode, language, setLanguage)                                   \
+    OWN(QString, startScreen, setStartScreen, startScreen, setStartScreen)                                             \
+    OWN(QString, tcxFolder, setTcxFolder, tcxFolder, setTcxFolder)                                                     \
+    KEYED(bool, saveTcxAlongsideFit, setSaveTcxAlongsideFit, saveTcxAlongsideFit, setSaveTcxAlongsideFit, "ride",      \
+          "saveTcxAlongsideFit", false)
 
-#define VELOMIRA_VIDEOS_SETTINGS(X)                                                                                    \
-    X(int, currentDownloadRegion, setCurrentDownloadRegion, downloadRegion, setDownloadRegion)
+#define VELOMIRA_VIDEOS_SETTINGS(KEYED, OWN)                                                                           \
+    KEYED(int, currentDownloadRegion, setCurrentDownloadRegion, downloadRegion, setDownloadRegion, "",                 \
+          "downloadRegion", 0)
 
-#define VELOMIRA_RIDE_EXPERIENCE_SETTINGS(X)                                                                           \
-    X(int, rideControlsPlacement, setRideControlsPlacement, rideControlsPlacement, setRideControlsPlacement)           \
-    X(QString, metricsPreset, setMetricsPreset, metricsPreset, setMetricsPreset)                                       \
-    X(int, metricsOrientation, setMetricsOrientation, orientationMetricsBar, setOrientationMetricsBar)                 \
-    X(int, metricsOpacity, setMetricsOpacity, metricsOpacity, setMetricsOpacity)                                       \
-    X(bool, restoreRideView, setRestoreRideView, rideViewDoRestore, setRideViewDoRestore)                              \
-    X(int, altitudeDisplay, setAltitudeDisplay, elevationDisplay, setElevationDisplay)                                 \
-    X(int, powerAveragingMs, setPowerAveragingMs, powerAveragingForDisplayMilliseconds,                                \
-      setPowerAveragingForDisplayMilliseconds)                                                                         \
-    X(bool, poiEnabled, setPoiEnabled, poiEnabled, setPoiEnabled)                                                      \
-    X(bool, powerZoneColorEnabled, setPowerZoneColorEnabled, powerZoneColorEnabled, setPowerZoneColorEnabled)          \
-    X(bool, pathOnMapEnabled, setPathOnMapEnabled, pathOnMapEnabled, setPathOnMapEnabled)                              \
-    X(QString, mapSize, setMapSize, rideMapSize, setRideMapSize)                                                       \
-    X(bool, warmingUpEnabled, setWarmingUpEnabled, warmingUpEnabled, setWarmingUpEnabled)                              \
-    X(bool, includeWarmingUpAndCoolingDownInTcx, setIncludeWarmingUpAndCoolingDownInTcx,                               \
-      includeWarmingUpAndCoolingDownInTcx, setIncludeWarmingUpAndCoolingDownInTcx)                                     \
-    X(bool, rideLapsOnLoopRides, setRideLapsOnLoopRides, rideLapsOnLoopRides, setRideLapsOnLoopRides)                  \
-    X(bool, playBeepsForIntervalChanges, setPlayBeepsForIntervalChanges,                                               \
-      workoutSettings().playBeepsForIntervalChanges, workoutSettings().setPlayBeepsForIntervalChanges)                 \
-    X(bool, showIntervalList, setShowIntervalList, workoutSettings().showIntervalList,                                 \
-      workoutSettings().setShowIntervalList)
+#define VELOMIRA_RIDE_EXPERIENCE_SETTINGS(KEYED, OWN)                                                                  \
+    OWN(int, rideControlsPlacement, setRideControlsPlacement, rideControlsPlacement, setRideControlsPlacement)         \
+    KEYED(QString, metricsPreset, setMetricsPreset, metricsPreset, setMetricsPreset, "display", "metricsPreset",       \
+          QStringLiteral("full"))                                                                                      \
+    OWN(int, metricsOrientation, setMetricsOrientation, orientationMetricsBar, setOrientationMetricsBar)               \
+    OWN(int, metricsOpacity, setMetricsOpacity, metricsOpacity, setMetricsOpacity)                                     \
+    KEYED(bool, restoreRideView, setRestoreRideView, rideViewDoRestore, setRideViewDoRestore, "display",               \
+          "restoreRideView", true)                                                                                     \
+    KEYED(int, altitudeDisplay, setAltitudeDisplay, elevationDisplay, setElevationDisplay, "display",                  \
+          "elevationDisplay", 0)                                                                                       \
+    KEYED(int, powerAveragingMs, setPowerAveragingMs, powerAveragingForDisplayMilliseconds,                            \
+          setPowerAveragingForDisplayMilliseconds, "display", "powerAveragingMilliseconds", 3000)                      \
+    KEYED(bool, poiEnabled, setPoiEnabled, poiEnabled, setPoiEnabled, "display", "poiEnabled", true)                   \
+    KEYED(bool, powerZoneColorEnabled, setPowerZoneColorEnabled, powerZoneColorEnabled, setPowerZoneColorEnabled,      \
+          "display", "powerZoneColorEnabled", true)                                                                    \
+    KEYED(bool, pathOnMapEnabled, setPathOnMapEnabled, pathOnMapEnabled, setPathOnMapEnabled, "display",               \
+          "pathOnMapEnabled", true)                                                                                    \
+    OWN(QString, mapSize, setMapSize, rideMapSize, setRideMapSize)                                                     \
+    KEYED(bool, warmingUpEnabled, setWarmingUpEnabled, warmingUpEnabled, setWarmingUpEnabled, "ride",                  \
+          "warmingUpEnabled", true)                                                                                    \
+    KEYED(bool, includeWarmingUpAndCoolingDownInTcx, setIncludeWarmingUpAndCoolingDownInTcx,                           \
+          includeWarmingUpAndCoolingDownInTcx, setIncludeWarmingUpAndCoolingDownInTcx, "ride",                         \
+          "includeWarmingUpAndCoolingDownInTcx", true)                                                                 \
+    KEYED(bool, rideLapsOnLoopRides, setRideLapsOnLoopRides, rideLapsOnLoopRides, setRideLapsOnLoopRides, "ride",      \
+          "rideLapsOnLoopRides", true)                                                                                 \
+    OWN(bool, playBeepsForIntervalChanges, setPlayBeepsForIntervalChanges,                                             \
+        workoutSettings().playBeepsForIntervalChanges, workoutSettings().setPlayBeepsForIntervalChanges)               \
+    OWN(bool, showIntervalList, setShowIntervalList, workoutSettings().showIntervalList,                               \
+        workoutSettings().setShowIntervalList)
+
+// Every pane's rows, for the store's own getters and setters.
+#define VELOMIRA_PANE_STORED_SETTINGS(KEYED, OWN)                                                                      \
+    VELOMIRA_TRAINER_STORED_SETTINGS(KEYED, OWN)                                                                       \
+    VELOMIRA_GENERAL_SETTINGS(KEYED, OWN)                                                                              \
+    VELOMIRA_VIDEOS_SETTINGS(KEYED, OWN) VELOMIRA_RIDE_EXPERIENCE_SETTINGS(KEYED, OWN)
 
 namespace velomira::config {
 
@@ -142,8 +163,6 @@ public:
     void setTcxFolder(const QString& folder);
     QString screenshotFolder() const;
 
-    int downloadRegion() const;
-    void setDownloadRegion(int region);
 
     bool hdVideoEnabled() const;
     void setHdVideoEnabled(bool enabled);
@@ -169,24 +188,6 @@ public:
     QString language() const;
     void setLanguage(const QString& language);
 
-    int powerAveragingForDisplayMilliseconds() const;
-    void setPowerAveragingForDisplayMilliseconds(int milliseconds);
-
-    int elevationDisplay() const;
-    void setElevationDisplay(int display);
-
-    bool warmingUpEnabled() const;
-    void setWarmingUpEnabled(bool enabled);
-    bool includeWarmingUpAndCoolingDownInTcx() const;
-    void setIncludeWarmingUpAndCoolingDownInTcx(bool include);
-    bool saveTcxAlongsideFit() const;
-    void setSaveTcxAlongsideFit(bool save);
-    bool poiEnabled() const;
-    void setPoiEnabled(bool enabled);
-    bool powerZoneColorEnabled() const;
-    void setPowerZoneColorEnabled(bool enabled);
-    bool rideLapsOnLoopRides() const;
-    void setRideLapsOnLoopRides(bool enabled);
 
     Qt::AspectRatioMode videoAspectRatio() const;
     void setVideoAspectRatio(Qt::AspectRatioMode mode);
@@ -208,13 +209,9 @@ public:
     QString googleTokenUrl() const;
 
     // Ride-view layout, all in the group "display".
-    bool rideViewDoRestore() const;
-    void setRideViewDoRestore(bool restore);
     RideControlsPlacement rideControlsPlacement() const;
     void setRideControlsPlacement(int placement);
     bool rideControlsBelowVideo() const;
-    QString metricsPreset() const;
-    void setMetricsPreset(const QString& preset);
     QString rideHudTheme() const;
     void setRideHudTheme(const QString& theme);
     MainViewMode rideViewMainViewMode() const;
@@ -225,8 +222,6 @@ public:
     void setRideViewWorkoutProfileMode(int mode);
     MapMode rideViewMapMode() const;
     void setRideViewMapMode(int mode);
-    bool pathOnMapEnabled() const;
-    void setPathOnMapEnabled(bool enabled);
     QString rideMapSize() const;
     void setRideMapSize(const QString& size);
     LayoutOrientation orientationMetricsBar() const;
@@ -235,6 +230,21 @@ public:
     void setMetricsOpacity(int opacity);
 
     void sync();
+
+    // The getters and setters of the panes' settings kept as they are.
+#define VELOMIRA_KEYED_ACCESSORS(Type, name, paneSetter, getter, setter, group, key, fallback)                         \
+    Type getter() const                                                                                                \
+    {                                                                                                                  \
+        return read(QStringLiteral(group), QStringLiteral(key), Type(fallback)).value<Type>();                         \
+    }                                                                                                                  \
+    void setter(const Type& value)                                                                                     \
+    {                                                                                                                  \
+        write(QStringLiteral(group), QStringLiteral(key), value);                                                      \
+    }
+#define VELOMIRA_OWN_ACCESSORS(...)
+    VELOMIRA_PANE_STORED_SETTINGS(VELOMIRA_KEYED_ACCESSORS, VELOMIRA_OWN_ACCESSORS)
+#undef VELOMIRA_OWN_ACCESSORS
+#undef VELOMIRA_KEYED_ACCESSORS
 
 private:
     QVariant read(const QString& group, const QString& key, const QVariant& fallback) const;

@@ -7,7 +7,7 @@ Rectangle {
     id: root
     objectName: "aboutPane"
 
-    readonly property QtObject info: typeof aboutInfo !== "undefined" ? aboutInfo : null
+    readonly property AboutDialogBackend info: typeof aboutInfo !== "undefined" ? aboutInfo : null
     readonly property QtObject host: typeof settingsHost !== "undefined" ? settingsHost : null
     readonly property color mutedText: ThemeColors.mutedText
     readonly property var components: [

@@ -8,26 +8,8 @@ SettingsPaneFrame {
     objectName: "accountPane"
     enabled: !root.m.userSwitchInProgress
 
-    QtObject {
-        id: __fallback
-        property bool isLoggedIn: false
-        property string userEmail: ""
-        property string userName: ""
-        property string userPictureDataUrl: ""
-        property string signInButtonText: "Sign In"
-        property bool signOutVisible: false
-        property string signOutNotice: ""
-        property var availableProfiles: []
-        property int currentProfileIndex: -1
-        property bool profilePickerEnabled: false
-        property bool activitySharingEnabled: false
-        property bool userSwitchInProgress: false
-        function requestSignIn() {}
-        function requestSignOut() {}
-        function selectProfile(idx) {}
-        function setActivitySharing(enabled) {}
-    }
-    readonly property QtObject m: typeof account !== "undefined" && account ? account : __fallback
+    // The back-end the settings host publishes; none in a test that only lays the page out.
+    readonly property AccountPaneBackend m: typeof account !== "undefined" ? account : null
 
     function linked(html) { return ThemeColors.links(html, ThemeColors.link) }
 

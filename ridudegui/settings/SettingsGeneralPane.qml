@@ -7,27 +7,8 @@ SettingsPaneFrame {
     id: root
     objectName: "generalPane"
 
-    QtObject {
-        id: __fallback
-        property string unitSystem: "Metric"
-        property string currentThemeId: "light_default"
-        property var availableThemes: [{ id: "light_default", displayName: "Light Default" },
-                                       { id: "dark_slate", displayName: "Dark Slate" }]
-        property string currentLanguageCode: "en"
-        property var availableLanguages: [{ code: "en", displayName: "English" }]
-        property string startScreen: "home"
-        property string tcxFolder: "/Users/example/Velomira"
-        property bool saveTcxAlongsideFit: false
-        property bool uploadInProgress: false
-        property string uploadStatusText: ""
-        property string supportEmail: ""
-        signal uploadFinished(bool success, string summary)
-        function pickTcxFolder() {}
-        function uploadLogs(desc) {}
-        function saveLogsToFile(desc) {}
-        function rerunSetupWizard() {}
-    }
-    readonly property QtObject m: typeof general !== "undefined" && general ? general : __fallback
+    // The back-end the settings host publishes; none in a test that only lays the page out.
+    readonly property GeneralPaneBackend m: typeof general !== "undefined" ? general : null
 
     Connections {
         target: root.m

@@ -7,28 +7,8 @@ SettingsPaneFrame {
     id: root
     objectName: "integrationsPane"
 
-    QtObject {
-        id: __fallback
-        property bool signedIn: true
-        property bool stravaConnected: false
-        property string stravaStatusHtml: "<p>Connect with Strava to upload activities.</p>"
-        property bool trainingPeaksConnected: false
-        property string trainingPeaksStatusHtml: "<p>Connect with TrainingPeaks to upload activities.</p>"
-        property string intervalsIcuApiKey: ""
-        property bool intervalsIcuConnected: false
-        property string intervalsIcuStatusHtml: ""
-        property bool intervalsIcuTestInFlight: false
-        property string stravaWaitingAddress: ""
-        property string trainingPeaksWaitingAddress: ""
-        function connectStrava() {}
-        function disconnectStrava() {}
-        function connectTrainingPeaks() {}
-        function disconnectTrainingPeaks() {}
-        function saveIntervalsIcuApiKey() {}
-        function testIntervalsIcuConnection() {}
-        function disconnectIntervalsIcu() {}
-    }
-    readonly property QtObject m: typeof integrations !== "undefined" && integrations ? integrations : __fallback
+    // The back-end the settings host publishes; none in a test that only lays the page out.
+    readonly property IntegrationsPaneBackend m: typeof integrations !== "undefined" ? integrations : null
 
     // The address a connection waits at in the browser; empty when none waits.
     function waitingAddress(key) {

@@ -7,44 +7,8 @@ SettingsPaneFrame {
     id: root
     objectName: "rideExperiencePane"
 
-    QtObject {
-        id: __fallback
-        property int rideControlsPlacement: 0
-        property string metricsPreset: "full"
-        property string rideHudTheme: "modern"
-        property int metricsOrientation: 0
-        property int metricsOpacity: 2
-        property bool restoreRideView: true
-        property int altitudeDisplay: 0
-        property int powerAveragingMs: 3000
-        property bool poiEnabled: true
-        property bool powerZoneColorEnabled: false
-        property bool videoFillScreen: true
-        property bool pathOnMapEnabled: true
-        property string mapSize: "small"
-        property bool warmingUpEnabled: true
-        property bool includeWarmingUpAndCoolingDownInTcx: false
-        property bool rideLapsOnLoopRides: false
-        property bool playBeepsForIntervalChanges: true
-        property bool showIntervalList: true
-        property var availableRideControlsPlacements: [{ id: 0, displayName: "Over the video" },
-                                                       { id: 1, displayName: "Below the video" }]
-        property var availableRideHudThemes: [{ id: "modern", displayName: "Modern" },
-                                              { id: "classic", displayName: "Classic" },
-                                              { id: "daylight", displayName: "Daylight" }]
-        property var availableMetricsPresets: MetricsPresets.choices
-        property var availableMetricsOrientations: [{ id: 1, displayName: "Left side" }, { id: 0, displayName: "Bottom" }]
-        property var availableMetricsOpacities: [{ id: 0, displayName: "20% - Lightest" }, { id: 1, displayName: "40% - Light" },
-                                                 { id: 2, displayName: "60% - Medium" }, { id: 3, displayName: "80% - Strong" },
-                                                 { id: 4, displayName: "100% - Solid" }]
-        property var availableAltitudeDisplays: [{ id: 0, displayName: "Elevation gain" },
-                                                 { id: 1, displayName: "Current altitude" }]
-        property var availablePowerAveragings: [{ id: 0, displayName: "No Averaging" }, { id: 1000, displayName: "1 Second" },
-                                                { id: 3000, displayName: "3 Seconds" }, { id: 10000, displayName: "10 Seconds" }]
-        property var availableMapSizes: [{ id: "small", displayName: "Small" }, { id: "medium", displayName: "Medium" },
-                                         { id: "large", displayName: "Large" }]
-    }
-    readonly property QtObject m: typeof rideExperience !== "undefined" && rideExperience ? rideExperience : __fallback
+    // The back-end the settings host publishes; none in a test that only lays the page out.
+    readonly property RideExperiencePaneBackend m: typeof rideExperience !== "undefined" ? rideExperience : null
 
     function labelsOf(list) {
         return list ? list.map(function (entry) { return entry.displayName }) : []

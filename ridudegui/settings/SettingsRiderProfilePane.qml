@@ -1,32 +1,14 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import velomira
 
 SettingsPaneFrame {
     id: root
     objectName: "riderProfilePane"
 
-    QtObject {
-        id: __fallback
-        property real userWeight: 75
-        property real roadBikeWeight: 8
-        property real gravelBikeWeight: 9.5
-        property real mountainBikeWeight: 12
-        property real userWeightMin: 30
-        property real roadBikeWeightMin: 4
-        property real gravelBikeWeightMin: 4
-        property real mountainBikeWeightMin: 4
-        property string weightUnitSuffix: " kg"
-        property bool mountainBikeWeightVisible: false
-        property int derivedFtp: 200
-        property bool derivedFtpValid: false
-        property bool useUserSuppliedFtp: false
-        property int userSuppliedFtp: 200
-        property int pacerSlopeSliderValue: 0
-        property string pacerSlopeLabel: "0"
-        signal unitChanged()
-    }
-    readonly property QtObject m: typeof rider !== "undefined" && rider ? rider : __fallback
+    // The back-end the settings host publishes; none in a test that only lays the page out.
+    readonly property RiderProfilePaneBackend m: typeof rider !== "undefined" ? rider : null
 
     // Typed text is read from its start; nothing or 0 gives the lower bound.
     function numberOr(text, lowest, scale) {

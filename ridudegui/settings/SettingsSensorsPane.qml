@@ -1,36 +1,14 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import velomira
 
 SettingsPaneFrame {
     id: root
     objectName: "sensorsPane"
 
-    QtObject {
-        id: __fallback
-        property var availableConfigurations: ["Demo Configuration"]
-        property string currentConfigurationName: "Demo Configuration"
-        property bool editDeleteEnabled: true
-        property bool antChannelGroupVisible: true
-        property var antChannelGroupOptions: [{ id: "default", displayName: "Default" },
-                                              { id: "alt1", displayName: "Alternative 1" },
-                                              { id: "alt2", displayName: "Alternative 2" }]
-        property string antChannelGroup: "default"
-        property string heartRateSensorLabel: "-"
-        property string cadenceSensorLabel: "-"
-        property string speedSensorLabel: "-"
-        property string powerSensorLabel: "-"
-        property string smartTrainerSensorLabel: "-"
-        property string simulationSettingLabel: ""
-        property bool hasStaleSensor: false
-        property string staleSensorWarning: ""
-        function createConfiguration() {}
-        function editConfiguration() {}
-        function deleteConfiguration() {}
-        function runBleScan() {}
-        function removeStaleSensor() {}
-    }
-    readonly property QtObject m: typeof sensors !== "undefined" && sensors ? sensors : __fallback
+    // The back-end the settings host publishes; none in a test that only lays the page out.
+    readonly property SensorsPaneBackend m: typeof sensors !== "undefined" ? sensors : null
 
     component SensorRow: SettingsRow {
         id: sensorRow

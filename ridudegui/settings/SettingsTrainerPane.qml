@@ -7,21 +7,8 @@ SettingsPaneFrame {
     id: root
     objectName: "trainerPane"
 
-    QtObject {
-        id: __fallback
-        property int maxUphill: 25
-        property int maxDownhill: -25
-        property int difficultySetting: 100
-        property int derivedErgTargetPower: 220
-        property bool derivedErgTargetPowerValid: false
-        property bool useUserSuppliedTargetPower: false
-        property int userSuppliedTargetPower: 200
-        property bool tacxNeoRoadFeelEnabled: true
-        property bool vazeZuziduVisible: false
-        property bool wattbikeAirbrakeIndicator: false
-        property int powerForElevationCorrection: 0
-    }
-    readonly property QtObject m: typeof trainer !== "undefined" && trainer ? trainer : __fallback
+    // The back-end the settings host publishes; none in a test that only lays the page out.
+    readonly property TrainerPaneBackend m: typeof trainer !== "undefined" ? trainer : null
 
     // A typed number is read from its start ("250 W" is 250); nothing or 0 gives the lower bound.
     function leadingNumber(text, lowest) {

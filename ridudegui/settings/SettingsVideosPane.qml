@@ -1,28 +1,14 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import velomira
 
 SettingsPaneFrame {
     id: root
     objectName: "videosPane"
 
-    QtObject {
-        id: __fallback
-        property var availableRegions: [{ id: 2, displayName: "North America" }, { id: 1, displayName: "Europe" }]
-        property int currentDownloadRegion: 2
-        property string videoQuality: "hd"
-        property bool fourKAvailable: true
-        property string downloadLocationPath: "/Users/example/Velomira/PreDownloads"
-        property var localVideoFolders: []
-        property bool downloadMoveBusy: false
-        property string downloadMoveMessage: ""
-        property bool downloadMoveFailed: false
-        function runDownloadTest() {}
-        function pickDownloadLocation() {}
-        function addVideoFolder() {}
-        function removeVideoFolderAt(index) {}
-    }
-    readonly property QtObject m: typeof videos !== "undefined" && videos ? videos : __fallback
+    // The back-end the settings host publishes; none in a test that only lays the page out.
+    readonly property VideosPaneBackend m: typeof videos !== "undefined" ? videos : null
 
     readonly property var regions: m.availableRegions ? m.availableRegions : []
     readonly property var tokens: m.fourKAvailable ? ["4k", "hd", "sd"] : ["hd", "sd"]

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 namespace velomira::ridudegui {
 
@@ -9,6 +10,8 @@ namespace velomira::ridudegui {
 class AboutDialogBackend : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The settings host makes the panes' back-ends")
     Q_PROPERTY(QString appVersion READ appVersion CONSTANT)
 
 public:

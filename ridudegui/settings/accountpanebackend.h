@@ -14,9 +14,11 @@ namespace velomira::ridudegui {
 
 // The Account pane: the signed-in rider, the profiles saved on this computer,
 // sign-in and sign-out, and activity sharing on the web service.
-class AccountPaneBackend : public SettingsPane
+class AccountPaneBackend : public velomira::ridudegui::SettingsPane
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The settings host makes the panes' back-ends")
     Q_PROPERTY(bool isLoggedIn READ isLoggedIn NOTIFY profileChanged)
     Q_PROPERTY(QString userEmail READ userEmail NOTIFY profileChanged)
     Q_PROPERTY(QString userName READ userName NOTIFY profileChanged)

@@ -21,10 +21,12 @@ namespace velomira::ridudegui {
 
 // The General pane: unit system, theme, language, start screen, where and
 // how ride files are saved, and the rider's logs for support.
-class GeneralPaneBackend : public SettingsPane
+class GeneralPaneBackend : public velomira::ridudegui::SettingsPane
 {
     Q_OBJECT
-    VELOMIRA_GENERAL_SETTINGS(VELOMIRA_STORED_FIELD)
+    QML_ELEMENT
+    QML_UNCREATABLE("The settings host makes the panes' back-ends")
+    VELOMIRA_GENERAL_SETTINGS(VELOMIRA_STORED_FIELD, VELOMIRA_STORED_FIELD)
     Q_PROPERTY(QString unitSystem READ unitSystem WRITE setUnitSystem NOTIFY unitSystemChanged)
     Q_PROPERTY(QString currentThemeId READ currentThemeId WRITE setCurrentThemeId NOTIFY currentThemeIdChanged)
     Q_PROPERTY(QVariantList availableThemes READ availableThemes CONSTANT)

@@ -22,9 +22,11 @@ namespace velomira::ridudegui {
 //
 // The key is write-only from the pane: the field holds only what the rider
 // types, and a stored key is shown as "saved", never as its text.
-class IntegrationsPaneBackend : public SettingsPane
+class IntegrationsPaneBackend : public velomira::ridudegui::SettingsPane
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The settings host makes the panes' back-ends")
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY stateChanged)
     Q_PROPERTY(bool stravaConnected READ stravaConnected NOTIFY stateChanged)
     Q_PROPERTY(QString stravaStatusHtml READ stravaStatusHtml NOTIFY stateChanged)

@@ -9,10 +9,12 @@
 namespace velomira::ridudegui {
 
 // The Ride Experience pane: how the ride screen is laid out and behaves.
-class RideExperiencePaneBackend : public SettingsPane
+class RideExperiencePaneBackend : public velomira::ridudegui::SettingsPane
 {
     Q_OBJECT
-    VELOMIRA_RIDE_EXPERIENCE_SETTINGS(VELOMIRA_STORED_FIELD)
+    QML_ELEMENT
+    QML_UNCREATABLE("The settings host makes the panes' back-ends")
+    VELOMIRA_RIDE_EXPERIENCE_SETTINGS(VELOMIRA_STORED_FIELD, VELOMIRA_STORED_FIELD)
     Q_PROPERTY(QString rideHudTheme READ rideHudTheme WRITE setRideHudTheme NOTIFY rideHudThemeChanged)
     Q_PROPERTY(bool videoFillScreen READ videoFillScreen WRITE setVideoFillScreen NOTIFY videoFillScreenChanged)
     Q_PROPERTY(QVariantList availableRideControlsPlacements READ availableRideControlsPlacements CONSTANT)

@@ -22,9 +22,11 @@ namespace velomira::ridudegui {
 
 // The Rider Profile pane: the rider's weights in the display unit, the FTP that
 // ride-time estimates use, and how the pacer follows the slope.
-class RiderProfilePaneBackend : public SettingsPane
+class RiderProfilePaneBackend : public velomira::ridudegui::SettingsPane
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The settings host makes the panes' back-ends")
     VELOMIRA_RIDER_PROFILE_SETTINGS(VELOMIRA_SIMULATION_FIELD)
     Q_PROPERTY(double userWeight READ userWeight WRITE setUserWeight NOTIFY userWeightChanged)
     Q_PROPERTY(double roadBikeWeight READ roadBikeWeight WRITE setRoadBikeWeight NOTIFY roadBikeWeightChanged)

@@ -15,9 +15,11 @@ namespace velomira::ridudegui {
 // The Sensors pane: the rider's named sensor configurations, the selected one
 // and its sensors, a sensor that keeps failing, and the ANT+ channel group.
 // Names of configurations and devices come from outside and are plain text.
-class SensorsPaneBackend : public SettingsPane
+class SensorsPaneBackend : public velomira::ridudegui::SettingsPane
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The settings host makes the panes' back-ends")
     Q_PROPERTY(QStringList availableConfigurations READ availableConfigurations NOTIFY configurationsChanged)
     Q_PROPERTY(QString currentConfigurationName READ currentConfigurationName WRITE setCurrentConfigurationName NOTIFY
                    currentConfigurationChanged)

@@ -15,11 +15,13 @@ namespace velomira::ridudegui {
 
 // The Trainer pane: the signed-in rider's slope limits, difficulty, ERG target,
 // road feel and elevation correction, and the application's Wattbike flag.
-class TrainerPaneBackend : public SettingsPane
+class TrainerPaneBackend : public velomira::ridudegui::SettingsPane
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The settings host makes the panes' back-ends")
     VELOMIRA_TRAINER_SETTINGS(VELOMIRA_SIMULATION_FIELD)
-    VELOMIRA_TRAINER_STORED_SETTINGS(VELOMIRA_STORED_FIELD)
+    VELOMIRA_TRAINER_STORED_SETTINGS(VELOMIRA_STORED_FIELD, VELOMIRA_STORED_FIELD)
     Q_PROPERTY(int derivedErgTargetPower READ derivedErgTargetPower NOTIFY derivedErgTargetPowerChanged)
     Q_PROPERTY(bool derivedErgTargetPowerValid READ derivedErgTargetPowerValid NOTIFY derivedErgTargetPowerChanged)
     // The target power in force: the rider's own while in use, otherwise the

@@ -20,10 +20,12 @@ namespace velomira::ridudegui {
 
 // The Videos pane: download region, video quality, the pre-download folder and
 // its move, and the local video folders.
-class VideosPaneBackend : public SettingsPane
+class VideosPaneBackend : public velomira::ridudegui::SettingsPane
 {
     Q_OBJECT
-    VELOMIRA_VIDEOS_SETTINGS(VELOMIRA_STORED_FIELD)
+    QML_ELEMENT
+    QML_UNCREATABLE("The settings host makes the panes' back-ends")
+    VELOMIRA_VIDEOS_SETTINGS(VELOMIRA_STORED_FIELD, VELOMIRA_STORED_FIELD)
     Q_PROPERTY(QVariantList availableRegions READ availableRegions CONSTANT)
     Q_PROPERTY(QString videoQuality READ videoQuality WRITE setVideoQuality NOTIFY videoQualityChanged)
     Q_PROPERTY(bool fourKAvailable READ fourKAvailable CONSTANT)

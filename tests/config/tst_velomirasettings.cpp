@@ -5,9 +5,16 @@
 #include <QStandardPaths>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 using velomira::config::VelomiraSettings;
+
+// A setting's getter and setter, over QVariant.
+using Read = std::function<QVariant(const VelomiraSettings&)>;
+using Write = std::function<void(VelomiraSettings&, const QVariant&)>;
+Q_DECLARE_METATYPE(Read)
+Q_DECLARE_METATYPE(Write)
 
 class TestVelomiraSettings : public QObject
 {
@@ -456,6 +463,58 @@ private slots:
         QCOMPARE(other.rideHudTheme(), QStringLiteral("daylight"));
         QVERIFY(!other.pathOnMapEnabled());
         QVERIFY(!other.rideViewDoRestore());
+    }
+
+    // The panes' settings whose getter and setter come from their row read and
+    // write the keys riders' files already hold, with the same defaults.
+    void keyedSettingsKeepTheirKeys_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QVariant>("fallback");
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<Read>("read");
+        QTest::addColumn<Write>("write");
+#define KEYED_ROW(getter, setter, key, fallback, stored, Type)                                                         \
+    QTest::newRow(#getter) << QStringLiteral(key) << QVariant::fromValue(Type(fallback))                               \
+                           << QVariant::fromValue(Type(stored))                                                        \
+                           << Read([](const VelomiraSettings& s) { return QVariant::fromValue(s.getter()); })          \
+                           << Write([](VelomiraSettings& s, const QVariant& v) { s.setter(v.value<Type>()); })
+        KEYED_ROW(saveTcxAlongsideFit, setSaveTcxAlongsideFit, "ride/saveTcxAlongsideFit", false, true, bool);
+        KEYED_ROW(downloadRegion, setDownloadRegion, "downloadRegion", 0, 2, int);
+        KEYED_ROW(metricsPreset, setMetricsPreset, "display/metricsPreset", "full", "route", QString);
+        KEYED_ROW(rideViewDoRestore, setRideViewDoRestore, "display/restoreRideView", true, false, bool);
+        KEYED_ROW(elevationDisplay, setElevationDisplay, "display/elevationDisplay", 0, 1, int);
+        KEYED_ROW(powerAveragingForDisplayMilliseconds, setPowerAveragingForDisplayMilliseconds,
+                  "display/powerAveragingMilliseconds", 3000, 10000, int);
+        KEYED_ROW(poiEnabled, setPoiEnabled, "display/poiEnabled", true, false, bool);
+        KEYED_ROW(powerZoneColorEnabled, setPowerZoneColorEnabled, "display/powerZoneColorEnabled", true, false, bool);
+        KEYED_ROW(pathOnMapEnabled, setPathOnMapEnabled, "display/pathOnMapEnabled", true, false, bool);
+        KEYED_ROW(warmingUpEnabled, setWarmingUpEnabled, "ride/warmingUpEnabled", true, false, bool);
+        KEYED_ROW(includeWarmingUpAndCoolingDownInTcx, setIncludeWarmingUpAndCoolingDownInTcx,
+                  "ride/includeWarmingUpAndCoolingDownInTcx", true, false, bool);
+        KEYED_ROW(rideLapsOnLoopRides, setRideLapsOnLoopRides, "ride/rideLapsOnLoopRides", true, false, bool);
+#undef KEYED_ROW
+    }
+
+    void keyedSettingsKeepTheirKeys()
+    {
+        QFETCH(QString, key);
+        QFETCH(QVariant, fallback);
+        QFETCH(QVariant, stored);
+        QFETCH(Read, read);
+        QFETCH(Write, write);
+
+        QCOMPARE(read(VelomiraSettings()), fallback);
+        QVERIFY(QSettings().allKeys().isEmpty());
+
+        // As an existing rider's file holds it: a text, as the file gives it back.
+        QSettings().setValue(key, stored.toString());
+        QCOMPARE(read(VelomiraSettings()), stored);
+
+        VelomiraSettings settings;
+        write(settings, fallback);
+        QCOMPARE(QSettings().value(key).toString(), fallback.toString());
+        QCOMPARE(QSettings().allKeys(), QStringList{key});
     }
 };
 
