@@ -129,8 +129,16 @@ QString LoopbackOAuthFlow::describe(OAuthFailure failure)
 
 bool LoopbackOAuthFlow::start()
 {
-    if (m_running)
+    // The replaced attempt's port stays taken until the new attempt listens,
+    // so that the system gives it another: a late answer in the replaced
+    // attempt's browser tab then reaches nothing, rather than ending the new one.
+    QTcpServer replacedPort;
+    if (m_running) {
+        const quint16 port = m_provider.listenPort == 0 ? m_port : 0;
         fail(OAuthFailure::Cancelled, tr("a new sign-in was started"));
+        if (port != 0)
+            replacedPort.listen(QHostAddress::LocalHost, port);
+    }
 
     m_running = true;
     if (!openListener()) {

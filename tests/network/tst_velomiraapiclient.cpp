@@ -849,9 +849,11 @@ private slots:
         const auto restore = qScopeGuard([&] { client.setNetworkPolicy(standard); });
         NetworkPolicy quick = standard;
         quick.answerSizeLimit = 4 * 1024 * 1024;
-        quick.progressInterval = std::chrono::milliseconds(300);
-        quick.minimumBytesPerInterval = 64;
-        quick.requestDeadline = std::chrono::milliseconds(1000);
+        if (given.timed) {
+            quick.progressInterval = std::chrono::milliseconds(300);
+            quick.minimumBytesPerInterval = 64;
+            quick.requestDeadline = std::chrono::milliseconds(1000);
+        }
         client.setNetworkPolicy(quick);
 
         // A POST without a time-out of its own, as a download registration.

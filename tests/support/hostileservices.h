@@ -15,8 +15,10 @@ namespace velomira::test {
 // (any method) with the case at hand, "/landing" with a small JSON answer,
 // "/loop" with a redirect back to "/hostile", and "/steal" with a small JSON
 // answer too; a request to "/steal" anywhere means the client went where it
-// may not. The cases expect a client held to a progress floor of 64 bytes in
-// 300 ms and a whole-request deadline of about a second.
+// may not. The timed cases expect a client held to a progress floor of 64
+// bytes in 300 ms and a whole-request deadline of about a second; the others
+// hold under any time limits, and are read with the client's usual ones, so
+// that an answer a busy machine sends late is not what refuses them.
 class HostileServices
 {
 public:
@@ -31,6 +33,9 @@ public:
         Origin origin = Plain;
         FakeHttpResponse answer;
         Expect expect = Refused;
+        // Whether the case is about time: only then does the client get the
+        // short progress floor and deadline.
+        bool timed = false;
     };
 
     // The 100 MB answer's size; a client refuses it at its own, smaller limit.

@@ -182,6 +182,14 @@ void NetworkPolicy::guard(QNetworkReply* reply) const
             if (received > limit || reply->bytesAvailable() > limit)
                 refuse(reply, sentTo, why);
         });
+        // The network layer reports progress at most every so often; once its
+        // buffer is full it reads no more and reports nothing, so an answer
+        // last reported below the limit would wait there for the progress
+        // floor. What waits to be read is looked at as it comes.
+        QObject::connect(reply, &QIODevice::readyRead, reply, [reply, sentTo, limit, why] {
+            if (reply->bytesAvailable() > limit)
+                refuse(reply, sentTo, why);
+        });
     }
 
     auto progress = std::make_shared<TransferProgress>();

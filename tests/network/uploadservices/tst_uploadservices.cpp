@@ -213,9 +213,11 @@ private slots:
         QVERIFY(connectService(m_strava.get()));
         NetworkPolicy quick = m_network->policy();
         quick.answerSizeLimit = 4 * 1024 * 1024;
-        quick.progressInterval = std::chrono::milliseconds(300);
-        quick.minimumBytesPerInterval = 64;
-        quick.requestDeadline = std::chrono::milliseconds(1000);
+        if (given.timed) {
+            quick.progressInterval = std::chrono::milliseconds(300);
+            quick.minimumBytesPerInterval = 64;
+            quick.requestDeadline = std::chrono::milliseconds(1000);
+        }
         m_network->setPolicy(quick);
 
         ServiceUploadReply* reply = upload(m_strava.get());

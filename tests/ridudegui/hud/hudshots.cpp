@@ -12,7 +12,6 @@
 #include "tests/ridudegui/ridescene/ridepicturecheck.h"
 
 #include <QColor>
-#include <QPair>
 #include <QQmlContext>
 #include <QQuickWindow>
 #include <QSettings>
@@ -86,16 +85,8 @@ QStringList checkHud(QQuickWindow& window)
 // against the pixels drawn behind it.
 QStringList checkHudOverFrame(QQuickWindow& window)
 {
-    QStringList faults = checkHud(window);
-    QList<QQuickItem*> texts;
-    for (const char* name : {"rideDialBar", "topMessage"}) {
-        auto* scope = window.contentItem()->findChild<QQuickItem*>(QLatin1String(name));
-        if (scope && scope->isVisible())
-            texts << velomira::test::visibleTexts(scope);
-    }
-    if (texts.isEmpty())
-        faults << QStringLiteral("no text over the frame");
-    return faults << velomira::test::drawnContrastProblems(&window, texts, 4.5, 4.5);
+    return checkHud(window) << velomira::test::textsOverFrameProblems(
+               &window, {QStringLiteral("rideDialBar"), QStringLiteral("topMessage")});
 }
 
 // The bar over the video in each HUD theme, and a message, over a white, a
@@ -119,13 +110,9 @@ QList<State> hudFrameStates()
                     false,
                     false,
                     rideHud("essentials", false, false, true, "classic")};
-    const QList<QPair<QString, QColor>> frames{{QStringLiteral("white"), QColor(Qt::white)},
-                                               {QStringLiteral("black"), QColor(Qt::black)},
-                                               {QStringLiteral("green"), QColor(0x00, 0xa0, 0x00)},
-                                               {QStringLiteral("yellow"), QColor(0xff, 0xff, 0x00)}};
     QList<State> list;
     for (const QSize size : {QSize(1280, 720), QSize(1920, 1080)})
-        for (const auto& [frameName, frame] : frames)
+        for (const auto& [frameName, frame] : velomira::test::plainVideoFrames())
             for (State state : scenes) {
                 state.state += QStringLiteral("-over-%1-%2x%3").arg(frameName).arg(size.width()).arg(size.height());
                 state.properties.insert(QStringLiteral("width"), size.width());

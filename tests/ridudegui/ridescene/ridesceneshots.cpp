@@ -14,10 +14,10 @@
 #include "ridudegui/ridescene/sceneobjects.h"
 #include "tests/ridudegui/ridescene/ridefigures.h"
 #include "tests/ridudegui/ridescene/ridepicturecheck.h"
+#include "tests/support/video/videoframes.h"
 
 #include <QColor>
 #include <QImage>
-#include <QPair>
 #include <QQmlContext>
 #include <QQuickWindow>
 #include <QSettings>
@@ -25,12 +25,9 @@
 #include <QTemporaryDir>
 #include <QTime>
 #include <QTimer>
-#include <QVideoFrame>
-#include <QVideoSink>
 
 #include <chrono>
 #include <cmath>
-#include <cstring>
 #include <functional>
 #include <utility>
 
@@ -51,23 +48,14 @@ public:
 
     Q_INVOKABLE void setVideoOutput(QObject* output)
     {
-        auto* sink = output ? output->property("videoSink").value<QVideoSink*>() : nullptr;
         QImage image;
         if (m_frame.isValid()) {
             image = QImage(1280, 720, QImage::Format_ARGB32);
             image.fill(m_frame);
         } else {
-            image = QImage(QStringLiteral(":/res/splash-screen.jpg")).convertToFormat(QImage::Format_ARGB32);
+            image = QImage(QStringLiteral(":/res/splash-screen.jpg"));
         }
-        if (!sink || image.isNull())
-            return;
-        QVideoFrame frame(QVideoFrameFormat(image.size(), QVideoFrameFormat::Format_BGRA8888));
-        if (!frame.map(QVideoFrame::WriteOnly))
-            return;
-        for (int y = 0; y < image.height(); ++y)
-            std::memcpy(frame.bits(0) + y * frame.bytesPerLine(0), image.constScanLine(y), size_t(image.width()) * 4);
-        frame.unmap();
-        sink->setVideoFrame(frame);
+        velomira::test::showVideoFrame(output, image);
     }
 
 private:
@@ -426,16 +414,6 @@ QStringList checkRideSceneMenu(QQuickWindow& window)
     return faults;
 }
 
-// The frames the texts over the film are read over: the brightest and the
-// darkest, a field and a yellow wall.
-QList<QPair<QString, QColor>> plainFrames()
-{
-    return {{QStringLiteral("white"), QColor(Qt::white)},
-            {QStringLiteral("black"), QColor(Qt::black)},
-            {QStringLiteral("green"), QColor(0x00, 0xa0, 0x00)},
-            {QStringLiteral("yellow"), QColor(0xff, 0xff, 0x00)}};
-}
-
 // A state's scene with the video showing one plain frame.
 std::function<void(QQmlContext*, QObject*)> overFrame(std::function<void(QQmlContext*, QObject*)> setup, QColor frame)
 {
@@ -451,17 +429,11 @@ std::function<void(QQmlContext*, QObject*)> overFrame(std::function<void(QQmlCon
 // pixels drawn behind it, large ones too: a plate or an outline carries it.
 QStringList checkRideSceneOverFrame(QQuickWindow& window)
 {
-    QStringList faults = checkRideScene(window);
-    QList<QQuickItem*> texts;
-    for (const char* name : {"rideDialBar", "topMessage", "queueBadge", "workoutMessageLoader", "centreMessage",
-                             "workoutCueSheetLoader", "ranking", "profileRowPlace", "map"}) {
-        auto* scope = window.contentItem()->findChild<QQuickItem*>(QLatin1String(name));
-        if (scope && scope->isVisible())
-            texts << velomira::test::visibleTexts(scope);
-    }
-    if (texts.isEmpty())
-        faults << QStringLiteral("no text over the frame");
-    return faults << velomira::test::drawnContrastProblems(&window, texts, 4.5, 4.5);
+    return checkRideScene(window) << velomira::test::textsOverFrameProblems(
+               &window, {QStringLiteral("rideDialBar"), QStringLiteral("topMessage"), QStringLiteral("queueBadge"),
+                         QStringLiteral("workoutMessageLoader"), QStringLiteral("centreMessage"),
+                         QStringLiteral("workoutCueSheetLoader"), QStringLiteral("ranking"),
+                         QStringLiteral("profileRowPlace"), QStringLiteral("map")});
 }
 
 // The states with words over the film, each over the plain frames in the
@@ -487,7 +459,7 @@ QList<State> rideSceneFrameStates()
                    })});
     QList<State> list;
     for (const QSize size : {QSize(1280, 720), QSize(1920, 1080)})
-        for (const auto& [frameName, frame] : plainFrames())
+        for (const auto& [frameName, frame] : velomira::test::plainVideoFrames())
             for (const auto& [sceneName, setup] : scenes) {
                 State state{
                     "ride-scene",

@@ -7,6 +7,7 @@
 #include "tests/ridudegui/ridescene/ridescenefixture.h"
 #include "tests/support/layout/layoutcheck.h"
 #include "tests/support/testenvironment.h"
+#include "tests/support/video/videoframes.h"
 #include "video/videoplayer.h"
 
 #include <QQmlContext>
@@ -17,29 +18,11 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
-#include <QVideoFrame>
-#include <QVideoSink>
-
-#include <cstring>
 
 using velomira::config::VelomiraSettings;
 using velomira::ridudegui::QuickVideoWidget;
 
 namespace {
-
-// A grey picture as large as the output, in its video sink.
-void showPicture(QQuickItem* output)
-{
-    auto* sink = output ? output->property("videoSink").value<QVideoSink*>() : nullptr;
-    QVERIFY(sink);
-    const QSize size = output->size().toSize();
-    QVideoFrame frame(QVideoFrameFormat(size, QVideoFrameFormat::Format_BGRA8888));
-    QVERIFY(frame.map(QVideoFrame::WriteOnly));
-    for (int y = 0; y < size.height(); ++y)
-        std::memset(frame.bits(0) + y * frame.bytesPerLine(0), 0x80, size_t(size.width()) * 4);
-    frame.unmap();
-    sink->setVideoFrame(frame);
-}
 
 // The catalogue's ride pictures as the shell's provider hands them: one
 // plain colour, and every address asked for.
@@ -151,7 +134,7 @@ private slots:
         QTRY_VERIFY(!s.find("videoLoadingBar")->isVisible());
         QVERIFY(loading->isVisible());
 
-        showPicture(s.find("videoOutput"));
+        QVERIFY(velomira::test::showPlainVideoFrame(s.find("videoOutput"), QColor(0x80, 0x80, 0x80)));
         QTRY_VERIFY(!loading->isVisible());
         // Later buffering reports do not bring it back.
         emit s.host->currentPlayer()->downloadBufferFilledPercentageChanged(5);
@@ -214,7 +197,7 @@ private slots:
         QVERIFY2(contrast >= 4.5, qPrintable(QString::number(contrast)));
 
         // With the film's first picture the loading state and the picture go.
-        showPicture(s.find("videoOutput"));
+        QVERIFY(velomira::test::showPlainVideoFrame(s.find("videoOutput"), QColor(0x80, 0x80, 0x80)));
         QTRY_VERIFY(!loading->isVisible());
         QCOMPARE(shown->property("source").toUrl(), QUrl());
     }

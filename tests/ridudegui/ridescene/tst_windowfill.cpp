@@ -6,6 +6,7 @@
 #include "tests/ridudegui/ridescene/ridescenefixture.h"
 #include "tests/ridudegui/shell/shellstandins.h"
 #include "tests/ridudegui/training/faketraining.h"
+#include "tests/support/video/videoframes.h"
 
 #include <QFile>
 #include <QMutex>
@@ -15,10 +16,7 @@
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QTest>
-#include <QVideoFrame>
-#include <QVideoSink>
 
-#include <cstring>
 #include <functional>
 
 namespace {
@@ -100,20 +98,6 @@ private:
     int m_frames = 0;
 };
 
-// A picture as large as the output, in its video sink.
-void showPicture(QQuickItem* output)
-{
-    auto* sink = output ? output->property("videoSink").value<QVideoSink*>() : nullptr;
-    QVERIFY(sink);
-    const QSize size = output->size().toSize();
-    QVideoFrame frame(QVideoFrameFormat(size, QVideoFrameFormat::Format_BGRA8888));
-    QVERIFY(frame.map(QVideoFrame::WriteOnly));
-    for (int y = 0; y < size.height(); ++y)
-        std::memset(frame.bits(0) + y * frame.bytesPerLine(0), 0x80, size_t(size.width()) * 4);
-    frame.unmap();
-    sink->setVideoFrame(frame);
-}
-
 } // namespace
 
 class TestWindowFill : public QObject
@@ -171,7 +155,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&s.view));
         QQuickItem* output = s.find("videoOutput");
         QVERIFY(output);
-        showPicture(output);
+        QVERIFY(velomira::test::showPlainVideoFrame(output, QColor(0x80, 0x80, 0x80)));
         QTRY_VERIFY(output->property("sourceRect").toRectF().width() > 0);
 
         ShadedFragments shaded(s.view);

@@ -531,4 +531,25 @@ QStringList TextLayoutCheck::problems(QQuickWindow* window) const
     return problems;
 }
 
+QList<QPair<QString, QColor>> plainVideoFrames()
+{
+    return {{QStringLiteral("white"), QColor(Qt::white)},
+            {QStringLiteral("black"), QColor(Qt::black)},
+            {QStringLiteral("green"), QColor(0x00, 0xa0, 0x00)},
+            {QStringLiteral("yellow"), QColor(0xff, 0xff, 0x00)}};
+}
+
+QStringList textsOverFrameProblems(QQuickWindow* window, const QStringList& scopeNames, double minimum)
+{
+    QList<QQuickItem*> texts;
+    for (const QString& name : scopeNames) {
+        auto* scope = window->contentItem()->findChild<QQuickItem*>(name);
+        if (scope && scope->isVisible())
+            texts << visibleTexts(scope);
+    }
+    if (texts.isEmpty())
+        return {QStringLiteral("no text over the frame")};
+    return drawnContrastProblems(window, texts, minimum, minimum);
+}
+
 } // namespace velomira::test

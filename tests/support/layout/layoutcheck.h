@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QList>
+#include <QPair>
 #include <QRectF>
 #include <QStringList>
 
@@ -83,6 +84,15 @@ const QQuickItem* pictureBehind(const QQuickItem* text);
 // its minimum.
 QStringList drawnContrastProblems(QQuickWindow* window, const QList<QQuickItem*>& texts, double minimum = 4.5,
                                   double minimumLarge = 3.0);
+
+// The plain video frames that texts over a film are read over, by name: the
+// brightest and the darkest, a green field and a yellow wall.
+QList<QPair<QString, QColor>> plainVideoFrames();
+// The texts under the named items (those shown) over a plain frame, read from
+// the drawn window: each at `minimum`, large ones too, since a plate or an
+// outline must carry them over any frame. One line per text below it, and one
+// when no text shows at all.
+QStringList textsOverFrameProblems(QQuickWindow* window, const QStringList& scopeNames, double minimum = 4.5);
 
 struct TextLayoutCheck
 {

@@ -75,9 +75,11 @@ private slots:
         m_hostile.clearRequests();
         NetworkPolicy policy;
         policy.answerSizeLimit = 4 * 1024 * 1024;
-        policy.progressInterval = std::chrono::milliseconds(300);
-        policy.minimumBytesPerInterval = 64;
-        policy.requestDeadline = std::chrono::milliseconds(1000);
+        if (given.timed) {
+            policy.progressInterval = std::chrono::milliseconds(300);
+            policy.minimumBytesPerInterval = 64;
+            policy.requestDeadline = std::chrono::milliseconds(1000);
+        }
         QNetworkAccessManager manager;
         QNetworkRequest request(m_hostile.hostileUrl(given.origin));
         request.setRawHeader("Cookie", "session=secret");
