@@ -10,10 +10,12 @@
 #include "ride/session/workoutplayer.h"
 #include "ridudegui/hud/ridehudcontrol.h"
 #include "ridudegui/panels/racecompetitors.h"
+#include "ridudegui/ridescene/profilelabelsitem.h"
 #include "ridudegui/ridescene/quickvideowidget.h"
 #include "ridudegui/ridescene/sceneobjects.h"
 #include "tests/ridudegui/ridescene/ridefigures.h"
 #include "tests/ridudegui/ridescene/ridepicturecheck.h"
+#include "tests/support/layout/layoutcheck.h"
 #include "tests/support/video/videoframes.h"
 
 #include <QColor>
@@ -425,15 +427,71 @@ std::function<void(QQmlContext*, QObject*)> overFrame(std::function<void(QQmlCon
     };
 }
 
+// The profiles' ruler labels are pictures, not texts: each carries its own
+// outline, so it reads where its ink and outline stand apart at 4.5:1 and
+// both are drawn around every label. Returns the faults and how many labels
+// were read.
+std::pair<QStringList, int> profileLabelProblems(QQuickWindow& window)
+{
+    using velomira::ridudegui::ProfileLabelsItem;
+    QStringList faults;
+    int read = 0;
+    const QImage drawn = window.grabWindow().convertToFormat(QImage::Format_RGB32);
+    const double scale = drawn.devicePixelRatio();
+    const auto near = [](QRgb pixel, const QColor& colour) {
+        return std::abs(qRed(pixel) - colour.red()) + std::abs(qGreen(pixel) - colour.green())
+                   + std::abs(qBlue(pixel) - colour.blue())
+               < 60;
+    };
+    for (ProfileLabelsItem* item : window.contentItem()->findChildren<ProfileLabelsItem*>()) {
+        if (!item->isVisible() || item->opacity() <= 0)
+            continue;
+        const QColor ink = item->color();
+        const QColor outline = item->outlineColor();
+        const double ratio = velomira::test::contrastRatio(ink, outline);
+        // A moving ruler lays labels past the ends of the stretch shown.
+        QRectF shown(QPointF(0, 0), window.size());
+        for (const QQuickItem* clip = item; clip; clip = clip->parentItem())
+            if (clip->clip())
+                shown &= clip->mapRectToScene(clip->boundingRect());
+        for (const auto& [rect, text] : item->labels()) {
+            const QRectF placed = item->mapRectToScene(rect);
+            if (!shown.contains(placed))
+                continue;
+            const QRect area = QRectF(placed.topLeft() * scale, placed.size() * scale).toAlignedRect();
+            ++read;
+            if (ratio < 4.5)
+                faults << QStringLiteral("low contrast: profile label \"%1\" %2:1 between ink and outline")
+                              .arg(text)
+                              .arg(ratio, 0, 'f', 2);
+            bool inked = false;
+            bool outlined = false;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x) {
+                    const QRgb pixel = drawn.pixel(x, y);
+                    inked = inked || near(pixel, ink);
+                    outlined = outlined || near(pixel, outline);
+                }
+            if (!inked || !outlined)
+                faults << QStringLiteral("profile label \"%1\" is not drawn with its ink and outline").arg(text);
+        }
+    }
+    return {faults, read};
+}
+
 // Over a plain frame every text of the screen reads at 4.5:1 against the
 // pixels drawn behind it, large ones too: a plate or an outline carries it.
 QStringList checkRideSceneOverFrame(QQuickWindow& window)
 {
-    return checkRideScene(window) << velomira::test::textsOverFrameProblems(
-               &window, {QStringLiteral("rideDialBar"), QStringLiteral("topMessage"), QStringLiteral("queueBadge"),
-                         QStringLiteral("workoutMessageLoader"), QStringLiteral("centreMessage"),
-                         QStringLiteral("workoutCueSheetLoader"), QStringLiteral("ranking"),
-                         QStringLiteral("profileRowPlace"), QStringLiteral("map")});
+    QStringList faults = velomira::test::textsOverFrameProblems(
+        &window, {QStringLiteral("rideDialBar"), QStringLiteral("topMessage"), QStringLiteral("queueBadge"),
+                  QStringLiteral("workoutMessageLoader"), QStringLiteral("centreMessage"),
+                  QStringLiteral("workoutCueSheetLoader"), QStringLiteral("ranking"), QStringLiteral("profileRowPlace"),
+                  QStringLiteral("map")});
+    const auto [labelFaults, labels] = profileLabelProblems(window);
+    if (labels > 0)
+        faults.removeAll(QStringLiteral("no text over the frame"));
+    return checkRideScene(window) << faults << labelFaults;
 }
 
 // The states with words over the film, each over the plain frames in the
