@@ -201,13 +201,14 @@ Rectangle {
     component RoleTag: Label {
         property int roleId: 0
         readonly property color tint: page.roleTint(roleId)
+        readonly property color chip: Qt.rgba(tint.r, tint.g, tint.b, page.dark ? 0.2 : 0.14)
         visible: text !== ""
         leftPadding: 7; rightPadding: 7; topPadding: 1; bottomPadding: 1
-        color: ThemeColors.readable(page.dark ? Qt.lighter(tint, 1.25) : tint)
+        color: ThemeColors.readableOn(page.dark ? Qt.lighter(tint, 1.25) : tint, chip)
         font.weight: Font.DemiBold
         font.pointSize: Qt.application.font.pointSize - 2
         textFormat: Text.PlainText
-        background: Rectangle { radius: 6; color: Qt.rgba(parent.tint.r, parent.tint.g, parent.tint.b, page.dark ? 0.2 : 0.14) }
+        background: Rectangle { radius: 6; color: parent.chip }
     }
 
     component StatusBadge: Label {
@@ -215,14 +216,14 @@ Rectangle {
         property color tint: page.mutedText
         visible: text !== ""
         leftPadding: 10; rightPadding: 10; topPadding: 3; bottomPadding: 3
-        // The tint moved until it reads on the theme, and so on the faint
-        // chip of that tint under it.
-        color: ThemeColors.readable(Qt.rgba(tint.r, tint.g, tint.b, 1))
+        readonly property color chip: Qt.rgba(tint.r, tint.g, tint.b, page.dark ? 0.16 : 0.12)
+        // The tint moved until it reads on the faint chip of that tint under it.
+        color: ThemeColors.readableOn(Qt.rgba(tint.r, tint.g, tint.b, 1), chip)
         font.bold: true
         font.pointSize: Qt.application.font.pointSize - 2
         elide: Text.ElideRight
         textFormat: Text.PlainText
-        background: Rectangle { radius: height / 2; color: Qt.rgba(badge.tint.r, badge.tint.g, badge.tint.b, page.dark ? 0.16 : 0.12) }
+        background: Rectangle { radius: height / 2; color: badge.chip }
     }
 
     component GlassTag: Label {
@@ -859,7 +860,7 @@ Rectangle {
                         text: page.t ? page.t.actionError : ""
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
-                        color: "#d63939"
+                        color: ThemeColors.error
                     }
                     SoftButton { ghost: true; text: qsTr("OK"); onClicked: page.t.clearActionError() }
                 }
@@ -1210,7 +1211,8 @@ Rectangle {
                                                     Layout.alignment: Qt.AlignHCenter
                                                     implicitWidth: 34; implicitHeight: 34; radius: 17
                                                     readonly property color faintRing: page.ink(0.2)
-                                                    color: day.dayState === "done" ? Qt.rgba(0.247, 0.749, 0.498, 0.16)
+                                                    readonly property color doneFill: Qt.rgba(0.247, 0.749, 0.498, 0.16)
+                                                    color: day.dayState === "done" ? doneFill
                                                          : day.dayState === "today" ? pal.highlight : "transparent"
                                                     border.width: day.dayState === "missed" || day.dayState === "skipped" ? 1
                                                                 : day.dayState === "part" || day.dayState === "planned" ? 1.5 : 0
@@ -1227,7 +1229,7 @@ Rectangle {
                                                         visible: day.dayState !== "rest" && day.dayState !== "planned"
                                                         text: day.dayState === "done" ? "✓" : day.dayState === "part" ? page.pct(day.s) + "%"
                                                             : day.dayState === "today" ? String(day.modelData.dayNum) : "–"
-                                                        color: day.dayState === "done" ? ThemeColors.successText : day.dayState === "missed" ? ThemeColors.readable(page.red)
+                                                        color: day.dayState === "done" ? ThemeColors.readableOn(ThemeColors.success, parent.doneFill) : day.dayState === "missed" ? ThemeColors.readable(page.red)
                                                              : day.dayState === "part" ? ThemeColors.readable(page.amber) : day.dayState === "today" ? pal.highlightedText
                                                              : page.mutedText
                                                         font.weight: day.dayState === "part" || day.dayState === "today" ? Font.DemiBold : Font.Normal
