@@ -94,13 +94,16 @@ namespace {
 // The grounds a secondary text is read on: the theme's window, base and
 // alternate base colours and the cards, rows and tints that pages draw in the
 // text's colour over them (up to an eighth of the way to the text), with
-// `chip` (a see-through tint under the text) laid over each of them.
-QList<QColor> shadedGrounds(const QColor& chip)
+// `row` and then `chip` (see-through tints under the text) laid over each of
+// them.
+QList<QColor> shadedGrounds(const QColor& chip, const QColor& row = Qt::transparent)
 {
     const QPalette palette = QGuiApplication::palette();
     const QPalette::ColorGroup group = palette.currentColorGroup();
     const QColor text = palette.color(group, QPalette::WindowText);
-    const auto underChip = [&chip](const QColor& ground) { return themeColorsMix(ground, chip, chip.alphaF()); };
+    const auto underChip = [&chip, &row](const QColor& ground) {
+        return themeColorsMix(themeColorsMix(ground, row, row.alphaF()), chip, chip.alphaF());
+    };
     QList<QColor> grounds;
     for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::AlternateBase})
         grounds << underChip(palette.color(group, role))
@@ -209,10 +212,10 @@ QColor ThemeColors::readable(const QColor& color) const
     return readableOnTheme(color, QGuiApplication::palette(), 5.5);
 }
 
-QColor ThemeColors::readableOn(const QColor& color, const QColor& chip) const
+QColor ThemeColors::readableOn(const QColor& color, const QColor& chip, const QColor& row) const
 {
     const QColor onPage = readable(color);
-    const QList<QColor> grounds = shadedGrounds(chip);
+    const QList<QColor> grounds = shadedGrounds(chip, row);
     if (readsOnAll(onPage, grounds))
         return onPage;
     // Else the given colour moved in lightness, in its own hue and

@@ -66,7 +66,7 @@ Rectangle {
     readonly property color purple: "#ae3ec9"
     readonly property color red: "#e5484d"
     readonly property color amber: "#f59f00"
-    readonly property color leaveRed: dark ? "#ff8a8a" : "#c92a2a"
+    readonly property color leaveRed: ThemeColors.readable(dark ? "#ff8a8a" : "#c92a2a")
 
     readonly property int colDate: 92
     readonly property int colThumb: 120
@@ -202,9 +202,11 @@ Rectangle {
         property int roleId: 0
         readonly property color tint: page.roleTint(roleId)
         readonly property color chip: Qt.rgba(tint.r, tint.g, tint.b, page.dark ? 0.2 : 0.14)
+        // The tint of the row the tag lies on, if any.
+        property color row: "transparent"
         visible: text !== ""
         leftPadding: 7; rightPadding: 7; topPadding: 1; bottomPadding: 1
-        color: ThemeColors.readableOn(page.dark ? Qt.lighter(tint, 1.25) : tint, chip)
+        color: ThemeColors.readableOn(page.dark ? Qt.lighter(tint, 1.25) : tint, chip, row)
         font.weight: Font.DemiBold
         font.pointSize: Qt.application.font.pointSize - 2
         textFormat: Text.PlainText
@@ -217,8 +219,10 @@ Rectangle {
         visible: text !== ""
         leftPadding: 10; rightPadding: 10; topPadding: 3; bottomPadding: 3
         readonly property color chip: Qt.rgba(tint.r, tint.g, tint.b, page.dark ? 0.16 : 0.12)
+        // The tint of the row the badge lies on, if any.
+        property color row: "transparent"
         // The tint moved until it reads on the faint chip of that tint under it.
-        color: ThemeColors.readableOn(Qt.rgba(tint.r, tint.g, tint.b, 1), chip)
+        color: ThemeColors.readableOn(Qt.rgba(tint.r, tint.g, tint.b, 1), chip, row)
         font.bold: true
         font.pointSize: Qt.application.font.pointSize - 2
         elide: Text.ElideRight
@@ -461,6 +465,7 @@ Rectangle {
                 }
                 RoleTag {
                     id: wideTag
+                    row: srow.color
                     x: wideName.width + 10
                     anchors.verticalCenter: parent.verticalCenter
                     text: srow.m.roleText || ""
@@ -484,6 +489,7 @@ Rectangle {
                 implicitHeight: 24
                 StatusBadge {
                     objectName: "statusChip"
+                    row: srow.color
                     anchors.verticalCenter: parent.verticalCenter
                     width: Math.min(implicitWidth, parent.width)
                     text: srow.statusLine
@@ -537,6 +543,7 @@ Rectangle {
                 StatusBadge {
                     id: narrowBadge
                     objectName: "statusChip"
+                    row: srow.color
                     text: srow.statusLine
                     tint: srow.statusTint
                 }
@@ -555,7 +562,7 @@ Rectangle {
                 }
                 RowLayout {
                     spacing: 8
-                    RoleTag { text: srow.m.roleText || ""; roleId: srow.m.role || 0 }
+                    RoleTag { text: srow.m.roleText || ""; roleId: srow.m.role || 0; row: srow.color }
                     Label {
                         Layout.fillWidth: true
                         text: [srow.m.durationText || "", (srow.m.tss || 0) > 0 ? qsTr("TSS %1").arg(Math.round(srow.m.tss)) : ""]

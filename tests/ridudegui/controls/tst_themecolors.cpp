@@ -231,7 +231,7 @@ private slots:
 
     // A tag's, a badge's or a day ring's text reads on its own see-through
     // chip of the tint, laid over every theme's grounds and the cards a shade
-    // off them, and stays of its tint's colour.
+    // off them, on the page or on a tinted row, and stays of its tint's colour.
     void readableOnAChip_data()
     {
         QTest::addColumn<QColor>("tint");
@@ -259,26 +259,32 @@ private slots:
             const QPalette palette = theme.buildPalette();
             QApplication::setPalette(palette);
             const QColor shade = palette.color(QPalette::WindowText);
-            for (const double opacity : {0.12, 0.16, 0.2}) {
-                QColor chip = tint;
-                chip.setAlphaF(float(opacity));
-                const QColor text = colors.readableOn(tint, chip);
-                for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::AlternateBase})
-                    for (const QColor& ground :
-                         {palette.color(role), over(palette.color(role), QColor::fromRgbF(shade.redF(), shade.greenF(),
-                                                                                          shade.blueF(), 0.125f))}) {
-                        const QColor behind = over(ground, chip);
-                        const double ratio = velomira::test::contrastRatio(text, behind);
-                        QVERIFY2(ratio >= 4.5,
-                                 qPrintable(QStringLiteral("%1: %2 on %3: %4")
-                                                .arg(QString::fromLatin1(theme.id), text.name(), behind.name())
-                                                .arg(ratio)));
-                    }
-                // Not white or grey, and of the tint's hue.
-                if (coloured)
-                    QVERIFY2(text.hsvSaturationF() > 0.15 && std::abs(text.hsvHueF() - tint.hsvHueF()) < 0.03,
-                             qPrintable(QStringLiteral("%1: %2").arg(QString::fromLatin1(theme.id), text.name())));
-            }
+            // On the page, and on today's row, tinted in the accent.
+            QColor today = palette.color(QPalette::Highlight);
+            today.setAlphaF(0.12f);
+            for (const QColor& row : {QColor(Qt::transparent), today})
+                for (const double opacity : {0.12, 0.16, 0.2}) {
+                    QColor chip = tint;
+                    chip.setAlphaF(float(opacity));
+                    const QColor text = colors.readableOn(tint, chip, row);
+                    for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::AlternateBase})
+                        for (const QColor& ground :
+                             {palette.color(role),
+                              over(palette.color(role),
+                                   QColor::fromRgbF(shade.redF(), shade.greenF(), shade.blueF(), 0.125f))}) {
+                            const QColor behind = over(over(ground, row), chip);
+                            const double ratio = velomira::test::contrastRatio(text, behind);
+                            QVERIFY2(ratio >= 4.5,
+                                     qPrintable(QStringLiteral("%1: %2 on %3: %4")
+                                                    .arg(QString::fromLatin1(theme.id), text.name(), behind.name())
+                                                    .arg(ratio)));
+                        }
+                    // On the page not white or grey, and of the tint's hue; a
+                    // bright row under the chip may leave room only for a pale tint.
+                    if (coloured && row.alpha() == 0)
+                        QVERIFY2(text.hsvSaturationF() > 0.15 && std::abs(text.hsvHueF() - tint.hsvHueF()) < 0.03,
+                                 qPrintable(QStringLiteral("%1: %2").arg(QString::fromLatin1(theme.id), text.name())));
+                }
         }
         QApplication::setPalette(before);
     }
