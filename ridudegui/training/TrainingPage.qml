@@ -201,12 +201,13 @@ Rectangle {
     component RoleTag: Label {
         property int roleId: 0
         readonly property color tint: page.roleTint(roleId)
-        readonly property color chip: Qt.rgba(tint.r, tint.g, tint.b, page.dark ? 0.2 : 0.14)
+        readonly property bool onDark: page.dark
+        readonly property color chip: Qt.rgba(tint.r, tint.g, tint.b, onDark ? 0.2 : 0.14)
         // The tint of the row the tag lies on, if any.
         property color row: "transparent"
         visible: text !== ""
         leftPadding: 7; rightPadding: 7; topPadding: 1; bottomPadding: 1
-        color: ThemeColors.readableOn(page.dark ? Qt.lighter(tint, 1.25) : tint, chip, row)
+        color: ThemeColors.readableOn(onDark ? Qt.lighter(tint, 1.25) : tint, chip, row)
         font.weight: Font.DemiBold
         font.pointSize: Qt.application.font.pointSize - 2
         textFormat: Text.PlainText
@@ -1215,6 +1216,7 @@ Rectangle {
                                                     font.pointSize: Qt.application.font.pointSize - 1.5
                                                 }
                                                 Rectangle {
+                                                    id: dayRing
                                                     Layout.alignment: Qt.AlignHCenter
                                                     implicitWidth: 34; implicitHeight: 34; radius: 17
                                                     readonly property color faintRing: page.ink(0.2)
@@ -1236,7 +1238,7 @@ Rectangle {
                                                         visible: day.dayState !== "rest" && day.dayState !== "planned"
                                                         text: day.dayState === "done" ? "✓" : day.dayState === "part" ? page.pct(day.s) + "%"
                                                             : day.dayState === "today" ? String(day.modelData.dayNum) : "–"
-                                                        color: day.dayState === "done" ? ThemeColors.readableOn(ThemeColors.success, parent.doneFill) : day.dayState === "missed" ? ThemeColors.readable(page.red)
+                                                        color: day.dayState === "done" ? ThemeColors.readableOn(ThemeColors.success, dayRing.doneFill) : day.dayState === "missed" ? ThemeColors.readable(page.red)
                                                              : day.dayState === "part" ? ThemeColors.readable(page.amber) : day.dayState === "today" ? pal.highlightedText
                                                              : page.mutedText
                                                         font.weight: day.dayState === "part" || day.dayState === "today" ? Font.DemiBold : Font.Normal
