@@ -91,24 +91,47 @@ QColor ThemeColors::error() const
 
 namespace {
 
-// `color` moved towards black on a light window or white on a dark one, in
-// small steps, until it reads at 4.8:1 on the theme's grounds and on the
-// cards, rows and tints that pages draw in the text's colour over them (up
-// to an eighth of the way to the text).
-QColor readableOnShades(const QColor& color)
+// The grounds a secondary text is read on: the theme's window, base and
+// alternate base colours and the cards, rows and tints that pages draw in the
+// text's colour over them (up to an eighth of the way to the text), with
+// `row` and then `chip` (see-through tints under the text) laid over each of
+// them.
+QList<QColor> shadedGrounds(const QColor& chip, const QColor& row = Qt::transparent)
 {
     const QPalette palette = QGuiApplication::palette();
     const QPalette::ColorGroup group = palette.currentColorGroup();
     const QColor text = palette.color(group, QPalette::WindowText);
+    const auto underChip = [&chip, &row](const QColor& ground) {
+        return themeColorsMix(themeColorsMix(ground, row, row.alphaF()), chip, chip.alphaF());
+    };
     QList<QColor> grounds;
     for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::AlternateBase})
-        grounds << palette.color(group, role) << themeColorsMix(palette.color(group, role), text, 0.125);
-    const QColor end =
-        palette.color(group, QPalette::Window).lightnessF() < 0.5 ? QColor(Qt::white) : QColor(Qt::black);
+        grounds << underChip(palette.color(group, role))
+                << underChip(themeColorsMix(palette.color(group, role), text, 0.125));
+    return grounds;
+}
+
+bool readsOnAll(const QColor& color, const QList<QColor>& grounds)
+{
+    return std::all_of(grounds.begin(), grounds.end(),
+                       [&](const QColor& ground) { return themeColorsContrast(color, ground) >= 4.8; });
+}
+
+bool darkTheme()
+{
+    const QPalette palette = QGuiApplication::palette();
+    return palette.color(palette.currentColorGroup(), QPalette::Window).lightnessF() < 0.5;
+}
+
+// `color` moved towards black on a light window or white on a dark one, in
+// small steps, until it reads at 4.8:1 on shadedGrounds().
+QColor readableOnShades(const QColor& color)
+{
+    const QList<QColor> grounds = shadedGrounds(Qt::transparent);
+    const QColor end = darkTheme() ? QColor(Qt::white) : QColor(Qt::black);
     for (int step = 0; step < 40; ++step) {
         const QColor candidate = step == 0 ? color : themeColorsMix(color, end, step / 40.0);
-        if (std::all_of(grounds.begin(), grounds.end(),
-                        [&](const QColor& ground) { return themeColorsContrast(candidate, ground) >= 4.8; }))
+        if (readsOnAll(candidate, grounds))
             return candidate;
     }
     return end;
@@ -187,6 +210,29 @@ QColor ThemeColors::readable(const QColor& color) const
     // With room for the cards and tints that pages draw a shade off the
     // theme's grounds.
     return readableOnTheme(color, QGuiApplication::palette(), 5.5);
+}
+
+QColor ThemeColors::readableOn(const QColor& color, const QColor& chip, const QColor& row) const
+{
+    const QColor onPage = readable(color);
+    const QList<QColor> grounds = shadedGrounds(chip, row);
+    if (readsOnAll(onPage, grounds))
+        return onPage;
+    // Else the given colour moved in lightness, in its own hue and
+    // saturation: mixed further with white, a tint on a dark theme's chip
+    // would end nearly white, its colour lost.
+    const bool dark = darkTheme();
+    const QColor hsl = color.toHsl();
+    const float hue = std::max(0.0f, hsl.hslHueF());
+    for (int step = 1; step <= 100; ++step) {
+        const float lightness = hsl.lightnessF() + (dark ? step : -step) / 100.0f;
+        if (lightness < 0.0f || lightness > 1.0f)
+            break;
+        const QColor candidate = QColor::fromHslF(hue, hsl.hslSaturationF(), lightness).toRgb();
+        if (readsOnAll(candidate, grounds))
+            return candidate;
+    }
+    return dark ? QColor(Qt::white) : QColor(Qt::black);
 }
 
 QString ThemeColors::links(const QString& html, const QColor& color) const

@@ -97,6 +97,13 @@ public:
     // on a dark one until it reads (4.5:1) on the theme's grounds and the
     // cards and tints a shade off them.
     Q_INVOKABLE QColor readable(const QColor& color) const;
+    // readable(), on a see-through chip of a tint under the text (a tag's, a
+    // badge's, a day's ring): moved on until it reads (4.8:1) on `chip`, with
+    // its own opacity, laid over the theme's grounds and the cards a shade
+    // off them, and over `row` when the chip lies on a tinted row. The chip
+    // lightens a dark ground and deepens a light one, so text that reads on
+    // the page may not read on it.
+    Q_INVOKABLE QColor readableOn(const QColor& color, const QColor& chip, const QColor& row = Qt::transparent) const;
     Q_INVOKABLE QString links(const QString& html, const QColor& color) const;
 
 signals:

@@ -25,7 +25,7 @@ SettingsPaneFrame {
         property string value: ""
         text: value !== "" ? value : qsTr("Not Logged In")
         textFormat: Text.PlainText
-        color: root.tint(value !== "" ? 0.85 : 0.45)
+        color: value !== "" ? root.tint(0.85) : ThemeColors.faintText
     }
 
     SettingsGroupBox {

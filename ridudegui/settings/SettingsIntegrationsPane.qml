@@ -74,9 +74,10 @@ SettingsPaneFrame {
                         verticalAlignment: Text.AlignVCenter
                     }
                     background: Rectangle {
+                        // The partner's colour, deepened where white does not read on it.
+                        readonly property color fill: ThemeColors.fillUnderText(card.brand)
                         radius: 6
-                        color: parent.down ? Qt.darker(card.brand, 1.15) : parent.hovered ? Qt.lighter(card.brand, 1.08)
-                                                                                          : card.brand
+                        color: parent.down ? Qt.darker(fill, 1.2) : parent.hovered ? Qt.darker(fill, 1.08) : fill
                         opacity: parent.enabled ? 1 : 0.45
                     }
                 }

@@ -130,7 +130,8 @@ Item {
         text: qsTr("\u00a9 %1 Velomira. All rights reserved.").arg(new Date().getFullYear())
               + "\n" + qsTr("Version %1").arg(root.fullVersion)
         textFormat: Text.PlainText
-        color: Qt.rgba(0.85, 0.886, 0.941, 0.42)
+        // Small print, still read (4.5:1) on the navy.
+        color: Qt.rgba(0.85, 0.886, 0.941, 0.6)
         font.family: "Inter"
         font.pixelSize: 10
         font.letterSpacing: 0.3

@@ -66,7 +66,7 @@ Rectangle {
     readonly property color purple: "#ae3ec9"
     readonly property color red: "#e5484d"
     readonly property color amber: "#f59f00"
-    readonly property color leaveRed: dark ? "#ff8a8a" : "#c92a2a"
+    readonly property color leaveRed: ThemeColors.readable(dark ? "#ff8a8a" : "#c92a2a")
 
     readonly property int colDate: 92
     readonly property int colThumb: 120
@@ -161,13 +161,17 @@ Rectangle {
     component RoleTag: Label {
         property int roleId: 0
         readonly property color tint: page.roleTint(roleId)
+        readonly property bool onDark: page.dark
+        readonly property color chip: Qt.rgba(tint.r, tint.g, tint.b, onDark ? 0.2 : 0.14)
+        // The tint of the row the tag lies on, if any.
+        property color row: "transparent"
         visible: text !== ""
         leftPadding: 7; rightPadding: 7; topPadding: 1; bottomPadding: 1
-        color: ThemeColors.readable(page.dark ? Qt.lighter(tint, 1.25) : tint)
+        color: ThemeColors.readableOn(onDark ? Qt.lighter(tint, 1.25) : tint, chip, row)
         font.weight: Font.DemiBold
         font.pointSize: Qt.application.font.pointSize - 2
         textFormat: Text.PlainText
-        background: Rectangle { radius: 6; color: Qt.rgba(parent.tint.r, parent.tint.g, parent.tint.b, page.dark ? 0.2 : 0.14) }
+        background: Rectangle { radius: 6; color: parent.chip }
     }
 
     component StatusBadge: Label {
@@ -175,14 +179,16 @@ Rectangle {
         property color tint: page.mutedText
         visible: text !== ""
         leftPadding: 10; rightPadding: 10; topPadding: 3; bottomPadding: 3
-        // The tint moved until it reads on the theme, and so on the faint
-        // chip of that tint under it.
-        color: ThemeColors.readable(Qt.rgba(tint.r, tint.g, tint.b, 1))
+        readonly property color chip: Qt.rgba(tint.r, tint.g, tint.b, page.dark ? 0.16 : 0.12)
+        // The tint of the row the badge lies on, if any.
+        property color row: "transparent"
+        // The tint moved until it reads on the faint chip of that tint under it.
+        color: ThemeColors.readableOn(Qt.rgba(tint.r, tint.g, tint.b, 1), chip, row)
         font.bold: true
         font.pointSize: Qt.application.font.pointSize - 2
         elide: Text.ElideRight
         textFormat: Text.PlainText
-        background: Rectangle { radius: height / 2; color: Qt.rgba(badge.tint.r, badge.tint.g, badge.tint.b, page.dark ? 0.16 : 0.12) }
+        background: Rectangle { radius: height / 2; color: badge.chip }
     }
 
     component GlassTag: Label {
@@ -420,6 +426,7 @@ Rectangle {
                 }
                 RoleTag {
                     id: wideTag
+                    row: srow.color
                     x: wideName.width + 10
                     anchors.verticalCenter: parent.verticalCenter
                     text: srow.m.roleText || ""
@@ -443,6 +450,7 @@ Rectangle {
                 implicitHeight: 24
                 StatusBadge {
                     objectName: "statusChip"
+                    row: srow.color
                     anchors.verticalCenter: parent.verticalCenter
                     width: Math.min(implicitWidth, parent.width)
                     text: srow.statusLine
@@ -496,6 +504,7 @@ Rectangle {
                 StatusBadge {
                     id: narrowBadge
                     objectName: "statusChip"
+                    row: srow.color
                     text: srow.statusLine
                     tint: srow.statusTint
                 }
@@ -514,7 +523,7 @@ Rectangle {
                 }
                 RowLayout {
                     spacing: 8
-                    RoleTag { text: srow.m.roleText || ""; roleId: srow.m.role || 0 }
+                    RoleTag { text: srow.m.roleText || ""; roleId: srow.m.role || 0; row: srow.color }
                     Label {
                         Layout.fillWidth: true
                         text: [srow.m.durationText || "", (srow.m.tss || 0) > 0 ? qsTr("TSS %1").arg(Math.round(srow.m.tss)) : ""]
@@ -819,7 +828,7 @@ Rectangle {
                         text: page.t ? page.t.actionError : ""
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
-                        color: "#d63939"
+                        color: ThemeColors.error
                     }
                     SoftButton { ghost: true; text: qsTr("OK"); onClicked: page.t.clearActionError() }
                 }
@@ -1167,10 +1176,12 @@ Rectangle {
                                                     font.pointSize: Qt.application.font.pointSize - 1.5
                                                 }
                                                 Rectangle {
+                                                    id: dayRing
                                                     Layout.alignment: Qt.AlignHCenter
                                                     implicitWidth: 34; implicitHeight: 34; radius: 17
                                                     readonly property color faintRing: page.ink(0.2)
-                                                    color: day.dayState === "done" ? Qt.rgba(0.247, 0.749, 0.498, 0.16)
+                                                    readonly property color doneFill: Qt.rgba(0.247, 0.749, 0.498, 0.16)
+                                                    color: day.dayState === "done" ? doneFill
                                                          : day.dayState === "today" ? pal.highlight : "transparent"
                                                     border.width: day.dayState === "missed" || day.dayState === "skipped" ? 1
                                                                 : day.dayState === "part" || day.dayState === "planned" ? 1.5 : 0
@@ -1187,7 +1198,7 @@ Rectangle {
                                                         visible: day.dayState !== "rest" && day.dayState !== "planned"
                                                         text: day.dayState === "done" ? "✓" : day.dayState === "part" ? page.pct(day.s) + "%"
                                                             : day.dayState === "today" ? String(day.modelData.dayNum) : "–"
-                                                        color: day.dayState === "done" ? ThemeColors.successText : day.dayState === "missed" ? ThemeColors.readable(page.red)
+                                                        color: day.dayState === "done" ? ThemeColors.readableOn(ThemeColors.success, dayRing.doneFill) : day.dayState === "missed" ? ThemeColors.readable(page.red)
                                                              : day.dayState === "part" ? ThemeColors.readable(page.amber) : day.dayState === "today" ? pal.highlightedText
                                                              : page.mutedText
                                                         font.weight: day.dayState === "part" || day.dayState === "today" ? Font.DemiBold : Font.Normal

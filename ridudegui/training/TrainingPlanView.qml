@@ -127,7 +127,7 @@ Rectangle {
                     textFormat: Text.PlainText
                     font.family: "Inter"
                     font.pointSize: Qt.application.font.pointSize - 1
-                    color: Qt.rgba(radioPal.windowText.r, radioPal.windowText.g, radioPal.windowText.b, 0.65)
+                    color: ThemeColors.mutedText
                     wrapMode: Text.WordWrap
                 }
             }
@@ -142,7 +142,7 @@ Rectangle {
         readonly property color tint: roleId === 1 ? "#f76707"
                                     : roleId === 4 ? "#ae3ec9"
                                     : roleId === 3 ? "#4299e1"
-                                    : Qt.rgba(tagPal.windowText.r, tagPal.windowText.g, tagPal.windowText.b, 0.65)
+                                    : ThemeColors.mutedText
         visible: text !== ""
         textFormat: Text.PlainText
         leftPadding: 7
@@ -152,12 +152,13 @@ Rectangle {
         font.family: "Inter"
         font.weight: Font.DemiBold
         font.pointSize: Qt.application.font.pointSize - 2
-        // The tint as text, made to read on the page and on its own light chip.
-        color: ThemeColors.readable(darkTheme ? Qt.lighter(tint, 1.25) : tint)
+        readonly property color chip: Qt.rgba(tint.r, tint.g, tint.b, darkTheme ? 0.2 : 0.14)
+        // The tint as text, made to read on the page and on its own chip.
+        color: ThemeColors.readableOn(darkTheme ? Qt.lighter(tint, 1.25) : tint, chip)
         SystemPalette { id: tagPal; colorGroup: SystemPalette.Active }
         background: Rectangle {
             radius: 6
-            color: Qt.rgba(tag.tint.r, tag.tint.g, tag.tint.b, tag.darkTheme ? 0.2 : 0.14)
+            color: tag.chip
         }
     }
 
@@ -335,7 +336,7 @@ Rectangle {
             text: startCard.v.t ? startCard.v.t.actionError || "" : ""
             textFormat: Text.PlainText
             font.family: "Inter"
-            color: "#d63939"
+            color: ThemeColors.error
             wrapMode: Text.WordWrap
         }
     }

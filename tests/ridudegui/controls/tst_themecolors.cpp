@@ -229,6 +229,66 @@ private slots:
         QApplication::setPalette(before);
     }
 
+    // A tag's, a badge's or a day ring's text reads on its own see-through
+    // chip of the tint, laid over every theme's grounds and the cards a shade
+    // off them, on the page or on a tinted row, and stays of its tint's colour.
+    void readableOnAChip_data()
+    {
+        QTest::addColumn<QColor>("tint");
+        QTest::addColumn<bool>("coloured");
+        QTest::newRow("done green") << ThemeColors::success() << true;
+        QTest::newRow("key orange") << QColor(0xf7, 0x67, 0x07) << true;
+        QTest::newRow("recovery blue") << QColor(0x42, 0x99, 0xe1) << true;
+        QTest::newRow("test purple") << QColor(0xae, 0x3e, 0xc9) << true;
+        QTest::newRow("missed red") << QColor(0xe5, 0x48, 0x4d) << true;
+        QTest::newRow("grey") << QColor(0x9a, 0x9a, 0xa0) << false;
+    }
+    void readableOnAChip()
+    {
+        QFETCH(QColor, tint);
+        QFETCH(bool, coloured);
+        const QPalette before = QApplication::palette();
+        ThemeColors colors;
+        const auto over = [](const QColor& ground, const QColor& chip) {
+            const double a = chip.alphaF();
+            return QColor::fromRgbF(float(ground.redF() + (chip.redF() - ground.redF()) * a),
+                                    float(ground.greenF() + (chip.greenF() - ground.greenF()) * a),
+                                    float(ground.blueF() + (chip.blueF() - ground.blueF()) * a));
+        };
+        for (const velomira::config::Theme& theme : velomira::config::availableThemes()) {
+            const QPalette palette = theme.buildPalette();
+            QApplication::setPalette(palette);
+            const QColor shade = palette.color(QPalette::WindowText);
+            // On the page, and on today's row, tinted in the accent.
+            QColor today = palette.color(QPalette::Highlight);
+            today.setAlphaF(0.12f);
+            for (const QColor& row : {QColor(Qt::transparent), today})
+                for (const double opacity : {0.12, 0.16, 0.2}) {
+                    QColor chip = tint;
+                    chip.setAlphaF(float(opacity));
+                    const QColor text = colors.readableOn(tint, chip, row);
+                    for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::AlternateBase})
+                        for (const QColor& ground :
+                             {palette.color(role),
+                              over(palette.color(role),
+                                   QColor::fromRgbF(shade.redF(), shade.greenF(), shade.blueF(), 0.125f))}) {
+                            const QColor behind = over(over(ground, row), chip);
+                            const double ratio = velomira::test::contrastRatio(text, behind);
+                            QVERIFY2(ratio >= 4.5,
+                                     qPrintable(QStringLiteral("%1: %2 on %3: %4")
+                                                    .arg(QString::fromLatin1(theme.id), text.name(), behind.name())
+                                                    .arg(ratio)));
+                        }
+                    // On the page not white or grey, and of the tint's hue; a
+                    // bright row under the chip may leave room only for a pale tint.
+                    if (coloured && row.alpha() == 0)
+                        QVERIFY2(text.hsvSaturationF() > 0.15 && std::abs(text.hsvHueF() - tint.hsvHueF()) < 0.03,
+                                 qPrintable(QStringLiteral("%1: %2").arg(QString::fromLatin1(theme.id), text.name())));
+                }
+        }
+        QApplication::setPalette(before);
+    }
+
     void websiteLinks_data()
     {
         QTest::addColumn<QString>("path");

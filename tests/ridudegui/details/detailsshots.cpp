@@ -301,8 +301,8 @@ int drawPaneStates(QApplication& app, const QString& outDir, velomira::test::Tes
             if (state.themed)
                 name += "--" + QString::fromLatin1(themeId);
             failures += saveView(view, outDir, name);
-            if (!state.state.startsWith(QLatin1String("queue")))
-                failures += checkTextLayout(view, outDir, name);
+            failures += state.state.startsWith(QLatin1String("queue")) ? checkTextContrast(view, outDir, name)
+                                                                       : checkTextLayout(view, outDir, name);
         }
     }
     return failures;
@@ -344,7 +344,8 @@ int drawSummaryStates(QApplication& app, const QString& outDir)
             continue;
         }
         wait(400);
-        failures += saveView(view, outDir, QStringLiteral("queue-summary--") + summary.state);
+        const QString name = QStringLiteral("queue-summary--") + summary.state;
+        failures += saveView(view, outDir, name) + checkTextContrast(view, outDir, name);
     }
     return failures;
 }

@@ -40,7 +40,8 @@ int drawPanelScene(const QString& outDir, const QString& scene, const QString& p
     }
     view.show();
     wait(1500);
-    return saveShot(view, outDir, QFileInfo(picture).completeBaseName());
+    const QString name = QFileInfo(picture).completeBaseName();
+    return saveShot(view, outDir, name) + checkTextContrast(view, outDir, name);
 }
 
 // A race of a few riders around the rider, and a finished one of twelve.

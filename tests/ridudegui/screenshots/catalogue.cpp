@@ -157,8 +157,8 @@ int main(int argc, char** argv)
                 waitForFadesToEnd(view);
             const QString name = shotName(state.screen + "--" + state.state, state.themed, themeId);
             failures += saveShot(view, outDir, name);
-            if (state.layoutChecked)
-                failures += checkTextLayout(view, outDir, name);
+            failures +=
+                state.layoutChecked ? checkTextLayout(view, outDir, name) : checkTextContrast(view, outDir, name);
             if (state.check) {
                 const QStringList faults = state.check(view);
                 for (const QString& fault : faults)

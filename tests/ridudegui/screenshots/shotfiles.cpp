@@ -265,27 +265,6 @@ int saveShot(QQuickWindow& window, const QString& outDir, const QString& name)
 
 namespace {
 
-// The green of done, live, new and easy, in any shade: the bright one that
-// white text does not read on (2.7:1) is used for pills and headings too
-// easily to leave them to the eye.
-bool isStatusGreen(const QColor& colour)
-{
-    const QColor hsv = colour.toHsv();
-    return colour.alphaF() > 0.5 && hsv.hsvHueF() * 360 >= 105 && hsv.hsvHueF() * 360 <= 150
-           && hsv.hsvSaturationF() >= 0.45 && hsv.valueF() >= 0.25;
-}
-
-// A text drawn in the status green, or on a fill of it: a panel under it or
-// a label's own background.
-bool onStatusGreen(const QQuickItem* text)
-{
-    const auto* own = text->property("background").value<QQuickItem*>();
-    return isStatusGreen(text->property("color").value<QColor>())
-           || isStatusGreen(velomira::test::backgroundBehind(text, Qt::black))
-           || (own && own->isVisible() && own->inherits("QQuickRectangle")
-               && isStatusGreen(own->property("color").value<QColor>()));
-}
-
 // A dimming modal popup is open: the page's texts lie under its veil, and
 // the rider reads the popup.
 bool modalVeilShown(QQuickWindow& window)
@@ -305,34 +284,53 @@ bool inOverlay(const QQuickItem* text)
     return false;
 }
 
-} // namespace
-
-int checkTextLayout(QQuickWindow& window, const QString& outDir, const QString& name)
+// A text that a scrolling area cuts at its edge is scrolled partly out of
+// view, which the rider scrolls to read; that is not a layout fault.
+bool scrolledPartlyOut(const QQuickItem* text)
 {
-    waitForLayoutToSettle(window);
-    velomira::test::TextLayoutCheck check;
-    // A text that a scrolling area cuts at its edge is scrolled partly out of
-    // view, which the rider scrolls to read; that is not a layout fault.
-    check.ignore = [](const QQuickItem* text) {
-        const QRectF painted = velomira::test::paintedTextRect(text);
-        for (const QQuickItem* up = text->parentItem(); up; up = up->parentItem())
-            if (up->clip() && up->inherits("QQuickFlickable")
-                && !up->mapRectToScene(QRectF(0, 0, up->width(), up->height())).contains(painted))
-                return true;
-        return false;
-    };
-    QStringList problems = check.problems(&window);
-    // Texts over photos and video, and texts in or on the status green, read
-    // against the pixels drawn behind them.
+    const QRectF painted = velomira::test::paintedTextRect(text);
+    for (const QQuickItem* up = text->parentItem(); up; up = up->parentItem())
+        if (up->clip() && up->inherits("QQuickFlickable")
+            && !up->mapRectToScene(QRectF(0, 0, up->width(), up->height())).contains(painted))
+            return true;
+    return false;
+}
+
+// Where the open popups are drawn over the page, in window coordinates.
+QList<QRectF> openPopupAreas(QQuickWindow& window)
+{
+    QList<QRectF> areas;
+    for (const QObject* object : window.findChildren<QObject*>())
+        if (object->inherits("QQuickPopup") && object->property("opened").toBool())
+            if (const auto* ground = object->property("background").value<QQuickItem*>())
+                areas << ground->mapRectToScene(QRectF(0, 0, ground->width(), ground->height()));
+    return areas;
+}
+
+// Every text the rider reads, against the pixels drawn behind it: body text
+// at 4.5:1, large text at 3:1. Under a dimming popup only the popup's texts
+// are read; the page lies under its veil. A page's text that an open popup
+// covers is hidden, not read.
+QStringList contrastProblemsOf(QQuickWindow& window)
+{
     const bool veiled = modalVeilShown(window);
+    const QList<QRectF> popups = openPopupAreas(window);
     QList<QQuickItem*> texts = velomira::test::visibleTexts(window.contentItem());
     texts.erase(std::remove_if(texts.begin(), texts.end(),
-                               [&check, veiled](const QQuickItem* text) {
-                                   const bool green = onStatusGreen(text) && (!veiled || inOverlay(text));
-                                   return check.ignore(text) || (!velomira::test::pictureBehind(text) && !green);
+                               [veiled, &popups](const QQuickItem* text) {
+                                   if (scrolledPartlyOut(text) || (veiled && !inOverlay(text)))
+                                       return true;
+                                   const QRectF painted = velomira::test::paintedTextRect(text);
+                                   return !inOverlay(text)
+                                          && std::any_of(popups.begin(), popups.end(),
+                                                         [&](const QRectF& area) { return area.intersects(painted); });
                                }),
                 texts.end());
-    problems << velomira::test::drawnContrastProblems(&window, texts);
+    return velomira::test::drawnContrastProblems(&window, texts);
+}
+
+int reportProblems(const QStringList& problems, const QString& outDir, const QString& name)
+{
     if (problems.isEmpty())
         return 0;
     QFile report(QDir(outDir).filePath(QStringLiteral("layout-problems.txt")));
@@ -344,4 +342,22 @@ int checkTextLayout(QQuickWindow& window, const QString& outDir, const QString& 
             report.write(entry.toUtf8() + '\n');
     }
     return int(problems.size());
+}
+
+} // namespace
+
+int checkTextLayout(QQuickWindow& window, const QString& outDir, const QString& name)
+{
+    waitForLayoutToSettle(window);
+    velomira::test::TextLayoutCheck check;
+    check.ignore = scrolledPartlyOut;
+    QStringList problems = check.problems(&window);
+    problems << contrastProblemsOf(window);
+    return reportProblems(problems, outDir, name);
+}
+
+int checkTextContrast(QQuickWindow& window, const QString& outDir, const QString& name)
+{
+    waitForLayoutToSettle(window);
+    return reportProblems(contrastProblemsOf(window), outDir, name);
 }

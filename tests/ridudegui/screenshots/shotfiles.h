@@ -40,12 +40,17 @@ int saveShot(const QImage& image, const QString& outDir, const QString& name);
 int saveShot(QQuickWindow& window, const QString& outDir, const QString& name);
 
 // Checks the window's texts as a rider reads them: laid out (TextLayoutCheck:
-// overlapping, escaping their panel or the window, cut) and, where a text
-// stands over a photo or video, readable against the pixels drawn behind it
-// (drawnContrastProblems). Each problem is written to OUTDIR/layout-problems.txt with
-// the picture's name and counts as one failure. Call it after the picture is
+// overlapping, escaping their panel or the window, cut) and readable, every
+// one, against the pixels drawn behind it (drawnContrastProblems: 4.5:1,
+// large text 3:1), whatever it stands on: the page, a card, a pill, a photo
+// or video. Each problem is written to OUTDIR/layout-problems.txt with the
+// picture's name and counts as one failure. Call it after the picture is
 // saved: it draws the window once more.
 int checkTextLayout(QQuickWindow& window, const QString& outDir, const QString& name);
+
+// The same reading of every text's contrast alone, for states whose layout
+// is not checked.
+int checkTextContrast(QQuickWindow& window, const QString& outDir, const QString& name);
 
 // Reads the drawn window for what a layer or a mask can hide: every shown
 // picture of the pages (HomeImage) shows the test photo (isPhotoColour) over

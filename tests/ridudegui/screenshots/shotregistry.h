@@ -35,7 +35,8 @@ struct State
     // Its shaders need a graphics API: never one for the software renderer.
     bool needsGl = false;
     StateSetup setup;
-    // The texts are checked as laid out too (checkTextLayout in shotfiles.h).
+    // The texts are checked as laid out too (checkTextLayout in shotfiles.h);
+    // their contrast is read in every state (checkTextContrast).
     bool layoutChecked = false;
     StateCheck check;
     // How long the scene runs before it is drawn, so that its fades have ended.

@@ -143,7 +143,8 @@ struct SettingsState
     QSize size{1280, 800};
     // Run on the page once it is shown, to bring a pane into a state.
     std::function<void(QQuickItem* page, SettingsDemo& demo)> after;
-    // The texts are checked as laid out too (checkTextLayout in shotfiles.h).
+    // The texts are checked as laid out too (checkTextLayout in shotfiles.h);
+    // their contrast is read in every state (checkTextContrast).
     bool layoutChecked = false;
 };
 
@@ -232,8 +233,8 @@ int drawSettingsStates(QApplication& app, const QString& outDir)
             wait(200);
             const QString name = shotName(QStringLiteral("settings--") + state.name, state.themed, themeId);
             failures += saveShot(view, outDir, name);
-            if (state.layoutChecked)
-                failures += checkTextLayout(view, outDir, name);
+            failures +=
+                state.layoutChecked ? checkTextLayout(view, outDir, name) : checkTextContrast(view, outDir, name);
         }
     }
     return failures;
