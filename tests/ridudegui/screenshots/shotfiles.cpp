@@ -209,12 +209,15 @@ QStringList pictureFaults(QQuickWindow& window)
         const QRect box = pixelsOf(button, drawn);
         if (box.width() < 16 || box.height() < 8)
             continue;
+        // Bands in the padding above and below the label, clear of a long
+        // label's ink and of a pill's rounded ends.
         int accented = 0;
         int looks = 0;
-        for (int y = box.center().y() - 2; y <= box.center().y() + 2; ++y)
-            for (int x = box.left() + 6; x < box.right() - 6; ++x, ++looks)
-                accented += near(drawn.pixel(x, y), accent);
-        // The label's ink covers much of the band; the accent shows around it.
+        const int inset = box.height() / 4;
+        for (const int middle : {box.top() + box.height() / 8 + 1, box.bottom() - box.height() / 8 - 1})
+            for (int y = middle - 1; y <= middle + 1; ++y)
+                for (int x = box.left() + inset; x < box.right() - inset; ++x, ++looks)
+                    accented += near(drawn.pixel(x, y), accent);
         if (looks == 0 || 4 * accented < looks)
             faults << QStringLiteral(
                           "button %1 at (%2,%3 %4x%5) shows the accent %6 at %7 of %8 pixels, %9 at its centre")
