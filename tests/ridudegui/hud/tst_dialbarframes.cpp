@@ -7,6 +7,7 @@
 #include "config/activitymetrics.h"
 #include "config/measure.h"
 #include "ridudegui/controls/qmlmodule.h"
+#include "tests/ridudegui/framecount.h"
 
 #include <QImage>
 #include <QQmlComponent>
@@ -92,9 +93,7 @@ Window {
         }
         metrics = qobject_cast<ActivityMetrics*>(window->property("metrics").value<QObject*>());
         bar = window->property("bar").value<QQuickItem*>();
-        m_probe.resize(40, 40);
-        m_probe.show();
-        QObject::connect(window, &QQuickWindow::frameSwapped, window, [this] { ++m_frames; });
+        frames = std::make_unique<FrameCount>(*window);
         // Each reading is published at once: the measures' clock moves on two seconds a reading.
         for (Measure* measure : measures())
             measure->setClock([this] { return m_now += std::chrono::seconds(2); });
@@ -119,7 +118,7 @@ Window {
         metrics->setSlope(4.2);
     }
 
-    bool shown() { return QTest::qWaitForWindowExposed(window) && QTest::qWaitForWindowExposed(&m_probe); }
+    bool shown() { return QTest::qWaitForWindowExposed(window) && frames->probeShown(); }
 
     // The items marked for the next frame, as the window holds them now.
     QList<QQuickItem*> marked() const
@@ -131,27 +130,12 @@ Window {
         return items;
     }
 
-    // The window's frames from calling `change` until a frame asked for after
-    // it was drawn in the other window.
-    int framesAfter(const std::function<void()>& change)
-    {
-        QSignalSpy probeFrames(&m_probe, &QQuickWindow::frameSwapped);
-        m_frames = 0;
-        change();
-        m_probe.update();
-        if (!probeFrames.wait(30000))
-            return -1;
-        return m_frames;
-    }
+    int framesAfter(const std::function<void()>& change) { return frames->framesAfter(change); }
 
-    // Lets the window finish what it was drawing: true once a round draws nothing.
+    // Lets the window finish what it was drawing, down to nothing marked.
     bool settle()
     {
-        for (int round = 0; round < 200; ++round) {
-            if (framesAfter([] {}) == 0 && marked().isEmpty())
-                return true;
-        }
-        return false;
+        return frames->settle([this] { return marked().isEmpty(); });
     }
 
     // An object of the bar's faces by name (a loaded face is no child of its loader).
@@ -187,8 +171,7 @@ Window {
 private:
     QQmlEngine m_engine;
     std::unique_ptr<QObject> m_root;
-    QQuickWindow m_probe;
-    int m_frames = 0;
+    std::unique_ptr<FrameCount> frames;
     std::chrono::steady_clock::time_point m_now = std::chrono::steady_clock::now();
 };
 
