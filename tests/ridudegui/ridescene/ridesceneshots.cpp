@@ -483,15 +483,14 @@ std::pair<QStringList, int> profileLabelProblems(QQuickWindow& window)
 // pixels drawn behind it, large ones too: a plate or an outline carries it.
 QStringList checkRideSceneOverFrame(QQuickWindow& window)
 {
-    QStringList faults = velomira::test::textsOverFrameProblems(
-        &window, {QStringLiteral("rideDialBar"), QStringLiteral("topMessage"), QStringLiteral("queueBadge"),
-                  QStringLiteral("workoutMessageLoader"), QStringLiteral("centreMessage"),
-                  QStringLiteral("workoutCueSheetLoader"), QStringLiteral("ranking"), QStringLiteral("profileRowPlace"),
-                  QStringLiteral("map")});
     const auto [labelFaults, labels] = profileLabelProblems(window);
-    if (labels > 0)
-        faults.removeAll(QStringLiteral("no text over the frame"));
-    return checkRideScene(window) << faults << labelFaults;
+    return checkRideScene(window) << velomira::test::textsOverFrameProblems(
+               &window,
+               {QStringLiteral("rideDialBar"), QStringLiteral("topMessage"), QStringLiteral("queueBadge"),
+                QStringLiteral("workoutMessageLoader"), QStringLiteral("centreMessage"),
+                QStringLiteral("workoutCueSheetLoader"), QStringLiteral("ranking"), QStringLiteral("profileRowPlace"),
+                QStringLiteral("map")},
+               4.5, labels) << labelFaults;
 }
 
 // The states with words over the film, each over the plain frames in the

@@ -539,7 +539,8 @@ QList<QPair<QString, QColor>> plainVideoFrames()
             {QStringLiteral("yellow"), QColor(0xff, 0xff, 0x00)}};
 }
 
-QStringList textsOverFrameProblems(QQuickWindow* window, const QStringList& scopeNames, double minimum)
+QStringList textsOverFrameProblems(QQuickWindow* window, const QStringList& scopeNames, double minimum,
+                                   int readElsewhere)
 {
     QList<QQuickItem*> texts;
     for (const QString& name : scopeNames) {
@@ -548,7 +549,7 @@ QStringList textsOverFrameProblems(QQuickWindow* window, const QStringList& scop
             texts << visibleTexts(scope);
     }
     if (texts.isEmpty())
-        return {QStringLiteral("no text over the frame")};
+        return readElsewhere > 0 ? QStringList() : QStringList{QStringLiteral("no text over the frame")};
     return drawnContrastProblems(window, texts, minimum, minimum);
 }
 

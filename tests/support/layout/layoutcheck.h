@@ -91,8 +91,10 @@ QList<QPair<QString, QColor>> plainVideoFrames();
 // The texts under the named items (those shown) over a plain frame, read from
 // the drawn window: each at `minimum`, large ones too, since a plate or an
 // outline must carry them over any frame. One line per text below it, and one
-// when no text shows at all.
-QStringList textsOverFrameProblems(QQuickWindow* window, const QStringList& scopeNames, double minimum = 4.5);
+// when no text shows at all, counting `readElsewhere` words the caller read as
+// pictures of its own.
+QStringList textsOverFrameProblems(QQuickWindow* window, const QStringList& scopeNames, double minimum = 4.5,
+                                   int readElsewhere = 0);
 
 struct TextLayoutCheck
 {
