@@ -12,21 +12,16 @@
 //   QT_QPA_PLATFORM=xcb QSG_RHI_BACKEND=opengl LIBGL_ALWAYS_SOFTWARE=1
 //     xvfb-run -a -s "-screen 0 1920x1080x24" bench_dialbarframe
 #include "bench/support/guibenchmain.h"
+#include "bench/support/windowframes.h"
 #include "config/activitymetrics.h"
 #include "config/measure.h"
-#include "ridudegui/controls/qmlmodule.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QEventLoop>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickWindow>
 #include <QTime>
 
 #include <cmath>
-#include <ctime>
-#include <memory>
 
 using velomira::config::ActivityMetrics;
 
@@ -34,19 +29,9 @@ namespace {
 
 constexpr int kPicturesPerSecond = 24;
 
-double processSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
-
 void barFrames(benchmark::State& state, bool bar, bool liveFigures)
 {
-    QQmlEngine engine;
-    velomira::ridudegui::prepareQmlEngine(engine);
-    QQmlComponent component(&engine);
-    component.setData(QByteArray(R"(
+    velomira::bench::WindowFrames frames(QByteArray(R"(
 import QtQuick
 import velomira
 Window {
@@ -61,33 +46,24 @@ Window {
     }
     Loader {
         active: )") + (bar ? "true" : "false")
-                          + R"(
+                                         + R"(
         anchors.left: parent.left
         anchors.bottom: parent.bottom
         width: parent.width
         sourceComponent: RideDialBar { width: 1280; fillWidth: true; maxHeight: 110; activityMetrics: metrics }
     }
-})",
-                      QUrl());
-    std::unique_ptr<QObject> root(component.create());
-    auto* window = qobject_cast<QQuickWindow*>(root.get());
-    if (!window) {
-        state.SkipWithError(qPrintable(component.errorString()));
+})");
+    QQuickWindow* window = frames.window(state);
+    if (!window)
         return;
-    }
     auto* metrics = qobject_cast<ActivityMetrics*>(window->property("metrics").value<QObject*>());
     // Every sensor present, so that the bar shows all its free-ride cells.
     for (auto* measure :
          {metrics->speedMeasure(), metrics->powerMeasure(), metrics->cadenceMeasure(), metrics->heartRateMeasure()})
         measure->setCurrentValue(100);
-    QEventLoop loop;
-    QObject::connect(window, &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit, Qt::QueuedConnection);
-    window->update();
-    loop.exec();
     int picture = 0;
     double distance = 12000.0;
-    for (auto _ : state) {
-        const double start = processSeconds();
+    frames.timeFrames(state, [&] {
         ++picture;
         window->setProperty("picture", picture);
         if (liveFigures) {
@@ -104,9 +80,7 @@ Window {
             if (picture % kPicturesPerSecond == 0)
                 metrics->setRideDurationString(QTime(0, 0).addSecs(600 + picture / kPicturesPerSecond).toString());
         }
-        loop.exec();
-        state.SetIterationTime(processSeconds() - start);
-    }
+    });
 }
 
 void BM_DialBarRideFrame(benchmark::State& state)

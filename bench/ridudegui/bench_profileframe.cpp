@@ -16,30 +16,23 @@
 //   QT_QPA_PLATFORM=xcb QSG_RHI_BACKEND=opengl LIBGL_ALWAYS_SOFTWARE=1
 //     xvfb-run -a -s "-screen 0 1920x1080x24" bench_profileframe
 #include "bench/support/guibenchmain.h"
+#include "bench/support/windowframes.h"
 #include "model/course.h"
 #include "model/raceposition.h"
 #include "model/reallifevideo.h"
-#include "ridudegui/controls/qmlmodule.h"
 #include "ridudegui/ridescene/combinedprofilequickitem.h"
 #include "ridudegui/ridescene/scenegraphprofileitem.h"
 #include "ridudegui/ridescene/sceneobjects.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QEventLoop>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSGNode>
-#include <QStandardPaths>
 
 #include <cmath>
-#include <ctime>
-#include <memory>
 
 using namespace velomira::model;
 using velomira::ridudegui::CombinedProfileQuickItem;
@@ -119,13 +112,6 @@ void BM_ProfileFrame(benchmark::State& state)
 }
 BENCHMARK(BM_ProfileFrame)->Unit(benchmark::kMicrosecond);
 
-double processSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
-
 // Frames of a window of the strip's size showing `strip` (a QML item with the
 // properties of RidersAndProfileItem), the rider a step further each frame.
 void stripFrames(benchmark::State& state, const char* strip, bool withFigure = false)
@@ -133,10 +119,7 @@ void stripFrames(benchmark::State& state, const char* strip, bool withFigure = f
     RideWrapper ride;
     ride.setRlv(fourHourRide());
     const Profile profile = ride.rlv().profile();
-    QQmlEngine engine;
-    velomira::ridudegui::prepareQmlEngine(engine);
-    QQmlComponent component(&engine);
-    component.setData(QByteArray(R"(
+    velomira::bench::WindowFrames frames(QByteArray(R"(
 import QtQuick
 import velomira
 Window {
@@ -148,31 +131,20 @@ Window {
     QtObject { id: metrics; property real distanceOnTrack: 20000; property real elevation: 0 }
     )") + strip + R"( { id: strip; anchors.fill: parent; moving: true; activityMetrics: metrics; guiScale: 1 }
     Text { visible: withFigure; color: "white"; text: metrics.distanceOnTrack.toFixed(1) }
-})",
-                      QUrl());
-    std::unique_ptr<QObject> root(component.create());
-    auto* window = qobject_cast<QQuickWindow*>(root.get());
-    if (!window) {
-        state.SkipWithError(qPrintable(component.errorString()));
+})");
+    QQuickWindow* window = frames.window(state);
+    if (!window)
         return;
-    }
     window->setProperty("ride", QVariant::fromValue(&ride));
     window->setProperty("withFigure", withFigure);
     QObject* metrics = window->property("metrics").value<QObject*>();
-    QEventLoop loop;
-    QObject::connect(window, &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit, Qt::QueuedConnection);
-    window->update();
-    loop.exec();
     double distance = 20000.0;
-    for (auto _ : state) {
-        const double start = processSeconds();
+    frames.timeFrames(state, [&] {
         distance += kSpacing / 60.0;
         metrics->setProperty("distanceOnTrack", distance);
         metrics->setProperty("elevation", profile.altitudeForDistance(distance));
         window->update();
-        loop.exec();
-        state.SetIterationTime(processSeconds() - start);
-    }
+    });
 }
 
 void BM_ProfileStripFrame(benchmark::State& state)

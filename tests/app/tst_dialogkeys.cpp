@@ -2,25 +2,15 @@
 // Space on the focused button, Tab to the next one, in the shell's cards and
 // in dialogs of their own windows, with the event filters main installs.
 #include "app/applicationeventfilters.h"
-#include "app/applicationstate.h"
-#include "app/startupsequence.h"
-#include "app/windowcomposition.h"
-#include "config/credentialstore.h"
-#include "config/profilesettings.h"
 #include "config/sensorconfiguration.h"
 #include "config/settingsgroups.h"
-#include "config/usersimulationsettings.h"
 #include "config/velomirasettings.h"
 #include "importer/ridemanager.h"
-#include "maingui/mainwindow.h"
 #include "maingui/ridehost.h"
 #include "ridudegui/controls/messagebox.h"
 #include "ridudegui/controls/shelloverlayhost.h"
+#include "tests/app/composedwindow.h"
 #include "tests/importer/webimportfixtures.h"
-#include "tests/support/sensor/fakesensorhub.h"
-#include "tests/support/testenvironment.h"
-#include "tests/support/web/fakeridecatalogue.h"
-#include "tests/support/web/fakewebservice.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -29,16 +19,13 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QQuickWindow>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
 #include <functional>
 
-using velomira::app::ApplicationState;
 using velomira::app::StartupSequence;
-using velomira::maingui::MainWindow;
 using velomira::ridudegui::ShellOverlayHost;
 
 namespace {
@@ -59,11 +46,6 @@ QQuickItem* findItem(QQuickItem* item, const std::function<bool(QQuickItem*)>& w
     return nullptr;
 }
 
-QQuickItem* itemNamed(QQuickItem* item, const QString& name)
-{
-    return findItem(item, [&name](QQuickItem* child) { return child->objectName() == name; });
-}
-
 // The visible dialog window of that title, its scene loaded.
 QQuickView* dialogWindow(const QString& title)
 {
@@ -73,6 +55,14 @@ QQuickView* dialogWindow(const QString& title)
             return view;
     }
     return nullptr;
+}
+
+// Keys that press nothing leave a dialog window up: it is closed after them,
+// so that the row fails rather than hangs.
+void closeIfLeft(const QString& title)
+{
+    if (QQuickView* left = dialogWindow(title))
+        left->close();
 }
 
 void pressKeys(QWindow* window, const QList<QKeyCombination>& keys)
@@ -110,7 +100,7 @@ private:
 
 } // namespace
 
-class TestDialogKeys : public QObject
+class TestDialogKeys : public QObject, public ComposedWindowFixture
 {
     Q_OBJECT
 
@@ -123,39 +113,22 @@ public:
         std::function<void(TestDialogKeys&)> run;
     };
 
-    std::unique_ptr<velomira::test::TestEnvironment> m_environment;
-    std::unique_ptr<velomira::test::FakeWebService> m_service;
-    std::unique_ptr<velomira::test::FakeRideCatalogue> m_catalogue;
-    std::unique_ptr<ApplicationState> m_state;
-    velomira::test::FakeSensorHub m_ant;
-    velomira::test::FakeSensorHub m_ble;
-    MainWindow* m_window = nullptr;
     QPointer<QQuickItem> m_card;
 
-    QQuickWindow* shell() { return qobject_cast<QQuickWindow*>(m_window->shellRoot()); }
-
-    void compose()
+    void composeShown()
     {
-        m_window = velomira::app::createMainWindow(*m_state, true, {&m_ant, &m_ble});
+        compose();
         QVERIFY(shell());
         QVERIFY(QTest::qWaitForWindowExposed(shell()));
         // What the window posts by itself once it stands is not a row's business.
-        bool settled = false;
-        QTimer::singleShot(0, this, [&settled] { settled = true; });
-        QTRY_VERIFY(settled);
+        settle();
     }
 
     // A settings pane's control, once the pane stands.
     QQuickItem* paneControl(const QString& pane, const QString& name)
     {
-        QMetaObject::invokeMethod(m_window->shellRoot(), "openSettings", Q_ARG(QVariant, QVariant(pane)));
-        QQuickItem* control = nullptr;
-        if (!QTest::qWaitFor([&] {
-                control = itemNamed(shell()->contentItem(), name);
-                return control && control->isVisible() && control->isEnabled();
-            }))
-            return nullptr;
-        return control;
+        show(QStringLiteral("settings:") + pane);
+        return standingControl(name);
     }
 
     // A question over the composed window, answered with keys once it shows as a card.
@@ -206,11 +179,7 @@ public:
                          [act, title] {
                              QQuickView* terms = dialogWindow(title);
                              act(terms);
-                             // Keys that press nothing leave the terms up.
-                             QTimer::singleShot(0, [title] {
-                                 if (QQuickView* left = dialogWindow(title))
-                                     left->close();
-                             });
+                             QTimer::singleShot(0, [title] { closeIfLeft(title); });
                          });
         sequence.start();
         if (!QTest::qWaitFor([&] { return !ready.isEmpty() || !aborted.isEmpty(); }, 20000))
@@ -248,6 +217,15 @@ void agreeWithReturn(QQuickView* terms)
     QVERIFY(box->property("checked").toBool());
     QVERIFY(ok->isEnabled());
     ok->forceActiveFocus(Qt::TabFocusReason);
+    QTest::keyClick(terms, Qt::Key_Return);
+}
+
+// The terms' Cancel pressed with Return on it: the rider is asked whether they really disagree.
+void cancelWithReturn(QQuickView* terms)
+{
+    QQuickItem* cancel = itemNamed(terms->contentItem(), QStringLiteral("cancelButton"));
+    QVERIFY(cancel);
+    cancel->forceActiveFocus(Qt::TabFocusReason);
     QTest::keyClick(terms, Qt::Key_Return);
 }
 
@@ -370,13 +348,9 @@ const QList<TestDialogKeys::Row>& TestDialogKeys::rows()
                                                   ? question->activeFocusItem()->property("text").toString()
                                                   : QString());
                                           QTest::keyClick(question, Qt::Key_Return);
-                                          if (QQuickView* left = dialogWindow(title))
-                                              left->close();
+                                          closeIfLeft(title);
                                       });
-                 QQuickItem* cancel = itemNamed(terms->contentItem(), QStringLiteral("cancelButton"));
-                 QVERIFY(cancel);
-                 cancel->forceActiveFocus(Qt::TabFocusReason);
-                 QTest::keyClick(terms, Qt::Key_Return);
+                 cancelWithReturn(terms);
                  // Reconsidered: the terms stay up and take the rider's yes.
                  QVERIFY(dialogWindow(QStringLiteral("Terms & Conditions")));
                  agreeWithReturn(terms);
@@ -395,13 +369,9 @@ const QList<TestDialogKeys::Row>& TestDialogKeys::rows()
                                         QQuickView* question = dialogWindow(title);
                                         // From "Reconsider", the default, on to "I Disagree".
                                         pressKeys(question, {key(Qt::Key_Tab), key(Qt::Key_Return)});
-                                        if (QQuickView* left = dialogWindow(title))
-                                            left->close();
+                                        closeIfLeft(title);
                                     });
-                 QQuickItem* cancel = itemNamed(terms->contentItem(), QStringLiteral("cancelButton"));
-                 QVERIFY(cancel);
-                 cancel->forceActiveFocus(Qt::TabFocusReason);
-                 QTest::keyClick(terms, Qt::Key_Return);
+                 cancelWithReturn(terms);
              });
              QVERIFY(asked);
              QVERIFY(!ready);
@@ -440,39 +410,13 @@ void TestDialogKeys::initTestCase()
 {
     velomira::app::installApplicationEventFilters(*QCoreApplication::instance());
 
-    m_environment = std::make_unique<velomira::test::TestEnvironment>();
-    m_service = std::make_unique<velomira::test::FakeWebService>();
-    QVERIFY(m_service->listen());
-    qputenv("VELOMIRA_API_URL", m_service->rootUrl().toUtf8());
-    m_catalogue = std::make_unique<velomira::test::FakeRideCatalogue>(*m_service);
+    QVERIFY(startService());
     m_catalogue->setRides({{kRide, QStringLiteral("Lake"), fixtures::sealedControlFile(), QStringLiteral("flat")}});
-
-    velomira::config::VelomiraSettings settings;
-    settings.clear();
-    fixtures::configureControlFileKey();
-    QSettings().setValue(QStringLiteral("webApi/staticFileHostUrl"), m_catalogue->staticFileHostUrl());
-    QSettings().setValue(QStringLiteral("live/serverUrl"), QStringLiteral("ws://127.0.0.1:9/live"));
-    settings.setTermsAndConditionsAcceptedDateTime(QDateTime::currentDateTimeUtc());
-    settings.setOnboardingCompleted(true);
 
     ShellOverlayHost::instance().setMountedHook(
         [this](QQuickItem* root, const ShellOverlayHost::CloseFunction&) { m_card = root; });
 
-    auto credentials = std::make_unique<velomira::config::MemoryCredentialStore>();
-    {
-        velomira::config::ProfileSettings profiles(*credentials);
-        profiles.saveUserProfile(velomira::config::SavedUserProfile(
-            kRiderEmail, QStringLiteral("subject-1"), QString(), QImage(), velomira::config::UserSimulationSettings()));
-    }
-    m_state = std::make_unique<ApplicationState>(
-        false,
-        ApplicationState::Folders{m_environment->filePath(QStringLiteral("data/")),
-                                  m_environment->filePath(QStringLiteral("cache"))},
-        std::move(credentials), nullptr, m_service->rootUrl() + QStringLiteral("/appcast.xml"));
-    StartupSequence sequence(*m_state);
-    QSignalSpy ready(&sequence, &StartupSequence::startupReady);
-    sequence.start();
-    QVERIFY(ready.wait(15000));
+    QVERIFY(startApplication({kRiderEmail}));
 }
 
 void TestDialogKeys::cleanupTestCase()
@@ -483,23 +427,19 @@ void TestDialogKeys::cleanupTestCase()
 
 void TestDialogKeys::cleanup()
 {
-    delete m_window;
-    m_window = nullptr;
+    takeDown();
 }
 
 void TestDialogKeys::keys_data()
 {
-    QTest::addColumn<int>("row");
-    for (int i = 0; i < rows().size(); ++i)
-        QTest::newRow(rows()[i].name) << i;
+    addRows(rows());
 }
 
 void TestDialogKeys::keys()
 {
-    QFETCH(int, row);
-    const Row& entry = rows()[row];
+    const Row& entry = currentRow(rows());
     if (entry.composed)
-        compose();
+        composeShown();
     if (QTest::currentTestFailed())
         return;
     entry.run(*this);

@@ -2,13 +2,8 @@
 // presses does what its label says, and every request a screen's back-end
 // sends has someone listening.
 #include "app/applicationstate.h"
-#include "app/startupsequence.h"
-#include "app/windowcomposition.h"
-#include "config/credentialstore.h"
-#include "config/profilesettings.h"
 #include "config/sensorconfiguration.h"
 #include "config/settingsgroups.h"
-#include "config/usersimulationsettings.h"
 #include "config/velomirasettings.h"
 #include "importer/ridemanager.h"
 #include "importer/sealedstorage.h"
@@ -25,9 +20,8 @@
 #include "ridudegui/settings/generalpanebackend.h"
 #include "ridudegui/settings/riderprofilepanebackend.h"
 #include "ridudegui/training/trainingbackend.h"
+#include "tests/app/composedwindow.h"
 #include "tests/importer/webimportfixtures.h"
-#include "tests/support/sensor/fakesensorhub.h"
-#include "tests/support/testenvironment.h"
 #include "tests/support/web/fakedownloadlist.h"
 #include "tests/support/web/fakeridecatalogue.h"
 #include "tests/support/web/fakewebservice.h"
@@ -88,34 +82,6 @@ QObject* contextObject(MainWindow& window, const char* name)
     return window.engine()->rootContext()->contextProperty(QString::fromLatin1(name)).value<QObject*>();
 }
 
-QQuickWindow* shellWindow(MainWindow& window)
-{
-    return qobject_cast<QQuickWindow*>(window.shellRoot());
-}
-
-// The item of that name under an item, through the visual tree (a
-// Repeater's rows are not the QObject children of anyone).
-QQuickItem* itemNamed(QQuickItem* item, const QString& name)
-{
-    for (QQuickItem* child : item->childItems()) {
-        if (child->objectName() == name)
-            return child;
-        if (QQuickItem* found = itemNamed(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
-// A named item of the shell; "outer/inner" finds inner inside outer.
-QQuickItem* shellItem(MainWindow& window, const QString& path)
-{
-    QQuickWindow* shell = shellWindow(window);
-    QQuickItem* scope = shell ? shell->contentItem() : nullptr;
-    for (const QString& name : path.split(u'/'))
-        scope = scope ? itemNamed(scope, name) : nullptr;
-    return scope;
-}
-
 // Every text an item and its descendants show, the fields' texts among them.
 QStringList textsOf(QObject* item)
 {
@@ -147,7 +113,7 @@ struct Card
 
 } // namespace
 
-class TestWindowControls : public QObject
+class TestWindowControls : public QObject, public ComposedWindowFixture
 {
     Q_OBJECT
 
@@ -168,14 +134,7 @@ public:
         std::function<void(TestWindowControls&)> check;
     };
 
-    std::unique_ptr<velomira::test::TestEnvironment> m_environment;
-    std::unique_ptr<velomira::test::FakeWebService> m_service;
-    std::unique_ptr<velomira::test::FakeRideCatalogue> m_catalogue;
     std::unique_ptr<velomira::test::FakeDownloadList> m_downloads;
-    std::unique_ptr<ApplicationState> m_state;
-    velomira::test::FakeSensorHub m_ant;
-    velomira::test::FakeSensorHub m_ble;
-    MainWindow* m_window = nullptr;
     QTemporaryDir m_folders;
 
     QStringList m_boxes;
@@ -194,36 +153,11 @@ public:
 
     void compose()
     {
-        m_window = velomira::app::createMainWindow(*m_state, true, {&m_ant, &m_ble});
+        ComposedWindowFixture::compose();
         m_window->settingsHost()->setFolderPicker([this](const QString& title, const QString&) {
             m_pickerTitles.append(title);
             return m_pickedFolder;
         });
-    }
-
-    // Lets what is posted now run, the questions it asks answered.
-    void settle()
-    {
-        bool done = false;
-        QTimer::singleShot(0, this, [&done] { done = true; });
-        QTRY_VERIFY(done);
-    }
-
-    void takeDown()
-    {
-        delete m_window;
-        m_window = nullptr;
-    }
-
-    void show(const QString& page)
-    {
-        QObject* root = m_window->shellRoot();
-        if (page.startsWith(QLatin1String("settings:")))
-            QMetaObject::invokeMethod(root, "openSettings", Q_ARG(QVariant, QVariant(page.mid(9))));
-        else if (page == QLatin1String("home"))
-            root->setProperty("normalPage", 3);
-        else if (page == QLatin1String("rides"))
-            root->setProperty("normalPage", 0);
     }
 
     // The service as every test starts with it: the catalogue, the rider's
@@ -574,7 +508,7 @@ const QList<TestWindowControls::Row>& TestWindowControls::rows()
                  QTRY_COMPARE(t.m_browserOpened.size(), 1);
                  emit strava->authorizationFailed(QStringLiteral("The rider did not allow it"));
                  QTRY_COMPARE(t.m_boxes, QStringList{QStringLiteral("Unable to connect to Strava")});
-                 QVERIFY(pressed(shellItem(t.window(), QStringLiteral("stravaCard/connectButton")), -1));
+                 QVERIFY(pressed(t.shellItem(QStringLiteral("stravaCard/connectButton")), -1));
                  QTRY_COMPARE(t.m_browserOpened.size(), 2);
                  emit strava->authorizationSucceeded();
                  // A token renewal that fails later is no news of a connect.
@@ -746,7 +680,7 @@ const QList<TestWindowControls::Row>& TestWindowControls::rows()
                  QTRY_VERIFY_WITH_TIMEOUT(waiting || (waiting = training->rideWorkout(QStringLiteral("w:1"))), 10000);
                  QVERIFY(!training->pendingTitle().isEmpty());
                  QTRY_VERIFY(root->property("trainingPick").toBool());
-                 shellItem(t.window(), QStringLiteral("page:Rides"))->setProperty("buildQueueMode", true);
+                 t.shellItem(QStringLiteral("page:Rides"))->setProperty("buildQueueMode", true);
                  QObject* queue = t.context("queueBuilderBackend");
                  for (int ride : {kDownloadedRide, kJoinsLake})
                      QMetaObject::invokeMethod(queue, "addRide", Q_ARG(velomira::model::RealLifeVideo, t.webRide(ride)));
@@ -798,23 +732,11 @@ const QList<TestWindowControls::Row>& TestWindowControls::rows()
 
 void TestWindowControls::initTestCase()
 {
-    m_environment = std::make_unique<velomira::test::TestEnvironment>();
-    m_service = std::make_unique<velomira::test::FakeWebService>();
-    QVERIFY(m_service->listen());
-    qputenv("VELOMIRA_API_URL", m_service->rootUrl().toUtf8());
-    m_catalogue = std::make_unique<velomira::test::FakeRideCatalogue>(*m_service);
+    QVERIFY(startService());
     m_downloads = std::make_unique<velomira::test::FakeDownloadList>(*m_service);
 
-    velomira::config::VelomiraSettings settings;
-    settings.clear();
-    fixtures::configureControlFileKey();
-    QSettings().setValue(QStringLiteral("webApi/staticFileHostUrl"), m_catalogue->staticFileHostUrl());
-    // Nothing may leave this machine: the live server is a closed local port.
-    QSettings().setValue(QStringLiteral("live/serverUrl"), QStringLiteral("ws://127.0.0.1:9/live"));
-    settings.setTermsAndConditionsAcceptedDateTime(QDateTime::currentDateTimeUtc());
-    settings.setOnboardingCompleted(true);
-
     // A ride downloaded on this computer, its download unfinished.
+    velomira::config::VelomiraSettings settings;
     m_downloads->add(kRider, kDownloadedRide, QStringLiteral("Lake"), kDownloadedVideoFile, settings.clientId());
     const QString downloaded = QDir(settings.preDownloadSettings().downloadFolder()).filePath(QString::number(kDownloadedVideoFile));
     QVERIFY(QDir().mkpath(downloaded));
@@ -846,25 +768,8 @@ void TestWindowControls::initTestCase()
             close();
         });
 
-    auto credentials = std::make_unique<velomira::config::MemoryCredentialStore>();
-    {
-        velomira::config::ProfileSettings profiles(*credentials);
-        for (const QString& email : {kOtherEmail, kRiderEmail})
-            profiles.saveUserProfile(velomira::config::SavedUserProfile(email, QStringLiteral("subject-") + email,
-                                                                        QString(), QImage(),
-                                                                        velomira::config::UserSimulationSettings()));
-    }
-    m_state = std::make_unique<ApplicationState>(
-        false,
-        ApplicationState::Folders{m_environment->filePath(QStringLiteral("data/")),
-                                  m_environment->filePath(QStringLiteral("cache"))},
-        std::move(credentials), nullptr, m_service->rootUrl() + QStringLiteral("/appcast.xml"));
+    QVERIFY(startApplication({kOtherEmail, kRiderEmail}));
     recordBrowser();
-
-    velomira::app::StartupSequence sequence(*m_state);
-    QSignalSpy ready(&sequence, &velomira::app::StartupSequence::startupReady);
-    sequence.start();
-    QVERIFY(ready.wait(15000));
     QTRY_COMPARE_WITH_TIMEOUT(m_state->rideManager()->webRides().size(), std::size_t(4), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(m_state->preDownloadManager()->getUnfinishedDownloadsForAppStart().size(), std::size_t(1),
                               10000);
@@ -897,15 +802,12 @@ void TestWindowControls::cleanup()
 
 void TestWindowControls::controls_data()
 {
-    QTest::addColumn<int>("row");
-    for (int i = 0; i < rows().size(); ++i)
-        QTest::newRow(rows()[i].name) << i;
+    addRows(rows());
 }
 
 void TestWindowControls::controls()
 {
-    QFETCH(int, row);
-    const Row& entry = rows()[row];
+    const Row& entry = currentRow(rows());
     if (entry.before)
         entry.before(*this);
     if (QTest::currentTestFailed())
@@ -922,16 +824,9 @@ void TestWindowControls::controls()
         entry.prepare(*this);
     if (QTest::currentTestFailed())
         return;
-    QQuickItem* control = nullptr;
-    const auto state = [&control, &entry] {
-        return entry.control + (!control ? QStringLiteral(" is missing")
-                                         : QStringLiteral(" visible %1, enabled %2")
-                                               .arg(control->isVisible())
-                                               .arg(control->isEnabled()));
-    };
-    QTRY_VERIFY2_WITH_TIMEOUT((control = shellItem(*m_window, entry.control)) && control->isVisible()
-                                  && control->isEnabled(),
-                              qPrintable(state()), 10000);
+    QString found;
+    QQuickItem* const control = standingControl(entry.control, &found);
+    QVERIFY2(control, qPrintable(found));
     const int choice = entry.choose ? entry.choose(*this, control) : -1;
     if (entry.choose)
         QVERIFY2(choice >= 0, "the choice is not offered");
@@ -1085,7 +980,7 @@ void TestWindowControls::homeOpensTheRideOnItsStartPage()
     QTRY_VERIFY_WITH_TIMEOUT(!start->property("pacerEstimatedRideTimeText").toString().isEmpty(), 10000);
     // What the rider reads on the page itself.
     QQuickItem* page = nullptr;
-    QTRY_VERIFY((page = shellItem(*m_window, QStringLiteral("page:rideStart"))) && page->isVisible());
+    QTRY_VERIFY((page = shellItem(QStringLiteral("page:rideStart"))) && page->isVisible());
     QTRY_VERIFY2(textsOf(page).contains(rideName), qPrintable(textsOf(page).join(u'|')));
     QTRY_VERIFY2(textsOf(page).contains(start->property("estimatedRideTimeText").toString().trimmed()),
                  qPrintable(textsOf(page).join(u'|')));
@@ -1103,9 +998,9 @@ void TestWindowControls::sensorHubsReloadOnlyAfterASensorDialog()
     QObject* root = m_window->shellRoot();
     for (int visit = 0; visit < 3; ++visit) {
         show(QStringLiteral("settings:sensors"));
-        QTRY_VERIFY(shellItem(*m_window, QStringLiteral("createConfigurationButton")));
+        QTRY_VERIFY(shellItem(QStringLiteral("createConfigurationButton")));
         settle();
-        QVERIFY(QMetaObject::invokeMethod(shellItem(*m_window, QStringLiteral("navRail")), "pageSelected",
+        QVERIFY(QMetaObject::invokeMethod(shellItem(QStringLiteral("navRail")), "pageSelected",
                                           Q_ARG(int, visit == 1 ? 0 : 3)));
         settle();
     }
@@ -1114,7 +1009,7 @@ void TestWindowControls::sensorHubsReloadOnlyAfterASensorDialog()
 
     show(QStringLiteral("settings:sensors"));
     QQuickItem* create = nullptr;
-    QTRY_VERIFY((create = shellItem(*m_window, QStringLiteral("createConfigurationButton"))) && create->isVisible());
+    QTRY_VERIFY((create = shellItem(QStringLiteral("createConfigurationButton"))) && create->isVisible());
     QVERIFY(pressed(create, -1));
     QTRY_COMPARE(m_cards.size(), 1);
     QTRY_COMPARE(reloads.size(), 1);

@@ -4,7 +4,7 @@
 // Strava, TrainingPeaks and intervals.icu on 127.0.0.1, with faults drawn
 // from a fixed seed. In the end every ride is at every service exactly once,
 // or given up where no attempt could deliver it, and no service was asked
-// anything before the time it named in a Retry-After.
+// anything before the time it named in a Retry-After that reached the client.
 
 #include "model/activitymetadata.h"
 #include "network/networkaccessmanager.h"
@@ -80,6 +80,12 @@ bool keptBefore(Fault fault)
     return fault == Fault::StallAfter || fault == Fault::CutAfter || fault == Fault::GarbageAfter;
 }
 
+QString waitKind(Fault fault)
+{
+    return fault == Fault::WaitSeconds ? QStringLiteral("429 with a wait in seconds")
+                                       : QStringLiteral("503 with a wait until a date");
+}
+
 // The fault of the n-th request of one kind for one ride: drawn from the
 // seed, the service and what the request is about, so that the order in
 // which requests of different rides interleave changes nothing.
@@ -93,6 +99,16 @@ Fault faultFor(const QString& what, int n)
     if (draw() % kFaultShare != 0)
         return Fault::None;
     return Fault(1 + int(draw() % kFaultKinds));
+}
+
+// The uploads of a service, as the client keeps them.
+UploadTarget targetOf(const QString& service)
+{
+    static const QHash<QString, UploadTarget> targets{{QStringLiteral("own"), UploadTarget::Velomira},
+                                                      {QStringLiteral("Strava"), UploadTarget::Strava},
+                                                      {QStringLiteral("TrainingPeaks"), UploadTarget::TrainingPeaks},
+                                                      {QStringLiteral("intervals.icu"), UploadTarget::IntervalsIcu}};
+    return targets.value(service);
 }
 
 QByteArray httpDate(const QDateTime& at)
@@ -127,9 +143,14 @@ class TestUploadFaults : public QObject
 
     // The clock of the uploaders and of the services alike; it moves only when the test moves it.
     QDateTime m_now = QDateTime(QDate(2026, 5, 11), QTime(18, 0), Qt::UTC);
-    // Per service: the time it named last, and requests that came earlier.
-    QHash<QString, QDateTime> m_notBefore;
+    // Requests that came before a time their service named and the client
+    // heard: its watchdog may give up on a request before the answer that
+    // names a wait reaches it, and then it never knew of that wait.
     QStringList m_early;
+    // Per service, the waits it named since it was last asked; per service
+    // and per kind of wait, how many were named and how many of those heard.
+    QHash<QString, QList<std::pair<Fault, QDateTime>>> m_waitsNamed;
+    QHash<QString, std::pair<int, int>> m_waits;
     // Requests of one kind for one thing so far, and faults dealt.
     QHash<QString, int> m_seen;
     QHash<int, int> m_dealt;
@@ -138,20 +159,41 @@ class TestUploadFaults : public QObject
     QList<QJsonObject> m_ownActivities;
     QSet<int> m_ownFiles;
 
+    // Until when the client holds off a service: its own record of the
+    // waits it heard, kept with its pending rides.
+    QDateTime clientHold(const QString& service) const { return m_store->db().uploadsHeldUntil(targetOf(service)); }
+
+    // The waits a service named since it was last asked: heard where the
+    // client's record reached them. A client that honours what it hears asks
+    // nothing before that, so no later wait can have raised the record.
+    void noteWaitsHeard(const QString& service)
+    {
+        const QDateTime held = clientHold(service);
+        for (const auto& [kind, until] : m_waitsNamed.take(service)) {
+            if (held.isValid() && held >= until) {
+                ++m_waits[service].second;
+                ++m_waits[waitKind(kind)].second;
+            }
+        }
+    }
+
     // Notes a request that came before the time its service named.
     void checkTime(const QString& service, const QString& what)
     {
-        const QDateTime held = m_notBefore.value(service);
+        noteWaitsHeard(service);
+        const QDateTime held = clientHold(service);
         if (held.isValid() && m_now < held)
             m_early.append(QStringLiteral("%1: %2 at %3, asked to wait until %4")
                                .arg(service, what, m_now.toString(Qt::ISODate), held.toString(Qt::ISODate)));
     }
 
-    void holdUntil(const QString& service, const QDateTime& until)
+    void nameWait(const QString& service, Fault kind, FakeHttpResponse& response, const QByteArray& retryAfter,
+                  const QDateTime& until)
     {
-        const QDateTime held = m_notBefore.value(service);
-        if (!held.isValid() || until > held)
-            m_notBefore[service] = until;
+        response.headers.append(std::pair<QByteArray, QByteArray>("Retry-After", retryAfter));
+        m_waitsNamed[service].append({kind, until});
+        ++m_waits[service].first;
+        ++m_waits[waitKind(kind)].first;
     }
 
     Fault deal(const QString& service, const QString& what)
@@ -162,7 +204,8 @@ class TestUploadFaults : public QObject
         return fault;
     }
 
-    // Spoils an answer as the fault says; a wait is noted as the service's time.
+    // Spoils an answer as the fault says; a wait is noted as named, and judged
+    // heard or not when the service is asked next.
     void spoil(const QString& service, Fault fault, FakeHttpResponse& response)
     {
         const int seconds = 1 + int(m_seen.size() % 4);
@@ -177,13 +220,11 @@ class TestUploadFaults : public QObject
             break;
         case Fault::WaitSeconds:
             response = FakeHttpResponse::withStatus(429);
-            response.headers.append(std::pair<QByteArray, QByteArray>("Retry-After", QByteArray::number(seconds)));
-            holdUntil(service, m_now.addSecs(seconds));
+            nameWait(service, fault, response, QByteArray::number(seconds), m_now.addSecs(seconds));
             break;
         case Fault::WaitUntil:
             response = FakeHttpResponse::withStatus(503);
-            response.headers.append(std::pair<QByteArray, QByteArray>("Retry-After", httpDate(m_now.addSecs(seconds))));
-            holdUntil(service, m_now.addSecs(seconds));
+            nameWait(service, fault, response, httpDate(m_now.addSecs(seconds)), m_now.addSecs(seconds));
             break;
         case Fault::StallBefore:
         case Fault::StallAfter:
@@ -359,6 +400,9 @@ private slots:
             ++runs;
         }
         QVERIFY2(!m_services->uploadManager().unfinishedUploadsPresent(), "rides still pending after 30 runs");
+        // The last waits each service named are judged by the client's record as it ends.
+        for (const QString& service : m_waitsNamed.keys())
+            noteWaitsHeard(service);
 
         // Every ride is stored, and at every service once, or given up where
         // that service holds no copy of it.
@@ -420,7 +464,7 @@ private slots:
         }
 
         qInfo().noquote() << QStringLiteral("%1 rides, %2 uploads delivered, %3 given up with no copy anywhere, "
-                                            "%4 recovery runs; faults dealt: %5")
+                                            "%4 recovery runs; faults dealt: %5; waits heard: %6")
                                  .arg(kRides)
                                  .arg(delivered)
                                  .arg(trueGiveUps)
@@ -430,11 +474,27 @@ private slots:
                                      for (int kind = 1; kind <= kFaultKinds; ++kind)
                                          counts << QString::number(m_dealt.value(kind));
                                      return counts.join(QLatin1Char('/'));
+                                 }())
+                                 .arg([this] {
+                                     const auto inSeconds = m_waits.value(waitKind(Fault::WaitSeconds));
+                                     const auto untilDate = m_waits.value(waitKind(Fault::WaitUntil));
+                                     return QStringLiteral("%1 of %2")
+                                         .arg(inSeconds.second + untilDate.second)
+                                         .arg(inSeconds.first + untilDate.first);
                                  }());
         QVERIFY2(lost.isEmpty(), qPrintable(lost.join('\n')));
         QVERIFY2(duplicates.isEmpty(), qPrintable(duplicates.join('\n')));
         QVERIFY2(falseGiveUps.isEmpty(), qPrintable(falseGiveUps.join('\n')));
         QVERIFY2(m_early.isEmpty(), qPrintable(m_early.join('\n')));
+        // Each service that named a wait, and each kind of wait, reached the
+        // client once at least: a client deaf to waits is never early by its
+        // own record of them.
+        QStringList unheard;
+        for (auto named = m_waits.cbegin(); named != m_waits.cend(); ++named) {
+            if (named->second == 0)
+                unheard << QStringLiteral("%1: none of %2 waits heard").arg(named.key()).arg(named->first);
+        }
+        QVERIFY2(unheard.isEmpty(), qPrintable(unheard.join('\n')));
         QCOMPARE(delivered + trueGiveUps, 4 * kRides);
         // Every kind of fault came up, at the services that matter.
         for (int kind = 1; kind <= kFaultKinds; ++kind)
