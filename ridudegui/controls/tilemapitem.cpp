@@ -379,6 +379,13 @@ QPainterPath TileMapItem::routePath() const
     const double padX = std::max(reach.width() / 2, 64.0);
     const double padY = std::max(reach.height() / 2, 64.0);
     const QRectF box = reach.adjusted(-padX, -padY, padX, padY);
+    // The box holds far more of a tilted card's ground than the card shows,
+    // and a run off the card costs a stroke as much as one on it. A run whose
+    // stroke, caps and joins all stay off the card (a pen's width and a
+    // pixel of smoothing clear of it) is left out: where the route breaks
+    // there, its caps fall off the card too, so the picture is the same.
+    const double clearance = routeStrokeWidth() + 2.0;
+    const QRectF card = QRectF(0, 0, width(), height()).adjusted(-clearance, -clearance, clearance, clearance);
     bool open = false;
     QPointF previous = worldPixel(m_route.front(), m_zoom) - centre;
     for (std::size_t i = 1; i < m_route.size(); ++i) {
@@ -402,12 +409,25 @@ QPainterPath TileMapItem::routePath() const
             const QPointF nearPoint = from + (to - from) * ((kNearPlane - wFrom) / (wTo - wFrom));
             (cutStart ? from : to) = nearPoint;
         }
+        // In front of the camera a straight run stays straight on the card.
+        const QPointF start = toItem.map(from);
+        const QPointF end = toItem.map(to);
+        if (std::max(start.x(), end.x()) < card.left() || std::min(start.x(), end.x()) > card.right()
+            || std::max(start.y(), end.y()) < card.top() || std::min(start.y(), end.y()) > card.bottom()) {
+            open = false;
+            continue;
+        }
         if (!open || cutStart)
-            path.moveTo(toItem.map(from));
-        path.lineTo(toItem.map(to));
+            path.moveTo(start);
+        path.lineTo(end);
         open = !cutEnd;
     }
     return path;
+}
+
+double TileMapItem::routeStrokeWidth() const
+{
+    return m_routeWidth > 0 ? m_routeWidth : std::max(2.0, m_zoom - 11.0);
 }
 
 QPointF TileMapItem::pointFor(const QGeoCoordinate& coordinate) const
@@ -547,7 +567,7 @@ void TileMapItem::paint(QPainter* painter)
     if (m_showRoute && m_route.size() > 1) {
         const QPainterPath path = routePath();
         QPen pen(m_routeColor);
-        pen.setWidthF(m_routeWidth > 0 ? m_routeWidth : std::max(2.0, m_zoom - 11.0));
+        pen.setWidthF(routeStrokeWidth());
         pen.setCapStyle(Qt::RoundCap);
         pen.setJoinStyle(Qt::RoundJoin);
         painter->setPen(pen);

@@ -133,6 +133,8 @@ private:
         int row = -1;
     };
 
+    // The route's pen width on the item.
+    double routeStrokeWidth() const;
     // Flat map offsets from the centre (heading up) to the item.
     QTransform groundToItem() const;
     // Everything a coordinate's place on the item needs, worked out once per paint.

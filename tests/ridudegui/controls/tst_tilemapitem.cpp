@@ -252,6 +252,78 @@ private slots:
         QVERIFY(path.elementAt(path.elementCount() - 1).y < 64);
     }
 
+    // A road across the rider's way crosses the tilted card; most of it lies
+    // in the ground the card might reach but off the card. Only the
+    // runs near the card are stroked, and the picture is the one the whole
+    // loop gives, caps and smoothing included.
+    void routeOffTheCardIsLeftOut_data()
+    {
+        QTest::addColumn<double>("bearing");
+        QTest::addColumn<double>("routeWidth");
+        QTest::newRow("heading north, the live map's pen") << 0.0 << 4.6;
+        QTest::newRow("heading east, a wide pen") << 90.0 << 12.0;
+        QTest::newRow("heading south-west, the pen of the zoom") << 225.0 << 0.0;
+    }
+    void routeOffTheCardIsLeftOut()
+    {
+        QFETCH(double, bearing);
+        QFETCH(double, routeWidth);
+        const QGeoCoordinate rider(46.5005, 7.5005);
+        const QSize size(166, 128);
+        TileMapItem item;
+        item.setSize(size);
+        item.setZoomLevel(16);
+        item.setCenter(rider);
+        item.setTilt(60);
+        item.setBearing(bearing);
+        item.setCornerRadius(15);
+        item.setRouteColor(QColor(255, 0, 0, 89));
+        item.setRouteWidth(routeWidth);
+        // A road across the heading under the rider, 1.2 km each way, a point every 5 m.
+        QVariantList route;
+        QPainterPath whole;
+        for (int i = -240; i <= 240; ++i) {
+            const QGeoCoordinate point = rider.atDistanceAndAzimuth(std::abs(i) * 5.0, bearing + (i < 0 ? -90 : 90));
+            route << QVariant::fromValue(point);
+            const QPointF onCard = item.pointFor(point);
+            QVERIFY(onCard.x() > -10000);
+            if (i == -240)
+                whole.moveTo(onCard);
+            else
+                whole.lineTo(onCard);
+        }
+        item.setRoute(route);
+
+        const QPainterPath path = item.routePath();
+        QVERIFY2(path.elementCount() > 1 && path.elementCount() < route.size() / 4,
+                 qPrintable(QString::number(path.elementCount())));
+
+        QImage drawn(size, QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        QPainter painter(&drawn);
+        item.paint(&painter);
+        painter.end();
+        // The whole loop stroked as one line, as the map paints its route.
+        QImage expected(size, QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::transparent);
+        QPainter reference(&expected);
+        reference.setRenderHint(QPainter::Antialiasing);
+        QPainterPath card;
+        card.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), 15, 15);
+        reference.setClipPath(card);
+        QPen pen(QColor(255, 0, 0, 89));
+        pen.setWidthF(routeWidth > 0 ? routeWidth : 5.0);
+        pen.setCapStyle(Qt::RoundCap);
+        pen.setJoinStyle(Qt::RoundJoin);
+        reference.setPen(pen);
+        reference.drawPath(whole);
+        reference.end();
+        QImage blank(size, QImage::Format_ARGB32_Premultiplied);
+        blank.fill(Qt::transparent);
+        QVERIFY(drawn != blank);
+        QCOMPARE(drawn, expected);
+    }
+
     // A drag moves the ground under the pointer; the zoom may be fractional
     // but stays within the limits.
     void dragAndZoomMoveTheView()

@@ -1,0 +1,127 @@
+// One frame of the ride screen's live map over a moving picture: a window of
+// the ride screen's size (1280x800) whose picture changes at every frame, as
+// the video does, with the map card of the small size (166x128, tilted 60°)
+// in its corner, no tiles (the map service is not asked), the route drawn.
+// The rider rolls on at 30 km/h, a twenty-fourth of a second a frame, and
+// turns a little, so the card paints again at every frame as it does in a
+// ride.
+// BM_LiveMapRouteCrossingFrame: a straight road across the card, most of it
+// off the card; BM_LiveMapRouteAlongFrame: a road the rider rides along,
+// running up the card; BM_NoMapFrame: the window without the map.
+// Each is the processor time of the whole process (render thread too) per
+// frame drawn.
+// It wants a window system with OpenGL, as the ride screen does:
+//   QT_QPA_PLATFORM=xcb QSG_RHI_BACKEND=opengl LIBGL_ALWAYS_SOFTWARE=1
+//     xvfb-run -a -s "-screen 0 1920x1080x24" bench_livemapframe
+#include "bench/support/guibenchmain.h"
+#include "ridudegui/controls/qmlmodule.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QEventLoop>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+
+#include <ctime>
+#include <memory>
+
+namespace {
+
+double processSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+enum class Route { None, Crossing, Along };
+
+void mapFrames(benchmark::State& state, Route route)
+{
+    QQmlEngine engine;
+    velomira::ridudegui::prepareQmlEngine(engine);
+    QQmlComponent component(&engine);
+    // The road across the way runs 1.2 km each side of the rider's start;
+    // the road along it, 3 km ahead; a point every 5 m.
+    const QByteArray bearing = route == Route::Crossing ? "90" : "0";
+    component.setData(R"(
+import QtQuick
+import QtPositioning
+import velomira
+Window {
+    property int picture: 0
+    readonly property var start: QtPositioning.coordinate(46.5, 7.5)
+    width: 1280; height: 800; visible: true; color: "black"
+    // The picture: a new one at every frame.
+    Rectangle {
+        anchors.fill: parent
+        color: Qt.hsla((picture % 97) / 97, 0.5, 0.4, 1)
+    }
+    TileMapItem {
+        visible: )" + QByteArray(route == Route::None ? "false" : "true")
+                          + R"(
+        x: 1098; y: 15; width: 166; height: 128
+        tilt: 60; cornerRadius: 15; zoomLevel: 16
+        showRoute: true
+        routeColor: Qt.rgba(1, 0, 0, 0.35)
+        routeWidth: 4.6
+        route: {
+            const points = []
+            for (let i = -240; i <= 600; ++i)
+                points.push(start.atDistanceAndAzimuth(Math.abs(i) * 5, (i < 0 ? 180 : 0) + )"
+                          + bearing + R"())
+            return points
+        }
+        // 30 km/h along the road ridden, 24 pictures a second.
+        center: start.atDistanceAndAzimuth(picture * 30 / 3.6 / 24, 0)
+        bearing: 2 * Math.sin(picture / 50)
+    }
+})",
+                      QUrl());
+    std::unique_ptr<QObject> root(component.create());
+    auto* window = qobject_cast<QQuickWindow*>(root.get());
+    if (!window) {
+        state.SkipWithError(qPrintable(component.errorString()));
+        return;
+    }
+    QEventLoop loop;
+    QObject::connect(window, &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    window->update();
+    loop.exec();
+    int picture = 0;
+    for (auto _ : state) {
+        const double start = processSeconds();
+        window->setProperty("picture", ++picture);
+        loop.exec();
+        state.SetIterationTime(processSeconds() - start);
+    }
+}
+
+void BM_LiveMapRouteCrossingFrame(benchmark::State& state)
+{
+    mapFrames(state, Route::Crossing);
+}
+BENCHMARK(BM_LiveMapRouteCrossingFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_LiveMapRouteAlongFrame(benchmark::State& state)
+{
+    mapFrames(state, Route::Along);
+}
+BENCHMARK(BM_LiveMapRouteAlongFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The same window and picture without the map: what any frame of it costs.
+void BM_NoMapFrame(benchmark::State& state)
+{
+    mapFrames(state, Route::None);
+}
+BENCHMARK(BM_NoMapFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    velomira::bench::RatioReporter reporter{{"BM_LiveMapRouteCrossingFrame", "BM_NoMapFrame"},
+                                            {"BM_LiveMapRouteAlongFrame", "BM_NoMapFrame"}};
+    return velomira::bench::runGuiBenchmarks(argc, argv, reporter);
+}
