@@ -3,6 +3,7 @@
 #include "model/quantities.h"
 
 #include <QtQml/qqmlregistration.h>
+#include <QtQuickShapes/private/qquickshape_p.h>
 
 // Types of other areas that the screens name: declared here so that they join
 // the module's registration and its type information.
@@ -10,4 +11,13 @@ namespace velomira::ridudegui::foreign {
 Q_NAMESPACE
 QML_FOREIGN_NAMESPACE(velomira::model::quantities)
 QML_NAMED_ELEMENT(Quantities)
+
+// The Shape that SteadyShape extends, so that its later properties
+// (containsMode) are the module's too.
+struct ShapeBase
+{
+    Q_GADGET
+    QML_FOREIGN(QQuickShape)
+    QML_ANONYMOUS
+};
 } // namespace velomira::ridudegui::foreign

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Shapes
+import velomira
 
 // The module's busy indicator: a short arc in the theme's highlight that
 // turns over a faint ring. It turns only while running and shown, so a page
@@ -18,7 +19,7 @@ BusyIndicator {
     implicitHeight: 32
     padding: 0
 
-    contentItem: Shape {
+    contentItem: SteadyShape {
         implicitWidth: 32
         implicitHeight: 32
         visible: control.running

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Shapes
+import velomira
 
 Item {
     id: chevron
@@ -10,7 +11,7 @@ Item {
     implicitWidth: 10
     implicitHeight: 6
 
-    Shape {
+    SteadyShape {
         anchors.fill: parent
         layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
         layer.samples: 4

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Shapes
+import velomira
 
 // A pin whose tip marks (pinPointX, pinPointY) in the parent's coordinates.
 Item {
@@ -17,7 +18,7 @@ Item {
     x: pinPointX - width / 2
     y: pinPointY - height
 
-    Shape {
+    SteadyShape {
         id: geoMarker
         anchors.fill: parent
         antialiasing: true

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Shapes
+import velomira
 
 // Rounds the corners of the item it fills. With a graphics API the host draws
 // itself into a layer cut by `mask`:
@@ -41,7 +42,7 @@ Item {
 
     // Each corner piece reaches a pixel beyond the edges, so that a picture
     // at a fractional position shows no half-covered line along them.
-    Shape {
+    SteadyShape {
         id: covers
         readonly property real r: Math.min(corners.radius, corners.width / 2, corners.height / 2)
         readonly property real w: corners.width

@@ -851,7 +851,7 @@ Rectangle {
                             RowLayout {
                                 Layout.fillWidth: true
                                 spacing: 12
-                                Shape {
+                                SteadyShape {
                                     Layout.alignment: Qt.AlignVCenter
                                     implicitWidth: 36
                                     implicitHeight: 36

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Shapes
+import velomira
 
 // Over the workout-targets cell, push or ease off: drawn as a path, since not
 // every HUD face has the triangles.
@@ -10,7 +11,7 @@ Item {
     // How far from the cell's left edge the arrow stands.
     property real inset: 8
 
-    Shape {
+    SteadyShape {
         id: arrow
         objectName: "powerTargetArrow"
         readonly property int direction: root.target <= 0 || root.power <= 0 ? 0

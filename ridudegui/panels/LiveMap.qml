@@ -191,7 +191,7 @@ Item {
             rotation: compass_container.visible && root.activityMetrics && root.activityMetrics.geoPosition
                       ? (360 - root.activityMetrics.geoPosition.bearing) % 360 : 0
 
-            Shape {
+            SteadyShape {
                 anchors.fill: parent
                 antialiasing: true
                 vendorExtensionsEnabled: false

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Shapes
+import velomira
 
 // A rider's pin: a round head narrowing to its tip at the bottom middle, the
 // sides touching the head's circle. The map stands it on a point, the ranking
@@ -18,7 +19,7 @@ Item {
     readonly property real _sinA: Math.sqrt(Math.max(0, 1 - r * r / (_d * _d)))
     readonly property real _cosA: r / _d
 
-    Shape {
+    SteadyShape {
         anchors.fill: parent
         antialiasing: true
         layer.enabled: pin.smoothed

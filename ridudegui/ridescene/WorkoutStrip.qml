@@ -113,7 +113,7 @@ Item {
             edgeWidth: Math.max(3, Math.round(4 * strip.s))
         }
 
-        Shape {
+        SteadyShape {
             objectName: "ftpLine"
             anchors.fill: parent
             opacity: strip.overlayOpacity
@@ -133,7 +133,7 @@ Item {
             }
         }
 
-        Shape {
+        SteadyShape {
             objectName: "powerLine"
             anchors.fill: parent
             visible: strip.points.length >= 2
@@ -179,7 +179,7 @@ Item {
         }
     }
 
-    Shape {
+    SteadyShape {
         id: nowTriangle
         objectName: "nowTriangle"
         anchors.fill: parent
