@@ -1,6 +1,7 @@
 // A theme chosen while the window is open reaches every page, those built
-// behind the one on screen too, and the menus that open over them: each
-// takes the theme's colours, as a window started in that theme would.
+// behind the one on screen too, the parts inside them and the menus that open
+// over them: each takes the theme's colours, as a window started in that theme
+// would.
 #include "config/themes.h"
 #include "ridudegui/controls/qmlmodule.h"
 #include "tests/ridudegui/shell/shellstandins.h"
@@ -72,6 +73,13 @@ private slots:
         const QList<int> pages{0, 3, 4, 5, 6};
         for (int index : pages)
             QTRY_VERIFY_WITH_TIMEOUT(pageItem(index), 30000);
+        // Parts that take the palette from the window or page they sit in: the
+        // rail and the catalogue's filter bar.
+        QList<QObject*> parts;
+        for (const char* name : {"navRail", "filterBar"}) {
+            QTRY_VERIFY2(window->findChild<QObject*>(QLatin1String(name)), name);
+            parts << window->findChild<QObject*>(QLatin1String(name));
+        }
         auto* menu = window->findChild<QObject*>(QStringLiteral("themeMenu"));
         QVERIFY(menu);
         QVERIFY(QMetaObject::invokeMethod(menu, "open"));
@@ -84,6 +92,9 @@ private slots:
             for (int index : pages)
                 QTRY_VERIFY2(inTheme(pageItem(index), index == 6),
                              qPrintable(QStringLiteral("%1, page %2").arg(themeId).arg(index)));
+            for (QObject* part : parts)
+                QTRY_VERIFY2(inTheme(part, false),
+                             qPrintable(QStringLiteral("%1, %2").arg(themeId, part->objectName())));
             QTRY_VERIFY2(inTheme(menu, false), themeId);
         }
     }
