@@ -26,18 +26,6 @@ Pane {
     readonly property string ridesFoundText: loading ? qsTr("Loading rides…")
                                                      : qsTr("%1 rides found").arg(ridesFoundCount)
 
-    SystemPalette { id: livePalette; colorGroup: SystemPalette.Active }
-    palette.window: livePalette.window
-    palette.windowText: livePalette.windowText
-    palette.base: livePalette.base
-    palette.alternateBase: livePalette.alternateBase
-    palette.text: livePalette.text
-    palette.button: livePalette.button
-    palette.buttonText: livePalette.buttonText
-    palette.highlight: livePalette.highlight
-    palette.highlightedText: livePalette.highlightedText
-    palette.mid: livePalette.mid
-
     readonly property color mutedText: ThemeColors.mutedText
     readonly property color surface: Qt.alpha(palette.windowText, 0.045)
     readonly property color surface2: Qt.alpha(palette.windowText, 0.08)

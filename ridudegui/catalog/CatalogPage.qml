@@ -33,18 +33,7 @@ Item {
     objectName: "page:" + title
 
     // A live change between light and dark themes reaches every control.
-    SystemPalette { id: livePalette; colorGroup: SystemPalette.Active }
-    palette.window: livePalette.window
-    palette.windowText: livePalette.windowText
-    palette.base: livePalette.base
-    palette.alternateBase: livePalette.alternateBase
-    palette.text: livePalette.text
-    palette.button: livePalette.button
-    palette.buttonText: livePalette.buttonText
-    palette.highlight: livePalette.highlight
-    palette.highlightedText: livePalette.highlightedText
-    palette.link: ThemeColors.link
-    palette.mid: livePalette.mid
+    ThemePalette.roles: ThemePalette.Controls | ThemePalette.Link
 
     function showWebTab() { tabs.currentIndex = 0 }
 

@@ -18,16 +18,6 @@ Rectangle {
     readonly property bool boardOneLine: page.columnWidth >= 640
 
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
-    palette.window: pal.window
-    palette.windowText: pal.windowText
-    palette.base: pal.base
-    palette.alternateBase: pal.alternateBase
-    palette.text: pal.text
-    palette.button: pal.button
-    palette.buttonText: pal.buttonText
-    palette.highlight: pal.highlight
-    palette.highlightedText: pal.highlightedText
-    palette.mid: pal.mid
     color: pal.window
 
     function ink(alpha) { return Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, alpha) }

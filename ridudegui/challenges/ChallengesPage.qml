@@ -22,16 +22,7 @@ Rectangle {
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
     property alias systemPalette: pal
     property alias measures: grid
-    palette.window: pal.window
-    palette.windowText: pal.windowText
-    palette.base: pal.base
-    palette.alternateBase: pal.alternateBase
-    palette.text: pal.text
-    palette.button: pal.button
-    palette.buttonText: pal.buttonText
-    palette.highlight: pal.highlight
-    palette.highlightedText: pal.highlightedText
-    palette.mid: pal.mid
+    ThemePalette.roles: ThemePalette.Controls
     color: pal.window
 
     readonly property bool dark: pal.window.hslLightness < 0.5

@@ -52,23 +52,8 @@ Rectangle {
     radius: asCard ? 22 : 0
     border.width: asCard ? 1 : 0
     border.color: ink(0.09)
-    palette.window: pal.window
-    palette.windowText: pal.windowText
-    palette.base: pal.base
-    palette.alternateBase: pal.alternateBase
-    palette.text: pal.text
-    palette.button: pal.button
-    palette.buttonText: pal.buttonText
-    palette.brightText: ThemeColors.brightText
-    palette.light: pal.light
-    palette.midlight: pal.midlight
-    palette.mid: pal.mid
-    palette.dark: pal.dark
-    palette.shadow: pal.shadow
-    palette.highlight: pal.highlight
-    palette.highlightedText: pal.highlightedText
-    palette.link: ThemeColors.link
-    palette.linkVisited: ThemeColors.linkVisited
+    // The sheet may be the top of a window of its own, which starts in the style's colours.
+    ThemePalette.roles: ThemePalette.AllRoles
 
     implicitHeight: fittingHeight
 

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QList>
 #include <QPalette>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -63,23 +64,42 @@ ThemeColors::ThemeColors()
         app->installEventFilter(this);
 }
 
-QColor ThemeColors::link() const
+namespace {
+
+QColor themeLink()
 {
     const QPalette palette = QGuiApplication::palette();
     return readableOnTheme(palette.color(palette.currentColorGroup(), QPalette::Link), palette);
 }
 
-QColor ThemeColors::linkVisited() const
+QColor themeLinkVisited()
 {
     const QPalette palette = QGuiApplication::palette();
     const QColor text = palette.color(palette.currentColorGroup(), QPalette::WindowText);
-    return readableOnTheme(themeColorsMix(link(), text, 0.35), palette);
+    return readableOnTheme(themeColorsMix(themeLink(), text, 0.35), palette);
+}
+
+QColor themeBrightText()
+{
+    const QPalette palette = QGuiApplication::palette();
+    return palette.color(palette.currentColorGroup(), QPalette::BrightText);
+}
+
+} // namespace
+
+QColor ThemeColors::link() const
+{
+    return themeLink();
+}
+
+QColor ThemeColors::linkVisited() const
+{
+    return themeLinkVisited();
 }
 
 QColor ThemeColors::brightText() const
 {
-    const QPalette palette = QGuiApplication::palette();
-    return palette.color(palette.currentColorGroup(), QPalette::BrightText);
+    return themeBrightText();
 }
 
 QColor ThemeColors::error() const
@@ -249,6 +269,79 @@ bool ThemeColors::eventFilter(QObject* watched, QEvent* event)
     if (watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationPaletteChange)
         emit changed();
     return QObject::eventFilter(watched, event);
+}
+
+namespace {
+
+// One watch on the application's palette for all the items that copy it.
+ThemeColors* applicationPaletteWatch()
+{
+    static QPointer<ThemeColors> watch;
+    if (!watch) {
+        watch = new ThemeColors;
+        watch->setParent(QCoreApplication::instance());
+    }
+    return watch;
+}
+
+} // namespace
+
+ThemePalette::ThemePalette(QObject* target)
+    : QObject(target)
+{
+    connect(applicationPaletteWatch(), &ThemeColors::changed, this, &ThemePalette::apply);
+}
+
+ThemePalette* ThemePalette::qmlAttachedProperties(QObject* target)
+{
+    return new ThemePalette(target);
+}
+
+void ThemePalette::setRoles(Roles roles)
+{
+    if (roles == m_roles)
+        return;
+    m_roles = roles;
+    apply();
+    emit rolesChanged();
+}
+
+void ThemePalette::apply()
+{
+    // Items, windows and popups all have a "palette" property; writing its
+    // roles here is what "palette.window: ..." does in QML, for every colour
+    // group at once.
+    QObject* palette = parent() ? parent()->property("palette").value<QObject*>() : nullptr;
+    if (!palette)
+        return;
+    const QPalette theme = QGuiApplication::palette();
+    const auto copy = [&](const char* name, QPalette::ColorRole role) {
+        palette->setProperty(name, theme.color(QPalette::Active, role));
+    };
+    if (m_roles & Controls) {
+        copy("window", QPalette::Window);
+        copy("windowText", QPalette::WindowText);
+        copy("base", QPalette::Base);
+        copy("alternateBase", QPalette::AlternateBase);
+        copy("text", QPalette::Text);
+        copy("button", QPalette::Button);
+        copy("buttonText", QPalette::ButtonText);
+        copy("highlight", QPalette::Highlight);
+        copy("highlightedText", QPalette::HighlightedText);
+        copy("mid", QPalette::Mid);
+    }
+    if (m_roles & Shades) {
+        copy("light", QPalette::Light);
+        copy("midlight", QPalette::Midlight);
+        copy("dark", QPalette::Dark);
+        copy("shadow", QPalette::Shadow);
+    }
+    if (m_roles & Link)
+        palette->setProperty("link", themeLink());
+    if (m_roles & LinkVisited)
+        palette->setProperty("linkVisited", themeLinkVisited());
+    if (m_roles & BrightText)
+        palette->setProperty("brightText", themeBrightText());
 }
 
 QString VelomiraWebsite::url() const

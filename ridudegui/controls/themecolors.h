@@ -113,6 +113,59 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
+// The theme's colours as the palette of a window, page or dialog, kept in
+// step with a live theme switch. Qt Quick starts every window with its
+// style's own light palette, not the application's (it takes the
+// application's only after a switch), so the theme reaches controls through
+// the roles set here. Set on the item at the top of a window (the shell, a
+// dialog's own window, a page that a test or the screenshot catalogue shows
+// on its own), the roles pass to the items below it, those that loaders and
+// stack views make later included:
+//   ThemePalette.roles: ThemePalette.Controls
+// The colours are the application palette's active ones, in every colour
+// group, so a window that loses the focus keeps them; the link colours are
+// ThemeColors' readable ones. A popup hands its palette to the items inside it
+// when they are made, not on a change: an item in a popup that must follow a
+// switch reads the theme itself.
+class ThemePalette : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("ThemePalette is set as an attached property: ThemePalette.roles")
+    QML_ATTACHED(velomira::ridudegui::ThemePalette)
+    Q_PROPERTY(Roles roles READ roles WRITE setRoles NOTIFY rolesChanged)
+
+public:
+    enum Role {
+        // window, windowText, base, alternateBase, text, button, buttonText,
+        // highlight, highlightedText and mid: what the controls draw with.
+        Controls = 0x1,
+        // light, midlight, dark and shadow.
+        Shades = 0x2,
+        Link = 0x4,
+        LinkVisited = 0x8,
+        BrightText = 0x10,
+        AllRoles = Controls | Shades | Link | LinkVisited | BrightText,
+    };
+    Q_DECLARE_FLAGS(Roles, Role)
+    Q_FLAG(Roles)
+
+    explicit ThemePalette(QObject* target = nullptr);
+
+    static ThemePalette* qmlAttachedProperties(QObject* target);
+
+    Roles roles() const { return m_roles; }
+    void setRoles(Roles roles);
+
+signals:
+    void rolesChanged();
+
+private:
+    void apply();
+
+    Roles m_roles;
+};
+
 // The product website. link() builds its addresses with QUrl, so a path can
 // never change the host the link points to.
 class VelomiraWebsite : public QObject
@@ -130,3 +183,5 @@ public:
 };
 
 } // namespace velomira::ridudegui
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(velomira::ridudegui::ThemePalette::Roles)

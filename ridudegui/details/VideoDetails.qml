@@ -38,16 +38,6 @@ Pane {
     font.family: "Inter"
 
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
-    palette.window: pal.window
-    palette.windowText: pal.windowText
-    palette.base: pal.base
-    palette.alternateBase: pal.alternateBase
-    palette.text: pal.text
-    palette.button: pal.button
-    palette.buttonText: pal.buttonText
-    palette.highlight: pal.highlight
-    palette.highlightedText: pal.highlightedText
-    palette.mid: pal.mid
 
     // A flag of the ride by its title, off in the page's text colour.
     component FlagButton: RideFlagButton { size: 22 }

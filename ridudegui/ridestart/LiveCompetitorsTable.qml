@@ -14,17 +14,7 @@ Item {
     readonly property int distanceColWidth: compact ? 90 : 140
 
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
-    palette.window: pal.window
-    palette.windowText: pal.windowText
-    palette.base: pal.base
-    palette.alternateBase: pal.alternateBase
-    palette.text: pal.text
-    palette.button: pal.button
-    palette.buttonText: pal.buttonText
-    palette.highlight: pal.highlight
-    palette.highlightedText: pal.highlightedText
-    palette.link: ThemeColors.link
-    palette.mid: pal.mid
+    ThemePalette.roles: ThemePalette.Controls | ThemePalette.Link
 
     CompetitorList {
         id: frame

@@ -66,17 +66,7 @@ Item {
                                              ? "  " + qsTr("(%1 selected)").arg(selectedCount) : ""
 
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
-    palette.window: pal.window
-    palette.windowText: pal.windowText
-    palette.base: pal.base
-    palette.alternateBase: pal.alternateBase
-    palette.text: pal.text
-    palette.button: pal.button
-    palette.buttonText: pal.buttonText
-    palette.highlight: pal.highlight
-    palette.highlightedText: pal.highlightedText
-    palette.link: ThemeColors.link
-    palette.mid: pal.mid
+    ThemePalette.roles: ThemePalette.Controls | ThemePalette.Link
 
     FontMetrics { id: headingMetrics; font.family: "Inter"; font.weight: Font.Medium }
     FontMetrics { id: arrowMetrics; font.family: "Inter"; font.pointSize: 8 }

@@ -53,20 +53,7 @@ Rectangle {
     color: pal.window
 
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
-    palette.window: pal.window
-    palette.windowText: pal.windowText
-    palette.base: pal.base
-    palette.alternateBase: pal.alternateBase
-    palette.text: pal.text
-    palette.button: pal.button
-    palette.buttonText: pal.buttonText
-    palette.light: pal.light
-    palette.midlight: pal.midlight
-    palette.mid: pal.mid
-    palette.dark: pal.dark
-    palette.shadow: pal.shadow
-    palette.highlight: pal.highlight
-    palette.highlightedText: pal.highlightedText
+    ThemePalette.roles: ThemePalette.Controls | ThemePalette.Shades
 
     // Declared before the slots, so the page refreshes before a slot makes its pane.
     onActiveChanged: {

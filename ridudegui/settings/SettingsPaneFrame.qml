@@ -14,20 +14,6 @@ Rectangle {
     property alias scrollView: scroller
 
     color: pal.window
-    palette.window: pal.window
-    palette.windowText: pal.windowText
-    palette.base: pal.base
-    palette.alternateBase: pal.alternateBase
-    palette.text: pal.text
-    palette.button: pal.button
-    palette.buttonText: pal.buttonText
-    palette.light: pal.light
-    palette.midlight: pal.midlight
-    palette.mid: pal.mid
-    palette.dark: pal.dark
-    palette.shadow: pal.shadow
-    palette.highlight: pal.highlight
-    palette.highlightedText: pal.highlightedText
 
     function tint(alpha) { return Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, alpha) }
 

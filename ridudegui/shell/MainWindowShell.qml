@@ -222,20 +222,8 @@ ApplicationWindow {
         }
     }
 
-    SystemPalette {
-        id: livePalette
-        colorGroup: SystemPalette.Active
-    }
-    palette.window: livePalette.window
-    palette.windowText: livePalette.windowText
-    palette.base: livePalette.base
-    palette.alternateBase: livePalette.alternateBase
-    palette.text: livePalette.text
-    palette.button: livePalette.button
-    palette.buttonText: livePalette.buttonText
-    palette.highlight: livePalette.highlight
-    palette.highlightedText: livePalette.highlightedText
-    palette.mid: livePalette.mid
+    // The theme for the pages, the overlay's dialogs and the popups over them.
+    ThemePalette.roles: ThemePalette.Controls
 
     // A ride's scene covers the whole window: a ground under it would be one
     // more full-window fill every frame, so the window's own clear shows instead.

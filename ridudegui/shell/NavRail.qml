@@ -61,16 +61,6 @@ Rectangle {
 
     implicitWidth: compact ? 60 : 84
     color: pal.alternateBase
-    palette.window: pal.window
-    palette.windowText: pal.windowText
-    palette.base: pal.base
-    palette.alternateBase: pal.alternateBase
-    palette.text: pal.text
-    palette.button: pal.button
-    palette.buttonText: pal.buttonText
-    palette.highlight: pal.highlight
-    palette.highlightedText: pal.highlightedText
-    palette.mid: pal.mid
 
     function tint(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
 

@@ -19,16 +19,7 @@ Pane {
     font.family: "Inter"
 
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
-    palette.window: pal.window
-    palette.windowText: pal.windowText
-    palette.base: pal.base
-    palette.alternateBase: pal.alternateBase
-    palette.text: pal.text
-    palette.button: pal.button
-    palette.buttonText: pal.buttonText
-    palette.highlight: pal.highlight
-    palette.highlightedText: pal.highlightedText
-    palette.mid: pal.mid
+    ThemePalette.roles: ThemePalette.Controls
 
     readonly property color mutedText: ThemeColors.mutedText
     readonly property color faintText: ThemeColors.faintText

@@ -1,17 +1,50 @@
 #include "config/themes.h"
+#include "ridudegui/controls/qmlmodule.h"
 #include "ridudegui/controls/themecolors.h"
 #include "tests/support/layout/layoutcheck.h"
 
 #include <QApplication>
 #include <QPalette>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
+
+#include <memory>
 
 #include <cmath>
 
 using velomira::ridudegui::ThemeColors;
 using velomira::ridudegui::VelomiraWebsite;
+
+namespace {
+
+// A role of an item's, window's or popup's palette, as QML reads it: the
+// current group's, or the group named (e.g. "inactive").
+QColor paletteRole(QObject* owner, const char* role, const char* group = nullptr)
+{
+    QObject* palette = owner->property("palette").value<QObject*>();
+    if (palette && group)
+        palette = palette->property(group).value<QObject*>();
+    return palette ? palette->property(role).value<QColor>() : QColor();
+}
+
+// A theme whose window loses its colours when it loses the focus, as no
+// real theme does: the copied roles must keep the active ones.
+QPalette testTheme(const QColor& window, const QColor& button, const QColor& light, const QColor& link)
+{
+    QPalette palette = QApplication::palette();
+    palette.setColor(QPalette::Window, window);
+    palette.setColor(QPalette::Button, button);
+    palette.setColor(QPalette::Light, light);
+    palette.setColor(QPalette::Link, link);
+    palette.setColor(QPalette::Inactive, QPalette::Window, Qt::magenta);
+    palette.setColor(QPalette::Inactive, QPalette::Button, Qt::magenta);
+    return palette;
+}
+
+} // namespace
 
 class TstThemeColors : public QObject
 {
@@ -67,6 +100,65 @@ private slots:
         QApplication::setPalette(palette);
         QVERIFY(changed.count() >= 1 || changed.wait(1000));
         QCOMPARE(colors.link(), QColor(0x12, 0x34, 0x56));
+        QApplication::setPalette(before);
+    }
+
+    // The roles set through ThemePalette are the theme's active colours, in
+    // every colour group, on a page, a window and a popup; the items made
+    // inside take them, and all of them follow a switch of theme.
+    void themePaletteFollowsTheApplication_data()
+    {
+        QTest::addColumn<QByteArray>("qml");
+        QTest::addColumn<bool>("shades");
+        QTest::addColumn<bool>("childFollows");
+        QTest::newRow("page") << QByteArray("Page { ThemePalette.roles: ThemePalette.Controls | ThemePalette.Link\n"
+                                            "    Button { objectName: 'child' } }")
+                              << false << true;
+        QTest::newRow("window") << QByteArray("ApplicationWindow { ThemePalette.roles: ThemePalette.AllRoles\n"
+                                              "    Page { objectName: 'child' } }")
+                                << true << true;
+        // A popup hands its palette to the items inside it only when they are
+        // made, not on a change (Qt 6.4): those that must follow set it themselves.
+        QTest::newRow("popup") << QByteArray("Popup { ThemePalette.roles: ThemePalette.Controls | ThemePalette.Link\n"
+                                             "    Button { objectName: 'child' } }")
+                               << false << false;
+    }
+
+    void themePaletteFollowsTheApplication()
+    {
+        QFETCH(QByteArray, qml);
+        QFETCH(bool, shades);
+        QFETCH(bool, childFollows);
+        const QPalette before = QApplication::palette();
+        const QPalette first = testTheme(QColor(0x10, 0x20, 0x30), QColor(0x20, 0x30, 0x40), QColor(0x30, 0x40, 0x50),
+                                         QColor(0x40, 0xa0, 0xff));
+        const QPalette second = testTheme(QColor(0xf0, 0xf0, 0xe0), QColor(0xe0, 0xe0, 0xd0), QColor(0xff, 0xff, 0xf8),
+                                          QColor(0x00, 0x30, 0x90));
+        QApplication::setPalette(first);
+
+        QQmlEngine engine;
+        velomira::ridudegui::prepareQmlEngine(engine);
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport QtQuick.Controls\nimport velomira\n" + qml, QUrl());
+        std::unique_ptr<QObject> root(component.create());
+        QVERIFY2(root, qPrintable(component.errorString()));
+        QObject* child = root->findChild<QObject*>(QStringLiteral("child"));
+        QVERIFY(child);
+
+        const auto follows = [&](const QPalette& theme) {
+            const QColor window = theme.color(QPalette::Active, QPalette::Window);
+            return paletteRole(root.get(), "window") == window
+                   && paletteRole(root.get(), "window", "inactive") == window
+                   && paletteRole(root.get(), "button", "inactive") == theme.color(QPalette::Active, QPalette::Button)
+                   && paletteRole(root.get(), "link") == ThemeColors().link()
+                   && (!shades || paletteRole(root.get(), "light") == theme.color(QPalette::Active, QPalette::Light));
+        };
+        QVERIFY(follows(first));
+        QCOMPARE(paletteRole(child, "window"), first.color(QPalette::Window));
+        QApplication::setPalette(second);
+        QTRY_VERIFY(follows(second));
+        if (childFollows)
+            QCOMPARE(paletteRole(child, "window"), second.color(QPalette::Active, QPalette::Window));
         QApplication::setPalette(before);
     }
 

@@ -12,16 +12,7 @@ Pane {
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
     padding: pad
     background: Rectangle { color: pal.window }
-    palette.window: pal.window
-    palette.windowText: pal.windowText
-    palette.base: pal.base
-    palette.alternateBase: pal.alternateBase
-    palette.text: pal.text
-    palette.button: pal.button
-    palette.buttonText: pal.buttonText
-    palette.highlight: pal.highlight
-    palette.highlightedText: pal.highlightedText
-    palette.mid: pal.mid
+    ThemePalette.roles: ThemePalette.Controls
     font.family: "Inter"
 
     Item {
