@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace velomira::model {
 namespace {
@@ -23,6 +24,12 @@ constexpr milliseconds simulationTickInterval(20);
 constexpr microseconds idleNoticeThreshold(3'000'999);
 constexpr milliseconds idleNoticeThresholdMs(3000);
 constexpr milliseconds maximumIdle(20000);
+// The count-down's second turns over 1 ms after each whole second of idling
+// (the idle time is read in whole milliseconds).
+constexpr microseconds idleSecondTurnsOver(1000);
+constexpr seconds firstIdleNotice(3);
+constexpr seconds lastIdleSecond(20); // the count-down stays at zero after it
+constexpr seconds longestRest(1);
 
 const QMap<SimulationState, QString> stateLogNames = {
     {SimulationState::INITIAL, QStringLiteral("INITIAL")},
@@ -62,6 +69,7 @@ Simulation* Simulation::createSimulationWithTimer(Cyclist& cyclist, const Simula
     timer->setTimerType(Qt::PreciseTimer);
     timer->setInterval(simulationTickInterval);
     connect(timer, &QTimer::timeout, simulation, &Simulation::simulationStep);
+    simulation->m_timer = timer;
     timer->start();
     return simulation;
 }
@@ -86,14 +94,35 @@ bool Simulation::isActive() const
         || m_state == SimulationState::COOLING_DOWN;
 }
 
+microseconds Simulation::restedSinceLastTick() const
+{
+    if (!m_resting || !isActive())
+        return microseconds::zero();
+    return std::max(m_clock() - m_lastTick, microseconds::zero());
+}
+
+microseconds Simulation::totalRideDuration() const
+{
+    return m_totalRideDuration + restedSinceLastTick();
+}
+
 int Simulation::totalRideTime() const
 {
-    return static_cast<int>(duration_cast<milliseconds>(m_totalRideDuration).count());
+    return static_cast<int>(duration_cast<milliseconds>(totalRideDuration()).count());
 }
 
 std::chrono::milliseconds Simulation::onlyRidePartDuration() const
 {
-    return duration_cast<milliseconds>(m_totalRideDuration - m_warmUpDuration);
+    const microseconds warmUp =
+        m_warmUpDuration + (m_state == SimulationState::WARMING_UP ? restedSinceLastTick() : microseconds::zero());
+    return duration_cast<milliseconds>(totalRideDuration() - warmUp);
+}
+
+std::optional<Simulation::TimestampType> Simulation::restingUntil() const
+{
+    if (!m_resting)
+        return std::nullopt;
+    return m_restingUntil;
 }
 
 int Simulation::finishTime() const
@@ -115,6 +144,7 @@ ActivityPhase Simulation::activityPhase() const
 void Simulation::setConfig(const SimulationConfig& config)
 {
     qCDebug(lcUtil) << "New simulation configuration set" << config.toString();
+    wake();
     m_config = config;
 }
 
@@ -122,6 +152,14 @@ void Simulation::simulationStep()
 {
     if (!m_rideValid)
         return;
+    m_resting = false;
+    m_keepTicking = false;
+    advance();
+    settle(m_lastTick);
+}
+
+void Simulation::advance()
+{
     const TimestampType now = m_clock();
     if (isActive()) {
         // A wall clock stepped backwards must not run the ride time backwards.
@@ -139,6 +177,67 @@ void Simulation::simulationStep()
     emit simulationTimeChanged(now);
 }
 
+// Rests while the steps to come can change nothing but the clock: in a state
+// that waits for the rider, or with the rider stopped and no new input.
+void Simulation::settle(TimestampType now)
+{
+    m_resting = !m_keepTicking && (!isActive() || m_standing);
+    if (m_resting)
+        m_restingUntil = nextRestingTick(now);
+    scheduleTimer();
+}
+
+// The next moment a figure the simulation sends turns over: a whole second of
+// ride time and, while warming up or cooling down, the idle count-down's next
+// second; never more than a second away.
+Simulation::TimestampType Simulation::nextRestingTick(TimestampType now) const
+{
+    if (!isActive())
+        return now + longestRest;
+    TimestampType next = now + (longestRest - m_totalRideDuration % longestRest);
+    if (m_state == SimulationState::WARMING_UP || m_state == SimulationState::COOLING_DOWN) {
+        const microseconds idle = now - m_lastActivity;
+        const auto passed = idle >= idleSecondTurnsOver ? (idle - idleSecondTurnsOver) / seconds(1) + 1 : 0;
+        const seconds turn(std::max<std::int64_t>(passed, firstIdleNotice.count()));
+        if (turn <= lastIdleSecond)
+            next = std::min(next, m_lastActivity + turn + idleSecondTurnsOver);
+    }
+    return next;
+}
+
+void Simulation::scheduleTimer()
+{
+    if (!m_timer)
+        return;
+    if (m_resting) {
+        const microseconds wait = std::max(m_restingUntil - m_clock(), microseconds::zero());
+        // Rounded up, so the tick never comes before the figure turns over.
+        m_timer->start(duration_cast<milliseconds>(wait + microseconds(999)));
+    } else if (!m_timer->isActive() || m_timer->intervalAsDuration() != simulationTickInterval) {
+        m_timer->start(simulationTickInterval);
+    }
+}
+
+// Brings a resting simulation up to now, as the tick at the usual pace would
+// have, before anything changes; the ticks then go on at the usual pace.
+void Simulation::wake()
+{
+    if (!m_resting)
+        return;
+    m_resting = false;
+    m_standing = false;
+    advance();
+    scheduleTimer();
+}
+
+void Simulation::keepTicking()
+{
+    if (m_resting)
+        wake();
+    else
+        m_keepTicking = true;
+}
+
 void Simulation::updateCyclist(microseconds dt, TimestampType now)
 {
     const microseconds idleMicros = now - m_lastActivity;
@@ -154,6 +253,7 @@ void Simulation::updateCyclist(microseconds dt, TimestampType now)
     const FixedStepResult result = callSpeedCalculationWithFixedTimeStep(dt);
     if (!result.stepped)
         return;
+    m_standing = !result.moving;
 
     const bool idleTooLong =
         (m_state == SimulationState::WARMING_UP || m_state == SimulationState::COOLING_DOWN)
@@ -263,6 +363,7 @@ void Simulation::enterWaitingForCoolingDown()
 void Simulation::setVideoReady()
 {
     qCDebug(lcUtil) << "Video ready. Ride can begin when warming up is complete.";
+    wake();
     m_videoReady = true;
     if (m_state == SimulationState::WAITING_FOR_VIDEO) {
         setState(SimulationState::WAITING_FOR_START);
@@ -272,6 +373,7 @@ void Simulation::setVideoReady()
 
 void Simulation::finishRide(bool riddenToEnd)
 {
+    wake();
     enterWaitingForCoolingDown();
     emit rideFinished(riddenToEnd);
 }
@@ -299,6 +401,10 @@ void Simulation::noteActivity()
 
 void Simulation::setPower(int power)
 {
+    // A stopped rider's sensors repeat their zeros several times a second:
+    // only a new value or pedalling wakes the clock.
+    if (power > 0 || power != m_cyclist.power())
+        wake();
     m_receivedPowerData = true;
     if (power > 0 && !m_startOnCadence)
         noteActivity();
@@ -307,6 +413,8 @@ void Simulation::setPower(int power)
 
 void Simulation::setCadence(int cadenceRpm)
 {
+    if (cadenceRpm > 0)
+        wake();
     if (cadenceRpm > 0 && m_startOnCadence)
         noteActivity();
     m_cyclist.setCadence(cadenceRpm);
@@ -329,6 +437,7 @@ void Simulation::setUsingVirtualSpeed(bool usingVirtualSpeed)
 
 void Simulation::markInterval()
 {
+    wake();
     if (m_state == SimulationState::INITIAL || m_state == SimulationState::WARMING_UP)
         endWarmUp();
     else if (m_state == SimulationState::RIDING)
@@ -393,6 +502,7 @@ void Simulation::setState(SimulationState newState)
 {
     if (newState == m_state)
         return;
+    m_standing = false;
     qCDebug(lcUtil) << "Simulation going to state" << stateLogNames.value(newState);
     m_state = newState;
     emit simulationStateChanged(newState);

@@ -12,6 +12,9 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
+
+class QTimer;
 
 namespace velomira::model {
 
@@ -36,7 +39,11 @@ enum class ActivityPhase : int {
 
 // One ride's state machine and clock. A 20 ms timer drives it; the rider is
 // moved in fixed 10 ms physics steps whatever the timer's jitter, the
-// remainder carried over to the next tick. GUI thread only.
+// remainder carried over to the next tick. While nothing moves (the rider
+// standing, or a state that waits for the rider) the clock rests: it ticks
+// only when a figure it sends turns over (a whole second of ride time, a
+// second of the idle count-down), at most a second apart, and anything that
+// can move the rider again wakes it at once. GUI thread only.
 class Simulation : public QObject
 {
     Q_OBJECT
@@ -74,14 +81,18 @@ public:
     const Cyclist& cyclist() const { return m_cyclist; }
 
     bool isActive() const;
+    // The time of the last tick.
     TimestampType simulationTime() const { return m_lastTick; }
-    std::chrono::microseconds totalRideDuration() const { return m_totalRideDuration; }
+    // The ride's times are up to now even while the clock rests.
+    std::chrono::microseconds totalRideDuration() const;
     int totalRideTime() const;
     std::chrono::milliseconds onlyRidePartDuration() const;
     // Milliseconds of riding without the warm-up at the finish; -1 before it.
     int finishTime() const;
     ActivityPhase activityPhase() const;
     bool hasReceivedPowerData() const { return m_receivedPowerData; }
+    // When the next tick is due while the clock rests; empty at the usual pace.
+    std::optional<TimestampType> restingUntil() const;
 
     void endWarmUp();
 
@@ -96,6 +107,11 @@ public slots:
     void setBalance(int leftPercent);
     void setUsingVirtualSpeed(bool usingVirtualSpeed);
     void markInterval();
+    // For a listener whose figures move with time even while the rider stands
+    // (competitors riding on, a workout playing): called from
+    // simulationTimeChanged it keeps the next tick at the usual pace; called
+    // while the clock rests it brings the ride up to now and wakes it.
+    void keepTicking();
 
 signals:
     void rideTimeChanged(QTime totalRideTime);
@@ -130,6 +146,12 @@ private:
         crr rollingResistance;
     };
 
+    void advance();
+    void settle(TimestampType now);
+    TimestampType nextRestingTick(TimestampType now) const;
+    void scheduleTimer();
+    void wake();
+    std::chrono::microseconds restedSinceLastTick() const;
     void onRideSelected();
     void updateCyclist(std::chrono::microseconds dt, TimestampType now);
     FixedStepResult callSpeedCalculationWithFixedTimeStep(std::chrono::microseconds dt);
@@ -154,6 +176,13 @@ private:
     std::chrono::milliseconds m_idleMs{0};
     TimestampType m_lastActivity{};
     bool m_receivedPowerData = false;
+    // The last physics step left the rider stopped and nothing has changed
+    // since: the steps to come would leave it stopped too.
+    bool m_standing = false;
+    bool m_resting = false;
+    bool m_keepTicking = false;
+    TimestampType m_restingUntil{};
+    QTimer* m_timer = nullptr; // null when the owner drives the steps
     Cyclist& m_cyclist;
     RideStartModel m_startModel;
     Clock m_clock;

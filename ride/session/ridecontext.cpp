@@ -161,7 +161,10 @@ void RideContext::setUpRace()
     Simulation* simulation = m_run->simulation();
     Race* race = m_race;
     connect(simulation, &Simulation::simulationTimeChanged, this,
-            [race, simulation](velomira::util::time::TimestampType time) {
+            [this, race, simulation](velomira::util::time::TimestampType time) {
+                // Competitors ride on while the rider stands: the clock keeps its pace for them.
+                if (raceMovesWithTime())
+                    simulation->keepTicking();
                 race->setSimulationTime(time);
                 const Cyclist& cyclist = simulation->cyclist();
                 race->setRiderUpdate(velomira::model::RacePosition(time, cyclist.distanceOnTrack(), cyclist.altitude(),
@@ -179,6 +182,12 @@ void RideContext::setUpRace()
             &Race::addLiveCompetitor);
     connect(&m_liveSessionManager, &velomira::network::LiveSessionManager::competitorRemoved, m_race,
             &Race::removeLiveCompetitor);
+    connect(&m_liveSessionManager, &velomira::network::LiveSessionManager::competitorAdded, this, [this] {
+        ++m_liveCompetitors;
+        keepRaceMoving();
+    });
+    connect(&m_liveSessionManager, &velomira::network::LiveSessionManager::competitorRemoved, this,
+            [this] { m_liveCompetitors = std::max(0, m_liveCompetitors - 1); });
     connect(simulation, &Simulation::rideFinished, m_race, &Race::setRaceFinished);
 
     loadCompetitors();
@@ -186,6 +195,7 @@ void RideContext::setUpRace()
     if (m_startModel.hasPacerAtStart()) {
         m_race->addPacer(m_pacerPower);
         m_pacerActive = true;
+        keepRaceMoving();
         emit pacerActivated(m_pacerPower);
         velomira::util::logLineToApi("Coach activated");
     }
@@ -407,9 +417,23 @@ void RideContext::onPacerToggled()
     } else {
         m_race->addPacer(m_pacerPower);
         m_pacerActive = true;
+        keepRaceMoving();
         emit pacerActivated(m_pacerPower);
         velomira::util::logLineToApi("Coach activated");
     }
+}
+
+// Anyone but the rider in the race moves with the ride's clock: recorded
+// rides, live riders, the coach and, on a loop, the fastest lap's ghost.
+bool RideContext::raceMovesWithTime() const
+{
+    return m_startModel.loopRide() || !m_startModel.competitors().empty() || m_pacerActive || m_liveCompetitors > 0;
+}
+
+void RideContext::keepRaceMoving()
+{
+    if (m_run && m_run->simulation())
+        m_run->simulation()->keepTicking();
 }
 
 void RideContext::setPacerPower(int powerWatts)

@@ -113,6 +113,8 @@ private:
     void logRideLoading();
     void logRideStarted();
     void setPacerPower(int powerWatts);
+    bool raceMovesWithTime() const;
+    void keepRaceMoving();
     void replayDeferredEvents();
     void startWarningTimer(const QString& name, int milliseconds, std::function<void()> action);
     static QString competitorKey(const velomira::model::ActivitySummary& summary);
@@ -138,6 +140,7 @@ private:
     QThread* m_raceThread = nullptr;
     std::map<QString, velomira::model::Competitor> m_competitorsAwaitingDownload;
     int m_competitorCount = 0;
+    int m_liveCompetitors = 0;
     bool m_pacerActive = false;
     int m_pacerPower = 0;
     bool m_stopDialogOpen = false;

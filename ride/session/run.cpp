@@ -167,8 +167,19 @@ velomira::ride::WorkoutPlayer* Run::setupWorkoutPlayer()
     connect(player, &velomira::ride::WorkoutPlayer::finishedChanged, this,
             [this](bool) { m_simulation->setConfig(simulationConfig(false)); });
     connect(m_simulation, &Simulation::simulationTimeChanged, player, [this, player] {
+        // A playing workout's figures move with every second of its own clock.
+        if (!player->paused())
+            m_simulation->keepTicking();
         player->setActivityDuration(std::chrono::duration_cast<std::chrono::microseconds>(
             m_simulation->onlyRidePartDuration()));
+    });
+    // Paused or skipped between two ticks of a resting clock, the workout
+    // reads the ride's time as it is now.
+    player->setActivityClock(
+        [this] { return std::chrono::duration_cast<std::chrono::microseconds>(m_simulation->onlyRidePartDuration()); });
+    connect(player, &velomira::ride::WorkoutPlayer::pausedChanged, m_simulation, [this](bool paused) {
+        if (!paused)
+            m_simulation->keepTicking();
     });
     auto* autoPause = new velomira::ride::WorkoutAutoPauseHandler(*player, std::chrono::seconds(10), this);
     connect(m_simulation, &Simulation::simulationTimeChanged, autoPause,

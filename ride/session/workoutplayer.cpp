@@ -193,6 +193,7 @@ void WorkoutPlayer::setPaused(bool paused)
     if (paused == m_paused)
         return;
     m_paused = paused;
+    readActivityClock();
     if (paused)
         m_pausedAtActivityDuration = m_activityDuration;
     else
@@ -200,8 +201,15 @@ void WorkoutPlayer::setPaused(bool paused)
     emit pausedChanged(paused);
 }
 
+void WorkoutPlayer::readActivityClock()
+{
+    if (m_activityClock)
+        m_activityDuration = m_activityClock();
+}
+
 void WorkoutPlayer::skipToNextInterval()
 {
+    readActivityClock();
     m_timeOffset += intervalDurationToGo();
     updateWorkoutTime(m_activityDuration + m_timeOffset);
 }

@@ -10,6 +10,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <chrono>
+#include <functional>
 #include <vector>
 
 namespace velomira::ride {
@@ -64,6 +65,10 @@ public:
     // FTP x multiplier, rounded: what the targets and the interval list both use.
     int effectiveFtp() const;
 
+    // The ride's time now, read when the rider pauses, resumes or skips, so
+    // these need not wait for the next setActivityDuration.
+    void setActivityClock(std::function<DurationType()> clock) { m_activityClock = std::move(clock); }
+
 public slots:
     void setActivityDuration(velomira::ride::DurationType duration);
     void setFtpMultiplier(double multiplier);
@@ -99,6 +104,7 @@ private:
     DurationType intervalLength() const { return current().interval.duration(); }
     void updateWorkoutTime(DurationType workoutTime);
     void updateMessage();
+    void readActivityClock();
     void createLastInterval(int index, std::chrono::seconds start);
     void onFtpMultiplierChanged();
 
@@ -114,6 +120,7 @@ private:
     bool m_intervalChangeImminent = false;
     bool m_paused = false;
     DurationType m_activityDuration{0};
+    std::function<DurationType()> m_activityClock;
     DurationType m_pausedAtActivityDuration{0};
     DurationType m_timeOffset{0};
     DurationType m_workoutTime{0};

@@ -8,6 +8,9 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 using velomira::model::Cyclist;
 using velomira::model::DistanceMappingEntry;
@@ -97,6 +100,14 @@ private slots:
     void clockSteppingBackDoesNotRewindRideTime();
     void configText();
     void createdWithItsOwnPreciseTimer();
+    void restsWhileNothingMoves_data();
+    void restsWhileNothingMoves();
+    void wakesAtOnce_data();
+    void wakesAtOnce();
+    void idleEndsThePhaseAtTheSameMoment_data();
+    void idleEndsThePhaseAtTheSameMoment();
+    void restingTimesAreUpToNow();
+    void aListenerKeepsItTicking();
 
 private:
     void create(const RideShape& shape = {}, const Course& course = Course::createLocalCourse("c", 0, 1000),
@@ -104,6 +115,8 @@ private:
     void tick(std::chrono::microseconds elapsed = 20ms);
     void tickFor(std::chrono::milliseconds duration, std::chrono::microseconds step = 20ms);
     void startRiding();
+    void rollToAStop();
+    int runByItsOwnSchedule(std::chrono::milliseconds duration);
 
     Timestamp m_now;
     std::unique_ptr<Cyclist> m_cyclist;
@@ -149,6 +162,32 @@ void TestSimulation::startRiding()
     m_sim->setVideoReady();
     m_sim->setPower(200);
     QCOMPARE(m_sim->simulationState(), State::RIDING);
+}
+
+void TestSimulation::rollToAStop()
+{
+    m_sim->setPower(0);
+    for (int i = 0; i < 10000 && m_cyclist->speed() > 0.0; ++i)
+        tick();
+    QCOMPARE(m_cyclist->speed(), 0.0);
+}
+
+// Ticks as the simulation's own timer would: at the usual 20 ms, or when
+// the resting clock asks for its next tick. Returns the number of ticks.
+int TestSimulation::runByItsOwnSchedule(std::chrono::milliseconds duration)
+{
+    const Timestamp end = m_now + duration;
+    int ticks = 0;
+    for (;;) {
+        const Timestamp next = m_sim->restingUntil().value_or(m_now + 20ms);
+        if (next > end)
+            break;
+        m_now = next;
+        m_sim->simulationStep();
+        ++ticks;
+    }
+    m_now = end;
+    return ticks;
 }
 
 void TestSimulation::fixedTenMillisecondSteps()
@@ -615,6 +654,237 @@ void TestSimulation::createdWithItsOwnPreciseTimer()
     QVERIFY(ticks.wait(1000));
     const auto before = std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
     QVERIFY(ticks.last().at(0).value<Timestamp>() <= before);
+
+    // Waiting for the rider, the timer rests until the next tick is due;
+    // power takes it back to the usual pace.
+    QTRY_VERIFY(sim->restingUntil().has_value());
+    QVERIFY(timers.first()->interval() > 20);
+    sim->setPower(200);
+    QCOMPARE(timers.first()->interval(), 20);
+    QVERIFY(timers.first()->isActive());
+}
+
+// The states where nothing moves: the clock ticks only when a figure it
+// sends turns over, and each turns over on time, none skipped.
+void TestSimulation::restsWhileNothingMoves_data()
+{
+    QTest::addColumn<int>("phase"); // 0 waiting for start, 1 riding, 2 cooling down with a workout
+    QTest::addColumn<int>("mostTicks"); // in 20 s, against 1,000 at the usual pace
+    QTest::newRow("waiting for start") << 0 << 20;
+    QTest::newRow("riding, stopped") << 1 << 20;
+    // The count-down's seconds turn over apart from the ride time's.
+    QTest::newRow("cooling down with a workout, stopped") << 2 << 40;
+}
+
+void TestSimulation::restsWhileNothingMoves()
+{
+    QFETCH(int, phase);
+    QFETCH(int, mostTicks);
+    Simulation::SimulationConfig config;
+    config.hasWorkout = phase == 2;
+    create({}, Course::createLocalCourse("c", 0, 1000), config);
+    Timestamp lastActivity;
+    if (phase == 0) {
+        m_sim->setPower(200);
+        tickFor(1s);
+        m_sim->markInterval();
+        m_sim->setVideoReady();
+        tick();
+        QCOMPARE(m_sim->simulationState(), State::WAITING_FOR_START);
+    } else {
+        startRiding();
+        if (phase == 2) {
+            // Barely rolling, so the rider stops before the count-down begins.
+            tick();
+            m_sim->finishRide(false);
+            m_sim->setPower(150);
+            lastActivity = m_now;
+        } else {
+            tickFor(2s);
+        }
+        rollToAStop();
+    }
+    tick(13ms); // off the whole seconds
+    const State state = m_sim->simulationState();
+
+    QSignalSpy simTimes(m_sim.get(), &Simulation::simulationTimeChanged);
+    QSignalSpy rideTimes(m_sim.get(), &Simulation::rideTimeChanged);
+    std::vector<std::pair<Timestamp, qint64>> countDown; // when each was sent, and the seconds left
+    connect(m_sim.get(), &Simulation::remainingIdleDurationSecondsChanged, m_sim.get(),
+            [&](std::chrono::seconds remaining, State sentIn) {
+                QCOMPARE(sentIn, State::COOLING_DOWN);
+                countDown.emplace_back(m_now, remaining.count());
+            });
+    const int rideMsBefore = m_sim->totalRideTime();
+    const int ticks = runByItsOwnSchedule(20s);
+    QVERIFY2(ticks <= mostTicks, qPrintable(QString::number(ticks)));
+    QCOMPARE(m_sim->simulationState(), state);
+    QCOMPARE(simTimes.count(), ticks);
+    for (int i = 1; i < simTimes.count(); ++i) {
+        const auto gap = simTimes.at(i).at(0).value<Timestamp>() - simTimes.at(i - 1).at(0).value<Timestamp>();
+        QVERIFY(gap <= 1s);
+    }
+
+    if (phase == 0) {
+        QCOMPARE(rideTimes.count(), 0);
+        QCOMPARE(m_sim->totalRideTime(), rideMsBefore);
+        return;
+    }
+    // Each second of ride time is sent within a millisecond of its turning over.
+    QCOMPARE(m_sim->totalRideTime(), rideMsBefore + 20000);
+    int shownSecond = rideMsBefore / 1000;
+    for (const auto& args : rideTimes) {
+        const int ms = args.at(0).toTime().msecsSinceStartOfDay();
+        if (ms / 1000 == shownSecond)
+            continue;
+        QCOMPARE(ms / 1000, shownSecond + 1);
+        QVERIFY2(ms % 1000 <= 1, qPrintable(QString::number(ms)));
+        shownSecond = ms / 1000;
+    }
+    QCOMPARE(shownSecond, (rideMsBefore + 20000) / 1000);
+
+    if (phase != 2) {
+        QVERIFY(countDown.empty());
+        return;
+    }
+    // The count-down goes on to zero, each second on time: the value r
+    // shows once the rider has been idle for (19 - r) s and 1 ms.
+    QVERIFY(!countDown.empty());
+    qint64 shown = countDown.front().second; // it may have shown before the rest
+    for (const auto& [at, remaining] : countDown) {
+        if (remaining == shown)
+            continue;
+        QCOMPARE(remaining, shown - 1);
+        shown = remaining;
+        QCOMPARE(at - lastActivity, std::chrono::microseconds(std::chrono::seconds(19 - remaining) + 1ms));
+    }
+    QCOMPARE(shown, 0);
+}
+
+// Whatever can move the rider again brings the clock back to its usual pace
+// at once, the time rested counted first; a stopped rider's repeated zeros do not.
+void TestSimulation::wakesAtOnce_data()
+{
+    QTest::addColumn<int>("phase"); // 0 waiting for start, 1 riding
+    QTest::addColumn<int>("power");
+    QTest::addColumn<bool>("wakes");
+    QTest::newRow("riding: power") << 1 << 200 << true;
+    QTest::newRow("riding: the same zero again") << 1 << 0 << false;
+    QTest::newRow("waiting for start: power") << 0 << 200 << true;
+}
+
+void TestSimulation::wakesAtOnce()
+{
+    QFETCH(int, phase);
+    QFETCH(int, power);
+    QFETCH(bool, wakes);
+    create();
+    if (phase == 0) {
+        m_sim->setVideoReady();
+        m_sim->markInterval();
+    } else {
+        startRiding();
+        tickFor(2s);
+        rollToAStop();
+    }
+    tick();
+    QVERIFY(m_sim->restingUntil().has_value());
+    const int rideMs = m_sim->totalRideTime();
+
+    m_now += 437ms; // in the middle of the rest
+    QSignalSpy rideTimes(m_sim.get(), &Simulation::rideTimeChanged);
+    m_sim->setPower(power);
+    QCOMPARE(!m_sim->restingUntil().has_value(), wakes);
+    if (!wakes)
+        return;
+    QCOMPARE(m_sim->simulationTime(), m_now);
+    if (phase == 0) {
+        QCOMPARE(m_sim->simulationState(), State::RIDING);
+    } else {
+        QCOMPARE(rideTimes.count(), 1); // the rest counted before the power
+        QCOMPARE(m_sim->totalRideTime(), rideMs + 437);
+        QCOMPARE(m_cyclist->speed(), 0.0);
+    }
+    // The first movement comes with the next tick at the usual pace.
+    tick();
+    QVERIFY(m_cyclist->speed() > 0.0);
+    QVERIFY(!m_sim->restingUntil().has_value());
+}
+
+// A warm-up or cool-down ends while the rider still rolls, so the clock
+// never rests before: driven by its own schedule it ends at the very tick the
+// usual pace would.
+void TestSimulation::idleEndsThePhaseAtTheSameMoment_data()
+{
+    QTest::addColumn<bool>("coolDown");
+    QTest::addColumn<State>("endState");
+    QTest::newRow("warm-up: power held, no new reading") << false << State::WAITING_FOR_VIDEO;
+    QTest::newRow("cool-down: rolling to a stop") << true << State::FINISHED;
+}
+
+void TestSimulation::idleEndsThePhaseAtTheSameMoment()
+{
+    QFETCH(bool, coolDown);
+    QFETCH(State, endState);
+    auto endAfter = [&](bool ownSchedule) {
+        create();
+        m_now = Timestamp(1'700'000'000s);
+        m_sim->setPower(200);
+        if (coolDown) {
+            m_sim->markInterval();
+            m_sim->setVideoReady();
+            m_sim->setPower(200);
+            tickFor(5s);
+            m_sim->finishRide(false);
+            m_sim->setPower(150);
+            tickFor(1s);
+            m_sim->setPower(0);
+        }
+        const Timestamp from = m_now;
+        std::optional<Timestamp> endedAt;
+        connect(m_sim.get(), &Simulation::simulationStateChanged, m_sim.get(), [&](State state) {
+            if (state == endState)
+                endedAt = m_now;
+        });
+        if (ownSchedule)
+            runByItsOwnSchedule(40s);
+        else
+            tickFor(40s);
+        return endedAt ? *endedAt - from : std::chrono::microseconds::max();
+    };
+    const auto usualPace = endAfter(false);
+    QVERIFY(usualPace < 40s);
+    QCOMPARE(endAfter(true), usualPace);
+}
+
+// Read between the resting ticks, the ride's times, and the finish time of a
+// ride ended then, are those of now.
+void TestSimulation::restingTimesAreUpToNow()
+{
+    create();
+    startRiding();
+    tickFor(2s);
+    rollToAStop();
+    tick();
+    QVERIFY(m_sim->restingUntil().has_value());
+    const int rideMs = m_sim->totalRideTime();
+    const auto ridePart = m_sim->onlyRidePartDuration();
+    m_now += 700ms;
+    QCOMPARE(m_sim->totalRideTime(), rideMs + 700);
+    QCOMPARE(m_sim->onlyRidePartDuration(), ridePart + 700ms);
+    m_sim->finishRide(false);
+    QCOMPARE(m_sim->finishTime(), int((ridePart + 700ms).count()));
+}
+
+void TestSimulation::aListenerKeepsItTicking()
+{
+    create();
+    startRiding();
+    tickFor(2s);
+    connect(m_sim.get(), &Simulation::simulationTimeChanged, m_sim.get(), [this] { m_sim->keepTicking(); });
+    rollToAStop();
+    QCOMPARE(runByItsOwnSchedule(2s), 100);
+    QVERIFY(!m_sim->restingUntil().has_value());
 }
 
 QTEST_GUILESS_MAIN(TestSimulation)

@@ -386,6 +386,38 @@ private slots:
         QVERIFY(f.dialogArguments.first().workoutSecondsDone >= 3);
     }
 
+    // A rider who stops in a workout: the clock keeps its pace while the
+    // workout plays and rests only once it is paused (after the rider's
+    // idle seconds), and the rider resuming it wakes the clock at once.
+    void aPlayingWorkoutKeepsTheClockAtItsPace()
+    {
+        using velomira::model::Interval;
+        Fixture f;
+        const velomira::model::Workout workout = velomira::model::Workout::createLocalWorkout(
+            "steady", "", "", {}, {Interval::createSteadyStateInterval(600s, 150.0, Interval::ABSOLUTE, 0, {})}, {});
+        auto run = f.makeRun(f.startModel(workout));
+        Simulation* simulation = run->simulation();
+        velomira::ride::WorkoutPlayer* player = run->workoutPlayer();
+        simulation->setVideoReady();
+        f.ride_(*run, 12s, 150);
+        for (int i = 0; i < 200 && (simulation->cyclist().speed() > 0.0 || !player->paused()); ++i) {
+            f.ride_(*run, 1s, 0);
+            QVERIFY(player->paused() || !simulation->restingUntil());
+        }
+        QVERIFY(player->paused());
+        QCOMPARE(simulation->cyclist().speed(), 0.0);
+        f.ride_(*run, 20ms, 0);
+        QVERIFY(simulation->restingUntil());
+
+        const auto workoutTime = player->workoutDuration();
+        f.now += 300ms;
+        player->setPaused(false);
+        QVERIFY(!simulation->restingUntil());
+        f.ride_(*run, 2s, 0);
+        QVERIFY(!simulation->restingUntil());
+        QVERIFY(player->workoutDuration() > workoutTime);
+    }
+
     // E in a workout ride holds: the player's repeated effort does not take
     // the mode back, and ERG again sends the interval's own power.
     void riderModeHoldsAgainstTheWorkout()

@@ -152,6 +152,24 @@ private slots:
         QCOMPARE(player.workoutDuration(), DurationType(101s));
     }
 
+    // Between two readings of the ride's time (a clock resting while the
+    // rider stands), a pause or resume counts from the ride's time now.
+    void pauseAndResumeReadTheRideTimeNow()
+    {
+        WorkoutPlayer player(workout({steady(600s, 0.5)}), 200);
+        DurationType rideTime = 0s;
+        player.setActivityClock([&rideTime] { return rideTime; });
+        runSeconds(player, 0, 100);
+        rideTime = 100'600ms;
+        player.setPaused(true);
+        runSeconds(player, 101, 130);
+        rideTime = 130'400ms;
+        player.setPaused(false);
+        player.setActivityDuration(131'400ms);
+        // 100.6 s ridden before the pause, one more second after it.
+        QCOMPARE(player.workoutDuration(), DurationType(101'600ms));
+    }
+
     void skipMovesToTheNextInterval()
     {
         WorkoutPlayer player(workout({steady(60s, 0.5), steady(60s, 0.8)}), 200);
