@@ -3,12 +3,9 @@
 // frameSwapped; a second window asked for a frame after each change tells,
 // without waiting for a time, that a frame the change asked for would have
 // come by then (the window system hands out update requests in order).
-#include "ridudegui/controls/qmlmodule.h"
 #include "tests/ridudegui/framecount.h"
-#include "tests/ridudegui/shell/shellstandins.h"
-#include "tests/ridudegui/training/faketraining.h"
+#include "tests/ridudegui/shell/shellwithpages.h"
 
-#include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -18,8 +15,6 @@
 #include <functional>
 
 namespace {
-
-constexpr int kPageHome = 3;
 
 // The first text drawn on a page, depth first through its items.
 QQuickItem* firstText(QQuickItem* item)
@@ -49,7 +44,7 @@ private slots:
         QTest::newRow("Challenges, out of sight") << 4 << 0 << 0;
         QTest::newRow("Training, out of sight") << 5 << 0 << 0;
         QTest::newRow("Settings, out of sight") << 6 << 0 << 0;
-        QTest::newRow("Home, on screen") << kPageHome << 1 << 1000;
+        QTest::newRow("Home, on screen") << velomira::test::ShellWithPages::kHome << 1 << 1000;
     }
 
     void changesOnAPageOutOfSightDrawNoFrame()
@@ -58,33 +53,16 @@ private slots:
         QFETCH(int, framesAtLeast);
         QFETCH(int, framesAtMost);
 
-        QObject owner;
-        FakeTraining training;
-        QQmlApplicationEngine engine;
-        velomira::ridudegui::prepareQmlEngine(engine);
-        velomira::test::putShellStandIns(engine.rootContext(), &training, true, &owner);
-        engine.setInitialProperties({{QStringLiteral("normalPage"), kPageHome}});
-        engine.load(QUrl(velomira::ridudegui::qmlFileUrl(QStringLiteral("MainWindowShell.qml"))));
-        QVERIFY(!engine.rootObjects().isEmpty());
-        auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
-        QVERIFY(window);
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-
-        // Every page built, the one on screen and those behind it.
-        window->setProperty("preloadPages", true);
-        QQuickItem* stack = window->findChild<QQuickItem*>(QStringLiteral("pageStack"));
-        QVERIFY(stack);
-        const auto pageItem = [stack](int index) {
-            return qobject_cast<QQuickItem*>(stack->childItems().at(index)->property("item").value<QObject*>());
-        };
-        for (int index : {0, 3, 4, 5, 6})
-            QTRY_VERIFY_WITH_TIMEOUT(pageItem(index), 30000);
+        velomira::test::ShellWithPages shell;
+        const QString missing = shell.open();
+        QVERIFY2(missing.isEmpty(), qPrintable(missing));
+        QQuickWindow* window = shell.window();
 
         FrameCount frames(*window);
         QVERIFY(frames.probeShown());
         QVERIFY(frames.settle());
 
-        QQuickItem* text = firstText(pageItem(page));
+        QQuickItem* text = firstText(shell.page(page));
         QVERIFY(text);
         // A frame something else asked for (a busy machine delays the pages'
         // own last work) may fall into one count; one the change asks for

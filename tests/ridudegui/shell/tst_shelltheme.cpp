@@ -3,19 +3,14 @@
 // over them: each takes the theme's colours, as a window started in that theme
 // would.
 #include "config/themes.h"
-#include "ridudegui/controls/qmlmodule.h"
-#include "tests/ridudegui/shell/shellstandins.h"
-#include "tests/ridudegui/training/faketraining.h"
+#include "tests/ridudegui/shell/shellwithpages.h"
 
 #include <QApplication>
-#include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
 
 namespace {
-
-constexpr int kPageHome = 3;
 
 QColor paletteRole(QObject* owner, const char* role)
 {
@@ -50,29 +45,11 @@ private slots:
         QVERIFY(app);
         velomira::config::applyTheme(*app, "light");
 
-        QObject owner;
-        FakeTraining training;
-        QQmlApplicationEngine engine;
-        velomira::ridudegui::prepareQmlEngine(engine);
-        velomira::test::putShellStandIns(engine.rootContext(), &training, true, &owner);
-        engine.setInitialProperties({{QStringLiteral("normalPage"), kPageHome}});
-        engine.load(QUrl(velomira::ridudegui::qmlFileUrl(QStringLiteral("MainWindowShell.qml"))));
-        QVERIFY(!engine.rootObjects().isEmpty());
-        auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
-        QVERIFY(window);
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        velomira::test::ShellWithPages shell;
+        const QString missing = shell.open();
+        QVERIFY2(missing.isEmpty(), qPrintable(missing));
+        QQuickWindow* window = shell.window();
 
-        window->setProperty("preloadPages", true);
-        QQuickItem* stack = window->findChild<QQuickItem*>(QStringLiteral("pageStack"));
-        QVERIFY(stack);
-        const auto pageItem = [stack](int index) {
-            return qobject_cast<QQuickItem*>(stack->childItems().at(index)->property("item").value<QObject*>());
-        };
-        // Rides, Home, Challenges, Training and Settings (which draws its
-        // cards with the shades too).
-        const QList<int> pages{0, 3, 4, 5, 6};
-        for (int index : pages)
-            QTRY_VERIFY_WITH_TIMEOUT(pageItem(index), 30000);
         // Parts that take the palette from the window or page they sit in: the
         // rail and the catalogue's filter bar.
         QList<QObject*> parts;
@@ -89,8 +66,9 @@ private slots:
         for (const char* themeId : {"light", "dark_carbon", "sunrise"}) {
             velomira::config::applyTheme(*app, themeId);
             QTRY_VERIFY2(inTheme(window, false), themeId);
-            for (int index : pages)
-                QTRY_VERIFY2(inTheme(pageItem(index), index == 6),
+            // Settings draws its cards with the shades too.
+            for (int index : velomira::test::ShellWithPages::kPages)
+                QTRY_VERIFY2(inTheme(shell.page(index), index == 6),
                              qPrintable(QStringLiteral("%1, page %2").arg(themeId).arg(index)));
             for (QObject* part : parts)
                 QTRY_VERIFY2(inTheme(part, false),
