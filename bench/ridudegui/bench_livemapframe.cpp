@@ -14,38 +14,22 @@
 //   QT_QPA_PLATFORM=xcb QSG_RHI_BACKEND=opengl LIBGL_ALWAYS_SOFTWARE=1
 //     xvfb-run -a -s "-screen 0 1920x1080x24" bench_livemapframe
 #include "bench/support/guibenchmain.h"
-#include "ridudegui/controls/qmlmodule.h"
+#include "bench/support/windowframes.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QEventLoop>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickWindow>
 
-#include <ctime>
-#include <memory>
-
 namespace {
-
-double processSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
 
 enum class Route { None, Crossing, Along };
 
 void mapFrames(benchmark::State& state, Route route)
 {
-    QQmlEngine engine;
-    velomira::ridudegui::prepareQmlEngine(engine);
-    QQmlComponent component(&engine);
     // The road across the way runs 1.2 km each side of the rider's start;
     // the road along it, 3 km ahead; a point every 5 m.
     const QByteArray bearing = route == Route::Crossing ? "90" : "0";
-    component.setData(R"(
+    velomira::bench::WindowFrames frames(QByteArray(R"(
 import QtQuick
 import QtPositioning
 import velomira
@@ -59,8 +43,8 @@ Window {
         color: Qt.hsla((picture % 97) / 97, 0.5, 0.4, 1)
     }
     TileMapItem {
-        visible: )" + QByteArray(route == Route::None ? "false" : "true")
-                          + R"(
+        visible: )") + QByteArray(route == Route::None ? "false" : "true")
+                                         + R"(
         x: 1098; y: 15; width: 166; height: 128
         tilt: 60; cornerRadius: 15; zoomLevel: 16
         showRoute: true
@@ -70,32 +54,19 @@ Window {
             const points = []
             for (let i = -240; i <= 600; ++i)
                 points.push(start.atDistanceAndAzimuth(Math.abs(i) * 5, (i < 0 ? 180 : 0) + )"
-                          + bearing + R"())
+                                         + bearing + R"())
             return points
         }
         // 30 km/h along the road ridden, 24 pictures a second.
         center: start.atDistanceAndAzimuth(picture * 30 / 3.6 / 24, 0)
         bearing: 2 * Math.sin(picture / 50)
     }
-})",
-                      QUrl());
-    std::unique_ptr<QObject> root(component.create());
-    auto* window = qobject_cast<QQuickWindow*>(root.get());
-    if (!window) {
-        state.SkipWithError(qPrintable(component.errorString()));
+})");
+    QQuickWindow* window = frames.window(state);
+    if (!window)
         return;
-    }
-    QEventLoop loop;
-    QObject::connect(window, &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit, Qt::QueuedConnection);
-    window->update();
-    loop.exec();
     int picture = 0;
-    for (auto _ : state) {
-        const double start = processSeconds();
-        window->setProperty("picture", ++picture);
-        loop.exec();
-        state.SetIterationTime(processSeconds() - start);
-    }
+    frames.timeFrames(state, [&] { window->setProperty("picture", ++picture); });
 }
 
 void BM_LiveMapRouteCrossingFrame(benchmark::State& state)

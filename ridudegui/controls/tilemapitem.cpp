@@ -55,6 +55,24 @@ TileMapItem::TileMapItem(QQuickItem* parent)
     connect(&m_tileRetry, &QTimer::timeout, this, &TileMapItem::retryFailedTiles);
 }
 
+// The scene graph paints and uploads a hidden item's picture all the same:
+// while nobody can see the map, a change is only noted, and drawn as soon as
+// the map is seen again.
+void TileMapItem::repaint()
+{
+    if (isVisible())
+        update();
+    else
+        m_repaintWhenShown = true;
+}
+
+void TileMapItem::itemChange(ItemChange change, const ItemChangeData& value)
+{
+    QQuickPaintedItem::itemChange(change, value);
+    if (change == ItemVisibleHasChanged && value.boolValue && std::exchange(m_repaintWhenShown, false))
+        update();
+}
+
 void TileMapItem::setFirstTileRetryMs(int ms)
 {
     firstTileRetryMs = ms;
@@ -77,7 +95,7 @@ void TileMapItem::makeTileSource()
     m_tiles->setService(m_host, m_key);
     connect(m_tiles, &TileSource::tileReady, this, [this] {
         m_tileRetryMs = firstTileRetryMs;
-        update();
+        repaint();
     });
     connect(m_tiles, &TileSource::tileFailed, this, &TileMapItem::onTileFailed);
 }
@@ -89,7 +107,7 @@ void TileMapItem::retryFailedTiles()
         if (m_tiles)
             m_tiles->tile(tile);
     }
-    update();
+    repaint();
 }
 
 void TileMapItem::setCenter(const QGeoCoordinate& center)
@@ -98,7 +116,7 @@ void TileMapItem::setCenter(const QGeoCoordinate& center)
         return;
     m_center = center;
     emit centerChanged();
-    update();
+    repaint();
 }
 
 void TileMapItem::setZoomLevel(double zoom)
@@ -108,7 +126,7 @@ void TileMapItem::setZoomLevel(double zoom)
         return;
     m_zoom = zoom;
     emit zoomLevelChanged();
-    update();
+    repaint();
 }
 
 void TileMapItem::setMinimumZoomLevel(double zoom)
@@ -133,7 +151,7 @@ void TileMapItem::setBearing(double bearing)
         return;
     m_bearing = bearing;
     emit bearingChanged();
-    update();
+    repaint();
 }
 
 void TileMapItem::setTilt(double tilt)
@@ -143,7 +161,7 @@ void TileMapItem::setTilt(double tilt)
         return;
     m_tilt = tilt;
     emit tiltChanged();
-    update();
+    repaint();
 }
 
 void TileMapItem::setCornerRadius(double radius)
@@ -152,7 +170,7 @@ void TileMapItem::setCornerRadius(double radius)
         return;
     m_cornerRadius = radius;
     emit cornerRadiusChanged();
-    update();
+    repaint();
 }
 
 void TileMapItem::checkService()
@@ -175,7 +193,7 @@ void TileMapItem::setTileHost(const QString& host)
     if (m_tiles)
         m_tiles->setService(m_host, m_key);
     emit serviceChanged();
-    update();
+    repaint();
 }
 
 void TileMapItem::setApiKey(const QString& key)
@@ -184,14 +202,14 @@ void TileMapItem::setApiKey(const QString& key)
     if (m_tiles)
         m_tiles->setService(m_host, m_key);
     emit serviceChanged();
-    update();
+    repaint();
 }
 
 void TileMapItem::setMapStyle(const QString& style)
 {
     m_style = style;
     emit serviceChanged();
-    update();
+    repaint();
 }
 
 QString TileMapItem::cacheFolder() const
@@ -232,7 +250,7 @@ void TileMapItem::setRoute(const QVariantList& route)
             m_route.push_back(coordinate);
     }
     emit routeChanged();
-    update();
+    repaint();
 }
 
 void TileMapItem::setShowRoute(bool show)
@@ -241,7 +259,7 @@ void TileMapItem::setShowRoute(bool show)
         return;
     m_showRoute = show;
     emit routeChanged();
-    update();
+    repaint();
 }
 
 void TileMapItem::setRouteColor(const QColor& color)
@@ -250,7 +268,7 @@ void TileMapItem::setRouteColor(const QColor& color)
         return;
     m_routeColor = color;
     emit routeChanged();
-    update();
+    repaint();
 }
 
 void TileMapItem::setRouteWidth(double width)
@@ -259,7 +277,7 @@ void TileMapItem::setRouteWidth(double width)
         return;
     m_routeWidth = width;
     emit routeChanged();
-    update();
+    repaint();
 }
 
 void TileMapItem::setPins(const QVariantList& pins)
@@ -278,7 +296,7 @@ void TileMapItem::setPins(const QVariantList& pins)
     }
     m_hoveredPin = -1;
     emit pinsChanged();
-    update();
+    repaint();
 }
 
 void TileMapItem::setSelectedRow(int row)
@@ -287,7 +305,7 @@ void TileMapItem::setSelectedRow(int row)
         return;
     m_selectedRow = row;
     emit pinsChanged();
-    update();
+    repaint();
 }
 
 void TileMapItem::setHoveredPin(int pin)
@@ -296,7 +314,7 @@ void TileMapItem::setHoveredPin(int pin)
         return;
     m_hoveredPin = pin;
     emit pinsChanged();
-    update();
+    repaint();
 }
 
 void TileMapItem::setPinSize(const QSizeF& size)
@@ -305,7 +323,7 @@ void TileMapItem::setPinSize(const QSizeF& size)
         return;
     m_pinSize = size;
     emit pinsChanged();
-    update();
+    repaint();
 }
 
 QPointF TileMapItem::worldPixel(const QGeoCoordinate& coordinate, double zoom)
@@ -525,7 +543,7 @@ void TileMapItem::paint(QPainter* painter)
                 this,
                 [this] {
                     makeTileSource();
-                    update();
+                    repaint();
                 },
                 Qt::QueuedConnection);
     }

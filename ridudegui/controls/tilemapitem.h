@@ -125,6 +125,9 @@ signals:
     void cornerRadiusChanged();
     void errorChanged();
 
+protected:
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
+
 private:
     struct Pin
     {
@@ -183,6 +186,11 @@ private:
     QTimer m_tileRetry;
     int m_tileRetryMs;
 
+    // A change asked for while the map is hidden is drawn when it is seen again.
+    bool m_repaintWhenShown = false;
+
+    // Asks for a paint, or notes one for when the map is seen again.
+    void repaint();
     void checkService();
     void onTileFailed(const QString& style, int z, int x, int y);
     void retryFailedTiles();

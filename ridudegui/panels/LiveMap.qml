@@ -40,13 +40,14 @@ Item {
     }
 
     state: guiControl ? guiControl.mapModeVal : "street"
+    // The card and the compass follow _mapShown by binding: a state's change
+    // of `visible` would keep, to restore on leaving "off", what was seen on
+    // entering it, and the ride screen makes the map (in the saved mode, "off"
+    // at first) while its loader is still hidden: switched on, the map would
+    // then stay hidden for the ride.
     states: [
         State { name: "street" },
-        State {
-            name: "off"
-            PropertyChanges { target: mapWrapper; visible: false }
-            PropertyChanges { target: compass_container; visible: false }
-        }
+        State { name: "off" }
     ]
 
     onDefaultZoomLevelChanged: map.zoomLevel = defaultZoomLevel - Math.log2(_tileScale)
@@ -78,6 +79,7 @@ Item {
         id: mapWrapper
         objectName: "liveMapCard"
         anchors.fill: parent
+        visible: root._mapShown
         // Pins near the edge are cut by the card like the tiles.
         clip: true
 
@@ -177,6 +179,7 @@ Item {
     Item {
         id: compass_container
         anchors.fill: mapWrapper
+        visible: root._mapShown
 
         Item {
             id: compass

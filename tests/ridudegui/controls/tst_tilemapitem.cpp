@@ -1,22 +1,44 @@
 #include "ridudegui/controls/tilemapitem.h"
 #include "ridudegui/controls/tilesource.h"
 
+#include "tests/ridudegui/framecount.h"
 #include "tests/support/fakehttpserver.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QMutex>
 #include <QPainter>
+#include <QQuickWindow>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QThread>
 #include <QtTest>
 
+#include <atomic>
+
 using velomira::ridudegui::TileMapItem;
 using velomira::ridudegui::TileSource;
 using velomira::test::FakeHttpResponse;
 using velomira::test::FakeHttpServer;
+
+// A map that counts its paints and keeps the centre of the last one; it
+// paints on the render thread.
+class CountingTileMap : public TileMapItem
+{
+public:
+    using TileMapItem::TileMapItem;
+
+    void paint(QPainter* painter) override
+    {
+        paintedLatitude = center().latitude();
+        ++paints;
+        TileMapItem::paint(painter);
+    }
+
+    std::atomic<int> paints = 0;
+    std::atomic<double> paintedLatitude = 0;
+};
 
 class TestTileMapItem : public QObject
 {
@@ -364,6 +386,54 @@ private slots:
         QCOMPARE(item.pinAt(far.x(), far.y() - 5), 2);
         item.setPins({});
         QCOMPARE(item.pinAt(tip.x(), tip.y() - 10), -1);
+    }
+
+    // A map nobody can see (itself hidden, or a card or screen around it)
+    // neither paints nor uploads while the rider rolls on, and paints where
+    // the rider is as soon as it is seen again.
+    void aHiddenMapDoesNotPaint_data()
+    {
+        QTest::addColumn<bool>("hideTheMap");
+        QTest::newRow("the map hidden") << true;
+        QTest::newRow("its holder hidden") << false;
+    }
+    void aHiddenMapDoesNotPaint()
+    {
+        QFETCH(bool, hideTheMap);
+        QQuickWindow window;
+        window.resize(300, 200);
+        QQuickItem holder(window.contentItem());
+        holder.setSize(QSizeF(300, 200));
+        CountingTileMap map(&holder);
+        map.setSize(QSizeF(166, 128));
+        map.setTilt(60);
+        map.setCenter(QGeoCoordinate(46.5, 7.5));
+        map.setRoute(
+            {QVariant::fromValue(QGeoCoordinate(46.49, 7.5)), QVariant::fromValue(QGeoCoordinate(46.51, 7.5))});
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        FrameCount frames(window);
+        QVERIFY(frames.probeShown());
+        QTRY_VERIFY(map.paints > 0);
+        QVERIFY(frames.settle());
+
+        QQuickItem& hidden = hideTheMap ? static_cast<QQuickItem&>(map) : holder;
+        hidden.setVisible(false);
+        QVERIFY(frames.settle());
+        map.paints = 0;
+        double latitude = 46.5;
+        for (int step = 0; step < 5; ++step) {
+            QVERIFY(frames.framesAfter([&] {
+                latitude += 0.0001;
+                map.setCenter(QGeoCoordinate(latitude, 7.5));
+                map.setBearing(step);
+            }) >= 0);
+        }
+        QCOMPARE(map.paints.load(), 0);
+
+        hidden.setVisible(true);
+        QTRY_VERIFY(map.paints > 0);
+        QCOMPARE(map.paintedLatitude.load(), latitude);
     }
 
     // Tiles come over https only: another address is a fault of the map,

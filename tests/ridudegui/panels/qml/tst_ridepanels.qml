@@ -140,6 +140,32 @@ Item {
             compare(compass.rotation, 160)
         }
 
+        // The ride screen makes the map in the rider's saved mode ("off" at
+        // first) behind a loader that stays hidden until it is ready; the
+        // map switched on later shows its card and compass, tiles or none.
+        function test_switchedOnAfterStartingOff_data() {
+            return [
+                { tag: "started off while hidden", hiddenAtFirst: true },
+                { tag: "started off in view", hiddenAtFirst: false },
+            ]
+        }
+        function test_switchedOnAfterStartingOff(data) {
+            const holder = createTemporaryQmlObject("import QtQuick; Item { width: 260; height: 200 }", top)
+            holder.visible = !data.hiddenAtFirst
+            const map = createTemporaryObject(liveMapComponent, holder)
+            map.control.mapModeVal = "off"
+            compare(map.state, "off")
+            holder.visible = true
+            verify(!findChild(map, "liveMapCard").visible)
+            verify(!findChild(map, "compass").visible)
+            map.control.mapModeVal = "street"
+            compare(map.state, "street")
+            verify(findChild(map, "liveMapCard").visible)
+            verify(findChild(map, "liveTileMap").visible)
+            verify(findChild(map, "compass").visible)
+            compare(findChild(map, "liveTileMap").width, 260)
+        }
+
         // Without a usable tile service the map cannot be switched on; the
         // switch records the mode it ends in.
         function test_nextStateRecordsTheMode() {
