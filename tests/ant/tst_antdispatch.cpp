@@ -215,7 +215,9 @@ private slots:
                                       FakeAntStick::Outcome::NoAnswer});
         const qsizetype before = stick->acknowledgedData(2).size();
         dispatch->setSlope(4242, -10, velomira::model::crr(0.004), 0.58);
-        QTRY_VERIFY_WITH_TIMEOUT(payloads(stick->acknowledgedData(2)).mid(before).count("33ffffffff384a50") >= 3, 5000);
+        // The unanswered send is given up after a second and the retry waits
+        // another: a busy machine can stretch both, so the bound is generous.
+        QTRY_VERIFY_WITH_TIMEOUT(payloads(stick->acknowledgedData(2)).mid(before).count("33ffffffff384a50") >= 3, 20000);
     }
 
     void pairingAnUnknownTrainerFails()
