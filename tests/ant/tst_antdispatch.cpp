@@ -217,7 +217,8 @@ private slots:
         dispatch->setSlope(4242, -10, velomira::model::crr(0.004), 0.58);
         // The unanswered send is given up after a second and the retry waits
         // another: a busy machine can stretch both, so the bound is generous.
-        QTRY_VERIFY_WITH_TIMEOUT(payloads(stick->acknowledgedData(2)).mid(before).count("33ffffffff384a50") >= 3, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(payloads(stick->acknowledgedData(2)).mid(before).count("33ffffffff384a50") >= 3,
+                                 20000);
     }
 
     void pairingAnUnknownTrainerFails()
