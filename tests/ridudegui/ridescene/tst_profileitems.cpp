@@ -103,6 +103,17 @@ public:
     QSignalSpy inserted;
 };
 
+// A 6 km climb at 2 %, the chart following a rider 1 km in.
+void followRiderOnAClimb(RideWrapper& ride, CombinedProfileQuickItem& item)
+{
+    ride.setRlv(rideWithProfile(stretchesProfile({{6000, 2}}), QStringLiteral("Alpe"),
+                                {Course::createLocalCourse("c", 0, 6000)}));
+    item.setSize(QSizeF(600, 100));
+    item.setMoving(true);
+    item.setRide(&ride);
+    item.setRiderDistance(1000);
+}
+
 } // namespace
 
 // The profiles of the ride screen: rulers, markers, chart geometry and the
@@ -348,13 +359,8 @@ private slots:
     void movingRulersShiftAsAWholeWhileTheRiderAdvances()
     {
         RideWrapper ride;
-        ride.setRlv(rideWithProfile(stretchesProfile({{6000, 2}}), QStringLiteral("Alpe"),
-                                    {Course::createLocalCourse("c", 0, 6000)}));
         CombinedProfileQuickItem item;
-        item.setSize(QSizeF(600, 100));
-        item.setMoving(true);
-        item.setRide(&ride);
-        item.setRiderDistance(1000);
+        followRiderOnAClimb(ride, item);
         auto* distances = item.distanceTextModel();
         auto* altitudes = item.altitudeTextModel();
         const int pos = distances->roleNames().key("pos");
@@ -403,13 +409,8 @@ private slots:
     void gridlinesAreLaidOnceForTheRulersStretch()
     {
         RideWrapper ride;
-        ride.setRlv(rideWithProfile(stretchesProfile({{6000, 2}}), QStringLiteral("Alpe"),
-                                    {Course::createLocalCourse("c", 0, 6000)}));
         CombinedProfileQuickItem item;
-        item.setSize(QSizeF(600, 100));
-        item.setMoving(true);
-        item.setRide(&ride);
-        item.setRiderDistance(1000);
+        followRiderOnAClimb(ride, item);
         ProfileGridItem* grid = item.gridlines();
         grid->setColor(Qt::white);
         grid->setMinorColor(Qt::gray);
@@ -500,13 +501,8 @@ private slots:
     void rulerLabelsAreLaidOnceForTheRulersStretch()
     {
         RideWrapper ride;
-        ride.setRlv(rideWithProfile(stretchesProfile({{6000, 2}}), QStringLiteral("Alpe"),
-                                    {Course::createLocalCourse("c", 0, 6000)}));
         CombinedProfileQuickItem item;
-        item.setSize(QSizeF(600, 100));
-        item.setMoving(true);
-        item.setRide(&ride);
-        item.setRiderDistance(1000);
+        followRiderOnAClimb(ride, item);
         ProfileLabelsItem distances;
         distances.setSize(item.size());
         distances.setMoving(true);

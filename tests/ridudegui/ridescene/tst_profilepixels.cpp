@@ -54,6 +54,21 @@ struct ChartWindow
     CombinedProfileQuickItem item{window.contentItem()};
 };
 
+// The riders and profile strip over a white ground, 600x240, off the video.
+void loadRidersAndProfile(QQuickView& view, RideWrapper& ride, velomira::config::ActivityMetrics& metrics,
+                          QVariantMap properties = {})
+{
+    velomira::ridudegui::prepareQmlEngine(*view.engine());
+    view.setColor(Qt::white);
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    properties.insert(QVariantMap{{QStringLiteral("ride"), QVariant::fromValue(&ride)},
+                                  {QStringLiteral("activityMetrics"), QVariant::fromValue(&metrics)},
+                                  {QStringLiteral("overVideo"), false}});
+    view.setInitialProperties(properties);
+    view.resize(600, 240);
+    view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/velomira/ridudegui/RidersAndProfileItem.qml")));
+}
+
 } // namespace
 
 // The scene-graph profile and the markers over it, drawn by a real OpenGL
@@ -223,15 +238,7 @@ private slots:
         metrics.setDistanceOnTrack(1500);
         metrics.setElevation(160);
         QQuickView view;
-        velomira::ridudegui::prepareQmlEngine(*view.engine());
-        view.setColor(Qt::white);
-        view.setResizeMode(QQuickView::SizeRootObjectToView);
-        view.setInitialProperties({{QStringLiteral("ride"), QVariant::fromValue(&ride)},
-                                   {QStringLiteral("activityMetrics"), QVariant::fromValue(&metrics)},
-                                   {QStringLiteral("overVideo"), false},
-                                   {QStringLiteral("moving"), true}});
-        view.resize(600, 240);
-        view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/velomira/ridudegui/RidersAndProfileItem.qml")));
+        loadRidersAndProfile(view, ride, metrics, {{QStringLiteral("moving"), true}});
         QCOMPARE(view.status(), QQuickView::Ready);
         auto* item = view.rootObject()->findChild<CombinedProfileQuickItem*>(QStringLiteral("combinedProfile"));
         QVERIFY(item);
@@ -303,14 +310,7 @@ private slots:
         metrics.setElevation(160);
 
         QQuickView view;
-        velomira::ridudegui::prepareQmlEngine(*view.engine());
-        view.setColor(Qt::white);
-        view.setResizeMode(QQuickView::SizeRootObjectToView);
-        view.setInitialProperties({{QStringLiteral("ride"), QVariant::fromValue(&ride)},
-                                   {QStringLiteral("activityMetrics"), QVariant::fromValue(&metrics)},
-                                   {QStringLiteral("overVideo"), false}});
-        view.resize(600, 240);
-        view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/velomira/ridudegui/RidersAndProfileItem.qml")));
+        loadRidersAndProfile(view, ride, metrics);
         QCOMPARE(view.status(), QQuickView::Ready);
         const QImage image = show(view);
         QVERIFY(!image.isNull());
