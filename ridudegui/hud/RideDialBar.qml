@@ -260,18 +260,33 @@ Item {
                 }
             }
         }
-        // The cells' figures and drawings, over the layer.
+        // The figures' own root in the scene: a clip (a rectangle, so a
+        // scissor) is where the renderer starts a batch root, so a changed
+        // figure rebuilds only the figures' batches, not the whole window's
+        // scene; and below the bar's scale the figures of one size and
+        // colour merge into one draw. It reaches a cell's height past the
+        // row on every side, so no figure is ever cut.
         Item {
-            objectName: "dialBarFigures"
-            x: root._panelX
-            y: root._panelY
-            width: root._panelWidth
-            height: root._panelHeight
+            objectName: "dialBarFiguresRoot"
+            x: -root._designCellHeight
+            y: -root._designCellHeight
+            width: theRow.width + 2 * root._designCellHeight
+            height: theRow.height + 2 * root._designCellHeight
+            clip: true
 
-            // The cells, one for each entry of the table, all made once.
-            Repeater {
-                model: root._cellTable.length
-                delegate: RideDialCell { bar: root }
+            // The cells' figures and drawings, over the layer.
+            Item {
+                objectName: "dialBarFigures"
+                x: root._panelX - parent.x
+                y: root._panelY - parent.y
+                width: root._panelWidth
+                height: root._panelHeight
+
+                // The cells, one for each entry of the table, all made once.
+                Repeater {
+                    model: root._cellTable.length
+                    delegate: RideDialCell { bar: root }
+                }
             }
         }
     }
