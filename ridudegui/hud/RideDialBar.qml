@@ -207,7 +207,10 @@ Item {
         // drawn again only when one of them changes, not with every picture
         // of the video or every reading. The panel is widened to whole pixels
         // of the window, so that the layer's texels lie on the window's
-        // pixels and its texts look as they would without it.
+        // pixels and its texts look as they would without it; so the layer
+        // is read texel for pixel, without the filtering that would mix
+        // four texels into each pixel, the same picture at a third less
+        // of the software rasteriser's work over the whole panel.
         Rectangle {
             id: background
             objectName: "dialBarPanel"
@@ -220,7 +223,7 @@ Item {
             radius: root._theme ? root._theme.metricsPanelRadius : 0
             color: root._theme && root._theme.metricsCellBoxed ? "transparent" : root._panelColor
             layer.enabled: true
-            layer.smooth: true
+            layer.smooth: false
             layer.textureSize.width: Math.round(width * root._scale * Screen.devicePixelRatio)
             layer.textureSize.height: Math.round(height * root._scale * Screen.devicePixelRatio)
 
