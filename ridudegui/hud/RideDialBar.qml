@@ -207,7 +207,10 @@ Item {
         // drawn again only when one of them changes, not with every picture
         // of the video or every reading. The panel is widened to whole pixels
         // of the window, so that the layer's texels lie on the window's
-        // pixels and its texts look as they would without it.
+        // pixels and its texts look as they would without it; so the layer
+        // is read texel for pixel, without the filtering that would mix
+        // four texels into each pixel, the same picture at a third less
+        // of the software rasteriser's work over the whole panel.
         Rectangle {
             id: background
             objectName: "dialBarPanel"
@@ -220,7 +223,7 @@ Item {
             radius: root._theme ? root._theme.metricsPanelRadius : 0
             color: root._theme && root._theme.metricsCellBoxed ? "transparent" : root._panelColor
             layer.enabled: true
-            layer.smooth: true
+            layer.smooth: false
             layer.textureSize.width: Math.round(width * root._scale * Screen.devicePixelRatio)
             layer.textureSize.height: Math.round(height * root._scale * Screen.devicePixelRatio)
 
@@ -260,18 +263,33 @@ Item {
                 }
             }
         }
-        // The cells' figures and drawings, over the layer.
+        // The figures' own root in the scene: a clip (a rectangle, so a
+        // scissor) is where the renderer starts a batch root, so a changed
+        // figure rebuilds only the figures' batches, not the whole window's
+        // scene; and below the bar's scale the figures of one size and
+        // colour merge into one draw. It reaches a cell's height past the
+        // row on every side, so no figure is ever cut.
         Item {
-            objectName: "dialBarFigures"
-            x: root._panelX
-            y: root._panelY
-            width: root._panelWidth
-            height: root._panelHeight
+            objectName: "dialBarFiguresRoot"
+            x: -root._designCellHeight
+            y: -root._designCellHeight
+            width: theRow.width + 2 * root._designCellHeight
+            height: theRow.height + 2 * root._designCellHeight
+            clip: true
 
-            // The cells, one for each entry of the table, all made once.
-            Repeater {
-                model: root._cellTable.length
-                delegate: RideDialCell { bar: root }
+            // The cells' figures and drawings, over the layer.
+            Item {
+                objectName: "dialBarFigures"
+                x: root._panelX - parent.x
+                y: root._panelY - parent.y
+                width: root._panelWidth
+                height: root._panelHeight
+
+                // The cells, one for each entry of the table, all made once.
+                Repeater {
+                    model: root._cellTable.length
+                    delegate: RideDialCell { bar: root }
+                }
             }
         }
     }

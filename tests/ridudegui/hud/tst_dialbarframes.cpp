@@ -15,6 +15,7 @@
 #include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSGNode>
 #include <QSignalSpy>
 #include <QTest>
 #include <QtQuick/private/qquickitem_p.h>
@@ -340,6 +341,36 @@ private slots:
         // The figure and at most one beside it: a reading's average, or the
         // clock, whose second turns with the ride time's.
         QVERIFY2(marked.size() <= 2, qPrintable(describe(marked)));
+    }
+
+    // Every figure is drawn under a clip of the bar's own that holds it
+    // whole: a clip is a batch root of the scene, so a changed figure
+    // rebuilds the figures' batches only, not the whole window's scene
+    // (the video's, the profile's, the map's).
+    void figuresStandUnderABatchRootOfTheirOwn()
+    {
+        BarWindow& bar = *m_bar;
+        int figures = 0;
+        for (QQuickItem* text : bar.dialTexts()) {
+            if (!isFigure(text))
+                continue;
+            ++figures;
+            const QString what = text->property("text").toString();
+            QQuickItem* clipping = nullptr;
+            for (QQuickItem* at = text->parentItem(); at && at != bar.bar && !clipping; at = at->parentItem())
+                clipping = at->clip() ? at : nullptr;
+            QVERIFY2(clipping, qPrintable(what));
+            const QRectF drawn = text->mapRectToItem(clipping, text->boundingRect());
+            QVERIFY2(clipping->clipRect().contains(drawn), qPrintable(what));
+            // The figure's nodes hang below that clip's node.
+            QSGNode* clipNode = QQuickItemPrivate::get(clipping)->clipNode();
+            QVERIFY2(clipNode, qPrintable(what));
+            bool below = false;
+            for (QSGNode* node = QQuickItemPrivate::get(text)->itemNode(); node && !below; node = node->parent())
+                below = node == clipNode;
+            QVERIFY2(below, qPrintable(what));
+        }
+        QVERIFY2(figures >= 14, qPrintable(QString::number(figures)));
     }
 
     // The cached layer draws what its items draw. Its texture is laid on
