@@ -20,9 +20,12 @@ namespace {
 Q_LOGGING_CATEGORY(lcGui, "velomira.gui")
 
 constexpr double slopeWindow = 25.0;
-// A stretch held spans this many windows, from one window behind the one
-// shown, and is chosen anew only when the window leaves it.
-constexpr double stretchWindows = 4.0;
+// A stretch held reaches this many windows behind the window shown and
+// ahead of its start, and is chosen anew only when the window leaves it:
+// the renderer runs every band held through its vertex stage at each frame,
+// shown or not, while a new stretch is sent only every kilometre or so.
+constexpr double stretchBehind = 0.25;
+constexpr double stretchAhead = 2.0;
 constexpr std::size_t verticesPerBand = 6;
 
 QColor meanColour(const QColor& a, const QColor& b)
@@ -116,8 +119,7 @@ void SceneGraphProfileItem::chooseStretch()
     const bool inside = m_distanceRange.low() >= m_stretch.low() && m_distanceRange.high() <= m_stretch.high();
     if (inside && length == m_stretchWindow)
         return;
-    const double low = m_distanceRange.low() - length;
-    m_stretch = Range(low, low + stretchWindows * length);
+    m_stretch = Range(m_distanceRange.low() - stretchBehind * length, m_distanceRange.low() + stretchAhead * length);
     m_stretchWindow = length;
     // A band's left edge is its first vertex, its right edge its third.
     const auto leftOf = [this](std::size_t band) { return double(m_vertices[band * verticesPerBand].x); };
