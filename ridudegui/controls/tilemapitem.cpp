@@ -244,10 +244,15 @@ void TileMapItem::setRoute(const QVariantList& route)
     m_routeList = route;
     m_route.clear();
     m_route.reserve(std::size_t(route.size()));
+    m_routeUnitWorld.clear();
+    m_routeUnitWorld.reserve(std::size_t(route.size()));
+    const double unit = std::log2(1.0 / kTileSize);
     for (const QVariant& point : route) {
         const QGeoCoordinate coordinate = point.value<QGeoCoordinate>();
-        if (coordinate.isValid())
+        if (coordinate.isValid()) {
             m_route.push_back(coordinate);
+            m_routeUnitWorld.push_back(worldPixel(coordinate, unit));
+        }
     }
     emit routeChanged();
     repaint();
@@ -393,6 +398,7 @@ QPainterPath TileMapItem::routePath() const
     if (reach.isEmpty())
         return path;
     const QPointF centre = worldPixel(m_center, m_zoom);
+    const double world = kTileSize * std::pow(2.0, m_zoom);
     // Runs with both ends well outside the card cannot cross it.
     const double padX = std::max(reach.width() / 2, 64.0);
     const double padY = std::max(reach.height() / 2, 64.0);
@@ -405,9 +411,9 @@ QPainterPath TileMapItem::routePath() const
     const double clearance = routeStrokeWidth() + 2.0;
     const QRectF card = QRectF(0, 0, width(), height()).adjusted(-clearance, -clearance, clearance, clearance);
     bool open = false;
-    QPointF previous = worldPixel(m_route.front(), m_zoom) - centre;
-    for (std::size_t i = 1; i < m_route.size(); ++i) {
-        const QPointF point = worldPixel(m_route[i], m_zoom) - centre;
+    QPointF previous = m_routeUnitWorld.front() * world - centre;
+    for (std::size_t i = 1; i < m_routeUnitWorld.size(); ++i) {
+        const QPointF point = m_routeUnitWorld[i] * world - centre;
         QPointF from = previous;
         QPointF to = point;
         previous = point;
@@ -514,6 +520,33 @@ int TileMapItem::pinAt(double x, double y) const
     return hit;
 }
 
+bool TileMapItem::hasInk(QPainterPath& route) const
+{
+    if (!m_center.isValid() || width() < 1 || height() < 1)
+        return false;
+    if (m_showRoute)
+        route = routePath();
+    return (!m_host.isEmpty() && m_error.isEmpty()) || !route.isEmpty() || !m_pins.empty();
+}
+
+QSGNode* TileMapItem::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* data)
+{
+    m_hasNextRoutePath = false;
+    QPainterPath route;
+    if (!hasInk(route)) {
+        // As the painted item itself does for an empty size.
+        delete oldNode;
+        return nullptr;
+    }
+    // The painted item paints, when it must, before it returns.
+    m_nextRoutePath = route;
+    m_hasNextRoutePath = true;
+    QSGNode* node = QQuickPaintedItem::updatePaintNode(oldNode, data);
+    m_hasNextRoutePath = false;
+    m_nextRoutePath = {};
+    return node;
+}
+
 void TileMapItem::paint(QPainter* painter)
 {
     if (!m_center.isValid() || width() < 1 || height() < 1)
@@ -583,7 +616,8 @@ void TileMapItem::paint(QPainter* painter)
     }
 
     if (m_showRoute && m_route.size() > 1) {
-        const QPainterPath path = routePath();
+        const QPainterPath path =
+            std::exchange(m_hasNextRoutePath, false) ? std::exchange(m_nextRoutePath, {}) : routePath();
         QPen pen(m_routeColor);
         pen.setWidthF(routeStrokeWidth());
         pen.setCapStyle(Qt::RoundCap);

@@ -436,6 +436,61 @@ private slots:
         QCOMPARE(map.paintedLatitude.load(), latitude);
     }
 
+    // A map with no ink on its card (no position yet, no tiles asked for, the
+    // route away or hidden, no pin) paints and uploads nothing while the
+    // rider rolls on; once the route comes onto the card it is drawn.
+    void aMapWithNothingToDrawDoesNotPaint_data()
+    {
+        QTest::addColumn<bool>("position");
+        QTest::addColumn<double>("routeLongitude");
+        QTest::addColumn<bool>("showRoute");
+        QTest::addColumn<bool>("paints");
+        QTest::newRow("no position") << false << 7.5 << true << false;
+        QTest::newRow("the route away") << true << 7.6 << true << false;
+        QTest::newRow("the route hidden") << true << 7.5 << false << false;
+        QTest::newRow("the route across") << true << 7.5 << true << true;
+    }
+    void aMapWithNothingToDrawDoesNotPaint()
+    {
+        QFETCH(bool, position);
+        QFETCH(double, routeLongitude);
+        QFETCH(bool, showRoute);
+        QFETCH(bool, paints);
+        QQuickWindow window;
+        window.resize(300, 200);
+        CountingTileMap map(window.contentItem());
+        map.setSize(QSizeF(166, 128));
+        map.setTilt(60);
+        map.setShowRoute(showRoute);
+        map.setRoute({QVariant::fromValue(QGeoCoordinate(46.49, routeLongitude)),
+                      QVariant::fromValue(QGeoCoordinate(46.51, routeLongitude))});
+        double latitude = 46.5;
+        if (position)
+            map.setCenter(QGeoCoordinate(latitude, 7.5));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        FrameCount frames(window);
+        QVERIFY(frames.probeShown());
+        QVERIFY(frames.settle());
+        map.paints = 0;
+        for (int step = 0; step < 5; ++step) {
+            QVERIFY(frames.framesAfter([&] {
+                latitude += 0.0001;
+                if (position)
+                    map.setCenter(QGeoCoordinate(latitude, 7.5));
+                map.setBearing(step);
+            }) >= 0);
+        }
+        QCOMPARE(map.paints.load() > 0, paints);
+
+        // The rider reaches the route: the map paints where the rider is.
+        map.setShowRoute(true);
+        map.setRoute(
+            {QVariant::fromValue(QGeoCoordinate(46.49, 7.5)), QVariant::fromValue(QGeoCoordinate(46.51, 7.5))});
+        map.setCenter(QGeoCoordinate(latitude + 0.0001, 7.5));
+        QTRY_COMPARE(map.paintedLatitude.load(), latitude + 0.0001);
+    }
+
     // Tiles come over https only: another address is a fault of the map,
     // told without the key, and nothing is fetched.
     void aTileHostWithoutHttpsIsAFault_data()
