@@ -28,6 +28,8 @@ constexpr double kReachLimit = 8192;
 // leaves its end twenty card-heights below the card.
 constexpr double kNearPlane = 0.05;
 constexpr int kLongestTileRetryMs = 60000;
+// How far, in pixels, a point of the card may move before the map paints again.
+constexpr double kUnseenMove = 0.25;
 int firstTileRetryMs = 2000;
 
 double perspectiveDivisor(const QTransform& transform, const QPointF& point)
@@ -64,6 +66,40 @@ void TileMapItem::repaint()
         update();
     else
         m_repaintWhenShown = true;
+}
+
+// The rider's every step moves the ground by a fraction of a pixel; the
+// picture is painted again once a point of the card would move by a quarter
+// of a pixel, which nobody sees, instead of at every frame.
+void TileMapItem::repaintWhenMoved()
+{
+    if (!m_center.isValid() || !m_drawnCenter.isValid() || width() < 1 || height() < 1) {
+        repaint();
+        return;
+    }
+    // Where the points of the card drawn last stand on the card now.
+    const QPointF drawnCentre = worldPixel(m_drawnCenter, m_zoom);
+    const QPointF centre = worldPixel(m_center, m_zoom);
+    const QTransform toItem = groundToItem();
+    QTransform drawnToItem = groundToItem(m_drawnBearing);
+    bool invertible = false;
+    const QTransform drawnToGround = drawnToItem.inverted(&invertible);
+    if (!invertible) {
+        repaint();
+        return;
+    }
+    const double w = width();
+    const double h = height();
+    for (const QPointF point :
+         {QPointF(0, 0), QPointF(w / 2, 0), QPointF(w, 0), QPointF(0, h / 2), QPointF(w / 2, h / 2), QPointF(w, h / 2),
+          QPointF(0, h), QPointF(w / 2, h), QPointF(w, h)}) {
+        const QPointF ground = drawnToGround.map(point) + drawnCentre - centre;
+        if (perspectiveDivisor(toItem, ground) < kNearPlane
+            || QLineF(toItem.map(ground), point).length() >= kUnseenMove) {
+            repaint();
+            return;
+        }
+    }
 }
 
 void TileMapItem::itemChange(ItemChange change, const ItemChangeData& value)
@@ -116,7 +152,7 @@ void TileMapItem::setCenter(const QGeoCoordinate& center)
         return;
     m_center = center;
     emit centerChanged();
-    repaint();
+    repaintWhenMoved();
 }
 
 void TileMapItem::setZoomLevel(double zoom)
@@ -151,7 +187,7 @@ void TileMapItem::setBearing(double bearing)
         return;
     m_bearing = bearing;
     emit bearingChanged();
-    repaint();
+    repaintWhenMoved();
 }
 
 void TileMapItem::setTilt(double tilt)
@@ -350,8 +386,13 @@ QGeoCoordinate TileMapItem::coordinateOfWorldPixel(const QPointF& pixel, double 
 
 QTransform TileMapItem::groundToItem() const
 {
+    return groundToItem(m_bearing);
+}
+
+QTransform TileMapItem::groundToItem(double bearing) const
+{
     QTransform turn;
-    turn.rotate(-m_bearing);
+    turn.rotate(-bearing);
     // A camera above the centre, looking down at the tilt from the vertical:
     // the ground ahead shrinks towards a horizon above the card.
     const double t = m_tilt * M_PI / 180.0;
@@ -531,6 +572,9 @@ bool TileMapItem::hasInk(QPainterPath& route) const
 
 QSGNode* TileMapItem::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* data)
 {
+    // The GUI thread waits meanwhile.
+    m_drawnCenter = m_center;
+    m_drawnBearing = m_bearing;
     m_hasNextRoutePath = false;
     QPainterPath route;
     if (!hasInk(route)) {

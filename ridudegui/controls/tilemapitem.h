@@ -146,6 +146,7 @@ private:
     bool hasInk(QPainterPath& route) const;
     // Flat map offsets from the centre (heading up) to the item.
     QTransform groundToItem() const;
+    QTransform groundToItem(double bearing) const;
     // Everything a coordinate's place on the item needs, worked out once per paint.
     struct Projection
     {
@@ -200,9 +201,14 @@ private:
 
     // A change asked for while the map is hidden is drawn when it is seen again.
     bool m_repaintWhenShown = false;
+    // The centre and heading of the picture drawn last.
+    QGeoCoordinate m_drawnCenter;
+    double m_drawnBearing = 0.0;
 
     // Asks for a paint, or notes one for when the map is seen again.
     void repaint();
+    // A paint for a new centre or heading once the picture would move visibly.
+    void repaintWhenMoved();
     void checkService();
     void onTileFailed(const QString& style, int z, int x, int y);
     void retryFailedTiles();
