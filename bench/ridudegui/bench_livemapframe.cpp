@@ -7,7 +7,9 @@
 // ride.
 // BM_LiveMapRouteCrossingFrame: a straight road across the card, most of it
 // off the card; BM_LiveMapRouteAlongFrame: a road the rider rides along,
-// running up the card; BM_NoMapFrame: the window without the map.
+// running up the card; BM_LiveMapNoPositionFrame: the map shown with its
+// route before the ride has a position (a ride without one: nothing to draw);
+// BM_NoMapFrame: the window without the map.
 // Each is the processor time of the whole process (render thread too) per
 // frame drawn.
 // It wants a window system with OpenGL, as the ride screen does:
@@ -22,7 +24,7 @@
 
 namespace {
 
-enum class Route { None, Crossing, Along };
+enum class Route { None, Crossing, Along, NoPosition };
 
 void mapFrames(benchmark::State& state, Route route)
 {
@@ -58,7 +60,11 @@ Window {
             return points
         }
         // 30 km/h along the road ridden, 24 pictures a second.
-        center: start.atDistanceAndAzimuth(picture * 30 / 3.6 / 24, 0)
+        center: )"
+                                         + QByteArray(route == Route::NoPosition
+                                                          ? "QtPositioning.coordinate()"
+                                                          : "start.atDistanceAndAzimuth(picture * 30 / 3.6 / 24, 0)")
+                                         + R"(
         bearing: 2 * Math.sin(picture / 50)
     }
 })");
@@ -81,6 +87,12 @@ void BM_LiveMapRouteAlongFrame(benchmark::State& state)
 }
 BENCHMARK(BM_LiveMapRouteAlongFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
+void BM_LiveMapNoPositionFrame(benchmark::State& state)
+{
+    mapFrames(state, Route::NoPosition);
+}
+BENCHMARK(BM_LiveMapNoPositionFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
 // The same window and picture without the map: what any frame of it costs.
 void BM_NoMapFrame(benchmark::State& state)
 {
@@ -93,6 +105,7 @@ BENCHMARK(BM_NoMapFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv)
 {
     velomira::bench::RatioReporter reporter{{"BM_LiveMapRouteCrossingFrame", "BM_NoMapFrame"},
-                                            {"BM_LiveMapRouteAlongFrame", "BM_NoMapFrame"}};
+                                            {"BM_LiveMapRouteAlongFrame", "BM_NoMapFrame"},
+                                            {"BM_LiveMapNoPositionFrame", "BM_NoMapFrame"}};
     return velomira::bench::runGuiBenchmarks(argc, argv, reporter);
 }

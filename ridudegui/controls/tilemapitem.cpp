@@ -28,6 +28,8 @@ constexpr double kReachLimit = 8192;
 // leaves its end twenty card-heights below the card.
 constexpr double kNearPlane = 0.05;
 constexpr int kLongestTileRetryMs = 60000;
+// How far, in pixels, a point of the card may move before the map paints again.
+constexpr double kUnseenMove = 0.25;
 int firstTileRetryMs = 2000;
 
 double perspectiveDivisor(const QTransform& transform, const QPointF& point)
@@ -64,6 +66,40 @@ void TileMapItem::repaint()
         update();
     else
         m_repaintWhenShown = true;
+}
+
+// The rider's every step moves the ground by a fraction of a pixel; the
+// picture is painted again once a point of the card would move by a quarter
+// of a pixel, which nobody sees, instead of at every frame.
+void TileMapItem::repaintWhenMoved()
+{
+    if (!m_center.isValid() || !m_drawnCenter.isValid() || width() < 1 || height() < 1) {
+        repaint();
+        return;
+    }
+    // Where the points of the card drawn last stand on the card now.
+    const QPointF drawnCentre = worldPixel(m_drawnCenter, m_zoom);
+    const QPointF centre = worldPixel(m_center, m_zoom);
+    const QTransform toItem = groundToItem();
+    QTransform drawnToItem = groundToItem(m_drawnBearing);
+    bool invertible = false;
+    const QTransform drawnToGround = drawnToItem.inverted(&invertible);
+    if (!invertible) {
+        repaint();
+        return;
+    }
+    const double w = width();
+    const double h = height();
+    for (const QPointF point :
+         {QPointF(0, 0), QPointF(w / 2, 0), QPointF(w, 0), QPointF(0, h / 2), QPointF(w / 2, h / 2), QPointF(w, h / 2),
+          QPointF(0, h), QPointF(w / 2, h), QPointF(w, h)}) {
+        const QPointF ground = drawnToGround.map(point) + drawnCentre - centre;
+        if (perspectiveDivisor(toItem, ground) < kNearPlane
+            || QLineF(toItem.map(ground), point).length() >= kUnseenMove) {
+            repaint();
+            return;
+        }
+    }
 }
 
 void TileMapItem::itemChange(ItemChange change, const ItemChangeData& value)
@@ -116,7 +152,7 @@ void TileMapItem::setCenter(const QGeoCoordinate& center)
         return;
     m_center = center;
     emit centerChanged();
-    repaint();
+    repaintWhenMoved();
 }
 
 void TileMapItem::setZoomLevel(double zoom)
@@ -151,7 +187,7 @@ void TileMapItem::setBearing(double bearing)
         return;
     m_bearing = bearing;
     emit bearingChanged();
-    repaint();
+    repaintWhenMoved();
 }
 
 void TileMapItem::setTilt(double tilt)
@@ -244,10 +280,15 @@ void TileMapItem::setRoute(const QVariantList& route)
     m_routeList = route;
     m_route.clear();
     m_route.reserve(std::size_t(route.size()));
+    m_routeUnitWorld.clear();
+    m_routeUnitWorld.reserve(std::size_t(route.size()));
+    const double unit = std::log2(1.0 / kTileSize);
     for (const QVariant& point : route) {
         const QGeoCoordinate coordinate = point.value<QGeoCoordinate>();
-        if (coordinate.isValid())
+        if (coordinate.isValid()) {
             m_route.push_back(coordinate);
+            m_routeUnitWorld.push_back(worldPixel(coordinate, unit));
+        }
     }
     emit routeChanged();
     repaint();
@@ -345,8 +386,13 @@ QGeoCoordinate TileMapItem::coordinateOfWorldPixel(const QPointF& pixel, double 
 
 QTransform TileMapItem::groundToItem() const
 {
+    return groundToItem(m_bearing);
+}
+
+QTransform TileMapItem::groundToItem(double bearing) const
+{
     QTransform turn;
-    turn.rotate(-m_bearing);
+    turn.rotate(-bearing);
     // A camera above the centre, looking down at the tilt from the vertical:
     // the ground ahead shrinks towards a horizon above the card.
     const double t = m_tilt * M_PI / 180.0;
@@ -393,6 +439,7 @@ QPainterPath TileMapItem::routePath() const
     if (reach.isEmpty())
         return path;
     const QPointF centre = worldPixel(m_center, m_zoom);
+    const double world = kTileSize * std::pow(2.0, m_zoom);
     // Runs with both ends well outside the card cannot cross it.
     const double padX = std::max(reach.width() / 2, 64.0);
     const double padY = std::max(reach.height() / 2, 64.0);
@@ -405,9 +452,9 @@ QPainterPath TileMapItem::routePath() const
     const double clearance = routeStrokeWidth() + 2.0;
     const QRectF card = QRectF(0, 0, width(), height()).adjusted(-clearance, -clearance, clearance, clearance);
     bool open = false;
-    QPointF previous = worldPixel(m_route.front(), m_zoom) - centre;
-    for (std::size_t i = 1; i < m_route.size(); ++i) {
-        const QPointF point = worldPixel(m_route[i], m_zoom) - centre;
+    QPointF previous = m_routeUnitWorld.front() * world - centre;
+    for (std::size_t i = 1; i < m_routeUnitWorld.size(); ++i) {
+        const QPointF point = m_routeUnitWorld[i] * world - centre;
         QPointF from = previous;
         QPointF to = point;
         previous = point;
@@ -514,6 +561,36 @@ int TileMapItem::pinAt(double x, double y) const
     return hit;
 }
 
+bool TileMapItem::hasInk(QPainterPath& route) const
+{
+    if (!m_center.isValid() || width() < 1 || height() < 1)
+        return false;
+    if (m_showRoute)
+        route = routePath();
+    return (!m_host.isEmpty() && m_error.isEmpty()) || !route.isEmpty() || !m_pins.empty();
+}
+
+QSGNode* TileMapItem::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* data)
+{
+    // The GUI thread waits meanwhile.
+    m_drawnCenter = m_center;
+    m_drawnBearing = m_bearing;
+    m_hasNextRoutePath = false;
+    QPainterPath route;
+    if (!hasInk(route)) {
+        // As the painted item itself does for an empty size.
+        delete oldNode;
+        return nullptr;
+    }
+    // The painted item paints, when it must, before it returns.
+    m_nextRoutePath = route;
+    m_hasNextRoutePath = true;
+    QSGNode* node = QQuickPaintedItem::updatePaintNode(oldNode, data);
+    m_hasNextRoutePath = false;
+    m_nextRoutePath = {};
+    return node;
+}
+
 void TileMapItem::paint(QPainter* painter)
 {
     if (!m_center.isValid() || width() < 1 || height() < 1)
@@ -583,7 +660,8 @@ void TileMapItem::paint(QPainter* painter)
     }
 
     if (m_showRoute && m_route.size() > 1) {
-        const QPainterPath path = routePath();
+        const QPainterPath path =
+            std::exchange(m_hasNextRoutePath, false) ? std::exchange(m_nextRoutePath, {}) : routePath();
         QPen pen(m_routeColor);
         pen.setWidthF(routeStrokeWidth());
         pen.setCapStyle(Qt::RoundCap);

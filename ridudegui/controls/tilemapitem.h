@@ -107,6 +107,9 @@ public:
     Q_INVOKABLE void panBy(double dx, double dy);
 
     void paint(QPainter* painter) override;
+    // No node while there is nothing to draw: no texture painted, uploaded
+    // and blended at every step of the rider.
+    QSGNode* updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* data) override;
 
     // The tiles' world position of a coordinate at a zoom level, in pixels.
     static QPointF worldPixel(const QGeoCoordinate& coordinate, double zoom);
@@ -138,8 +141,12 @@ private:
 
     // The route's pen width on the item.
     double routeStrokeWidth() const;
+    // Whether a paint would leave ink on the card: tiles asked for, the
+    // route across it or a pin; the route's stroke goes to `route`.
+    bool hasInk(QPainterPath& route) const;
     // Flat map offsets from the centre (heading up) to the item.
     QTransform groundToItem() const;
+    QTransform groundToItem(double bearing) const;
     // Everything a coordinate's place on the item needs, worked out once per paint.
     struct Projection
     {
@@ -169,6 +176,12 @@ private:
     QString m_style = QStringLiteral("outdoor-v2");
     QVariantList m_routeList;
     std::vector<QGeoCoordinate> m_route;
+    // The route on a world of one pixel: its pixels at a zoom level are these
+    // times the world's size, so a paint reckons no projection per point.
+    std::vector<QPointF> m_routeUnitWorld;
+    // The route worked out for the paint that follows (render thread).
+    QPainterPath m_nextRoutePath;
+    bool m_hasNextRoutePath = false;
     bool m_showRoute = true;
     QColor m_routeColor = QColor(230, 30, 30, 150);
     double m_routeWidth = 0; // 0: follows the zoom
@@ -188,9 +201,14 @@ private:
 
     // A change asked for while the map is hidden is drawn when it is seen again.
     bool m_repaintWhenShown = false;
+    // The centre and heading of the picture drawn last.
+    QGeoCoordinate m_drawnCenter;
+    double m_drawnBearing = 0.0;
 
     // Asks for a paint, or notes one for when the map is seen again.
     void repaint();
+    // A paint for a new centre or heading once the picture would move visibly.
+    void repaintWhenMoved();
     void checkService();
     void onTileFailed(const QString& style, int z, int x, int y);
     void retryFailedTiles();

@@ -102,6 +102,11 @@ Item {
         color: root.guiControl ? root.guiControl.metricsBackgroundColorVal : "#66353839"
         radius: 15
         height: rankingColumn.height
+        // Drawn once into a picture of its own, and again only when a line
+        // changes (the standings come once a second): over the video each
+        // frame draws the card as that one picture, not its every text,
+        // pin and band.
+        layer.enabled: visible
 
         function determineWidth() {
             const model = root.competitors ? root.competitors.rankingListModel : null

@@ -436,6 +436,112 @@ private slots:
         QCOMPARE(map.paintedLatitude.load(), latitude);
     }
 
+    // A map with no ink on its card (no position yet, no tiles asked for, the
+    // route away or hidden, no pin) paints and uploads nothing while the
+    // rider rolls on; once the route comes onto the card it is drawn.
+    void aMapWithNothingToDrawDoesNotPaint_data()
+    {
+        QTest::addColumn<bool>("position");
+        QTest::addColumn<double>("routeLongitude");
+        QTest::addColumn<bool>("showRoute");
+        QTest::addColumn<bool>("paints");
+        QTest::newRow("no position") << false << 7.5 << true << false;
+        QTest::newRow("the route away") << true << 7.6 << true << false;
+        QTest::newRow("the route hidden") << true << 7.5 << false << false;
+        QTest::newRow("the route across") << true << 7.5 << true << true;
+    }
+    void aMapWithNothingToDrawDoesNotPaint()
+    {
+        QFETCH(bool, position);
+        QFETCH(double, routeLongitude);
+        QFETCH(bool, showRoute);
+        QFETCH(bool, paints);
+        QQuickWindow window;
+        window.resize(300, 200);
+        CountingTileMap map(window.contentItem());
+        map.setSize(QSizeF(166, 128));
+        map.setTilt(60);
+        map.setShowRoute(showRoute);
+        map.setRoute({QVariant::fromValue(QGeoCoordinate(46.49, routeLongitude)),
+                      QVariant::fromValue(QGeoCoordinate(46.51, routeLongitude))});
+        double latitude = 46.5;
+        if (position)
+            map.setCenter(QGeoCoordinate(latitude, 7.5));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        FrameCount frames(window);
+        QVERIFY(frames.probeShown());
+        QVERIFY(frames.settle());
+        map.paints = 0;
+        for (int step = 0; step < 5; ++step) {
+            QVERIFY(frames.framesAfter([&] {
+                latitude += 0.0001;
+                if (position)
+                    map.setCenter(QGeoCoordinate(latitude, 7.5));
+                map.setBearing(step);
+            }) >= 0);
+        }
+        QCOMPARE(map.paints.load() > 0, paints);
+
+        // The rider reaches the route: the map paints where the rider is.
+        map.setShowRoute(true);
+        map.setRoute(
+            {QVariant::fromValue(QGeoCoordinate(46.49, 7.5)), QVariant::fromValue(QGeoCoordinate(46.51, 7.5))});
+        map.setCenter(QGeoCoordinate(latitude + 0.0001, 7.5));
+        QTRY_COMPARE(map.paintedLatitude.load(), latitude + 0.0001);
+    }
+
+    // The rider's steps move the ground by fractions of a pixel: the map
+    // paints again once a point of the card would move by a quarter of a
+    // pixel since the picture shown, so a creeping rider is still followed.
+    void aMoveNobodySeesIsNotPainted_data()
+    {
+        QTest::addColumn<double>("metres");
+        QTest::addColumn<double>("degrees");
+        QTest::addColumn<int>("fewestPaints");
+        QTest::addColumn<int>("mostPaints");
+        QTest::newRow("a hair's breadth") << 0.01 << 0.0 << 0 << 0;
+        QTest::newRow("creeping") << 0.1 << 0.0 << 1 << 4;
+        QTest::newRow("riding") << 8.0 << 0.0 << 8 << 8;
+        QTest::newRow("a hair's turn") << 0.0 << 0.01 << 0 << 0;
+        QTest::newRow("turning") << 0.0 << 1.0 << 8 << 8;
+    }
+    void aMoveNobodySeesIsNotPainted()
+    {
+        QFETCH(double, metres);
+        QFETCH(double, degrees);
+        QFETCH(int, fewestPaints);
+        QFETCH(int, mostPaints);
+        QQuickWindow window;
+        window.resize(300, 200);
+        CountingTileMap map(window.contentItem());
+        map.setSize(QSizeF(166, 128));
+        map.setTilt(60);
+        QGeoCoordinate where(46.5, 7.5);
+        map.setCenter(where);
+        map.setRoute({QVariant::fromValue(where.atDistanceAndAzimuth(500, 180)),
+                      QVariant::fromValue(where.atDistanceAndAzimuth(500, 10))});
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        FrameCount frames(window);
+        QVERIFY(frames.probeShown());
+        QTRY_VERIFY(map.paints > 0);
+        QVERIFY(frames.settle());
+        map.paints = 0;
+        double bearing = 0;
+        for (int step = 0; step < 8; ++step) {
+            QVERIFY(frames.framesAfter([&] {
+                where = where.atDistanceAndAzimuth(metres, 0);
+                bearing += degrees;
+                map.setCenter(where);
+                map.setBearing(bearing);
+            }) >= 0);
+        }
+        QVERIFY2(fewestPaints <= map.paints && map.paints <= mostPaints, qPrintable(QString::number(map.paints)));
+        // Where the pins stand follows the rider at every step all the same.
+        QCOMPARE(map.center(), where);
+    }
+
     // Tiles come over https only: another address is a fault of the map,
     // told without the key, and nothing is fetched.
     void aTileHostWithoutHttpsIsAFault_data()
