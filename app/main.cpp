@@ -132,6 +132,12 @@ int doRun(QApplication& app, velomira::app::TerminationSignals& termination)
 int main(int argc, char* argv[])
 {
     qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+    // The windows draw flat layers only: without a depth buffer the scene
+    // graph draws them back to front, the same picture, and a renderer in
+    // software no longer clears, writes and tests a buffer the size of the
+    // window at every picture of a ride. Left as the user set it.
+    if (!qEnvironmentVariableIsSet("QSG_NO_DEPTH_BUFFER"))
+        qputenv("QSG_NO_DEPTH_BUFFER", "1");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
     QQuickStyle::setStyle(QStringLiteral("Fusion"));
     QApplication app(argc, argv);
