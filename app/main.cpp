@@ -135,9 +135,13 @@ int main(int argc, char* argv[])
     // The windows draw flat layers only: without a depth buffer the scene
     // graph draws them back to front, the same picture, and a renderer in
     // software no longer clears, writes and tests a buffer the size of the
-    // window at every picture of a ride. Left as the user set it.
-    if (!qEnvironmentVariableIsSet("QSG_NO_DEPTH_BUFFER"))
-        qputenv("QSG_NO_DEPTH_BUFFER", "1");
+    // window at every picture of a ride. Nothing clips but by rectangles of
+    // the window (scissors), so the stencil buffer, cleared at every picture
+    // too, goes as well. Left as the user set them.
+    for (const char* name : {"QSG_NO_DEPTH_BUFFER", "QSG_NO_STENCIL_BUFFER"}) {
+        if (!qEnvironmentVariableIsSet(name))
+            qputenv(name, "1");
+    }
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
     QQuickStyle::setStyle(QStringLiteral("Fusion"));
     QApplication app(argc, argv);

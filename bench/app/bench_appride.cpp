@@ -169,10 +169,13 @@ double filmFrameRate(const QByteArray& path)
 // second; reports "ride-stats <ms> <pictures> <window frames>".
 int runQuickPlayer(int argc, char** argv, const QByteArray& film, QSize size, double fps)
 {
-    // Drawn as the program draws its windows, without a depth buffer, so that
-    // the ratios weigh the ride's overlays and not a setting of the renderer.
-    if (!qEnvironmentVariableIsSet("QSG_NO_DEPTH_BUFFER"))
-        qputenv("QSG_NO_DEPTH_BUFFER", "1");
+    // Drawn as the program draws its windows, without a depth or stencil
+    // buffer, so that the ratios weigh the ride's overlays and not a setting
+    // of the renderer.
+    for (const char* name : {"QSG_NO_DEPTH_BUFFER", "QSG_NO_STENCIL_BUFFER"}) {
+        if (!qEnvironmentVariableIsSet(name))
+            qputenv(name, "1");
+    }
     QGuiApplication app(argc, argv);
     QQuickWindow window;
     window.resize(size);

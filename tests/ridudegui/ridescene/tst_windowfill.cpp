@@ -1,7 +1,9 @@
 // How much the renderer shades to draw the ride: on software OpenGL every
 // fragment is the processor's work, so a full-window fill hidden under the
 // picture costs as much as the picture itself. Counted by OpenGL's pipeline
-// statistics, which Mesa's software renderer keeps.
+// statistics, which Mesa's software renderer keeps. And what the ride asks
+// of the window's buffers: its windows have no stencil buffer to clear at
+// every picture, so nothing may clip where only a stencil could.
 #include "ridudegui/controls/qmlmodule.h"
 #include "tests/ridudegui/ridescene/ridescenefixture.h"
 #include "tests/ridudegui/shell/shellstandins.h"
@@ -13,11 +15,14 @@
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QTest>
 
+#include <cmath>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -98,6 +103,31 @@ private:
     int m_frames = 0;
 };
 
+// The clipping items whose clip is no rectangle of the window (turned,
+// tilted or mirrored): the scene graph cuts those with the stencil buffer.
+QStringList clipsNeedingAStencil(QQuickItem* item)
+{
+    QStringList found;
+    if (!item->isVisible())
+        return found;
+    if (item->clip() && item->width() > 0 && item->height() > 0) {
+        const QPointF topLeft = item->mapToScene(QPointF(0, 0));
+        const QPointF topRight = item->mapToScene(QPointF(item->width(), 0));
+        const QPointF bottomLeft = item->mapToScene(QPointF(0, item->height()));
+        const QPointF bottomRight = item->mapToScene(QPointF(item->width(), item->height()));
+        const auto same = [](double a, double b) { return std::abs(a - b) < 1e-3; };
+        const bool upright = same(topLeft.y(), topRight.y()) && same(topLeft.x(), bottomLeft.x())
+                             && topRight.x() > topLeft.x() && bottomLeft.y() > topLeft.y();
+        const bool square = same(bottomRight.x(), topRight.x()) && same(bottomRight.y(), bottomLeft.y());
+        if (!upright || !square)
+            found << (item->objectName().isEmpty() ? QString::fromLatin1(item->metaObject()->className())
+                                                   : item->objectName());
+    }
+    for (QQuickItem* child : item->childItems())
+        found << clipsNeedingAStencil(child);
+    return found;
+}
+
 } // namespace
 
 class TestWindowFill : public QObject
@@ -163,6 +193,29 @@ private slots:
         if (perPixel < 0)
             QSKIP("the OpenGL driver counts no shaded fragments");
         QVERIFY2(perPixel < 1.6, qPrintable(QString::number(perPixel)));
+    }
+
+    // Every clip of the ride screen, the map and its turned compass shown, is
+    // a rectangle of the window, which the renderer cuts without a stencil.
+    void theRideSceneClipsOnlyByRectangles()
+    {
+        velomira::test::RideSceneParts s;
+        s.show(QSize(1280, 800));
+        QCOMPARE(s.view.status(), QQuickView::Ready);
+        s.host->guiControl().setMapModeAsString(QStringLiteral("street"));
+        // The map waits for a ride with a track: here it is made beside the scene.
+        QQmlComponent mapComponent(s.view.engine());
+        mapComponent.setData("import QtQuick\nimport velomira\nLiveMap { width: 166; height: 128 }\n", QUrl());
+        std::unique_ptr<QObject> map(mapComponent.create(s.view.rootContext()));
+        auto* mapItem = qobject_cast<QQuickItem*>(map.get());
+        QVERIFY2(mapItem, qPrintable(mapComponent.errorString()));
+        mapItem->setParentItem(s.view.rootObject());
+        QQuickItem* compass = mapItem->findChild<QQuickItem*>(QStringLiteral("compass"));
+        QVERIFY(compass && compass->isVisible());
+        // As a ride heading east-north-east turns it.
+        compass->setRotation(300);
+        const QStringList clips = clipsNeedingAStencil(s.view.rootObject());
+        QVERIFY2(clips.isEmpty(), qPrintable(clips.join(QStringLiteral(", "))));
     }
 
     // A workout's time moving on moves its line, and draws the strip's
