@@ -9,6 +9,7 @@
 #include "ride/storage/databasemanager.h"
 #include "ridudegui/controls/messagebox.h"
 #include "ridudegui/controls/themecolors.h"
+#include "util/desktop/displayhelpers.h"
 #include "util/errorreport.h"
 #include "util/logfilerotater.h"
 #include "util/logging.h"
@@ -132,16 +133,7 @@ int doRun(QApplication& app, velomira::app::TerminationSignals& termination)
 int main(int argc, char* argv[])
 {
     qputenv("QT_MEDIA_BACKEND", "ffmpeg");
-    // The windows draw flat layers only: without a depth buffer the scene
-    // graph draws them back to front, the same picture, and a renderer in
-    // software no longer clears, writes and tests a buffer the size of the
-    // window at every picture of a ride. Nothing clips but by rectangles of
-    // the window (scissors), so the stencil buffer, cleared at every picture
-    // too, goes as well. Left as the user set them.
-    for (const char* name : {"QSG_NO_DEPTH_BUFFER", "QSG_NO_STENCIL_BUFFER"}) {
-        if (!qEnvironmentVariableIsSet(name))
-            qputenv(name, "1");
-    }
+    velomira::util::drawWindowsWithoutDepthOrStencil();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
     QQuickStyle::setStyle(QStringLiteral("Fusion"));
     QApplication app(argc, argv);

@@ -66,6 +66,7 @@
 #include <QTimer>
 #include <QVideoSink>
 
+#include "util/desktop/displayhelpers.h"
 #include "video/libavplayer.h"
 
 extern "C" {
@@ -172,10 +173,7 @@ int runQuickPlayer(int argc, char** argv, const QByteArray& film, QSize size, do
     // Drawn as the program draws its windows, without a depth or stencil
     // buffer, so that the ratios weigh the ride's overlays and not a setting
     // of the renderer.
-    for (const char* name : {"QSG_NO_DEPTH_BUFFER", "QSG_NO_STENCIL_BUFFER"}) {
-        if (!qEnvironmentVariableIsSet(name))
-            qputenv(name, "1");
-    }
+    velomira::util::drawWindowsWithoutDepthOrStencil();
     QGuiApplication app(argc, argv);
     QQuickWindow window;
     window.resize(size);

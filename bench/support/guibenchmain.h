@@ -5,6 +5,7 @@
 // with test-mode folders so that no rider's files are touched.
 
 #include "bench/support/benchratio.h"
+#include "util/desktop/displayhelpers.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,6 +20,8 @@ inline int runGuiBenchmarks(int argc, char** argv, RatioReporter& reporter)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QStandardPaths::setTestModeEnabled(true);
+    // Windows drawn as the program draws its own.
+    velomira::util::drawWindowsWithoutDepthOrStencil();
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -83,6 +83,14 @@ QString graphicsApiName(int api)
     }
 }
 
+void drawWindowsWithoutDepthOrStencil()
+{
+    for (const char* name : {"QSG_NO_DEPTH_BUFFER", "QSG_NO_STENCIL_BUFFER"}) {
+        if (!qEnvironmentVariableIsSet(name))
+            qputenv(name, "1");
+    }
+}
+
 void logRenderingAdapterOnce(QQuickWindow* window, const QString& windowLabel)
 {
     if (!window)

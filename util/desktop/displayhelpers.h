@@ -16,6 +16,12 @@ void registerFonts();
 // desktop's size. Does nothing when Inter could not be registered.
 void useInterAsApplicationFont();
 
+// Before the first window: windows go without a depth and a stencil buffer.
+// The scenes are flat layers, drawn back to front, and clipped by rectangles
+// of the window only (scissors); a renderer in software would otherwise clear
+// both buffers at every picture. A variable the user set is left as it is.
+void drawWindowsWithoutDepthOrStencil();
+
 // Arranges one log line per process naming the graphics interface Qt Quick
 // draws with, at the first scene-graph initialisation of any window passed here.
 void logRenderingAdapterOnce(QQuickWindow* window, const QString& windowLabel);
