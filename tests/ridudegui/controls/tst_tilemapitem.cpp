@@ -40,6 +40,20 @@ public:
     std::atomic<double> paintedLatitude = 0;
 };
 
+// The ride screen's small card, tilted as it is there, in a window of its own.
+struct RideCard
+{
+    RideCard()
+    {
+        window.resize(300, 200);
+        map.setSize(QSizeF(166, 128));
+        map.setTilt(60);
+    }
+
+    QQuickWindow window;
+    CountingTileMap map{window.contentItem()};
+};
+
 class TestTileMapItem : public QObject
 {
     Q_OBJECT
@@ -456,11 +470,9 @@ private slots:
         QFETCH(double, routeLongitude);
         QFETCH(bool, showRoute);
         QFETCH(bool, paints);
-        QQuickWindow window;
-        window.resize(300, 200);
-        CountingTileMap map(window.contentItem());
-        map.setSize(QSizeF(166, 128));
-        map.setTilt(60);
+        RideCard card;
+        QQuickWindow& window = card.window;
+        CountingTileMap& map = card.map;
         map.setShowRoute(showRoute);
         map.setRoute({QVariant::fromValue(QGeoCoordinate(46.49, routeLongitude)),
                       QVariant::fromValue(QGeoCoordinate(46.51, routeLongitude))});
@@ -512,11 +524,9 @@ private slots:
         QFETCH(double, degrees);
         QFETCH(int, fewestPaints);
         QFETCH(int, mostPaints);
-        QQuickWindow window;
-        window.resize(300, 200);
-        CountingTileMap map(window.contentItem());
-        map.setSize(QSizeF(166, 128));
-        map.setTilt(60);
+        RideCard card;
+        QQuickWindow& window = card.window;
+        CountingTileMap& map = card.map;
         QGeoCoordinate where(46.5, 7.5);
         map.setCenter(where);
         map.setRoute({QVariant::fromValue(where.atDistanceAndAzimuth(500, 180)),
