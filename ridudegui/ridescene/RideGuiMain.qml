@@ -831,8 +831,10 @@ Item {
         maxHeight: root.metricsRowHeight
         guiControl: root.guiControl
         workoutPlayer: root.workoutPlayer
+        // A hidden bar reads its own empty figures: the live ones would
+        // change its texts, and so ask for window frames, unseen.
         Binding on activityMetrics {
-            when: root.activityMetrics !== null
+            when: root.activityMetrics !== null && root.metricsShown
             value: root.activityMetrics
         }
     }

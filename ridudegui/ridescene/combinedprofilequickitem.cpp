@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace velomira::ridudegui {
 
@@ -185,6 +186,15 @@ void CombinedProfileQuickItem::setRide(RideWrapper* ride)
 void CombinedProfileQuickItem::setRiderDistance(double distance)
 {
     m_riderDistance = distance;
+    followRider();
+}
+
+void CombinedProfileQuickItem::followRider()
+{
+    if (!isVisible()) {
+        m_followWhenShown = true;
+        return;
+    }
     if (m_moving && m_ride) {
         const Range page = m_rulerPage;
         const Range altitudes = m_altitudeRange;
@@ -204,6 +214,10 @@ void CombinedProfileQuickItem::setRiderDistance(double distance)
 void CombinedProfileQuickItem::setRiderAltitude(double altitude)
 {
     m_riderAltitude = altitude;
+    if (!isVisible()) {
+        m_followWhenShown = true;
+        return;
+    }
     m_riderPosition = calculateRiderPosition(m_riderDistance, m_riderAltitude);
     emit riderPositionChanged(m_riderPosition);
 }
@@ -244,7 +258,10 @@ void CombinedProfileQuickItem::onRaceCompetitorPositionsUpdated(
 {
     // Kept so that a resize can place the markers again without asking the race.
     m_positions = positions;
-    placeCompetitors();
+    if (isVisible())
+        placeCompetitors();
+    else
+        m_followWhenShown = true;
 }
 
 void CombinedProfileQuickItem::placeCompetitors()
@@ -268,6 +285,15 @@ void CombinedProfileQuickItem::layoutChart()
     m_rulers->setProfileHeight(m_chartRect.height());
     m_rulers->setTotalSize(size());
     placeDistanceRuler(true);
+}
+
+void CombinedProfileQuickItem::itemChange(ItemChange change, const ItemChangeData& value)
+{
+    QQuickItem::itemChange(change, value);
+    if (change == ItemVisibleHasChanged && value.boolValue && std::exchange(m_followWhenShown, false)) {
+        followRider();
+        placeCompetitors();
+    }
 }
 
 void CombinedProfileQuickItem::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)

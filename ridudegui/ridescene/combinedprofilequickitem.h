@@ -83,6 +83,7 @@ public slots:
 
 protected:
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
 
 private:
     velomira::model::Range calculateRangeForStaticProfile() const;
@@ -93,6 +94,8 @@ private:
     void layoutChart();
     void placeCompetitors();
     void placeGridlines();
+    // Places the chart and the rider at the rider's distance and altitude.
+    void followRider();
 
     QPointer<RideWrapper> m_ride;
     QPointer<QObject> m_raceCompetitors;
@@ -108,6 +111,10 @@ private:
     double m_rulerPageLength = 0.0;
     double m_contentX = 0.0;
     std::vector<velomira::model::CompetitorRacePosition> m_positions;
+    // A hidden profile only notes where the rider and the race are, and
+    // follows them once it is seen again: its every move would ask the
+    // window for a frame.
+    bool m_followWhenShown = false;
     CompetitorsOnProfileModel* m_competitorsModel;
     SceneGraphProfileItem* m_chart;
     ProfileGridItem* m_grid;

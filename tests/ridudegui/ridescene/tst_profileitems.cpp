@@ -676,6 +676,39 @@ private slots:
         QCOMPARE(item.chart()->position(), QPointF(0, 50));
     }
 
+    // A hidden profile notes the rider and the race without moving its
+    // chart, rulers or markers (each move would ask the window for a frame),
+    // and stands where they are once it is seen again.
+    void aHiddenProfileFollowsTheRiderOnceShown()
+    {
+        RideWrapper ride;
+        CombinedProfileQuickItem item;
+        followRiderOnAClimb(ride, item);
+        const Range before = item.distanceRange();
+        QSignalSpy moved(&item, &CombinedProfileQuickItem::riderPositionChanged);
+        QSignalSpy shifted(&item, &CombinedProfileQuickItem::contentXChanged);
+        item.setVisible(false);
+        item.setRiderDistance(1500);
+        item.setRiderAltitude(30);
+        item.onRaceCompetitorPositionsUpdated(positionsAt({{1, 1400}}));
+        QCOMPARE(moved.count(), 0);
+        QCOMPARE(shifted.count(), 0);
+        QCOMPARE(item.distanceRange(), before);
+        QCOMPARE(item.competitorsModel()->rowCount(), 0);
+
+        item.setVisible(true);
+        RideWrapper sameRide;
+        CombinedProfileQuickItem shownAllAlong;
+        followRiderOnAClimb(sameRide, shownAllAlong);
+        shownAllAlong.setRiderDistance(1500);
+        shownAllAlong.setRiderAltitude(30);
+        QVERIFY(moved.count() > 0);
+        QCOMPARE(item.distanceRange(), shownAllAlong.distanceRange());
+        QCOMPARE(item.riderPosition(), shownAllAlong.riderPosition());
+        QCOMPARE(item.contentX(), shownAllAlong.contentX());
+        QCOMPARE(item.competitorsModel()->rowCount(), 1);
+    }
+
     void wattbikeLevelIsTheGradientOfTheNextHundredMetres_data()
     {
         QTest::addColumn<double>("slope");

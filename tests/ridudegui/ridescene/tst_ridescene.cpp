@@ -239,6 +239,24 @@ private slots:
         QVERIFY(!s.find("metricsBarPlace")->isVisible());
     }
 
+    // A hidden dial bar reads its own still figures, not the ride's: their
+    // changes would ask the window for frames nobody sees. Shown again, it
+    // reads the ride's.
+    void aHiddenDialBarDoesNotReadTheRidesFigures()
+    {
+        Scene s;
+        QQuickItem* bar = s.find("rideDialBar");
+        QVERIFY(bar);
+        QObject* const ridesFigures = &s.metrics;
+        const auto figuresRead = [bar] { return bar->property("activityMetrics").value<QObject*>(); };
+        s.host->guiControl().setMainViewModeAsString(QStringLiteral("all"));
+        QCOMPARE(figuresRead(), ridesFigures);
+        s.host->guiControl().setMainViewModeAsString(QStringLiteral("onlyVideo"));
+        QVERIFY(figuresRead() != ridesFigures);
+        s.host->guiControl().setMainViewModeAsString(QStringLiteral("dialsAndVideo"));
+        QCOMPARE(figuresRead(), ridesFigures);
+    }
+
     void profileKeyCyclesTheProfilePanes()
     {
         Scene s;
