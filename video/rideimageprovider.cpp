@@ -12,6 +12,8 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <utility>
+
 namespace velomira::util {
 
 namespace {
@@ -29,15 +31,26 @@ int pixmapCost(const QPixmap& pixmap)
     return int(std::clamp<qint64>(bytes, 1, RideImageProvider::MEMORY_CACHE_BYTES));
 }
 
+RideImageProvider* sharedRideImageProvider = nullptr;
+
+void deleteSharedRideImageProvider()
+{
+    delete std::exchange(sharedRideImageProvider, nullptr);
+}
+
 } // namespace
 
 RideImageProvider* RideImageProvider::instance()
 {
     static RideImageProvider* provider = [] {
         auto* p = new RideImageProvider;
-        // Gone with the application, so no network object outlives its thread.
-        if (auto* app = QCoreApplication::instance())
-            QObject::connect(app, &QObject::destroyed, p, [p] { delete p; });
+        // Gone with the application, so no network object outlives its
+        // thread; and first thing in its end, while it still is: its network
+        // thread's last events still reach an application.
+        if (QCoreApplication::instance()) {
+            sharedRideImageProvider = p;
+            qAddPostRoutine(deleteSharedRideImageProvider);
+        }
         return p;
     }();
     return provider;
