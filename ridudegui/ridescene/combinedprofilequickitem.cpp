@@ -189,12 +189,18 @@ void CombinedProfileQuickItem::setRiderDistance(double distance)
     followRider();
 }
 
+bool CombinedProfileQuickItem::heldWhileHidden()
+{
+    if (isVisible())
+        return false;
+    m_followWhenShown = true;
+    return true;
+}
+
 void CombinedProfileQuickItem::followRider()
 {
-    if (!isVisible()) {
-        m_followWhenShown = true;
+    if (heldWhileHidden())
         return;
-    }
     if (m_moving && m_ride) {
         const Range page = m_rulerPage;
         const Range altitudes = m_altitudeRange;
@@ -214,10 +220,8 @@ void CombinedProfileQuickItem::followRider()
 void CombinedProfileQuickItem::setRiderAltitude(double altitude)
 {
     m_riderAltitude = altitude;
-    if (!isVisible()) {
-        m_followWhenShown = true;
+    if (heldWhileHidden())
         return;
-    }
     m_riderPosition = calculateRiderPosition(m_riderDistance, m_riderAltitude);
     emit riderPositionChanged(m_riderPosition);
 }
@@ -258,10 +262,8 @@ void CombinedProfileQuickItem::onRaceCompetitorPositionsUpdated(
 {
     // Kept so that a resize can place the markers again without asking the race.
     m_positions = positions;
-    if (isVisible())
+    if (!heldWhileHidden())
         placeCompetitors();
-    else
-        m_followWhenShown = true;
 }
 
 void CombinedProfileQuickItem::placeCompetitors()

@@ -96,6 +96,8 @@ private:
     void placeGridlines();
     // Places the chart and the rider at the rider's distance and altitude.
     void followRider();
+    // True, and noted for when the profile is seen again, while it is hidden.
+    bool heldWhileHidden();
 
     QPointer<RideWrapper> m_ride;
     QPointer<QObject> m_raceCompetitors;
