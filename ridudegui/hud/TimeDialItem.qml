@@ -36,11 +36,14 @@ AbstractDialItem {
     // The clock's second turns with the ride time's, in the same window
     // frame; only while the ride time stands (a paused ride) does the clock
     // tick on its own, so a rider standing still costs one frame a second.
+    // A hidden cell's clock stands: its text would ask for window frames
+    // that show nothing new. Shown again, it reads the time at once.
     Timer {
         id: clock
         objectName: "clock"
         interval: 1000
         repeat: true
+        running: root.visible
         onTriggered: {
             interval = 1000
             internal.timeOfDay = new Date()
@@ -51,10 +54,14 @@ AbstractDialItem {
         function onRideDurationStringChanged() {
             internal.timeOfDay = new Date()
             clock.interval = 1500
-            clock.restart()
+            if (root.visible)
+                clock.restart()
         }
     }
-    Component.onCompleted: clock.start()
+    onVisibleChanged: {
+        if (visible)
+            internal.timeOfDay = new Date()
+    }
 
     DialText {
         id: primaryValue

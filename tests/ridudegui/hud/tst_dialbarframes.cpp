@@ -9,6 +9,7 @@
 #include "ridudegui/controls/qmlmodule.h"
 #include "tests/ridudegui/framecount.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -299,6 +300,31 @@ private slots:
         }
         QVERIFY2(marks.isEmpty(), qPrintable(marks));
         QCOMPARE(fewest, 0);
+    }
+
+    // A hidden bar's clock stands, so it asks for no frames while nothing of
+    // it can be seen (the ride screen hides the bar and leaves it running);
+    // shown again, it reads the time at once rather than at its next tick.
+    void aHiddenBarsClockStandsUntilShown()
+    {
+        BarWindow& bar = *m_bar;
+        QObject* time = bar.named(QStringLiteral("time"));
+        QVERIFY(time);
+        const auto clockText = [time] {
+            return time->property("secondaryParts").value<QObject*>()->property("source").toString();
+        };
+        const QString before = clockText();
+        QVERIFY(!before.isEmpty());
+        bar.bar->setVisible(false);
+        QVERIFY(bar.settle());
+        // Long enough for the clock's second to have turned twice.
+        QElapsedTimer hidden;
+        hidden.start();
+        QTRY_VERIFY_WITH_TIMEOUT(hidden.elapsed() > 2100, 10000);
+        QCOMPARE(clockText(), before);
+        QVERIFY2(bar.marked().isEmpty(), qPrintable(describe(bar.marked())));
+        bar.bar->setVisible(true);
+        QVERIFY(clockText() != before);
     }
 
     // A reading that changes marks its own figure, and nothing in the
