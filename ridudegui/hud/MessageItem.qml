@@ -8,13 +8,22 @@ Item {
     id: root
 
     property string messageText: ""
+    // The text on the panel: the last one given, kept while the panel fades
+    // out, so that it fades whole rather than shrinking to an empty box.
+    readonly property string shownText: messageText !== "" ? messageText : _lastText
+    property string _lastText: ""
+    onMessageTextChanged: if (messageText !== "") _lastText = messageText
     property real maxWidth: 0
     property int fontSize: 24
     property alias guiScale: _guiState.guiScale
     property QtObject guiControl: RideGuiControl {}
+    // The film's pictures, which the fades step with (PicturePacedFade).
+    property QtObject pace: null
 
     width: messageRectangle.width
     height: messageRectangle.height
+    // Seen to the end of its fade, and not after: an unseen panel asks for no frames.
+    visible: messageRectangle.opacity > 0
 
     QtObject {
         id: _guiState
@@ -29,8 +38,13 @@ Item {
         // The text is never see-through, and its ground is dark enough to
         // read on a bright sky whatever the rider chose for the metrics panel.
         readonly property color _ground: root.guiControl.metricsBackgroundColorVal
-        opacity: root.messageText !== "" ? 1 : 0
-        Behavior on opacity { NumberAnimation { duration: 500 } }
+        opacity: _fade.value
+        PicturePacedFade {
+            id: _fade
+            objectName: "messageFade"
+            target: root.messageText !== "" ? 1 : 0
+            pace: root.pace
+        }
         width: messageTextItem.width + 2 * _guiState.panelPadding
         height: messageTextItem.height + 2 * _guiState.panelPadding
         color: Qt.rgba(_ground.r, _ground.g, _ground.b, Math.max(_ground.a, 0.8))
@@ -42,7 +56,7 @@ Item {
             x: _guiState.panelPadding
             y: _guiState.panelPadding
             width: Math.min(implicitWidth, Math.max(0, root.maxWidth - 2 * _guiState.panelPadding))
-            text: root.messageText
+            text: root.shownText
             textFormat: Text.RichText
             wrapMode: Text.WordWrap
             horizontalAlignment: Text.AlignHCenter

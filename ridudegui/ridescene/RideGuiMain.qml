@@ -555,12 +555,12 @@ Item {
             id: topMessage
             objectName: "topMessage"
             z: 2
-            visible: messageText !== ""
             anchors.horizontalCenter: parent.horizontalCenter
             anchors.top: parent.top
             anchors.topMargin: 10
             messageText: root.guiControl.topMessageText
             guiControl: root.guiControl
+            pace: root.videoBridge
             guiScale: _guiState.guiScale
             fontSize: 36
             maxWidth: videoRect.width * 0.6

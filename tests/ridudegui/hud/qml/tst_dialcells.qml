@@ -12,6 +12,7 @@ Item {
     Component { id: measureCell; MeasureDialItem {} }
     Component { id: measureComponent; Measure {} }
     Component { id: messageComponent; MessageItem {} }
+    Component { id: pictureSource; QtObject { signal pictureDelivered() } }
 
     TestCase {
         name: "DialCells"
@@ -110,6 +111,48 @@ Item {
             compare(item.width, 300)
             item.maxWidth = 0
             compare(panel.children[0].width, 0)
+        }
+
+        // A cleared message fades out whole, then is hidden: no empty box
+        // fading, and no frames asked for by a panel nobody sees.
+        function test_clearedMessageFadesWhole() {
+            const item = createTemporaryObject(messageComponent, top, { fontSize: 36, guiScale: 0.5, maxWidth: 300 })
+            const panel = findChild(item, "messagePanel")
+            verify(!item.visible)
+            item.messageText = "Coach activated"
+            tryCompare(panel, "opacity", 1)
+            verify(item.visible)
+            const width = item.width
+            item.messageText = ""
+            compare(panel.children[0].text, "Coach activated")
+            compare(item.width, width)
+            verify(item.visible)
+            tryCompare(item, "visible", false)
+        }
+
+        // Over a playing film a message fades in steps taken with the
+        // pictures, drawn in the frames the film asks for anyway; with no
+        // picture coming it fades on its own clock all the same.
+        function test_messageFadesWithThePictures() {
+            const film = createTemporaryObject(pictureSource, top)
+            const item = createTemporaryObject(messageComponent, top, { pace: film, maxWidth: 300 })
+            const panel = findChild(item, "messagePanel")
+            const fade = findChild(item, "messageFade")
+            // Only the pictures step it.
+            fade.idleStep = 1000000
+            item.messageText = "Lake view"
+            const start = Date.now()
+            tryVerify(() => Date.now() - start >= 100)
+            compare(panel.opacity, 0)
+            film.pictureDelivered()
+            verify(panel.opacity > 0 && panel.opacity < 1, String(panel.opacity))
+            tryVerify(() => Date.now() - start >= 600)
+            film.pictureDelivered()
+            compare(panel.opacity, 1)
+            // The film stands: the fade out steps on its own.
+            fade.idleStep = 60
+            item.messageText = ""
+            tryCompare(item, "visible", false)
         }
     }
 }
