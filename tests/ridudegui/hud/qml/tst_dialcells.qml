@@ -138,15 +138,16 @@ Item {
             const item = createTemporaryObject(messageComponent, top, { pace: film, maxWidth: 300 })
             const panel = findChild(item, "messagePanel")
             const fade = findChild(item, "messageFade")
-            // Only the pictures step it.
+            // Only the pictures step it; a long fade keeps its middle on a busy machine.
             fade.idleStep = 1000000
+            fade.duration = 2000
             item.messageText = "Lake view"
             const start = Date.now()
             tryVerify(() => Date.now() - start >= 100)
             compare(panel.opacity, 0)
             film.pictureDelivered()
             verify(panel.opacity > 0 && panel.opacity < 1, String(panel.opacity))
-            tryVerify(() => Date.now() - start >= 600)
+            tryVerify(() => Date.now() - start >= 2100, 10000)
             film.pictureDelivered()
             compare(panel.opacity, 1)
             // The film stands: the fade out steps on its own.
