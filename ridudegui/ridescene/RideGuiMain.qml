@@ -579,8 +579,12 @@ Item {
             // film through a lighter panel; its words stay whole, since the
             // text faded with its panel is lost on a bright frame.
             readonly property bool faded: root.guiControl.messageOpacity > 0 && root.guiControl.messageOpacity < 1
-            opacity: root.guiControl.messageOpacity > 0 ? 1 : 0
-            Behavior on opacity { NumberAnimation { duration: 500 } }
+            opacity: centreFade.value
+            PicturePacedFade {
+                id: centreFade
+                target: root.guiControl.messageOpacity > 0 ? 1 : 0
+                pace: root.videoBridge
+            }
 
             MessagePanel {
                 id: centrePanel
@@ -687,9 +691,15 @@ Item {
             color: Qt.rgba(0, 0, 0, 0.55)
             border.width: 1
             border.color: Qt.rgba(1, 1, 1, 0.25)
-            opacity: flashOn && root.guiControl.queueBadgeText !== "" && root.guiControl.topMessageText === "" ? 1 : 0
+            opacity: badgeFade.value
             visible: opacity > 0
-            Behavior on opacity { NumberAnimation { duration: 600 } }
+            PicturePacedFade {
+                id: badgeFade
+                target: queueBadge.flashOn && root.guiControl.queueBadgeText !== ""
+                        && root.guiControl.topMessageText === "" ? 1 : 0
+                duration: 600
+                pace: root.videoBridge
+            }
             onOpacityChanged: if (opacity === 0) note = ""
             Text {
                 id: queueBadgeLabel
