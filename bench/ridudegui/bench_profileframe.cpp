@@ -9,6 +9,8 @@
 // own, the rider a sixtieth of a second further at each frame: the
 // processor time of the whole process (render threads too) per frame drawn;
 // beside it, BM_EmptyStripFrame, the same window with nothing in it.
+// BM_CompleteProfileStripFrame: the same strip showing the whole ride, as
+// the complete profile does.
 // BM_ProfileStripFigureFrame and BM_EmptyStripFigureFrame: both beside a
 // figure whose text changes at each frame, as the HUD's do, so that the
 // renderer lays every batch of the window anew at each frame.
@@ -114,7 +116,7 @@ BENCHMARK(BM_ProfileFrame)->Unit(benchmark::kMicrosecond);
 
 // Frames of a window of the strip's size showing `strip` (a QML item with the
 // properties of RidersAndProfileItem), the rider a step further each frame.
-void stripFrames(benchmark::State& state, const char* strip, bool withFigure = false)
+void stripFrames(benchmark::State& state, const char* strip, bool withFigure = false, bool moving = true)
 {
     RideWrapper ride;
     ride.setRlv(fourHourRide());
@@ -126,6 +128,7 @@ Window {
     property alias ride: strip.ride
     property alias metrics: metrics
     property bool withFigure: false
+    property alias moving: strip.moving
     width: 1920; height: 220; visible: true; color: "black"
     component Empty: Item { property var ride; property bool moving; property var activityMetrics; property real guiScale }
     QtObject { id: metrics; property real distanceOnTrack: 20000; property real elevation: 0 }
@@ -137,6 +140,7 @@ Window {
         return;
     window->setProperty("ride", QVariant::fromValue(&ride));
     window->setProperty("withFigure", withFigure);
+    window->setProperty("moving", moving);
     QObject* metrics = window->property("metrics").value<QObject*>();
     double distance = 20000.0;
     frames.timeFrames(state, [&] {
@@ -152,6 +156,13 @@ void BM_ProfileStripFrame(benchmark::State& state)
     stripFrames(state, "RidersAndProfileItem");
 }
 BENCHMARK(BM_ProfileStripFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The strip showing the whole four hours, as the ride screen's complete profile does.
+void BM_CompleteProfileStripFrame(benchmark::State& state)
+{
+    stripFrames(state, "RidersAndProfileItem", false, false);
+}
+BENCHMARK(BM_CompleteProfileStripFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // The same window without the strip: what any frame of it costs.
 void BM_EmptyStripFrame(benchmark::State& state)
@@ -199,6 +210,7 @@ int main(int argc, char** argv)
 {
     velomira::bench::RatioReporter reporter{{"BM_ProfileFrame", "BM_BarePolyline"},
                                             {"BM_ProfileStripFrame", "BM_EmptyStripFrame"},
+                                            {"BM_CompleteProfileStripFrame", "BM_EmptyStripFrame"},
                                             {"BM_ProfileStripFigureFrame", "BM_EmptyStripFigureFrame"}};
     return velomira::bench::runGuiBenchmarks(argc, argv, reporter);
 }

@@ -81,11 +81,9 @@ void SceneGraphProfileItem::setProfile(velomira::model::Profile profile)
 {
     m_profile = profile;
     emit profileChanged(m_profile);
-    fillPoints();
-    m_stretch = Range();
-    m_stretchWindow = 0.0;
+    m_narrowestBand = -1.0;
+    fitBandsToScale();
     chooseStretch();
-    m_geometryDirty = true;
     update();
 }
 
@@ -95,10 +93,58 @@ void SceneGraphProfileItem::setDistanceAndAltitudeRange(Range distanceRange, Ran
         return;
     m_distanceRange = distanceRange;
     m_altitudeRange = altitudeRange;
+    fitBandsToScale();
     chooseStretch();
     emit distanceRangeChanged(m_distanceRange);
     emit altitudeRangeChanged(m_altitudeRange);
     update();
+}
+
+void SceneGraphProfileItem::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
+{
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.width() != oldGeometry.width())
+        fitBandsToScale();
+    chooseStretch();
+    update();
+}
+
+void SceneGraphProfileItem::itemChange(ItemChange change, const ItemChangeData& value)
+{
+    QQuickItem::itemChange(change, value);
+    if (change == ItemSceneChange || change == ItemDevicePixelRatioHasChanged) {
+        fitBandsToScale();
+        chooseStretch();
+        update();
+    }
+}
+
+double SceneGraphProfileItem::narrowestBandShown() const
+{
+    const auto& entries = m_profile.entries();
+    if (entries.size() < 2)
+        return 0.0;
+    // However it is shown, no more bands than one node holds.
+    const double total = entries.back().distance() - entries.front().distance();
+    double narrowest = total > 0.0 ? total / double(maxBands - 1) : 0.0;
+    const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    const double pixels = width() * ratio;
+    const double length = m_distanceRange.diff();
+    if (pixels >= 1.0 && length > 0.0 && std::isfinite(length))
+        narrowest = std::max(narrowest, std::exp2(std::ceil(std::log2(length / pixels))));
+    return narrowest;
+}
+
+void SceneGraphProfileItem::fitBandsToScale()
+{
+    const double narrowest = narrowestBandShown();
+    if (narrowest == m_narrowestBand)
+        return;
+    m_narrowestBand = narrowest;
+    fillPoints();
+    m_stretch = Range();
+    m_stretchWindow = 0.0;
+    m_geometryDirty = true;
 }
 
 void SceneGraphProfileItem::chooseStretch()
@@ -161,13 +207,39 @@ void SceneGraphProfileItem::fillPoints()
     if (n < 2)
         return;
 
-    const std::size_t step = n < maxBands + 1
-        ? 1
-        : static_cast<std::size_t>(std::ceil(static_cast<double>(n) / static_cast<double>(maxBands)));
-    std::vector<std::size_t> boundaries;
-    for (std::size_t i = 0; i < n - 1; i += step)
-        boundaries.push_back(i);
-    boundaries.push_back(n - 1);
+    // Each band reaches from its first point to the first at least the
+    // narrowest band further on, and its top runs straight between them; a
+    // summit or a valley inside it ends it there instead, so the silhouette
+    // keeps its heights. Should that leave more bands than a node holds (an
+    // altitude that rises and falls at every point), bands only end where
+    // they are wide enough.
+    const auto bandsFrom = [&](bool keepHeights) {
+        std::vector<std::size_t> boundaries{0};
+        std::size_t start = 0;
+        std::size_t highest = 0;
+        std::size_t lowest = 0;
+        for (std::size_t i = 1; i < n; ++i) {
+            if (i < n - 1 && entries[i].distance() - entries[start].distance() < m_narrowestBand) {
+                highest = entries[i].altitude() > entries[highest].altitude() ? i : highest;
+                lowest = entries[i].altitude() < entries[lowest].altitude() ? i : lowest;
+                continue;
+            }
+            std::size_t end = i;
+            const double a = entries[start].altitude();
+            const double z = entries[i].altitude();
+            if (keepHeights && highest != start && entries[highest].altitude() > std::max(a, z))
+                end = highest;
+            else if (keepHeights && lowest != start && entries[lowest].altitude() < std::min(a, z))
+                end = lowest;
+            boundaries.push_back(end);
+            // The next band starts there; the loop goes on from the point after it.
+            start = highest = lowest = i = end;
+        }
+        return boundaries;
+    };
+    std::vector<std::size_t> boundaries = bandsFrom(true);
+    if (boundaries.size() - 1 > maxBands)
+        boundaries = bandsFrom(false);
 
     const double first = entries.front().distance();
     const double last = entries.back().distance();
@@ -182,8 +254,10 @@ void SceneGraphProfileItem::fillPoints()
         narrowest = std::min(narrowest, end - start);
         widest = std::max(widest, end - start);
         const double mid = (start + end) * 0.5;
-        const double lo = std::max(mid - slopeWindow, first);
-        const double hi = std::min(mid + slopeWindow, last);
+        // A wide band takes the slope of its own length.
+        const double reach = std::max(slopeWindow, (end - start) * 0.5);
+        const double lo = std::max(mid - reach, first);
+        const double hi = std::min(mid + reach, last);
         const double slope =
             lo < hi ? (m_profile.altitudeForDistance(hi) - m_profile.altitudeForDistance(lo)) / (hi - lo) * 100.0 : 0.0;
         colours.push_back(colorForSlope(slope));
@@ -199,10 +273,10 @@ void SceneGraphProfileItem::fillPoints()
     }
 
     const double span = entries[boundaries.back()].distance() - entries[boundaries.front()].distance();
-    qCDebug(lcGui, "Profile geometry: %zu entries -> %zu bands over %.0f m (spacing mean %.1f m, min %.1f m, max %.1f m), "
-                   "step %d, %zu vertices",
-            n, bands, span, span / static_cast<double>(bands), narrowest, widest, static_cast<int>(step),
-            m_vertices.size());
+    qCDebug(lcGui,
+            "Profile geometry: %zu entries -> %zu bands over %.0f m (spacing mean %.1f m, min %.1f m, max %.1f m), "
+            "bands of %.1f m at least, %zu vertices",
+            n, bands, span, span / static_cast<double>(bands), narrowest, widest, m_narrowestBand, m_vertices.size());
 }
 
 void SceneGraphProfileItem::addPolygon(QPointF left, QPointF right, const QColor& leftColour, const QColor& rightColour)

@@ -13,7 +13,11 @@
 namespace velomira::ridudegui {
 
 // An elevation profile as slope-coloured triangles under one transform. The
-// triangles are in metres and built once per profile. The node holds only the
+// triangles are in metres and built once per profile and scale: a band is
+// one to two device pixels wide at the scale shown, or wider where the
+// profile's points are further apart, so the whole of a long ride is a band
+// a pixel, not thousands of slivers that the renderer takes through its
+// every stage at each frame. The node holds only the
 // bands of a stretch around the range shown (the whole profile when it is all
 // shown): moving within that stretch or resizing only changes the matrix, and
 // the renderer, which lays its batches anew whenever a node comes or goes
@@ -51,9 +55,17 @@ public slots:
 
 protected:
     QSGNode* updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* data) override;
+    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
 
 private:
     void fillPoints();
+    // The narrowest band worth drawing at the scale shown, in metres: a power
+    // of two of them, so that the bands are built again only when the scale
+    // halves or doubles, not with every resize.
+    double narrowestBandShown() const;
+    // Builds the bands again when the scale shown wants other ones.
+    void fitBandsToScale();
     void addPolygon(QPointF left, QPointF right, const QColor& leftColour, const QColor& rightColour);
     // The smoothed top edge: for each band two triangles from its top to
     // `rise` metres above it, fading out.
@@ -66,6 +78,8 @@ private:
     velomira::model::Range m_altitudeRange;
     velomira::model::Profile m_profile;
     std::vector<QSGGeometry::ColoredPoint2D> m_vertices;
+    // The narrowest band the bands were built for; 0 before the first.
+    double m_narrowestBand = 0.0;
     double m_edgeRise = -1.0;
     bool m_geometryDirty = true;
     // The stretch the node holds, its window length, and its bands [m_firstBand, m_endBand).

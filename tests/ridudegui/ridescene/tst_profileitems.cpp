@@ -451,6 +451,46 @@ private slots:
         QCOMPARE(grid->verticals().at(1), distances->data(distances->index(1), pos).toPointF().x());
     }
 
+    // However long the ride, its whole course is drawn in a band or so a
+    // device pixel, each band as wide as its points allow: four hours in
+    // points 8.5 m apart are 14,400 points, and the bands of the chart on a
+    // screen are no more than its pixels. Shown closer, the bands are as
+    // narrow as one node holds them: two points each.
+    void aLongRideIsDrawnInABandAPixel_data()
+    {
+        QTest::addColumn<double>("width");
+        QTest::newRow("a narrow window") << 600.0;
+        QTest::newRow("a wide one") << 1920.0;
+    }
+    void aLongRideIsDrawnInABandAPixel()
+    {
+        QFETCH(double, width);
+        RideWrapper ride;
+        const double spacing = 8.5;
+        ride.setRlv(rideWithProfile(stretchesProfile({{61200, 3}, {61200, -3}}, 300.0, spacing), QStringLiteral("Long"),
+                                    {Course::createLocalCourse("c", 0, 122400)}));
+        CombinedProfileQuickItem item;
+        item.setSize(QSizeF(width, 150));
+        item.setRide(&ride);
+        auto* chart = static_cast<ChartNode*>(item.chart());
+        std::unique_ptr<QSGNode> node(chart->updatePaintNode(nullptr, nullptr));
+        const DrawnBands whole(node.get());
+        QVERIFY2(whole.count >= width / 2 && whole.count <= width, qPrintable(QString::number(whole.count)));
+        QCOMPARE(whole.span, Range(0, 122400));
+        // The summit in the middle keeps its height: a band ends on it.
+        const auto& vertices = chart->vertices();
+        const auto top =
+            std::max_element(vertices.begin(), vertices.end(), [](const auto& a, const auto& b) { return a.y < b.y; });
+        QCOMPARE(top->y, float(300.0 + 61200 * 0.03));
+
+        item.setMoving(true);
+        item.setRiderDistance(30000);
+        chart->updatePaintNode(node.get(), nullptr);
+        const DrawnBands close(node.get());
+        const float narrowest = close.count > 0 ? float(close.span.diff() / close.count) : 0.0f;
+        QVERIFY2(std::abs(narrowest - 2 * spacing) < 0.01, qPrintable(QString::number(narrowest)));
+    }
+
     // The moving chart holds only the bands of the stretch around the
     // window and sends them to the renderer once: riding within the stretch
     // only moves them; leaving it sends the next stretch's bands.
@@ -465,8 +505,10 @@ private slots:
         item.setRide(&ride);
         auto* chart = static_cast<ChartNode*>(item.chart());
         std::unique_ptr<QSGNode> node(chart->updatePaintNode(nullptr, nullptr));
-        // The whole course shows all of its bands.
-        QCOMPARE(DrawnBands(node.get()).count, 4000);
+        // The whole course shows a band for each pixel or two of its 600.
+        const DrawnBands whole(node.get());
+        QVERIFY2(whole.count >= 300 && whole.count <= 600, qPrintable(QString::number(whole.count)));
+        QCOMPARE(whole.span, Range(0, 40000));
 
         item.setMoving(true);
         item.setRiderDistance(10000);
