@@ -103,17 +103,15 @@ void SceneGraphProfileItem::setDistanceAndAltitudeRange(Range distanceRange, Ran
 void SceneGraphProfileItem::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
 {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
-    if (newGeometry.width() != oldGeometry.width())
-        fitBandsToScale();
-    chooseStretch();
-    update();
+    // The node follows a new size by itself; a new width may want other bands.
+    if (newGeometry.width() != oldGeometry.width() && fitBandsToScale())
+        chooseStretch();
 }
 
 void SceneGraphProfileItem::itemChange(ItemChange change, const ItemChangeData& value)
 {
     QQuickItem::itemChange(change, value);
-    if (change == ItemSceneChange || change == ItemDevicePixelRatioHasChanged) {
-        fitBandsToScale();
+    if ((change == ItemSceneChange || change == ItemDevicePixelRatioHasChanged) && fitBandsToScale()) {
         chooseStretch();
         update();
     }
@@ -135,16 +133,17 @@ double SceneGraphProfileItem::narrowestBandShown() const
     return narrowest;
 }
 
-void SceneGraphProfileItem::fitBandsToScale()
+bool SceneGraphProfileItem::fitBandsToScale()
 {
     const double narrowest = narrowestBandShown();
     if (narrowest == m_narrowestBand)
-        return;
+        return false;
     m_narrowestBand = narrowest;
     fillPoints();
     m_stretch = Range();
     m_stretchWindow = 0.0;
     m_geometryDirty = true;
+    return true;
 }
 
 void SceneGraphProfileItem::chooseStretch()

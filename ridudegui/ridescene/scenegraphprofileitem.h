@@ -64,8 +64,8 @@ private:
     // of two of them, so that the bands are built again only when the scale
     // halves or doubles, not with every resize.
     double narrowestBandShown() const;
-    // Builds the bands again when the scale shown wants other ones.
-    void fitBandsToScale();
+    // Builds the bands again when the scale shown wants other ones; true if it did.
+    bool fitBandsToScale();
     void addPolygon(QPointF left, QPointF right, const QColor& leftColour, const QColor& rightColour);
     // The smoothed top edge: for each band two triangles from its top to
     // `rise` metres above it, fading out.

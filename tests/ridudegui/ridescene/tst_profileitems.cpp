@@ -482,6 +482,12 @@ private slots:
         const auto top =
             std::max_element(vertices.begin(), vertices.end(), [](const auto& a, const auto& b) { return a.y < b.y; });
         QCOMPARE(top->y, float(300.0 + 61200 * 0.03));
+        // Half as wide, half as many.
+        item.setSize(QSizeF(width / 2, 150));
+        chart->updatePaintNode(node.get(), nullptr);
+        const DrawnBands narrower(node.get());
+        QVERIFY2(narrower.count >= width / 4 && narrower.count <= width / 2,
+                 qPrintable(QString::number(narrower.count)));
 
         item.setMoving(true);
         item.setRiderDistance(30000);
