@@ -111,6 +111,9 @@ void SceneGraphProfileItem::geometryChange(const QRectF& newGeometry, const QRec
 void SceneGraphProfileItem::itemChange(ItemChange change, const ItemChangeData& value)
 {
     QQuickItem::itemChange(change, value);
+    // Taken out of its window, the chart keeps its bands for the next one.
+    if (change == ItemSceneChange && !value.window)
+        return;
     if ((change == ItemSceneChange || change == ItemDevicePixelRatioHasChanged) && fitBandsToScale()) {
         chooseStretch();
         update();

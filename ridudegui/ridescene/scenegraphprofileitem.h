@@ -17,12 +17,12 @@ namespace velomira::ridudegui {
 // one to two device pixels wide at the scale shown, or wider where the
 // profile's points are further apart, so the whole of a long ride is a band
 // a pixel, not thousands of slivers that the renderer takes through its
-// every stage at each frame. The node holds only the
-// bands of a stretch around the range shown (the whole profile when it is all
-// shown): moving within that stretch or resizing only changes the matrix, and
-// the renderer, which lays its batches anew whenever a node comes or goes
-// anywhere in the window, takes up a stretch's few hundred bands instead of
-// the whole ride's.
+// every stage at each frame. The node holds only the bands of a stretch
+// around the range shown (the whole profile when it is all shown): moving
+// within that stretch, or a resize that keeps the scale within half and
+// double, only changes the matrix, and the renderer, which lays its batches
+// anew whenever a node comes or goes anywhere in the window, takes up a
+// stretch's few hundred bands instead of the whole ride's.
 class SceneGraphProfileItem : public QQuickItem
 {
     Q_OBJECT
