@@ -237,7 +237,8 @@ private slots:
         QCOMPARE(s.view.status(), QQuickView::Ready);
         s.view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&s.view));
-        QVERIFY(s.find("workoutChart"));
+        // The strip is loaded asynchronously.
+        QTRY_VERIFY_WITH_TIMEOUT(s.find("workoutChart"), 30000);
 
         ShadedFragments shaded(s.view);
         shaded.perFramePerPixel(2); // the chart's first drawing
