@@ -91,9 +91,12 @@ private slots:
         QVideoSink sink;
         player.setVideoSink(&sink);
         int frames = 0;
+        qint64 lastFrameUs = -1;
         connect(&sink, &QVideoSink::videoFrameChanged, this, [&](const QVideoFrame& frame) {
-            if (frame.isValid())
+            if (frame.isValid()) {
                 ++frames;
+                lastFrameUs = frame.startTime();
+            }
         });
         bool stalled = false;
         bool ended = false;
@@ -106,15 +109,30 @@ private slots:
         player.setSourceDevice(device.get(), QUrl(QStringLiteral("streamed.mp4")));
         player.setPlaybackRate(rate);
         player.play();
-        QTRY_VERIFY_WITH_TIMEOUT(ended, int(kSeconds / rate * 1000) + 30000);
+        const bool finished = QTest::qWaitFor([&] { return ended; }, int(kSeconds / rate * 1000) + 30000);
+        const int requests = m_service->totalSegmentRequests();
+        // Closed before anything is checked: a decoder still waiting in a read
+        // would hold the player's destruction.
         device->close();
         player.stop();
-        QCOMPARE(player.error(), QMediaPlayer::NoError);
-        QVERIFY(!stalled);
-        QVERIFY2(frames >= kSeconds * kFps * 8 / 10, qPrintable(QString::number(frames)));
-        QVERIFY(!log.contains(QStringLiteral("the decoder was starved")));
+        const bool starved = log.contains(QStringLiteral("the decoder was starved"));
+        // Everything seen, in one message: a failure on a distant machine says
+        // which way the play went wrong.
+        const QString seen = QStringLiteral("ended %1, error %2 \"%3\", stalled %4, %5 frames up to %6 ms, "
+                                            "starved %7, %8 segment requests (%9 before playing)")
+                                 .arg(finished)
+                                 .arg(player.error())
+                                 .arg(player.errorString())
+                                 .arg(stalled)
+                                 .arg(frames)
+                                 .arg(lastFrameUs / 1000)
+                                 .arg(starved)
+                                 .arg(requests)
+                                 .arg(requestsAtStart);
+        QVERIFY2(finished && player.error() == QMediaPlayer::NoError && !stalled, qPrintable(seen));
+        QVERIFY2(frames >= kSeconds * kFps * 8 / 10 && !starved, qPrintable(seen));
         // Part of the video came over the network while it played.
-        QVERIFY(m_service->totalSegmentRequests() > requestsAtStart);
+        QVERIFY2(requests > requestsAtStart, qPrintable(seen));
     }
 
     void theVideoPlayerStreamsWebVideosThroughTheDevice()
