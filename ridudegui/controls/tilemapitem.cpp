@@ -37,6 +37,73 @@ double perspectiveDivisor(const QTransform& transform, const QPointF& point)
     return transform.m13() * point.x() + transform.m23() * point.y() + transform.m33();
 }
 
+// How far, in pixels of the card, a point of the route may lie off the line
+// that replaces it. The route's points lie a pixel or two apart on the card
+// and jitter by less than this across its line; each one left is a join
+// that the stroke works out for nothing.
+constexpr double kRouteTolerance = 0.05;
+
+// The points of a run that keep its course within the tolerance
+// (Douglas-Peucker), its spans worked through one after another: a long
+// winding run must not go as deep into the stack.
+void keepCourse(const std::vector<QPointF>& run, std::vector<bool>& keep)
+{
+    std::vector<std::pair<std::size_t, std::size_t>> spans{{0, run.size() - 1}};
+    while (!spans.empty()) {
+        const auto [from, to] = spans.back();
+        spans.pop_back();
+        if (to <= from + 1)
+            continue;
+        const QPointF chord = run[to] - run[from];
+        const double length = std::hypot(chord.x(), chord.y());
+        double farthest = -1.0;
+        std::size_t at = from;
+        for (std::size_t i = from + 1; i < to; ++i) {
+            const QPointF v = run[i] - run[from];
+            const double off =
+                length > 1e-9 ? std::abs(chord.x() * v.y() - chord.y() * v.x()) / length : std::hypot(v.x(), v.y());
+            if (off > farthest) {
+                farthest = off;
+                at = i;
+            }
+        }
+        if (farthest <= kRouteTolerance)
+            continue;
+        keep[at] = true;
+        spans.emplace_back(from, at);
+        spans.emplace_back(at, to);
+    }
+}
+
+// The route's runs with only the points that change its course on the card.
+QPainterPath withoutNeedlessPoints(const QPainterPath& route)
+{
+    QPainterPath kept;
+    std::vector<QPointF> run;
+    std::vector<bool> keep;
+    const auto flush = [&] {
+        if (run.empty())
+            return;
+        keep.assign(run.size(), false);
+        keep.front() = keep.back() = true;
+        keepCourse(run, keep);
+        kept.moveTo(run.front());
+        for (std::size_t i = 1; i < run.size(); ++i) {
+            if (keep[i])
+                kept.lineTo(run[i]);
+        }
+        run.clear();
+    };
+    for (int i = 0; i < route.elementCount(); ++i) {
+        const QPainterPath::Element e = route.elementAt(i);
+        if (e.isMoveTo())
+            flush();
+        run.emplace_back(e.x, e.y);
+    }
+    flush();
+    return kept;
+}
+
 double scaleOf(int index, int hovered, bool selected)
 {
     if (selected)
@@ -591,6 +658,44 @@ QSGNode* TileMapItem::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* dat
     return node;
 }
 
+void TileMapItem::strokeRoute(QPainter* painter, const QPainterPath& route)
+{
+    QPen pen(m_routeColor);
+    pen.setWidthF(routeStrokeWidth());
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    auto* const target = dynamic_cast<QImage*>(painter->device());
+    if (m_routeColor.alpha() == 255 || !target) {
+        painter->setPen(pen);
+        painter->setBrush(Qt::NoBrush);
+        painter->drawPath(route);
+        return;
+    }
+    // One stroke, equally light where the route crosses itself: stroked
+    // opaque into a picture of its own and laid on the card translucent. A
+    // translucent pen gives the same picture, but its stroke must be worked
+    // out as one outline before it is filled, at twice the cost.
+    if (m_routeLayer.size() != target->size() || m_routeLayer.devicePixelRatio() != target->devicePixelRatio()) {
+        m_routeLayer = QImage(target->size(), QImage::Format_ARGB32_Premultiplied);
+        m_routeLayer.setDevicePixelRatio(target->devicePixelRatio());
+    }
+    m_routeLayer.fill(Qt::transparent);
+    {
+        QPainter layer(&m_routeLayer);
+        layer.setRenderHints(painter->renderHints());
+        layer.setTransform(painter->transform());
+        pen.setColor(QColor(m_routeColor.red(), m_routeColor.green(), m_routeColor.blue()));
+        layer.setPen(pen);
+        layer.setBrush(Qt::NoBrush);
+        layer.drawPath(route);
+    }
+    painter->save();
+    painter->resetTransform();
+    painter->setOpacity(painter->opacity() * m_routeColor.alphaF());
+    painter->drawImage(QPointF(0, 0), m_routeLayer);
+    painter->restore();
+}
+
 void TileMapItem::paint(QPainter* painter)
 {
     if (!m_center.isValid() || width() < 1 || height() < 1)
@@ -662,14 +767,7 @@ void TileMapItem::paint(QPainter* painter)
     if (m_showRoute && m_route.size() > 1) {
         const QPainterPath path =
             std::exchange(m_hasNextRoutePath, false) ? std::exchange(m_nextRoutePath, {}) : routePath();
-        QPen pen(m_routeColor);
-        pen.setWidthF(routeStrokeWidth());
-        pen.setCapStyle(Qt::RoundCap);
-        pen.setJoinStyle(Qt::RoundJoin);
-        painter->setPen(pen);
-        painter->setBrush(Qt::NoBrush);
-        // One stroke: a translucent route is equally light where it crosses itself.
-        painter->drawPath(path);
+        strokeRoute(painter, withoutNeedlessPoints(path));
     }
 
     if (!m_pins.empty()) {

@@ -159,6 +159,7 @@ private:
     // The box of flat-map offsets from the centre that the card shows.
     QRectF groundReach(const QTransform& toItem) const;
     QImage pinImage(const QColor& color, bool selected, double scale, double dpr);
+    void strokeRoute(QPainter* painter, const QPainterPath& route);
     QRectF pinRect(const QPointF& tip, double scale) const;
     double pinScale(int index) const;
 
@@ -184,6 +185,7 @@ private:
     bool m_hasNextRoutePath = false;
     bool m_showRoute = true;
     QColor m_routeColor = QColor(230, 30, 30, 150);
+    QImage m_routeLayer; // render thread: the route stroked opaque
     double m_routeWidth = 0; // 0: follows the zoom
     QVariantList m_pinList;
     std::vector<Pin> m_pins;

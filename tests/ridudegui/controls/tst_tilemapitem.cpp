@@ -54,6 +54,21 @@ struct RideCard
     CountingTileMap map{window.contentItem()};
 };
 
+// The largest difference of a colour channel between two pictures of one size.
+int largestChannelDifference(const QImage& one, const QImage& other)
+{
+    int worst = 0;
+    for (int y = 0; y < one.height(); ++y) {
+        for (int x = 0; x < one.width(); ++x) {
+            const QRgb a = one.pixel(x, y);
+            const QRgb b = other.pixel(x, y);
+            for (const int shift : {0, 8, 16, 24})
+                worst = std::max(worst, std::abs(int((a >> shift) & 0xff) - int((b >> shift) & 0xff)));
+        }
+    }
+    return worst;
+}
+
 class TestTileMapItem : public QObject
 {
     Q_OBJECT
@@ -317,17 +332,15 @@ private slots:
         item.setRouteWidth(routeWidth);
         // A road across the heading under the rider, 1.2 km each way, a point every 5 m.
         QVariantList route;
-        QPainterPath whole;
         for (int i = -240; i <= 240; ++i) {
             const QGeoCoordinate point = rider.atDistanceAndAzimuth(std::abs(i) * 5.0, bearing + (i < 0 ? -90 : 90));
             route << QVariant::fromValue(point);
-            const QPointF onCard = item.pointFor(point);
-            QVERIFY(onCard.x() > -10000);
-            if (i == -240)
-                whole.moveTo(onCard);
-            else
-                whole.lineTo(onCard);
+            QVERIFY(item.pointFor(point).x() > -10000);
         }
+        // On the tilted card the straight road stays straight: one line from end to end.
+        QPainterPath whole;
+        whole.moveTo(item.pointFor(route.first().value<QGeoCoordinate>()));
+        whole.lineTo(item.pointFor(route.last().value<QGeoCoordinate>()));
         item.setRoute(route);
 
         const QPainterPath path = item.routePath();
@@ -339,7 +352,7 @@ private slots:
         QPainter painter(&drawn);
         item.paint(&painter);
         painter.end();
-        // The whole loop stroked as one line, as the map paints its route.
+        // The whole road stroked as one line, as the map paints its route.
         QImage expected(size, QImage::Format_ARGB32_Premultiplied);
         expected.fill(Qt::transparent);
         QPainter reference(&expected);
@@ -357,7 +370,71 @@ private slots:
         QImage blank(size, QImage::Format_ARGB32_Premultiplied);
         blank.fill(Qt::transparent);
         QVERIFY(drawn != blank);
-        QCOMPARE(drawn, expected);
+        // The map strokes the same line, more cheaply: the smoothing of an edge
+        // may round a few levels otherwise (the line is 89 levels deep), a
+        // lost cap or run would differ by all of them.
+        const int worst = largestChannelDifference(drawn, expected);
+        QVERIFY2(worst <= 8, qPrintable(QString::number(worst)));
+    }
+
+    // A recorded road comes as a point every metre or so, a pixel apart on
+    // the card, each a little off the line: the map draws the road as one
+    // even line, as light where the route crosses itself as anywhere else.
+    void aDenseRouteIsOneEvenLine()
+    {
+        const QGeoCoordinate rider(46.5005, 7.5005);
+        const QSize size(166, 128);
+        TileMapItem item;
+        item.setSize(size);
+        item.setZoomLevel(16);
+        item.setCenter(rider);
+        item.setRouteColor(QColor(255, 0, 0, 89));
+        item.setRouteWidth(4.6);
+        // West to east through the rider, a point a metre, each a few
+        // centimetres off the line; then round to the south and north
+        // through the rider again.
+        QVariantList route;
+        for (int i = -150; i <= 150; ++i) {
+            const QGeoCoordinate onLine = rider.atDistanceAndAzimuth(std::abs(i), i < 0 ? 270 : 90);
+            route << QVariant::fromValue(onLine.atDistanceAndAzimuth(0.03, i % 2 ? 0 : 180));
+        }
+        for (int i = -150; i <= 150; i += 10)
+            route << QVariant::fromValue(rider.atDistanceAndAzimuth(std::abs(i), i < 0 ? 180 : 0));
+        item.setRoute(route);
+
+        QImage drawn(size, QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        QPainter painter(&drawn);
+        item.paint(&painter);
+        painter.end();
+        // The same road stroked as one straight line.
+        QImage straight(size, QImage::Format_ARGB32_Premultiplied);
+        straight.fill(Qt::transparent);
+        QPainter reference(&straight);
+        reference.setRenderHint(QPainter::Antialiasing);
+        QPen pen(QColor(255, 0, 0, 89));
+        pen.setWidthF(4.6);
+        pen.setCapStyle(Qt::RoundCap);
+        reference.setPen(pen);
+        reference.drawLine(item.pointFor(rider.atDistanceAndAzimuth(150, 270)),
+                           item.pointFor(rider.atDistanceAndAzimuth(150, 90)));
+        reference.end();
+
+        const QPoint centre = item.pointFor(rider).toPoint();
+        // Where it crosses itself, as deep as the line (twice over would be 160).
+        QVERIFY2(std::abs(qAlpha(drawn.pixel(centre)) - 89) <= 2,
+                 qPrintable(QString::number(qAlpha(drawn.pixel(centre)))));
+        // Across the line, away from the crossing, it is the straight line's.
+        for (const int x : {centre.x() - 40, centre.x() - 17, centre.x() + 23, centre.x() + 50}) {
+            for (int y = centre.y() - 5; y <= centre.y() + 5; ++y) {
+                QVERIFY2(std::abs(qAlpha(drawn.pixel(x, y)) - qAlpha(straight.pixel(x, y))) <= 8,
+                         qPrintable(QStringLiteral("at %1,%2: %3, the straight line %4")
+                                        .arg(x)
+                                        .arg(y)
+                                        .arg(qAlpha(drawn.pixel(x, y)))
+                                        .arg(qAlpha(straight.pixel(x, y)))));
+            }
+        }
     }
 
     // A drag moves the ground under the pointer; the zoom may be fractional
