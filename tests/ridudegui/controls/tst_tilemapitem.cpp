@@ -98,6 +98,38 @@ private:
         return canvas.pixelColor(size.width() / 2, size.height() / 2);
     }
 
+    // The map's card as it paints it.
+    static QImage cardOf(TileMapItem& item)
+    {
+        QImage card(item.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+        card.fill(Qt::transparent);
+        QPainter painter(&card);
+        item.paint(&painter);
+        painter.end();
+        return card;
+    }
+
+    // A translucent red line of a width on a card, cut by its rounded corners.
+    static QImage lineOnCard(QSize size, QPointF from, QPointF to, double width, double cornerRadius)
+    {
+        QImage card(size, QImage::Format_ARGB32_Premultiplied);
+        card.fill(Qt::transparent);
+        QPainter painter(&card);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (cornerRadius > 0) {
+            QPainterPath corners;
+            corners.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), cornerRadius, cornerRadius);
+            painter.setClipPath(corners);
+        }
+        QPen pen(QColor(255, 0, 0, 89));
+        pen.setWidthF(width);
+        pen.setCapStyle(Qt::RoundCap);
+        painter.setPen(pen);
+        painter.drawLine(from, to);
+        painter.end();
+        return card;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -337,36 +369,18 @@ private slots:
             route << QVariant::fromValue(point);
             QVERIFY(item.pointFor(point).x() > -10000);
         }
-        // On the tilted card the straight road stays straight: one line from end to end.
-        QPainterPath whole;
-        whole.moveTo(item.pointFor(route.first().value<QGeoCoordinate>()));
-        whole.lineTo(item.pointFor(route.last().value<QGeoCoordinate>()));
         item.setRoute(route);
 
         const QPainterPath path = item.routePath();
         QVERIFY2(path.elementCount() > 1 && path.elementCount() < route.size() / 4,
                  qPrintable(QString::number(path.elementCount())));
 
-        QImage drawn(size, QImage::Format_ARGB32_Premultiplied);
-        drawn.fill(Qt::transparent);
-        QPainter painter(&drawn);
-        item.paint(&painter);
-        painter.end();
-        // The whole road stroked as one line, as the map paints its route.
-        QImage expected(size, QImage::Format_ARGB32_Premultiplied);
-        expected.fill(Qt::transparent);
-        QPainter reference(&expected);
-        reference.setRenderHint(QPainter::Antialiasing);
-        QPainterPath card;
-        card.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), 15, 15);
-        reference.setClipPath(card);
-        QPen pen(QColor(255, 0, 0, 89));
-        pen.setWidthF(routeWidth > 0 ? routeWidth : 5.0);
-        pen.setCapStyle(Qt::RoundCap);
-        pen.setJoinStyle(Qt::RoundJoin);
-        reference.setPen(pen);
-        reference.drawPath(whole);
-        reference.end();
+        const QImage drawn = cardOf(item);
+        // On the tilted card the straight road stays straight: the whole road
+        // stroked as one line from end to end, as the map paints its route.
+        const QImage expected =
+            lineOnCard(size, item.pointFor(route.first().value<QGeoCoordinate>()),
+                       item.pointFor(route.last().value<QGeoCoordinate>()), routeWidth > 0 ? routeWidth : 5.0, 15);
         QImage blank(size, QImage::Format_ARGB32_Premultiplied);
         blank.fill(Qt::transparent);
         QVERIFY(drawn != blank);
@@ -402,23 +416,10 @@ private slots:
             route << QVariant::fromValue(rider.atDistanceAndAzimuth(std::abs(i), i < 0 ? 180 : 0));
         item.setRoute(route);
 
-        QImage drawn(size, QImage::Format_ARGB32_Premultiplied);
-        drawn.fill(Qt::transparent);
-        QPainter painter(&drawn);
-        item.paint(&painter);
-        painter.end();
+        const QImage drawn = cardOf(item);
         // The same road stroked as one straight line.
-        QImage straight(size, QImage::Format_ARGB32_Premultiplied);
-        straight.fill(Qt::transparent);
-        QPainter reference(&straight);
-        reference.setRenderHint(QPainter::Antialiasing);
-        QPen pen(QColor(255, 0, 0, 89));
-        pen.setWidthF(4.6);
-        pen.setCapStyle(Qt::RoundCap);
-        reference.setPen(pen);
-        reference.drawLine(item.pointFor(rider.atDistanceAndAzimuth(150, 270)),
-                           item.pointFor(rider.atDistanceAndAzimuth(150, 90)));
-        reference.end();
+        const QImage straight = lineOnCard(size, item.pointFor(rider.atDistanceAndAzimuth(150, 270)),
+                                           item.pointFor(rider.atDistanceAndAzimuth(150, 90)), 4.6, 0);
 
         const QPoint centre = item.pointFor(rider).toPoint();
         // Where it crosses itself, as deep as the line (twice over would be 160).
