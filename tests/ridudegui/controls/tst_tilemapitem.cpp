@@ -98,6 +98,16 @@ private:
         return canvas.pixelColor(size.width() / 2, size.height() / 2);
     }
 
+    // The live map's card at the rider, at street zoom, with the live map's
+    // translucent red route, as the route tests draw it.
+    static void showRouteCard(TileMapItem& item, const QGeoCoordinate& rider, QSize size)
+    {
+        item.setSize(size);
+        item.setZoomLevel(16);
+        item.setCenter(rider);
+        item.setRouteColor(QColor(255, 0, 0, 89));
+    }
+
     // The map's card as it paints it.
     static QImage cardOf(TileMapItem& item)
     {
@@ -354,13 +364,10 @@ private slots:
         const QGeoCoordinate rider(46.5005, 7.5005);
         const QSize size(166, 128);
         TileMapItem item;
-        item.setSize(size);
-        item.setZoomLevel(16);
-        item.setCenter(rider);
+        showRouteCard(item, rider, size);
         item.setTilt(60);
         item.setBearing(bearing);
         item.setCornerRadius(15);
-        item.setRouteColor(QColor(255, 0, 0, 89));
         item.setRouteWidth(routeWidth);
         // A road across the heading under the rider, 1.2 km each way, a point every 5 m.
         QVariantList route;
@@ -399,10 +406,7 @@ private slots:
         const QGeoCoordinate rider(46.5005, 7.5005);
         const QSize size(166, 128);
         TileMapItem item;
-        item.setSize(size);
-        item.setZoomLevel(16);
-        item.setCenter(rider);
-        item.setRouteColor(QColor(255, 0, 0, 89));
+        showRouteCard(item, rider, size);
         item.setRouteWidth(4.6);
         // West to east through the rider, a point a metre, each a few
         // centimetres off the line; then round to the south and north
