@@ -87,16 +87,6 @@ private:
         return png;
     }
 
-    // The colour the map paints at the middle of an item of that size.
-    static QColor centrePixel(TileMapItem& item, QSize size)
-    {
-        QImage canvas(size, QImage::Format_ARGB32);
-        canvas.fill(Qt::transparent);
-        QPainter painter(&canvas);
-        item.paint(&painter);
-        painter.end();
-        return canvas.pixelColor(size.width() / 2, size.height() / 2);
-    }
 
     // The live map's card at the rider, at street zoom, with the live map's
     // translucent red route, as the route tests draw it.
@@ -117,6 +107,13 @@ private:
         item.paint(&painter);
         painter.end();
         return card;
+    }
+
+    // The colour the map paints at the middle of its card.
+    static QColor centrePixel(TileMapItem& item)
+    {
+        const QImage card = cardOf(item);
+        return card.pixelColor(card.width() / 2, card.height() / 2);
     }
 
     // A translucent red line of a width on a card, cut by its rounded corners.
@@ -183,8 +180,8 @@ private slots:
         item.setApiKey(QStringLiteral("Ab3De5Gh7Jk9Mn1Pq3St"));
         item.setZoomLevel(16);
         item.setCenter(QGeoCoordinate(46.5, 7.5));
-        QCOMPARE(centrePixel(item, QSize(120, 90)).alpha(), 0);
-        QTRY_COMPARE(centrePixel(item, QSize(120, 90)), QColor(10, 200, 30));
+        QCOMPARE(centrePixel(item).alpha(), 0);
+        QTRY_COMPARE(centrePixel(item), QColor(10, 200, 30));
         const auto request = m_server.requests().first();
         QVERIFY(request.path.startsWith(QStringLiteral("/maps/outdoor-v2/256/16/")));
         QCOMPARE(request.query.queryItemValue(QStringLiteral("key")), QStringLiteral("Ab3De5Gh7Jk9Mn1Pq3St"));
@@ -221,8 +218,7 @@ private slots:
         item.setCenter(QGeoCoordinate(46.5, 7.5));
         const auto paintElsewhere = [&item] {
             QColor centre;
-            std::unique_ptr<QThread> render(
-                QThread::create([&item, &centre] { centre = centrePixel(item, QSize(120, 90)); }));
+            std::unique_ptr<QThread> render(QThread::create([&item, &centre] { centre = centrePixel(item); }));
             render->start();
             render->wait();
             return centre;
@@ -253,10 +249,10 @@ private slots:
         item.setApiKey(QStringLiteral("Ab3De5Gh7Jk9Mn1Pq3St"));
         item.setZoomLevel(12);
         item.setCenter(QGeoCoordinate(46.5, 7.5));
-        QCOMPARE(centrePixel(item, QSize(2, 2)).alpha(), 0);
+        QCOMPARE(centrePixel(item).alpha(), 0);
         // No paint in between: the map itself asks again.
         QTRY_COMPARE(*asked, 2);
-        QTRY_COMPARE(centrePixel(item, QSize(2, 2)), QColor(200, 40, 160));
+        QTRY_COMPARE(centrePixel(item), QColor(200, 40, 160));
         QCOMPARE(*asked, 2);
     }
 
