@@ -1,11 +1,14 @@
 // One frame of the ride screen's dial bar over a moving picture: a window of
 // the ride screen's size (1280x800) whose picture changes at every frame, as
-// the video does, with the bar docked at its foot.
-// BM_DialBarRideFrame: the figures change at the ride's pace (speed, power,
-// cadence and heart rate at every frame, the distances as the rider rolls
-// on at 30 km/h, the ride time once a second of 24 pictures);
-// BM_DialBarStillFiguresFrame: the same bar with figures that do not change,
-// what its drawing alone costs; BM_NoBarFrame: the window without the bar.
+// the video does, with the bar at its foot.
+// BM_DialBarRideFrame: the bar docked, the figures changing at the ride's
+// pace (speed, power, cadence and heart rate at every frame, the distances as
+// the rider rolls on at 30 km/h, the ride time once a second of 24
+// pictures); BM_DialBarStillFiguresFrame: the same bar with figures that do
+// not change, what its drawing alone costs; BM_OverVideoRideFrame and
+// BM_OverVideoStillFrame: the bar over the video, its panel see-through and
+// its figures outlined, as a ride over the film shows it; BM_NoBarFrame: the
+// window without the bar.
 // Each is the processor time of the whole process (render thread too) per
 // frame drawn.
 // It wants a window system with OpenGL, as the ride screen does:
@@ -29,7 +32,7 @@ namespace {
 
 constexpr int kPicturesPerSecond = 24;
 
-void barFrames(benchmark::State& state, bool bar, bool liveFigures)
+void barFrames(benchmark::State& state, bool bar, bool liveFigures, bool overVideo = false)
 {
     velomira::bench::WindowFrames frames(QByteArray(R"(
 import QtQuick
@@ -50,7 +53,11 @@ Window {
         anchors.left: parent.left
         anchors.bottom: parent.bottom
         width: parent.width
-        sourceComponent: RideDialBar { width: 1280; fillWidth: true; maxHeight: 110; activityMetrics: metrics }
+        sourceComponent: RideDialBar {
+            width: 1280; fillWidth: true; maxHeight: 110; activityMetrics: metrics
+            guiControl: RideGuiControl { Component.onCompleted: setShowTransparentProfile()"
+                                         + QByteArray(overVideo ? "true" : "false") + R"() }
+        }
     }
 })");
     QQuickWindow* window = frames.window(state);
@@ -95,6 +102,18 @@ void BM_DialBarStillFiguresFrame(benchmark::State& state)
 }
 BENCHMARK(BM_DialBarStillFiguresFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
+void BM_OverVideoRideFrame(benchmark::State& state)
+{
+    barFrames(state, true, true, true);
+}
+BENCHMARK(BM_OverVideoRideFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_OverVideoStillFrame(benchmark::State& state)
+{
+    barFrames(state, true, false, true);
+}
+BENCHMARK(BM_OverVideoStillFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
 // The same window and picture without the bar: what any frame of it costs.
 void BM_NoBarFrame(benchmark::State& state)
 {
@@ -107,6 +126,8 @@ BENCHMARK(BM_NoBarFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv)
 {
     velomira::bench::RatioReporter reporter{{"BM_DialBarRideFrame", "BM_NoBarFrame"},
-                                            {"BM_DialBarStillFiguresFrame", "BM_NoBarFrame"}};
+                                            {"BM_DialBarStillFiguresFrame", "BM_NoBarFrame"},
+                                            {"BM_OverVideoRideFrame", "BM_NoBarFrame"},
+                                            {"BM_OverVideoStillFrame", "BM_NoBarFrame"}};
     return velomira::bench::runGuiBenchmarks(argc, argv, reporter);
 }
