@@ -20,6 +20,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -282,8 +283,7 @@ struct LibavSession
             fail(QMediaPlayer::FormatError, QStringLiteral("Could not open the video decoder: %1").arg(avError(r)));
             return false;
         }
-        const qint64 frameBytes = qint64(std::max(1, stream->codecpar->width)) * std::max(1, stream->codecpar->height) * 3 / 2;
-        queueFrames = std::clamp(std::size_t(kQueueBytes / frameBytes), kMinQueueFrames, kMaxQueueFrames);
+        pixels = qint64(std::max(1, stream->codecpar->width)) * std::max(1, stream->codecpar->height);
         startTs = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
         AVRational fps = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
         frameUs = fps.num > 0 && fps.den > 0 ? av_rescale(1'000'000, fps.den, fps.num) : kDefaultFrameUs;
@@ -310,6 +310,9 @@ struct LibavSession
     void closeMedia()
     {
         sws_freeContext(sws);
+        sws_freeContext(rgbSws);
+        sws = rgbSws = nullptr;
+        rgbKind = {};
         avcodec_free_context(&ctx);
         avformat_close_input(&fmt);
         if (io) {
@@ -327,6 +330,10 @@ struct LibavSession
     {
         const auto src = AVPixelFormat(f->format);
         const bool fullRange = src == AV_PIX_FMT_YUVJ420P || f->color_range == AVCOL_RANGE_JPEG;
+        const bool bt709 =
+            f->colorspace == AVCOL_SPC_BT709 || (f->colorspace == AVCOL_SPC_UNSPECIFIED && f->height >= 720);
+        if (rgb.load(std::memory_order_relaxed))
+            return toBgraFrame(f, fullRange, bt709);
         // Planar 4:2:0 pictures are handed over as NV12, their two chroma
         // planes interleaved in the one copy made here anyway: the scene then
         // samples two textures a pixel instead of three, and drawing the
@@ -336,8 +343,6 @@ struct LibavSession
         QVideoFrameFormat format(QSize(f->width, f->height),
                                  nv12 ? QVideoFrameFormat::Format_NV12 : QVideoFrameFormat::Format_YUV420P);
         format.setColorRange(fullRange ? QVideoFrameFormat::ColorRange_Full : QVideoFrameFormat::ColorRange_Video);
-        const bool bt709 = f->colorspace == AVCOL_SPC_BT709
-                           || (f->colorspace == AVCOL_SPC_UNSPECIFIED && f->height >= 720);
         format.setColorSpace(bt709 ? QVideoFrameFormat::ColorSpace_BT709 : QVideoFrameFormat::ColorSpace_BT601);
         QVideoFrame frame(format);
         if (!frame.map(QVideoFrame::WriteOnly))
@@ -377,6 +382,34 @@ struct LibavSession
             int strides[4] = {frame.bytesPerLine(0), frame.bytesPerLine(1), frame.bytesPerLine(2), 0};
             sws_scale(sws, f->data, f->linesize, 0, f->height, planes, strides);
         }
+        frame.unmap();
+        return frame;
+    }
+
+    // The picture converted here by the scaler's vector code: a
+    // software rasteriser draws a plain picture on its fast paths, while a
+    // YUV one costs it a colour conversion at every pixel of every frame.
+    QVideoFrame toBgraFrame(const AVFrame* f, bool fullRange, bool bt709)
+    {
+        rgbSws = sws_getCachedContext(rgbSws, f->width, f->height, AVPixelFormat(f->format), f->width, f->height,
+                                      AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        if (!rgbSws)
+            return {};
+        // Its tables are worked out again only for another kind of picture.
+        const std::array<int, 5> kind{f->width, f->height, f->format, fullRange ? 1 : 0, bt709 ? 1 : 0};
+        if (kind != rgbKind) {
+            const int* coefficients = sws_getCoefficients(bt709 ? SWS_CS_ITU709 : SWS_CS_ITU601);
+            sws_setColorspaceDetails(rgbSws, coefficients, fullRange ? 1 : 0, sws_getCoefficients(SWS_CS_DEFAULT), 1, 0,
+                                     1 << 16, 1 << 16);
+            rgbKind = kind;
+        }
+        // Opaque: the converter writes every alpha byte full.
+        QVideoFrame frame(QVideoFrameFormat(QSize(f->width, f->height), QVideoFrameFormat::Format_BGRX8888));
+        if (!frame.map(QVideoFrame::WriteOnly))
+            return {};
+        uint8_t* planes[4] = {frame.bits(0), nullptr, nullptr, nullptr};
+        int strides[4] = {frame.bytesPerLine(0), 0, 0, 0};
+        sws_scale(rgbSws, f->data, f->linesize, 0, f->height, planes, strides);
         frame.unmap();
         return frame;
     }
@@ -519,8 +552,7 @@ struct LibavSession
         while (true) {
             {
                 std::unique_lock lock(m);
-                decodeWake.wait(lock,
-                                [&] { return abort || seekPending || (!idle && queue.size() < queueFrames); });
+                decodeWake.wait(lock, [&] { return abort || seekPending || (!idle && queue.size() < queueFrames()); });
                 if (abort)
                     break;
                 if (seekPending) {
@@ -648,6 +680,8 @@ struct LibavSession
     std::condition_variable decodeWake;
     std::condition_variable paceWake;
     std::atomic<bool> abort{false};
+    // Pictures are handed over as 32-bit BGRX rather than in their YUV planes.
+    std::atomic<bool> rgb{false};
     std::thread decoder;
     std::thread pacer;
 
@@ -674,10 +708,18 @@ struct LibavSession
     AVCodecContext* ctx = nullptr;
     AVStream* stream = nullptr;
     SwsContext* sws = nullptr;
+    SwsContext* rgbSws = nullptr;
+    std::array<int, 5> rgbKind{};
     int streamIndex = -1;
     int64_t startTs = 0;
     qint64 frameUs = kDefaultFrameUs;
-    std::size_t queueFrames = kMinQueueFrames;
+    qint64 pixels = 1; // of a picture of the stream
+    // The pictures decoded ahead fill at most kQueueBytes, in the layout handed over.
+    std::size_t queueFrames() const
+    {
+        const qint64 frameBytes = rgb ? pixels * 4 : pixels * 3 / 2;
+        return std::clamp(std::size_t(kQueueBytes / std::max<qint64>(1, frameBytes)), kMinQueueFrames, kMaxQueueFrames);
+    }
     qint64 discardBeforeUs = 0;
     qint64 lastPtsUs = -kDefaultFrameUs;
     qint64 resumedAtUs = std::numeric_limits<qint64>::min(); // the key frame decoding last went on from
@@ -728,6 +770,7 @@ void LibavPlayer::open(const QUrl& url, QIODevice* device)
         return;
     }
     m_session = std::make_shared<LibavSession>(this, nextSessionId(), url, device, m_rate);
+    m_session->rgb = m_rgbPictures;
     setStatus(QMediaPlayer::LoadingMedia);
     m_session->start();
 }
@@ -762,6 +805,13 @@ void LibavPlayer::setVideoOutput(QObject* output)
     if (!sink && output)
         QMetaObject::invokeMethod(output, "videoSink", Q_RETURN_ARG(QVideoSink*, sink));
     setVideoSink(sink);
+}
+
+void LibavPlayer::setRgbPictures(bool rgb)
+{
+    m_rgbPictures = rgb;
+    if (m_session)
+        m_session->rgb = rgb;
 }
 
 void LibavPlayer::setVideoSink(QVideoSink* sink)

@@ -46,6 +46,10 @@ public:
     void setVideoOutput(QObject* output);
     void setVideoSink(QVideoSink* sink);
     QVideoSink* videoSink() const { return m_sink; }
+    // Hands the pictures decoded from now on as BGRX (every alpha byte full)
+    // instead of NV12, for an output that draws those cheaper.
+    void setRgbPictures(bool rgb);
+    bool rgbPictures() const { return m_rgbPictures; }
 
     void play();
     void pause();
@@ -93,6 +97,7 @@ private:
     QIODevice* m_device = nullptr;
     QPointer<QVideoSink> m_sink;
     QVideoFrame m_lastFrame;
+    bool m_rgbPictures = false;
     double m_rate = 1.0;
     qint64 m_durationMs = 0;
     QMediaPlayer::MediaStatus m_status = QMediaPlayer::NoMedia;

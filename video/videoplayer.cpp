@@ -220,6 +220,17 @@ void VideoPlayer::setLoadState(LoadState state)
         emit readyToPlayChanged(readyToPlay());
 }
 
+void VideoPlayer::setRgbPictures(bool rgb)
+{
+    if (_player)
+        _player->setRgbPictures(rgb);
+}
+
+bool VideoPlayer::rgbPictures() const
+{
+    return _player && _player->rgbPictures();
+}
+
 void VideoPlayer::setVideoOutput(QObject* videoOutput)
 {
     if (!_player)

@@ -52,6 +52,9 @@ public:
     LoadState loadState() const { return _loadState; }
 
     Q_INVOKABLE void setVideoOutput(QObject* videoOutput);
+    // Pictures as BGRX instead of YUV, for an output that draws those cheaper.
+    void setRgbPictures(bool rgb);
+    bool rgbPictures() const;
 
     void releaseForSwap();
     void setBackgroundPrefetch(bool background);

@@ -294,13 +294,21 @@ Item {
             }
         }
 
-        VideoOutput {
+        FilmView {
             id: videoOutput
             objectName: "videoOutput"
             anchors.fill: parent
-            fillMode: root.guiControl.aspectRatioMode === Qt.KeepAspectRatioByExpanding ? VideoOutput.PreserveAspectCrop
-                                                                                      : VideoOutput.PreserveAspectFit
+            cropped: root.guiControl.aspectRatioMode === Qt.KeepAspectRatioByExpanding
+            yuvSink: yuvOutput.videoSink
             Component.onCompleted: if (root.videoBridge) root.videoBridge.setVideoOutput(videoOutput)
+
+            // The pictures a graphics card converts from YUV itself.
+            VideoOutput {
+                id: yuvOutput
+                anchors.fill: parent
+                visible: videoOutput.showsYuv
+                fillMode: videoOutput.cropped ? VideoOutput.PreserveAspectCrop : VideoOutput.PreserveAspectFit
+            }
         }
 
         // Until the first picture arrives the rider sees that the video is

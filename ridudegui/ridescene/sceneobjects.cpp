@@ -3,6 +3,7 @@
 #include "model/quantities.h"
 #include "ride/session/workoutintervallistmodel.h"
 #include "ridudegui/ridescene/combinedprofilequickitem.h"
+#include "ridudegui/ridescene/filmview.h"
 #include "ridudegui/ridescene/scenegraphprofileitem.h"
 #include "ridudegui/ridescene/screenshotsaver.h"
 #include "ridudegui/ridescene/wattbikeindicator.h"
@@ -109,8 +110,10 @@ VideoPlayer* VideoPlayerWrapper::videoPlayer() const { return m_player.data(); }
 void VideoPlayerWrapper::setVideoPlayer(VideoPlayer* videoPlayer)
 {
     m_player = videoPlayer;
-    if (m_player && m_output)
+    if (m_player && m_output) {
+        m_player->setRgbPictures(rgbPicturesWanted());
         m_player->setVideoOutput(m_output.data());
+    }
     // Only the first load is waited for: a loop ride's next player takes over
     // an output that already shows a picture.
     disconnect(m_progress);
@@ -131,11 +134,26 @@ void VideoPlayerWrapper::setVideoOutput(QObject* videoOutput)
 {
     m_output = videoOutput;
     disconnect(m_pictures);
+    disconnect(m_rgbWatch);
+    if (auto* film = qobject_cast<FilmView*>(videoOutput)) {
+        m_rgbWatch = connect(film, &FilmView::rgbPicturesChanged, this, [this] {
+            if (m_player)
+                m_player->setRgbPictures(rgbPicturesWanted());
+        });
+    }
+    if (m_player)
+        m_player->setRgbPictures(rgbPicturesWanted());
     // The sink may be given pictures on a decoding thread; the signal arrives queued then.
     if (auto* sink = videoOutput ? videoOutput->property("videoSink").value<QVideoSink*>() : nullptr)
         m_pictures = connect(sink, &QVideoSink::videoFrameChanged, this, &VideoPlayerWrapper::pictureDelivered);
     if (m_player)
         m_player->setVideoOutput(videoOutput);
+}
+
+bool VideoPlayerWrapper::rgbPicturesWanted() const
+{
+    auto* film = qobject_cast<FilmView*>(m_output.data());
+    return film && film->rgbPictures();
 }
 
 void VideoPlayerWrapper::setCurrentFrame(qlonglong frameNumber)

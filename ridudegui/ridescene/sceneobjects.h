@@ -136,9 +136,13 @@ public slots:
     void setCurrentFrame(qlonglong frameNumber);
 
 private:
+    // Whether the output draws RGB pictures cheaper than YUV ones.
+    bool rgbPicturesWanted() const;
+
     QPointer<velomira::video::VideoPlayer> m_player;
     QPointer<QObject> m_output;
     QMetaObject::Connection m_pictures;
+    QMetaObject::Connection m_rgbWatch;
     QMetaObject::Connection m_progress;
     qint64 m_currentFrame = 0;
     bool m_pictureShown = false;

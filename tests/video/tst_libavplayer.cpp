@@ -245,39 +245,75 @@ private slots:
 
     // Pictures keep their colours on the way to the screen, whatever plane
     // layout the player hands over: a swapped or misplaced chroma plane
-    // turns red into blue or grey.
+    // turns red into blue or grey, and RGB pictures converted with the wrong
+    // colour space or range come out pale or too strong.
     void picturesKeepTheirColours_data()
     {
         QTest::addColumn<QColor>("colour");
-        QTest::newRow("red") << QColor(200, 40, 30);
-        QTest::newRow("green") << QColor(40, 190, 60);
-        QTest::newRow("blue") << QColor(30, 50, 210);
-        QTest::newRow("orange") << QColor(230, 140, 20);
+        QTest::addColumn<bool>("rgb");
+        QTest::addColumn<QString>("kind"); // "", "bt709" (a 720p film) or "full" (full range)
+        for (const bool rgb : {false, true}) {
+            const char* const layout = rgb ? "rgb" : "planes";
+            QTest::addRow("red, %s", layout) << QColor(200, 40, 30) << rgb << QString();
+            QTest::addRow("green, %s", layout) << QColor(40, 190, 60) << rgb << QString();
+            QTest::addRow("blue, %s", layout) << QColor(30, 50, 210) << rgb << QString();
+            QTest::addRow("orange, %s", layout) << QColor(230, 140, 20) << rgb << QString();
+            QTest::addRow("green, bt709, %s", layout) << QColor(40, 190, 60) << rgb << QStringLiteral("bt709");
+            QTest::addRow("blue, full range, %s", layout) << QColor(30, 50, 210) << rgb << QStringLiteral("full");
+        }
     }
 
     void picturesKeepTheirColours()
     {
         QFETCH(QColor, colour);
+        QFETCH(bool, rgb);
+        QFETCH(QString, kind);
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("colour.mp4"));
+        const QString size = kind == QLatin1String("bt709") ? QStringLiteral("1280x720") : QStringLiteral("96x64");
+        QStringList arguments{QStringLiteral("-hide_banner"),
+                              QStringLiteral("-loglevel"),
+                              QStringLiteral("error"),
+                              QStringLiteral("-f"),
+                              QStringLiteral("lavfi"),
+                              QStringLiteral("-i"),
+                              QStringLiteral("color=c=0x%1:size=%2:rate=30").arg(colour.name().mid(1), size),
+                              QStringLiteral("-t"),
+                              QStringLiteral("1")};
+        if (kind == QLatin1String("bt709"))
+            arguments << QStringLiteral("-vf") << QStringLiteral("scale=out_color_matrix=bt709")
+                      << QStringLiteral("-colorspace") << QStringLiteral("bt709");
+        if (kind == QLatin1String("full"))
+            arguments << QStringLiteral("-vf") << QStringLiteral("scale=out_range=full")
+                      << QStringLiteral("-color_range") << QStringLiteral("pc");
+        arguments << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p") << QStringLiteral("-c:v")
+                  << QStringLiteral("libx264") << path;
         QProcess ffmpeg;
-        ffmpeg.start(QStringLiteral("ffmpeg"),
-                     {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
-                      QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                      QStringLiteral("color=c=0x%1:size=96x64:rate=30").arg(colour.name().mid(1)),
-                      QStringLiteral("-t"), QStringLiteral("1"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
-                      QStringLiteral("-c:v"), QStringLiteral("libx264"), path});
+        ffmpeg.start(QStringLiteral("ffmpeg"), arguments);
         QVERIFY(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
 
         Rig rig;
+        rig.player.setRgbPictures(rgb);
         rig.player.setSource(QUrl::fromLocalFile(path));
         QTRY_VERIFY_WITH_TIMEOUT(rig.sink.videoFrame().isValid(), kLongWaitMs);
-        const QImage picture = rig.sink.videoFrame().toImage();
-        QCOMPARE(picture.size(), QSize(96, 64));
-        const QColor shown = picture.pixelColor(48, 32);
+        const QVideoFrame frame = rig.sink.videoFrame();
+        QCOMPARE(frame.pixelFormat() == QVideoFrameFormat::Format_BGRX8888, rgb);
+        if (!rgb && !kind.isEmpty()) {
+            // The graphics card converts planes by these; Qt's own conversion on the processor ignores them.
+            QCOMPARE(frame.surfaceFormat().colorSpace(), kind == QLatin1String("bt709")
+                                                             ? QVideoFrameFormat::ColorSpace_BT709
+                                                             : QVideoFrameFormat::ColorSpace_BT601);
+            QCOMPARE(frame.surfaceFormat().colorRange(), kind == QLatin1String("full")
+                                                             ? QVideoFrameFormat::ColorRange_Full
+                                                             : QVideoFrameFormat::ColorRange_Video);
+            return;
+        }
+        const QImage picture = frame.toImage();
+        QCOMPARE(picture.size(), size == QLatin1String("96x64") ? QSize(96, 64) : QSize(1280, 720));
+        const QColor shown = picture.pixelColor(picture.width() / 2, picture.height() / 2);
         const int off = std::max({std::abs(shown.red() - colour.red()), std::abs(shown.green() - colour.green()),
                                   std::abs(shown.blue() - colour.blue())});
-        QVERIFY2(off <= 16, qPrintable(QStringLiteral("%1 shown as %2").arg(colour.name(), shown.name())));
+        QVERIFY2(off <= 12, qPrintable(QStringLiteral("%1 shown as %2").arg(colour.name(), shown.name())));
     }
 
     // An owner that was busy gets the newest picture, not the backlog: the

@@ -361,7 +361,7 @@ bool showsPicture(const QQuickItem* item)
 {
     if (item->inherits("QQuickImageBase"))
         return item->property("status").toInt() == 1 /* Image.Ready */;
-    return item->inherits("QQuickVideoOutput");
+    return item->inherits("QQuickVideoOutput") || item->inherits("velomira::ridudegui::FilmView");
 }
 
 // A rectangle of one colour that hides what lies under it: a pill's or a

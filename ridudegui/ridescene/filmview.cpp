@@ -1,0 +1,243 @@
+#include "ridudegui/ridescene/filmview.h"
+
+#include <QMetaObject>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QQuickWindow>
+#include <QSGImageNode>
+#include <QSGRendererInterface>
+#include <QSGTexture>
+
+#include <memory>
+#include <utility>
+
+namespace velomira::ridudegui {
+
+namespace {
+
+// The picture's memory as an image, without a copy; null for a format drawn elsewhere.
+QImage wrapped(const QVideoFrame& frame)
+{
+    QImage::Format format = QImage::Format_Invalid;
+    switch (frame.pixelFormat()) {
+    case QVideoFrameFormat::Format_BGRA8888:
+        format = QImage::Format_ARGB32;
+        break;
+    case QVideoFrameFormat::Format_BGRX8888:
+        format = QImage::Format_RGB32;
+        break;
+    case QVideoFrameFormat::Format_RGBA8888:
+        format = QImage::Format_RGBA8888;
+        break;
+    case QVideoFrameFormat::Format_RGBX8888:
+        format = QImage::Format_RGBX8888;
+        break;
+    default:
+        return {};
+    }
+    return QImage(frame.bits(0), frame.width(), frame.height(), frame.bytesPerLine(0), format);
+}
+
+bool isRgb(const QVideoFrame& frame)
+{
+    switch (frame.pixelFormat()) {
+    case QVideoFrameFormat::Format_BGRA8888:
+    case QVideoFrameFormat::Format_BGRX8888:
+    case QVideoFrameFormat::Format_RGBA8888:
+    case QVideoFrameFormat::Format_RGBX8888:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The picture drawn, its texture and the frame whose memory the texture is
+// uploaded from: all go together.
+class FilmNode : public QSGNode
+{
+public:
+    explicit FilmNode(QSGImageNode* image)
+        : image(image)
+    {
+        appendChildNode(image);
+    }
+    ~FilmNode() override
+    {
+        removeChildNode(image);
+        delete image;
+    }
+
+    // False, with the picture before kept, when this one cannot be drawn.
+    bool show(const QVideoFrame& picture, QQuickWindow* window)
+    {
+        QVideoFrame mapped = picture;
+        if (!mapped.map(QVideoFrame::ReadOnly))
+            return false;
+        // A fresh texture for every picture: the one drawn last may still be
+        // in use by the frame before, and a new one waits for nothing.
+        std::unique_ptr<QSGTexture> made(window->createTextureFromImage(wrapped(mapped)));
+        if (!made) {
+            mapped.unmap();
+            return false;
+        }
+        image->setTexture(made.get());
+        texture = std::move(made);
+        if (frame.isMapped())
+            frame.unmap();
+        frame = mapped;
+        return true;
+    }
+
+    QSGImageNode* const image;
+    std::unique_ptr<QSGTexture> texture;
+    QVideoFrame frame;
+};
+
+} // namespace
+
+FilmView::FilmView(QQuickItem* parent)
+    : QQuickItem(parent)
+    , m_sink(new QVideoSink(this))
+{
+    setFlag(ItemHasContents, true);
+    connect(m_sink, &QVideoSink::videoFrameChanged, this, &FilmView::onFrame);
+}
+
+bool FilmView::isSoftwareRasteriser(const QByteArray& rendererName)
+{
+    const QByteArray name = rendererName.toLower();
+    for (const char* software : {"llvmpipe", "softpipe", "swrast", "software rasterizer", "swiftshader"}) {
+        if (name.contains(software))
+            return true;
+    }
+    return false;
+}
+
+void FilmView::setYuvSink(QVideoSink* sink)
+{
+    if (sink == m_yuvSink)
+        return;
+    m_yuvSink = sink;
+    emit yuvSinkChanged();
+}
+
+void FilmView::setCropped(bool cropped)
+{
+    if (cropped == m_cropped)
+        return;
+    m_cropped = cropped;
+    placePicture();
+    emit croppedChanged();
+}
+
+void FilmView::onFrame(const QVideoFrame& frame)
+{
+    const bool yuv = frame.isValid() && !isRgb(frame);
+    // An empty frame clears both.
+    if ((yuv || !frame.isValid()) && m_yuvSink)
+        m_yuvSink->setVideoFrame(frame);
+    const QSize size = frame.isValid() ? frame.size() : QSize();
+    if (size != m_pictureSize) {
+        m_pictureSize = size;
+        placePicture();
+        emit sourceRectChanged();
+    }
+    if (!yuv || m_frame.isValid()) {
+        m_frame = yuv ? QVideoFrame() : frame;
+        m_frameChanged = true;
+        update();
+    }
+    if (yuv != m_showsYuv) {
+        m_showsYuv = yuv;
+        emit showsYuvChanged();
+    }
+}
+
+void FilmView::placePicture()
+{
+    QRectF rect;
+    if (!m_pictureSize.isEmpty() && width() > 0 && height() > 0) {
+        const QSizeF fitted =
+            QSizeF(m_pictureSize).scaled(size(), m_cropped ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
+        rect = QRectF(QPointF((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
+    }
+    if (rect == m_contentRect)
+        return;
+    m_contentRect = rect;
+    update();
+    emit contentRectChanged();
+}
+
+void FilmView::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
+{
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        placePicture();
+}
+
+void FilmView::itemChange(ItemChange change, const ItemChangeData& value)
+{
+    QQuickItem::itemChange(change, value);
+    // The first sync in a window tells which renderer draws it.
+    if (change == ItemSceneChange && value.window) {
+        m_rendererKnown = false;
+        update();
+    }
+}
+
+bool FilmView::drawsInSoftware()
+{
+    QSGRendererInterface* renderer = window()->rendererInterface();
+    if (!renderer)
+        return false;
+    if (renderer->graphicsApi() == QSGRendererInterface::Software)
+        return true;
+    if (renderer->graphicsApi() != QSGRendererInterface::OpenGL)
+        return false;
+    auto* context =
+        static_cast<QOpenGLContext*>(renderer->getResource(window(), QSGRendererInterface::OpenGLContextResource));
+    if (!context || QOpenGLContext::currentContext() != context)
+        return false;
+    const auto* name = context->functions()->glGetString(GL_RENDERER);
+    return name && isSoftwareRasteriser(QByteArray(reinterpret_cast<const char*>(name)));
+}
+
+QSGNode* FilmView::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*)
+{
+    if (!std::exchange(m_rendererKnown, true)) {
+        // The GUI thread waits meanwhile; the player is told on it.
+        QMetaObject::invokeMethod(
+            this,
+            [this, software = drawsInSoftware()] {
+                if (software == m_rgbPictures)
+                    return;
+                m_rgbPictures = software;
+                emit rgbPicturesChanged();
+            },
+            Qt::QueuedConnection);
+    }
+    auto* node = static_cast<FilmNode*>(oldNode);
+    if (!m_frame.isValid() || m_contentRect.isEmpty()) {
+        delete node;
+        return nullptr;
+    }
+    if (!node) {
+        node = new FilmNode(window()->createImageNode());
+        node->image->setFiltering(QSGTexture::Linear);
+        m_frameChanged = true;
+    }
+    if (std::exchange(m_frameChanged, false) && !node->show(m_frame, window()) && !node->texture) {
+        delete node;
+        return nullptr;
+    }
+    const QRectF item = boundingRect();
+    const QRectF shown = m_contentRect.intersected(item);
+    // The part of the picture that falls on the item.
+    const double scale = m_pictureSize.width() / m_contentRect.width();
+    node->image->setRect(shown);
+    node->image->setSourceRect(QRectF((shown.x() - m_contentRect.x()) * scale, (shown.y() - m_contentRect.y()) * scale,
+                                      shown.width() * scale, shown.height() * scale));
+    return node;
+}
+
+} // namespace velomira::ridudegui
