@@ -283,7 +283,8 @@ struct LibavSession
             fail(QMediaPlayer::FormatError, QStringLiteral("Could not open the video decoder: %1").arg(avError(r)));
             return false;
         }
-        pixels = qint64(std::max(1, stream->codecpar->width)) * std::max(1, stream->codecpar->height);
+        const qint64 frameBytes = qint64(std::max(1, stream->codecpar->width)) * std::max(1, stream->codecpar->height) * 3 / 2;
+        queueFrames = std::clamp(std::size_t(kQueueBytes / frameBytes), kMinQueueFrames, kMaxQueueFrames);
         startTs = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
         AVRational fps = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
         frameUs = fps.num > 0 && fps.den > 0 ? av_rescale(1'000'000, fps.den, fps.num) : kDefaultFrameUs;
@@ -310,9 +311,6 @@ struct LibavSession
     void closeMedia()
     {
         sws_freeContext(sws);
-        sws_freeContext(rgbSws);
-        sws = rgbSws = nullptr;
-        rgbKind = {};
         avcodec_free_context(&ctx);
         avformat_close_input(&fmt);
         if (io) {
@@ -330,10 +328,6 @@ struct LibavSession
     {
         const auto src = AVPixelFormat(f->format);
         const bool fullRange = src == AV_PIX_FMT_YUVJ420P || f->color_range == AVCOL_RANGE_JPEG;
-        const bool bt709 =
-            f->colorspace == AVCOL_SPC_BT709 || (f->colorspace == AVCOL_SPC_UNSPECIFIED && f->height >= 720);
-        if (rgb.load(std::memory_order_relaxed))
-            return toBgraFrame(f, fullRange, bt709);
         // Planar 4:2:0 pictures are handed over as NV12, their two chroma
         // planes interleaved in the one copy made here anyway: the scene then
         // samples two textures a pixel instead of three, and drawing the
@@ -343,6 +337,8 @@ struct LibavSession
         QVideoFrameFormat format(QSize(f->width, f->height),
                                  nv12 ? QVideoFrameFormat::Format_NV12 : QVideoFrameFormat::Format_YUV420P);
         format.setColorRange(fullRange ? QVideoFrameFormat::ColorRange_Full : QVideoFrameFormat::ColorRange_Video);
+        const bool bt709 =
+            f->colorspace == AVCOL_SPC_BT709 || (f->colorspace == AVCOL_SPC_UNSPECIFIED && f->height >= 720);
         format.setColorSpace(bt709 ? QVideoFrameFormat::ColorSpace_BT709 : QVideoFrameFormat::ColorSpace_BT601);
         QVideoFrame frame(format);
         if (!frame.map(QVideoFrame::WriteOnly))
@@ -386,31 +382,52 @@ struct LibavSession
         return frame;
     }
 
-    // The picture converted here by the scaler's vector code: a
-    // software rasteriser draws a plain picture on its fast paths, while a
+    // The picture handed over converted to BGRX by the scaler's vector code:
+    // a software rasteriser draws a plain picture on its fast paths, while a
     // YUV one costs it a colour conversion at every pixel of every frame.
-    QVideoFrame toBgraFrame(const AVFrame* f, bool fullRange, bool bt709)
+    // Only pictures shown are converted, and the queue keeps the smaller
+    // YUV ones. Empty when the picture cannot be converted.
+    QVideoFrame toBgraFrame(const QVideoFrame& picture)
     {
-        rgbSws = sws_getCachedContext(rgbSws, f->width, f->height, AVPixelFormat(f->format), f->width, f->height,
-                                      AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
-        if (!rgbSws)
+        const QVideoFrameFormat::PixelFormat layout = picture.pixelFormat();
+        if (layout != QVideoFrameFormat::Format_NV12 && layout != QVideoFrameFormat::Format_YUV420P)
             return {};
+        QVideoFrame source = picture;
+        if (!source.map(QVideoFrame::ReadOnly))
+            return {};
+        const QSize size = source.size();
+        const bool fullRange = source.surfaceFormat().colorRange() == QVideoFrameFormat::ColorRange_Full;
+        const bool bt709 = source.surfaceFormat().colorSpace() == QVideoFrameFormat::ColorSpace_BT709;
+        const AVPixelFormat from = layout == QVideoFrameFormat::Format_NV12 ? AV_PIX_FMT_NV12 : AV_PIX_FMT_YUV420P;
+        rgbSws = sws_getCachedContext(rgbSws, size.width(), size.height(), from, size.width(), size.height(),
+                                      AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
         // Its tables are worked out again only for another kind of picture.
-        const std::array<int, 5> kind{f->width, f->height, f->format, fullRange ? 1 : 0, bt709 ? 1 : 0};
-        if (kind != rgbKind) {
+        const std::array<int, 5> kind{size.width(), size.height(), int(from), fullRange ? 1 : 0, bt709 ? 1 : 0};
+        if (rgbSws && kind != rgbKind) {
             const int* coefficients = sws_getCoefficients(bt709 ? SWS_CS_ITU709 : SWS_CS_ITU601);
             sws_setColorspaceDetails(rgbSws, coefficients, fullRange ? 1 : 0, sws_getCoefficients(SWS_CS_DEFAULT), 1, 0,
                                      1 << 16, 1 << 16);
             rgbKind = kind;
         }
         // Opaque: the converter writes every alpha byte full.
-        QVideoFrame frame(QVideoFrameFormat(QSize(f->width, f->height), QVideoFrameFormat::Format_BGRX8888));
-        if (!frame.map(QVideoFrame::WriteOnly))
+        QVideoFrame frame(QVideoFrameFormat(size, QVideoFrameFormat::Format_BGRX8888));
+        if (!rgbSws || !frame.map(QVideoFrame::WriteOnly)) {
+            source.unmap();
             return {};
-        uint8_t* planes[4] = {frame.bits(0), nullptr, nullptr, nullptr};
-        int strides[4] = {frame.bytesPerLine(0), 0, 0, 0};
-        sws_scale(rgbSws, f->data, f->linesize, 0, f->height, planes, strides);
+        }
+        const uint8_t* planes[4] = {};
+        int strides[4] = {};
+        for (int p = 0; p < source.planeCount() && p < 4; ++p) {
+            planes[p] = source.bits(p);
+            strides[p] = source.bytesPerLine(p);
+        }
+        uint8_t* out[4] = {frame.bits(0), nullptr, nullptr, nullptr};
+        int outStrides[4] = {frame.bytesPerLine(0), 0, 0, 0};
+        sws_scale(rgbSws, planes, strides, 0, size.height(), out, outStrides);
         frame.unmap();
+        source.unmap();
+        frame.setStartTime(picture.startTime());
+        frame.setEndTime(picture.endTime());
         return frame;
     }
 
@@ -552,7 +569,7 @@ struct LibavSession
         while (true) {
             {
                 std::unique_lock lock(m);
-                decodeWake.wait(lock, [&] { return abort || seekPending || (!idle && queue.size() < queueFrames()); });
+                decodeWake.wait(lock, [&] { return abort || seekPending || (!idle && queue.size() < queueFrames); });
                 if (abort)
                     break;
                 if (seekPending) {
@@ -606,6 +623,17 @@ struct LibavSession
         LibavQueuedFrame item = std::move(queue.front());
         queue.pop_front();
         decodeWake.notify_all();
+        if (rgb.load(std::memory_order_relaxed)) {
+            // Converted with the lock let go; a seek meanwhile makes the picture stale.
+            const quint64 servedSerial = serial;
+            lock.unlock();
+            QVideoFrame converted = toBgraFrame(item.frame);
+            lock.lock();
+            if (serial != servedSerial || abort)
+                return;
+            if (converted.isValid())
+                item.frame = std::move(converted);
+        }
         timing.presented(now);
         positionUs = item.ptsUs;
         shownEndUs = item.ptsUs + item.durUs;
@@ -669,6 +697,8 @@ struct LibavSession
                 break;
             }
         }
+        sws_freeContext(rgbSws);
+        rgbSws = nullptr;
     }
 
     LibavPlayer* const owner;
@@ -698,6 +728,10 @@ struct LibavSession
     QVideoFrame handover;
     bool handoverPosted = false;
 
+    // The pacing thread's own.
+    SwsContext* rgbSws = nullptr;
+    std::array<int, 5> rgbKind{};
+
     std::atomic<qint64> shown{0};
     std::atomic<qint64> dropped{0};
 
@@ -708,18 +742,10 @@ struct LibavSession
     AVCodecContext* ctx = nullptr;
     AVStream* stream = nullptr;
     SwsContext* sws = nullptr;
-    SwsContext* rgbSws = nullptr;
-    std::array<int, 5> rgbKind{};
     int streamIndex = -1;
     int64_t startTs = 0;
     qint64 frameUs = kDefaultFrameUs;
-    qint64 pixels = 1; // of a picture of the stream
-    // The pictures decoded ahead fill at most kQueueBytes, in the layout handed over.
-    std::size_t queueFrames() const
-    {
-        const qint64 frameBytes = rgb ? pixels * 4 : pixels * 3 / 2;
-        return std::clamp(std::size_t(kQueueBytes / std::max<qint64>(1, frameBytes)), kMinQueueFrames, kMaxQueueFrames);
-    }
+    std::size_t queueFrames = kMinQueueFrames;
     qint64 discardBeforeUs = 0;
     qint64 lastPtsUs = -kDefaultFrameUs;
     qint64 resumedAtUs = std::numeric_limits<qint64>::min(); // the key frame decoding last went on from

@@ -46,8 +46,9 @@ public:
     void setVideoOutput(QObject* output);
     void setVideoSink(QVideoSink* sink);
     QVideoSink* videoSink() const { return m_sink; }
-    // Hands the pictures decoded from now on as BGRX (every alpha byte full)
-    // instead of NV12, for an output that draws those cheaper.
+    // Hands the pictures shown from now on as BGRX (every alpha byte full)
+    // instead of NV12, for an output that draws those cheaper; they are
+    // converted as they are handed over, and queued as NV12.
     void setRgbPictures(bool rgb);
     bool rgbPictures() const { return m_rgbPictures; }
 
