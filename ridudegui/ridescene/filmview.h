@@ -77,9 +77,7 @@ private:
     // The picture to draw next (GUI thread; read while it waits on the sync).
     QVideoFrame m_frame;
     bool m_frameChanged = false;
-    // Render thread: the picture the texture was made from, kept mapped
-    // until the texture has taken it.
-    QVideoFrame m_drawn;
+    // Render thread: whether the renderer was read in this window.
     bool m_rendererKnown = false;
 };
 
