@@ -15,40 +15,35 @@ namespace velomira::ridudegui {
 
 namespace {
 
-// The picture's memory as an image, without a copy; null for a format drawn elsewhere.
-QImage wrapped(const QVideoFrame& frame)
+// The image format of a picture drawn here; invalid for one drawn elsewhere.
+QImage::Format imageFormatOf(const QVideoFrame& frame)
 {
-    QImage::Format format = QImage::Format_Invalid;
     switch (frame.pixelFormat()) {
     case QVideoFrameFormat::Format_BGRA8888:
-        format = QImage::Format_ARGB32;
-        break;
+        return QImage::Format_ARGB32;
     case QVideoFrameFormat::Format_BGRX8888:
-        format = QImage::Format_RGB32;
-        break;
+        return QImage::Format_RGB32;
     case QVideoFrameFormat::Format_RGBA8888:
-        format = QImage::Format_RGBA8888;
-        break;
+        return QImage::Format_RGBA8888;
     case QVideoFrameFormat::Format_RGBX8888:
-        format = QImage::Format_RGBX8888;
-        break;
+        return QImage::Format_RGBX8888;
     default:
-        return {};
+        return QImage::Format_Invalid;
     }
-    return QImage(frame.bits(0), frame.width(), frame.height(), frame.bytesPerLine(0), format);
 }
 
 bool isRgb(const QVideoFrame& frame)
 {
-    switch (frame.pixelFormat()) {
-    case QVideoFrameFormat::Format_BGRA8888:
-    case QVideoFrameFormat::Format_BGRX8888:
-    case QVideoFrameFormat::Format_RGBA8888:
-    case QVideoFrameFormat::Format_RGBX8888:
-        return true;
-    default:
-        return false;
-    }
+    return imageFormatOf(frame) != QImage::Format_Invalid;
+}
+
+// The mapped picture's memory as an image, without a copy; null for a format drawn elsewhere.
+QImage wrapped(const QVideoFrame& frame)
+{
+    const QImage::Format format = imageFormatOf(frame);
+    if (format == QImage::Format_Invalid)
+        return {};
+    return QImage(frame.bits(0), frame.width(), frame.height(), frame.bytesPerLine(0), format);
 }
 
 // The picture drawn, its texture and the frame whose memory the texture is
