@@ -16,18 +16,38 @@ using velomira::model::UnitConverter;
 namespace velomira::config {
 
 using namespace std::chrono_literals;
-using velomira::model::quantities::Quantity;
 
 namespace {
 
 constexpr qint64 kDayMs = 86'400'000;
+// Speed, power, slope, distance and time are always shown; heart rate and
+// cadence add their dials once a reading comes.
+constexpr int kAlwaysShownDials = 5;
 
 QTime fromMs(qint64 ms)
 {
     return QTime::fromMSecsSinceStartOfDay(int(ms));
 }
 
+using Feed = LiveMeasureRow::Feed;
+
+const LiveMeasureRow& rowOf(LiveMeasure measure)
+{
+    return kLiveMeasures[indexOf(measure)];
+}
+
 } // namespace
+
+void QueueFigures::add(const QueueFigures& segment)
+{
+    distance += segment.distance;
+    elevationGain += segment.elevationGain;
+    durationMs += segment.durationMs;
+    for (std::size_t i = 0; i < kLiveMeasureCount; ++i) {
+        sums[i] += segment.sums[i];
+        sumMs[i] += segment.sumMs[i];
+    }
+}
 
 ActivityMetrics::ActivityMetrics(QObject* parent)
     : ActivityMetrics(RideStartModel(), nullptr, VelomiraSettings(), 300.0, parent)
@@ -42,13 +62,13 @@ ActivityMetrics::ActivityMetrics(const RideStartModel& startModel, const velomir
     , m_unitConverter(new UnitConverter(this))
     , m_ftp(ftp)
 {
-    const int powerAveragingMs = settings.powerAveragingForDisplayMilliseconds();
-    m_heartRate = new Measure(Quantity::HeartRate, false, 1000ms, 1000ms, this);
-    m_power = new Measure(Quantity::Power, false, std::chrono::milliseconds(powerAveragingMs),
-                          powerAveragingMs == 0 ? 0ms : 1000ms, this);
-    m_cadence = new Measure(Quantity::Cadence, false, 1000ms, 1000ms, this);
-    m_speed = new Measure(Quantity::Speed, true, 1000ms, 1000ms, this);
-    m_balance = new Measure(Quantity::None, false, 3000ms, 1000ms, this);
+    const std::chrono::milliseconds powerAveraging(settings.powerAveragingForDisplayMilliseconds());
+    for (const LiveMeasureRow& row : kLiveMeasures) {
+        const std::chrono::milliseconds window = row.window > 0ms ? row.window : powerAveraging;
+        // Unsmoothed, each reading is shown as it comes.
+        const std::chrono::milliseconds interval = window > 0ms ? 1000ms : 0ms;
+        m_measures[indexOf(row.id)] = new Measure(row.quantity, row.averagedOutside, window, interval, this);
+    }
 
     const RealLifeVideo rlv = m_startModel.rlv();
     const velomira::model::Course course = m_startModel.course();
@@ -64,13 +84,13 @@ ActivityMetrics::ActivityMetrics(const RideStartModel& startModel, const velomir
         connectSimulation();
 
     m_distanceToGo = std::max(0.0, m_courseDistance - m_distanceOnTrack.value());
-    connect(m_power, &Measure::currentValueChanged, this, &ActivityMetrics::relativePowerValueChanged);
+    connect(powerMeasure(), &Measure::currentValueChanged, this, &ActivityMetrics::relativePowerValueChanged);
     connect(this, &ActivityMetrics::rideTimeChanged, this, &ActivityMetrics::notifyQueueFigures);
     connect(this, &ActivityMetrics::distanceTravelledChanged, this, &ActivityMetrics::notifyQueueFigures);
     connect(this, &ActivityMetrics::distanceToGoChanged, this, &ActivityMetrics::notifyQueueFigures);
     connect(this, &ActivityMetrics::elevationGainChanged, this, &ActivityMetrics::notifyQueueFigures);
     connect(this, &ActivityMetrics::elevationToGoChanged, this, &ActivityMetrics::notifyQueueFigures);
-    for (Measure* measure : {m_power, m_heartRate, m_cadence, m_balance})
+    for (Measure* measure : m_measures)
         connect(measure, &Measure::averageValueChanged, this, &ActivityMetrics::notifyQueueFigures);
 }
 
@@ -106,16 +126,10 @@ void ActivityMetrics::connectSimulation()
     connect(m_simulation, &Simulation::currentSlopeChanged, this, pacedSetter<double>(1, &ActivityMetrics::setSlope));
 
     const Cyclist& cyclist = m_simulation->cyclist();
-    onCyclistPowerChanged(cyclist.power());
-    connect(&cyclist, &Cyclist::powerChanged, this, &ActivityMetrics::onCyclistPowerChanged);
-    onCyclistCadenceChanged(cyclist.cadence());
-    connect(&cyclist, &Cyclist::cadenceChanged, this, &ActivityMetrics::onCyclistCadenceChanged);
-    onCyclistHeartRateChanged(cyclist.heartRate());
-    connect(&cyclist, &Cyclist::heartRateChanged, this, &ActivityMetrics::onCyclistHeartRateChanged);
-    onCyclistSpeedChanged(cyclist.speed());
-    connect(&cyclist, &Cyclist::speedChanged, this, &ActivityMetrics::onCyclistSpeedChanged);
-    onCyclistPedalBalanceChanged(cyclist.pedalBalance());
-    connect(&cyclist, &Cyclist::pedalBalanceChanged, this, &ActivityMetrics::onCyclistPedalBalanceChanged);
+    for (const LiveMeasureRow& row : kLiveMeasures) {
+        takeReading(row.id, row.current(cyclist));
+        row.follow(cyclist, this, [this, id = row.id](double value) { takeReading(id, value); });
+    }
     setDistanceTravelled(cyclist.distanceTravelled());
     connect(&cyclist, &Cyclist::distanceTravelledChanged, this,
             pacedSetter<double>(2, &ActivityMetrics::setDistanceTravelled));
@@ -134,7 +148,7 @@ void ActivityMetrics::setPaced(bool paced)
     if (!paced)
         publish();
     m_paced = paced;
-    for (Measure* measure : {m_heartRate, m_power, m_cadence, m_speed, m_balance})
+    for (Measure* measure : m_measures)
         measure->setPaced(paced);
 }
 
@@ -145,7 +159,7 @@ void ActivityMetrics::publish()
     held.swap(m_held);
     for (const auto& [order, apply] : held)
         apply();
-    for (Measure* measure : {m_heartRate, m_power, m_cadence, m_speed, m_balance})
+    for (Measure* measure : m_measures)
         measure->publishPending();
     if (numberOfActiveDials() != dials)
         emit numberOfActiveDialsChanged();
@@ -180,17 +194,13 @@ QueueFigures ActivityMetrics::segmentFigures()
     figures.distance = std::max(0.0, distanceTravelled());
     figures.elevationGain = std::max(0.0, elevationGain());
     figures.durationMs = std::max<qint64>(0, rideMs());
-    const auto fill = [&figures](const Measure* measure, double& sum, qint64& duration) {
-        const double average = measure->averageValue();
-        if (figures.durationMs > 0 && average > 0) {
-            sum = average * double(figures.durationMs);
-            duration = figures.durationMs;
+    for (const LiveMeasureRow& row : kLiveMeasures) {
+        const double average = measure(row.id)->averageValue();
+        if (!row.averagedOutside && figures.durationMs > 0 && average > 0) {
+            figures.sum(row.id) = average * double(figures.durationMs);
+            figures.sumDurationMs(row.id) = figures.durationMs;
         }
-    };
-    fill(m_power, figures.powerSum, figures.powerDurationMs);
-    fill(m_heartRate, figures.heartRateSum, figures.heartRateDurationMs);
-    fill(m_cadence, figures.cadenceSum, figures.cadenceDurationMs);
-    fill(m_balance, figures.balanceSum, figures.balanceDurationMs);
+    }
     return figures;
 }
 
@@ -199,9 +209,20 @@ QTime ActivityMetrics::rideTime() const
     return fromMs(rideMs());
 }
 
+QVariantMap ActivityMetrics::measures() const
+{
+    QVariantMap byName;
+    for (const LiveMeasureRow& row : kLiveMeasures)
+        byName.insert(QLatin1String(row.name), QVariant::fromValue<QObject*>(measure(row.id)));
+    return byName;
+}
+
 int ActivityMetrics::numberOfActiveDials() const
 {
-    return 5 + (m_heartRate->currentValue() >= 0 ? 1 : 0) + (m_cadence->currentValue() >= 0 ? 1 : 0);
+    int dials = kAlwaysShownDials;
+    for (const LiveMeasureRow& row : kLiveMeasures)
+        dials += row.addsDial && measure(row.id)->currentValue() >= 0 ? 1 : 0;
+    return dials;
 }
 
 double ActivityMetrics::distanceTravelled() const
@@ -223,7 +244,7 @@ double ActivityMetrics::relativePowerValue() const
     // Without a usable FTP there is no relative power to show.
     if (!(m_ftp > 0.0))
         return 0.0;
-    return std::min(2.0, m_power->currentValue() / m_ftp);
+    return std::min(2.0, powerMeasure()->currentValue() / m_ftp);
 }
 
 double ActivityMetrics::queueDistanceTravelled() const
@@ -252,43 +273,29 @@ QString ActivityMetrics::queueRideDurationString() const
     return m_unitConverter->durationString(fromMs(total), true);
 }
 
-double ActivityMetrics::queueAverageSpeed() const
+double ActivityMetrics::queueAverage(LiveMeasure id) const
 {
-    const qint64 total = m_queueBase.durationMs + std::max<qint64>(0, rideMs());
-    if (total == 0)
-        return 0.0;
-    return (m_queueBase.distance + std::max(0.0, distanceTravelled())) / (double(total) * 0.001);
-}
-
-double ActivityMetrics::queueAverage(const Measure* measure, double baseSum, qint64 baseDurationMs) const
-{
-    const double average = measure->averageValue();
-    const qint64 ms = rideMs();
+    const qint64 ms = std::max<qint64>(0, rideMs());
+    if (rowOf(id).averagedOutside) {
+        // The speed's: the queue's whole distance over its whole time.
+        const qint64 total = m_queueBase.durationMs + ms;
+        return total == 0 ? 0.0 : queueDistanceTravelled() / (double(total) * 0.001);
+    }
+    const double average = measure(id)->averageValue();
     const bool counts = average > 0 && ms > 0;
-    const qint64 duration = baseDurationMs + (counts ? ms : 0);
+    const std::size_t i = indexOf(id);
+    const qint64 duration = m_queueBase.sumMs[i] + (counts ? ms : 0);
     if (duration <= 0)
         return average;
-    return (baseSum + (counts ? double(ms) * average : 0.0)) / double(duration);
+    return (m_queueBase.sums[i] + (counts ? double(ms) * average : 0.0)) / double(duration);
 }
 
-double ActivityMetrics::queueAveragePower() const
+QVariantMap ActivityMetrics::queueAverages() const
 {
-    return queueAverage(m_power, m_queueBase.powerSum, m_queueBase.powerDurationMs);
-}
-
-double ActivityMetrics::queueAverageHeartRate() const
-{
-    return queueAverage(m_heartRate, m_queueBase.heartRateSum, m_queueBase.heartRateDurationMs);
-}
-
-double ActivityMetrics::queueAverageCadence() const
-{
-    return queueAverage(m_cadence, m_queueBase.cadenceSum, m_queueBase.cadenceDurationMs);
-}
-
-double ActivityMetrics::queueAverageBalance() const
-{
-    return queueAverage(m_balance, m_queueBase.balanceSum, m_queueBase.balanceDurationMs);
+    QVariantMap byName;
+    for (const LiveMeasureRow& row : kLiveMeasures)
+        byName.insert(QLatin1String(row.name), queueAverage(row.id));
+    return byName;
 }
 
 void ActivityMetrics::notifyQueueFigures()
@@ -310,9 +317,10 @@ void ActivityMetrics::setDistanceTravelled(double distance)
     emit distanceTravelledChanged(ride);
     emit lapDistanceTravelledChanged(lap);
     const qint64 rideMilliseconds = rideMs();
-    m_speed->setAverageValue(rideMilliseconds > 0 ? ride / (double(rideMilliseconds) * 0.001) : 0.0);
+    Measure* speed = speedMeasure();
+    speed->setAverageValue(rideMilliseconds > 0 ? ride / (double(rideMilliseconds) * 0.001) : 0.0);
     const qint64 lapMilliseconds = m_lapStart.msecsTo(m_current);
-    m_speed->setLapAverageValue(lapMilliseconds > 0 ? lap / (double(lapMilliseconds) * 0.001) : 0.0);
+    speed->setLapAverageValue(lapMilliseconds > 0 ? lap / (double(lapMilliseconds) * 0.001) : 0.0);
 }
 
 void ActivityMetrics::setDistanceOnTrack(double distance)
@@ -392,50 +400,28 @@ void ActivityMetrics::onLapMarked()
     const qint64 lapMs = m_lapStart.msecsTo(m_current);
     m_lapStartDistance = riderDistanceTravelled();
     m_lapStart = m_current;
-    for (Measure* measure : {m_heartRate, m_power, m_cadence, m_speed, m_balance})
+    for (Measure* measure : m_measures)
         measure->resetLapAverage();
     emit lapMarked(m_lapCount, fromMs(lapMs));
 }
 
-void ActivityMetrics::onCyclistPowerChanged(int powerWatts)
+void ActivityMetrics::takeReading(LiveMeasure id, double value)
 {
-    if (simulationActive())
-        m_power->setCurrentValue(powerWatts);
-}
-
-void ActivityMetrics::onCyclistCadenceChanged(int rpm)
-{
-    if (!simulationActive())
+    const LiveMeasureRow& row = rowOf(id);
+    const bool riding = simulationActive();
+    if (row.feed == Feed::WhileRiding && !riding)
         return;
-    const bool wasInactive = m_cadence->currentValue() < 0;
-    m_cadence->setCurrentValue(rpm);
+    Measure* target = measure(id);
+    const bool wasInactive = target->currentValue() < 0;
+    target->setCurrentValue(row.feed == Feed::ZeroUnlessRiding && !riding ? 0.0 : value);
     // Paced, the count changes when the held value is published.
-    if (rpm >= 0 && wasInactive && !m_paced)
+    if (row.addsDial && value >= 0 && wasInactive && !m_paced)
         emit numberOfActiveDialsChanged();
-}
-
-void ActivityMetrics::onCyclistHeartRateChanged(int bpm)
-{
-    const bool wasInactive = m_heartRate->currentValue() < 0;
-    m_heartRate->setCurrentValue(bpm);
-    if (bpm >= 0 && wasInactive && !m_paced)
-        emit numberOfActiveDialsChanged();
-}
-
-void ActivityMetrics::onCyclistSpeedChanged(double speed)
-{
-    m_speed->setCurrentValue(simulationActive() ? speed : 0.0);
-}
-
-void ActivityMetrics::onCyclistPedalBalanceChanged(int leftPercent)
-{
-    if (simulationActive())
-        m_balance->setCurrentValue(leftPercent);
 }
 
 void ActivityMetrics::resetAllAverages()
 {
-    for (Measure* measure : {m_heartRate, m_power, m_cadence, m_speed, m_balance})
+    for (Measure* measure : m_measures)
         measure->resetAverages();
 }
 
@@ -449,8 +435,8 @@ void ActivityMetrics::onWarmupFinished()
     m_lapStartDistance = m_rideStartDistance;
     emit distanceTravelledChanged(0.0);
     emit lapDistanceTravelledChanged(0.0);
-    m_speed->setAverageValue(0.0);
-    m_speed->setLapAverageValue(0.0);
+    speedMeasure()->setAverageValue(0.0);
+    speedMeasure()->setLapAverageValue(0.0);
     resetAllAverages();
     emit metricsReset();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "config/livemeasure.h"
 #include "config/measure.h"
 #include "model/geoposition.h"
 #include "model/ridestartmodel.h"
@@ -8,8 +9,10 @@
 #include <QProperty>
 #include <QString>
 #include <QTime>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
+#include <array>
 #include <functional>
 #include <map>
 
@@ -28,20 +31,21 @@ struct QueueFigures
     double distance = 0.0;
     double elevationGain = 0.0;
     qint64 durationMs = 0;
-    double powerSum = 0.0;
-    qint64 powerDurationMs = 0;
-    double heartRateSum = 0.0;
-    qint64 heartRateDurationMs = 0;
-    double cadenceSum = 0.0;
-    qint64 cadenceDurationMs = 0;
-    double balanceSum = 0.0;
-    qint64 balanceDurationMs = 0;
+    // Per live measure, the sum of its average times the milliseconds it
+    // had one, and those milliseconds.
+    std::array<double, kLiveMeasureCount> sums{};
+    std::array<qint64, kLiveMeasureCount> sumMs{};
     double distanceToGo = 0.0;
     double elevationToGo = 0.0;
+
+    double& sum(LiveMeasure measure) { return sums[indexOf(measure)]; }
+    qint64& sumDurationMs(LiveMeasure measure) { return sumMs[indexOf(measure)]; }
+    // Adds the totals of a segment ridden; the distances to go are the queue's own.
+    void add(const QueueFigures& segment);
 };
 
-// What the ride screen shows while riding: five smoothed measures with their
-// averages, times, distances, climbing, relative power and, for a segment of
+// What the ride screen shows while riding: the live measures of the table in
+// activitymetrics.cpp, smoothed, with their averages, times, distances, climbing, relative power and, for a segment of
 // a ride queue, the figures of the whole queue. GUI thread only.
 class ActivityMetrics : public QObject
 {
@@ -50,11 +54,8 @@ class ActivityMetrics : public QObject
     Q_PROPERTY(QTime rideTime READ rideTime NOTIFY rideTimeChanged)
     Q_PROPERTY(QString rideDurationString READ rideDurationString WRITE setRideDurationString NOTIFY rideDurationStringChanged)
     Q_PROPERTY(QString lapDurationString READ lapDurationString WRITE setLapDurationString NOTIFY lapDurationStringChanged)
-    Q_PROPERTY(Measure* heartRateMeasure READ heartRateMeasure CONSTANT)
-    Q_PROPERTY(Measure* powerMeasure READ powerMeasure CONSTANT)
-    Q_PROPERTY(Measure* cadenceMeasure READ cadenceMeasure CONSTANT)
-    Q_PROPERTY(Measure* speedMeasure READ speedMeasure CONSTANT)
-    Q_PROPERTY(Measure* balanceMeasure READ balanceMeasure CONSTANT)
+    // The live measures by their names in the table ("power": measures.power).
+    Q_PROPERTY(QVariantMap measures READ measures CONSTANT)
     Q_PROPERTY(int numberOfActiveDials READ numberOfActiveDials NOTIFY numberOfActiveDialsChanged)
     Q_PROPERTY(double distanceTravelled READ distanceTravelled NOTIFY distanceTravelledChanged)
     Q_PROPERTY(double distanceOnTrack READ distanceOnTrack WRITE setDistanceOnTrack NOTIFY distanceOnTrackChanged BINDABLE bindableDistanceOnTrack)
@@ -73,11 +74,8 @@ class ActivityMetrics : public QObject
     Q_PROPERTY(double queueElevationGain READ queueElevationGain NOTIFY queueFiguresChanged)
     Q_PROPERTY(double queueElevationToGo READ queueElevationToGo NOTIFY queueFiguresChanged)
     Q_PROPERTY(QString queueRideDurationString READ queueRideDurationString NOTIFY queueFiguresChanged)
-    Q_PROPERTY(double queueAverageSpeed READ queueAverageSpeed NOTIFY queueFiguresChanged)
-    Q_PROPERTY(double queueAveragePower READ queueAveragePower NOTIFY queueFiguresChanged)
-    Q_PROPERTY(double queueAverageHeartRate READ queueAverageHeartRate NOTIFY queueFiguresChanged)
-    Q_PROPERTY(double queueAverageCadence READ queueAverageCadence NOTIFY queueFiguresChanged)
-    Q_PROPERTY(double queueAverageBalance READ queueAverageBalance NOTIFY queueFiguresChanged)
+    // Each live measure's average over the whole ride queue, by the same names.
+    Q_PROPERTY(QVariantMap queueAverages READ queueAverages NOTIFY queueFiguresChanged)
 
 public:
     // An empty figure set for previews: no simulation, FTP 300 W.
@@ -102,11 +100,13 @@ public:
     QTime rideTime() const;
     QString rideDurationString() const { return m_rideDurationString; }
     QString lapDurationString() const { return m_lapDurationString; }
-    Measure* heartRateMeasure() const { return m_heartRate; }
-    Measure* powerMeasure() const { return m_power; }
-    Measure* cadenceMeasure() const { return m_cadence; }
-    Measure* speedMeasure() const { return m_speed; }
-    Measure* balanceMeasure() const { return m_balance; }
+    Measure* measure(LiveMeasure measure) const { return m_measures[indexOf(measure)]; }
+    QVariantMap measures() const;
+    Measure* heartRateMeasure() const { return measure(LiveMeasure::HeartRate); }
+    Measure* powerMeasure() const { return measure(LiveMeasure::Power); }
+    Measure* cadenceMeasure() const { return measure(LiveMeasure::Cadence); }
+    Measure* speedMeasure() const { return measure(LiveMeasure::Speed); }
+    Measure* balanceMeasure() const { return measure(LiveMeasure::Balance); }
     int numberOfActiveDials() const;
     double distanceTravelled() const;
     double distanceOnTrack() const { return m_distanceOnTrack; }
@@ -125,11 +125,8 @@ public:
     double queueElevationGain() const;
     double queueElevationToGo() const;
     QString queueRideDurationString() const;
-    double queueAverageSpeed() const;
-    double queueAveragePower() const;
-    double queueAverageHeartRate() const;
-    double queueAverageCadence() const;
-    double queueAverageBalance() const;
+    double queueAverage(LiveMeasure measure) const;
+    QVariantMap queueAverages() const;
 
     QBindable<double> bindableDistanceOnTrack() { return &m_distanceOnTrack; }
     QBindable<double> bindableDistanceToGo() { return &m_distanceToGo; }
@@ -173,11 +170,6 @@ public slots:
     void onLapMarked();
 
 private slots:
-    void onCyclistPowerChanged(int powerWatts);
-    void onCyclistCadenceChanged(int rpm);
-    void onCyclistHeartRateChanged(int bpm);
-    void onCyclistSpeedChanged(double speed);
-    void onCyclistPedalBalanceChanged(int leftPercent);
     void onWarmupFinished();
     void reset();
 
@@ -188,7 +180,7 @@ private:
     double riderDistanceTravelled() const;
     bool simulationActive() const;
     qint64 rideMs() const;
-    double queueAverage(const Measure* measure, double baseSum, qint64 baseDurationMs) const;
+    void takeReading(LiveMeasure measure, double value);
     void resetAllAverages();
     template <typename Value>
     std::function<void(Value)> pacedSetter(int order, void (ActivityMetrics::*setter)(Value));
@@ -212,11 +204,7 @@ private:
     QTime m_rideStart = QTime(0, 0);
     QTime m_current = QTime(0, 0);
     QTime m_lapStart = QTime(0, 0);
-    Measure* m_heartRate = nullptr;
-    Measure* m_power = nullptr;
-    Measure* m_cadence = nullptr;
-    Measure* m_speed = nullptr;
-    Measure* m_balance = nullptr;
+    std::array<Measure*, kLiveMeasureCount> m_measures{};
     bool m_paced = false;
     // The latest of each held change, applied in the order of their keys.
     std::map<int, std::function<void()>> m_held;

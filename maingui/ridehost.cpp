@@ -189,19 +189,8 @@ void RideHost::wireSegment(RideContext* ride)
         }
         m_ridesToRate.append({rideId, name, false});
     });
-    connect(ride, &RideContext::segmentFigures, this, [this](const velomira::config::QueueFigures& f) {
-        m_figures.distance += f.distance;
-        m_figures.elevationGain += f.elevationGain;
-        m_figures.durationMs += f.durationMs;
-        m_figures.powerSum += f.powerSum;
-        m_figures.powerDurationMs += f.powerDurationMs;
-        m_figures.heartRateSum += f.heartRateSum;
-        m_figures.heartRateDurationMs += f.heartRateDurationMs;
-        m_figures.cadenceSum += f.cadenceSum;
-        m_figures.cadenceDurationMs += f.cadenceDurationMs;
-        m_figures.balanceSum += f.balanceSum;
-        m_figures.balanceDurationMs += f.balanceDurationMs;
-    });
+    connect(ride, &RideContext::segmentFigures, this,
+            [this](const velomira::config::QueueFigures& segment) { m_figures.add(segment); });
     connect(ride, &RideContext::skipNextRequested, this, [this] { m_skipNextRequested = true; });
     connect(ride, &RideContext::segmentEnded, this, [this](bool endQueue) { m_endQueueRequested = endQueue; });
     connect(ride, &RideContext::activitySaverCreated, this, [this](velomira::ride::RideSaverInterface* saver) {

@@ -40,9 +40,9 @@ Item {
     // The free-ride order and the workout layout: the table's cells of each, in the table's order.
     readonly property var _canonSim: _cellTable.filter(cell => cell.freeRide).map(cell => cell.id)
     readonly property var _canonWorkout: _cellTable.filter(cell => cell.workout).map(cell => cell.id)
-    readonly property bool _hrPresent: _m.heartRateMeasure.currentValue > -1
-    readonly property bool _cadPresent: _m.cadenceMeasure.currentValue > -1
-    readonly property bool _balPresent: _m.balanceMeasure.currentValue > -1
+    readonly property bool _hrPresent: _m.measures.heartRate.currentValue > -1
+    readonly property bool _cadPresent: _m.measures.cadence.currentValue > -1
+    readonly property bool _balPresent: _m.measures.balance.currentValue > -1
     readonly property var _presetCells: workoutPlayer ? _canonWorkout : _canonSim.filter(function(id) {
         return MetricsPresets.has(_c.metricsPresetVal, id)
     })
@@ -90,30 +90,30 @@ Item {
               primaryName: () => qsTr("SPD"), secondaryName: () => qsTr("TO GO"),
               // The figures as the ride holds them: the ride feeds the speed
               // from its start, and its distances to go stop at zero.
-              primaryValue: () => root._m.speedMeasure.currentValue,
+              primaryValue: () => root._m.measures.speed.currentValue,
               secondaryValue: () => root._m.distanceToGo } },
         { id: "speed", freeRide: true, face: "MeasureDialItem",
-          bind: root._measureBindings("speedMeasure", "queueAverageSpeed") },
+          bind: root._measureBindings("speed") },
         { id: "power", freeRide: true, workout: true, face: "MeasureDialItem",
-          bind: root._measureBindings("powerMeasure", "queueAveragePower"),
+          bind: root._measureBindings("power"),
           overlay: "PowerZoneBar", overlayBind: { relativePower: () => root._m.relativePowerValue } },
         { id: "workoutTargets", workout: true, face: "WorkoutTargetsDialItem",
           bind: { workoutPlayer: () => root.workoutPlayer, activityMetrics: () => root._m },
           overlay: "PowerTargetArrow", overlayBind: {
               target: () => root.workoutPlayer && root._faces.workoutTargets
                             ? root._faces.workoutTargets.targetWatts : 0,
-              power: () => root._m.powerMeasure.currentValue,
+              power: () => root._m.measures.power.currentValue,
               inset: () => root._theme ? root._theme.metricsLabelInset : 8 } },
         { id: "balance", freeRide: true, face: "BalanceDialItem",
-          bind: root._measureBindings("balanceMeasure", "queueAverageBalance") },
+          bind: root._measureBindings("balance") },
         { id: "cadence", freeRide: true, workout: true, face: "MeasureDialItem",
-          bind: Object.assign(root._measureBindings("cadenceMeasure", "queueAverageCadence"), {
+          bind: Object.assign(root._measureBindings("cadence"), {
               // A workout's cadence target, and how far the rider is off it.
               targetValue: () => root.workoutPlayer && root._faces.workoutTargets
                                  ? root._faces.workoutTargets.targetCadence : 0,
               targetWarning: () => root._faces.workoutTargets ? root._faces.workoutTargets.cadenceWarning : 0 }) },
         { id: "hr", freeRide: true, workout: true, face: "MeasureDialItem",
-          bind: root._measureBindings("heartRateMeasure", "queueAverageHeartRate") },
+          bind: root._measureBindings("heartRate") },
         { id: "slope", freeRide: true, face: "DialItem",
           bind: { primaryAttention: () => root._c.usingVirtualSpeed }, backend: {
               primaryQuantity: () => Quantities.Grade, secondaryQuantity: () => Quantities.Altitude,
@@ -143,10 +143,11 @@ Item {
     readonly property var _faceBindings: ({ hudTheme: () => root._theme,
                                             overVideo: () => root._c.showTransparentProfile,
                                             renderScale: () => root._scale })
-    // A face over a live measure: its current value, and the ride's, this lap's or the ride queue's average.
-    function _measureBindings(measure, queueAverage) {
-        return { measure: () => root._m[measure], showLap: () => root.showLap, showQueue: () => root.showQueue,
-                 queueAverage: () => root.showQueue ? root._m[queueAverage] : 0 }
+    // A face over a live measure (by its name in ActivityMetrics' table): its
+    // current value, and the ride's, this lap's or the ride queue's average.
+    function _measureBindings(name) {
+        return { measure: () => root._m.measures[name], showLap: () => root.showLap, showQueue: () => root.showQueue,
+                 queueAverage: () => root.showQueue ? root._m.queueAverages[name] : 0 }
     }
     // The cells' faces by id, for the figures one cell takes from another.
     property var _faces: ({})

@@ -21,7 +21,7 @@ AbstractDialItem {
     WorkoutTargetsDialItemBackend {
         id: _backend
         workoutPlayer: root.workoutPlayer
-        readonly property var cadenceMeasure: root.activityMetrics ? root.activityMetrics.cadenceMeasure : null
+        readonly property var cadenceMeasure: root.activityMetrics ? root.activityMetrics.measures.cadence : null
         cadence: cadenceMeasure ? cadenceMeasure.currentValue : 0
     }
 

@@ -82,7 +82,7 @@ Item {
         repeat: true
         running: strip.hasPlayer && !strip.workoutPlayer.paused && !strip.workoutPlayer.finished
         onTriggered: {
-            const measure = strip.activityMetrics ? strip.activityMetrics.powerMeasure : null
+            const measure = strip.activityMetrics ? strip.activityMetrics.measures.power : null
             trace.add(strip.now, measure ? measure.currentValue : 0)
         }
     }

@@ -11,16 +11,17 @@
 #include <memory>
 
 using velomira::config::ActivityMetrics;
+using velomira::config::LiveMeasure;
+using velomira::config::QueueFigures;
+using velomira::config::VelomiraSettings;
 using velomira::model::Cyclist;
 using velomira::model::Profile;
 using velomira::model::ProfileEntry;
 using velomira::model::ProfileType;
-using velomira::config::QueueFigures;
 using velomira::model::RealLifeVideo;
 using velomira::model::RealLifeVideoDetails;
 using velomira::model::RealLifeVideoFileType;
 using velomira::model::RideStartModel;
-using velomira::config::VelomiraSettings;
 
 using velomira::model::Course;
 using velomira::model::Simulation;
@@ -284,12 +285,12 @@ private slots:
         ride.startRiding();
         ride.cyclist.setPower(260);
         QCOMPARE(ride.metrics().powerMeasure()->averageValue(), 260.0);
-        QCOMPARE(ride.metrics().queueAveragePower(), 260.0);
+        QCOMPARE(ride.metrics().queueAverage(LiveMeasure::Power), 260.0);
 
         QueueFigures base;
         base.durationMs = 3'600'000;
-        base.powerSum = 720'000'000;
-        base.powerDurationMs = 3'600'000;
+        base.sum(LiveMeasure::Power) = 720'000'000;
+        base.sumDurationMs(LiveMeasure::Power) = 3'600'000;
         base.distance = 30000;
         QSignalSpy queue(&ride.metrics(), &ActivityMetrics::queueFiguresChanged);
         ride.metrics().setQueueBase(base);
@@ -297,7 +298,7 @@ private slots:
         QVERIFY(ride.metrics().queueActive());
         ride.metrics().setRideTime(QTime(0, 30));
         QVERIFY(queue.count() >= 2);
-        QCOMPARE(ride.metrics().queueAveragePower(), 220.0);
+        QCOMPARE(ride.metrics().queueAverage(LiveMeasure::Power), 220.0);
         QCOMPARE(ride.metrics().queueRideDurationString(), QStringLiteral("01:30:00"));
     }
 
@@ -313,10 +314,83 @@ private slots:
         QCOMPARE(figures.distance, 5000.0);
         QCOMPARE(figures.elevationGain, 30.0);
         QCOMPARE(figures.durationMs, qint64(600'000));
-        QCOMPARE(figures.powerSum, 200.0 * 600'000);
-        QCOMPARE(figures.powerDurationMs, qint64(600'000));
-        QCOMPARE(figures.heartRateDurationMs, qint64(0));
+        QCOMPARE(figures.sums[indexOf(LiveMeasure::Power)], 200.0 * 600'000);
+        QCOMPARE(figures.sumMs[indexOf(LiveMeasure::Power)], qint64(600'000));
+        QCOMPARE(figures.sumMs[indexOf(LiveMeasure::HeartRate)], qint64(0));
         QCOMPARE(figures.distanceToGo, 0.0);
+    }
+
+    // Every measure of the table whose averages it keeps itself: found by its
+    // name, its readings averaged over the ride and the lap, a lap emptying
+    // only the lap's, the queue's average weighing the segments before, and the
+    // warm-up's end emptying both.
+    void everyMeasureAveraged_data()
+    {
+        QTest::addColumn<LiveMeasure>("id");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("quantity");
+        QTest::newRow("heart rate") << LiveMeasure::HeartRate << "heartRate"
+                                    << int(velomira::model::quantities::HeartRate);
+        QTest::newRow("power") << LiveMeasure::Power << "power" << int(velomira::model::quantities::Power);
+        QTest::newRow("cadence") << LiveMeasure::Cadence << "cadence" << int(velomira::model::quantities::Cadence);
+        QTest::newRow("balance") << LiveMeasure::Balance << "balance" << int(velomira::model::quantities::None);
+    }
+    void everyMeasureAveraged()
+    {
+        QFETCH(LiveMeasure, id);
+        QFETCH(QString, name);
+        QFETCH(int, quantity);
+        Ride ride;
+        velomira::config::Measure* measure = ride.metrics().measure(id);
+        QCOMPARE(ride.metrics().measures().value(name).value<QObject*>(), measure);
+        QCOMPARE(int(measure->quantity()), quantity);
+        const auto read = [&ride, id](int value) {
+            switch (id) {
+            case LiveMeasure::HeartRate:
+                ride.cyclist.setHeartRate(value);
+                break;
+            case LiveMeasure::Power:
+                ride.cyclist.setPower(value);
+                break;
+            case LiveMeasure::Cadence:
+                ride.cyclist.setCadence(value);
+                break;
+            case LiveMeasure::Balance:
+                ride.cyclist.setBalance(value);
+                break;
+            case LiveMeasure::Speed:
+                QFAIL("the speed's averages are distance over time");
+                break;
+            }
+        };
+        ride.startRiding();
+        read(40);
+        read(60);
+        QCOMPARE(measure->averageValue(), 50.0);
+        emit ride.simulation.intervalMarked();
+        QCOMPARE(measure->lapAverageValue(), 0.0);
+        QCOMPARE(measure->averageValue(), 50.0);
+        read(70);
+        QCOMPARE(measure->lapAverageValue(), 70.0);
+
+        // Ten minutes before at 20, then ten minutes at this segment's average.
+        QueueFigures base;
+        base.durationMs = 600'000;
+        base.sum(id) = 20.0 * 600'000;
+        base.sumDurationMs(id) = 600'000;
+        ride.metrics().setQueueBase(base);
+        ride.metrics().setRideTime(QTime(0, 10));
+        const double average = measure->averageValue();
+        QCOMPARE(ride.metrics().queueAverage(id), (20.0 + average) / 2);
+        QCOMPARE(ride.metrics().queueAverages().value(name).toDouble(), (20.0 + average) / 2);
+        QueueFigures sum = base;
+        sum.add(ride.metrics().segmentFigures());
+        QCOMPARE(sum.sumDurationMs(id), qint64(1'200'000));
+        QCOMPARE(sum.sum(id), (20.0 + average) * 600'000);
+
+        ride.simulation.endWarmUp();
+        QCOMPARE(measure->averageValue(), 0.0);
+        QCOMPARE(measure->lapAverageValue(), 0.0);
     }
 
     void showElevationGainAlwaysEmits()

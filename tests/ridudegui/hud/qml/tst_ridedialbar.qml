@@ -51,7 +51,7 @@ Item {
         }
         function feed(bar, measures) {
             for (const name of measures)
-                bar.activityMetrics[name].setCurrentValue(50)
+                bar.activityMetrics.measures[name].setCurrentValue(50)
         }
         function cell(bar, id) {
             return findChild(bar, id)
@@ -59,20 +59,20 @@ Item {
 
         function test_rows_data() {
             return [
-                { tag: "full, all sensors", preset: "full", feed: ["heartRateMeasure", "cadenceMeasure"],
+                { tag: "full, all sensors", preset: "full", feed: ["heartRate", "cadence"],
                   cells: ["speed", "power", "cadence", "hr", "slope", "distance", "time"], zoom: 1.0 },
-                { tag: "full, no strap", preset: "full", feed: ["cadenceMeasure"],
+                { tag: "full, no strap", preset: "full", feed: ["cadence"],
                   cells: ["speed", "power", "cadence", "slope", "distance", "time"], zoom: 1.0 },
-                { tag: "essentials", preset: "essentials", feed: ["heartRateMeasure"],
+                { tag: "essentials", preset: "essentials", feed: ["heartRate"],
                   cells: ["speed", "power", "hr", "time"], zoom: 1.5 },
-                { tag: "training, one-sided meter", preset: "training", feed: ["heartRateMeasure", "cadenceMeasure"],
+                { tag: "training, one-sided meter", preset: "training", feed: ["heartRate", "cadence"],
                   cells: ["power", "cadence", "hr", "time"], zoom: 1.5 },
                 { tag: "training, two-sided meter", preset: "training",
-                  feed: ["heartRateMeasure", "cadenceMeasure", "balanceMeasure"],
+                  feed: ["heartRate", "cadence", "balance"],
                   cells: ["power", "balance", "cadence", "hr", "time"], zoom: 1.4 },
                 { tag: "route", preset: "route", feed: [], cells: ["speed", "power", "slope", "distance", "time"],
                   zoom: 1.4 },
-                { tag: "no preset of that name", preset: "bogus", feed: ["heartRateMeasure", "cadenceMeasure"],
+                { tag: "no preset of that name", preset: "bogus", feed: ["heartRate", "cadence"],
                   cells: ["speed", "power", "cadence", "hr", "slope", "distance", "time"], zoom: 1.0 },
             ]
         }
@@ -106,9 +106,9 @@ Item {
 
         function test_heartRateEntersAtItsSlot() {
             const bar = makeBarWithPreset("full")
-            feed(bar, ["cadenceMeasure"])
+            feed(bar, ["cadence"])
             compare(bar.slot("slope"), 3)
-            feed(bar, ["heartRateMeasure"])
+            feed(bar, ["heartRate"])
             compare(bar.slot("hr"), 3)
             compare(bar.slot("slope"), 4)
             compare(bar.slot("time"), 6)
@@ -126,7 +126,7 @@ Item {
 
         function test_scalesDocked() {
             const full = makeBarWithPreset("full")
-            feed(full, ["heartRateMeasure", "cadenceMeasure"])
+            feed(full, ["heartRate", "cadence"])
             full.fillWidth = true
             // Docked, the bar holds its row and a foot of 6 cell units below
             // it, where the second row's figures reach.
@@ -134,7 +134,7 @@ Item {
             fuzzyCompare(full.sevenCellHeight, 97.56, 0.01)
             fuzzyCompare(full.scaleFactor, 0.7143, 0.0001)
             const essentials = makeBarWithPreset("essentials")
-            feed(essentials, ["heartRateMeasure"])
+            feed(essentials, ["heartRate"])
             essentials.fillWidth = true
             fuzzyCompare(essentials.height, 170.73 * 103.5 / 97.5, 0.01)
             essentials.maxHeight = 120
@@ -145,7 +145,7 @@ Item {
         function test_workoutLayout() {
             const bar = makeBarWithPreset("essentials")
             bar.workoutPlayer = testWorkoutPlayer
-            feed(bar, ["heartRateMeasure", "cadenceMeasure"])
+            feed(bar, ["heartRate", "cadence"])
             compare(bar.activeCells, ["speedToGo", "power", "workoutTargets", "cadence", "hr", "workoutOverview", "time"])
             verify(bar.showLap)
             compare(bar.renderedHeight, bar.height)
@@ -166,7 +166,7 @@ Item {
         function test_powerTargetArrow(data) {
             const bar = makeBarWithPreset("full")
             bar.workoutPlayer = testWorkoutPlayer
-            bar.activityMetrics.powerMeasure.setCurrentValue(data.power)
+            bar.activityMetrics.measures.power.setCurrentValue(data.power)
             const arrow = findChild(bar, "powerTargetArrow")
             compare(arrow.direction, data.direction)
             compare(arrow.level, data.level)
@@ -188,7 +188,7 @@ Item {
             const bar = makeBarWithPreset("full")
             const metrics = bar.activityMetrics
             if (data.speed >= 0)
-                metrics.speedMeasure.setCurrentValue(data.speed)
+                metrics.measures.speed.setCurrentValue(data.speed)
             bar.showLap = data.lap
             const distance = cell(bar, "distance").dialBackend
             compare(distance.primaryValue, metrics.distanceTravelled)
