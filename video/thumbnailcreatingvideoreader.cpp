@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <QVideoSink>
 
+#include <algorithm>
+
 using velomira::model::RealLifeVideo;
 using velomira::model::VideoInformation;
 
@@ -95,6 +97,9 @@ void ThumbnailCreatingVideoReader::onMediaStatusChanged(int status)
     if (mediaStatus == QMediaPlayer::LoadedMedia || mediaStatus == QMediaPlayer::BufferedMedia) {
         if (!m_seekRequested) {
             m_seekRequested = true;
+            // A place past the film's end shows its last pictures.
+            if (const qint64 duration = m_player->duration(); duration > 0)
+                m_current.positionMs = std::min(m_current.positionMs, std::max<qint64>(0, duration - 2 * kSeekSlackMs));
             m_player->setPosition(m_current.positionMs);
         }
     } else if (mediaStatus == QMediaPlayer::InvalidMedia) {
@@ -106,6 +111,11 @@ void ThumbnailCreatingVideoReader::onMediaStatusChanged(int status)
 void ThumbnailCreatingVideoReader::onVideoFrameChanged(QVideoFrame frame)
 {
     if (!m_busy || !m_seekRequested || m_frameDelivered || !frame.isValid())
+        return;
+    // The player starts from the film's beginning and its pictures are queued:
+    // those it decoded before the seek took hold still come after the seek was
+    // asked for. Only a picture at the sought place, or one without a time, is it.
+    if (frame.startTime() >= 0 && frame.startTime() / 1000 + kSeekSlackMs < m_current.positionMs)
         return;
     const QImage image = frame.toImage();
     if (image.isNull())

@@ -54,6 +54,9 @@ private:
 
     void finishCurrent(const QImage& image);
 
+    // How far before the sought place a picture may start and still be taken.
+    static constexpr qint64 kSeekSlackMs = 100;
+
     QPointer<QMediaPlayer> m_player;
     QPointer<QVideoSink> m_sink;
     QTimer* m_guard = nullptr;

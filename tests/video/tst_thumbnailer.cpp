@@ -12,11 +12,16 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+#include <QMediaPlayer>
 #include <QNetworkAccessManager>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
+#include <QVideoFrame>
+#include <QVideoSink>
+
+#include <cstring>
 
 using velomira::model::DistanceMappingEntry;
 using velomira::model::Profile;
@@ -86,6 +91,7 @@ private slots:
     void failedPreviewIsStoredAsPlaceholder();
     void requestsAreServedInOrder();
     void previewShowsTheFrameAtTheDistance();
+    void picturesFromBeforeTheSeekAreNotThePreview();
     void webPreviewIsGrabbedFromTheServedVideo();
     void rideWithoutPictureAsksForNothing();
 
@@ -252,6 +258,38 @@ void TestThumbnailer::previewShowsTheFrameAtTheDistance()
     m_thumbnailer->thumbnailFor(rlv, 240.0);
     QVERIFY(updated.wait(30000));
     const int frame = MediaFixtures::frameNumber(updated.at(0).at(2).value<QPixmap>().toImage());
+    QVERIFY2(frame >= 240 && frame <= 250, qPrintable(QString::number(frame)));
+}
+
+// The player's queue still holds pictures from the film's start once the seek
+// is asked for; the first of them is not the preview. The stale picture is
+// handed to the reader's sink right after its seek, as the player would.
+void TestThumbnailer::picturesFromBeforeTheSeekAreNotThePreview()
+{
+    ThumbnailCreatingVideoReader reader;
+    const RealLifeVideo rlv = localRide(QStringLiteral("Stale"), m_video);
+    QSignalSpy frames(&reader, &ThumbnailCreatingVideoReader::newFrameReady);
+    reader.createImageForFrame(rlv, rlv.videoInformationItems().front(), 240.0);
+    // Runs the queued request alone: the player exists, nothing has loaded yet.
+    QCoreApplication::sendPostedEvents(&reader, QEvent::MetaCall);
+    auto* player = reader.findChild<QMediaPlayer*>();
+    auto* sink = reader.findChild<QVideoSink*>();
+    QVERIFY(player && sink);
+    bool staleShown = false;
+    connect(player, &QMediaPlayer::mediaStatusChanged, this, [&](QMediaPlayer::MediaStatus status) {
+        if (staleShown || (status != QMediaPlayer::LoadedMedia && status != QMediaPlayer::BufferedMedia))
+            return;
+        staleShown = true;
+        QVideoFrame stale(QVideoFrameFormat(QSize(320, 240), QVideoFrameFormat::Format_BGRA8888));
+        QVERIFY(stale.map(QVideoFrame::WriteOnly));
+        std::memset(stale.bits(0), 0, size_t(stale.mappedBytes(0)));
+        stale.unmap();
+        stale.setStartTime(0);
+        sink->setVideoFrame(stale);
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(frames.count(), 1, 30000);
+    QVERIFY(staleShown);
+    const int frame = MediaFixtures::frameNumber(frames.at(0).at(2).value<QImage>());
     QVERIFY2(frame >= 240 && frame <= 250, qPrintable(QString::number(frame)));
 }
 
