@@ -8,6 +8,7 @@
 #include "network/uploadservices/trainingpeaksclient.h"
 #include "network/velomiraaccounthandler.h"
 #include "network/velomiraapiclient.h"
+#include "tests/support/gunzip.h"
 #include "tests/support/hostileservices.h"
 #include "tests/support/testenvironment.h"
 #include "tests/support/uploadservices/fakeuploadproviders.h"
@@ -361,7 +362,7 @@ private slots:
                                     "Ride: https://www.velomira.example/ride/77");
             QCOMPARE(parts[4].disposition, "form-data; name=\"file\"; filename=\"upload.fit.gz\"");
             QCOMPARE(parts[4].contentType, "application/octet-stream");
-            QCOMPARE(FakeUploadProviders::gunzip(parts[4].body), FIT);
+            QCOMPARE(velomira::test::gunzip(parts[4].body), FIT);
             // The id by which the ride is found again after a lost answer.
             QCOMPARE(parts[5].disposition, "form-data; name=\"external_id\"");
             QCOMPARE(parts[5].body, "velomira-20260302T023000Z-42");
@@ -371,8 +372,7 @@ private slots:
             QCOMPARE(document.value("UploadClient").toString(), QStringLiteral("Velomira"));
             QCOMPARE(document.value("Filename").toString(), QStringLiteral("upload.fit.gz"));
             QCOMPARE(document.value("Title").toString(), QStringLiteral("Velomira - Alpe"));
-            QCOMPARE(FakeUploadProviders::gunzip(QByteArray::fromBase64(document.value("Data").toString().toLatin1())),
-                     FIT);
+            QCOMPARE(velomira::test::gunzip(QByteArray::fromBase64(document.value("Data").toString().toLatin1())), FIT);
             // Evening of 1 March in the rider's zone (TZ of this test), already 2 March in UTC.
             QCOMPARE(document.value("WorkoutDay").toString(), QStringLiteral("2026-03-01"));
             QCOMPARE(document.value("StartTime").toString(), QStringLiteral("2026-03-01T21:30:00"));

@@ -8,21 +8,10 @@
 #include "config/saveduserprofile.h"
 #include "config/themes.h"
 #include "config/velomirasettings.h"
-#include "generalgui/quantityprinter.h"
-#include "importer/rideetaestimator.h"
-#include "model/unitconverter.h"
 #include "network/velomiraaccounthandler.h"
 #include "network/velomiraapiclient.h"
 #include "ridudegui/controls/qmlmodule.h"
-#include "ridudegui/settings/aboutdialogbackend.h"
-#include "ridudegui/settings/accountpanebackend.h"
-#include "ridudegui/settings/generalpanebackend.h"
-#include "ridudegui/settings/integrationspanebackend.h"
-#include "ridudegui/settings/rideexperiencepanebackend.h"
-#include "ridudegui/settings/riderprofilepanebackend.h"
-#include "ridudegui/settings/sensorspanebackend.h"
-#include "ridudegui/settings/trainerpanebackend.h"
-#include "ridudegui/settings/videospanebackend.h"
+#include "tests/ridudegui/settings/settingspanes.h"
 
 #include <QApplication>
 #include <QDir>
@@ -40,16 +29,6 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
-
-using velomira::ridudegui::AboutDialogBackend;
-using velomira::ridudegui::AccountPaneBackend;
-using velomira::ridudegui::GeneralPaneBackend;
-using velomira::ridudegui::IntegrationsPaneBackend;
-using velomira::ridudegui::RideExperiencePaneBackend;
-using velomira::ridudegui::RiderProfilePaneBackend;
-using velomira::ridudegui::SensorsPaneBackend;
-using velomira::ridudegui::TrainerPaneBackend;
-using velomira::ridudegui::VideosPaneBackend;
 
 namespace {
 
@@ -88,28 +67,12 @@ struct SettingsDemo
                             {QStringLiteral("accessLevel"), 0}, {QStringLiteral("fixed_power"), 1}});
             handler->replaceUserProfile(velomira::config::FullUserProfile(record, saved.withIntervalsIcuApiKey(QStringLiteral("k"))));
         }
-        estimator = std::make_unique<velomira::util::RideEtaEstimator>([this] { return handler->userProfile(); });
-        general = std::make_unique<GeneralPaneBackend>(*settings);
-        rideExperience = std::make_unique<RideExperiencePaneBackend>(*settings);
-        account = std::make_unique<AccountPaneBackend>(*handler, *api);
-        rider = std::make_unique<RiderProfilePaneBackend>(*handler, *estimator, units, printer);
-        videos = std::make_unique<VideosPaneBackend>(*settings, *handler, nullptr, nullptr);
-        sensors = std::make_unique<SensorsPaneBackend>(*handler);
-        trainer = std::make_unique<TrainerPaneBackend>(*handler, *settings, nullptr);
-        integrations = std::make_unique<IntegrationsPaneBackend>(*handler, nullptr, nullptr, nullptr);
+        panes = std::make_unique<velomira::test::SettingsPanes>(*handler, *api, *settings);
     }
 
     void bind(QQmlContext* context)
     {
-        context->setContextProperty(QStringLiteral("general"), general.get());
-        context->setContextProperty(QStringLiteral("rideExperience"), rideExperience.get());
-        context->setContextProperty(QStringLiteral("account"), account.get());
-        context->setContextProperty(QStringLiteral("rider"), rider.get());
-        context->setContextProperty(QStringLiteral("videos"), videos.get());
-        context->setContextProperty(QStringLiteral("sensors"), sensors.get());
-        context->setContextProperty(QStringLiteral("trainer"), trainer.get());
-        context->setContextProperty(QStringLiteral("integrations"), integrations.get());
-        context->setContextProperty(QStringLiteral("aboutInfo"), &about);
+        panes->bind(context);
         context->setContextProperty(QStringLiteral("settingsHost"), &host);
     }
 
@@ -118,18 +81,7 @@ struct SettingsDemo
     std::unique_ptr<velomira::config::ProfileSettings> profiles;
     std::unique_ptr<velomira::network::VelomiraApiClient> api;
     std::unique_ptr<velomira::network::VelomiraAccountHandler> handler;
-    std::unique_ptr<velomira::util::RideEtaEstimator> estimator;
-    velomira::model::UnitConverter units;
-    velomira::generalgui::QuantityPrinter printer;
-    std::unique_ptr<GeneralPaneBackend> general;
-    std::unique_ptr<RideExperiencePaneBackend> rideExperience;
-    std::unique_ptr<AccountPaneBackend> account;
-    std::unique_ptr<RiderProfilePaneBackend> rider;
-    std::unique_ptr<VideosPaneBackend> videos;
-    std::unique_ptr<SensorsPaneBackend> sensors;
-    std::unique_ptr<TrainerPaneBackend> trainer;
-    std::unique_ptr<IntegrationsPaneBackend> integrations;
-    AboutDialogBackend about;
+    std::unique_ptr<velomira::test::SettingsPanes> panes;
     DemoHost host;
 };
 
@@ -174,7 +126,7 @@ int drawSettingsStates(QApplication& app, const QString& outDir)
          {1280, 800},
          [](QQuickItem* page, SettingsDemo& demo) {
              // No log folder in the catalogue's own documents: the save fails and says so.
-             demo.general->saveLogsToFile(QStringLiteral("HR <b>dropped</b> after 10 min"));
+             demo.panes->general.saveLogsToFile(QStringLiteral("HR <b>dropped</b> after 10 min"));
              scrollToEnd(page, QStringLiteral("generalPane"));
          }},
         {"ride-experience", "rideExperience", true},

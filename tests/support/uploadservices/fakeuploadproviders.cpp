@@ -8,8 +8,6 @@
 #include <QSettings>
 #include <QUrlQuery>
 
-#include <zlib.h>
-
 namespace velomira::test {
 
 namespace {
@@ -341,26 +339,6 @@ QList<FormPart> FakeUploadProviders::formParts(const FakeHttpRequest& request)
         position = next + 2;
     }
     return parts;
-}
-
-QByteArray FakeUploadProviders::gunzip(const QByteArray& data)
-{
-    z_stream stream{};
-    if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK)
-        return {};
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
-    stream.avail_in = uInt(data.size());
-    QByteArray out;
-    char buffer[4096];
-    int result = Z_OK;
-    while (result == Z_OK) {
-        stream.next_out = reinterpret_cast<Bytef*>(buffer);
-        stream.avail_out = sizeof buffer;
-        result = inflate(&stream, Z_NO_FLUSH);
-        out.append(buffer, qsizetype(sizeof buffer - stream.avail_out));
-    }
-    inflateEnd(&stream);
-    return result == Z_STREAM_END ? out : QByteArray();
 }
 
 } // namespace velomira::test

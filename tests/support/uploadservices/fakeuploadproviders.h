@@ -78,7 +78,6 @@ public:
     std::function<bool(const QUrl&)> browser();
 
     static QList<FormPart> formParts(const FakeHttpRequest& request);
-    static QByteArray gunzip(const QByteArray& data);
 
 private:
     FakeHttpResponse grant(Service service, const FakeHttpRequest& request);

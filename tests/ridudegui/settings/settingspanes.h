@@ -1,0 +1,72 @@
+#pragma once
+
+// Every settings pane's real back-end over one rider, published under the
+// names the settings host gives them.
+
+#include "config/velomirasettings.h"
+#include "generalgui/quantityprinter.h"
+#include "importer/rideetaestimator.h"
+#include "model/unitconverter.h"
+#include "network/velomiraaccounthandler.h"
+#include "network/velomiraapiclient.h"
+#include "ridudegui/settings/aboutdialogbackend.h"
+#include "ridudegui/settings/accountpanebackend.h"
+#include "ridudegui/settings/generalpanebackend.h"
+#include "ridudegui/settings/integrationspanebackend.h"
+#include "ridudegui/settings/rideexperiencepanebackend.h"
+#include "ridudegui/settings/riderprofilepanebackend.h"
+#include "ridudegui/settings/sensorspanebackend.h"
+#include "ridudegui/settings/trainerpanebackend.h"
+#include "ridudegui/settings/videospanebackend.h"
+
+#include <QQmlContext>
+
+#include <memory>
+
+namespace velomira::test {
+
+// The rider's objects must outlive the panes.
+struct SettingsPanes
+{
+    SettingsPanes(velomira::network::VelomiraAccountHandler& handler, velomira::network::VelomiraApiClient& api,
+                  velomira::config::VelomiraSettings& settings)
+        : estimator([&handler] { return handler.userProfile(); })
+        , general(settings)
+        , rideExperience(settings)
+        , account(handler, api)
+        , rider(handler, estimator, units, printer)
+        , videos(settings, handler, nullptr, nullptr)
+        , sensors(handler)
+        , trainer(handler, settings, &estimator)
+        , integrations(handler, nullptr, nullptr, nullptr)
+    {
+    }
+
+    void bind(QQmlContext* context)
+    {
+        context->setContextProperty(QStringLiteral("general"), &general);
+        context->setContextProperty(QStringLiteral("rideExperience"), &rideExperience);
+        context->setContextProperty(QStringLiteral("account"), &account);
+        context->setContextProperty(QStringLiteral("rider"), &rider);
+        context->setContextProperty(QStringLiteral("videos"), &videos);
+        context->setContextProperty(QStringLiteral("sensors"), &sensors);
+        context->setContextProperty(QStringLiteral("trainer"), &trainer);
+        context->setContextProperty(QStringLiteral("integrations"), &integrations);
+        context->setContextProperty(QStringLiteral("aboutInfo"), &about);
+    }
+
+    velomira::util::RideEtaEstimator estimator;
+    velomira::model::UnitConverter units;
+    velomira::generalgui::QuantityPrinter printer;
+    velomira::ridudegui::GeneralPaneBackend general;
+    velomira::ridudegui::RideExperiencePaneBackend rideExperience;
+    velomira::ridudegui::AccountPaneBackend account;
+    velomira::ridudegui::RiderProfilePaneBackend rider;
+    velomira::ridudegui::VideosPaneBackend videos;
+    velomira::ridudegui::SensorsPaneBackend sensors;
+    velomira::ridudegui::TrainerPaneBackend trainer;
+    velomira::ridudegui::IntegrationsPaneBackend integrations;
+    velomira::ridudegui::AboutDialogBackend about;
+};
+
+} // namespace velomira::test
