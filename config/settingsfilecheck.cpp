@@ -7,11 +7,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QSettings>
 #include <QStringDecoder>
 #include <QTemporaryFile>
 
 #include <cmath>
+#include <optional>
 
 namespace velomira::config {
 
@@ -169,6 +171,75 @@ QString unwritablePlace(const QString& path)
     return {};
 }
 
+// What one reading of a settings file found wrong with it.
+struct Inspection
+{
+    bool text = true;
+    LineFindings lines;
+    // Keys whose value cannot be right: cut, or a figure out of its range.
+    QStringList wrong;
+    bool readError = false;
+
+    bool sound() const { return text && !readError && lines.lines.isEmpty() && wrong.isEmpty(); }
+};
+
+Inspection inspect(const QByteArray& content, QSettings& settings)
+{
+    Inspection found;
+    found.text = isText(content);
+    if (found.text)
+        found.lines = checkLines(content);
+    found.wrong = found.lines.keys;
+    for (const QString& key : settings.allKeys()) {
+        const CheckedValue* checked = checkedValueFor(key);
+        if (checked && !inRange(settings.value(key), *checked) && !found.wrong.contains(key))
+            found.wrong.append(key);
+    }
+    found.readError = settings.status() != QSettings::NoError;
+    return found;
+}
+
+// Writes the keys of `damaged` that can be trusted into a file of their own
+// and checks that file as the damaged one was: a key without a name (from
+// "=x") or without a value (a section's name read as a key) does not come
+// back as the INI reader wrote it, so the mend is kept only when a second
+// look at it finds nothing. Returns the mended file's bytes, or nothing when
+// no sound file could be made.
+std::optional<QByteArray> mendedContent(const QString& path, QSettings& damaged, const QStringList& wrong)
+{
+    QTemporaryFile scratch(path + QStringLiteral(".mend-XXXXXX"));
+    if (!scratch.open())
+        return std::nullopt;
+    scratch.close();
+    {
+        QSettings mended(scratch.fileName(), QSettings::IniFormat);
+        for (const QString& key : damaged.allKeys()) {
+            if (key.isEmpty() || key.endsWith(QLatin1Char('/')) || wrong.contains(key))
+                continue;
+            const QVariant value = damaged.value(key);
+            if (value.isValid())
+                mended.setValue(key, value);
+        }
+        mended.sync();
+        if (mended.status() != QSettings::NoError)
+            return std::nullopt;
+    }
+    QFile written(scratch.fileName());
+    if (!written.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray content = written.readAll();
+    QSettings reread(scratch.fileName(), QSettings::IniFormat);
+    if (!inspect(content, reread).sound())
+        return std::nullopt;
+    return content;
+}
+
+bool replaceContent(const QString& path, const QByteArray& content)
+{
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.commit();
+}
+
 } // namespace
 
 SettingsFileReport checkSettingsFile(const QString& path)
@@ -178,22 +249,13 @@ SettingsFileReport checkSettingsFile(const QString& path)
     if (file.exists() && file.open(QIODevice::ReadOnly)) {
         const QByteArray content = file.readAll();
         file.close();
-        const bool text = isText(content);
-        LineFindings lines;
-        if (text)
-            lines = checkLines(content);
         QSettings settings(path, QSettings::IniFormat);
-        QStringList wrong = lines.keys;
-        for (const QString& key : settings.allKeys()) {
-            const CheckedValue* checked = checkedValueFor(key);
-            if (checked && !inRange(settings.value(key), *checked) && !wrong.contains(key))
-                wrong.append(key);
-        }
-        const bool damaged =
-            !text || settings.status() != QSettings::NoError || !lines.lines.isEmpty() || !wrong.isEmpty();
-        if (damaged)
+        const Inspection found = inspect(content, settings);
+        const LineFindings& lines = found.lines;
+        const QStringList& wrong = found.wrong;
+        if (!found.sound())
             report.copy = copyAside(path);
-        if (report.damaged() && !text) {
+        if (report.damaged() && !found.text) {
             report.allReset = QFile::remove(path);
             qCWarning(lcConfig) << "Settings file" << path << "is not text; kept as" << report.copy
                                 << "and every setting is back at its default";
@@ -211,16 +273,15 @@ SettingsFileReport checkSettingsFile(const QString& path)
                 }
                 settings.endGroup();
             }
-            for (const QString& key : std::as_const(wrong))
-                settings.remove(key);
             // Written out again from what could be read, so that the next
-            // start finds a sound file and says nothing more.
-            const QStringList kept = settings.allKeys();
-            if (kept.isEmpty())
+            // start finds a sound file and says nothing more; when no sound
+            // file can be made of it, nothing of it is kept.
+            const std::optional<QByteArray> mended = mendedContent(path, settings, wrong);
+            if (!mended || mended->isEmpty() || !replaceContent(path, *mended)) {
                 report.allReset = QFile::remove(path);
-            else
-                settings.setValue(kept.first(), settings.value(kept.first()));
-            settings.sync();
+                if (!report.allReset && mended)
+                    qCWarning(lcConfig) << "Damaged settings file" << path << "cannot be replaced";
+            }
             for (const QString& key : std::as_const(wrong) + lost)
                 report.reset.append(riderName(key));
             for (const int line : std::as_const(lines.lines))

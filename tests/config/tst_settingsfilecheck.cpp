@@ -144,6 +144,17 @@ private slots:
         QTest::newRow("unreadable line among sound ones")
             << replaced(kSound, "[onboarding]\n", "[onboarding]\nthis line has no value\n") << true << false
             << QStringList{"what line 5 held"} << 76.0;
+        // A key without a name is read as one the writer cannot write back.
+        QTest::newRow("nameless key before the first section")
+            << "=x\n" + kSound << true << false << QStringList{"what line 1 held"} << 76.0;
+        QTest::newRow("nameless key in a section") << replaced(kSound, "[onboarding]\n", "[onboarding]\n=x\n") << true
+                                                   << false << QStringList{"what line 5 held"} << 76.0;
+        QTest::newRow("nameless key in a section named as a figure")
+            << kSound + "[bike.weight]\n=x\n"
+            << true << false << QStringList{"what line 16 held"} << 76.0;
+        QTest::newRow("cut last line after a nameless key")
+            << kSound + "[bike.weight]\n=x\nbike.weight=t=" << true << false
+            << QStringList{"your road bike's weight", "what line 16 held"} << 76.0;
         QTest::newRow("section header cut") << replaced(kSound, "[userProfiles]\n", "[userProf\n") << true << false
                                             << QStringList{"what line 7 held"} << 0.0;
     }
