@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QSet>
 #include <QTimer>
 
 #include <cerrno>
@@ -59,6 +60,35 @@ bool writeDescriptor(int fd, const QByteArray& content)
         left -= written;
     }
     return true;
+}
+
+// Each name once in each object: the JSON reader keeps a repeated key, and a
+// lookup then finds either entry.
+bool namesUnique(const QJsonObject& object)
+{
+    const QStringList names = object.keys();
+    return QSet<QString>(names.begin(), names.end()).size() == names.size();
+}
+
+QByteArray serialised(const QJsonObject& entries)
+{
+    return QJsonDocument(entries).toJson(QJsonDocument::Compact);
+}
+
+// Whether the entries come back as they are after this store writes and
+// reads them. The reader drops a byte order mark at the start of a key that
+// the writer keeps, so such a key comes back as another entry's twin.
+bool survivesRoundTrip(const QJsonObject& entries)
+{
+    if (!namesUnique(entries))
+        return false;
+    for (auto account = entries.begin(); account != entries.end(); ++account) {
+        if (account.value().isObject() && !namesUnique(account.value().toObject()))
+            return false;
+    }
+    QJsonParseError error;
+    const QJsonDocument again = QJsonDocument::fromJson(serialised(entries), &error);
+    return error.error == QJsonParseError::NoError && again.object() == entries;
 }
 
 } // namespace
@@ -130,7 +160,7 @@ std::optional<QJsonObject> FileCredentialStore::load()
     } else if (!damage) {
         QJsonParseError error;
         const QJsonDocument document = QJsonDocument::fromJson(content, &error);
-        if (error.error != QJsonParseError::NoError || !document.isObject())
+        if (error.error != QJsonParseError::NoError || !document.isObject() || !survivesRoundTrip(document.object()))
             damage = Damage::Garbled;
         else
             entries = document.object();
@@ -184,7 +214,7 @@ bool FileCredentialStore::save(const QJsonObject& entries)
         qCWarning(lcConfig) << "Credential file" << m_path << "cannot be written:" << std::strerror(errno);
         return false;
     }
-    const bool written = writeDescriptor(fd, QJsonDocument(entries).toJson(QJsonDocument::Compact)) && ::fsync(fd) == 0;
+    const bool written = writeDescriptor(fd, serialised(entries)) && ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
     if (!written || !closed || ::rename(temporary.constData(), target.constData()) != 0) {
         qCWarning(lcConfig) << "Credential file" << m_path << "cannot be written:" << std::strerror(errno);
@@ -214,6 +244,11 @@ CredentialStore::Result FileCredentialStore::writeNow(const QString& account, co
     QJsonObject names = entries->value(account).toObject();
     names.insert(name, value);
     entries->insert(account, names);
+    // Refused rather than said to be saved and read back as something else.
+    if (!survivesRoundTrip(*entries)) {
+        qCWarning(lcConfig) << "Credential file" << m_path << "cannot keep an entry of this name";
+        return Result::Failed;
+    }
     return save(*entries) ? Result::Ok : Result::Failed;
 }
 

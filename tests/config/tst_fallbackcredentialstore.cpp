@@ -237,6 +237,8 @@ private slots:
         QTest::newRow("folder") << "directory" << false << int(Damage::NotAFile) << 'd';
         QTest::newRow("garbage") << "garbage" << false << int(Damage::Garbled) << 'f';
         QTest::newRow("half a file") << "cut" << false << int(Damage::Garbled) << 'f';
+        // Entries that would not come back as they are once the store writes them.
+        QTest::newRow("key the writer changes") << "byteOrderMark" << false << int(Damage::Garbled) << 'f';
         QTest::newRow("empty") << "empty" << false << int(Damage::Empty) << 'f';
         QTest::newRow("huge") << "huge" << false << int(Damage::TooLarge) << 'f';
         QTest::newRow("another user's") << "otherOwner" << false << int(Damage::NotOwned) << 'f';
@@ -266,6 +268,8 @@ private slots:
             QVERIFY(writeFile(path, QByteArray("\x89PNG\r\n\x1a\n\0\0planted-secret\xff\xfe", 24)));
         } else if (plant == "cut") {
             QVERIFY(writeFile(path, secret.left(secret.size() - 5)));
+        } else if (plant == "byteOrderMark") {
+            QVERIFY(writeFile(path, R"({"\ufeffrider@example.com":{"subject":"old"},)" + secret.mid(1)));
         } else if (plant == "empty") {
             QVERIFY(writeFile(path, QByteArray()));
         } else if (plant == "huge") {
@@ -349,6 +353,19 @@ private slots:
         if (plant == "directory")
             QVERIFY(QFileInfo::exists(aside + QStringLiteral("/inside")));
         QFile::remove(path);
+    }
+
+    // A name the file cannot keep as it is given is refused, not said to be
+    // saved and read back as another entry.
+    void nameTheFileCannotKeepIsRefused()
+    {
+        FileCredentialStore store(filePath());
+        QSignalSpy aside(&store, &FileCredentialStore::setAside);
+        QCOMPARE(waitForWrite(store, kRider, "subject", "sub-1"), Result::Ok);
+        QCOMPARE(waitForWrite(store, QChar(0xfeff) + kRider, "subject", "sub-2"), Result::Failed);
+        QCOMPARE(waitForRead(store, kRider, "subject"), std::make_pair(Result::Ok, QStringLiteral("sub-1")));
+        QCOMPARE(store.entries().size(), 1);
+        QCOMPARE(aside.count(), 0);
     }
 
     // No keyring: what it refuses lands in the file, said once, and is read from there.
