@@ -135,6 +135,10 @@ struct ParseState
     // the rider was rather than going back to the start and to sea level.
     double lastDistance = 0.0;
     double lastAltitude = 0.0;
+    // Points kept before the first altitude; they take that altitude once it is read, so that a
+    // late first fix is no climb from sea level.
+    std::optional<double> firstAltitude;
+    std::size_t pointsBeforeAltitude = 0;
 };
 
 // Reads the children of the current element; names are local and compared exactly.
@@ -156,6 +160,8 @@ ActivitySample readTrackPoint(QXmlStreamReader& xml, ParseState& state)
             }
         } else if (name == u"AltitudeMeters") {
             state.lastAltitude = toDouble(xml.readElementText());
+            if (!state.firstAltitude)
+                state.firstAltitude = state.lastAltitude;
             builder.altitude(state.lastAltitude);
         } else if (name == u"DistanceMeters") {
             state.lastDistance = toDouble(xml.readElementText());
@@ -219,8 +225,11 @@ ActivityFile::Lap readLap(QXmlStreamReader& xml, ParseState& state)
                 lap.triggerMethod = ActivityFile::Lap::MANUAL;
         } else if (velomira::xml::isStartElement(token, xml, QStringLiteral("Trackpoint"))) {
             const ActivitySample sample = readTrackPoint(xml, state);
-            if (lap.samples.empty() || sample.time() > lap.samples.back().time())
+            if (lap.samples.empty() || sample.time() > lap.samples.back().time()) {
                 lap.samples.push_back(sample);
+                if (!state.firstAltitude)
+                    ++state.pointsBeforeAltitude;
+            }
         }
     }
     return lap;
@@ -277,6 +286,13 @@ ActivityFile TcxRideReader::parse(QXmlStreamReader& xml, double courseStartDista
         }
     }
 
+    if (state.firstAltitude) {
+        std::size_t left = state.pointsBeforeAltitude;
+        for (auto lap = laps.begin(); lap != laps.end() && left > 0; ++lap) {
+            for (auto sample = lap->samples.begin(); sample != lap->samples.end() && left > 0; ++sample, --left)
+                *sample = sample->toBuilder().altitude(*state.firstAltitude).build();
+        }
+    }
     if (laps.empty()) {
         qCWarning(lcRide, "Activity file for activity %s does not contain any data",
                   qPrintable(startTime.toString(Qt::ISODate)));

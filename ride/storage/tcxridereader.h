@@ -18,7 +18,8 @@ namespace velomira::ride {
 // Reads TCX activity documents back into samples, looking only at the
 // Activity's Id and its laps' trigger methods and track points. A track point
 // without a distance or an altitude (devices write points of only a time at
-// auto-pause) keeps the last ones read. Stateless; any thread.
+// auto-pause) keeps the last ones read; points before the first altitude take
+// that one. Stateless; any thread.
 class TcxRideReader
 {
 public:

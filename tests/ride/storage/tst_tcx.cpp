@@ -283,6 +283,45 @@ private slots:
         QCOMPARE(activity.elevationLoss(), 0.0);
     }
 
+    // A point's altitude, or none ("-"); "|" starts a new lap.
+    void pointsWithoutAnAltitude_data()
+    {
+        QTest::addColumn<QStringList>("altitudes");
+        QTest::addColumn<double>("minimum");
+        QTest::addColumn<double>("gain");
+        QTest::newRow("none before the first") << QStringList{"-", "600", "610"} << 600.0 << 10.0;
+        QTest::newRow("none between two") << QStringList{"600", "-", "610"} << 600.0 << 10.0;
+        QTest::newRow("a lap before the first") << QStringList{"-", "-", "|", "-", "600", "-", "610"} << 600.0 << 10.0;
+        QTest::newRow("none at all: flat at 0") << QStringList{"-", "-", "-"} << 0.0 << 0.0;
+    }
+
+    void pointsWithoutAnAltitude()
+    {
+        QFETCH(QStringList, altitudes);
+        QFETCH(double, minimum);
+        QFETCH(double, gain);
+        QString laps = "<Lap>";
+        int second = 0;
+        for (const QString& altitude : altitudes) {
+            if (altitude == "|") {
+                laps += "</Lap><Lap>";
+                continue;
+            }
+            const QString time =
+                QDateTime(QDate(2024, 3, 5), QTime(7, 8, 9), Qt::UTC).addSecs(second++).toString(Qt::ISODate);
+            laps += trackPoint(time, altitude == "-" ? QString() : "<AltitudeMeters>" + altitude + "</AltitudeMeters>");
+        }
+        laps += "</Lap>";
+        const ActivityFile activity = TcxRideReader().parseXml(document(laps), 0);
+        const std::vector<ActivitySample> samples = activity.samples();
+        QCOMPARE(int(samples.size()), second);
+        const auto lowest = std::min_element(samples.begin(), samples.end(),
+                                             [](const auto& a, const auto& b) { return a.altitude() < b.altitude(); });
+        QCOMPARE(lowest->altitude(), minimum);
+        QCOMPARE(activity.elevationGain(), gain);
+        QCOMPARE(activity.elevationLoss(), 0.0);
+    }
+
     void valuesAreWrittenInsideTheSchemaRanges_data()
     {
         QTest::addColumn<double>("longitude");
