@@ -49,8 +49,10 @@ QString utcText(qint64 msSinceEpoch, bool withMilliseconds)
     return QString::fromLatin1(text, length);
 }
 
+// A lap whose samples run backwards has no duration; a negative count would be written "-3.-500".
 QString seconds(qint64 milliseconds)
 {
+    milliseconds = std::max<qint64>(milliseconds, 0);
     return QStringLiteral("%1.%2").arg(milliseconds / 1000).arg(milliseconds % 1000, 3, 10, QLatin1Char('0'));
 }
 

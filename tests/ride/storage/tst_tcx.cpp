@@ -192,6 +192,27 @@ private slots:
         QVERIFY(xml.contains("<ProductID>42</ProductID>"));
     }
 
+    void lapDurationIsNeverNegative_data()
+    {
+        QTest::addColumn<qint64>("firstMs");
+        QTest::addColumn<qint64>("lastMs");
+        QTest::addColumn<QString>("seconds");
+        QTest::newRow("forwards") << qint64(500) << qint64(4000) << "3.500";
+        QTest::newRow("backwards") << qint64(4000) << qint64(500) << "0.000";
+    }
+
+    void lapDurationIsNeverNegative()
+    {
+        QFETCH(qint64, firstMs);
+        QFETCH(qint64, lastMs);
+        QFETCH(QString, seconds);
+        ActivityFile::Lap lap;
+        lap.samples = {ActivitySample::builder(std::chrono::milliseconds(firstMs)).build(),
+                       ActivitySample::builder(std::chrono::milliseconds(lastMs)).build()};
+        const QString xml = tcxOf(ActivityFile("r", "c", startTime(), true).toBuilder().laps({lap}).build());
+        QVERIFY2(xml.contains("<TotalTimeSeconds>" + seconds + "</TotalTimeSeconds>"), qPrintable(xml));
+    }
+
     void documentFollowsTheSchema()
     {
         ActivityFile activity = activityWithLaps({30, 20});
