@@ -56,7 +56,8 @@ struct Point
     double longitude = 0.0;
     // Head units leave it out of records now and then; see fillMissingAltitudes.
     std::optional<double> altitude;
-    double distance = 0.0;
+    // Left out of some records too; see fillMissingDistances.
+    std::optional<double> distance;
     double speed = 0.0;
     // Newer devices write only these wider fields; where both are written they agree.
     std::optional<double> enhancedAltitude;
@@ -270,8 +271,8 @@ ActivitySample sampleFromPoint(const Point& point, qint64 timeBase, double cours
     auto builder = ActivitySample::builder(std::chrono::milliseconds((point.timestamp - timeBase) * 1000));
     builder.type(ActivitySample::RIDE)
         .altitude(point.anyAltitude().value_or(0.0))
-        .distance(point.distance)
-        .distanceOnTrack(courseStartDistance + point.distance)
+        .distance(point.distance.value_or(0.0))
+        .distanceOnTrack(courseStartDistance + point.distance.value_or(0.0))
         .cadence(point.cadence)
         .heartRate(point.heartRate)
         .power(point.power)
@@ -296,6 +297,19 @@ void fillMissingAltitudes(std::vector<Point>& points)
             last = *altitude;
         else
             point.altitude = last;
+    }
+}
+
+// Read as 0 m, a record without a distance would send the rider back to the start of the course
+// for a moment. It keeps the last distance read, as the TCX reader does; before the first, 0 m.
+void fillMissingDistances(std::vector<Point>& points)
+{
+    double last = 0.0;
+    for (Point& point : points) {
+        if (point.distance)
+            last = *point.distance;
+        else
+            point.distance = last;
     }
 }
 
@@ -452,6 +466,7 @@ ActivityFile FitRideReader::decode(const QByteArray& data, double courseStartDis
     const QDateTime startTime = QDateTime::fromSecsSinceEpoch(startSeconds + kFitReaderEpochUnixSeconds, Qt::UTC);
     const qint64 timeBase = points.front().timestamp;
     fillMissingAltitudes(points);
+    fillMissingDistances(points);
 
     std::vector<ActivityFile::Lap> builtLaps = assignToLaps(laps, points, timeBase, courseStartDistance);
     return ActivityFile(rideName, courseName, startTime, true)

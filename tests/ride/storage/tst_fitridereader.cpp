@@ -335,6 +335,34 @@ private slots:
         QCOMPARE(lowest->altitude(), minimum);
     }
 
+    // A record without a distance keeps the last one, so the ride never goes back to its start
+    // (0 m before the first). NaN stands for a record without a distance.
+    void recordsWithoutDistance_data()
+    {
+        QTest::addColumn<QList<double>>("distances");
+        QTest::addColumn<QList<double>>("read");
+        const double none = std::nan("");
+        QTest::newRow("missing between two") << QList<double>{10, none, 30} << QList<double>{10, 10, 30};
+        QTest::newRow("missing at the start") << QList<double>{none, 10, 30} << QList<double>{0, 10, 30};
+        QTest::newRow("missing at the end") << QList<double>{10, 30, none, none} << QList<double>{10, 30, 30, 30};
+    }
+
+    void recordsWithoutDistance()
+    {
+        QFETCH(QList<double>, distances);
+        QFETCH(QList<double>, read);
+        FitBytes fit;
+        fit.definition(0, 20, {{253, 4}, {5, 4}});
+        for (qsizetype i = 0; i < distances.size(); ++i)
+            fit.data(0, {kBase + quint32(i), std::isnan(distances[i]) ? 0xFFFFFFFF : quint32(distances[i] * 100)});
+        const std::vector<ActivitySample> samples = decode(fit.file(), 1000.0).samples();
+        QCOMPARE(int(samples.size()), int(read.size()));
+        for (qsizetype i = 0; i < read.size(); ++i) {
+            QCOMPARE(samples[std::size_t(i)].distance(), read[i]);
+            QCOMPARE(samples[std::size_t(i)].distanceOnTrack(), 1000.0 + read[i]);
+        }
+    }
+
     void compressedTimestampRecordsAreSkipped()
     {
         FitBytes fit;
