@@ -44,6 +44,25 @@ std::pair<std::size_t, std::size_t> windowAround(std::size_t i, std::size_t n)
     return {first, last};
 }
 
+// Read as 0 m, a point without an elevation would be a drop to sea level and a climb back. It
+// keeps the last elevation read; points before the first take that one. Without any elevation the
+// ride is flat at 0 m.
+void fillMissingAltitudes(std::vector<QGeoPositionInfo>& points)
+{
+    auto known = [](const QGeoPositionInfo& point) { return !std::isnan(point.coordinate().altitude()); };
+    const auto first = std::find_if(points.begin(), points.end(), known);
+    double last = first == points.end() ? 0.0 : first->coordinate().altitude();
+    for (QGeoPositionInfo& point : points) {
+        QGeoCoordinate coordinate = point.coordinate();
+        if (known(point)) {
+            last = coordinate.altitude();
+        } else {
+            coordinate.setAltitude(last);
+            point.setCoordinate(coordinate);
+        }
+    }
+}
+
 } // namespace
 
 GpxFileParser::GpxFileParser(const std::vector<QUrl>& videoUrls,
@@ -140,6 +159,7 @@ RealLifeVideo GpxFileParser::parse(QXmlStreamReader& reader, const RealLifeVideo
         trackPoints.erase(past, trackPoints.end());
         trackPoints.erase(trackPoints.begin(), first);
     }
+    fillMissingAltitudes(trackPoints);
     return buildRealLifeVideo(details, trackPoints, sections, videoInformation);
 }
 
@@ -165,7 +185,9 @@ QGeoPositionInfo GpxFileParser::readTrackPoint(QXmlStreamReader& reader) const
     const QXmlStreamAttributes attributes = reader.attributes();
     const double latitude = detail::numberAttribute(attributes, "lat");
     const double longitude = detail::numberAttribute(attributes, "lon");
-    double altitude = 0.0;
+    // Without a readable elevation the point's altitude stays unknown (NaN) until
+    // fillMissingAltitudes gives it one.
+    double altitude = std::nan("");
     double speed = 0.0;
     QDateTime timestamp;
     while (!reader.atEnd()) {
@@ -174,14 +196,19 @@ QGeoPositionInfo GpxFileParser::readTrackPoint(QXmlStreamReader& reader) const
             break;
         if (token != QXmlStreamReader::StartElement)
             continue;
-        if (xml::isStartElement(token, reader, QStringLiteral("ele")))
-            altitude = detail::numberOrZero(reader.readElementText());
-        else if (xml::isStartElement(token, reader, QStringLiteral("time")))
+        if (xml::isStartElement(token, reader, QStringLiteral("ele"))) {
+            bool ok = false;
+            const double value = reader.readElementText().toDouble(&ok);
+            if (ok && std::isfinite(value))
+                altitude = value;
+        } else if (xml::isStartElement(token, reader, QStringLiteral("time")))
             timestamp = QDateTime::fromString(reader.readElementText(), Qt::ISODate);
         else if (xml::isStartElement(token, reader, QStringLiteral("speed")))
             speed = detail::numberOrZero(reader.readElementText());
     }
-    QGeoPositionInfo point(QGeoCoordinate(latitude, longitude, altitude), timestamp);
+    QGeoPositionInfo point(std::isnan(altitude) ? QGeoCoordinate(latitude, longitude)
+                                                : QGeoCoordinate(latitude, longitude, altitude),
+                           timestamp);
     if (speed > 0.0)
         point.setAttribute(QGeoPositionInfo::GroundSpeed, speed);
     return point;

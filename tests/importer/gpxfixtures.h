@@ -12,7 +12,7 @@ struct GpxPoint
 {
     double lat;
     double lon;
-    double ele;
+    std::optional<double> ele; // none: no ele element
     std::optional<qint64> ms; // time from 2024-05-01T08:00:00Z; none: no time element
     std::optional<double> speed = std::nullopt;
 };
@@ -44,10 +44,9 @@ inline QString gpx(const std::vector<GpxPoint>& points, const std::vector<GpxSur
     }
     text += QStringLiteral("<trkseg>\n");
     for (const GpxPoint& p : points) {
-        text += QStringLiteral("<trkpt lat=\"%1\" lon=\"%2\"><ele>%3</ele>")
-                    .arg(p.lat, 0, 'f', 8)
-                    .arg(p.lon, 0, 'f', 8)
-                    .arg(p.ele, 0, 'f', 2);
+        text += QStringLiteral("<trkpt lat=\"%1\" lon=\"%2\">").arg(p.lat, 0, 'f', 8).arg(p.lon, 0, 'f', 8);
+        if (p.ele)
+            text += QStringLiteral("<ele>%1</ele>").arg(*p.ele, 0, 'f', 2);
         if (p.ms)
             text += QStringLiteral("<time>%1</time>").arg(gpxBaseTime().addMSecs(*p.ms).toString(Qt::ISODateWithMs));
         if (p.speed)

@@ -281,6 +281,39 @@ private slots:
         QVERIFY(qAbs(ride.positions().back().distance() - expectedDistance) < 0.01);
     }
 
+    // A point without an elevation keeps the last one, and those before the first take that one,
+    // so the ride neither starts at sea level nor drops to it. NaN stands for no elevation; each
+    // altitude is held by five points, so that the altitude smoothing keeps the levels whole.
+    void pointsWithoutAnElevation_data()
+    {
+        QTest::addColumn<QList<double>>("altitudes");
+        QTest::addColumn<double>("minimum");
+        QTest::addColumn<double>("gain");
+        const double none = std::nan("");
+        QTest::newRow("none before the first") << QList<double>{none, 600, 610} << 600.0 << 10.0;
+        QTest::newRow("none between two") << QList<double>{600, none, 610} << 600.0 << 10.0;
+        QTest::newRow("none at all: flat at 0") << QList<double>{none, none} << 0.0 << 0.0;
+    }
+
+    void pointsWithoutAnElevation()
+    {
+        QFETCH(QList<double>, altitudes);
+        QFETCH(double, minimum);
+        QFETCH(double, gain);
+        std::vector<GpxPoint> points = northwards(int(altitudes.size()) * 5);
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const double altitude = altitudes[qsizetype(i / 5)];
+            points[i].ele = std::isnan(altitude) ? std::nullopt : std::optional<double>(altitude);
+        }
+        const RealLifeVideo ride = importer::GpxFileParser({}, frameRate(30))
+                                       .parseXml(gpxDetails(), fixtures::gpx(points),
+                                                 {VideoInformation::createForLocalVideo(QUrl(), 30.0, 0)});
+        QVERIFY(ride.isValid());
+        QVERIFY(qAbs(ride.profile().altitudeRange().low() - minimum) < 1e-6);
+        QVERIFY2(qAbs(ride.profile().elevationGain() - gain) < 1e-6,
+                 qPrintable(QString::number(ride.profile().elevationGain())));
+    }
+
     void threePositionsAreAveraged()
     {
         importer::GpxFileParser parser({}, frameRate(30));
