@@ -263,7 +263,8 @@ RealLifeVideo GpxFileParser::buildRealLifeVideo(const RealLifeVideoDetails& deta
         model::Course::createCompleteDistanceCourse(QStringLiteral("Complete Distance"), profile.totalDistance())};
     const double frameRate = videoInformation.empty() ? VideoInformation().frameRate()
                                                       : videoInformation.front().frameRate();
-    const std::vector<DistanceMappingEntry> mappings = convertDistanceMappings(frameRate, trackPoints);
+    // Over the same points as the course, so that the video ends where the course does.
+    const std::vector<DistanceMappingEntry> mappings = convertDistanceMappings(frameRate, filled);
     return RealLifeVideo(details, videoInformation, courses, mappings, profile, {}, positions, sections);
 }
 
@@ -299,15 +300,22 @@ QGeoPositionInfo GpxFileParser::interpolateBetween(const QGeoPositionInfo& a, co
 {
     const QGeoCoordinate& from = a.coordinate();
     const QGeoCoordinate& to = b.coordinate();
+    // A recorded speed holds up to the next recorded point, so the filled seconds keep it: the
+    // stretch measures the same with them as without.
+    auto withSpeedOfA = [&a](QGeoPositionInfo point) {
+        if (a.hasAttribute(QGeoPositionInfo::GroundSpeed))
+            point.setAttribute(QGeoPositionInfo::GroundSpeed, a.attribute(QGeoPositionInfo::GroundSpeed));
+        return point;
+    };
     if (from == to)
-        return QGeoPositionInfo(from, time);
+        return withSpeedOfA(QGeoPositionInfo(from, time));
     const double x = static_cast<double>(a.timestamp().msecsTo(time))
                    / static_cast<double>(a.timestamp().msecsTo(b.timestamp()));
     auto between = [x](double p, double q) { return p + (q - p) * x; };
     const QGeoCoordinate coordinate(between(from.latitude(), to.latitude()),
                                     between(from.longitude(), to.longitude()),
                                     between(from.altitude(), to.altitude()));
-    return QGeoPositionInfo(coordinate, time);
+    return withSpeedOfA(QGeoPositionInfo(coordinate, time));
 }
 
 std::vector<GeoPosition> GpxFileParser::convertTrackPoints(const std::vector<QGeoPositionInfo>& trackPoints)
@@ -423,22 +431,21 @@ std::vector<DistanceMappingEntry> GpxFileParser::convertDistanceMappings(
     auto framesAt = [&](const QGeoPositionInfo& point) {
         return static_cast<double>(start.msecsTo(point.timestamp())) * frameRate / 1000.0;
     };
+    // Measured as convertTrackPoints measures the course: a point under 0.1 m from the last kept one
+    // adds no distance, and its frames go to the stretch from the last kept point to the next.
     double distance = 0.0;
-    double previousFrames = 0.0;
-    const QGeoPositionInfo* previous = nullptr;
-    for (const QGeoPositionInfo& point : trackPoints) {
-        const double frames = framesAt(point);
-        if (previous) {
-            const double stretch = distanceBetweenPoints(*previous, point);
-            const double frameStep = frames - previousFrames;
-            if (frameStep > 0.0 && stretch > 0.0) {
-                mappings.emplace_back(distance, detail::toFrameNumber(std::round(previousFrames)),
-                                      stretch / frameStep);
-            }
-            distance += stretch;
-        }
-        previousFrames = frames;
-        previous = &point;
+    const QGeoPositionInfo* lastKept = &trackPoints.front();
+    for (std::size_t i = 1; i < trackPoints.size(); ++i) {
+        const QGeoPositionInfo& point = trackPoints[i];
+        const double stretch = distanceBetweenPoints(*lastKept, point);
+        if (stretch < 0.1)
+            continue;
+        const double previousFrames = framesAt(*lastKept);
+        const double frameStep = framesAt(point) - previousFrames;
+        if (frameStep > 0.0)
+            mappings.emplace_back(distance, detail::toFrameNumber(std::round(previousFrames)), stretch / frameStep);
+        distance += stretch;
+        lastKept = &point;
     }
     if (!mappings.empty()) {
         const double metersPerFrame = mappings.back().metersPerFrame();

@@ -208,17 +208,6 @@ private slots:
         QVERIFY(!filled[1].hasAttribute(QGeoPositionInfo::GroundSpeed));
     }
 
-    void droppedPointStillMapsFrames()
-    {
-        // The point 5 ms after the first is left out of the positions but the
-        // distance mapping still measures from it.
-        const RealLifeVideo ride = importer::GpxFileParser({}, frameRate(30)).buildRealLifeVideo(
-            gpxDetails(), {point(45.0, 6.0, 0, 0), point(45.0, 6.0 + kStep, 0, 5), point(45.0 + kStep, 6.0, 0, 1000)},
-            {}, {VideoInformation::createForLocalVideo(QUrl(), 30.0, 0)});
-        QCOMPARE(ride.positions().size(), std::size_t(2));
-        QCOMPARE(ride.distanceMappings().size(), std::size_t(3));
-    }
-
     // Steps north in metres: a step under 0.1 m from the last kept point is left out of the
     // positions and adds nothing to the length, which stays the plain one from end to end.
     void veryShortSegmentsArePruned_data()
@@ -312,6 +301,44 @@ private slots:
         QVERIFY(qAbs(ride.profile().altitudeRange().low() - minimum) < 1e-6);
         QVERIFY2(qAbs(ride.profile().elevationGain() - gain) < 1e-6,
                  qPrintable(QString::number(ride.profile().elevationGain())));
+    }
+
+    // The video's mapping is measured over the same points as the course, gaps filled and short
+    // steps left out alike, so the film ends where the course does.
+    void mappingEndsWhereTheCourseEnds_data()
+    {
+        QTest::addColumn<QList<qint64>>("times");
+        QTest::addColumn<double>("speed"); // m/s on every point; 0: none
+        QTest::addColumn<double>("length");
+        QTest::newRow("speed over a filled gap") << QList<qint64>{0, 1000, 6000, 7000} << 4.0 << 28.0;
+        QTest::newRow("no speed, a filled gap") << QList<qint64>{0, 1000, 6000, 7000} << 0.0 << 3 * 11.12;
+        QTest::newRow("no speed, a point 5 ms after another") << QList<qint64>{0, 5, 1000, 2000} << 0.0 << 3 * 11.12;
+    }
+
+    void mappingEndsWhereTheCourseEnds()
+    {
+        QFETCH(QList<qint64>, times);
+        QFETCH(double, speed);
+        QFETCH(double, length);
+        std::vector<GpxPoint> points = northwards(int(times.size()));
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            points[i].ms = times[qsizetype(i)];
+            if (speed > 0.0)
+                points[i].speed = speed;
+        }
+        const RealLifeVideo ride = importer::GpxFileParser({}, frameRate(30))
+                                       .parseXml(gpxDetails(), fixtures::gpx(points),
+                                                 {VideoInformation::createForLocalVideo(QUrl(), 30.0, 0)});
+        QVERIFY(ride.isValid());
+        QVERIFY2(qAbs(ride.totalDistance() - length) < 0.05, qPrintable(QString::number(ride.totalDistance())));
+        const auto& mappings = ride.distanceMappings();
+        QVERIFY2(
+            qAbs(mappings.back().distance() - ride.totalDistance()) < 1e-6,
+            qPrintable(
+                QStringLiteral("mapping %1 m, course %2 m").arg(mappings.back().distance()).arg(ride.totalDistance())));
+        QCOMPARE(mappings.back().frameNumber(), unsigned(times.back() * 30 / 1000));
+        // The last frame of the film shows the end of the course.
+        QVERIFY(qAbs(ride.frameForDistance(ride.totalDistance()) - mappings.back().frameNumber()) <= 1);
     }
 
     void threePositionsAreAveraged()
