@@ -137,9 +137,10 @@ RealLifeVideo GpxFileParser::parse(QXmlStreamReader& reader, const RealLifeVideo
                   qPrintable(details.controlFilename()));
         return RealLifeVideo();
     }
-    // Recorders write a point before the first fix of the time or after the last one: such points
-    // at either end are left out. A point without a time between timed ones leaves the video
-    // nothing to follow there, so that track is refused.
+    // Recorders write a point or two before the first fix of the time or after the last one: such
+    // points at either end are left out. A point without a time between timed ones leaves the video
+    // nothing to follow there, so the file is refused; so is one with more untimed points at an end,
+    // which are a stretch of the road the video would leave out, not a recorder's stray point.
     auto timed = [](const QGeoPositionInfo& point) { return point.timestamp().isValid(); };
     const auto first = std::find_if(trackPoints.begin(), trackPoints.end(), timed);
     const auto past = std::find_if(trackPoints.rbegin(), trackPoints.rend(), timed).base();
@@ -150,6 +151,18 @@ RealLifeVideo GpxFileParser::parse(QXmlStreamReader& reader, const RealLifeVideo
                             "video can follow the ride only by the time of every point",
                   qPrintable(details.controlFilename()), static_cast<long long>(untimed),
                   static_cast<long long>(trackPoints.size()));
+        return RealLifeVideo();
+    }
+    const auto before = first - trackPoints.begin();
+    const auto after = trackPoints.end() - past;
+    if (before > kMaximumUntimedEndPoints || after > kMaximumUntimedEndPoints) {
+        qCWarning(lcImport,
+                  "GPX file [%s] refused: %lld of its %lld track points have no time stamp, %lld before "
+                  "the first timed one and %lld after the last, too many to leave out, and the video can "
+                  "follow the ride only by the time of every point",
+                  qPrintable(details.controlFilename()), static_cast<long long>(before + after),
+                  static_cast<long long>(trackPoints.size()), static_cast<long long>(before),
+                  static_cast<long long>(after));
         return RealLifeVideo();
     }
     if (first != trackPoints.begin() || past != trackPoints.end()) {

@@ -12,6 +12,7 @@
 #include <QUrl>
 #include <QXmlStreamReader>
 
+#include <cstddef>
 #include <vector>
 
 namespace velomira::importer {
@@ -27,6 +28,8 @@ public:
     // Time stamps further apart than this are a break in the recording (a
     // paused logger, a clock reset), not a gap to be filled second by second.
     static constexpr qint64 kMaximumFilledGapMs = 60 * 1000;
+    // Untimed track points left out at either end; more at an end refuse the file.
+    static constexpr std::ptrdiff_t kMaximumUntimedEndPoints = 2;
 
     GpxFileParser(const std::vector<QUrl>& videoUrls, VideoInformationProvider videoInformationProvider,
                   QObject* parent = nullptr);
@@ -34,7 +37,8 @@ public:
     velomira::model::RealLifeVideo parseLocalGpxFile(const QUrl& url) const;
     QUrl videoFileForGpsFile(const QUrl& url) const;
     // The empty ride, with a warning that says why, for a route (rte) and for a track
-    // with points that carry no time stamp: the video follows the ride by those times.
+    // with points that carry no time stamp, beyond a few at either end: the video
+    // follows the ride by those times.
     velomira::model::RealLifeVideo parseXml(const velomira::model::RealLifeVideoDetails& details, const QString& text,
                                             const std::vector<velomira::model::VideoInformation>& videoInformation) const;
 

@@ -501,43 +501,50 @@ private slots:
         QVERIFY(!ride.isValid());
     }
 
-    // Points without a time at either end are left out; one between timed points, or no time at
-    // all, refuses the track.
+    // One or two points without a time at either end are left out; one between timed points, more
+    // at an end, or no time at all refuse the file with a warning that says which.
     void untimedTrackPoints_data()
     {
-        QTest::addColumn<QList<int>>("untimed"); // indexes among five points
-        QTest::addColumn<int>("refusedCount"); // 0: read
+        QTest::addColumn<QList<int>>("untimed"); // indexes among eight points
+        QTest::addColumn<QString>("refusal"); // empty: read
         QTest::addColumn<int>("positions");
-        QTest::newRow("untimed last point") << QList<int>{4} << 0 << 4;
-        QTest::newRow("untimed first point") << QList<int>{0} << 0 << 4;
-        QTest::newRow("two at the start, one at the end") << QList<int>{0, 1, 4} << 0 << 2;
-        QTest::newRow("one inside") << QList<int>{2} << 1 << 0;
-        QTest::newRow("one inside and one at the end") << QList<int>{1, 4} << 1 << 0;
-        QTest::newRow("no time at all") << QList<int>{0, 1, 2, 3, 4} << 5 << 0;
+        const QString inside = QStringLiteral("GPX file [ride.gpx] refused: %1 of its 8 track points have no time "
+                                              "stamp, and the video can follow the ride only by the time of every "
+                                              "point");
+        const QString ends = QStringLiteral("GPX file [ride.gpx] refused: %1 of its 8 track points have no time "
+                                            "stamp, %2 before the first timed one and %3 after the last, too many to "
+                                            "leave out, and the video can follow the ride only by the time of every "
+                                            "point");
+        QTest::newRow("untimed last point") << QList<int>{7} << QString() << 7;
+        QTest::newRow("untimed first point") << QList<int>{0} << QString() << 7;
+        QTest::newRow("two at the start, two at the end") << QList<int>{0, 1, 6, 7} << QString() << 4;
+        QTest::newRow("one inside") << QList<int>{3} << inside.arg(1) << 0;
+        QTest::newRow("one inside and one at the end") << QList<int>{1, 7} << inside.arg(1) << 0;
+        QTest::newRow("no time at all") << QList<int>{0, 1, 2, 3, 4, 5, 6, 7} << inside.arg(8) << 0;
+        QTest::newRow("three at the start") << QList<int>{0, 1, 2} << ends.arg(3).arg(3).arg(0) << 0;
+        QTest::newRow("three at the end") << QList<int>{0, 5, 6, 7} << ends.arg(4).arg(1).arg(3) << 0;
+        QTest::newRow("mostly untimed") << QList<int>{0, 1, 2, 3, 4, 5} << ends.arg(6).arg(6).arg(0) << 0;
     }
 
     void untimedTrackPoints()
     {
         QFETCH(QList<int>, untimed);
-        QFETCH(int, refusedCount);
+        QFETCH(QString, refusal);
         QFETCH(int, positions);
-        std::vector<GpxPoint> points = northwards(5);
+        std::vector<GpxPoint> points = northwards(8);
         for (const int i : untimed)
             points[std::size_t(i)].ms.reset();
-        if (refusedCount > 0) {
-            QTest::ignoreMessage(QtWarningMsg,
-                                 qPrintable(QStringLiteral("GPX file [ride.gpx] refused: %1 of its 5 track points have "
-                                                           "no time stamp, and the video can follow the ride only by "
-                                                           "the time of every point")
-                                                .arg(refusedCount)));
-        }
+        if (!refusal.isEmpty())
+            QTest::ignoreMessage(QtWarningMsg, qPrintable(refusal));
         const RealLifeVideo ride = importer::GpxFileParser({}, frameRate(30)).parseXml(
             gpxDetails(), fixtures::gpx(points), {VideoInformation::createForLocalVideo(QUrl(), 30.0, 0)});
-        QCOMPARE(ride.isValid(), refusedCount == 0);
+        QCOMPARE(ride.isValid(), refusal.isEmpty());
         QCOMPARE(int(ride.positions().size()), positions);
         if (positions > 0) {
             // The ride starts at the first timed point, and its video at that point's time.
-            const std::size_t first = std::size_t(untimed.contains(0) ? (untimed.contains(1) ? 2 : 1) : 0);
+            std::size_t first = 0;
+            while (untimed.contains(int(first)))
+                ++first;
             QVERIFY(qAbs(ride.positions().front().coordinate().latitude() - points[first].lat) < 1e-9);
             QCOMPARE(ride.distanceMappings().front().frameNumber(), 0u);
             QVERIFY(qAbs(ride.positions().back().distance() - (positions - 1) * 11.12) < 0.05);
