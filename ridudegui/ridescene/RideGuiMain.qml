@@ -115,65 +115,10 @@ Item {
     function showHelp() { helpMessageRect.showHelpMessage() }
     function openContextMenu(x, y) { rideContextMenu.popup(x, y) }
 
-    function handleBoundaryKey(event) {
-        if (event.isAutoRepeat)
-            return true
-        switch (event.key) {
-        case Qt.Key_Return: case Qt.Key_Enter: case Qt.Key_Space: guiControl.boundaryContinueNow(); return true
-        case Qt.Key_Escape: guiControl.boundaryEndQueue(); return true
-        case Qt.Key_S:
-            if (!guiControl.queueBoundaryCanSkip)
-                return false
-            guiControl.boundarySkipNext()
-            return true
-        default: return false
-        }
-    }
-
-    function handleKey(event) {
-        if (guiControl.queueBoundaryActive && handleBoundaryKey(event)) {
-            event.accepted = true
-            return
-        }
-        const player = root.workoutPlayer
-        switch (event.key) {
-        case Qt.Key_P: toggleProfile(); break
-        case Qt.Key_M: toggleMap(); break
-        // Every size loads a fresh set of map tiles: a held key changes it once.
-        case Qt.Key_Z: if (!event.isAutoRepeat) cycleMapSize(); break
-        case Qt.Key_R: togglePanels(); break
-        case Qt.Key_V: toggleView(); break
-        case Qt.Key_O: toggleOverlay(); break
-        case Qt.Key_F: guiControl.onToggleFullscreen(); break
-        case Qt.Key_L: toggleLapDisplay(); break
-        case Qt.Key_T: if (!event.isAutoRepeat) toggleQueueTotals(); break
-        case Qt.Key_D: toggleDebug(); break
-        case Qt.Key_S: takeScreenshot(); break
-        case Qt.Key_Escape: guiControl.onEscapePressed(); break
-        case Qt.Key_Space: guiControl.onSpacePressed(); break
-        case Qt.Key_Period: guiControl.increaseFixedPower(); break
-        case Qt.Key_Comma: guiControl.decreaseFixedPower(); break
-        case Qt.Key_Up:
-            // With a workout the arrows scale the workout; without one the host takes them.
-            if (player) player.increaseFtpMultiplier(); else guiControl.onKeyPressed(event.key)
-            break
-        case Qt.Key_Down:
-            if (player) player.decreaseFtpMultiplier(); else guiControl.onKeyPressed(event.key)
-            break
-        case Qt.Key_Tab: if (player) player.skipToNextInterval(); break
-        case Qt.Key_I: if (player) player.paused = !player.paused; break
-        case Qt.Key_H: showHelp(); break
-        case Qt.Key_Plus: case Qt.Key_Equal: case Qt.Key_Q: case Qt.Key_Minus: case Qt.Key_A:
-        case Qt.Key_C: case Qt.Key_E:
-            guiControl.onKeyPressed(event.key); break
-        default:
-            // A view switch changes the scene without a resize, so the focus is taken back after any key.
-            refocusTimer.restart()
-            return
-        }
-        event.accepted = true
-        refocusTimer.restart()
-    }
+    // The shortcut keys: RideKeyMap.qml.
+    function handleKey(event) { keyMap.handle(event) }
+    function refocusSoon() { refocusTimer.restart() }
+    RideKeyMap { id: keyMap; scene: root }
 
     Timer {
         id: refocusTimer
@@ -209,57 +154,15 @@ Item {
     }
     onHeightChanged: dumpLayoutSoon("resize")
 
-    // One line per layout change, so layouts of different rides compare field by field.
-    LoggingCategory {
+    // One line per layout change: RideLayoutLog.qml.
+    function dumpLayoutSoon(tag) { layoutLog.dumpSoon(tag) }
+    RideLayoutLog {
         id: layoutLog
-        name: "velomira.layout"
-        defaultLogLevel: LoggingCategory.Debug
+        scene: root
+        boxes: () => [["video", videoRect], ["bar", dialBar], ["prof", profilePlace], ["map", map.item ? map : null],
+                      ["rank", ranking], ["cue", workoutCueSheetLoader.item ? workoutCueSheetLoader : null],
+                      ["topMsg", topMessage], ["logo", logoItem], ["badge", queueBadge]]
     }
-    Timer {
-        id: layoutDumpTimer
-        property string tag: ""
-        // Anchors have settled and positions are final by then.
-        interval: 150
-        onTriggered: root.dumpLayout(tag)
-    }
-    Connections {
-        target: root.guiControl
-        function onMainViewModeAsStringChanged() { root.dumpLayoutSoon("V") }
-        function onMapModeAsStringChanged() { root.dumpLayoutSoon("M") }
-        function onMapSizeChanged() { root.dumpLayoutSoon("mapsize") }
-        function onShowTransparentProfileChanged() { root.dumpLayoutSoon("O") }
-    }
-    function dumpLayoutSoon(tag) {
-        layoutDumpTimer.tag = tag
-        layoutDumpTimer.restart()
-    }
-    function layoutNumber(value) {
-        return value === undefined || value === null || isNaN(value) ? "-" : Number(value).toFixed(1)
-    }
-    function layoutBox(label, item) {
-        if (!item)
-            return " | " + label + " -"
-        const at = item.mapToItem(contentRect, 0, 0)
-        return " | " + label + " vis=" + (item.visible ? 1 : 0) + " x=" + layoutNumber(at.x) + " y="
-               + layoutNumber(at.y) + " w=" + layoutNumber(item.width) + " h=" + layoutNumber(item.height)
-    }
-    function layoutLine(tag) {
-        const c = root.guiControl
-        let line = "LAYOUT placement=" + (c.rideControlsBelowVideo ? "below" : "over") + " tag=" + tag
-                   + " view=" + root.view + " map=" + c.mapModeVal + " overlay=" + (c.showTransparentProfile ? 1 : 0)
-                   + " aspect=" + (c.aspectRatioMode === Qt.KeepAspectRatio ? "keep" : "fill")
-                   + " horiz=" + (c.metricsHorizontally ? 1 : 0) + " workout=" + (root.workoutPlayer ? 1 : 0)
-                   + " preset=" + c.metricsPresetVal + " vaspect=" + Number(root.videoAspect).toFixed(3)
-                   + " mapsize=" + c.mapSizeVal + " | frame w=" + layoutNumber(root.width) + " h="
-                   + layoutNumber(root.height)
-        const boxes = [["video", videoRect], ["bar", dialBar], ["prof", profilePlace], ["map", map.item ? map : null],
-                       ["rank", ranking], ["cue", workoutCueSheetLoader.item ? workoutCueSheetLoader : null],
-                       ["topMsg", topMessage], ["logo", logoItem], ["badge", queueBadge]]
-        for (const box of boxes)
-            line += layoutBox(box[0], box[1])
-        return line
-    }
-    function dumpLayout(tag) { console.debug(layoutLog, layoutLine(tag)) }
 
     Item {
         id: videoRect
@@ -919,160 +822,13 @@ Item {
         onPressAndHold: if (root.touchPlatform) rideContextMenu.popup()
     }
 
-    // On touch screens an open menu would otherwise hide the video until tapped away.
-    Timer {
-        id: menuAutoHideTimer
-        interval: 5000
-        onTriggered: rideContextMenu.close()
-    }
-
-    // Every key action, for a rider on mouse or touch alone. This Qt has no
-    // window popups, so the menu stays in the scene and scrolls when taller.
-    Menu {
+    // Every key action, for a rider on mouse or touch alone: RideContextMenu.qml.
+    RideContextMenu {
         id: rideContextMenu
-        objectName: "rideContextMenu"
-        readonly property bool workout: root.workoutPlayer !== null
-        readonly property bool queue: root.activityMetrics !== null && root.activityMetrics.queueActive
-        font.pixelSize: Math.max(16, _guiState.guiScale * 28)
-        font.family: "Roboto"
-        font.styleName: "Medium"
-        // Above every panel of the scene, the help included.
-        z: 1000
-        // Whole entries only: where the list scrolls, its foot ends on an
-        // entry's edge, and its standing bar tells that more follows.
-        height: wholeEntriesHeight(root.height * 0.9)
-        function wholeEntriesHeight(limit) {
-            if (implicitHeight <= limit)
-                return implicitHeight
-            let used = topPadding + bottomPadding
-            for (let i = 0; i < count; ++i) {
-                const entry = itemAt(i)
-                if (!entry || used + entry.height > limit)
-                    break
-                used += entry.height
-            }
-            return used
-        }
-        onOpened: if (root.touchPlatform) menuAutoHideTimer.restart()
-        onClosed: {
-            menuAutoHideTimer.stop()
-            refocusTimer.restart()
-        }
-        background: Rectangle {
-            implicitWidth: 460
-            radius: 14
-            // Opaque: nothing of the ride behind shows through the entries.
-            color: "#2B2E30"
-            border.color: "#40FFFFFF"
-            border.width: 1
-        }
-        contentItem: ListView {
-            id: rideContextMenuList
-            implicitHeight: contentHeight
-            model: rideContextMenu.contentModel
-            interactive: contentHeight > height
-            clip: true
-            currentIndex: rideContextMenu.currentIndex
-            // A standing bar tells that more entries lie below.
-            ScrollBar.vertical: ScrollBar {
-                objectName: "rideContextMenuScrollBar"
-                policy: rideContextMenuList.interactive ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
-            }
-        }
-
-        MenuEntry {
-            text: qsTr("Take Screenshot  [S]")
-            // After the menu has gone, so the grabbed frame holds none of it.
-            onTriggered: Qt.callLater(root.takeScreenshot)
-        }
-        MenuLine {}
-        MenuEntry { text: qsTr("Mark Lap  [Space]"); onTriggered: root.guiControl.onSpacePressed() }
-        MenuEntry { text: qsTr("Stop Ride  [Esc]"); onTriggered: root.guiControl.onEscapePressed() }
-        MenuLine {}
-        MenuEntry { text: qsTr("Next View Layout  [V]"); onTriggered: root.toggleView() }
-        MenuEntry { text: qsTr("Toggle Overlay  [O]"); onTriggered: root.toggleOverlay() }
-        MenuEntry { text: qsTr("Toggle Map  [M]"); onTriggered: map.nextState() }
-        MenuEntry {
-            text: qsTr("Map Size: %1  [Z]").arg(root.mapSizeName(root.guiControl.mapSizeVal))
-            onTriggered: root.cycleMapSize()
-        }
-        MenuEntry { text: qsTr("Toggle Rankings  [R]"); onTriggered: root.togglePanels() }
-        MenuEntry { text: qsTr("Cycle Profile Panel  [P]"); onTriggered: root.toggleProfile() }
-        MenuEntry {
-            text: qsTr("Toggle Fullscreen  [F]")
-            visible: !root.touchPlatform
-            onTriggered: {
-                root.guiControl.onToggleFullscreen()
-                refocusTimer.restart()
-            }
-        }
-        MenuEntry { text: qsTr("Toggle Lap Bar  [L]"); onTriggered: root.toggleLapDisplay() }
-        MenuEntry {
-            text: qsTr("Toggle Queue Totals  [T]")
-            visible: rideContextMenu.queue
-            onTriggered: root.toggleQueueTotals()
-        }
-        MenuEntry { text: qsTr("Show Shortcut Keys  [H]"); onTriggered: root.showHelp() }
-        MenuLine {}
-        MenuEntry { text: qsTr("Increase Fixed Power  [.]"); onTriggered: root.guiControl.increaseFixedPower() }
-        MenuEntry { text: qsTr("Decrease Fixed Power  [,]"); onTriggered: root.guiControl.decreaseFixedPower() }
-        MenuLine { visible: !rideContextMenu.workout }
-        MenuEntry {
-            text: qsTr("Toggle ERG Mode  [E]")
-            visible: !rideContextMenu.workout
-            onTriggered: root.guiControl.onKeyPressed(Qt.Key_E)
-        }
-        MenuEntry {
-            text: qsTr("ERG: Increase Power  [↑]")
-            visible: !rideContextMenu.workout
-            onTriggered: root.guiControl.onKeyPressed(Qt.Key_Up)
-        }
-        MenuEntry {
-            text: qsTr("ERG: Decrease Power  [↓]")
-            visible: !rideContextMenu.workout
-            onTriggered: root.guiControl.onKeyPressed(Qt.Key_Down)
-        }
-        MenuEntry {
-            text: qsTr("Toggle Coach  [C]")
-            visible: !rideContextMenu.workout
-            onTriggered: root.guiControl.onKeyPressed(Qt.Key_C)
-        }
-        MenuEntry {
-            text: qsTr("Coach: Increase Power  [Q]")
-            visible: !rideContextMenu.workout
-            onTriggered: root.guiControl.onKeyPressed(Qt.Key_Q)
-        }
-        MenuEntry {
-            text: qsTr("Coach: Decrease Power  [A]")
-            visible: !rideContextMenu.workout
-            onTriggered: root.guiControl.onKeyPressed(Qt.Key_A)
-        }
-        MenuLine { visible: rideContextMenu.workout }
-        MenuEntry {
-            text: qsTr("Workout: Increase FTP  [↑]")
-            visible: rideContextMenu.workout
-            onTriggered: if (root.workoutPlayer) root.workoutPlayer.increaseFtpMultiplier()
-        }
-        MenuEntry {
-            text: qsTr("Workout: Decrease FTP  [↓]")
-            visible: rideContextMenu.workout
-            onTriggered: if (root.workoutPlayer) root.workoutPlayer.decreaseFtpMultiplier()
-        }
-        MenuEntry {
-            text: qsTr("Workout: Skip Interval  [Tab]")
-            visible: rideContextMenu.workout
-            onTriggered: if (root.workoutPlayer) root.workoutPlayer.skipToNextInterval()
-        }
-        MenuEntry {
-            text: qsTr("Workout: Pause / Resume  [I]")
-            visible: rideContextMenu.workout
-            onTriggered: if (root.workoutPlayer) root.workoutPlayer.paused = !root.workoutPlayer.paused
-        }
+        scene: root
+        guiScale: _guiState.guiScale
     }
-
-    // A hidden entry leaves no blank row in the list.
-    component MenuEntry: DarkMenuItem { height: visible ? implicitHeight : 0 }
-    component MenuLine: MenuSeparator { height: visible ? implicitHeight : 0 }
+    function nextMapState() { map.nextState() }
 
     component CardText: Text {
         width: parent.width
