@@ -12,6 +12,7 @@
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <chrono>
 #include <cmath>
 
 namespace velomira::util {
@@ -27,6 +28,12 @@ QString createdFolder(const QString& path)
     return QString();
 }
 
+qint64 steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 } // namespace
 
 WorkoutManager::WorkoutManager(const QFileInfo& dataFolder, const QString& cacheLocation,
@@ -35,6 +42,7 @@ WorkoutManager::WorkoutManager(const QFileInfo& dataFolder, const QString& cache
     , m_api(std::move(api))
     , m_workoutsPath(createdFolder(dataFolder.absoluteFilePath() + QStringLiteral("/Workouts/")))
     , m_workoutCachePath(createdFolder(cacheLocation + QStringLiteral("/Workouts/")))
+    , m_clock(steadyMs)
 {
     setUpFileSystemWatcher();
 }
@@ -69,7 +77,12 @@ std::set<QString> WorkoutManager::workoutTags() const
 
 qint64 WorkoutManager::trainingLibraryAgeMs() const
 {
-    return m_trainingLibraryClock.isValid() ? m_trainingLibraryClock.elapsed() : -1;
+    return m_trainingLibraryLoadedAt < 0 ? -1 : m_clock() - m_trainingLibraryLoadedAt;
+}
+
+void WorkoutManager::setClock(std::function<qint64()> monotonicMs)
+{
+    m_clock = monotonicMs ? std::move(monotonicMs) : steadyMs;
 }
 
 QJsonObject WorkoutManager::trainingLibraryEntryFor(const model::Workout& workout) const
@@ -130,7 +143,7 @@ void WorkoutManager::onTrainingLibraryAnswer(const TrainingLibraryAnswer& answer
         return;
     }
     m_trainingLibrary = library;
-    m_trainingLibraryClock.start();
+    m_trainingLibraryLoadedAt = m_clock();
     ++m_trainingLibraryLoadCount;
     int count = 0;
     for (const QJsonValue& value : library) {

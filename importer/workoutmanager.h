@@ -4,7 +4,6 @@
 #include "importer/workoutrequests.h"
 #include "model/workout.h"
 
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -13,6 +12,7 @@
 #include <QString>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <set>
 #include <vector>
@@ -47,6 +47,9 @@ public:
     const QJsonArray& trainingLibrary() const { return m_trainingLibrary; }
     int trainingLibraryLoadCount() const { return m_trainingLibraryLoadCount; }
     bool isTrainingLibraryLoading() const { return m_trainingLibraryLoading; }
+    // The monotonic clock, in ms, that the library's age is read on; tests
+    // replace it to age the library without waiting.
+    void setClock(std::function<qint64()> monotonicMs);
 
 public slots:
     void fetchWorkouts();
@@ -80,7 +83,9 @@ private:
     std::deque<WorkoutListEntry> m_detailsQueue;
     WorkoutMap m_workouts;
     QJsonArray m_trainingLibrary;
-    QElapsedTimer m_trainingLibraryClock;
+    std::function<qint64()> m_clock;
+    // On m_clock; -1 until a library has been loaded.
+    qint64 m_trainingLibraryLoadedAt = -1;
     int m_trainingLibraryLoadCount = 0;
     bool m_trainingLibraryLoading = false;
     // Scans are numbered; only the newest one's result is merged, so a slow

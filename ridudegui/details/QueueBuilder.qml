@@ -276,31 +276,38 @@ Pane {
                 }
                 onClicked: if (root.q) root.q.clear()
             }
-            Button {
-                id: startButton
-                objectName: "startQueue"
+            // A disabled button hears no pointer: its holder tells it where the pointer is.
+            Item {
                 Layout.fillWidth: true
                 Layout.preferredHeight: 54
-                text: "▶  " + qsTr("Start Queue")
-                font.pointSize: 15
-                font.weight: Font.DemiBold
-                enabled: !!root.q && root.q.canStart
-                contentItem: Label {
-                    text: startButton.text
-                    font: startButton.font
-                    horizontalAlignment: Text.AlignHCenter
-                    verticalAlignment: Text.AlignVCenter
-                    color: startButton.enabled ? pal.highlightedText : root.faintText
+                HoverHandler { id: startHover; objectName: "startQueueHover" }
+                Button {
+                    id: startButton
+                    objectName: "startQueue"
+                    anchors.fill: parent
+                    text: "▶  " + qsTr("Start Queue")
+                    font.pointSize: 15
+                    font.weight: Font.DemiBold
+                    enabled: !!root.q && root.q.canStart
+                    contentItem: Label {
+                        text: startButton.text
+                        font: startButton.font
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                        color: startButton.enabled ? pal.highlightedText : root.faintText
+                    }
+                    background: Rectangle {
+                        radius: 12
+                        color: !startButton.enabled ? root.surface2
+                               : startButton.pressed ? Qt.darker(pal.highlight, 1.15)
+                               : startButton.hovered ? Qt.lighter(pal.highlight, 1.08) : pal.highlight
+                        border.width: startButton.visualFocus ? 2 : 0
+                        border.color: pal.highlightedText
+                    }
+                    ToolTip.visible: startHover.hovered && !startButton.enabled
+                    ToolTip.text: qsTr("Add at least 2 rides to start a queue.")
+                    onClicked: if (root.q) root.q.startQueue()
                 }
-                background: Rectangle {
-                    radius: 12
-                    color: !startButton.enabled ? root.surface2
-                           : startButton.pressed ? Qt.darker(pal.highlight, 1.15)
-                           : startButton.hovered ? Qt.lighter(pal.highlight, 1.08) : pal.highlight
-                    border.width: startButton.visualFocus ? 2 : 0
-                    border.color: pal.highlightedText
-                }
-                onClicked: if (root.q) root.q.startQueue()
             }
         }
     }

@@ -58,9 +58,11 @@ Item {
             Label {
                 objectName: "articleHeaderTitle"
                 // As wide as its text at most, so the globe follows it; it gives way first.
+                // Whole pixels: the layout rounds a width down, and a title a
+                // fraction short of its text is elided.
                 Layout.fillWidth: true
                 Layout.minimumWidth: 0
-                Layout.maximumWidth: implicitWidth
+                Layout.maximumWidth: Math.ceil(implicitWidth)
                 text: view.hasArticle ? String(view.a.title) : ""
                 textFormat: Text.PlainText
                 elide: Text.ElideRight

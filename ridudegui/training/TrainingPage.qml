@@ -808,7 +808,7 @@ Rectangle {
                                            : qsTr("Training couldn't be loaded.")
                         color: page.mutedText
                     }
-                    SoftButton { text: qsTr("Try again"); onClicked: page.t.refresh() }
+                    SoftButton { objectName: "trainingRetry"; text: qsTr("Try again"); onClicked: page.t.refresh() }
                 }
                 RowLayout {
                     visible: !!page.t && page.t.actionError !== ""

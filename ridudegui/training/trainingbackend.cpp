@@ -263,6 +263,12 @@ QString TrainingBackend::actionMessage(int statusCode)
     return TrainingActions::message(statusCode);
 }
 
+bool TrainingBackend::loading() const
+{
+    return m_mine.requesting() || m_catalogue.requesting()
+           || (m_active && m_workoutManager && m_workoutManager->isTrainingLibraryLoading());
+}
+
 bool TrainingBackend::signedIn() const
 {
     return m_profile().isValid();
@@ -286,6 +292,7 @@ void TrainingBackend::refresh()
 {
     markStale();
     m_catalogue.invalidate();
+    m_libraryRefreshForced = true;
     ensureFresh();
 }
 
@@ -319,10 +326,20 @@ void TrainingBackend::ensureFresh()
         m_mine.load();
     if (!m_active)
         return;
-    if (m_workoutManager && m_workoutManager->trainingLibraryLoadCount() != m_libraryGeneration)
-        applyLibrary();
     if (!m_catalogue.requesting() && m_catalogue.due())
         m_catalogue.load();
+    if (!m_workoutManager || m_workoutManager->isTrainingLibraryLoading())
+        return;
+    // A library that failed at start, or one grown old, is asked for again.
+    const qint64 age = m_workoutManager->trainingLibraryAgeMs();
+    if (m_libraryRefreshForced || age < 0 || age >= kLibraryWindowMs) {
+        m_libraryRefreshForced = false;
+        m_workoutManager->refreshTrainingLibrary();
+        emit stateChanged();
+        return;
+    }
+    if (m_workoutManager->trainingLibraryLoadCount() != m_libraryGeneration)
+        applyLibrary();
 }
 
 QHash<int, QVariantMap> TrainingBackend::indexWorkouts(const QJsonArray& entries)

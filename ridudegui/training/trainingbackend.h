@@ -80,7 +80,8 @@ public:
     bool planOpen() const { return m_catalogue.planOpen(); }
     bool planLoading() const { return m_catalogue.planLoading(); }
     bool planFailed() const { return m_catalogue.planFailed(); }
-    bool loading() const { return m_mine.requesting() || m_catalogue.requesting(); }
+    // My plan, the catalogue or, on the Training page, the training library is on its way.
+    bool loading() const;
     bool loaded() const { return m_mine.loaded(); }
     bool failed() const { return m_mine.failed(); }
     bool signedIn() const;
@@ -188,6 +189,9 @@ private:
     QPointer<util::WorkoutManager> m_workoutManager;
     QJsonArray m_library;
     int m_libraryGeneration = 0;
+    // Set by refresh(): the next check reloads the library whatever its age.
+    bool m_libraryRefreshForced = false;
+    static constexpr qint64 kLibraryWindowMs = 1800000;
     std::vector<model::Workout> m_localWorkouts;
     QVariantList m_workouts;
     // Rows are rebuilt only after one of their inputs changed; a change during
