@@ -37,6 +37,10 @@ bool ManagerRideDownloads::paused(const RealLifeVideo& rlv) const
 
 bool ManagerRideDownloads::hasDownloader(const RealLifeVideo& rlv) const { return m_manager.getCurrentDownload(rlv); }
 bool ManagerRideDownloads::full() const { return m_manager.isDownloadBusy(); }
+QString ManagerRideDownloads::currentNames() const
+{
+    return m_manager.currentDownloadVideoNames(false);
+}
 int ManagerRideDownloads::downloadedSegments(const RealLifeVideo& rlv) const { return m_manager.downloadedNrOfSegmentsForRlv(rlv); }
 int ManagerRideDownloads::totalSegments(const RealLifeVideo& rlv) const { return m_manager.totalNrOfSegmentsDownloadedForRlv(rlv); }
 void ManagerRideDownloads::requestList() { m_manager.requestCurrentDownloadsFromApi(); }

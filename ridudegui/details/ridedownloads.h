@@ -36,6 +36,8 @@ public:
     virtual bool hasDownloader(const velomira::model::RealLifeVideo& rlv) const = 0;
     // Three or more downloads run, wait or are paused.
     virtual bool full() const = 0;
+    // The rides of those downloads, joined by ", ", as plain text.
+    virtual QString currentNames() const = 0;
     virtual int downloadedSegments(const velomira::model::RealLifeVideo& rlv) const = 0;
     virtual int totalSegments(const velomira::model::RealLifeVideo& rlv) const = 0;
 
@@ -76,6 +78,7 @@ public:
     bool paused(const velomira::model::RealLifeVideo& rlv) const override;
     bool hasDownloader(const velomira::model::RealLifeVideo& rlv) const override;
     bool full() const override;
+    QString currentNames() const override;
     int downloadedSegments(const velomira::model::RealLifeVideo& rlv) const override;
     int totalSegments(const velomira::model::RealLifeVideo& rlv) const override;
 

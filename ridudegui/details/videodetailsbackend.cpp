@@ -553,11 +553,21 @@ void VideoDetailsBackend::onDownloadButtonClicked()
                "connection or restart Velomira."));
         return;
     }
-    // A full list refuses the start and names the running downloads.
-    const bool full = d->full();
+    if (d->full()) {
+        tellDownloadsBusy();
+        return;
+    }
     d->start(m_rlv, m_prompts);
-    if (!full)
-        emit downloadStateChanged();
+    emit downloadStateChanged();
+}
+
+void VideoDetailsBackend::tellDownloadsBusy()
+{
+    // Ride names come from the service: in rich text they are text, never markup.
+    velomira::ui::information(nullptr, tr("Download busy"),
+                              tr("Already downloading: <b>%1</b>. Wait for a download to finish, or pause or delete "
+                                 "one first.")
+                                  .arg(m_services.downloads->currentNames().toHtmlEscaped()));
 }
 
 void VideoDetailsBackend::onPauseResumeClicked()
@@ -572,6 +582,8 @@ void VideoDetailsBackend::onPauseResumeClicked()
             d->resume(m_rlv);
         else
             qCDebug(lcGui) << "PreDownloader is not busy or paused";
+    } else if (d->full()) {
+        tellDownloadsBusy();
     } else {
         // An unfinished download on disk continues where it stopped.
         d->start(m_rlv, m_prompts);

@@ -231,6 +231,8 @@ private:
     void updateProgress(int segment, int totalNrOfSegments, std::chrono::seconds secondsRemaining);
     void resetProgress();
     bool openLink(const QUrl& url) const;
+    // The "Download busy" box: three downloads are current, so this one waits.
+    void tellDownloadsBusy();
 
     velomira::model::RealLifeVideo m_rlv;
     int m_courseIndex = 0;

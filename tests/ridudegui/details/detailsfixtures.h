@@ -79,6 +79,7 @@ public:
     bool paused(const velomira::model::RealLifeVideo& rlv) const override { return state(rlv).paused; }
     bool hasDownloader(const velomira::model::RealLifeVideo& rlv) const override { return state(rlv).downloader; }
     bool full() const override { return isFull; }
+    QString currentNames() const override { return names; }
     int downloadedSegments(const velomira::model::RealLifeVideo& rlv) const override { return state(rlv).segments; }
     int totalSegments(const velomira::model::RealLifeVideo& rlv) const override { return state(rlv).total; }
 
@@ -98,6 +99,7 @@ public:
     QHash<int, State> states;
     bool received = true;
     bool isFull = false;
+    QString names;
     int listRequests = 0;
     QStringList calls;
 };

@@ -306,11 +306,16 @@ private slots:
 
         m_downloads->received = true;
         m_downloads->isFull = true;
+        // Names from the service are text in the box, never markup.
+        m_downloads->names = QStringLiteral("Lake, <i>Hill</i> & Coast");
         QVERIFY(!m_backend->downloadButtonEnabled());
         QCOMPARE(m_backend->downloadButtonTooltip(), QStringLiteral("Another video file is being downloaded"));
         m_backend->onDownloadButtonClicked();
         QCOMPARE(m_boxes.size(), 2);
         QCOMPARE(m_boxes.at(1).title, QStringLiteral("Download busy"));
+        QCOMPARE(m_boxes.at(1).text, QStringLiteral("Already downloading: <b>Lake, &lt;i&gt;Hill&lt;/i&gt; &amp; "
+                                                    "Coast</b>. Wait for a download to finish, or pause or delete "
+                                                    "one first."));
         QVERIFY(m_downloads->calls.isEmpty());
         QCOMPARE(state.size(), 0);
 
@@ -323,32 +328,42 @@ private slots:
     void pauseResumeActsOnTheDownloader_data()
     {
         QTest::addColumn<FakeDownloads::State>("state");
+        QTest::addColumn<bool>("full");
         QTest::addColumn<QStringList>("calls");
         FakeDownloads::State s;
         s.present = true;
         s.downloader = true;
         s.active = true;
-        QTest::newRow("running pauses") << s << QStringList{"pause 1"};
+        QTest::newRow("running pauses") << s << false << QStringList{"pause 1"};
+        QTest::newRow("running pauses, three current") << s << true << QStringList{"pause 1"};
         s.active = false;
         s.paused = true;
-        QTest::newRow("paused resumes") << s << QStringList{"resume 1"};
+        QTest::newRow("paused resumes") << s << false << QStringList{"resume 1"};
         s.paused = false;
         s.queued = true;
-        QTest::newRow("queued only logs") << s << QStringList{};
+        QTest::newRow("queued only logs") << s << false << QStringList{};
         s = {};
         s.present = true;
-        QTest::newRow("left on disk continues") << s << QStringList{"start 1"};
+        QTest::newRow("left on disk continues") << s << false << QStringList{"start 1"};
+        QTest::newRow("left on disk, three current: the busy box") << s << true << QStringList{};
     }
 
     void pauseResumeActsOnTheDownloader()
     {
         QFETCH(FakeDownloads::State, state);
+        QFETCH(bool, full);
         m_downloads->states.insert(1, state);
+        m_downloads->isFull = full;
+        m_downloads->names = QStringLiteral("Lake, Hill, Coast");
         m_backend->setRlv(detailsfixtures::make(Ride()));
         QSignalSpy changed(m_backend.get(), &VideoDetailsBackend::downloadStateChanged);
         m_backend->onPauseResumeClicked();
         QTEST(m_downloads->calls, "calls");
         QCOMPARE(changed.size(), 1);
+        const bool refused = full && state.downloader == false;
+        QCOMPARE(m_boxes.size(), refused ? 1 : 0);
+        if (refused)
+            QVERIFY(m_boxes.at(0).text.startsWith(QStringLiteral("Already downloading: <b>Lake, Hill, Coast</b>.")));
     }
 
     // The question waits in a nested loop while the catalogue may move on.
