@@ -3,8 +3,8 @@
 // matches the segment hash document the players check it against; the flag
 // of a demo ride's country is a picture; a challenge's card, Home and page
 // give the same progress; a training plan started is the rider's plan until
-// stopped, also after a restart; the video settings test finds its files; the
-// update feed offers nothing newer.
+// stopped, also after a restart; each post of Home is its own article; the
+// video settings test finds its files; the update feed offers nothing newer.
 #include "network/networkaccessmanager.h"
 #include "ridudegui/home/homebackend.h"
 #include "tests/support/testenvironment.h"
@@ -14,12 +14,15 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
+#include <QHash>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -204,6 +207,40 @@ private slots:
     {
         int status = 0;
         get(QUrl(m_root + QStringLiteral("/videos/9102.json")), {}, &status);
+        QCOMPARE(status, 404);
+    }
+
+    // Home's "Read more" asks for a post by its slug: each answers its own,
+    // and a ride it announces is a demo ride, so the article's ride button
+    // opens it.
+    void eachHomePostIsItsOwnArticle()
+    {
+        QFile ridesFile(QDir(QStringLiteral(VELOMIRA_DEMO_ANSWERS)).filePath(QStringLiteral("demo-rides.json")));
+        QVERIFY(ridesFile.open(QIODevice::ReadOnly));
+        QHash<int, QString> rideNames;
+        for (const QJsonValue& ride : QJsonDocument::fromJson(ridesFile.readAll()).object().value("rides").toArray())
+            rideNames.insert(ride.toObject().value("id").toInt(), ride.toObject().value("name").toString());
+        const QJsonArray news =
+            getJson(QStringLiteral("/api/user/home")).value("home").toObject().value("news").toArray();
+        QVERIFY(news.size() >= 3);
+        QSet<QString> titles;
+        int rides = 0;
+        for (const QJsonValue& value : news) {
+            const QJsonObject entry = value.toObject();
+            const QString slug = entry.value("slug").toString();
+            const QJsonObject post = getJson(QStringLiteral("/api/user/posts/") + slug).value("post").toObject();
+            QCOMPARE(post.value("title").toString(), entry.value("title").toString());
+            QVERIFY2(!post.value("body").toString().isEmpty(), qPrintable(slug));
+            titles.insert(post.value("title").toString());
+            if (const int ride = post.value("rideID").toInt(); ride != 0) {
+                QCOMPARE(post.value("rideName").toString(), rideNames.value(ride, QStringLiteral("no demo ride")));
+                ++rides;
+            }
+        }
+        QCOMPARE(titles.size(), news.size());
+        QCOMPARE(rides, 1);
+        int status = 0;
+        get(QUrl(m_root + QStringLiteral("/api/user/posts/no-such-post")), {}, &status);
         QCOMPARE(status, 404);
     }
 

@@ -217,6 +217,7 @@ public:
         serveSignIn(root);
         serveRecords();
         serveTraining();
+        servePosts();
         // Everything else: the canned answer with the service's own address filled in.
         for (const auto& endpoint : FakeWebService::endpoints()) {
             if (!m_handled.contains(endpoint.name) && !endpoint.answerFile.isEmpty())
@@ -295,6 +296,23 @@ private:
     QString pictureUrl(const QString& name) const
     {
         return m_service.rootUrl() + QStringLiteral("/pictures/%1.jpg").arg(name);
+    }
+
+    // Each post by the slug that Home's "Read more" asks for; a slug the demo
+    // has no post for is not found.
+    void servePosts()
+    {
+        handle(QStringLiteral("requestPost"), [this](const FakeHttpRequest& request) {
+            const QString slug = request.path.section(u'/', -1);
+            const QJsonObject post = answerObject(QStringLiteral("requestPost"))
+                                         .value(QStringLiteral("posts"))
+                                         .toObject()
+                                         .value(slug)
+                                         .toObject();
+            if (post.isEmpty())
+                return FakeHttpResponse::withStatus(404);
+            return FakeHttpResponse::json(QJsonDocument(QJsonObject{{"post", post}}).toJson(QJsonDocument::Compact));
+        });
     }
 
     QString rideName(int rideId) const
