@@ -10,19 +10,13 @@ DialogSheet {
     readonly property color mutedText: ThemeColors.mutedText
     readonly property string outcome: m ? m.outcome : "saving"
     readonly property bool failed: outcome === "saveFailed" || outcome === "uploadFailed"
-    readonly property bool keptLocally: !!m && failed && m.keptLocally === true
 
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
 
-    // The window opens small and grows to show what failed; it never shrinks under the rider.
     implicitWidth: 440
     implicitHeight: Math.max(130, fittingHeight)
     width: 440
     height: implicitHeight
-    onImplicitHeightChanged: {
-        if (Window.window && Window.window.height < implicitHeight)
-            Window.window.height = implicitHeight
-    }
     pad: 22
     // The few lines stand in the middle of the small window.
     bodyFills: true
@@ -82,51 +76,6 @@ DialogSheet {
             color: root.failed ? ThemeColors.error : root.mutedText
             elide: Text.ElideRight
             maximumLineCount: 1
-        }
-
-        // What failed and why; its links open the Settings pane to mend it.
-        Label {
-            objectName: "saveFailureText"
-            width: parent.width
-            visible: root.failed && text !== ""
-            text: root.m && root.failed ? ThemeColors.links(root.m.failureText || "", ThemeColors.link) : ""
-            textFormat: Text.RichText
-            wrapMode: Text.WordWrap
-            color: pal.windowText
-            onLinkActivated: function (link) { Qt.openUrlExternally(link) }
-            HoverHandler { cursorShape: parent.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.ArrowCursor }
-        }
-
-        Label {
-            objectName: "saveKeptLocally"
-            width: parent.width
-            visible: root.keptLocally
-            text: qsTr("Your ride is kept on this computer.")
-            textFormat: Text.PlainText
-            wrapMode: Text.WordWrap
-            font.weight: Font.DemiBold
-            color: pal.windowText
-        }
-
-        Row {
-            objectName: "saveButtons"
-            visible: root.failed
-            anchors.right: parent.right
-            spacing: 8
-            SettingsButton {
-                id: retryButton
-                objectName: "saveRetry"
-                visible: !!root.m && root.m.canRetry === true
-                accent: true
-                text: qsTr("Retry")
-                onClicked: if (root.m) root.m.retry()
-            }
-            SettingsButton {
-                id: closeButton
-                objectName: "saveClose"
-                text: qsTr("Close")
-                onClicked: if (root.m) root.m.close()
-            }
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include "config/velomirasettings.h"
 #include "generalgui/settingspanelink.h"
+#include "ridudegui/controls/messagebox.h"
 #include "ridudegui/controls/topleveldialog.h"
 #include "util/logging.h"
 #include "util/upload/ridesaver.h"
@@ -111,46 +112,19 @@ void SaveRideDialogBackend::setShare(int& share, int percent)
     emit progressChanged();
 }
 
-void SaveRideDialogBackend::setOutcome(const QString& outcome, const QString& failureText)
+void SaveRideDialogBackend::setOutcome(const QString& outcome)
 {
-    if (outcome == m_outcome && failureText == m_failureText)
+    if (outcome == m_outcome)
         return;
     m_outcome = outcome;
-    m_failureText = failureText;
     emit outcomeChanged();
 }
 
-bool SaveRideDialogBackend::keptLocally() const
+void SaveRideDialogBackend::fail(const QString& outcome, const QString& text)
 {
-    return m_finished && m_rideSaver && m_rideSaver->localSaveSuccessful();
-}
-
-bool SaveRideDialogBackend::canRetry() const
-{
-    // A ride without samples fails its uploads whatever is tried again.
-    return m_finished && m_rideSaver && !m_rideSaver->activityHasNoData() && m_rideSaver->hasRetryableFailure();
-}
-
-void SaveRideDialogBackend::retry()
-{
-    if (!canRetry())
-        return;
-    // The shares of what runs again start over; the others keep their 100.
-    if (!m_rideSaver->localSaveSuccessful())
-        setShare(m_localSaveProgress, 0);
-    if (!m_rideSaver->vmraUploadSuccessful())
-        setShare(m_ownServiceProgress, 0);
-    if (!m_rideSaver->thirdPartyUploadsAreDeferred()) {
-        if (!m_rideSaver->stravaUploadSuccessful())
-            setShare(m_stravaProgress, 0);
-        if (!m_rideSaver->trainingPeaksUploadSuccessful())
-            setShare(m_trainingPeaksProgress, 0);
-    }
-    m_finished = false;
-    m_localSaveFailed = false;
-    setMessage(tr("Trying again…"));
-    setOutcome(QStringLiteral("saving"));
-    m_rideSaver->retryFailed();
+    setOutcome(outcome);
+    emit warning(text);
+    QTimer::singleShot(0, this, &SaveRideDialogBackend::shouldClose);
 }
 
 void SaveRideDialogBackend::onSavingFinished()
@@ -166,18 +140,18 @@ void SaveRideDialogBackend::onSavingFinished()
     if (!m_rideSaver->intervalsIcuUploadSuccessful())
         failed << QStringLiteral("Intervals.icu");
 
-    // A ride that is not on this computer is never told as saved, whatever the uploads did.
+    // A ride whose file is not on this computer is never told as saved, whatever the uploads did.
     if (m_localSaveFailed) {
         setMessage(tr("Error saving activity"));
-        QString text = tr("The ride file could not be written to the rides folder, so the ride is not saved on "
-                          "this computer. Check the rides folder in %1.")
-                           .arg(velomira::generalgui::settingsPaneLink(QStringLiteral("general"),
-                                                                       tr("Settings → General")));
+        QString text =
+            tr("The ride file could not be written to the rides folder. Velomira keeps a copy of the "
+               "ride and writes the file the next time it starts. Check the rides folder in %1.")
+                .arg(velomira::generalgui::settingsPaneLink(QStringLiteral("general"), tr("Settings → General")));
         if (const QString error = m_rideSaver->localSaveError(); !error.isEmpty())
             text += QStringLiteral("<br><br>") + error.toHtmlEscaped();
         if (!failed.isEmpty())
             text += tr("<br><br>Could not upload the activity to: %1.").arg(failed.join(QStringLiteral(", ")).toHtmlEscaped());
-        setOutcome(QStringLiteral("saveFailed"), text);
+        fail(QStringLiteral("saveFailed"), text);
         return;
     }
     if (failed.isEmpty()) {
@@ -188,21 +162,20 @@ void SaveRideDialogBackend::onSavingFinished()
     }
     if (m_rideSaver->activityHasNoData()) {
         setMessage(tr("Nothing to upload"));
-        setOutcome(
-            QStringLiteral("uploadFailed"),
-            tr("This ride recorded no data, so there was nothing to upload.<br><br>This usually means no "
-               "trainer or power meter was connected. Check %1 before your next ride.")
-                .arg(velomira::generalgui::settingsPaneLink(QStringLiteral("sensors"), tr("Settings → Sensors"))));
+        fail(QStringLiteral("uploadFailed"),
+             tr("This ride recorded no data, so there was nothing to upload.<br><br>This usually means no "
+                "trainer or power meter was connected. Check %1 before your next ride.")
+                 .arg(velomira::generalgui::settingsPaneLink(QStringLiteral("sensors"), tr("Settings → Sensors"))));
         return;
     }
     const QString first =
         tr("Could not upload the activity to: %1.<br><br>").arg(failed.join(QStringLiteral(", ")).toHtmlEscaped());
     const QString second =
-        tr("These uploads will be retried automatically the next time Velomira starts. If a "
-           "service keeps failing, try re-connecting it in %1.")
+        tr("Your ride is saved locally. These uploads will be retried automatically the next time Velomira starts. "
+           "If a service keeps failing, try re-connecting it in %1.")
             .arg(velomira::generalgui::settingsPaneLink(QStringLiteral("integrations"), tr("Settings → Integrations")));
     setMessage(tr("Error uploading activity"));
-    setOutcome(QStringLiteral("uploadFailed"), first + second);
+    fail(QStringLiteral("uploadFailed"), first + second);
 }
 
 void runSaveRideDialogQml(std::unique_ptr<RideSaver> saver, const velomira::model::RideStartModel& rideStartModel,
@@ -219,7 +192,15 @@ void runSaveRideDialogQml(std::unique_ptr<RideSaver> saver, const velomira::mode
     dialog.title = QStringLiteral("Saving Activity");
     dialog.minimumSize = QSize(380, 110);
     dialog.openingSize = QSize(440, 130);
-    runTopLevelDialog(dialog, parent);
+    SaveRideDialogBackend* saving = backend.get();
+    runTopLevelDialog(dialog, parent, [saving, parent](QQuickView* view) {
+        QObject::connect(saving, &SaveRideDialogBackend::warning, view, [saving, parent](const QString& text) {
+            const QString title = saving->outcome() == QStringLiteral("saveFailed")
+                                      ? QObject::tr("Error saving activity")
+                                      : QObject::tr("Error uploading activity");
+            velomira::ui::warning(parent, title, text, velomira::ui::Ok, velomira::ui::NoButton);
+        });
+    });
     backend.reset();
 }
 

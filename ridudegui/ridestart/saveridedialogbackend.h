@@ -21,8 +21,9 @@ namespace velomira::ridudegui {
 
 // Follows one ride saver for the "Saving Activity" window: one bar for the
 // local ride file and three uploads, one status line, and the final word.
-// After a failure the window stays: it says what failed and why, whether the
-// ride is kept on this computer, and offers to try the failed part again.
+// A failure is told in a warning box, and the window closes once the box has
+// gone: failed uploads are sent again at the next start, and a ride file that
+// could not be written is written then from the ride's auto-save copy.
 // The saver's work outlives the window: when the back-end goes before the
 // saver has finished, the saver is left to finish on its own and then deletes
 // itself, and the ride's auto-save copy is let go only once the saver has
@@ -35,12 +36,6 @@ class SaveRideDialogBackend : public QObject
     // "saving" while the saver works, then "saved", "uploadFailed" (the ride
     // is on this computer, an upload is not) or "saveFailed".
     Q_PROPERTY(QString outcome READ outcome NOTIFY outcomeChanged)
-    // After a failure: what failed and why, as rich text whose outside parts
-    // are escaped; its links open Settings panes.
-    Q_PROPERTY(QString failureText READ failureText NOTIFY outcomeChanged)
-    // The ride file and the database row exist, whatever the uploads did.
-    Q_PROPERTY(bool keptLocally READ keptLocally NOTIFY outcomeChanged)
-    Q_PROPERTY(bool canRetry READ canRetry NOTIFY outcomeChanged)
 
 public:
     // onSaveCommitted runs once the database row and the ride file both
@@ -56,28 +51,26 @@ public:
     int progress() const;
     bool isFinished() const { return m_finished; }
     QString outcome() const { return m_outcome; }
-    QString failureText() const { return m_failureText; }
-    bool keptLocally() const;
-    bool canRetry() const;
 
     Q_INVOKABLE void start();
-    // Runs what failed once more: the ride file, the failed uploads.
-    Q_INVOKABLE void retry();
-    // The rider closes the window after a failure instead of waiting.
-    Q_INVOKABLE void close() { emit shouldClose(); }
 
 signals:
     void messageChanged();
     void progressChanged();
     void outcomeChanged();
+    // What failed and why, as rich text for a warning box: its outside parts
+    // are escaped, its links open Settings panes.
+    void warning(const QString& text);
     void shouldClose();
 
 private:
     void hookupSignals();
     void setMessage(const QString& message);
     void setShare(int& share, int percent);
-    void setOutcome(const QString& outcome, const QString& failureText = {});
+    void setOutcome(const QString& outcome);
     void onSavingFinished();
+    // Tells the failure, then closes the window at the next turn of the loop.
+    void fail(const QString& outcome, const QString& text);
 
     QPointer<velomira::util::RideSaver> m_rideSaver;
     const velomira::model::RideStartModel& m_rideStartModel;
@@ -88,7 +81,6 @@ private:
     bool m_localSaveFailed = false;
     QString m_message;
     QString m_outcome = QStringLiteral("saving");
-    QString m_failureText;
     int m_localSaveProgress = 0;
     int m_stravaProgress = 0;
     int m_trainingPeaksProgress = 0;

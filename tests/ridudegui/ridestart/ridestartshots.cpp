@@ -43,20 +43,33 @@ class FakeSaveRide : public QObject
     Q_PROPERTY(QString message MEMBER message CONSTANT)
     Q_PROPERTY(int progress MEMBER progress CONSTANT)
     Q_PROPERTY(QString outcome MEMBER outcome CONSTANT)
-    Q_PROPERTY(QString failureText MEMBER failureText CONSTANT)
-    Q_PROPERTY(bool keptLocally MEMBER keptLocally CONSTANT)
-    Q_PROPERTY(bool canRetry MEMBER canRetry CONSTANT)
 
 public:
     QString message;
     int progress = 0;
     QString outcome;
-    QString failureText;
-    bool keptLocally = false;
-    bool canRetry = false;
     Q_INVOKABLE void start() {}
-    Q_INVOKABLE void close() {}
-    Q_INVOKABLE void retry() {}
+};
+
+// Stands in for the model of the save window's warning box: its one OK button.
+class FakeSaveWarning : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(int iconType MEMBER iconType CONSTANT)
+    Q_PROPERTY(QString title MEMBER title CONSTANT)
+    Q_PROPERTY(QString text MEMBER text CONSTANT)
+    Q_PROPERTY(QString informativeText MEMBER informativeText CONSTANT)
+    Q_PROPERTY(bool richText MEMBER richText CONSTANT)
+    Q_PROPERTY(QVariantList buttons MEMBER buttons CONSTANT)
+
+public:
+    int iconType = 2;
+    QString title;
+    QString text;
+    QString informativeText;
+    bool richText = true;
+    QVariantList buttons{QVariantMap{{"text", QStringLiteral("OK")}, {"value", 0x400}, {"isDefault", true}}};
+    Q_INVOKABLE void clicked(int) {}
 };
 
 // The ride without a picture: these states draw no catalogue picture.
@@ -169,11 +182,8 @@ std::function<void(QQmlContext*, QObject*)> rideStartPage(velomira::test::RideSt
     };
 }
 
-// The save window at a message, progress and outcome; after a failure with
-// its reason, whether the ride is on this computer and whether it may retry.
-std::function<void(QQmlContext*, QObject*)> saveRideWindow(const QString& message, int progress, const QString& outcome,
-                                                           const QString& failureText = {}, bool keptLocally = false,
-                                                           bool canRetry = false)
+// The save window at a message, progress and outcome.
+std::function<void(QQmlContext*, QObject*)> saveRideWindow(const QString& message, int progress, const QString& outcome)
 {
     return [=](QQmlContext* context, QObject* owner) {
         auto* model = new FakeSaveRide;
@@ -181,10 +191,19 @@ std::function<void(QQmlContext*, QObject*)> saveRideWindow(const QString& messag
         model->message = message;
         model->progress = progress;
         model->outcome = outcome;
-        model->failureText = failureText;
-        model->keptLocally = keptLocally;
-        model->canRetry = canRetry;
         context->setContextProperty(QStringLiteral("srd"), model);
+    };
+}
+
+// The warning box over the save window after a failure, in a window of its own.
+std::function<void(QQmlContext*, QObject*)> saveWarningBox(const QString& title, const QString& text)
+{
+    return [=](QQmlContext* context, QObject* owner) {
+        auto* model = new FakeSaveWarning;
+        model->setParent(owner);
+        model->title = title;
+        model->text = text;
+        context->setContextProperty(QStringLiteral("msgbox"), model);
     };
 }
 
@@ -374,15 +393,15 @@ QList<State> rideStartStates()
     list << State{"save-ride", "saving", "SaveRide.qml", {}, true, false, saveRideWindow("FIT file saved", 62, "saving")};
     list << State{"save-ride", "saved", "SaveRide.qml", {}, true, false,
                   saveRideWindow("Ride has been saved successfully", 100, "saved")};
-    // The failures: the reason, Retry for what failed, and whether the ride is kept on this computer.
+    // The failures: the window in the failure colour, and the warning box over it that says why.
     const QString diskFull = QStringLiteral(
-        "The ride file could not be written to the rides folder, so the ride is not saved on this computer. Check "
-        "the rides folder in <a href=\"velomira:settings/general\">Settings → General</a>.<br><br>The disk "
-        "/home/rider/Velomira/Rides is full: it needs 2.4 MB more.");
+        "The ride file could not be written to the rides folder. Velomira keeps a copy of the ride and writes the "
+        "file the next time it starts. Check the rides folder in <a href=\"velomira:settings/general\">Settings → "
+        "General</a>.<br><br>The disk /home/rider/Velomira/Rides is full: it needs 2.4 MB more.");
     const QString uploadsFailed = QStringLiteral(
-        "Could not upload the activity to: Strava, TrainingPeaks.<br><br>These uploads will be retried "
-        "automatically the next time Velomira starts. If a service keeps failing, try re-connecting it in "
-        "<a href=\"velomira:settings/integrations\">Settings → Integrations</a>.");
+        "Could not upload the activity to: Strava, TrainingPeaks.<br><br>Your ride is saved locally. These uploads "
+        "will be retried automatically the next time Velomira starts. If a service keeps failing, try re-connecting "
+        "it in <a href=\"velomira:settings/integrations\">Settings → Integrations</a>.");
     const QString noData = QStringLiteral(
         "This ride recorded no data, so there was nothing to upload.<br><br>This usually means no trainer or power "
         "meter was connected. Check <a href=\"velomira:settings/sensors\">Settings → Sensors</a> before your next "
@@ -393,7 +412,15 @@ QList<State> rideStartStates()
                   {},
                   true,
                   false,
-                  saveRideWindow("Error saving activity", 75, "saveFailed", diskFull, false, true),
+                  saveRideWindow("Error saving activity", 75, "saveFailed"),
+                  true};
+    list << State{"save-ride",
+                  "local-save-failed-box",
+                  "WindowDialog.qml",
+                  {},
+                  true,
+                  false,
+                  saveWarningBox("Error saving activity", diskFull),
                   true};
     list << State{"save-ride",
                   "upload-failed",
@@ -401,7 +428,15 @@ QList<State> rideStartStates()
                   {},
                   true,
                   false,
-                  saveRideWindow("Error uploading activity", 100, "uploadFailed", uploadsFailed, true, true),
+                  saveRideWindow("Error uploading activity", 100, "uploadFailed"),
+                  true};
+    list << State{"save-ride",
+                  "upload-failed-box",
+                  "WindowDialog.qml",
+                  {},
+                  true,
+                  false,
+                  saveWarningBox("Error uploading activity", uploadsFailed),
                   true};
     list << State{"save-ride",
                   "nothing-to-upload",
@@ -409,7 +444,15 @@ QList<State> rideStartStates()
                   {},
                   true,
                   false,
-                  saveRideWindow("Nothing to upload", 100, "uploadFailed", noData, true, false),
+                  saveRideWindow("Nothing to upload", 100, "uploadFailed"),
+                  true};
+    list << State{"save-ride",
+                  "nothing-to-upload-box",
+                  "WindowDialog.qml",
+                  {},
+                  true,
+                  false,
+                  saveWarningBox("Error uploading activity", noData),
                   true};
     // The page is read as a rider reads it in every state.
     for (State& state : list)

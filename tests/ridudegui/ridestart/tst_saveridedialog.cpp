@@ -131,89 +131,44 @@ private slots:
                                       activityWithLaps({30}), [&commits] { ++commits; });
         QStringList messages;
         connect(&backend, &SaveRideDialogBackend::messageChanged, this, [&] { messages << backend.message(); });
+        // The runner's box is modal: the window waits behind it, on its final word.
+        QStringList warnings;
+        QString messageUnderBox;
+        connect(&backend, &SaveRideDialogBackend::warning, this, [&](const QString& text) {
+            warnings << text;
+            messageUnderBox = backend.message();
+        });
         QSignalSpy closes(&backend, &SaveRideDialogBackend::shouldClose);
         QCOMPARE(backend.outcome(), QStringLiteral("saving"));
         backend.start();
         backend.start();
-        // The window says how it ended; it never stays on "saving".
-        QTRY_VERIFY_WITH_TIMEOUT(backend.outcome() != QStringLiteral("saving"), 15000);
+        // It always ends, and closes by itself: after a second of success, or once the box is gone.
+        QVERIFY(closes.wait(15000));
+        QCOMPARE(closes.count(), 1);
         QCOMPARE(backend.outcome(), outcome);
-        // Success closes the window by itself; a failure waits for the rider to read it.
-        if (reasonNames.isEmpty())
-            QVERIFY(closes.wait(5000));
-        else
-            QCOMPARE(closes.count(), 0);
-        QCOMPARE(backend.keptLocally(), committed);
 
         QCOMPARE(storedActivities(), 1);
         QVERIFY2(messages.contains(fileMessage), qPrintable(messages.join(" | ")));
         QCOMPARE(backend.message(), finalMessage);
         QCOMPARE(commits, committed ? 1 : 0);
         if (reasonNames.isEmpty()) {
-            QVERIFY(backend.failureText().isEmpty());
-            QVERIFY(!backend.canRetry());
+            QVERIFY(warnings.isEmpty());
             QCOMPARE(backend.progress(), 100);
-        } else {
-            QVERIFY2(backend.failureText().contains(reasonNames), qPrintable(backend.failureText()));
-            QVERIFY(backend.canRetry());
+            return;
         }
+        QCOMPARE(warnings.size(), 1);
+        QCOMPARE(messageUnderBox, finalMessage);
+        QVERIFY2(warnings[0].contains(reasonNames), qPrintable(warnings[0]));
+        if (fault == "strava")
+            QVERIFY2(warnings[0].startsWith("Could not upload the activity to: Strava.<br><br>Your ride is saved "
+                                            "locally. These uploads will be retried automatically"),
+                     qPrintable(warnings[0]));
         if (fault == "folder") {
             // The file that could not be written is named.
-            QVERIFY(backend.failureText().contains(
+            QVERIFY(warnings[0].contains(
                 QDir::toNativeSeparators(m_environment.filePath("blocker/rides")).toHtmlEscaped()));
             QVERIFY(!messages.contains("Ride has been saved successfully"));
             QVERIFY(backend.progress() <= 75);
-        }
-    }
-
-    // Retry runs again only what failed: the refused upload or the ride file
-    // that could not be written; the rest is not done twice. Once it works
-    // the window says so and closes by itself.
-    void retryRunsWhatFailedAgain_data()
-    {
-        QTest::addColumn<QString>("fault");
-        QTest::newRow("Strava refused") << "strava";
-        QTest::newRow("rides folder cannot be made") << "folder";
-    }
-
-    void retryRunsWhatFailedAgain()
-    {
-        QFETCH(QString, fault);
-        if (fault == "strava")
-            m_clients->strava.script = {FakeUploadClient::Answer::Refused, FakeUploadClient::Answer::Refused,
-                                        FakeUploadClient::Answer::Refused};
-        else
-            blockRidesFolder();
-        int commits = 0;
-        SaveRideDialogBackend backend(m_services->createRideSaver(), m_startModel, ActivityMetaData(),
-                                      activityWithLaps({30}), [&commits] { ++commits; });
-        QSignalSpy closes(&backend, &SaveRideDialogBackend::shouldClose);
-        backend.start();
-        QTRY_VERIFY_WITH_TIMEOUT(backend.outcome() != QStringLiteral("saving"), 15000);
-        QVERIFY(backend.canRetry());
-        const qsizetype stravaSent = m_clients->strava.bodies.size();
-        const qsizetype trainingPeaksSent = m_clients->trainingPeaks.bodies.size();
-        const int ownServiceSent = int(m_web.service().allRequests().size());
-
-        // The cause is mended before the rider presses Retry.
-        if (fault == "folder")
-            QVERIFY(QFile::remove(m_environment.filePath("blocker")));
-        backend.retry();
-        QCOMPARE(backend.outcome(), QStringLiteral("saving"));
-        QCOMPARE(backend.message(), QStringLiteral("Trying again…"));
-        QVERIFY(!backend.canRetry());
-        backend.retry(); // ignored while it runs
-        QVERIFY(closes.wait(15000));
-        QCOMPARE(backend.outcome(), QStringLiteral("saved"));
-        QCOMPARE(backend.progress(), 100);
-        QVERIFY(backend.failureText().isEmpty());
-        QCOMPARE(storedActivities(), 1);
-        QCOMPARE(commits, 1);
-        QCOMPARE(m_clients->trainingPeaks.bodies.size(), trainingPeaksSent);
-        QCOMPARE(m_clients->strava.bodies.size(), stravaSent + (fault == "strava" ? 1 : 0));
-        if (fault == "folder") {
-            QCOMPARE(int(m_web.service().allRequests().size()), ownServiceSent);
-            QVERIFY(!QDir(m_environment.filePath("blocker/rides")).entryList({"*.fit"}, QDir::Files).isEmpty());
         }
     }
 
