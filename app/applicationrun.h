@@ -22,7 +22,7 @@ struct RunOptions
     SensorHubs hubs;
     // Called with the main window once it stands.
     std::function<void(velomira::maingui::MainWindow&)> mainWindowShown;
-    // SIGTERM and SIGINT: before the main window stands the run ends at once
+    // SIGTERM, SIGINT and SIGHUP: before the main window stands the run ends at once
     // (nothing of a ride exists yet); afterwards as when the window is closed.
     TerminationSignals* termination = nullptr;
 };

@@ -140,7 +140,7 @@ int main(int argc, char* argv[])
     velomira::app::ProfileLock profileLock(dataFolder());
     if (!takeProfile(profileLock))
         return 0;
-    // From here on SIGTERM and SIGINT end the program as closing the window does.
+    // From here on SIGTERM, SIGINT and SIGHUP end the program as closing the window does.
     velomira::app::TerminationSignals termination;
     startLogging();
     QCoreApplication::setOrganizationDomain(QStringLiteral("com.velomira"));

@@ -14,6 +14,22 @@ namespace velomira::app {
 
 namespace {
 
+// A logout or shutdown (SIGTERM), Ctrl+C (SIGINT), the terminal closed (SIGHUP).
+constexpr int kWatched[] = {SIGTERM, SIGINT, SIGHUP};
+
+const char* signalName(int number)
+{
+    switch (number) {
+    case SIGTERM:
+        return "SIGTERM";
+    case SIGINT:
+        return "SIGINT";
+    case SIGHUP:
+        return "SIGHUP";
+    }
+    return "a signal";
+}
+
 // [0] is read on the GUI thread, [1] written by the handler.
 int signalPipe[2] = {-1, -1};
 
@@ -55,22 +71,24 @@ TerminationSignals::TerminationSignals(QObject* parent)
     }
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, signalPipe) != 0) {
         qCWarning(lcUtil) << "No socket pair for the termination signals:" << std::strerror(errno)
-                          << "-- SIGTERM and SIGINT end the program at once";
+                          << "-- SIGTERM, SIGINT and SIGHUP end the program at once";
         signalPipe[0] = signalPipe[1] = -1;
         return;
     }
     m_notifier = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
     connect(m_notifier.get(), &QSocketNotifier::activated, this, &TerminationSignals::readSignal);
-    if (!installHandler(SIGTERM) || !installHandler(SIGINT))
-        qCWarning(lcUtil) << "Cannot watch SIGTERM and SIGINT:" << std::strerror(errno);
+    for (const int number : kWatched) {
+        if (!installHandler(number))
+            qCWarning(lcUtil).noquote() << "Cannot watch" << signalName(number) << ":" << std::strerror(errno);
+    }
 }
 
 TerminationSignals::~TerminationSignals()
 {
     if (!m_notifier)
         return;
-    restoreDefault(SIGTERM);
-    restoreDefault(SIGINT);
+    for (const int number : kWatched)
+        restoreDefault(number);
     m_notifier.reset();
     ::close(signalPipe[0]);
     ::close(signalPipe[1]);
@@ -82,8 +100,7 @@ void TerminationSignals::readSignal()
     unsigned char byte = 0;
     while (::read(signalPipe[0], &byte, 1) == 1) {
         const int number = byte;
-        qCInfo(lcUtil).noquote() << "Received" << (number == SIGTERM ? "SIGTERM" : "SIGINT")
-                                 << "-- ending as when the window is closed";
+        qCInfo(lcUtil).noquote() << "Received" << signalName(number) << "-- ending as when the window is closed";
         emit terminationRequested(number);
     }
 }
