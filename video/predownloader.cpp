@@ -253,8 +253,10 @@ void PreDownloader::onSizeProbeAnswered(RemoteVideoInformationReply* reply)
     // fits goes on, and one whose rest does not fit keeps what it has.
     resumeScan();
     const qint64 needed = bytesStillToFetch();
+    // Free space that cannot be read (below 0) proves nothing: the download
+    // goes on, and a disk found full by a write stops it then.
     const qint64 free = _freeSpace(_downloadFolder.absolutePath());
-    if (free < needed) {
+    if (free >= 0 && free < needed) {
         qCDebug(lcVideo) << "Size of video too big, cannot store on disk. Video size is" << _remote.size
                          << "bytes, still to fetch" << needed << "bytes, available space" << free;
         emit videoSizeTooBig(needed, free);

@@ -357,8 +357,10 @@ QString PreDownloadManager::moveFolders(const std::vector<std::pair<QString, QSt
             needed += detail::folderSize(source);
     }
     if (needed > 0) {
+        // Unknown free space (below 0) proves nothing; a copy that runs out
+        // of room is undone below like any other failed copy.
         const qint64 available = fileSystem.bytesAvailable(to);
-        if (available < needed + kMoveMarginBytes)
+        if (available >= 0 && available < needed + kMoveMarginBytes)
             return tr("Not enough free space in the new folder (%1 GB needed, %2 GB free).")
                 .arg(QString::number(double(needed) / 1e9, 'f', 1), QString::number(double(available) / 1e9, 'f', 1));
     }

@@ -162,6 +162,8 @@ private slots:
         const qint64 missing = kSeg + 777;
         QTest::newRow("rest fits, whole would not") << missing << true;
         QTest::newRow("rest does not fit") << missing - 1 << false;
+        // The mount table does not name the disk: unknown is not none.
+        QTest::newRow("free space cannot be read") << qint64(-1) << true;
     }
     void freeSpaceIsCheckedAgainstTheBytesStillMissingAndKeepsPartialDownloads()
     {

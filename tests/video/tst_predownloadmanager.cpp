@@ -539,8 +539,20 @@ private slots:
         QVERIFY(!QDir(target.filePath("502")).exists());
     }
 
+    void moveNeedsRoomOnAnotherVolume_data()
+    {
+        QTest::addColumn<qint64>("available");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("too little") << qint64(PreDownloadManager::kMoveMarginBytes)
+                                    << QStringLiteral("Not enough free space in the new folder (0.0 GB needed, "
+                                                      "0.2 GB free).");
+        // The mount table does not name the disk: the copy goes ahead.
+        QTest::newRow("cannot be read") << qint64(-1) << QString();
+    }
     void moveNeedsRoomOnAnotherVolume()
     {
+        QFETCH(qint64, available);
+        QFETCH(QString, refusal);
         list->add(7, 31, "a", 500, clientId);
         segmentFiles(500, {0});
         QFile big(f.segmentPath(0, 500));
@@ -553,14 +565,15 @@ private slots:
         fileSystem.volumeRoot = [&target](const QString& folder) {
             return folder.startsWith(target.path()) ? QStringLiteral("/other") : QStringLiteral("/");
         };
-        fileSystem.bytesAvailable = [](const QString&) { return qint64(PreDownloadManager::kMoveMarginBytes); };
+        fileSystem.bytesAvailable = [available](const QString&) { return available; };
         m().setFileSystemForTesting(fileSystem);
         QSignalSpy done(manager.get(), &PreDownloadManager::downloadsMoveFinished);
         QVERIFY(m().moveDownloadsTo(target.path()));
         QVERIFY(done.wait(5000));
-        QCOMPARE(done.first().at(2).toString(),
-                 QStringLiteral("Not enough free space in the new folder (0.0 GB needed, 0.2 GB free)."));
-        QVERIFY(QDir(f.downloadFolder() + "/500").exists());
+        QCOMPARE(done.first().at(0).toBool(), refusal.isEmpty());
+        QCOMPARE(done.first().at(2).toString(), refusal);
+        QCOMPARE(QDir(f.downloadFolder() + "/500").exists(), !refusal.isEmpty());
+        QCOMPARE(QDir(target.filePath("500")).entryList({"*.dat"}).size(), refusal.isEmpty() ? 1 : 0);
     }
 
     void moveIsRefusedWhileSomethingUsesTheFolder()
