@@ -2,14 +2,31 @@
 
 #include "util/logging.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocalSocket>
+#include <QMutex>
+#include <QScopeGuard>
+#include <QSet>
+#include <QSysInfo>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <optional>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 
 namespace velomira::app {
 
@@ -18,12 +35,169 @@ namespace {
 const QString kLockName = QStringLiteral("velomira.lock");
 const QByteArray kShowRequest = QByteArrayLiteral("show\n");
 const QByteArray kShownAnswer = QByteArrayLiteral("shown\n");
+// A peer that has not sent the request whole by then is hung up on.
+constexpr int kRequestTimeoutMs = 1000;
+// How much later than its lock file the process with the holder's id may
+// seem to have started and still be the holder: the boot time the start is
+// counted from is kept in whole seconds and moves with the clock.
+constexpr qint64 kStartSlackSeconds = 10;
 
 QString folderKey(const QString& folder)
 {
     const QFileInfo info(folder);
     const QString canonical = info.canonicalFilePath();
     return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+}
+
+// The lock files this process holds, for a lock file that names this
+// process: it is held only when one of these holds it.
+QMutex heldHereMutex;
+QSet<QString> heldHere;
+
+// What a lock file says of its holder, as QLockFile writes it: the process
+// id, the program's name, the host's name, then the machine's and the boot's
+// ids. Nothing when it does not name a process in at least the first three
+// whole lines (empty, cut, or not a lock file at all).
+struct LockHolder
+{
+    qint64 pid = 0;
+    QString program;
+    QString host;
+    QByteArray machineId;
+    QByteArray bootId;
+    QDateTime written;
+};
+
+std::optional<LockHolder> readLockHolder(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QList<QByteArray> lines = file.read(4096).split('\n');
+    // The last piece follows the last line end: whole lines are the others.
+    const qsizetype whole = lines.size() - 1;
+    if (whole < 3)
+        return std::nullopt;
+    LockHolder holder;
+    bool number = false;
+    holder.pid = lines[0].toLongLong(&number);
+    if (!number || holder.pid <= 0)
+        return std::nullopt;
+    holder.program = QString::fromUtf8(lines[1]);
+    holder.host = QString::fromUtf8(lines[2]);
+    if (whole > 3)
+        holder.machineId = lines[3];
+    if (whole > 4)
+        holder.bootId = lines[4];
+    holder.written = QFileInfo(path).lastModified().toUTC();
+    return holder;
+}
+
+// When the process with that id started, from the kernel's count since boot.
+std::optional<QDateTime> processStart(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    QFile system(QStringLiteral("/proc/stat"));
+    if (!stat.open(QIODevice::ReadOnly) || !system.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray line = stat.readAll();
+    // The name in parentheses may hold spaces; the fields follow its end,
+    // the process state (the third field) first and its start the 22nd.
+    const qsizetype nameEnd = line.lastIndexOf(')');
+    if (nameEnd < 0)
+        return std::nullopt;
+    const QList<QByteArray> fields = line.mid(nameEnd + 2).split(' ');
+    if (fields.size() <= 19)
+        return std::nullopt;
+    bool number = false;
+    const qint64 ticks = fields[19].toLongLong(&number);
+    const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
+    if (!number || ticksPerSecond <= 0)
+        return std::nullopt;
+    for (const QByteArray& entry : system.readAll().split('\n')) {
+        if (!entry.startsWith("btime "))
+            continue;
+        const qint64 boot = entry.mid(6).trimmed().toLongLong(&number);
+        if (!number)
+            return std::nullopt;
+        return QDateTime::fromMSecsSinceEpoch(boot * 1000 + ticks * 1000 / ticksPerSecond, Qt::UTC);
+    }
+    return std::nullopt;
+}
+
+// The file name of the program a process runs, as QLockFile names it; empty
+// when it cannot be told (another user's process).
+QString processProgram(qint64 pid)
+{
+    QString target = QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
+    const QString deleted = QStringLiteral(" (deleted)");
+    if (target.endsWith(deleted))
+        target.chop(deleted.size());
+    return QFileInfo(target).fileName();
+}
+
+qint64 peerPid(qintptr socket)
+{
+    ucred credentials{};
+    socklen_t size = sizeof(credentials);
+    if (socket < 0 || ::getsockopt(int(socket), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
+        return 0;
+    return credentials.pid;
+}
+
+enum class Removal {
+    Removed,
+    // The file went or was replaced meanwhile: look at it again.
+    Gone,
+    // A process holds the file's own lock: its holder runs.
+    Locked,
+    // The folder does not let it go.
+    Refused,
+};
+
+// Removes a lock file whose holder does not run, unless a process holds
+// the file's system lock (QLockFile takes one on the file it makes, and the
+// system drops it with the process): that one runs, whatever the file says.
+// The lock taken here keeps two starts from removing the same file twice,
+// the second the fresh one the first made.
+Removal removeStaleLockFile(const QString& lockPath, qint64* lockOwner, int* error)
+{
+    const QByteArray path = QFile::encodeName(lockPath);
+    bool writable = true;
+    int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0 && errno != ENOENT) {
+        writable = false;
+        fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    }
+    if (fd < 0) {
+        *error = errno;
+        return errno == ENOENT ? Removal::Gone : Removal::Refused;
+    }
+    const auto closeFile = qScopeGuard([fd] { ::close(fd); });
+    struct flock lock = {};
+    lock.l_type = writable ? F_WRLCK : F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    if (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+        if (errno == EAGAIN || errno == EACCES) {
+            struct flock holder = {};
+            holder.l_type = F_WRLCK;
+            holder.l_whence = SEEK_SET;
+            if (::fcntl(fd, F_OFD_GETLK, &holder) == 0 && holder.l_type != F_UNLCK && holder.l_pid > 0)
+                *lockOwner = holder.l_pid;
+            return Removal::Locked;
+        }
+        // A file system without such locks: what the file says is all there is.
+    }
+    struct stat opened = {};
+    struct stat named = {};
+    if (::fstat(fd, &opened) != 0 || ::stat(path.constData(), &named) != 0 || opened.st_dev != named.st_dev
+        || opened.st_ino != named.st_ino)
+        return Removal::Gone;
+    if (::unlink(path.constData()) != 0) {
+        *error = errno;
+        return errno == ENOENT ? Removal::Gone : Removal::Refused;
+    }
+    return Removal::Removed;
 }
 
 } // namespace
@@ -42,6 +216,11 @@ ProfileLock::~ProfileLock()
 {
     if (m_server)
         m_server->close();
+    if (!m_heldKey.isEmpty()) {
+        m_lock.unlock();
+        const QMutexLocker locker(&heldHereMutex);
+        heldHere.remove(m_heldKey);
+    }
 }
 
 QString ProfileLock::lockFilePath() const
@@ -66,49 +245,131 @@ qint64 ProfileLock::holderPid() const
 ProfileLock::Outcome ProfileLock::acquire(int answerTimeoutMs)
 {
     QDir().mkpath(m_folder);
-    if (m_lock.tryLock(0)) {
-        listen();
-        return Outcome::Acquired;
-    }
-    if (m_lock.error() != QLockFile::LockFailedError) {
-        qCWarning(lcUtil) << "Cannot take the profile lock" << lockFilePath() << "(error" << int(m_lock.error())
-                          << ") -- running without it";
-        return Outcome::Unavailable;
-    }
-    // The holder may be a copy that is only just starting and not yet
-    // listening: ask until it answers or the time is up.
     QElapsedTimer clock;
     clock.start();
-    do {
-        const int left = std::max(1, answerTimeoutMs - int(clock.elapsed()));
-        if (askRunningCopyToShow(left))
-            return Outcome::OtherCopyShown;
-        // The holder ended meanwhile: the profile is free now.
-        if (m_lock.tryLock(0)) {
+    for (;;) {
+        switch (tryTake()) {
+        case Attempt::Taken:
             listen();
             return Outcome::Acquired;
+        case Attempt::Unavailable:
+            return Outcome::Unavailable;
+        case Attempt::Held:
+            break;
         }
+        // The holder runs here; it may be a copy only just starting and not
+        // yet listening: ask until it answers or the time is up.
+        const int left = answerTimeoutMs - int(clock.elapsed());
+        if (left > 0 && askRunningCopyToShow(m_holder, left))
+            return Outcome::OtherCopyShown;
+        if (clock.elapsed() >= answerTimeoutMs)
+            return Outcome::OtherCopyUnreachable;
         QThread::msleep(100);
-    } while (clock.elapsed() < answerTimeoutMs);
-    return Outcome::OtherCopyUnreachable;
+    }
 }
 
-bool ProfileLock::askRunningCopyToShow(int timeoutMs) const
+ProfileLock::Attempt ProfileLock::tryTake()
+{
+    // A few rounds: another start may take over the same stale lock meanwhile.
+    for (int round = 0; round < 3; ++round) {
+        if (m_lock.tryLock(0)) {
+            m_heldKey = folderKey(m_folder);
+            const QMutexLocker locker(&heldHereMutex);
+            heldHere.insert(m_heldKey);
+            return Attempt::Taken;
+        }
+        if (m_lock.error() != QLockFile::LockFailedError) {
+            qCWarning(lcUtil) << "Cannot take the profile lock" << lockFilePath() << "(error" << int(m_lock.error())
+                              << ") -- running without it";
+            return Attempt::Unavailable;
+        }
+        qint64 holder = 0;
+        int error = 0;
+        if (holderRunsHere(&holder)) {
+            m_holder = holder;
+            return Attempt::Held;
+        }
+        switch (removeStaleLockFile(lockFilePath(), &holder, &error)) {
+        case Removal::Removed:
+            qCInfo(lcUtil) << "The profile lock" << lockFilePath() << "of process" << holder
+                           << "was left by a copy that no longer runs here -- taken over";
+            break;
+        case Removal::Gone:
+            break;
+        case Removal::Locked:
+            m_holder = holder;
+            return Attempt::Held;
+        case Removal::Refused:
+            qCWarning(lcUtil) << "The profile lock" << lockFilePath() << "was left by a copy that no longer runs"
+                              << "here and cannot be removed:" << std::strerror(error) << "-- running without it";
+            return Attempt::Unavailable;
+        }
+    }
+    m_holder = holderPid();
+    return Attempt::Held;
+}
+
+// Whether the lock file's holder can be shown to run on this computer now:
+// its file names a process of this host and boot that runs the program it
+// names, started before the file was written, and is not this process (a
+// process id that came round again, or the same id in another namespace).
+bool ProfileLock::holderRunsHere(qint64* pid) const
+{
+    const std::optional<LockHolder> holder = readLockHolder(lockFilePath());
+    if (!holder)
+        return false;
+    *pid = holder->pid;
+    const QByteArray machineId = QSysInfo::machineUniqueId();
+    const bool sameHost = !holder->machineId.isEmpty() && !machineId.isEmpty()
+                              ? holder->machineId == machineId
+                              : holder->host == QSysInfo::machineHostName();
+    if (!sameHost)
+        return false;
+    const QByteArray bootId = QSysInfo::bootUniqueId();
+    if (!holder->bootId.isEmpty() && !bootId.isEmpty() && holder->bootId != bootId)
+        return false;
+    if (holder->pid == QCoreApplication::applicationPid()) {
+        const QMutexLocker locker(&heldHereMutex);
+        return heldHere.contains(folderKey(m_folder));
+    }
+    if (::kill(pid_t(holder->pid), 0) != 0 && errno == ESRCH)
+        return false;
+    const std::optional<QDateTime> started = processStart(holder->pid);
+    if (started && holder->written.isValid() && *started > holder->written.addSecs(kStartSlackSeconds))
+        return false;
+    const QString program = processProgram(holder->pid);
+    return program.isEmpty() || program == holder->program;
+}
+
+bool ProfileLock::askRunningCopyToShow(qint64 holder, int timeoutMs) const
 {
     QElapsedTimer clock;
     clock.start();
+    const auto left = [&clock, timeoutMs] { return std::max(1, timeoutMs - int(clock.elapsed())); };
     QLocalSocket socket;
+    socket.setReadBufferSize(kShownAnswer.size());
     socket.connectToServer(serverName());
     if (!socket.waitForConnected(timeoutMs))
         return false;
-    socket.write(kShowRequest);
-    if (!socket.waitForBytesWritten(std::max(1, timeoutMs - int(clock.elapsed()))))
+    // Any process of this user may listen on the name: only the holder's
+    // answer counts.
+    const qint64 peer = peerPid(socket.socketDescriptor());
+    if (peer != holder) {
+        if (!std::exchange(m_toldOfStranger, true))
+            qCWarning(lcUtil) << "Process" << peer << "listens on the profile's socket, not the lock's holder" << holder
+                              << "-- its answer does not count";
         return false;
-    while (!socket.canReadLine()) {
-        if (!socket.waitForReadyRead(std::max(1, timeoutMs - int(clock.elapsed()))))
+    }
+    socket.write(kShowRequest);
+    if (!socket.waitForBytesWritten(left()))
+        return false;
+    QByteArray answer;
+    while (answer.size() < kShownAnswer.size()) {
+        answer += socket.read(kShownAnswer.size() - answer.size());
+        if (answer.size() < kShownAnswer.size() && !socket.waitForReadyRead(left()))
             return false;
     }
-    return socket.readLine() == kShownAnswer;
+    return answer == kShownAnswer;
 }
 
 void ProfileLock::listen()
@@ -122,23 +383,35 @@ void ProfileLock::listen()
         return;
     }
     connect(m_server.get(), &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-                if (!socket->canReadLine())
-                    return;
-                const QByteArray request = socket->readLine();
-                if (request != kShowRequest) {
-                    socket->disconnectFromServer();
-                    return;
-                }
-                qCInfo(lcUtil) << "Another start on this profile asked to show this window";
-                emit showRequested();
-                socket->write(kShownAnswer);
-                socket->flush();
-                socket->disconnectFromServer();
-            });
+        while (QLocalSocket* socket = m_server->nextPendingConnection())
+            answer(socket);
+    });
+}
+
+// Reads no more than the request and waits no longer than a second for it.
+void ProfileLock::answer(QLocalSocket* socket)
+{
+    socket->setReadBufferSize(kShowRequest.size());
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    const auto hangUp = [socket] {
+        socket->abort();
+        socket->deleteLater();
+    };
+    QTimer::singleShot(kRequestTimeoutMs, socket, hangUp);
+    auto received = std::make_shared<QByteArray>();
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket, received, hangUp] {
+        *received += socket->read(kShowRequest.size() - received->size());
+        if (!kShowRequest.startsWith(*received)) {
+            hangUp();
+            return;
         }
+        if (received->size() < kShowRequest.size())
+            return;
+        qCInfo(lcUtil) << "Another start on this profile asked to show this window";
+        emit showRequested();
+        socket->write(kShownAnswer);
+        socket->flush();
+        socket->disconnectFromServer();
     });
 }
 

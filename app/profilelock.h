@@ -7,14 +7,19 @@
 
 #include <memory>
 
+class QLocalSocket;
+
 namespace velomira::app {
 
 // One running copy per profile. The copy that starts first holds a lock file
 // in the profile's data folder for as long as it runs, and listens on a local
 // socket named after that folder; a later start on the same folder finds the
 // lock taken, asks the running copy to show its window and ends without
-// reading or writing anything of the profile. A lock left by a copy that no
-// longer runs (a crash, kill -9) is taken over.
+// reading or writing anything of the profile. A lock whose holder cannot be
+// shown to run on this computer is taken over at once: an empty or cut file
+// (a power cut), one written on another computer (a synced or copied folder),
+// one naming a process that is gone or whose id another process took since.
+// Only the holder's own answer on the socket counts.
 class ProfileLock : public QObject
 {
     Q_OBJECT
@@ -26,8 +31,9 @@ public:
         OtherCopyShown,
         // Another copy holds the profile but did not answer.
         OtherCopyUnreachable,
-        // The lock file cannot be made (a read-only or missing folder): the
-        // program runs as it did without the lock.
+        // The lock file cannot be made or a stale one cannot be removed (a
+        // read-only or missing folder): the program runs as it did without
+        // the lock.
         Unavailable,
     };
 
@@ -49,11 +55,20 @@ signals:
     void showRequested();
 
 private:
+    enum class Attempt { Taken, Held, Unavailable };
+    Attempt tryTake();
+    bool holderRunsHere(qint64* pid) const;
+    bool askRunningCopyToShow(qint64 holder, int timeoutMs) const;
     void listen();
-    bool askRunningCopyToShow(int timeoutMs) const;
+    void answer(QLocalSocket* socket);
 
     QString m_folder;
     QLockFile m_lock;
+    // The folder as this process's table of held locks knows it, once held.
+    QString m_heldKey;
+    // Who holds the lock, when tryTake() found it held.
+    qint64 m_holder = 0;
+    mutable bool m_toldOfStranger = false;
     std::unique_ptr<QLocalServer> m_server;
 };
 
