@@ -48,6 +48,7 @@
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 #include <QTimer>
 
 #include <utility>
@@ -153,6 +154,7 @@ ApplicationState::ApplicationState(bool staging, Folders folders, std::unique_pt
                 });
     }
     tellAboutSettingsFile(VelomiraSettings::takeStartupReport());
+    tellAboutDataFolder(m_folders.data);
     m_profileSettings = create<ProfileSettings>("profile settings", *m_credentials);
     m_settings = std::make_shared<VelomiraSettings>();
     remember(QStringLiteral("settings"), [this] { m_settings.reset(); });
@@ -323,6 +325,29 @@ void ApplicationState::tellAboutSettingsFile(const SettingsFileReport& report)
                              "Velomira ends. Allow your user account to write there and start Velomira again.")
                               .arg(report.unwritable.toHtmlEscaped())});
     }
+}
+
+// A data folder that takes no new files, or a database that cannot be
+// written: neither the rides nor the auto-save of a ride under way can be
+// kept, and a ride that an earlier run left unfinished cannot be recovered.
+void ApplicationState::tellAboutDataFolder(const QString& folder)
+{
+    const QString cleaned = QDir::cleanPath(folder);
+    QString unwritable;
+    QTemporaryFile probe(cleaned + QStringLiteral("/.velomira-write-check-XXXXXX"));
+    if (!QDir().mkpath(cleaned) || !probe.open())
+        unwritable = cleaned;
+    const QFileInfo database(cleaned + QStringLiteral("/velomira.db"));
+    if (unwritable.isEmpty() && database.exists() && !database.isWritable())
+        unwritable = database.filePath();
+    if (unwritable.isEmpty())
+        return;
+    qCWarning(lcUtil) << "Rides cannot be saved:" << unwritable << "cannot be written";
+    m_notices.append({tr("Your rides cannot be saved"),
+                      tr("Velomira cannot write to<br><b>%1</b><br>so the rides you ride are not kept, and a ride "
+                         "that ended unexpectedly cannot be recovered. Allow your user account to write there and "
+                         "start Velomira again.")
+                          .arg(QDir::toNativeSeparators(unwritable).toHtmlEscaped())});
 }
 
 QString ApplicationState::takeCredentialFileNotice()

@@ -155,6 +155,7 @@ private:
     void remember(const QString& name, std::function<void()> destroy);
     void onRiderSignedIn(const velomira::config::FullUserProfile& profile);
     void tellAboutSettingsFile(const velomira::config::SettingsFileReport& report);
+    void tellAboutDataFolder(const QString& folder);
 
     Folders m_folders;
     QStringList m_creationOrder;

@@ -25,6 +25,7 @@
 #include "tests/importer/webimportfixtures.h"
 #include "tests/support/sensor/fakesensorhub.h"
 #include "tests/support/testenvironment.h"
+#include "tests/support/unwritablefolder.h"
 #include "tests/support/web/fakeridecatalogue.h"
 #include "tests/support/web/fakewebservice.h"
 #include "util/desktop/flagprovider.h"
@@ -601,6 +602,27 @@ private slots:
         m_boxes.clear();
         velomira::config::VelomiraSettings::noteStoreStateAtStartup();
         const WizardRun again = runUntilMainWindow(false, makeState(true, nullptr, credentialFile));
+        QVERIFY(again.mainWindowShown);
+        QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join(u',')));
+    }
+
+    // A data folder that takes no new files: the start goes on, and the rider
+    // is told that rides cannot be kept there, as of settings that cannot be.
+    void readOnlyDataFolderIsToldOnceTheWindowStands()
+    {
+        const QString data = m_environment->filePath(QStringLiteral("data"));
+        QVERIFY(QDir().mkpath(data));
+        std::optional<velomira::test::UnwritableFolder> unwritable(data);
+        if (!unwritable->holds())
+            QSKIP("this folder cannot be made read-only here");
+        velomira::config::VelomiraSettings().setOnboardingCompleted(false);
+        const WizardRun run = runUntilMainWindow(false);
+        QVERIFY(run.mainWindowShown);
+        QCOMPARE(m_boxes.count(QStringLiteral("Your rides cannot be saved")), 1);
+
+        unwritable.reset();
+        m_boxes.clear();
+        const WizardRun again = runUntilMainWindow(false);
         QVERIFY(again.mainWindowShown);
         QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join(u',')));
     }

@@ -100,6 +100,17 @@ QList<State> controlsStates()
                              "The change of the ANT channel group will only take effect after a restart of the "
                              "application.",
                              "", buttons({{"OK", true}}))};
+    const QString unwritable = QStringLiteral(
+        "Velomira cannot write to<br><b>/home/rider/Documents/Velomira</b><br>so the rides you ride are not kept, "
+        "and a ride that ended unexpectedly cannot be recovered. Allow your user account to write there and start "
+        "Velomira again.");
+    list << State{"message-dialog",
+                  "rides-cannot-be-saved",
+                  "ShellDialog.qml",
+                  {},
+                  false,
+                  false,
+                  messageBox(1, "Your rides cannot be saved", unwritable, "", buttons({{"OK", true}}))};
     list << State{"message-dialog", "unfinished-downloads", "ShellDialog.qml", {}, false, false,
                   messageBox(4, "Unfinished download(s)",
                              "You have 2 unfinished video downloads, do you want to continue downloading?", "",
