@@ -9,11 +9,13 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="${BUILD_DIR:-$root/build-app}"
 bash "$root/scripts/install-deps.sh"
-# The demo service is built from the test tree.
-if [ -f "$build_dir/CMakeCache.txt" ] && grep -q '^VELOMIRA_BUILD_TESTS:BOOL=OFF' "$build_dir/CMakeCache.txt"; then
-  cmake -DVELOMIRA_BUILD_TESTS=ON "$build_dir" >/dev/null
+# The demo service is built from the test tree; the tests' cut points stay out
+# of the program.
+if [ -f "$build_dir/CMakeCache.txt" ] && { grep -q '^VELOMIRA_BUILD_TESTS:BOOL=OFF' "$build_dir/CMakeCache.txt" \
+    || grep -q '^VELOMIRA_CUT_POINTS:BOOL=ON' "$build_dir/CMakeCache.txt"; }; then
+  cmake -DVELOMIRA_BUILD_TESTS=ON -DVELOMIRA_CUT_POINTS=OFF "$build_dir" >/dev/null
 fi
-CMAKE_ARGS="${CMAKE_ARGS:-} -DVELOMIRA_BUILD_TESTS=ON -DVELOMIRA_BUILD_BENCH=OFF" \
+CMAKE_ARGS="${CMAKE_ARGS:-} -DVELOMIRA_BUILD_TESTS=ON -DVELOMIRA_BUILD_BENCH=OFF -DVELOMIRA_CUT_POINTS=OFF" \
   BUILD_DIR="$build_dir" bash "$root/scripts/build.sh" velomira velomira_demoservice
 
 if [ -n "${VELOMIRA_API_URL:-}" ]; then

@@ -8,13 +8,15 @@ bash "$root/scripts/test-tools.sh"
 # Fast, so before the build: the C++ lines changed since the style came in.
 bash "$root/scripts/check-format.sh"
 # The benchmarks and the fuzz targets are not built, but their sources are
-# compiled (unoptimised, never linked) so that they keep building.
+# compiled (unoptimised, never linked) so that they keep building. The
+# program gets the cut points at which the save tests end it.
+options=(-DVELOMIRA_CHECK_BENCH=ON -DVELOMIRA_CHECK_FUZZERS=ON -DVELOMIRA_CUT_POINTS=ON)
 if [ -f "$build_dir/CMakeCache.txt" ] && ! { grep -q '^VELOMIRA_CHECK_BENCH:BOOL=ON' "$build_dir/CMakeCache.txt" \
-    && grep -q '^VELOMIRA_CHECK_FUZZERS:BOOL=ON' "$build_dir/CMakeCache.txt"; }; then
-  cmake -DVELOMIRA_CHECK_BENCH=ON -DVELOMIRA_CHECK_FUZZERS=ON "$build_dir" >/dev/null
+    && grep -q '^VELOMIRA_CHECK_FUZZERS:BOOL=ON' "$build_dir/CMakeCache.txt" \
+    && grep -q '^VELOMIRA_CUT_POINTS:BOOL=ON' "$build_dir/CMakeCache.txt"; }; then
+  cmake "${options[@]}" "$build_dir" >/dev/null
 fi
-CMAKE_ARGS="${CMAKE_ARGS:-} -DVELOMIRA_CHECK_BENCH=ON -DVELOMIRA_CHECK_FUZZERS=ON" BUILD_DIR="$build_dir" \
-  bash "$root/scripts/build.sh"
+CMAKE_ARGS="${CMAKE_ARGS:-} ${options[*]}" BUILD_DIR="$build_dir" bash "$root/scripts/build.sh"
 cd "$build_dir"
 # Two tests more than cores: the demo journey and the picture checks spend
 # most of their time waiting on a real clock, not on a core.

@@ -596,6 +596,9 @@ private slots:
         // CTest runs this table as an entry of its own, beside the other journeys.
         if (qEnvironmentVariableIsSet("VELOMIRA_JOURNEY_SAVE_CUTS_APART"))
             QSKIP("the save cuts run in their own test entry");
+#ifndef VELOMIRA_CUT_POINTS
+        QSKIP("the program has no cut points: configure with -DVELOMIRA_CUT_POINTS=ON (scripts/test.sh does)");
+#endif
         QFETCH(QString, point);
         QFETCH(bool, killed);
         const bool firstStart = !m_cutDemo;
