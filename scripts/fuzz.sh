@@ -3,7 +3,8 @@
 # UndefinedBehaviorSanitizer in a build folder of their own, seeds each corpus
 # from the tests' fixtures and runs every target for a while.
 #
-# Usage: scripts/fuzz.sh [seconds per target]   (default 20)
+# Usage: scripts/fuzz.sh [seconds per target]   (default 20; 0 runs each
+#        target once over its seeds only, as the test command does)
 #   FUZZ_BUILD_DIR   build folder (default: build-fuzz)
 #   FUZZ_JOBS        targets run at once (default 3)
 #   BUILD_JOBS       compile jobs (default: nproc)
@@ -69,14 +70,20 @@ run_target() {
   mkdir -p "$run/corpus/$name" "$run/artifacts/$name"
   [ -d "$seeds/$name" ] && cp -n "$seeds/$name"/* "$run/corpus/$name/" 2>/dev/null || true
   local status=0
+  local length=(-max_total_time="$seconds")
+  [ "$seconds" -gt 0 ] || length=(-runs=0)
   "$build_dir/fuzz/$name" "$run/corpus/$name" \
-    -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2560 -max_len=65536 -print_final_stats=1 \
+    "${length[@]}" -timeout=25 -rss_limit_mb=2560 -max_len=65536 -print_final_stats=1 \
     -artifact_prefix="$run/artifacts/$name/" >"$run/logs/$name.log" 2>&1 || status=$?
   echo "$name: exit $status, $(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$run/logs/$name.log" \
     | grep -o '[0-9]*$' || echo '?') runs"
 }
 
-echo "Running ${#targets[@]} targets for $seconds s each, $jobs at a time"
+if [ "$seconds" -gt 0 ]; then
+  echo "Running ${#targets[@]} targets for $seconds s each, $jobs at a time"
+else
+  echo "Running ${#targets[@]} targets once over their seeds, $jobs at a time"
+fi
 for name in "${targets[@]}"; do
   while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
   run_target "$name" &

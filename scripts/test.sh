@@ -17,6 +17,10 @@ if [ -f "$build_dir/CMakeCache.txt" ] && ! { grep -q '^VELOMIRA_CHECK_BENCH:BOOL
   cmake "${options[@]}" "$build_dir" >/dev/null
 fi
 CMAKE_ARGS="${CMAKE_ARGS:-} ${options[*]}" BUILD_DIR="$build_dir" bash "$root/scripts/build.sh"
+# The fuzz targets as scripts/fuzz.sh builds them (clang, which it installs,
+# with libFuzzer and the sanitizers), linked and run once over their seeds:
+# a target that no longer links, or a seed that a reader fails on, fails here.
+BUILD_JOBS="${BUILD_JOBS:-$(nproc)}" bash "$root/scripts/fuzz.sh" 0
 cd "$build_dir"
 # Two tests more than cores: the demo journey and the picture checks spend
 # most of their time waiting on a real clock, not on a core.
