@@ -10,7 +10,10 @@
 //   first frame (frameSwapped); the peak resident memory at that frame.
 // - BM_IdleFrames_*: frames the window draws per second, counted through
 //   frameSwapped after VELOMIRA_BENCH_SETTLE_SECONDS (2) without input, over
-//   VELOMIRA_BENCH_IDLE_SECONDS (20), on the Home and Rides pages.
+//   VELOMIRA_BENCH_IDLE_SECONDS (20), on the Home, Rides, Challenges, Training
+//   and Settings pages; the page is opened VELOMIRA_BENCH_OPEN_SECONDS (0)
+//   after the first frame, the start page shown until then, as a rider who looks at
+//   another page a while after the start.
 // - BM_IdleFrames_Terms: a fresh start left on the terms, which wait for the
 //   rider over the splash: the frames of all the program's windows per second,
 //   counted from VELOMIRA_BENCH_SETTLE_SECONDS after the terms stand, over
@@ -55,12 +58,20 @@ namespace {
 
 constexpr int kPageRides = 0;
 constexpr int kPageHome = 3;
+constexpr int kPageChallenges = 4;
+constexpr int kPageTraining = 5;
+constexpr int kPageSettings = 6;
 
 int envSeconds(const char* name, int fallback)
 {
     bool ok = false;
     const int value = qEnvironmentVariableIntValue(name, &ok);
     return ok && value > 0 ? value : fallback;
+}
+
+int openSeconds()
+{
+    return envSeconds("VELOMIRA_BENCH_OPEN_SECONDS", 0);
 }
 
 long long statusKiB(const QByteArray& field)
@@ -107,9 +118,9 @@ private:
         std::fflush(stdout);
         if (m_mode == FirstFrame)
             _exit(0);
-        if (m_beforeIdle)
-            m_beforeIdle();
         if (m_mode == Soak) {
+            if (m_beforeIdle)
+                m_beforeIdle();
             QTimer::singleShot(envSeconds("VELOMIRA_BENCH_SOAK_SECONDS", 600) * 1000, qApp, [] {
                 std::printf("soak rss %lld now %lld\n", peakRssKiB(), currentRssKiB());
                 std::fflush(stdout);
@@ -117,6 +128,15 @@ private:
             });
             return;
         }
+        QTimer::singleShot(openSeconds() * 1000, qApp, [this] {
+            if (m_beforeIdle)
+                m_beforeIdle();
+            settleThenCount();
+        });
+    }
+
+    void settleThenCount()
+    {
         QTimer::singleShot(envSeconds("VELOMIRA_BENCH_SETTLE_SECONDS", 2) * 1000, qApp, [this] {
             m_frames.store(0);
             m_clock.start();
@@ -215,7 +235,11 @@ int runChild(int argc, char** argv, const QString& mode)
         return app.exec();
     }
 
-    const int page = mode.endsWith(QLatin1String("-home")) ? kPageHome : kPageRides;
+    const int page = mode.endsWith(QLatin1String("-home"))         ? kPageHome
+                     : mode.endsWith(QLatin1String("-challenges")) ? kPageChallenges
+                     : mode.endsWith(QLatin1String("-training"))   ? kPageTraining
+                     : mode.endsWith(QLatin1String("-settings"))   ? kPageSettings
+                                                                   : kPageRides;
     const QString home = QDir::homePath();
     const bool terms = mode.endsWith(QLatin1String("-terms"));
     velomira::config::VelomiraSettings::noteStoreStateAtStartup();
@@ -338,9 +362,11 @@ ChildRun runProgram(const QString& mode)
     clock.start();
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), mode});
     const bool soak = mode.startsWith(QLatin1String("soak-"));
-    const int limitMs = 60000 + 1000 * (soak ? envSeconds("VELOMIRA_BENCH_SOAK_SECONDS", 600)
-                                             : envSeconds("VELOMIRA_BENCH_SETTLE_SECONDS", 2)
-                                                   + envSeconds("VELOMIRA_BENCH_IDLE_SECONDS", 20));
+    const int limitMs = 60000
+                        + 1000
+                              * (soak ? envSeconds("VELOMIRA_BENCH_SOAK_SECONDS", 600)
+                                      : openSeconds() + envSeconds("VELOMIRA_BENCH_SETTLE_SECONDS", 2)
+                                            + envSeconds("VELOMIRA_BENCH_IDLE_SECONDS", 20));
     bool done = false;
     while (!done && clock.elapsed() < limitMs) {
         if (!child.canReadLine() && !child.waitForReadyRead(500)) {
@@ -427,6 +453,18 @@ void BM_HomeSoak_MainWindow(benchmark::State& state) { homeSoak(state); }
 void BM_IdleFrames_Minimal(benchmark::State& state) { idleFrames(state, QStringLiteral("idle-minimal")); }
 void BM_IdleFrames_Home(benchmark::State& state) { idleFrames(state, QStringLiteral("idle-home")); }
 void BM_IdleFrames_Rides(benchmark::State& state) { idleFrames(state, QStringLiteral("idle-rides")); }
+void BM_IdleFrames_Challenges(benchmark::State& state)
+{
+    idleFrames(state, QStringLiteral("idle-challenges"));
+}
+void BM_IdleFrames_Training(benchmark::State& state)
+{
+    idleFrames(state, QStringLiteral("idle-training"));
+}
+void BM_IdleFrames_Settings(benchmark::State& state)
+{
+    idleFrames(state, QStringLiteral("idle-settings"));
+}
 void BM_IdleFrames_Terms(benchmark::State& state)
 {
     idleFrames(state, QStringLiteral("idle-terms"));
@@ -438,6 +476,9 @@ BENCHMARK(BM_HomeSoak_MainWindow)->Iterations(1)->Repetitions(5)->UseManualTime(
 BENCHMARK(BM_IdleFrames_Minimal)->Iterations(1)->Repetitions(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IdleFrames_Home)->Iterations(1)->Repetitions(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IdleFrames_Rides)->Iterations(1)->Repetitions(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IdleFrames_Challenges)->Iterations(1)->Repetitions(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IdleFrames_Training)->Iterations(1)->Repetitions(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IdleFrames_Settings)->Iterations(1)->Repetitions(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IdleFrames_Terms)->Iterations(1)->Repetitions(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -35,6 +35,35 @@ class TstQuietShell : public QObject
     Q_OBJECT
 
 private slots:
+    // A page shown and left alone comes to rest: nothing on it keeps asking
+    // the window for frames once it has drawn.
+    void aPageLeftAloneComesToRest_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::newRow("Rides") << 0;
+        QTest::newRow("Home") << velomira::test::ShellWithPages::kHome;
+        QTest::newRow("Challenges") << 4;
+        QTest::newRow("Training") << 5;
+        QTest::newRow("Settings") << 6;
+    }
+
+    void aPageLeftAloneComesToRest()
+    {
+        QFETCH(int, page);
+
+        velomira::test::ShellWithPages shell;
+        const QString missing = shell.open();
+        QVERIFY2(missing.isEmpty(), qPrintable(missing));
+        QQuickWindow* window = shell.window();
+
+        FrameCount frames(*window);
+        QVERIFY(frames.probeShown());
+        QVERIFY(frames.settle());
+        window->setProperty("normalPage", page);
+        QVERIFY(shell.page(page)->isVisible());
+        QVERIFY2(frames.settle(), "the page kept drawing");
+    }
+
     void changesOnAPageOutOfSightDrawNoFrame_data()
     {
         QTest::addColumn<int>("page");
