@@ -330,10 +330,16 @@ Item {
                     ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 1
-                        Cell { text: row.riderRole; Layout.fillWidth: true }
+                        Cell { id: nameCell; text: row.riderRole; Layout.fillWidth: true }
                         Label {
+                            objectName: "competitorDetailLine"
                             Layout.fillWidth: true
-    readonly property color mutedText: ThemeColors.mutedText
+                            text: row.detailLine
+                            textFormat: Text.PlainText
+                            font.family: "Inter"
+                            font.pointSize: Math.max(1, nameCell.font.pointSize - 1)
+                            color: row.selected ? nameCell.color : ThemeColors.mutedText
+                            elide: Text.ElideRight
                         }
                     }
                     Cell { text: row.finishTimeRole; font.bold: true; Layout.preferredWidth: table.finishWidth }

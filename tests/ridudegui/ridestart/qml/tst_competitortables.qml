@@ -77,6 +77,36 @@ Item {
             verify(findChild(table, "recordedEmpty").visible)
         }
 
+        // A narrow table keeps the rider's name and finish time in columns;
+        // what the hidden columns held reads on a second line under the name.
+        function test_aCompactRowShowsItsDetailsUnderTheName_data() {
+            return [
+                { tag: "every figure", date: "12/05/2024", power: "214 W", wkg: "3.1", speed: "28.4 km/h",
+                  line: "12/05/2024  ·  214 W  ·  3.1  ·  28.4 km/h" },
+                { tag: "no power meter", date: "12/05/2024", power: "", wkg: "", speed: "28.4 km/h",
+                  line: "12/05/2024  ·  28.4 km/h" },
+            ]
+        }
+        function test_aCompactRowShowsItsDetailsUnderTheName(data) {
+            noRows.clear()
+            noRows.append({ rankRole: "1", riderRole: "Marta", dateRole: data.date, finishTimeRole: "1:00:00",
+                            powerRole: data.power, wattPerKgRole: data.wkg, speedRole: data.speed,
+                            isOwnRiderRole: false })
+            const table = createTemporaryObject(tableComponent, top, { competitorsModel: noRows, width: 420 })
+            verify(table.compact)
+            const detail = findChild(table, "competitorDetailLine")
+            verify(detail !== null)
+            tryVerify(() => detail.visible)
+            waitForItemPolished(table)
+            compare(detail.text, data.line)
+            verify(detail.height >= detail.contentHeight && detail.contentHeight > 0, "the line is laid out")
+            const name = detail.parent.children[0]
+            compare(name.text, "Marta")
+            verify(detail.mapToItem(table, 0, 0).y >= name.mapToItem(table, 0, name.height).y, "under the name")
+            const row = detail.parent.parent.parent
+            verify(detail.mapToItem(row, 0, detail.height).y <= row.height, "inside its row")
+        }
+
         // Light and dark rows with highlights near and far from them.
         function test_selectionStandsOutFromTheRows_data() {
             return [
