@@ -33,11 +33,8 @@ Rectangle {
     // row's drop below it, for the digit face in use.
     function valueRise(pixelSize) { return _paint.valueRise(pixelSize) }
     function valueDrop(pixelSize) { return _paint.valueDrop(pixelSize) }
-
-    // Digits in the digit face; a text with anything else in the label face.
-    function faceFor(text) {
-        return /[^0-9:.]/.test(text) ? fontFamilyLabel : fontFamilyDisplay
-    }
+    // The face of a figure of that text and size (DialPaint.figureFamily).
+    function figureFamily(text, pixelSize) { return _paint.figureFamily(text, pixelSize) }
 
     DialPaint {
         id: _paint

@@ -44,8 +44,10 @@ Item {
         overVideo: root.overVideo
         renderScale: root.renderScale
         labelLayer: root.labelLayer
-        readonly property color leftColor: "#8C328BFF"
-        readonly property color rightColor: "#8CFF6738"
+        // The band carries the second row's words: deep under light ink,
+        // pale under dark ink, so that they read over any film.
+        readonly property color leftColor: _darkInk ? "#8C328BFF" : "#CC1F5FC8"
+        readonly property color rightColor: _darkInk ? "#8CFF6738" : "#CCC2410F"
     }
 
     Item {

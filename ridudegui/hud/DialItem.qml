@@ -85,7 +85,7 @@ Item {
         TextMetrics {
             id: primaryValueMetrics
             text: primaryValue.text.trim()
-            font.family: constants.fontFamilyDisplay
+            font.family: constants.figureFamily(text, root._valueSize)
             font.bold: true
             font.pixelSize: root._valueSize
         }
@@ -120,7 +120,7 @@ Item {
         TextMetrics {
             id: secondaryValueMetrics
             text: root.dialBackend ? root.dialBackend.secondaryValueString : ""
-            font.family: constants.fontFamilyDisplay
+            font.family: constants.figureFamily(text, root._secondarySize)
             font.bold: true
             font.pixelSize: root._secondarySize
         }
@@ -153,6 +153,7 @@ Item {
         }
         DialText {
             id: secondaryValue
+            objectName: "secondaryValue"
             role: DialText.Figure
             paint: constants
             x: fit.left

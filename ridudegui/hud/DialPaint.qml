@@ -22,6 +22,18 @@ QtObject {
     readonly property color styleColor: hudTheme ? hudTheme.metricsOutlineColor : _constants.onyx
     readonly property string fontFamilyDisplay: hudTheme ? hudTheme.metricsFontFamily : _constants.fontFamilyNxxDisplay
     readonly property string fontFamilyLabel: hudTheme ? hudTheme.metricsLabelFontFamily : _constants.fontFamilyNxxDisplay
+    // The face of a figure: the digit face; the label face for a text with
+    // letters, and for one drawn smaller than `segmentFigureLimit` window
+    // pixels where the digits are segments of their own face: set that small,
+    // they lose the decimal point into the next digit ("17.5" reads "175")
+    // and a "1" leaves a whole digit's gap ("2 14").
+    readonly property int segmentFigureLimit: 32
+    function figureFamily(text, pixelSize) {
+        if (/[^0-9:.\/ +-]/.test(text))
+            return fontFamilyLabel
+        return fontFamilyDisplay !== fontFamilyLabel && pixelSize * renderScale < segmentFigureLimit
+               ? fontFamilyLabel : fontFamilyDisplay
+    }
     // Over the video the digits must read on any picture, so they are always outlined there.
     readonly property int textStyle: hudTheme && !hudTheme.metricsTextOutlined && !overVideo ? Text.Normal : Text.Outline
     // A figure off its target, and one far off it: bright on the dark

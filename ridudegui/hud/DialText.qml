@@ -3,11 +3,13 @@ import velomira
 
 // One text of a dial face, in the face's paint: a label, a figure or a unit.
 // Labels and units are set in the label face, units on their line's foot;
-// figures are set bold in the digit face. Given a `smallest` size, a text
+// figures are set bold in the digit face (or, small or with letters, in the
+// label face: DialPaint.figureFamily). Given a `smallest` size, a text
 // too wide for its room shrinks down to it, and a label or unit then elides.
 // Where the face was given a label layer (the dial bar's cached one), its
 // labels and units are drawn there, once, and only its figures each frame.
 Text {
+    id: dialText
     enum Role { Label, Figure, Unit }
 
     property int role: DialText.Label
@@ -34,6 +36,13 @@ Text {
     style: paint.textStyle
     styleColor: paint.styleColor
     font.family: role === DialText.Figure ? paint.fontFamilyDisplay : paint.fontFamilyLabel
+    // A figure's face follows its text and size (DialPaint.figureFamily); the
+    // binding waits for the font to settle, since it reads the font it sets.
+    Binding on font.family {
+        when: dialText.role === DialText.Figure
+        value: dialText.paint.figureFamily(dialText.text, dialText.font.pixelSize)
+        delayed: true
+    }
     font.bold: role === DialText.Figure
     fontSizeMode: smallest > 0 ? Text.HorizontalFit : Text.FixedSize
     minimumPixelSize: Math.max(1, smallest)

@@ -50,7 +50,12 @@ Item {
     readonly property int _zoomCount: _presetCount - (_presetCells.indexOf("balance") >= 0 && !_balPresent ? 1 : 0)
     readonly property real _dialZoom: fillWidth ? 1.0 : Math.min(1.5, Math.max(1.0, 7 / Math.max(1, _zoomCount)))
     readonly property bool _horizontal: _c.metricsHorizontally
-    readonly property real _rowHeight: _horizontal ? _designCellHeight : _designCellHeight * activeCount
+    // Stacked in a column, the cells stand this far apart: the second row of
+    // one would otherwise lie against the label of the next and read as its heading.
+    readonly property real _columnGap: _horizontal ? 0 : 16
+    readonly property real _cellPitch: _designCellHeight + _columnGap
+    readonly property real _rowHeight: _horizontal ? _designCellHeight
+                                                   : _cellPitch * activeCount - _columnGap
     readonly property real _baseGuiScale: width / 2800
     readonly property real _fillRowScale: (width - 30) / Math.max(1, _designCellWidth * Math.max(1, activeCount))
     // The smallest text of a cell is its second row's unit; the bar over the
@@ -167,7 +172,7 @@ Item {
     readonly property real _panelX: _horizontal ? (theRow.width - _panelWidth) / 2 : 0
     readonly property real _panelY: _horizontal ? 0 : 15 / Math.max(0.0001, _scale)
     readonly property real _panelWidth: _horizontal ? cellWidth * activeCount : cellWidth
-    readonly property real _panelHeight: _horizontal ? _designCellHeight : _designCellHeight * activeCount
+    readonly property real _panelHeight: _rowHeight
     // A place in the row widened to whole pixels of the window. What moves the
     // row on the window is the bar's own place and size: they are read here
     // so that a binding over the frame follows them.
@@ -185,7 +190,7 @@ Item {
         return _horizontal ? cellWidth * Math.max(0, slot(cellId)) : 0
     }
     function _cellY(cellId) {
-        return _horizontal ? 0 : _designCellHeight * Math.max(0, slot(cellId))
+        return _horizontal ? 0 : _cellPitch * Math.max(0, slot(cellId))
     }
 
     Item {
@@ -241,7 +246,7 @@ Item {
                     Rectangle {
                         required property int index
                         x: root._horizontal ? root.cellWidth * index : 0
-                        y: root._horizontal ? 0 : root._designCellHeight * index
+                        y: root._horizontal ? 0 : root._cellPitch * index
                         width: root.cellWidth
                         height: root._designCellHeight
                         border.color: root._theme.metricsCellBorderColor
@@ -257,7 +262,7 @@ Item {
                         visible: k < root.activeCount
                         color: root._theme ? root._theme.metricsSeparatorColor : root._constants.dialSeparator
                         x: root._horizontal ? root.cellWidth * k - 1 : 20
-                        y: root._horizontal ? 20 : root._designCellHeight * k - 1
+                        y: root._horizontal ? 20 : root._cellPitch * k - root._columnGap / 2 - 1
                         width: root._horizontal ? 2 : panel.width - 40
                         height: root._horizontal ? panel.height - 40 : 2
                     }

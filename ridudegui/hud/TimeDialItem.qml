@@ -98,7 +98,6 @@ AbstractDialItem {
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.horizontalCenterOffset: -Math.floor(secondarySuffix.width / 2 + 0.5)
         text: root.secondaryParts.value
-        font.family: root.faceFor(text)
         font.pixelSize: root.legible(Math.floor(root._valueSize / 1.618))
     }
     DialText {

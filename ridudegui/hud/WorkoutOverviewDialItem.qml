@@ -78,7 +78,6 @@ AbstractDialItem {
         horizontalAlignment: Text.AlignRight
         //: The interval row, as in "3 OF 5".
         text: root.intervalCount > 0 ? qsTr("%1 OF %2").arg(_backend.intervalNr).arg(root.intervalCount) : ""
-        font.family: root.faceFor(text)
         font.pixelSize: root.legible(Math.floor(root._valueSize / 1.618))
     }
 }

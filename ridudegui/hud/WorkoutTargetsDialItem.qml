@@ -101,7 +101,6 @@ AbstractDialItem {
         anchors.bottomMargin: -root.valueDrop(font.pixelSize)
         horizontalAlignment: Text.AlignRight
         text: root.ftpPercentText
-        font.family: root.faceFor(text)
         font.pixelSize: root.legible(Math.floor(root._valueSize / 1.618))
     }
     DialText {

@@ -54,7 +54,9 @@ void RideHudTheme::setModern()
     m_metricsCellGroundColor = QColor(QStringLiteral("#353839"));
     m_metricsPanelTintColor = QColor(QStringLiteral("#353839"));
     m_metricsPanelOpaqueWhenDocked = false;
-    m_metricsPanelMinimumOpacity = 0.0;
+    // Its outline is one pixel round the letters: over a white sky the
+    // panel must carry them, as the message plates do.
+    m_metricsPanelMinimumOpacity = 0.8;
     // The segment font that stands in for a missing display font has taller and
     // wider digits; at the display font's size its lower row leaves the cell.
     m_metricsFontScale = displayFaceInstalled ? 1.0 : kStandInScale;

@@ -16,6 +16,9 @@ Item {
                                                                                   : "black"
     readonly property real _numberColumnWidth: fontMetrics.advanceWidth("99") * 0.75 + 2
     readonly property color _accent: _pal.highlight
+    // The rider's own row: the accent, deepened and solid, so that its white
+    // words read on it whatever the film shows (a bright accent took 2.5:1).
+    readonly property color _riderBandColor: Qt.darker(ThemeColors.fillUnderText(_accent), 1.25)
     readonly property int _riderIndex: {
         for (let i = 0; i < rankingRepeater.count; ++i) {
             const item = rankingRepeater.itemAt(i)
@@ -99,7 +102,10 @@ Item {
         id: contentRect
         objectName: "rankingCard"
         visible: !!(root.competitors && root.competitors.rankingAvailable)
-        color: root.guiControl ? root.guiControl.metricsBackgroundColorVal : "#66353839"
+        // The rider's opacity, but never so see-through that a white sky
+        // shows under the words: their outline alone does not carry them.
+        readonly property color rideGround: root.guiControl ? root.guiControl.metricsBackgroundColorVal : "#66353839"
+        color: Qt.rgba(rideGround.r, rideGround.g, rideGround.b, Math.max(rideGround.a, 0.8))
         radius: 15
         height: rankingColumn.height
         // Drawn once into a picture of its own, and again only when a line
@@ -178,7 +184,7 @@ Item {
                         anchors.topMargin: 2
                         anchors.bottomMargin: 1
                         radius: 6
-                        color: Qt.rgba(root._accent.r, root._accent.g, root._accent.b, 0.75)
+                        color: root._riderBandColor
                         Rectangle {
                             visible: row.lastShown
                             anchors.left: parent.left

@@ -38,7 +38,10 @@ Item {
     Rectangle {
         id: contentRect
         objectName: "cueSheetPanel"
-        color: root.guiControl ? root.guiControl.metricsBackgroundColorVal : "#66353839"
+        // The rider's opacity, but never so see-through that a white sky
+        // shows under the words: their outline alone does not carry them.
+        readonly property color rideGround: root.guiControl ? root.guiControl.metricsBackgroundColorVal : "#66353839"
+        color: Qt.rgba(rideGround.r, rideGround.g, rideGround.b, Math.max(rideGround.a, 0.8))
         radius: 15
         implicitWidth: _cueSheet.width + 2 * _guiState.padding
         implicitHeight: column.height + 2 * _guiState.padding

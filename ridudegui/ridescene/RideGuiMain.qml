@@ -535,6 +535,7 @@ Item {
                 anchors.topMargin: 10
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: root.guiControl.initialBufferingPercentage + "%"
+                maxWidth: videoRect.width * 0.6
                 textFormat: Text.PlainText
                 fontSize: 18
                 fadeWithText: false

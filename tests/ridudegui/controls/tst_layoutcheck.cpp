@@ -199,11 +199,15 @@ private slots:
         QTest::newRow("opaque pill") << QByteArray(
             "Rectangle { x: 10; y: 10; width: 180; height: 40; color: '#204060' }")
                                      << false << true << QByteArray();
-        // An outline carries the letters over the bare picture; a pale one does not.
-        QTest::newRow("dark outline") << QByteArray() << true << true
+        // A ring one pixel wide does not carry the letters over the bare
+        // picture, dark or pale; a scrim under an outlined text does.
+        QTest::newRow("dark outline") << QByteArray() << true << false
                                       << QByteArray("style: Text.Outline; styleColor: '#202020'");
         QTest::newRow("pale outline") << QByteArray() << true << false
                                       << QByteArray("style: Text.Outline; styleColor: '#e8e8e8'");
+        QTest::newRow("outline over a dark scrim")
+            << QByteArray("Rectangle { anchors.fill: parent; color: '#b0000000' }") << true << true
+            << QByteArray("style: Text.Outline; styleColor: '#202020'");
     }
     void contrastOverAPictureIsReadFromThePixels()
     {

@@ -255,7 +255,8 @@ private slots:
         QTRY_COMPARE(centre->opacity(), 1.0);
         QTRY_VERIFY(help->isVisible() && help->opacity() == 1.0);
         QCOMPARE(velomira::test::visibleTexts(help).size(), 1);
-        QCOMPARE(velomira::test::visibleTexts(centre).size(), 1);
+        // Buffering, the share stands under the message on its own plate.
+        QCOMPARE(velomira::test::visibleTexts(centre).size(), buffering ? 2 : 1);
 
         // Each on its own: the centre message is drawn over the keys when both are up.
         for (QQuickItem* message : {help, centre}) {

@@ -52,7 +52,12 @@ QRectF visiblePart(const QQuickItem* item, QRectF rect)
 
 bool shows(const QQuickItem* text)
 {
-    if (!text->isVisible() || effectiveOpacity(text) <= 0.01 || text->width() <= 0 || text->height() <= 0)
+    if (!text->isVisible() || effectiveOpacity(text) <= 0.01)
+        return false;
+    // A text without width or height still draws its lines past its box,
+    // unless it clips or elides them.
+    if ((text->width() <= 0 || text->height() <= 0)
+        && (text->clip() || text->property("elide").toInt() != Qt::ElideNone))
         return false;
     if (text->property("text").toString().trimmed().isEmpty())
         return false;
@@ -328,24 +333,17 @@ bool isLargeText(const QQuickItem* text)
     return pixels >= 24.0 || (font.bold() && pixels >= 18.66);
 }
 
-// The contrast that a tenth of the pixels under the text fall below. With
-// `inked` (the window drawn with the text's ink), only the pixels its
-// letters cover are read: an outlined text's letters lie on their outline.
-double lowContrastOf(const QImage& ground, const QRect& area, const QColor& ink, double opacity,
-                     const QImage* inked = nullptr)
+// The contrast that a tenth of the pixels under the text fall below.
+double lowContrastOf(const QImage& ground, const QRect& area, const QColor& ink, double opacity)
 {
     QList<double> ratios;
     const QRect inside = area.intersected(ground.rect());
     ratios.reserve(qsizetype(inside.width()) * inside.height());
     for (int y = inside.top(); y <= inside.bottom(); ++y)
         for (int x = inside.left(); x <= inside.right(); ++x) {
-            if (inked && inked->pixel(x, y) == ground.pixel(x, y))
-                continue;
             const QColor under = QColor::fromRgb(ground.pixel(x, y));
             ratios << contrastRatio(blend(ink, under, opacity), under);
         }
-    if (inked && ratios.isEmpty())
-        return lowContrastOf(ground, area, ink, opacity);
     if (ratios.isEmpty())
         return 21.0;
     const qsizetype tenth = ratios.size() / 10;
@@ -424,27 +422,33 @@ QStringList drawnContrastProblems(QQuickWindow* window, const QList<QQuickItem*>
             read << text;
     if (!window || read.isEmpty())
         return {};
-    // Outlined texts are read where their letters are drawn, on their
-    // outline: their letters are drawn in the outline's colour for the ground.
+    // An outline is one pixel round the letters: it does not carry them over
+    // a bright ground, so an outlined text is read like any other, against
+    // what lies behind it with its outline hidden too.
     const auto outlined = [](const QQuickItem* text) {
         return text->property("style").toInt() == 1 /* Text.Outline */;
     };
     // Every colour is taken before any is changed: a text may take its
     // colour from another (an info sign from its label's).
     QList<QVariant> colours;
-    for (QQuickItem* text : read)
+    QList<QVariant> outlines;
+    for (QQuickItem* text : read) {
         colours << text->property("color");
-    for (QQuickItem* text : read)
-        text->setProperty("color",
-                          outlined(text) ? text->property("styleColor").value<QColor>() : QColor(Qt::transparent));
+        outlines << text->property("styleColor");
+    }
+    for (QQuickItem* text : read) {
+        text->setProperty("color", QColor(Qt::transparent));
+        if (outlined(text))
+            text->setProperty("styleColor", QColor(Qt::transparent));
+    }
     const QImage ground = window->grabWindow().convertToFormat(QImage::Format_RGB32);
-    for (qsizetype i = 0; i < read.size(); ++i)
+    for (qsizetype i = 0; i < read.size(); ++i) {
         read[i]->setProperty("color", colours[i]);
+        if (outlined(read[i]))
+            read[i]->setProperty("styleColor", outlines[i]);
+    }
     if (ground.isNull())
         return {QStringLiteral("the window could not be drawn")};
-    QImage inked;
-    if (std::any_of(read.begin(), read.end(), outlined))
-        inked = window->grabWindow().convertToFormat(QImage::Format_RGB32);
 
     QStringList problems;
     const double scale = ground.devicePixelRatio();
@@ -455,8 +459,7 @@ QStringList drawnContrastProblems(QQuickWindow* window, const QList<QQuickItem*>
             QPoint(int(std::floor(painted.left() * scale)), int(std::floor(painted.top() * scale))),
             QPoint(int(std::ceil(painted.right() * scale)) - 1, int(std::ceil(painted.bottom() * scale)) - 1));
         const QColor ink = colours[i].value<QColor>();
-        const bool byLetters = outlined(text) && inked.size() == ground.size();
-        const double ratio = lowContrastOf(ground, area, ink, effectiveOpacity(text), byLetters ? &inked : nullptr);
+        const double ratio = lowContrastOf(ground, area, ink, effectiveOpacity(text));
         const double wanted = isLargeText(text) ? minimumLarge : minimum;
         if (ratio < wanted)
             problems << QStringLiteral("low contrast: %1 %2:1 over the drawn window, needs %3:1 (ink %4)")

@@ -76,8 +76,8 @@ const QQuickItem* pictureBehind(const QQuickItem* text);
 // text's colour, at its opacity, is laid over every pixel behind its painted
 // lines. The ratio that a tenth of those pixels fall below is the text's, so a
 // speck of a photo does not fail it and a bright band does. An outlined text
-// (style Text.Outline) is read only where its letters are drawn, which is on
-// its outline: the window is drawn once more with the inks for that. Large text (24 px,
+// (style Text.Outline) is read the same way, its outline hidden too: a ring
+// one pixel wide does not carry the letters over a bright ground. Large text (24 px,
 // or 18.7 px bold) and the signs of an icon font (graphics, not words) need
 // `minimumLarge`; texts of disabled controls, texts with no ink and rich
 // texts (their own colours stay drawn) are left out. One line per text below
@@ -89,8 +89,8 @@ QStringList drawnContrastProblems(QQuickWindow* window, const QList<QQuickItem*>
 // brightest and the darkest, a green field and a yellow wall.
 QList<QPair<QString, QColor>> plainVideoFrames();
 // The texts under the named items (those shown) over a plain frame, read from
-// the drawn window: each at `minimum`, large ones too, since a plate or an
-// outline must carry them over any frame. One line per text below it, and one
+// the drawn window: each at `minimum`, large ones too, since the plate under
+// them must carry them over any frame. One line per text below it, and one
 // when no text shows at all, counting `readElsewhere` words the caller read as
 // pictures of its own.
 QStringList textsOverFrameProblems(QQuickWindow* window, const QStringList& scopeNames, double minimum = 4.5,

@@ -13,6 +13,32 @@ Item {
     Component { id: measureComponent; Measure {} }
     Component { id: messageComponent; MessageItem {} }
     Component { id: pictureSource; QtObject { signal pictureDelivered() } }
+    Component { id: dialCell; DialItem {} }
+    // The HUD looks whose digits are segments of a face of their own.
+    Component {
+        id: segmentTheme
+        QtObject {
+            property string metricsFontFamily: "Velomira Seven"
+            property string metricsLabelFontFamily: "Roboto Mono"
+            property color metricsTextColor: "#14171A"
+            property color metricsOutlineColor: "#f5f5f5"
+            property bool metricsTextOutlined: false
+            property int metricsLabelInset: 15
+            property real metricsValueColumnRatio: 0.5
+            property real metricsFontScale: 1
+        }
+    }
+    Component {
+        id: figures
+        QtObject {
+            property string primaryName: "PWR"
+            property string primaryValueString: "     214"
+            property string primaryUnit: "W   "
+            property string secondaryName: "AVG"
+            property string secondaryValueString: "    17.5"
+            property string secondaryUnit: "km/h"
+        }
+    }
 
     TestCase {
         name: "DialCells"
@@ -83,6 +109,38 @@ Item {
             const cell = createTemporaryObject(balanceCell, top, { showQueue: true, showLap: true, queueAverage: 47.2 })
             compare(cell.leftAvg, 47)
             compare(cell.rightAvg, 53)
+        }
+
+        // The second row's figures, as small as a bar over the video draws
+        // them: the decimal point takes room of its own, where the segment
+        // face tucks it under the next digit ("17.5" read "175"), and a "1"
+        // stands close to the digit before it, where the segment face leaves
+        // a whole digit's gap ("214" read "2 14").
+        function test_smallFiguresReadAsWritten_data() {
+            return [
+                { tag: "seven segments, 1280 px window", family: "Velomira Seven", scale: 0.6, value: "    17.5" },
+                { tag: "seven segments, 1920 px window", family: "Velomira Seven", scale: 0.69, value: "    17.5" },
+                { tag: "stand-in segment face", family: "Digital-7 Mono", scale: 0.6, value: "    17.5" },
+                { tag: "a one among the digits", family: "Velomira Seven", scale: 0.6, value: "     214" },
+            ]
+        }
+        function test_smallFiguresReadAsWritten(data) {
+            const theme = createTemporaryObject(segmentTheme, top, { metricsFontFamily: data.family })
+            const backend = createTemporaryObject(figures, top, { secondaryValueString: data.value })
+            const cell = createTemporaryObject(dialCell, top, { hudTheme: theme, renderScale: data.scale,
+                                                                dialBackend: backend })
+            const figure = findChild(cell, "secondaryValue")
+            verify(figure.font.pixelSize * data.scale < 32, "drawn at " + figure.font.pixelSize * data.scale + " px")
+            const metrics = Qt.createQmlObject("import QtQuick; FontMetrics {}", cell)
+            const size = figure.font.pixelSize
+            // The face settles a moment after the size.
+            tryVerify(() => {
+                metrics.font = figure.font
+                return metrics.advanceWidth("17.5") - metrics.advanceWidth("175") >= 0.25 * size
+            }, 5000, "the point of \"17.5\" takes no room in " + figure.font.family)
+            const one = metrics.tightBoundingRect("1")
+            verify(one.x < metrics.advanceWidth("1") / 3,
+                   "a \"1\" stands " + one.x + " of its " + metrics.advanceWidth("1") + " px right in " + figure.font.family)
         }
 
         function test_measureCellBeforeFirstReadingShowsZero() {
