@@ -377,7 +377,8 @@ std::function<void(QQmlContext*, QObject*)> rideSceneWithWorkout()
 QList<State> rideScenePanelStates()
 {
     QList<State> list;
-    list << State{"ride-scene", "race-ranking", "RideScene.qml", {}, false, true, rideSceneWithRanking()};
+    // The rider's row takes the colour theme's accent: the one state drawn in every theme.
+    list << State{"ride-scene", "race-ranking", "RideScene.qml", {}, true, true, rideSceneWithRanking()};
     list << State{"ride-scene", "workout-strip-cue-sheet-message", "RideScene.qml", {}, false, true,
                   rideSceneWithWorkout()};
     return list;
@@ -536,8 +537,8 @@ QList<State> rideSceneFrameStates()
     return list;
 }
 
-// Each state in the windows a rider has, read by the layout check; the
-// colour themes are drawn at 1280 x 720 only, since they change little here.
+// Each state in the windows a rider has, read by the layout check; a state
+// that follows the colour theme is drawn in each theme at 1280 x 720 only.
 QList<State> rideSceneAllStates()
 {
     QList<State> list;
@@ -546,7 +547,7 @@ QList<State> rideSceneAllStates()
             state.state += QStringLiteral("-%1x%2").arg(size.width()).arg(size.height());
             state.properties.insert(QStringLiteral("width"), size.width());
             state.properties.insert(QStringLiteral("height"), size.height());
-            state.themed = size == QSize(1280, 720);
+            state.themed = state.themed && size == QSize(1280, 720);
             state.check = state.properties.contains(QStringLiteral("menuOpen")) ? checkRideSceneMenu : checkRideScene;
             // The messages and the queue badge fade in over half a second.
             state.settleMs = 1000;

@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFont>
+#include <QImage>
 #include <QQmlEngine>
 #include <QQuickStyle>
 #include <QQuickView>
@@ -79,6 +80,37 @@ bool rendererIsRight(bool softwarePass)
     return false;
 }
 
+// The share of pixels in which two pictures of one size differ.
+double differingShare(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size() || a.isNull())
+        return 1.0;
+    const QImage left = a.convertToFormat(QImage::Format_RGB32);
+    const QImage right = b.convertToFormat(QImage::Format_RGB32);
+    qsizetype differing = 0;
+    for (int y = 0; y < left.height(); ++y) {
+        const auto* l = reinterpret_cast<const QRgb*>(left.constScanLine(y));
+        const auto* r = reinterpret_cast<const QRgb*>(right.constScanLine(y));
+        for (int x = 0; x < left.width(); ++x)
+            differing += l[x] != r[x] ? 1 : 0;
+    }
+    return double(differing) / (double(left.width()) * left.height());
+}
+
+// A state drawn in every theme whose pictures are the same in all of them
+// but for a clock or a blink: it follows no theme, and its copies only hide
+// the states that do. One line when it is so.
+QString sameInEveryTheme(const QString& outDir, const QStringList& names)
+{
+    if (names.size() < 2)
+        return {};
+    const QImage first(QDir(outDir).filePath(names.front() + QStringLiteral(".png")));
+    for (qsizetype i = 1; i < names.size(); ++i)
+        if (differingShare(first, QImage(QDir(outDir).filePath(names[i] + QStringLiteral(".png")))) > 0.005)
+            return {};
+    return QStringLiteral("the same picture in every colour theme: draw it once, unthemed");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -131,6 +163,7 @@ int main(int argc, char** argv)
         if (state.softwareRenderer != softwarePass || !wanted(state.screen + "--" + state.state))
             continue;
         const int themeCount = state.themed ? int(themes.size()) : 1;
+        QStringList themedNames;
         for (int t = 0; t < themeCount; ++t) {
             const QByteArray themeId = state.themed ? themes.at(t).id : velomira::config::defaultThemeId();
             if (state.themed && !themeWanted(themeId))
@@ -157,6 +190,8 @@ int main(int argc, char** argv)
                 waitForFadesToEnd(view);
             const QString name = shotName(state.screen + "--" + state.state, state.themed, themeId);
             failures += saveShot(view, outDir, name);
+            if (state.themed)
+                themedNames << name;
             failures +=
                 state.layoutChecked ? checkTextLayout(view, outDir, name) : checkTextContrast(view, outDir, name);
             if (state.check) {
@@ -165,6 +200,10 @@ int main(int argc, char** argv)
                     std::fprintf(stderr, "%s: %s\n", qPrintable(name), qPrintable(fault));
                 failures += faults.isEmpty() ? 0 : 1;
             }
+        }
+        if (const QString fault = sameInEveryTheme(outDir, themedNames); !fault.isEmpty()) {
+            std::fprintf(stderr, "%s: %s\n", qPrintable(state.screen + "--" + state.state), qPrintable(fault));
+            ++failures;
         }
     }
     // The screens that draw their pages themselves draw them as a rider's window does.
