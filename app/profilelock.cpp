@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <signal.h>
@@ -81,7 +82,7 @@ std::optional<LockHolder> readLockHolder(const QString& path)
     LockHolder holder;
     bool number = false;
     holder.pid = lines[0].toLongLong(&number);
-    if (!number || holder.pid <= 0)
+    if (!number || holder.pid <= 0 || holder.pid > std::numeric_limits<pid_t>::max())
         return std::nullopt;
     holder.program = QString::fromUtf8(lines[1]);
     holder.host = QString::fromUtf8(lines[2]);
