@@ -9,12 +9,16 @@
 // - a minimal Qt Quick window (this program again with --child quick): a
 //   VideoOutput fed by the application's own player, drawn by the same
 //   renderer;
+// - the film alone in the ride's own film view (--child film): the same
+//   window with the view the ride screen draws its film in, which asks the
+//   player for RGB pictures on a software rasteriser as the ride does, so the
+//   ride against it is what the overlays cost;
 // - ffplay, where it is installed, on the same Mesa OpenGL; its pictures are
 //   counted by bench_presentcount, loaded into it, at each SDL_RenderPresent
 //   (ffplay presents once for each picture it shows), so nothing is added to
 //   its work: no filter, no log line.
-// Each repetition runs the ride, the minimal window and ffplay in turn, so a
-// change in the load of the machine touches all three alike;
+// Each repetition runs the ride, the minimal window, the film view and ffplay
+// in turn, so a change in the load of the machine touches all four alike;
 // VELOMIRA_BENCH_REPETITIONS (5) of them, and a table of the medians at the
 // end, each with its spread (lowest-highest); the ratios are taken within
 // each repetition.
@@ -43,6 +47,7 @@
 //     xvfb-run -a -s "-screen 0 1920x1080x24" bench_appride
 // The demo films are made on the first start of the demo service, in a
 // temporary folder shared by the repetitions.
+#include "ridudegui/ridescene/filmview.h"
 #include "tests/app/programenvironment.h"
 
 #include <benchmark/benchmark.h>
@@ -166,9 +171,10 @@ double filmFrameRate(const QByteArray& path)
 }
 
 // Plays the film from start to end and again, through the application's
-// player into a VideoOutput that fills the window, at the given pictures a
-// second; reports "ride-stats <ms> <pictures> <window frames>".
-int runQuickPlayer(int argc, char** argv, const QByteArray& film, QSize size, double fps)
+// player into a VideoOutput that fills the window, or into the ride's film
+// view filling it and cut as the ride's is by default, at the given pictures
+// a second; reports "ride-stats <ms> <pictures> <window frames>".
+int runQuickPlayer(int argc, char** argv, const QByteArray& film, QSize size, double fps, bool filmView)
 {
     // Drawn as the program draws its windows, without a depth or stencil
     // buffer, so that the ratios weigh the ride's overlays and not a setting
@@ -187,16 +193,37 @@ int runQuickPlayer(int argc, char** argv, const QByteArray& film, QSize size, do
         return 1;
     }
     output->setParentItem(window.contentItem());
-    output->setSize(window.size());
-    QObject::connect(&window, &QWindow::widthChanged, output, [&] { output->setSize(window.size()); });
-    QObject::connect(&window, &QWindow::heightChanged, output, [&] { output->setSize(window.size()); });
+    // The film view lies over the VideoOutput, which shows only the pictures it hands on.
+    velomira::ridudegui::FilmView* view = nullptr;
+    if (filmView) {
+        view = new velomira::ridudegui::FilmView(window.contentItem());
+        view->setCropped(true);
+        view->setYuvSink(output->property("videoSink").value<QVideoSink*>());
+        QObject::connect(view, &velomira::ridudegui::FilmView::showsYuvChanged, output,
+                         [view, output] { output->setVisible(view->showsYuv()); });
+        output->setVisible(false);
+    }
+    const auto fill = [&window, output, view] {
+        output->setSize(window.size());
+        if (view)
+            view->setSize(window.size());
+    };
+    fill();
+    QObject::connect(&window, &QWindow::widthChanged, output, fill);
+    QObject::connect(&window, &QWindow::heightChanged, output, fill);
 
     std::atomic<long long> pictures{0};
     std::atomic<long long> frames{0};
     QObject::connect(
         &window, &QQuickWindow::frameSwapped, &window, [&frames] { ++frames; }, Qt::DirectConnection);
     velomira::video::LibavPlayer player;
-    player.setVideoOutput(output);
+    if (view) {
+        player.setVideoSink(view->videoSink());
+        QObject::connect(view, &velomira::ridudegui::FilmView::rgbPicturesChanged, &player,
+                         [view, &player] { player.setRgbPictures(view->rgbPictures()); });
+    } else {
+        player.setVideoOutput(output);
+    }
     if (QVideoSink* sink = player.videoSink())
         QObject::connect(
             sink, &QVideoSink::videoFrameChanged, &window, [&pictures] { ++pictures; }, Qt::DirectConnection);
@@ -745,7 +772,7 @@ QString ffplayPath()
     return path;
 }
 
-// A baseline ("quick" or "ffplay"): the same film at the ride's size and pace, at rest and under load.
+// A baseline ("quick", "film" or "ffplay"): the same film at the ride's size and pace, at rest and under load.
 Run rideTheBaseline(const QString& kind, QSize size, double fps, BusyLoops& load)
 {
     Run run;
@@ -825,7 +852,8 @@ Run rideTheBaseline(const QString& kind, QSize size, double fps, BusyLoops& load
 
 // Every repetition's value of each figure, by figure and column.
 using Column = std::map<std::string, std::vector<double>>;
-std::map<std::string, Column> g_values; // "ride", "quick", "ffplay", "ride/quick", "ride/ffplay"
+// "ride", "quick", "film", "ffplay", "ride/quick", "ride/film", "ride/ffplay"
+std::map<std::string, Column> g_values;
 
 void keep(const std::string& column, const std::string& figure, double value)
 {
@@ -857,7 +885,7 @@ std::string cell(const std::string& column, const std::string& figure, int decim
     return text;
 }
 
-void keepRepetition(const Run& ride, const Run& quick, const std::optional<Run>& ffplay)
+void keepRepetition(const Run& ride, const Run& quick, const Run& film, const std::optional<Run>& ffplay)
 {
     const auto spanOf = [](const Run& run, const std::string& key) -> const Span* {
         const auto found = run.spans.find(key);
@@ -868,6 +896,7 @@ void keepRepetition(const Run& ride, const Run& quick, const std::optional<Run>&
         const Span* mine = spanOf(ride, phase.key);
         const std::string baselineKey = phase.load ? "load" : "rest";
         const Span* theirs = spanOf(quick, baselineKey);
+        const Span* films = spanOf(film, baselineKey);
         const Span* ffplays = ffplay ? spanOf(*ffplay, baselineKey) : nullptr;
         if (mine) {
             keep("ride", "cpu " + phase.key, mine->cpuMsPerPicture());
@@ -877,12 +906,15 @@ void keepRepetition(const Run& ride, const Run& quick, const std::optional<Run>&
         }
         if (theirs && mine)
             keep("ride/quick", "cpu " + phase.key, mine->cpuMsPerPicture() / theirs->cpuMsPerPicture());
+        if (films && mine)
+            keep("ride/film", "cpu " + phase.key, mine->cpuMsPerPicture() / films->cpuMsPerPicture());
         if (ffplays && mine)
             keep("ride/ffplay", "cpu " + phase.key, mine->cpuMsPerPicture() / ffplays->cpuMsPerPicture());
         if (phase.bare)
             continue; // the baselines' figures once for each load
         for (const auto& [column, span] :
-             {std::pair{std::string("quick"), theirs}, std::pair{std::string("ffplay"), ffplays}}) {
+             {std::pair{std::string("quick"), theirs}, std::pair{std::string("film"), films},
+              std::pair{std::string("ffplay"), ffplays}}) {
             if (!span)
                 continue;
             keep(column, "cpu " + phase.key, span->cpuMsPerPicture());
@@ -910,30 +942,35 @@ void keepRepetition(const Run& ride, const Run& quick, const std::optional<Run>&
     keep("ride", "rss less stream", ride.rssMiB - ride.streamWindowMiB);
     keep("quick", "rss", quick.rssMiB);
     keep("quick", "rss less stream", quick.rssMiB);
+    keep("film", "rss", film.rssMiB);
+    keep("film", "rss less stream", film.rssMiB);
     if (ffplay) {
         keep("ffplay", "rss", ffplay->rssMiB);
         keep("ffplay", "rss less stream", ffplay->rssMiB);
     }
 }
 
-// The medians of the repetitions, the ride screen beside its two baselines,
+// The medians of the repetitions, the ride screen beside its three baselines,
 // as a Markdown table (the README's).
 void printTable(int repetitionCount, bool haveFfplay)
 {
     std::printf(
-        "\nMedians of %d repetitions (lowest-highest), each one the ride, the minimal window and %s in turn:\n\n",
+        "\nMedians of %d repetitions (lowest-highest), each one the ride, the minimal window, the film view and %s in "
+        "turn:\n\n",
         repetitionCount, haveFfplay ? "ffplay" : "(ffplay is not installed: its column is left out)");
-    std::printf("| figure | ride screen | minimal window | ffplay | ride / minimal | ride / ffplay |\n");
-    std::printf("| --- | --- | --- | --- | --- | --- |\n");
+    std::printf("| figure | ride screen | minimal window | film view | ffplay | ride / minimal | ride / film view | "
+                "ride / ffplay |\n");
+    std::printf("| --- | --- | --- | --- | --- | --- | --- | --- |\n");
     const auto row = [haveFfplay](const std::string& label, const std::string& figure, int decimals,
                                   bool ratios = true) {
         const std::string ride = cell("ride", figure, decimals);
         if (ride.empty())
             return;
-        std::printf("| %s | %s | %s | %s | %s | %s |\n", label.c_str(), ride.c_str(),
-                    cell("quick", figure, decimals).c_str(),
+        std::printf("| %s | %s | %s | %s | %s | %s | %s | %s |\n", label.c_str(), ride.c_str(),
+                    cell("quick", figure, decimals).c_str(), cell("film", figure, decimals).c_str(),
                     haveFfplay ? cell("ffplay", figure, decimals).c_str() : "not installed",
                     ratios ? cell("ride/quick", figure, 2).c_str() : "",
+                    ratios ? cell("ride/film", figure, 2).c_str() : "",
                     ratios && haveFfplay ? cell("ride/ffplay", figure, 2).c_str() : "");
     };
     const std::map<std::string, std::string> names{{"shown-rest", "HUD, profile, map shown, at rest"},
@@ -959,7 +996,7 @@ void printTable(int repetitionCount, bool haveFfplay)
 }
 
 // The whole comparison, interleaved: each repetition rides, then plays the
-// film in the minimal window, then in ffplay. The time reported is the
+// film in the minimal window, in the film view, then in ffplay. The time reported is the
 // ride's processor time per picture with everything shown, at rest.
 void BM_Ride_Interleaved(benchmark::State& state)
 {
@@ -983,6 +1020,12 @@ void BM_Ride_Interleaved(benchmark::State& state)
                 state.SkipWithError(quick.error.toUtf8().constData());
                 return;
             }
+            progress("repetition %d: the film view", repetition);
+            const Run film = rideTheBaseline(QStringLiteral("film"), size, fps, load);
+            if (!film.error.isEmpty()) {
+                state.SkipWithError(film.error.toUtf8().constData());
+                return;
+            }
             std::optional<Run> ffplay;
             if (haveFfplay) {
                 progress("repetition %d: ffplay", repetition);
@@ -992,7 +1035,7 @@ void BM_Ride_Interleaved(benchmark::State& state)
                     return;
                 }
             }
-            keepRepetition(ride, quick, ffplay);
+            keepRepetition(ride, quick, film, ffplay);
             ++done;
         }
         const auto figure = [](const std::string& column, const std::string& name) {
@@ -1002,6 +1045,7 @@ void BM_Ride_Interleaved(benchmark::State& state)
         state.SetIterationTime(figure("ride", "cpu shown-rest") / 1000.0);
         state.counters["cpu_ms_per_picture"] = figure("ride", "cpu shown-rest");
         state.counters["vs_minimal"] = figure("ride/quick", "cpu shown-rest");
+        state.counters["vs_film_view"] = figure("ride/film", "cpu shown-rest");
         if (haveFfplay)
             state.counters["vs_ffplay"] = figure("ride/ffplay", "cpu shown-rest");
         state.counters["frames_per_picture"] = figure("ride", "fpp shown-rest");
@@ -1020,9 +1064,10 @@ BENCHMARK(BM_Ride_Interleaved)->Iterations(1)->UseManualTime()->Unit(benchmark::
 int main(int argc, char** argv)
 {
     for (int i = 1; i + 5 < argc; ++i) {
-        if (std::strcmp(argv[i], "--child") == 0 && std::strcmp(argv[i + 1], "quick") == 0)
+        const bool film = std::strcmp(argv[i + 1], "film") == 0;
+        if (std::strcmp(argv[i], "--child") == 0 && (film || std::strcmp(argv[i + 1], "quick") == 0))
             return runQuickPlayer(argc, argv, QByteArray(argv[i + 2]),
-                                  QSize(std::atoi(argv[i + 3]), std::atoi(argv[i + 4])), std::atof(argv[i + 5]));
+                                  QSize(std::atoi(argv[i + 3]), std::atoi(argv[i + 4])), std::atof(argv[i + 5]), film);
     }
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
