@@ -7,6 +7,9 @@ Button {
     property bool big: false
 
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
+    // The theme's own ink for a control that cannot be used: on the plain
+    // button ground a full-contrast bold label would read as a live button.
+    SystemPalette { id: offPal; colorGroup: SystemPalette.Disabled }
 
     implicitHeight: big ? 64 : 34
     leftPadding: 16
@@ -31,6 +34,6 @@ Button {
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight
-        color: control._state === 1 ? pal.buttonText : pal.highlightedText
+        color: control._state === 1 ? offPal.buttonText : pal.highlightedText
     }
 }

@@ -272,6 +272,26 @@ Item {
             verify(big.font.bold)
         }
 
+        function contrast(a, b) {
+            const lum = c => {
+                const ch = v => v <= 0.03928 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4)
+                return 0.2126 * ch(c.r) + 0.7152 * ch(c.g) + 0.0722 * ch(c.b)
+            }
+            const la = lum(a), lb = lum(b)
+            return (Math.max(la, lb) + 0.05) / (Math.min(la, lb) + 0.05)
+        }
+
+        // A button that cannot be pressed must not read like one that can:
+        // its label fades against its ground, where a live one stands out.
+        function test_primaryButtonReadsOffWhenDisabled() {
+            const live = createTemporaryObject(primaryButton, top, { text: "Choose a Ride" })
+            const off = createTemporaryObject(primaryButton, top, { text: "Choose a Ride", enabled: false })
+            const liveRatio = contrast(live.contentItem.color, live.background.color)
+            const offRatio = contrast(off.contentItem.color, off.background.color)
+            verify(offRatio < 3.0 && offRatio < liveRatio,
+                   "disabled label reads at " + offRatio.toFixed(2) + ":1, enabled at " + liveRatio.toFixed(2) + ":1")
+        }
+
         function paintedPixels(item) {
             const image = grabImage(item)
             let count = 0
