@@ -18,6 +18,7 @@ DialogSheet {
     readonly property color severityColor: m === null ? pal.highlight
                                          : m.iconType === 2 ? "#E0A33B"
                                          : m.iconType === 3 ? "#D64541"
+                                         : m.iconType === 1 || m.iconType === 4 ? ThemeColors.information
                                          : pal.highlight
     property Item defaultButton: null
 

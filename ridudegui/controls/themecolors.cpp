@@ -109,6 +109,16 @@ QColor ThemeColors::error() const
     return darkWindow ? QColor(0xff, 0x8a, 0x80) : QColor(0xc6, 0x28, 0x28);
 }
 
+QColor ThemeColors::information() const
+{
+    const QPalette palette = QGuiApplication::palette();
+    const QColor accent = palette.color(palette.currentColorGroup(), QPalette::Highlight);
+    // Hues from crimson through red and orange to amber are the warning's and the failure's.
+    const int hue = accent.hslHue();
+    const bool alarming = accent.hslSaturationF() > 0.35 && hue >= 0 && (hue <= 50 || hue >= 330);
+    return alarming ? QColor(0x3b, 0x82, 0xf6) : accent;
+}
+
 namespace {
 
 // The grounds a secondary text is read on: the theme's window, base and
@@ -261,6 +271,22 @@ QString ThemeColors::links(const QString& html, const QColor& color) const
                                            QRegularExpression::CaseInsensitiveOption);
     QString result = html;
     result.replace(anchor, QStringLiteral("<a style=\"color:%1\"\\1").arg(color.name(QColor::HexRgb)));
+    return result;
+}
+
+QString ThemeColors::readableSpans(const QString& html) const
+{
+    static const QRegularExpression inlineColour(
+        QStringLiteral("(style\\s*=\\s*\"[^\"]*(?<![-\\w])color\\s*:\\s*)(#[0-9a-fA-F]{6})"));
+    QString result;
+    qsizetype last = 0;
+    for (auto it = inlineColour.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        result += QStringView(html).mid(last, match.capturedStart(2) - last);
+        result += readable(QColor(match.captured(2))).name(QColor::HexRgb);
+        last = match.capturedEnd(2);
+    }
+    result += QStringView(html).mid(last);
     return result;
 }
 

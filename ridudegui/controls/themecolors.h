@@ -51,6 +51,10 @@ class ThemeColors : public QObject
     Q_PROPERTY(QColor faintText READ faintText NOTIFY changed)
     // Text and marks of a failure, readable (4.5:1) on the theme's window colour.
     Q_PROPERTY(QColor error READ error NOTIFY changed)
+    // The mark of a notice that is neither a warning nor a failure ("Ride
+    // saved"): the accent, unless the accent is itself a red or an amber (it
+    // would read as an error or a warning), then a calm blue.
+    Q_PROPERTY(QColor information READ information NOTIFY changed)
     // The green of what is done, live, new or easy. White text does not read
     // on the bright green (2.7:1), nor does it as text on a light theme, so
     // each use has its own shade: the bright green for bars, dots and rings
@@ -78,6 +82,7 @@ public:
     static QColor stravaOrange() { return QColor(0xfc, 0x4c, 0x02); }
     static QColor trainingPeaksBlue() { return QColor(0x1f, 0x4e, 0x79); }
     QColor error() const;
+    QColor information() const;
     QColor accentText() const;
     QColor mutedText() const;
     QColor faintText() const;
@@ -105,6 +110,10 @@ public:
     // the page may not read on it.
     Q_INVOKABLE QColor readableOn(const QColor& color, const QColor& chip, const QColor& row = Qt::transparent) const;
     Q_INVOKABLE QString links(const QString& html, const QColor& color) const;
+    // The colours that rich text sets inline (a status's green or red,
+    // fixed in its words), each moved as readable() moves it, so that it
+    // reads on the theme the text is shown in.
+    Q_INVOKABLE QString readableSpans(const QString& html) const;
 
 signals:
     void changed();

@@ -178,11 +178,12 @@ Item {
                 objectName: "articleBody"
                 Layout.fillWidth: true
                 visible: view.hasArticle && !!view.a.body
-                text: view.hasArticle ? (view.a.bodyHtml || "") : ""
+                // The accent need not read as text (Adrenaline's red does not): the theme's link colour does.
+                text: view.hasArticle ? ThemeColors.links(view.a.bodyHtml || "", ThemeColors.link) : ""
                 textFormat: Text.RichText
                 wrapMode: Text.Wrap
                 color: pal.windowText
-                linkColor: pal.highlight
+                linkColor: ThemeColors.link
                 font.pointSize: view.basePt + 1
                 lineHeightMode: Text.ProportionalHeight
                 lineHeight: 1.25

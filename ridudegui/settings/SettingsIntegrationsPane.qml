@@ -52,7 +52,7 @@ SettingsPaneFrame {
                 objectName: "partnerStatus"
                 Layout.alignment: Qt.AlignTop
                 Layout.preferredWidth: 240
-                text: ThemeColors.links(card.statusHtml, ThemeColors.link)
+                text: ThemeColors.links(ThemeColors.readableSpans(card.statusHtml), ThemeColors.link)
             }
             ColumnLayout {
                 Layout.alignment: Qt.AlignTop
@@ -208,7 +208,7 @@ SettingsPaneFrame {
             RichLabel {
                 objectName: "intervalsStatus"
                 visible: text !== ""
-                text: ThemeColors.links(root.m.intervalsIcuStatusHtml, ThemeColors.link)
+                text: ThemeColors.links(ThemeColors.readableSpans(root.m.intervalsIcuStatusHtml), ThemeColors.link)
             }
         }
     }

@@ -7,6 +7,7 @@
 #include <QPalette>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
@@ -378,6 +379,69 @@ private slots:
                                  qPrintable(QStringLiteral("%1: %2").arg(QString::fromLatin1(theme.id), text.name())));
                 }
         }
+        QApplication::setPalette(before);
+    }
+
+    // A status's own green or red, set inline in its words, reads in every
+    // theme; the words around it and a background colour are left alone.
+    void readableSpans_data()
+    {
+        QTest::addColumn<QByteArray>("theme");
+        QTest::addColumn<QString>("colour");
+        for (const auto& theme : velomira::config::availableThemes())
+            for (const char* colour : {"#3a8a3a", "#a83a3a"})
+                QTest::newRow((theme.id + ' ' + colour).constData()) << theme.id << QString::fromLatin1(colour);
+    }
+
+    void readableSpans()
+    {
+        QFETCH(QByteArray, theme);
+        QFETCH(QString, colour);
+        const QPalette before = QApplication::palette();
+        velomira::config::applyTheme(*qApp, theme);
+        const QString html = QStringLiteral("<html><body><span style=\"color:%1;\">Connection OK.</span> Rides "
+                                            "<span style=\"background-color:#ffffff\">go</span>.</body></html>")
+                                 .arg(colour);
+        const QString shown = ThemeColors().readableSpans(html);
+        static const QRegularExpression span(
+            QStringLiteral("<span style=\"color:(#[0-9a-f]{6});\">Connection OK.</span> "
+                           "Rides <span style=\"background-color:#ffffff\">go</span>"));
+        const QRegularExpressionMatch match = span.match(shown);
+        QVERIFY2(match.hasMatch(), qPrintable(shown));
+        const QPalette palette = QApplication::palette();
+        for (const QPalette::ColorRole ground : {QPalette::Window, QPalette::Base, QPalette::AlternateBase}) {
+            const double ratio = velomira::test::contrastRatio(QColor(match.captured(1)), palette.color(ground));
+            QVERIFY2(
+                ratio >= 4.5,
+                qPrintable(
+                    QStringLiteral("%1 on %2: %3:1").arg(match.captured(1), palette.color(ground).name()).arg(ratio)));
+        }
+        QApplication::setPalette(before);
+    }
+
+    // A notice's mark is the accent unless the accent would read as a
+    // warning or a failure; never the red of one.
+    void informationIsNoAlarm_data()
+    {
+        QTest::addColumn<QByteArray>("theme");
+        QTest::addColumn<bool>("accent");
+        QTest::newRow("light: its blue") << QByteArray("light") << true;
+        QTest::newRow("dark slate: its teal") << QByteArray("dark_slate") << true;
+        QTest::newRow("adrenaline: its red") << QByteArray("adrenaline") << false;
+        QTest::newRow("dark carbon: its orange") << QByteArray("dark_carbon") << false;
+        QTest::newRow("sunrise: its orange") << QByteArray("sunrise") << false;
+    }
+
+    void informationIsNoAlarm()
+    {
+        QFETCH(QByteArray, theme);
+        QFETCH(bool, accent);
+        const QPalette before = QApplication::palette();
+        velomira::config::applyTheme(*qApp, theme);
+        const QColor information = ThemeColors().information();
+        QCOMPARE(information == QApplication::palette().color(QPalette::Highlight), accent);
+        const int hue = information.hslHue();
+        QVERIFY2(hue > 50 && hue < 330, qPrintable(information.name()));
         QApplication::setPalette(before);
     }
 
