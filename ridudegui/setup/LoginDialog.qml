@@ -23,6 +23,7 @@ DialogSheet {
     QtObject {
         id: __fallback
         property string statusText: ""
+        property string statusTone: ""
         property bool signInButtonEnabled: true
         property bool okButtonEnabled: false
         property string browserAddress: ""
@@ -140,24 +141,79 @@ DialogSheet {
         color: root.mutedText
     }
 
+    // The status of the sign-in: a tick on green once the service accepted
+    // it, a mark on red when it did not, a turning ring while it runs.
     Rectangle {
+        id: statusNote
         objectName: "statusNote"
+        readonly property string tone: root.m.statusTone || ""
+        readonly property color toneColor: tone === "success" ? ThemeColors.successText
+                                         : tone === "failure" ? ThemeColors.error : pal.windowText
         visible: root.m.statusText !== ""
         Layout.fillWidth: true
-        Layout.preferredHeight: statusLabel.implicitHeight + 20
+        Layout.preferredHeight: Math.max(statusLabel.implicitHeight, statusMark.height) + 20
         radius: 12
-        color: Qt.rgba(pal.highlight.r, pal.highlight.g, pal.highlight.b, 0.12)
+        color: Qt.rgba(toneColor.r, toneColor.g, toneColor.b, tone === "success" || tone === "failure" ? 0.12 : 0.07)
+        border.width: tone === "success" || tone === "failure" ? 1 : 0
+        border.color: Qt.rgba(toneColor.r, toneColor.g, toneColor.b, 0.5)
+        Item {
+            id: statusMark
+            objectName: "statusMark"
+            anchors.left: parent.left
+            anchors.leftMargin: 14
+            anchors.verticalCenter: parent.verticalCenter
+            width: 22
+            height: 22
+            CalmBusyIndicator {
+                anchors.fill: parent
+                running: statusNote.visible && statusNote.tone === "working"
+                visible: running
+            }
+            Canvas {
+                id: statusSign
+                objectName: "statusSign"
+                anchors.fill: parent
+                visible: statusNote.tone === "success" || statusNote.tone === "failure"
+                readonly property color ink: statusNote.toneColor
+                readonly property string tone: statusNote.tone
+                onInkChanged: requestPaint()
+                onToneChanged: requestPaint()
+                onPaint: {
+                    const c = getContext("2d")
+                    c.reset()
+                    c.fillStyle = ink
+                    c.beginPath()
+                    c.arc(width / 2, height / 2, width / 2, 0, 2 * Math.PI)
+                    c.fill()
+                    c.strokeStyle = pal.window
+                    c.lineWidth = 2.5
+                    c.lineCap = "round"
+                    c.beginPath()
+                    if (tone === "success") {
+                        c.moveTo(width * 0.28, height * 0.52)
+                        c.lineTo(width * 0.44, height * 0.68)
+                        c.lineTo(width * 0.73, height * 0.36)
+                    } else {
+                        c.moveTo(width * 0.33, height * 0.33)
+                        c.lineTo(width * 0.67, height * 0.67)
+                        c.moveTo(width * 0.67, height * 0.33)
+                        c.lineTo(width * 0.33, height * 0.67)
+                    }
+                    c.stroke()
+                }
+            }
+        }
         Label {
             id: statusLabel
-            anchors.left: parent.left
+            objectName: "statusLabel"
+            anchors.left: statusMark.right
             anchors.right: parent.right
-            anchors.leftMargin: 14
+            anchors.leftMargin: 10
             anchors.rightMargin: 14
             anchors.verticalCenter: parent.verticalCenter
             text: root.m.statusText
             textFormat: Text.PlainText
             wrapMode: Text.WordWrap
-            horizontalAlignment: Text.AlignHCenter
             color: pal.windowText
         }
     }

@@ -95,7 +95,7 @@ void LoginDialogBackend::abortRunningAttempt()
 void LoginDialogBackend::beginSignIn(const QString& status)
 {
     setBrowserAddress({});
-    setStatusText(status);
+    setStatusText(status, QStringLiteral("working"));
     setSignInEnabled(false);
     m_timeout->start();
 }
@@ -103,7 +103,7 @@ void LoginDialogBackend::beginSignIn(const QString& status)
 void LoginDialogBackend::fail(const QString& status)
 {
     setBrowserAddress({});
-    setStatusText(status);
+    setStatusText(status, QStringLiteral("failure"));
     m_timeout->stop();
     setSignInEnabled(true);
 }
@@ -116,7 +116,8 @@ void LoginDialogBackend::onSignInTimedOut()
     abortRunningAttempt();
     setBrowserAddress({});
     setSignInEnabled(true);
-    setStatusText(tr("Sign-in didn't complete. You can try again, or close this window and sign in later."));
+    setStatusText(tr("Sign-in didn't complete. You can try again, or close this window and sign in later."),
+                  QStringLiteral("failure"));
 }
 
 void LoginDialogBackend::onGoogleOAuthSucceeded(const GoogleUserProfile& identity)
@@ -130,7 +131,7 @@ void LoginDialogBackend::onAccountVerificationReady(const FullUserProfile&)
     emit bringToFront();
     setBrowserAddress({});
     setSignInEnabled(false);
-    setStatusText(tr("Signing in completed successfully, getting profile picture."));
+    setStatusText(tr("Signing in completed successfully, getting profile picture."), QStringLiteral("success"));
     fetchProfilePicture();
 }
 
@@ -174,7 +175,7 @@ void LoginDialogBackend::onPictureReply(QNetworkReply* reply)
 
 void LoginDialogBackend::finishPictureStep()
 {
-    setStatusText(tr("Signing in complete, this dialog will close automatically."));
+    setStatusText(tr("Signing in complete, this dialog will close automatically."), QStringLiteral("success"));
     QTimer::singleShot(1000, this, [this] { emit shouldClose(); });
 }
 
@@ -186,11 +187,12 @@ void LoginDialogBackend::setBrowserAddress(const QString& address)
     emit browserAddressChanged();
 }
 
-void LoginDialogBackend::setStatusText(const QString& text)
+void LoginDialogBackend::setStatusText(const QString& text, const QString& tone)
 {
-    if (text == m_statusText)
+    if (text == m_statusText && tone == m_statusTone)
         return;
     m_statusText = text;
+    m_statusTone = tone;
     emit statusTextChanged();
 }
 

@@ -26,6 +26,10 @@ class LoginDialogBackend : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QString statusText READ statusText NOTIFY statusTextChanged)
+    // What the status line tells: "working" while a sign-in runs, "success"
+    // once the service accepted it, "failure" when it did not; empty with no
+    // status. The dialog marks each its own way, so the two ends never look alike.
+    Q_PROPERTY(QString statusTone READ statusTone NOTIFY statusTextChanged)
     Q_PROPERTY(bool signInButtonEnabled READ signInButtonEnabled NOTIFY signInButtonEnabledChanged)
     Q_PROPERTY(bool okButtonEnabled READ okButtonEnabled NOTIFY okButtonEnabledChanged)
     // The address the running browser sign-in waits at, for the rider to open
@@ -42,6 +46,7 @@ public:
     ~LoginDialogBackend() override;
 
     QString statusText() const { return m_statusText; }
+    QString statusTone() const { return m_statusTone; }
     bool signInButtonEnabled() const { return m_signInEnabled; }
     bool okButtonEnabled() const { return m_okEnabled; }
     QString browserAddress() const { return m_browserAddress; }
@@ -77,13 +82,14 @@ private:
     void beginSignIn(const QString& status);
     void abortRunningAttempt();
     void fail(const QString& status);
-    void setStatusText(const QString& text);
+    void setStatusText(const QString& text, const QString& tone);
     void setSignInEnabled(bool enabled);
     void setBrowserAddress(const QString& address);
 
     velomira::network::VelomiraAccountHandler* m_accountHandler;
     velomira::config::GoogleUserProfile m_googleIdentity;
     QString m_statusText;
+    QString m_statusTone;
     QString m_browserAddress;
     QTimer* m_timeout;
     bool m_signInEnabled = true;

@@ -150,12 +150,14 @@ private slots:
         backend.signInWithGoogle();
         QVERIFY(m_handler->isGoogleSignInRunning());
         QVERIFY(!backend.signInButtonEnabled());
+        QCOMPARE(backend.statusTone(), QStringLiteral("working"));
         // The address the sign-in waits at is shown beside the waiting state.
         QCOMPARE(m_browserOpened.size(), 1);
         QCOMPARE(backend.browserAddress(), m_browserOpened.last().toString(QUrl::FullyEncoded));
         QTRY_VERIFY(backend.signInButtonEnabled());
         QCOMPARE(backend.statusText(),
                  QStringLiteral("Sign-in didn't complete. You can try again, or close this window and sign in later."));
+        QCOMPARE(backend.statusTone(), QStringLiteral("failure"));
         QVERIFY(backend.browserAddress().isEmpty());
         QVERIFY(!m_handler->isGoogleSignInRunning());
         QCOMPARE(errors.count(), 0);
@@ -180,6 +182,7 @@ private slots:
         QVERIFY(backend.signInButtonEnabled());
         QVERIFY(backend.browserAddress().isEmpty());
         QCOMPARE(backend.statusText(), QStringLiteral("Error authenticating."));
+        QCOMPARE(backend.statusTone(), QStringLiteral("failure"));
         QCOMPARE(errors.value(0).value(0).toString(), QStringLiteral("Unable to get user profile from API"));
         emit m_handler->accountUnknown(SavedUserProfile(QStringLiteral("new@velomira.test"), QStringLiteral("s"),
                                                         QString(), QImage(), velomira::config::UserSimulationSettings()));
@@ -221,6 +224,7 @@ private slots:
         completeGoogleLogin(backend, server.url(QStringLiteral("/picture.png")));
         QCOMPARE(front.count(), 1);
         QTRY_COMPARE(backend.statusText(), QStringLiteral("Signing in complete, this dialog will close automatically."));
+        QCOMPARE(backend.statusTone(), QStringLiteral("success"));
         QVERIFY(close.wait(3000));
         QCOMPARE(server.requests().size(), scheme == QLatin1String("https") ? 1 : 0);
         const QImage stored = m_handler->userProfile().savedUserProfile().picture();

@@ -20,11 +20,13 @@ class FakeLoginDialog : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QString statusText MEMBER statusText CONSTANT)
+    Q_PROPERTY(QString statusTone MEMBER statusTone CONSTANT)
     Q_PROPERTY(bool signInButtonEnabled MEMBER signInButtonEnabled CONSTANT)
     Q_PROPERTY(bool okButtonEnabled MEMBER okButtonEnabled CONSTANT)
 
 public:
     QString statusText;
+    QString statusTone;
     bool signInButtonEnabled = true;
     bool okButtonEnabled = true;
     Q_INVOKABLE void signInWithGoogle() {}
@@ -41,12 +43,14 @@ std::function<void(QQmlContext*, QObject*)> terms(bool agreed)
     };
 }
 
-std::function<void(QQmlContext*, QObject*)> signIn(const QString& status, bool signInEnabled)
+std::function<void(QQmlContext*, QObject*)> signIn(const QString& status, bool signInEnabled,
+                                                   const QString& tone = QStringLiteral("working"))
 {
     return [=](QQmlContext* context, QObject* owner) {
         auto* backend = new FakeLoginDialog;
         backend->setParent(owner);
         backend->statusText = status;
+        backend->statusTone = status.isEmpty() ? QString() : tone;
         backend->signInButtonEnabled = signInEnabled;
         context->setContextProperty(QStringLiteral("loginDialog"), backend);
     };
@@ -324,12 +328,23 @@ QList<State> setupStates()
     list << State{"sign-in", "idle", "SignInDialog.qml", {}, true, false, signIn({}, true)};
     list << State{"sign-in", "signing-in", "SignInDialog.qml", {}, true, false,
                   signIn(QStringLiteral("Performing sign in a web browser window."), false)};
-    list << State{"sign-in", "timed-out", "SignInDialog.qml", {}, true, false,
+    list << State{"sign-in",
+                  "timed-out",
+                  "SignInDialog.qml",
+                  {},
+                  true,
+                  false,
                   signIn(QStringLiteral("Sign-in didn't complete. You can try again, or close this window and sign "
                                         "in later."),
-                         true)};
-    list << State{"sign-in", "done", "SignInDialog.qml", {}, true, false,
-                  signIn(QStringLiteral("Signing in complete, this dialog will close automatically."), false)};
+                         true, QStringLiteral("failure"))};
+    list << State{"sign-in",
+                  "done",
+                  "SignInDialog.qml",
+                  {},
+                  true,
+                  false,
+                  signIn(QStringLiteral("Signing in complete, this dialog will close automatically."), false,
+                         QStringLiteral("success"))};
     list << State{"sign-in",
                   "start-up-window-scrolls",
                   "SignInDialog.qml",
@@ -338,7 +353,7 @@ QList<State> setupStates()
                   false,
                   signIn(QStringLiteral("Sign-in didn't complete. You can try again, or close this window and sign "
                                         "in later."),
-                         true)};
+                         true, QStringLiteral("failure"))};
     list << State{"sign-in",
                   "card-in-shell",
                   "SignInCard.qml",
