@@ -302,71 +302,76 @@ DialogSheet {
         }
     }
 
-    // Saving under a name another configuration has asks before that one is replaced.
-    overlays: Rectangle {
-        id: overwriteNote
-        visible: root.overwrite !== ""
-        x: root.pad
-        y: root.footerItem.y - 12 - height
-        width: parent.width - 2 * root.pad
-        height: overwriteColumn.implicitHeight + 24
-        radius: 12
-        color: pal.window
-        border.width: 1
-        border.color: Qt.rgba(pal.highlight.r, pal.highlight.g, pal.highlight.b, 0.6)
-        ColumnLayout {
-            id: overwriteColumn
-            anchors.fill: parent
-            anchors.margins: 12
-            spacing: 10
-            Label {
-                Layout.fillWidth: true
-                wrapMode: Text.Wrap
-                textFormat: Text.PlainText
-                color: pal.windowText
-                text: qsTr("A configuration named \u201c%1\u201d exists already. Replace it?").arg(root.overwrite)
-            }
-            RowLayout {
-                Layout.fillWidth: true
-                spacing: 8
-                Item { Layout.fillWidth: true }
-                SettingsButton { text: qsTr("Keep Both"); onClicked: m.cancelOverwrite() }
-                SettingsButton { text: qsTr("Replace"); onClicked: m.confirmOverwrite() }
-            }
-        }
-    }
-
-    footer: RowLayout {
+    footer: ColumnLayout {
         Layout.fillWidth: true
-        spacing: 8
-        // Why Save cannot be pressed, in sight beside it rather than only on hover.
-        Label {
-            objectName: "saveBlockedLine"
+        spacing: 0
+        // Saving under a name another configuration has asks before that
+        // one is replaced: above the buttons, in the footer, so that the
+        // body ends above it rather than running on under it.
+        Rectangle {
+            id: overwriteNote
+            objectName: "overwriteNote"
+            visible: root.overwrite !== ""
             Layout.fillWidth: true
-            Layout.rightMargin: 8
-            visible: !root.m.saveButtonEnabled
-            text: root.blockedReason
-            textFormat: Text.PlainText
-            wrapMode: Text.WordWrap
-            horizontalAlignment: Text.AlignRight
-            color: root.mutedText
+            Layout.bottomMargin: 12
+            implicitHeight: overwriteColumn.implicitHeight + 24
+            radius: 12
+            color: pal.window
+            border.width: 1
+            border.color: Qt.rgba(pal.highlight.r, pal.highlight.g, pal.highlight.b, 0.6)
+            ColumnLayout {
+                id: overwriteColumn
+                anchors.fill: parent
+                anchors.margins: 12
+                spacing: 10
+                Label {
+                    Layout.fillWidth: true
+                    wrapMode: Text.Wrap
+                    textFormat: Text.PlainText
+                    color: pal.windowText
+                    text: qsTr("A configuration named \u201c%1\u201d exists already. Replace it?").arg(root.overwrite)
+                }
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 8
+                    Item { Layout.fillWidth: true }
+                    SettingsButton { text: qsTr("Keep Both"); onClicked: m.cancelOverwrite() }
+                    SettingsButton { text: qsTr("Replace"); onClicked: m.confirmOverwrite() }
+                }
+            }
         }
-        Item { Layout.fillWidth: true; visible: root.m.saveButtonEnabled }
-        SettingsButton {
-            text: qsTr("Cancel")
-            onClicked: m.cancelDialog()
-        }
-        SettingsButton {
-            id: saveButton
-            objectName: "saveButton"
-            text: qsTr("Save")
-            accent: true
-            enabled: m.saveButtonEnabled && root.overwrite === ""
-            onClicked: m.saveConfiguration()
-            HoverHandler { id: saveHover; enabled: true }
-            ToolTip.visible: saveHover.hovered && !m.saveButtonEnabled
-            ToolTip.delay: 500
-            ToolTip.text: root.blockedReason
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            // Why Save cannot be pressed, in sight beside it rather than only on hover.
+            Label {
+                objectName: "saveBlockedLine"
+                Layout.fillWidth: true
+                Layout.rightMargin: 8
+                visible: !root.m.saveButtonEnabled
+                text: root.blockedReason
+                textFormat: Text.PlainText
+                wrapMode: Text.WordWrap
+                horizontalAlignment: Text.AlignRight
+                color: root.mutedText
+            }
+            Item { Layout.fillWidth: true; visible: root.m.saveButtonEnabled }
+            SettingsButton {
+                text: qsTr("Cancel")
+                onClicked: m.cancelDialog()
+            }
+            SettingsButton {
+                id: saveButton
+                objectName: "saveButton"
+                text: qsTr("Save")
+                accent: true
+                enabled: m.saveButtonEnabled && root.overwrite === ""
+                onClicked: m.saveConfiguration()
+                HoverHandler { id: saveHover; enabled: true }
+                ToolTip.visible: saveHover.hovered && !m.saveButtonEnabled
+                ToolTip.delay: 500
+                ToolTip.text: root.blockedReason
+            }
         }
     }
 }
