@@ -29,6 +29,7 @@ Thumbnailer::Thumbnailer(QNetworkAccessManager* network, velomira::network::Vide
     , m_chooser(chooser)
     , m_rootFolder(rootFolder)
     , m_loadingPixmap(createLoadingScreenshotPixmap())
+    , m_failedPixmap(createUnableToLoadScreenshotPixmap())
 {
     m_reader->moveToThread(m_thread);
     connect(m_reader, &ThumbnailCreatingVideoReader::newFrameReady, this, &Thumbnailer::onThumbnailFrameReady,
@@ -65,6 +66,15 @@ QPixmap Thumbnailer::thumbnailFor(RealLifeVideo& rlv, std::optional<double> dist
     const double at = distance.value_or(0.0);
     qCDebug(lcPerf) << "Thumbnailer: preview requested for" << rlv.name() << "at distance" << at;
     return loadPreviewImage(rlv, at);
+}
+
+Thumbnailer::StandIn Thumbnailer::standInOf(const QPixmap& pixmap) const
+{
+    if (pixmap.cacheKey() == m_loadingPixmap.cacheKey())
+        return StandIn::Loading;
+    if (pixmap.cacheKey() == m_failedPixmap.cacheKey())
+        return StandIn::Failed;
+    return StandIn::None;
 }
 
 QString Thumbnailer::titleImageFolder() const
@@ -107,7 +117,7 @@ QPixmap Thumbnailer::loadTitleImageForWebRide(const RealLifeVideo& rlv)
     // A ride the catalogue gives no picture has none to fetch.
     if (url.isEmpty() || !url.isValid() || url.scheme().isEmpty()) {
         qCDebug(lcVideo) << "Thumbnailer: no title image address for" << rlv.name();
-        return createUnableToLoadScreenshotPixmap();
+        return m_failedPixmap;
     }
     const QString filePath = titleImageFilePathFor(rlv);
     if (QFileInfo::exists(filePath)) {
@@ -115,10 +125,10 @@ QPixmap Thumbnailer::loadTitleImageForWebRide(const RealLifeVideo& rlv)
         if (pixmap.load(filePath))
             return pixmap;
         m_failed.insert(url);
-        return createUnableToLoadScreenshotPixmap();
+        return m_failedPixmap;
     }
     if (m_failed.contains(url))
-        return createUnableToLoadScreenshotPixmap();
+        return m_failedPixmap;
     if (!m_inFlight.contains(url)) {
         m_inFlight.insert(url);
         loadTitleImageForRide(rlv, filePath);
@@ -165,9 +175,19 @@ bool Thumbnailer::doesPreviewExistsFor(const RealLifeVideo& rlv, double distance
     return file.exists() && file.size() > 0;
 }
 
+namespace {
+
+// Written into a stored stand-in's file, so that it reads as one when loaded again.
+constexpr auto kStandInKey = "VelomiraStandIn";
+
+} // namespace
+
 QPixmap Thumbnailer::loadPreviewThumbnailFor(const RealLifeVideo& rlv, double distance) const
 {
-    return QPixmap(createPreviewFilePathFor(rlv, distance));
+    const QImage image(createPreviewFilePathFor(rlv, distance));
+    if (!image.text(QLatin1String(kStandInKey)).isEmpty())
+        return m_failedPixmap;
+    return QPixmap::fromImage(image);
 }
 
 QPixmap Thumbnailer::loadPreviewImage(const RealLifeVideo& rlv, double distance)
@@ -199,9 +219,12 @@ void Thumbnailer::saveAndEmitThumbnail(const RealLifeVideo& rlv, double distance
         image.save(createPreviewFilePathFor(rlv, distance));
         pixmap = QPixmap::fromImage(image);
     } else {
-        pixmap = createUnableToLoadScreenshotPixmap();
-        if (state == SaveAndShow)
-            pixmap.save(createPreviewFilePathFor(rlv, distance));
+        pixmap = m_failedPixmap;
+        if (state == SaveAndShow) {
+            QImage stored = pixmap.toImage();
+            stored.setText(QLatin1String(kStandInKey), QStringLiteral("failed"));
+            stored.save(createPreviewFilePathFor(rlv, distance));
+        }
     }
     emit previewPixmapUpdated(rlv, distance, pixmap);
 }

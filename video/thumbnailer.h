@@ -44,6 +44,13 @@ public:
 
     QPixmap thumbnailFor(velomira::model::RealLifeVideo& rlv, std::optional<double> distance);
 
+    // Whether a pixmap it answered is one of its stand-ins rather than the
+    // ride's picture: the screens draw their own placeholder in its place,
+    // sized for where it stands, since the stand-in's words shrink to
+    // nothing in a small picture.
+    enum class StandIn { None, Loading, Failed };
+    StandIn standInOf(const QPixmap& pixmap) const;
+
     QString createPreviewFilePathFor(const velomira::model::RealLifeVideo& rlv, double distance) const;
     QString titleImageFilePathFor(const velomira::model::RealLifeVideo& rlv) const;
 
@@ -77,6 +84,7 @@ private:
     velomira::network::VideoUrlChooser* m_chooser;
     QString m_rootFolder;
     QPixmap m_loadingPixmap;
+    QPixmap m_failedPixmap;
     QSet<QUrl> m_inFlight;
     QSet<QUrl> m_failed;
 };

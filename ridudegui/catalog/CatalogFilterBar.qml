@@ -21,8 +21,12 @@ Pane {
     }
     property bool expanded: false
     readonly property int ridesFoundCount: bar.m ? bar.m.ridesFound : 0
-    // While the web catalogue is still coming in, "0 rides found" would be a wrong answer.
-    readonly property bool loading: bar.m ? !!bar.m.loading : false
+    // The computer has no network: the list says so, and the count must not promise rides.
+    property bool offline: false
+    // While the web catalogue is still coming in, "0 rides found" would be a wrong answer;
+    // once the list says why none came (offline, failed, given up, signed out), so does the count.
+    readonly property bool loading: !!bar.m && !!bar.m.loading && !offline && !bar.m.failed
+                                    && !bar.m.importTimedOut && !bar.m.signInNeeded
     readonly property string ridesFoundText: loading ? qsTr("Loading rides…")
                                                      : qsTr("%1 rides found").arg(ridesFoundCount)
 

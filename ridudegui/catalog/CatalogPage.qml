@@ -453,6 +453,7 @@ Item {
             objectName: "filterBar"
             Layout.fillWidth: true
             m: catalogTab.m
+            offline: catalogTab.offline
         }
         Item {
             Layout.fillWidth: true

@@ -680,6 +680,7 @@ Rectangle {
                             radius: 18
                             color: view.logoGround
                             Image {
+                                id: logo
                                 anchors.fill: parent
                                 anchors.margins: 14
                                 source: view.c.imageUrl || ""
@@ -687,6 +688,14 @@ Rectangle {
                                 asynchronous: true
                                 sourceSize.width: 512
                                 sourceSize.height: 512
+                            }
+                            PicturePlaceholder {
+                                anchors.fill: parent
+                                radius: parent.radius
+                                visible: logo.status !== Image.Ready
+                                ground: view.logoGround
+                                color: "transparent"
+                                status: logo.status
                             }
                         }
                         ColumnLayout {
@@ -924,6 +933,9 @@ Rectangle {
                         SettingsButton {
                             visible: view.narrow
                             implicitWidth: 40
+                            // The button's usual padding would leave the arrow no room but for an ellipsis.
+                            leftPadding: 8
+                            rightPadding: 8
                             text: view.sortDesc ? "▼" : "▲"
                             onClicked: {
                                 view.sortDesc = !view.sortDesc

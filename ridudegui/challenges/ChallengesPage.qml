@@ -159,6 +159,7 @@ Rectangle {
                     color: parent.color
                 }
                 Image {
+                    id: logo
                     anchors.fill: parent
                     anchors.margins: 12
                     source: card.m.imageUrl || ""
@@ -167,6 +168,14 @@ Rectangle {
                     cache: true
                     scale: card.hovered ? 1.04 : 1.0
                     Behavior on scale { NumberAnimation { duration: 200 } }
+                }
+                PicturePlaceholder {
+                    anchors.fill: parent
+                    radius: parent.radius
+                    visible: logo.status !== Image.Ready
+                    ground: parent.color
+                    color: "transparent"
+                    status: logo.status
                 }
                 MouseArea {
                     anchors.fill: parent

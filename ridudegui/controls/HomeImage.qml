@@ -4,8 +4,8 @@ import "HomeImageLookup.js" as Lookup
 
 // A picture of the service's image host: small ones through the ride-image
 // cache (asked again when the cache announces them), large ones at full size.
-// A faint placeholder stands in while there is none; rounded corners cut the
-// picture and whatever a caller lays over it.
+// A faint plate with the module's placeholder stands in while there is none;
+// rounded corners cut the picture and whatever a caller lays over it.
 Rectangle {
     id: root
     property string url: ""
@@ -62,6 +62,25 @@ Rectangle {
         sourceSize.width: root.fullSize ? (root.laidOut ? root.sizeStep(2 * root.width) : 0) : Math.ceil(2 * root.width)
         sourceSize.height: root.fullSize ? (root.laidOut ? root.sizeStep(2 * root.height) : 0) : Math.ceil(2 * root.height)
         source: root.pictureRule()
+    }
+
+    // What lies under the item where its own colour is see-through (a
+    // caller's white tile for artwork): the placeholder's marks read on it.
+    property color placeholderGround: placeholderPalette.window
+    SystemPalette { id: placeholderPalette; colorGroup: SystemPalette.Active }
+
+    // Until the picture shows, the module's placeholder says why on the
+    // item's own ground: none given, still coming, or none to be had.
+    PicturePlaceholder {
+        anchors.fill: parent
+        ground: root.placeholderGround
+        visible: !(picture.status === Image.Ready && picture.implicitWidth > 0)
+        color: "transparent"
+        // A cold miss of the cache answers with an empty picture while the cache fetches it.
+        status: root.url === "" ? Image.Null
+              : picture.status === Image.Loading || picture.status === Image.Ready ? Image.Loading : Image.Error
+        // The cache's fetch may never land: no ring that could turn for ever.
+        turning: root.fullSize
     }
 
     PictureCorners {

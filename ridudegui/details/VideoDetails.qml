@@ -144,6 +144,17 @@ Pane {
                         smooth: true
                         fillMode: Image.PreserveAspectCrop
                     }
+                    // While the ride's picture loads, when it cannot be had or
+                    // when there is none, the plate says so.
+                    PicturePlaceholder {
+                        anchors.fill: parent
+                        visible: heroImage.status !== Image.Ready
+                        color: "transparent"
+                        readonly property string told: root.b ? (root.b.heroStatus || "") : ""
+                        status: told === "loading" || heroImage.status === Image.Loading ? Image.Loading
+                              : told === "failed" || heroImage.status === Image.Error ? Image.Error
+                              : Image.Null
+                    }
                 }
                 Loader {
                     Layout.fillWidth: true

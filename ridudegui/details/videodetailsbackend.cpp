@@ -376,13 +376,20 @@ void VideoDetailsBackend::setHeroImageProvider(HeroImageQmlProvider* provider)
 
 void VideoDetailsBackend::refreshHeroImageSource()
 {
+    using StandIn = velomira::video::Thumbnailer::StandIn;
     QString source;
+    QString status;
     if (m_rlv.isValid() && m_services.thumbnailer) {
         const Course course = currentCourse();
         std::optional<double> distance;
         if (hasStart(course) && course.start() >= 0.0)
             distance = course.start();
-        const QPixmap pixmap = m_services.thumbnailer->thumbnailFor(m_rlv, distance);
+        QPixmap pixmap = m_services.thumbnailer->thumbnailFor(m_rlv, distance);
+        const StandIn standIn = m_services.thumbnailer->standInOf(pixmap);
+        if (standIn != StandIn::None) {
+            status = standIn == StandIn::Loading ? QStringLiteral("loading") : QStringLiteral("failed");
+            pixmap = QPixmap();
+        }
         if (m_heroProvider) {
             m_heroProvider->setPixmap(pixmap);
             if (!pixmap.isNull())
@@ -391,9 +398,10 @@ void VideoDetailsBackend::refreshHeroImageSource()
     } else if (m_heroProvider) {
         m_heroProvider->setPixmap(QPixmap());
     }
-    if (source == m_heroSource)
+    if (source == m_heroSource && status == m_heroStatus)
         return;
     m_heroSource = source;
+    m_heroStatus = status;
     emit heroImageSourceChanged();
 }
 

@@ -69,6 +69,11 @@ class VideoDetailsBackend : public QObject
     Q_PROPERTY(double currentCourseStartDistance READ currentCourseStartDistance NOTIFY currentCourseIndexChanged)
     Q_PROPERTY(double currentCourseEndDistance READ currentCourseEndDistance NOTIFY currentCourseIndexChanged)
     Q_PROPERTY(QString heroImageSource READ heroImageSource NOTIFY heroImageSourceChanged)
+    // Why the hero shows no picture of the ride: "loading" while the
+    // thumbnailer makes or fetches one, "failed" when none can be had, empty
+    // when the picture shows (or no ride is chosen). The picture's address is
+    // then empty: the pane draws its own placeholder, not the thumbnailer's.
+    Q_PROPERTY(QString heroStatus READ heroStatus NOTIFY heroImageSourceChanged)
     Q_PROPERTY(QAbstractItemModel* coursesModel READ coursesModel CONSTANT)
     Q_PROPERTY(QString distanceText READ distanceText NOTIFY rlvChanged)
     Q_PROPERTY(QString elevationGainText READ elevationGainText NOTIFY rlvChanged)
@@ -136,6 +141,7 @@ public:
     double currentCourseStartDistance() const;
     double currentCourseEndDistance() const;
     QString heroImageSource() const { return m_heroSource; }
+    QString heroStatus() const { return m_heroStatus; }
     QAbstractItemModel* coursesModel() const;
     QString distanceText() const;
     QString elevationGainText() const;
@@ -244,6 +250,7 @@ private:
     int m_progressMaximum = 100;
     QString m_progressText;
     QString m_heroSource;
+    QString m_heroStatus;
     QPointer<HeroImageQmlProvider> m_heroProvider;
     Prompts m_prompts;
 };

@@ -1098,6 +1098,7 @@ Rectangle {
                                             url: challengeRow.modelData.imageUrl || ""
                                             fillMode: Image.PreserveAspectFit
                                             color: "transparent"
+                                            placeholderGround: "white"
                                         }
                                     }
                                     ColumnLayout {
@@ -1211,6 +1212,9 @@ Rectangle {
                                             textFormat: Text.PlainText
                                             color: page.mutedText
                                             font.pointSize: page.basePt - 1
+                                            // A second line beside the picture's height, before any figure is cut.
+                                            wrapMode: Text.Wrap
+                                            maximumLineCount: 2
                                             elide: Text.ElideRight
                                         }
                                     }

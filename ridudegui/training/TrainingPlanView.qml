@@ -682,9 +682,11 @@ Rectangle {
                                             Layout.fillWidth: true
                                             Layout.preferredWidth: 1
                                             spacing: 2
+                                            // No spacing of the row's own: the filler would take
+                                            // its share from a long name that has the room.
                                             RowLayout {
                                                 Layout.fillWidth: true
-                                                spacing: 10
+                                                spacing: 0
                                                 Label {
                                                     objectName: "sessionName"
                                                     Layout.fillWidth: true
@@ -698,6 +700,7 @@ Rectangle {
                                                 }
                                                 RoleTag {
                                                     objectName: "roleTag"
+                                                    Layout.leftMargin: 10
                                                     text: sessionRow.modelData.roleText || ""
                                                     roleId: sessionRow.modelData.role || 0
                                                 }

@@ -189,7 +189,10 @@ void TestThumbnailer::titleImageIsDownloadedOnce()
     QCOMPARE(m_server->requestCount(), 1);
     QCOMPARE(updated.at(0).at(1).value<QPixmap>().size(), QSize(64, 36));
     QVERIFY(QFile::exists(m_root + QStringLiteral("/thumbnails/vmra/title.png")));
-    QCOMPARE(m_thumbnailer->thumbnailFor(rlv, std::nullopt).size(), QSize(64, 36));
+    const QPixmap shown = m_thumbnailer->thumbnailFor(rlv, std::nullopt);
+    QCOMPARE(shown.size(), QSize(64, 36));
+    QCOMPARE(m_thumbnailer->standInOf(loading), Thumbnailer::StandIn::Loading);
+    QCOMPARE(m_thumbnailer->standInOf(shown), Thumbnailer::StandIn::None);
     QCOMPARE(m_server->requestCount(), 1);
 }
 
@@ -201,7 +204,7 @@ void TestThumbnailer::failedTitleImageIsNotAskedAgain()
     m_thumbnailer->thumbnailFor(rlv, std::nullopt);
     QVERIFY(updated.wait(10000));
     QVERIFY(updated.at(0).at(1).value<QPixmap>().isNull());
-    QCOMPARE(m_thumbnailer->thumbnailFor(rlv, std::nullopt).size(), QSize(1920, 1080));
+    QCOMPARE(m_thumbnailer->standInOf(m_thumbnailer->thumbnailFor(rlv, std::nullopt)), Thumbnailer::StandIn::Failed);
     QCOMPARE(m_server->requestCount(), 1);
     QCOMPARE(updated.count(), 1);
 }
@@ -231,9 +234,13 @@ void TestThumbnailer::failedPreviewIsStoredAsPlaceholder()
     m_thumbnailer->thumbnailFor(rlv, 100.0);
     QVERIFY(updated.wait(30000));
     QCOMPARE(updated.at(0).at(2).value<QPixmap>().size(), QSize(1920, 1080));
+    QCOMPARE(m_thumbnailer->standInOf(updated.at(0).at(2).value<QPixmap>()), Thumbnailer::StandIn::Failed);
     QVERIFY(QFileInfo(m_thumbnailer->createPreviewFilePathFor(rlv, 100.0)).size() > 0);
-    m_thumbnailer->thumbnailFor(rlv, 100.0);
-    QCOMPARE(updated.count(), 1); // found on disk: not tried again
+    // Found on disk: not tried again, and still known for the stand-in it is, in a later run too.
+    QCOMPARE(m_thumbnailer->standInOf(m_thumbnailer->thumbnailFor(rlv, 100.0)), Thumbnailer::StandIn::Failed);
+    QCOMPARE(updated.count(), 1);
+    Thumbnailer later(m_network, m_chooser, m_root);
+    QCOMPARE(later.standInOf(later.thumbnailFor(rlv, 100.0)), Thumbnailer::StandIn::Failed);
 }
 
 void TestThumbnailer::requestsAreServedInOrder()

@@ -157,6 +157,75 @@ private slots:
         }
     }
 
+    // A text cut short though its line would fit beside it: in its panel, on
+    // nothing else. A neighbour, the panel's edge or a wrapped text keep it.
+    void findsTextsCutWithRoom_data()
+    {
+        QTest::addColumn<QByteArray>("qml");
+        QTest::addColumn<bool>("reported");
+        const QByteArray head = "import QtQuick\nRectangle { width: 400; height: 100; color: 'black'\n";
+        const QByteArray cut = "text: '1,120 m  ·  215 W  ·  42 km'; elide: Text.ElideRight; color: 'white'; "
+                               "font.pixelSize: 16";
+        QTest::newRow("room on the card")
+            << head
+                   + "Rectangle { x: 10; y: 10; width: 380; height: 40; color: '#333333'\n"
+                     "  Text { x: 6; y: 6; width: 90; "
+                   + cut + " } } }"
+            << true;
+        QTest::newRow("a neighbour beside it")
+            << head
+                   + "Rectangle { x: 10; y: 10; width: 380; height: 40; color: '#333333'\n"
+                     "  Text { x: 6; y: 6; width: 90; "
+                   + cut
+                   + " }\n"
+                     "  Rectangle { x: 110; y: 4; width: 80; height: 30; color: '#2060c0' } } }"
+            << false;
+        QTest::newRow("a text beside it")
+            << head
+                   + "Rectangle { x: 10; y: 10; width: 380; height: 40; color: '#333333'\n"
+                     "  Text { x: 6; y: 6; width: 90; "
+                   + cut
+                   + " }\n"
+                     "  Text { x: 110; y: 6; text: 'Ride again'; color: 'white'; font.pixelSize: 16 } } }"
+            << false;
+        QTest::newRow("the card ends beside it")
+            << head
+                   + "Rectangle { x: 10; y: 10; width: 110; height: 40; color: '#333333'\n"
+                     "  Text { x: 6; y: 6; width: 90; "
+                   + cut + " } } }"
+            << false;
+        QTest::newRow("right-aligned, room on the left")
+            << head
+                   + "Rectangle { x: 10; y: 10; width: 380; height: 40; color: '#333333'\n"
+                     "  Text { x: 280; y: 6; width: 90; horizontalAlignment: Text.AlignRight; "
+                   + cut + " } } }"
+            << true;
+        QTest::newRow("whole") << head
+                                      + "Rectangle { x: 10; y: 10; width: 380; height: 40; color: '#333333'\n"
+                                        "  Text { x: 6; y: 6; "
+                                      + cut + " } } }"
+                               << false;
+        QTest::newRow("wrapped onto its last line")
+            << head
+                   + "Rectangle { x: 10; y: 10; width: 380; height: 80; color: '#333333'\n"
+                     "  Text { x: 6; y: 6; width: 90; wrapMode: Text.Wrap; maximumLineCount: 2; "
+                   + cut + " } } }"
+            << false;
+    }
+    void findsTextsCutWithRoom()
+    {
+        QFETCH(QByteArray, qml);
+        QFETCH(bool, reported);
+        auto view = show(qml);
+        QVERIFY(view);
+        TextLayoutCheck check;
+        check.cutWithRoomIsProblem = true;
+        const QStringList problems = check.problems(view.get());
+        const bool found = std::any_of(problems.cbegin(), problems.cend(),
+                                       [](const QString& line) { return line.startsWith("cut with room"); });
+        QVERIFY2(found == reported, qPrintable(problems.join('\n')));
+    }
+
     // The ground is what is painted under the text: a see-through panel over
     // the picture, which is black or white.
     void contrastReadsThePanelOverThePicture()

@@ -2,9 +2,16 @@
 
 #include "config/velomirasettings.h"
 #include "importer/customcoursemanager.h"
+#include "ridudegui/controls/heroimageprovider.h"
 #include "ridudegui/controls/messagebox.h"
 #include "tests/ridudegui/details/detailsfixtures.h"
 #include "tests/support/testenvironment.h"
+#include "video/thumbnailer.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QNetworkAccessManager>
 
 #include <QSignalSpy>
 #include <QTest>
@@ -127,6 +134,45 @@ private slots:
         QVERIFY(!m_backend->downloadRowVisible());
         QVERIFY(!m_backend->deleteDownloadVisible());
         QCOMPARE(m_backend->downloadStateText(), QString());
+    }
+
+    // The hero says why it shows no picture; the thumbnailer's stand-in is
+    // never handed on as the ride's picture.
+    void heroSaysWhyItShowsNoPicture_data()
+    {
+        QTest::addColumn<bool>("pictureOnDisk");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("the course's frame is kept") << true << QString();
+        QTest::newRow("the catalogue gives no picture") << false << QStringLiteral("failed");
+    }
+
+    void heroSaysWhyItShowsNoPicture()
+    {
+        QFETCH(bool, pictureOnDisk);
+        QFETCH(QString, status);
+        QNetworkAccessManager network;
+        velomira::video::Thumbnailer thumbnailer(&network, nullptr, m_environment.filePath(QStringLiteral("thumbs")));
+        velomira::ridudegui::HeroImageQmlProvider provider;
+        VideoDetailsBackend::Services services;
+        services.thumbnailer = &thumbnailer;
+        VideoDetailsBackend backend(services);
+        backend.setHeroImageProvider(&provider);
+        // With a course the hero shows the frame at its start, stored on disk; a
+        // ride without one shows its title picture, which the catalogue does not give.
+        Ride r = pictureOnDisk ? withCourses(7, true) : Ride();
+        const RealLifeVideo ride = detailsfixtures::make(r);
+        if (pictureOnDisk) {
+            const QString path = thumbnailer.createPreviewFilePathFor(ride, ride.courses().front().start());
+            QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+            QImage picture(32, 16, QImage::Format_RGB32);
+            picture.fill(Qt::darkGreen);
+            QVERIFY(picture.save(path, "PNG"));
+        }
+        backend.setRlv(ride);
+        QCOMPARE(backend.heroStatus(), status);
+        QCOMPARE(backend.heroImageSource().isEmpty(), !status.isEmpty());
+        backend.setRlv(RealLifeVideo());
+        QCOMPARE(backend.heroStatus(), QString());
     }
 
     void noRideIsEmptyAndInert()

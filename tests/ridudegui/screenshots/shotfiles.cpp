@@ -347,6 +347,73 @@ int reportProblems(const QStringList& problems, const QString& outDir, const QSt
     return int(problems.size());
 }
 
+// A picture's area with no picture in it says why: the module's
+// placeholder lies beside the empty image, never a flat plate.
+QStringList blankPictures(QQuickWindow& window)
+{
+    QStringList faults;
+    const auto blanks = itemsOf(window, [](const QQuickItem* item) {
+        if (!item->inherits("QQuickImage") || !shownOnScreen(item) || item->width() < 48 || item->height() < 48)
+            return false;
+        const bool shown = item->property("status").toInt() == 1 /* Image.Ready */
+                           && item->property("implicitWidth").toReal() > 0;
+        return !shown;
+    });
+    for (const QQuickItem* blank : blanks) {
+        const QQuickItem* parent = blank->parentItem();
+        const QList<QQuickItem*> siblings = parent ? parent->childItems() : QList<QQuickItem*>();
+        const bool told = std::any_of(siblings.begin(), siblings.end(), [](const QQuickItem* sibling) {
+            return QByteArray(sibling->metaObject()->className()).startsWith("PicturePlaceholder")
+                   && shownOnScreen(sibling);
+        });
+        if (!told) {
+            const QRectF box = blank->mapRectToScene(QRectF(0, 0, blank->width(), blank->height()));
+            faults << QStringLiteral("picture %1 at (%2,%3 %4x%5) is blank (status %6) and no placeholder says why")
+                          .arg(velomira::test::describeItem(blank))
+                          .arg(box.x())
+                          .arg(box.y())
+                          .arg(box.width())
+                          .arg(box.height())
+                          .arg(blank->property("status").toInt());
+        }
+    }
+    return faults;
+}
+
+QString shownText(QQuickWindow& window, const char* objectName)
+{
+    const auto found = itemsOf(window, [objectName](const QQuickItem* item) {
+        return item->objectName() == QLatin1String(objectName) && shownOnScreen(item);
+    });
+    return found.isEmpty() ? QString() : found.first()->property("text").toString();
+}
+
+// What one part of a page says that another part of it denies: a count
+// still loading beside a list that says why nothing came, a page asking a
+// rider to sign in whom the rail shows signed in.
+QStringList contradictionsOf(QQuickWindow& window)
+{
+    QStringList faults;
+    const QString count = shownText(window, "catalogFound");
+    const QString listTitle = shownText(window, "emptyTitle");
+    if (!count.isEmpty() && !listTitle.isEmpty()
+        && count.startsWith(QStringLiteral("Loading")) != listTitle.startsWith(QStringLiteral("Loading")))
+        faults << QStringLiteral("contradiction: the count reads \"%1\" while the list reads \"%2\"")
+                      .arg(count, listTitle);
+    const auto rails = itemsOf(window, [](const QQuickItem* item) {
+        return QByteArray(item->metaObject()->className()).startsWith("NavRail_") && shownOnScreen(item);
+    });
+    if (!rails.isEmpty() && rails.first()->property("userSignedIn").toBool()) {
+        const auto prompts = itemsOf(window, [](const QQuickItem* item) {
+            return item->objectName().contains(QStringLiteral("SignIn"), Qt::CaseInsensitive) && shownOnScreen(item);
+        });
+        for (const QQuickItem* prompt : prompts)
+            faults << QStringLiteral("contradiction: %1 asks to sign in while the rail shows a signed-in rider")
+                          .arg(velomira::test::describeItem(prompt));
+    }
+    return faults;
+}
+
 } // namespace
 
 int checkTextLayout(QQuickWindow& window, const QString& outDir, const QString& name)
@@ -354,8 +421,11 @@ int checkTextLayout(QQuickWindow& window, const QString& outDir, const QString& 
     waitForLayoutToSettle(window);
     velomira::test::TextLayoutCheck check;
     check.ignore = scrolledPartlyOut;
+    check.cutWithRoomIsProblem = true;
     QStringList problems = check.problems(&window);
     problems << contrastProblemsOf(window);
+    problems << contradictionsOf(window);
+    problems << blankPictures(window);
     return reportProblems(problems, outDir, name);
 }
 

@@ -43,9 +43,12 @@ int saveShot(QQuickWindow& window, const QString& outDir, const QString& name);
 // overlapping, escaping their panel or the window, cut) and readable, every
 // one, against the pixels drawn behind it (drawnContrastProblems: 4.5:1,
 // large text 3:1), whatever it stands on: the page, a card, a pill, a photo
-// or video. Each problem is written to OUTDIR/layout-problems.txt with the
-// picture's name and counts as one failure. Call it after the picture is
-// saved: it draws the window once more.
+// or video. It also reads what the page says of itself: no count that
+// contradicts its list, no page asking a signed-in rider to sign in, no
+// picture's area left blank without the placeholder that says why. Each
+// problem is written to OUTDIR/layout-problems.txt with the picture's name
+// and counts as one failure. Call it after the picture is saved: it draws the
+// window once more.
 int checkTextLayout(QQuickWindow& window, const QString& outDir, const QString& name);
 
 // The same reading of every text's contrast alone, for states whose layout

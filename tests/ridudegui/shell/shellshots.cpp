@@ -7,7 +7,14 @@
 #include "training/trainingshots.h"
 
 #include "config/themes.h"
+#include "config/velomirasettings.h"
+#include "importer/ridemanager.h"
+#include "ridudegui/catalog/catalogbackend.h"
+#include "ridudegui/catalog/catalogbackends.h"
+#include "ridudegui/catalog/catalogimageproviders.h"
 #include "ridudegui/controls/qmlmodule.h"
+#include "ridudegui/controls/ridetimeestimates.h"
+#include "tests/ridudegui/catalog/catalogfixtures.h"
 #include "tests/support/testenvironment.h"
 
 #include <QApplication>
@@ -45,6 +52,78 @@ std::function<void(QQmlContext*, QObject*)> splash(const QString& message, bool 
     };
 }
 
+// The Challenges section's back-end once the service answered with no
+// challenge at all.
+class NoChallenges : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QVariantList live MEMBER none CONSTANT)
+    Q_PROPERTY(QVariantList upcoming MEMBER none CONSTANT)
+    Q_PROPERTY(QVariantList past MEMBER none CONSTANT)
+    Q_PROPERTY(bool loading MEMBER no CONSTANT)
+    Q_PROPERTY(bool loaded MEMBER yes CONSTANT)
+    Q_PROPERTY(bool failed MEMBER no CONSTANT)
+    Q_PROPERTY(bool signedIn MEMBER yes CONSTANT)
+    Q_PROPERTY(bool detailOpen MEMBER no CONSTANT)
+
+public:
+    QVariantList none;
+    bool no = false;
+    bool yes = true;
+    Q_INVOKABLE void refresh() {}
+    Q_INVOKABLE void setActive(bool) {}
+};
+
+class NoWebRides : public velomira::importer::WebRideSource
+{
+public:
+    void startImport() override {}
+    void markRideCompletedInCache(int) const override {}
+    void setRideFlagInCache(int, const QString&, bool) const override {}
+};
+
+// The Rides section's back-ends while the catalogue has not come in yet, as
+// the window shows them at start-up: over a ride manager with no ride.
+class CatalogueComing : public QObject
+{
+public:
+    explicit CatalogueComing(QObject* parent)
+        : QObject(parent)
+        , rides(environment.filePath(QStringLiteral("cache")), web, settings,
+                [](const QUrl&) { return velomira::model::VideoInformation(); })
+        , estimates(
+              [](const velomira::model::RealLifeVideo& rlv) {
+                  return velomira::ridudegui::RideTimeEstimates::Inputs{{80.0, 9.0, rlv.maximumSpeed()}, 200.0};
+              },
+              QString())
+        , backends({&rides, &estimates, &preDownloads, nullptr, &settings, nullptr, [] { return 0; }})
+    {
+    }
+
+    velomira::test::TestEnvironment environment;
+    velomira::config::VelomiraSettings settings;
+    NoWebRides web;
+    catalogfixtures::PreDownloads preDownloads;
+    velomira::util::RideManager rides;
+    velomira::ridudegui::RideTimeEstimates estimates;
+    velomira::ridudegui::CatalogBackends backends;
+};
+
+void catalogueComing(QQmlContext* context, QObject* owner)
+{
+    auto* coming = new CatalogueComing(owner);
+    velomira::ridudegui::registerCatalogImageProviders(context->engine());
+    context->setContextProperty(QStringLiteral("webBackend"), coming->backends.webBackend());
+    context->setContextProperty(QStringLiteral("localBackend"), coming->backends.localBackend());
+}
+
+void noChallenges(QQmlContext* context, QObject* owner)
+{
+    auto* challenges = new NoChallenges;
+    challenges->setParent(owner);
+    context->setContextProperty(QStringLiteral("challengesBackend"), challenges);
+}
+
 QString pictureDataUrl()
 {
     QImage image(200, 100, QImage::Format_ARGB32);
@@ -72,11 +151,17 @@ int drawShellStates(QApplication& app, const QString& outDir)
     // The window's pages keep what they remember in settings of the catalogue's own.
     velomira::test::TestEnvironment environment;
     QList<ShellState> states{
-        {"rides-empty-page", {{"normalPage", 0}}, true},
+        // Each page over back-ends as a rider's window has them: a page
+        // without one is never shown.
+        {"rides-catalogue-coming", {{"normalPage", 0}}, true, true, catalogueComing},
         {"home-empty-page", {{"normalPage", 3}}, false},
-        {"challenges-empty-page", {{"normalPage", 4}}, false},
+        {"challenges-none-right-now", {{"normalPage", 4}}, false, true, noChallenges},
         {"settings-page", {{"normalPage", 6}}, false},
-        {"offline-and-picking-a-road", {{"normalPage", 0}, {"offline", true}, {"trainingPick", true}}, false},
+        {"offline-and-picking-a-road",
+         {{"normalPage", 0}, {"offline", true}, {"trainingPick", true}},
+         false,
+         true,
+         catalogueComing},
         {"signed-out", {{"normalPage", 3}}, false, false},
     };
     for (const auto& more : addedStates())

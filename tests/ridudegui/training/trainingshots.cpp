@@ -177,10 +177,11 @@ QList<ShellState> trainingShellStates()
         QVariantMap root{{"normalPage", 5}};
         if (state.endsWith(QLatin1String("offline")))
             root.insert(QStringLiteral("offline"), true);
+        // A rider signed out of the training back-end is signed out of the rail too.
         list << ShellState{state,
                            root,
                            themed,
-                           true,
+                           !state.endsWith(QLatin1String("signed-out")),
                            [state](QQmlContext* context, QObject* owner) {
                                auto* training = new FakeTraining;
                                training->setParent(owner);

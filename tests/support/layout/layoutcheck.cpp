@@ -106,6 +106,50 @@ bool isAncestorOf(const QQuickItem* ancestor, const QQuickItem* item)
     return false;
 }
 
+// Whatever paints something of its own that a text's line must not run
+// into (a text, a picture, a drawing, a filled or bordered rectangle). An item
+// that holds `text`, or whose fill lies wholly under the room the text would
+// take (a row's or a card's ground), is its ground, not a neighbour.
+void collectInk(const QQuickItem* item, const QQuickItem* text, const QRectF& room, QList<QRectF>& ink)
+{
+    if (!item->isVisible() || item->opacity() <= 0.01 || item == text)
+        return;
+    const QRectF rect = sceneRect(item);
+    bool paints = item->flags().testFlag(QQuickItem::ItemHasContents);
+    if (paints && item->inherits("QQuickRectangle") && item->property("color").value<QColor>().alpha() == 0) {
+        const auto* border = item->property("border").value<QObject*>();
+        paints = border && border->property("width").toReal() > 0;
+    }
+    if (paints && item->width() > 0 && item->height() > 0 && !isAncestorOf(item, text)
+        && !rect.contains(room.adjusted(0.5, 0.5, -0.5, -0.5)))
+        ink << (isTextItem(item) && shows(item) ? paintedTextRect(item) : rect);
+    for (const QQuickItem* child : item->childItems())
+        collectInk(child, text, room, ink);
+}
+
+// The room a one-line elided text would take at its whole width, beside it
+// in the direction it grows (right for left-aligned text, left for
+// right-aligned, both for centred); empty when it is no one-line cut text.
+QRectF wholeLineRoom(const QQuickItem* text)
+{
+    if (!text->property("truncated").toBool() || text->property("lineCount").toInt() > 1)
+        return {};
+    const QRectF item = sceneRect(text);
+    const double scale = text->width() > 0 ? item.width() / text->width() : 1.0;
+    const double missing = (text->implicitWidth() - text->width()) * scale;
+    if (missing <= 1.0)
+        return {};
+    // With a breath of space before whatever comes next: a line run up
+    // against its neighbour reads as one with it.
+    constexpr double gap = 8.0;
+    const int align = text->property("effectiveHorizontalAlignment").toInt() & Qt::AlignHorizontal_Mask;
+    if (align == Qt::AlignRight)
+        return QRectF(item.left() - missing - gap, item.top(), missing + gap, item.height());
+    if (align == Qt::AlignHCenter)
+        return QRectF(item.left() - missing / 2 - gap, item.top(), item.width() + missing + 2 * gap, item.height());
+    return QRectF(item.right(), item.top(), missing + gap, item.height());
+}
+
 QString rectText(const QRectF& r)
 {
     return QStringLiteral("(%1,%2 %3x%4)")
@@ -521,6 +565,22 @@ QStringList TextLayoutCheck::problems(QQuickWindow* window) const
         }
         if (cutIsProblem && text->property("truncated").toBool())
             problems << QStringLiteral("cut: %1 shows only part of its text").arg(describeItem(text));
+        if (cutWithRoomIsProblem) {
+            if (const QRectF room = wholeLineRoom(text); !room.isEmpty()) {
+                const QQuickItem* panel = panelOf(text);
+                const QRectF bounds = visiblePart(text, panel ? sceneRect(panel) : windowRect).intersected(windowRect);
+                QList<QRectF> ink;
+                collectInk(window->contentItem(), text, room, ink);
+                const QRectF inner = room.adjusted(tolerance, tolerance, -tolerance, -tolerance);
+                const bool free =
+                    std::none_of(ink.begin(), ink.end(), [&](const QRectF& other) { return other.intersects(inner); });
+                if (free && !sticksOut(room, bounds, tolerance))
+                    problems << QStringLiteral("cut with room: %1 %2 is cut though its whole line (%3 px more) fits "
+                                               "beside it")
+                                    .arg(describeItem(text), rectText(rect))
+                                    .arg(text->implicitWidth() - text->width(), 0, 'f', 0);
+            }
+        }
         for (qsizetype j = i + 1; j < texts.size(); ++j) {
             // A popup covers the page's texts under it.
             if (isAncestorOf(text, texts[j]) || isAncestorOf(texts[j], text) || inPopup(text) != inPopup(texts[j]))

@@ -109,6 +109,10 @@ struct TextLayoutCheck
     double minimumPixelSize = 0;
     // Whether a text cut short with an ellipsis is reported.
     bool cutIsProblem = false;
+    // Whether a text cut short on one line is reported where its whole line
+    // would fit: the room it would take beside it, inside its panel and the
+    // window, is free of any other text, picture or filled shape.
+    bool cutWithRoomIsProblem = false;
 
     // One readable line per problem; empty when the layout reads well:
     //  - "overlap": two texts whose painted lines intersect (a popup's
@@ -120,6 +124,8 @@ struct TextLayoutCheck
     //    whose lines are wider than the item;
     //  - "too small": a text drawn below minimumPixelSize;
     //  - "cut": with cutIsProblem, a text elided to fit.
+    //  - "cut with room": with cutWithRoomIsProblem, a one-line text elided
+    //    though its whole line had room beside it.
     QStringList problems(QQuickWindow* window) const;
 };
 
