@@ -6,18 +6,22 @@
 #include "app/applicationstate.h"
 #include "app/startupsequence.h"
 #include "config/credentialstore.h"
+#include "config/themes.h"
 #include "config/velomirasettings.h"
 #include "importer/ridemanager.h"
 #include "maingui/mainwindow.h"
 #include "ridudegui/ridestart/ridedetailsbackend.h"
-#include "tests/support/glyphs/glyphcheck.h"
 #include "tests/app/agreeingrider.h"
+#include "tests/support/glyphs/glyphcheck.h"
 #include "tests/support/sensor/fakesensorhub.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPalette>
 #include <QProcess>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -33,6 +37,23 @@ void wait(int ms)
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+// A page drawn in another palette than the theme's (Qt's own grey, say)
+// shows little of the theme's window colour: a page's ground is mostly it.
+QString themeFault(const QImage& picture)
+{
+    const QColor window = QGuiApplication::palette().color(QPalette::Active, QPalette::Window);
+    qint64 theme = 0;
+    qint64 looks = 0;
+    for (int y = 0; y < picture.height(); y += 4)
+        for (int x = 0; x < picture.width(); x += 4, ++looks)
+            theme += QColor(picture.pixel(x, y)).rgb() == window.rgb();
+    if (looks > 0 && 10 * theme >= looks)
+        return {};
+    return QStringLiteral("the theme's window colour %1 covers %2 % of the page: it is drawn in another palette")
+        .arg(window.name())
+        .arg(looks > 0 ? 100 * theme / looks : 0);
 }
 
 } // namespace
@@ -75,6 +96,8 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("Velomira"));
     // The pictures show the sections as a signed-in rider who has been through the first-run wizard.
     velomira::test::seedDemoRider(QStringLiteral(VELOMIRA_DEMO_ANSWERS));
+    // As main does, before any window exists: the pages are drawn in the rider's theme.
+    velomira::config::applyTheme(app, velomira::config::VelomiraSettings().themeId());
 
     auto state = std::make_unique<velomira::app::ApplicationState>(
         false,
@@ -98,8 +121,13 @@ int main(int argc, char** argv)
                 shell->setProperty("normalPage", page);
                 wait(2500);
                 const QString path = QDir(outDir).filePath(QStringLiteral("app--%1.png").arg(QLatin1String(name)));
-                if (!shell->grabWindow().save(path)) {
+                const QImage picture = shell->grabWindow();
+                if (!picture.save(path)) {
                     std::fprintf(stderr, "appshots: could not write %s\n", qPrintable(path));
+                    ++failures;
+                }
+                if (const QString fault = themeFault(picture); !fault.isEmpty()) {
+                    std::fprintf(stderr, "appshots: app--%s: %s\n", name, qPrintable(fault));
                     ++failures;
                 }
                 // A character that no font draws shows as a box on the rider's screen.
