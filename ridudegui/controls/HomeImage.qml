@@ -67,6 +67,9 @@ Rectangle {
     // What lies under the item where its own colour is see-through (a
     // caller's white tile for artwork): the placeholder's marks read on it.
     property color placeholderGround: placeholderPalette.window
+    // A caller that lays its own words over the whole picture (a hero's
+    // title) keeps the placeholder to its mark.
+    property bool placeholderCaptioned: true
     SystemPalette { id: placeholderPalette; colorGroup: SystemPalette.Active }
 
     // Until the picture shows, the module's placeholder says why on the
@@ -74,6 +77,7 @@ Rectangle {
     PicturePlaceholder {
         anchors.fill: parent
         ground: root.placeholderGround
+        captioned: root.placeholderCaptioned
         visible: !(picture.status === Image.Ready && picture.implicitWidth > 0)
         color: "transparent"
         // A cold miss of the cache answers with an empty picture while the cache fetches it.

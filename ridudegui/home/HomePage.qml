@@ -416,6 +416,7 @@ Rectangle {
                     url: page.hasHero ? (page.heroRide.imageUrl || "") : ""
                     fullSize: true
                     cornerRadius: 22
+                    placeholderCaptioned: false
 
                     Rectangle {
                         id: heroScrim

@@ -157,18 +157,21 @@ private slots:
         services.thumbnailer = &thumbnailer;
         VideoDetailsBackend backend(services);
         backend.setHeroImageProvider(&provider);
-        // With a course the hero shows the frame at its start, stored on disk; a
-        // ride without one shows its title picture, which the catalogue does not give.
+        // With a part of the ride chosen the hero shows the frame at its start,
+        // stored on disk; a ride without one shows its title picture, which
+        // the catalogue does not give.
         Ride r = pictureOnDisk ? withCourses(7, true) : Ride();
         const RealLifeVideo ride = detailsfixtures::make(r);
         if (pictureOnDisk) {
-            const QString path = thumbnailer.createPreviewFilePathFor(ride, ride.courses().front().start());
+            const QString path = thumbnailer.createPreviewFilePathFor(ride, ride.courses().at(1).start());
             QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
             QImage picture(32, 16, QImage::Format_RGB32);
             picture.fill(Qt::darkGreen);
             QVERIFY(picture.save(path, "PNG"));
         }
         backend.setRlv(ride);
+        if (pictureOnDisk)
+            backend.setCurrentCourseIndex(1);
         QCOMPARE(backend.heroStatus(), status);
         QCOMPARE(backend.heroImageSource().isEmpty(), !status.isEmpty());
         backend.setRlv(RealLifeVideo());
