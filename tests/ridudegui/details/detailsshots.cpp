@@ -21,8 +21,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QMouseEvent>
 #include <QNetworkAccessManager>
 #include <QPainter>
+#include <QQmlComponent>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickView>
@@ -81,6 +83,24 @@ RealLifeVideo webRide(int id, const QString& name, int difficulty, double length
     r.preview = QUrl(QStringLiteral("https://video.example/embed/abc123"));
     r.courses = coursesOf(name, length, id % 2 == 1);
     return detailsfixtures::make(r);
+}
+
+// The pointer resting on Start Queue, its tip drawn in the shell's own style.
+void pointAtStartQueue(QQuickItem* page)
+{
+    QQmlComponent style(qmlEngine(page));
+    style.setData("import velomira\nCalmToolTips {}", QUrl());
+    if (auto* calm = qobject_cast<QQuickItem*>(style.create(qmlContext(page))))
+        calm->setParentItem(page);
+    // The queue's rows and strip are laid out before the pointer comes.
+    wait(200);
+    auto* button = page->findChild<QQuickItem*>(QStringLiteral("startQueue"));
+    QQuickWindow* window = page->window();
+    if (!button || !window)
+        return;
+    const QPointF at = button->mapToScene(QPointF(button->width() / 2, button->height() / 2));
+    QMouseEvent move(QEvent::MouseMove, at, at, window->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &move);
 }
 
 struct DetailsState
@@ -243,6 +263,14 @@ int drawPaneStates(QApplication& app, const QString& outDir, velomira::test::Tes
          [&](auto&, velomira::ridudegui::QueueBuilderBackend& q, auto&, QQuickItem* page) {
              page->setProperty("buildQueueMode", true);
              q.addRide(queueRides.at(0));
+         }},
+        {"queue-one-ride-start-tip",
+         {1280, 820},
+         false,
+         [&](auto&, velomira::ridudegui::QueueBuilderBackend& q, auto&, QQuickItem* page) {
+             page->setProperty("buildQueueMode", true);
+             q.addRide(queueRides.at(0));
+             pointAtStartQueue(page);
          }},
         {"queue-compact",
          {900, 480},
