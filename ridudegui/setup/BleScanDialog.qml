@@ -6,42 +6,10 @@ import velomira
 DialogSheet {
     id: root
 
-    readonly property var m: (typeof bleScan !== "undefined" && bleScan !== null) ? bleScan : __fallback
+    // The back-end the dialog's host publishes.
+    readonly property BleScanDialogBackend m: typeof bleScan !== "undefined" ? bleScan : null
     readonly property color surface: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.045)
     readonly property color mutedText: ThemeColors.mutedText
-
-    QtObject {
-        id: __fallback
-        property var modeOptions: ["Fitness Sensors", "Heart Rate", "Power", "Speed & Cadence", "Smart Trainer (FTMS)"]
-        property int currentMode: 0
-        property bool showAll: false
-        property string statusText: "Idle."
-        property bool scanButtonEnabled: true
-        property bool connectButtonEnabled: false
-        property bool disconnectButtonEnabled: false
-        property var devices: []
-        property int currentDeviceIndex: -1
-        property string bpmValue: "\u2014"
-        property string powerValue: "\u2014"
-        property string cadenceValue: "\u2014"
-        property string speedValue: "\u2014"
-        property string wheelRpmValue: "\u2014"
-        property string distanceValue: "\u2014"
-        property string elapsedValue: "\u2014"
-        property string speedCaption: qsTr("Speed (km/h)")
-        property string distanceCaption: qsTr("Distance (m)")
-        property bool ftmsControlVisible: false
-        property bool ftmsControlEnabled: false
-        function startScan() {}
-        function connectToCurrent() {}
-        function disconnectFromCurrent() {}
-        function saveToConfiguration() {}
-        function cancelDialog() {}
-        function requestControl() {}
-        function setTargetPower(w) {}
-        function setGrade(g) {}
-        function stopTrainer() {}
-    }
 
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
 
@@ -53,9 +21,10 @@ DialogSheet {
     implicitWidth: 620
     implicitHeight: 720
 
-    Keys.onEscapePressed: m.cancelDialog()
+    Keys.onEscapePressed: root.m.cancelDialog()
 
     component LiveTile: Rectangle {
+        id: tile
         property string caption: ""
         property string value: ""
         Layout.fillWidth: true
@@ -72,14 +41,14 @@ DialogSheet {
             spacing: 2
             Label {
                 Layout.fillWidth: true
-                text: parent.parent.caption
+                text: tile.caption
                 elide: Text.ElideRight
                 color: root.mutedText
                 font.pointSize: Qt.application.font.pointSize - 1
             }
             Label {
                 Layout.fillWidth: true
-                text: parent.parent.value
+                text: tile.value
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 color: pal.windowText
@@ -122,21 +91,21 @@ DialogSheet {
         Label { text: qsTr("Type:"); color: root.mutedText }
         PrefComboBox {
             Layout.preferredWidth: 200
-            model: m.modeOptions
-            currentIndex: m.currentMode
-            enabled: !m.disconnectButtonEnabled
-            onActivated: m.currentMode = currentIndex
+            model: root.m.modeOptions
+            currentIndex: root.m.currentMode
+            enabled: !root.m.disconnectButtonEnabled
+            onActivated: root.m.currentMode = currentIndex
         }
         SettingsButton {
             text: qsTr("Scan")
-            enabled: m.scanButtonEnabled
+            enabled: root.m.scanButtonEnabled
             accent: enabled
-            onClicked: m.startScan()
+            onClicked: root.m.startScan()
         }
         SettingsSwitch {
             text: qsTr("Show all devices")
-            checked: m.showAll
-            onToggled: m.showAll = checked
+            checked: root.m.showAll
+            onToggled: root.m.showAll = checked
             ToolTip.visible: hovered
             ToolTip.delay: 500
             ToolTip.text: qsTr("Off: shows only devices offering the selected Type, so TVs and phones stay hidden. On: shows every BLE device (for debugging).")
@@ -157,13 +126,14 @@ DialogSheet {
             anchors.margins: 6
             clip: true
             spacing: 2
-            model: m.devices
-            currentIndex: m.currentDeviceIndex
+            model: root.m.devices
+            currentIndex: root.m.currentDeviceIndex
             ScrollBar.vertical: ScrollBar {}
             delegate: Rectangle {
+                id: deviceRow
                 required property var modelData
                 required property int index
-                readonly property bool current: index === m.currentDeviceIndex
+                readonly property bool current: index === root.m.currentDeviceIndex
                 width: deviceList.width
                 implicitHeight: 36
                 radius: 9
@@ -171,7 +141,7 @@ DialogSheet {
                      : rowHover.hovered ? Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.06)
                      : "transparent"
                 HoverHandler { id: rowHover }
-                TapHandler { onTapped: m.currentDeviceIndex = index }
+                TapHandler { onTapped: root.m.currentDeviceIndex = deviceRow.index }
                 Label {
                     anchors.fill: parent
                     anchors.leftMargin: 10
@@ -179,10 +149,10 @@ DialogSheet {
                     verticalAlignment: Text.AlignVCenter
                     // Advertised names come from any nearby device.
                     textFormat: Text.PlainText
-                    text: modelData.displayText
+                    text: deviceRow.modelData.displayText
                     elide: Text.ElideRight
                     color: pal.windowText
-                    font.weight: parent.current ? Font.DemiBold : Font.Normal
+                    font.weight: deviceRow.current ? Font.DemiBold : Font.Normal
                 }
             }
         }
@@ -193,18 +163,18 @@ DialogSheet {
         spacing: 8
         SettingsButton {
             text: qsTr("Test Connection")
-            enabled: m.connectButtonEnabled
-            onClicked: m.connectToCurrent()
+            enabled: root.m.connectButtonEnabled
+            onClicked: root.m.connectToCurrent()
         }
         SettingsButton {
             text: qsTr("End Test")
-            enabled: m.disconnectButtonEnabled
-            onClicked: m.disconnectFromCurrent()
+            enabled: root.m.disconnectButtonEnabled
+            onClicked: root.m.disconnectFromCurrent()
         }
         Item { Layout.fillWidth: true }
         SettingsButton {
             text: qsTr("Save to Sensor Configuration…")
-            onClicked: m.saveToConfiguration()
+            onClicked: root.m.saveToConfiguration()
             ToolTip.visible: hovered
             ToolTip.delay: 500
             ToolTip.text: qsTr("Closes this test and opens the sensor pairing dialog, which saves sensors for your rides.")
@@ -218,27 +188,27 @@ DialogSheet {
             columns: 3
             columnSpacing: 8
             rowSpacing: 8
-            LiveTile { caption: qsTr("Heart rate"); value: m.bpmValue }
-            LiveTile { caption: qsTr("Power (W)"); value: m.powerValue }
-            LiveTile { caption: qsTr("Cadence"); value: m.cadenceValue }
-            LiveTile { caption: root.m.speedCaption; value: m.speedValue }
-            LiveTile { caption: qsTr("Wheel (rpm)"); value: m.wheelRpmValue }
-            LiveTile { caption: root.m.distanceCaption; value: m.distanceValue }
-            LiveTile { caption: qsTr("Elapsed (s)"); value: m.elapsedValue }
+            LiveTile { caption: qsTr("Heart rate"); value: root.m.bpmValue }
+            LiveTile { caption: qsTr("Power (W)"); value: root.m.powerValue }
+            LiveTile { caption: qsTr("Cadence"); value: root.m.cadenceValue }
+            LiveTile { caption: root.m.speedCaption; value: root.m.speedValue }
+            LiveTile { caption: qsTr("Wheel (rpm)"); value: root.m.wheelRpmValue }
+            LiveTile { caption: root.m.distanceCaption; value: root.m.distanceValue }
+            LiveTile { caption: qsTr("Elapsed (s)"); value: root.m.elapsedValue }
         }
     }
 
     SettingsGroupBox {
         Layout.fillWidth: true
-        visible: m.ftmsControlVisible
+        visible: root.m.ftmsControlVisible
         title: qsTr("Trainer control (FTMS)")
         content: ColumnLayout {
             spacing: 8
-            enabled: m.ftmsControlEnabled
+            enabled: root.m.ftmsControlEnabled
             SettingsButton {
                 Layout.fillWidth: true
                 text: qsTr("Request Control")
-                onClicked: m.requestControl()
+                onClicked: root.m.requestControl()
             }
             GridLayout {
                 Layout.fillWidth: true
@@ -266,7 +236,7 @@ DialogSheet {
                     SettingsButton {
                         Layout.fillWidth: true
                         text: qsTr("Set Target Power (ERG)")
-                        onClicked: m.setTargetPower(targetPower.value)
+                        onClicked: root.m.setTargetPower(targetPower.value)
                     }
                 }
                 Label {
@@ -291,14 +261,14 @@ DialogSheet {
                     SettingsButton {
                         Layout.fillWidth: true
                         text: qsTr("Set Grade (SIM)")
-                        onClicked: m.setGrade(grade.value / 10.0)
+                        onClicked: root.m.setGrade(grade.value / 10.0)
                     }
                 }
             }
             SettingsButton {
                 Layout.fillWidth: true
                 text: qsTr("Stop")
-                onClicked: m.stopTrainer()
+                onClicked: root.m.stopTrainer()
             }
         }
     }
@@ -330,7 +300,7 @@ DialogSheet {
                 maximumLineCount: 4
                 elide: Text.ElideRight
                 textFormat: Text.PlainText
-                text: m.statusText
+                text: root.m.statusText
                 color: root.mutedText
             }
         }
@@ -341,7 +311,7 @@ DialogSheet {
             Item { Layout.fillWidth: true }
             SettingsButton {
                 text: qsTr("Close")
-                onClicked: m.cancelDialog()
+                onClicked: root.m.cancelDialog()
             }
         }
     }

@@ -7,35 +7,16 @@ import velomira
 DialogSheet {
     id: root
 
-    readonly property var m: (typeof downloadTest !== "undefined" && downloadTest !== null)
-                                  ? downloadTest : __fallback
+    // The back-end the dialog's host publishes.
+    readonly property DownloadTestDialogBackend m: typeof downloadTest !== "undefined" ? downloadTest : null
     readonly property color mutedText: ThemeColors.mutedText
-
-    QtObject {
-        id: __fallback
-        property bool startButtonEnabled: true
-        property string currentDownloadRegionText: ""
-        property string currentSpeedText: "-"
-        property int testProgressPercent: 0
-        property string europeSpeedText: "-"
-        property string northAmericaSpeedText: "-"
-        property string bestDownloadRegionText: "-"
-        property string decodingStatusText: "Not Started"
-        property int decodingProgressPercent: 0
-        property string decodingSpeedText: "-"
-        property string optimalVideoQualityText: "-"
-        property bool okButtonEnabled: false
-        function startTest() {}
-        function acceptDialog() {}
-        function cancelDialog() {}
-    }
 
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
 
     implicitWidth: 560
     bodySpacing: 18
 
-    Keys.onEscapePressed: m.cancelDialog()
+    Keys.onEscapePressed: root.m.cancelDialog()
 
     component CalmProgress: ProgressBar {
         id: bar
@@ -117,9 +98,9 @@ DialogSheet {
 
     SettingsButton {
         text: qsTr("Start Tests")
-        enabled: m.startButtonEnabled
-        accent: m.startButtonEnabled && !m.okButtonEnabled
-        onClicked: m.startTest()
+        enabled: root.m.startButtonEnabled
+        accent: root.m.startButtonEnabled && !root.m.okButtonEnabled
+        onClicked: root.m.startTest()
     }
 
     SettingsGroupBox {
@@ -129,28 +110,28 @@ DialogSheet {
             spacing: 0
             SettingsRow {
                 label: qsTr("Testing Region")
-                ValueText { text: m.currentDownloadRegionText !== "" ? m.currentDownloadRegionText : "-" }
+                ValueText { text: root.m.currentDownloadRegionText !== "" ? root.m.currentDownloadRegionText : "-" }
             }
             SettingsRow {
                 label: qsTr("Current Speed")
-                ValueText { text: m.currentSpeedText }
+                ValueText { text: root.m.currentSpeedText }
             }
             SettingsRow {
                 label: qsTr("Progress")
-                CalmProgress { value: m.testProgressPercent }
+                CalmProgress { value: root.m.testProgressPercent }
             }
             SettingsRow {
                 label: qsTr("Europe")
-                ValueText { text: m.europeSpeedText }
+                ValueText { text: root.m.europeSpeedText }
             }
             SettingsRow {
                 label: qsTr("North America")
-                ValueText { text: m.northAmericaSpeedText }
+                ValueText { text: root.m.northAmericaSpeedText }
             }
             SettingsRow {
                 label: qsTr("Best Download Region")
                 last: true
-                ResultPill { text: m.bestDownloadRegionText; textFormat: Text.RichText }
+                ResultPill { text: root.m.bestDownloadRegionText; textFormat: Text.RichText }
             }
         }
     }
@@ -162,20 +143,20 @@ DialogSheet {
             spacing: 0
             SettingsRow {
                 label: qsTr("Status")
-                ValueText { text: m.decodingStatusText }
+                ValueText { text: root.m.decodingStatusText }
             }
             SettingsRow {
                 label: qsTr("Progress")
-                CalmProgress { value: m.decodingProgressPercent }
+                CalmProgress { value: root.m.decodingProgressPercent }
             }
             SettingsRow {
                 label: qsTr("Decoding Speed")
-                ValueText { text: m.decodingSpeedText }
+                ValueText { text: root.m.decodingSpeedText }
             }
             SettingsRow {
                 label: qsTr("Optimal Video Quality")
                 last: true
-                ResultPill { text: m.optimalVideoQualityText; textFormat: Text.AutoText }
+                ResultPill { text: root.m.optimalVideoQualityText; textFormat: Text.AutoText }
             }
         }
     }
@@ -186,13 +167,13 @@ DialogSheet {
         Item { Layout.fillWidth: true }
         SettingsButton {
             text: qsTr("Cancel")
-            onClicked: m.cancelDialog()
+            onClicked: root.m.cancelDialog()
         }
         SettingsButton {
             text: qsTr("OK")
-            enabled: m.okButtonEnabled
-            accent: m.okButtonEnabled
-            onClicked: m.acceptDialog()
+            enabled: root.m.okButtonEnabled
+            accent: root.m.okButtonEnabled
+            onClicked: root.m.acceptDialog()
         }
     }
 }

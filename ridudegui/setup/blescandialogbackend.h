@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 namespace velomira::ble {
 class BleContext;
@@ -24,6 +25,8 @@ namespace velomira::ridudegui {
 class BleScanDialogBackend : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The dialog's host makes its back-end")
     Q_PROPERTY(QVariantList modeOptions READ modeOptions CONSTANT)
     Q_PROPERTY(int currentMode READ currentMode WRITE setMode NOTIFY currentModeChanged)
     Q_PROPERTY(bool showAll READ showAll WRITE setShowAll NOTIFY showAllChanged)
@@ -104,9 +107,10 @@ signals:
     void shouldClose();
     void saveToConfigurationRequested();
 
-private:
+protected:
     enum Value { BPM, POWER, CADENCE, SPEED, WHEEL, DISTANCE, ELAPSED };
 
+private:
     void applyServiceFilter();
     void createSensorForExplicitMode(int mode);
     void destroyActiveSensor();
@@ -126,18 +130,22 @@ private:
     velomira::ble::BleFitnessMachineSensor* m_fitnessMachine = nullptr;
     int m_mode = 0;
     bool m_showAll = false;
+    bool m_controlGranted = false;
+    QHash<QString, int> m_listed;
+    QByteArray m_savedLoggingRules;
+
+protected:
+    // What the dialog shows, open to a subclass that shows a state of its own
+    // (the screenshot catalogue's).
     QString m_status;
     bool m_scanEnabled = true;
     bool m_connectEnabled = false;
     bool m_disconnectEnabled = false;
     bool m_panelVisible = false;
     bool m_panelEnabled = false;
-    bool m_controlGranted = false;
     QList<QBluetoothDeviceInfo> m_devices;
-    QHash<QString, int> m_listed;
     int m_currentIndex = -1;
     QString m_values[7];
-    QByteArray m_savedLoggingRules;
 };
 
 } // namespace velomira::ridudegui

@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 
@@ -34,6 +35,8 @@ struct DownloadServerSource
 class DownloadTestDialogBackend : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The dialog's host makes its back-end")
     Q_PROPERTY(bool startButtonEnabled READ startButtonEnabled NOTIFY startButtonEnabledChanged)
     Q_PROPERTY(QString currentDownloadRegionText READ currentDownloadRegionText NOTIFY phase1Changed)
     Q_PROPERTY(QString currentSpeedText READ currentSpeedText NOTIFY phase1Changed)
@@ -97,6 +100,10 @@ private:
 
     velomira::config::VelomiraSettings& m_settings;
     DownloadServerSource m_servers;
+
+protected:
+    // What the dialog shows, open to a subclass that shows a state of its own
+    // (the screenshot catalogue's).
     bool m_startButtonEnabled = true;
     bool m_okButtonEnabled = false;
     QString m_currentDownloadRegionText;
@@ -109,6 +116,8 @@ private:
     int m_decodingProgressPercent = 0;
     QString m_decodingSpeedText = QStringLiteral("-");
     QString m_optimalVideoQualityText = QStringLiteral("-");
+
+private:
     QMap<int, int> m_speedPerRegion;
     Region m_bestRegion = Region(0);
     int m_bestSpeed = 0;

@@ -2,9 +2,15 @@
 // and video tests, the first-run wizard, the terms and the sign-in dialog.
 #include "screenshots/shotregistry.h"
 
+#include "config/velomirasettings.h"
+#include "ridudegui/setup/blescandialogbackend.h"
+#include "ridudegui/setup/downloadtestdialogbackend.h"
 #include "ridudegui/setup/termsandconditionsdialogbackend.h"
+#include "tests/support/ble/fakeperipheral.h"
 #include "tests/support/layout/layoutcheck.h"
 
+#include <QBluetoothAddress>
+#include <QBluetoothDeviceInfo>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -32,6 +38,74 @@ public:
     Q_INVOKABLE void signInWithGoogle() {}
     Q_INVOKABLE void signInWithApple() {}
     Q_INVOKABLE void requestClose() {}
+};
+
+// The Bluetooth test bench's back-end showing the given state, over a
+// Bluetooth stack of its own that finds nothing. "devices" lists three.
+class ShownBleScan : public velomira::ridudegui::BleScanDialogBackend
+{
+public:
+    ShownBleScan(const QVariantMap& shown, QObject* parent)
+        : BleScanDialogBackend(parent, ble().context())
+    {
+        const auto text = [&](const char* name, QString& field) { field = shown.value(name, field).toString(); };
+        const auto flag = [&](const char* name, bool& field) { field = shown.value(name, field).toBool(); };
+        text("statusText", m_status);
+        flag("scanButtonEnabled", m_scanEnabled);
+        flag("connectButtonEnabled", m_connectEnabled);
+        flag("disconnectButtonEnabled", m_disconnectEnabled);
+        flag("ftmsControlVisible", m_panelVisible);
+        flag("ftmsControlEnabled", m_panelEnabled);
+        if (shown.value("devices").toBool()) {
+            m_devices = {QBluetoothDeviceInfo(QBluetoothAddress(QStringLiteral("C0:FF:EE:00:00:02")),
+                                              QStringLiteral("Garage <b>Trainer</b>"), 0),
+                         QBluetoothDeviceInfo(QBluetoothAddress(QStringLiteral("C0:FF:EE:00:00:01")),
+                                              QStringLiteral("Strap"), 0),
+                         QBluetoothDeviceInfo(QBluetoothAddress(QStringLiteral("C0:FF:EE:00:00:03")), QString(), 0)};
+        }
+        m_currentIndex = shown.value("currentDeviceIndex", m_currentIndex).toInt();
+        const char* values[] = {"bpmValue",      "powerValue",    "cadenceValue", "speedValue",
+                                "wheelRpmValue", "distanceValue", "elapsedValue"};
+        for (int i = 0; i < 7; ++i)
+            text(values[i], m_values[i]);
+    }
+
+private:
+    static velomira::ble::test::FakeBleEnvironment& ble()
+    {
+        static velomira::ble::test::FakeBleEnvironment environment;
+        return environment;
+    }
+};
+
+// The video settings test's back-end showing the given state; it measures nothing.
+class ShownDownloadTest : public velomira::ridudegui::DownloadTestDialogBackend
+{
+public:
+    ShownDownloadTest(const QVariantMap& shown, QObject* parent)
+        : DownloadTestDialogBackend(settings(), {}, parent)
+    {
+        const auto text = [&](const char* name, QString& field) { field = shown.value(name, field).toString(); };
+        m_startButtonEnabled = shown.value("startButtonEnabled", m_startButtonEnabled).toBool();
+        m_okButtonEnabled = shown.value("okButtonEnabled", m_okButtonEnabled).toBool();
+        text("currentDownloadRegionText", m_currentDownloadRegionText);
+        text("currentSpeedText", m_currentSpeedText);
+        m_testProgressPercent = shown.value("testProgressPercent", m_testProgressPercent).toInt();
+        text("europeSpeedText", m_europeSpeedText);
+        text("northAmericaSpeedText", m_northAmericaSpeedText);
+        text("bestDownloadRegionText", m_bestDownloadRegionText);
+        text("decodingStatusText", m_decodingStatusText);
+        m_decodingProgressPercent = shown.value("decodingProgressPercent", m_decodingProgressPercent).toInt();
+        text("decodingSpeedText", m_decodingSpeedText);
+        text("optimalVideoQualityText", m_optimalVideoQualityText);
+    }
+
+private:
+    static velomira::config::VelomiraSettings& settings()
+    {
+        static velomira::config::VelomiraSettings unused;
+        return unused;
+    }
 };
 
 std::function<void(QQmlContext*, QObject*)> terms(bool agreed)
@@ -188,22 +262,14 @@ QList<State> setupStates()
                                                       "power is not available for your account"}}),
                   true};
 
-    // Bluetooth test bench: a plain map stands in for its back-end.
+    // Bluetooth test bench: its back-end showing a given state.
     const auto bleScan = [](const QVariantMap& changes) {
-        return [=](QQmlContext* context, QObject*) {
-            QVariantList devices;
-            for (const char* text : {"Garage <b>Trainer</b>  —  C0:FF:EE:00:00:02", "Strap  —  C0:FF:EE:00:00:01",
-                                     "(unnamed)  —  C0:FF:EE:00:00:03"})
-                devices << QVariantMap{{"displayText", QString::fromUtf8(text)}, {"address", ""}};
-            QVariantMap m{{"modeOptions", QVariantList{"Fitness Sensors", "Heart Rate", "Power", "Speed & Cadence",
-                                                       "Smart Trainer (FTMS)"}},
-                          {"currentMode", 0},
-                          {"showAll", false},
-                          {"statusText", "Connected — subscribed to FTMS characteristics."},
+        return [=](QQmlContext* context, QObject* owner) {
+            QVariantMap m{{"statusText", "Connected — subscribed to FTMS characteristics."},
                           {"scanButtonEnabled", true},
                           {"connectButtonEnabled", false},
                           {"disconnectButtonEnabled", true},
-                          {"devices", devices},
+                          {"devices", true},
                           {"currentDeviceIndex", 0},
                           {"bpmValue", "128"},
                           {"powerValue", "212"},
@@ -212,16 +278,17 @@ QList<State> setupStates()
                           {"wheelRpmValue", "—"},
                           {"distanceValue", "12650"},
                           {"elapsedValue", "1534"},
-                          {"speedCaption", "Speed (km/h)"},
-                          {"distanceCaption", "Distance (m)"},
                           {"ftmsControlVisible", true},
                           {"ftmsControlEnabled", true}};
             for (auto it = changes.cbegin(); it != changes.cend(); ++it)
                 m.insert(it.key(), it.value());
-            context->setContextProperty(QStringLiteral("bleScan"), m);
+            context->setContextProperty(QStringLiteral("bleScan"), new ShownBleScan(m, owner));
         };
     };
-    list << State{"ble-test", "without-back-end", "BleScanDialog.qml", {}, false, false, {}};
+    list << State{
+        "ble-test", "just-opened", "BleScanDialog.qml", {}, false, false, [](QQmlContext* context, QObject* owner) {
+            context->setContextProperty(QStringLiteral("bleScan"), new ShownBleScan({}, owner));
+        }};
     list << State{"ble-test", "trainer-connected", "BleScanDialog.qml", {}, true, false, bleScan({})};
     list << State{"ble-test", "refused-long-status", "BleScanDialog.qml", {}, false, false,
                   bleScan({{"disconnectButtonEnabled", false}, {"connectButtonEnabled", true},
@@ -232,17 +299,28 @@ QList<State> setupStates()
                                           "Sensors, then reopen this dialog."}})};
     // No adapter in a window of 1280x720: the list stays empty, and the line
     // that says why is in view without scrolling.
-    State noAdapter{"ble-test", "no-adapter-1280x720", "BleScanDialog.qml", {{"overlayWidth", 1280}, {"overlayHeight", 720}},
-                  true, false,
-                  bleScan({{"devices", QVariantList()}, {"currentDeviceIndex", -1}, {"disconnectButtonEnabled", false},
-                           {"ftmsControlVisible", false}, {"bpmValue", "\u2014"}, {"powerValue", "\u2014"},
-                           {"cadenceValue", "\u2014"}, {"speedValue", "\u2014"}, {"distanceValue", "\u2014"},
-                           {"elapsedValue", "\u2014"}, {"statusText", "Cannot find valid Bluetooth adapter."}})};
+    State noAdapter{"ble-test",
+                    "no-adapter-1280x720",
+                    "BleScanDialog.qml",
+                    {{"overlayWidth", 1280}, {"overlayHeight", 720}},
+                    true,
+                    false,
+                    bleScan({{"devices", false},
+                             {"currentDeviceIndex", -1},
+                             {"disconnectButtonEnabled", false},
+                             {"ftmsControlVisible", false},
+                             {"bpmValue", "\u2014"},
+                             {"powerValue", "\u2014"},
+                             {"cadenceValue", "\u2014"},
+                             {"speedValue", "\u2014"},
+                             {"distanceValue", "\u2014"},
+                             {"elapsedValue", "\u2014"},
+                             {"statusText", "Cannot find valid Bluetooth adapter."}})};
     noAdapter.check = statusLineInView;
     list << noAdapter;
-    // Video settings test: a plain map stands in for its back-end.
+    // Video settings test: its back-end showing a given state.
     const auto downloadTest = [](const QVariantMap& changes) {
-        return [=](QQmlContext* context, QObject*) {
+        return [=](QQmlContext* context, QObject* owner) {
             QVariantMap m{{"startButtonEnabled", false}, {"okButtonEnabled", false},
                           {"currentDownloadRegionText", "North America"}, {"currentSpeedText", "18342 kb/s"},
                           {"testProgressPercent", 45}, {"europeSpeedText", "48210 kb/s"},
@@ -251,7 +329,7 @@ QList<State> setupStates()
                           {"optimalVideoQualityText", "-"}};
             for (auto it = changes.cbegin(); it != changes.cend(); ++it)
                 m.insert(it.key(), it.value());
-            context->setContextProperty(QStringLiteral("downloadTest"), m);
+            context->setContextProperty(QStringLiteral("downloadTest"), new ShownDownloadTest(m, owner));
         };
     };
     const QVariantMap downloadDone{{"currentSpeedText", "21507 kb/s"}, {"northAmericaSpeedText", "21507 kb/s"},
@@ -264,7 +342,15 @@ QList<State> setupStates()
     QVariantMap decodingFailed = downloadDone;
     decodingFailed.insert({{"startButtonEnabled", true}, {"decodingProgressPercent", 0},
                            {"decodingStatusText", "The test video could not be decoded"}});
-    list << State{"video-test", "without-back-end", "DownloadTestDialog.qml", {}, false, false, {}};
+    list << State{"video-test",
+                  "just-opened",
+                  "DownloadTestDialog.qml",
+                  {},
+                  false,
+                  false,
+                  [](QQmlContext* context, QObject* owner) {
+                      context->setContextProperty(QStringLiteral("downloadTest"), new ShownDownloadTest({}, owner));
+                  }};
     list << State{"video-test", "downloading", "DownloadTestDialog.qml", {}, true, false, downloadTest({})};
     list << State{"video-test", "complete", "DownloadTestDialog.qml", {}, true, false, downloadTest(decodingDone)};
     list << State{"video-test", "decoding-failed", "DownloadTestDialog.qml", {}, false, false,

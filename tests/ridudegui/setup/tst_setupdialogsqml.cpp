@@ -1,0 +1,99 @@
+#include "config/velomirasettings.h"
+#include "ridudegui/controls/qmlmodule.h"
+#include "ridudegui/setup/blescandialogbackend.h"
+#include "ridudegui/setup/downloadtestdialogbackend.h"
+#include "tests/support/ble/fakeperipheral.h"
+
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+using namespace velomira::ridudegui;
+
+namespace {
+
+QStringList g_qmlWarnings;
+
+void collectQmlWarnings(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg && message.contains(QLatin1String("qrc:")))
+        g_qmlWarnings.append(message);
+}
+
+// Makes a dialog's back-end, owned by the given object.
+using BackendMaker = std::function<QObject*(QObject* owner)>;
+
+} // namespace
+Q_DECLARE_METATYPE(BackendMaker)
+
+// The set-up dialogs' QML over their real back-ends, published as their hosts
+// publish them: each dialog reads only what its back-end has (a property it
+// lacks would be read as undefined and warned about).
+class TestSetupDialogsQml : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<velomira::config::VelomiraSettings> m_settings;
+    velomira::ble::test::FakeBleEnvironment m_ble;
+    std::unique_ptr<QObject> m_owner;
+    std::unique_ptr<QQuickView> m_view;
+    QtMessageHandler m_previousHandler = nullptr;
+
+private slots:
+    void init()
+    {
+        g_qmlWarnings.clear();
+        m_previousHandler = qInstallMessageHandler(collectQmlWarnings);
+        m_settings = std::make_unique<velomira::config::VelomiraSettings>();
+        m_owner = std::make_unique<QObject>();
+    }
+
+    void cleanup()
+    {
+        m_view.reset();
+        m_owner.reset();
+        m_settings.reset();
+        qInstallMessageHandler(m_previousHandler);
+    }
+
+    void everyDialogLoadsWithoutAWarning_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("contextName");
+        QTest::addColumn<BackendMaker>("makeBackend");
+        auto* settings = &m_settings;
+        QTest::newRow("video test") << QStringLiteral("DownloadTestDialog.qml") << QStringLiteral("downloadTest")
+                                    << BackendMaker([settings](QObject* owner) -> QObject* {
+                                           return new DownloadTestDialogBackend(**settings, {}, owner);
+                                       });
+        auto* ble = &m_ble;
+        QTest::newRow("Bluetooth test") << QStringLiteral("BleScanDialog.qml") << QStringLiteral("bleScan")
+                                        << BackendMaker([ble](QObject* owner) -> QObject* {
+                                               return new BleScanDialogBackend(owner, ble->context());
+                                           });
+    }
+
+    void everyDialogLoadsWithoutAWarning()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, contextName);
+        QFETCH(BackendMaker, makeBackend);
+        m_view = std::make_unique<QQuickView>();
+        prepareQmlEngine(*m_view->engine());
+        m_view->rootContext()->setContextProperty(contextName, makeBackend(m_owner.get()));
+        m_view->setResizeMode(QQuickView::SizeRootObjectToView);
+        m_view->resize(700, 800);
+        m_view->setSource(QUrl(qmlFileUrl(file)));
+        QCOMPARE(m_view->status(), QQuickView::Ready);
+        m_view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        QCOMPARE(g_qmlWarnings, QStringList());
+    }
+};
+
+QTEST_MAIN(TestSetupDialogsQml)
+#include "tst_setupdialogsqml.moc"
