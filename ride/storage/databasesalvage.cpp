@@ -248,6 +248,40 @@ int requeueLostUploads(QSqlDatabase& db, const QStringList& present)
     return requeued;
 }
 
+// An upload row's state as a damaged page gave it back: a status that is none
+// the program writes, or a count or a time that is no number, cannot be
+// trusted. Such a row waits to be sent again, and the uploaders ask the
+// service first; it is never taken for given up.
+QVariantList trustedUploadRow(const QStringList& columns, QVariantList row)
+{
+    static const QSet<QString> statuses{QStringLiteral("INITIAL"), QStringLiteral("PREPARED"),
+                                        QStringLiteral("OK"),      QStringLiteral("FAIL"),
+                                        QStringLiteral("MERGED"),  QStringLiteral("QUEUED")};
+    const auto isWholeNumber = [](const QVariant& value) {
+        return value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int;
+    };
+    const qsizetype status = columns.indexOf(QLatin1String("status"));
+    if (status < 0 || status >= row.size())
+        return row;
+    const QVariant& stored = row.at(status);
+    bool trusted = stored.typeId() == QMetaType::QString && statuses.contains(stored.toString());
+    const qsizetype attempts = columns.indexOf(QLatin1String("attempts"));
+    if (attempts >= 0 && attempts < row.size() && !row.at(attempts).isNull()
+        && (!isWholeNumber(row.at(attempts)) || row.at(attempts).toLongLong() < 0)) {
+        row[attempts] = 0;
+        trusted = false;
+    }
+    const qsizetype notBefore = columns.indexOf(QLatin1String("not_before"));
+    if (notBefore >= 0 && notBefore < row.size() && !row.at(notBefore).isNull() && !isWholeNumber(row.at(notBefore)))
+        row[notBefore] = QVariant();
+    if (!trusted) {
+        row[status] = QStringLiteral("INITIAL");
+        if (attempts >= 0 && attempts < row.size())
+            row[attempts] = 0;
+    }
+    return row;
+}
+
 } // namespace
 
 bool DatabaseSalvage::repairHeader(const QString& path)
@@ -360,7 +394,9 @@ DatabaseSalvage::Outcome DatabaseSalvage::write(QSqlDatabase& db, const std::vec
         insert.prepare(QStringLiteral("INSERT OR IGNORE INTO %1 (%2) VALUES (%3)")
                            .arg(quoted(table.name), names.join(QStringLiteral(", ")),
                                 QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", "))));
-        for (const QVariantList& row : table.rows) {
+        const bool uploads = table.name == QLatin1String("activity_upload");
+        for (const QVariantList& stored : table.rows) {
+            const QVariantList row = uploads ? trustedUploadRow(table.columns, stored) : stored;
             for (const int i : std::as_const(taken))
                 insert.addBindValue(row.at(i));
             if (insert.exec() && insert.numRowsAffected() > 0)

@@ -327,13 +327,18 @@ private slots:
     void damagedDatabaseKeepsUploadState_data()
     {
         QTest::addColumn<bool>("uploadRowsLost");
-        QTest::newRow("header damaged, every row readable") << false;
-        QTest::newRow("upload table unreadable") << true;
+        QTest::addColumn<bool>("statusDamaged");
+        QTest::newRow("header damaged, every row readable") << false << false;
+        QTest::newRow("upload table unreadable") << true << false;
+        // A status that reads as none the program writes cannot be trusted:
+        // the ride waits to be sent again, never given up.
+        QTest::newRow("a status damaged on its page") << false << true;
     }
 
     void damagedDatabaseKeepsUploadState()
     {
         QFETCH(bool, uploadRowsLost);
+        QFETCH(bool, statusDamaged);
         using velomira::model::UploadTarget;
         using Activities = velomira::ride::ActivityDatabase;
         const QList<UploadTarget> targets{UploadTarget::Velomira, UploadTarget::Strava, UploadTarget::TrainingPeaks,
@@ -388,6 +393,10 @@ private slots:
             bytes[(uploadRoot - 1) * pageSize] = char(0x00); // no b-tree page type
         else
             bytes[16] = char(bytes.at(16) ^ 0x21);
+        if (statusDamaged) {
+            QCOMPARE(bytes.count("MERGED"), 1);
+            bytes.replace("MERGED", "ME\xffGED");
+        }
         file.resize(0);
         file.seek(0);
         file.write(bytes);
@@ -399,7 +408,7 @@ private slots:
         QCOMPARE(manager.salvageOutcome()->activities, stored.size() + 1);
         QCOMPARE(manager.salvageOutcome()->requeued, uploadRowsLost ? stored.size() : 0);
         velomira::ride::ActivityDatabase activities(manager, m_dir->path());
-        const QList<QList<int>> expected =
+        QList<QList<int>> expected =
             uploadRowsLost
                 ? QList<QList<int>>{{Activities::OK, Activities::INITIAL, Activities::INITIAL, Activities::INITIAL},
                                     {Activities::INITIAL, Activities::INITIAL, Activities::INITIAL,
@@ -407,6 +416,8 @@ private slots:
                                     {Activities::INITIAL, Activities::INITIAL, Activities::INITIAL,
                                      Activities::INITIAL}}
                 : stored;
+        if (statusDamaged)
+            expected[2][1] = Activities::INITIAL;
         QSqlQuery row(manager.db());
         for (int n = 0; n < ids.size(); ++n) {
             for (int t = 0; t < targets.size(); ++t) {
@@ -434,7 +445,12 @@ private slots:
         QList<int> pending;
         for (const auto& upload : activities.findUnfinishedUploads(1234))
             pending.append(upload.activityId);
-        QCOMPARE(pending, uploadRowsLost ? ids : QList<int>{ids[1]});
+        const QList<int> waiting = uploadRowsLost  ? ids
+                                   : statusDamaged ? QList<int>{ids[1], ids[2]}
+                                                   : QList<int>{ids[1]};
+        QCOMPARE(pending, waiting);
+        if (statusDamaged)
+            QCOMPARE(activities.activityUploadStatusForTarget(ids[2], UploadTarget::Strava), Activities::INITIAL);
     }
 
     void quarantineTakesJournalAndLogAlong()
