@@ -319,24 +319,25 @@ void ThirdPartyUploader::hold(const QDateTime& notBefore)
 {
     if (!notBefore.isValid())
         return;
+    const QDateTime now = m_nowUtc();
     if (m_uploadsInFlight)
-        m_uploadsInFlight->holdUntil(m_target, notBefore);
-    if (!m_ownHold.isValid() || notBefore > m_ownHold)
-        m_ownHold = notBefore;
+        m_uploadsInFlight->holdUntil(m_target, notBefore, now);
+    m_ownHold.extend(UploadHold::asked(notBefore, now), now);
     // Kept with the pending rides as well: a restart meanwhile must not ask early.
-    m_activityDatabase.holdPendingUploads(m_target, notBefore);
+    m_activityDatabase.holdPendingUploads(m_target, notBefore, now);
 }
 
-QDateTime ThirdPartyUploader::heldUntil() const
+QDateTime ThirdPartyUploader::heldUntil()
 {
-    QDateTime held = m_ownHold;
-    const QDateTime shared = m_uploadsInFlight ? m_uploadsInFlight->heldUntil(m_target) : QDateTime();
-    const QDateTime stored = m_activityDatabase.uploadsHeldUntil(m_target);
+    const QDateTime now = m_nowUtc();
+    QDateTime held = m_ownHold.endOn(now);
+    const QDateTime shared = m_uploadsInFlight ? m_uploadsInFlight->heldUntil(m_target, now) : QDateTime();
+    const QDateTime stored = m_activityDatabase.uploadsHeldUntil(m_target, now);
     for (const QDateTime& other : {shared, stored}) {
         if (other.isValid() && (!held.isValid() || other > held))
             held = other;
     }
-    return held.isValid() && m_nowUtc() < held ? held : QDateTime();
+    return held.isValid() && now < held ? held : QDateTime();
 }
 
 void ThirdPartyUploader::markUploadDeferred(const ActivitySummary& activitySummary)

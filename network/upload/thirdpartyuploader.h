@@ -95,7 +95,7 @@ private:
     void endSession(const velomira::model::ActivitySummary& activitySummary);
     void hold(const QDateTime& notBefore);
     // Until when the service asked to be left alone, when that is still ahead.
-    QDateTime heldUntil() const;
+    QDateTime heldUntil();
 
     UploadClient& m_client;
     velomira::ride::ActivityDatabase& m_activityDatabase;
@@ -103,7 +103,7 @@ private:
     QString m_targetName;
     QPointer<UploadsInFlight> m_uploadsInFlight;
     // The hold of this uploader alone, for one that shares no record.
-    QDateTime m_ownHold;
+    UploadHold m_ownHold;
     int m_watchdogMs = WATCHDOG_MS;
     std::function<QDateTime()> m_nowUtc;
 };

@@ -2,13 +2,38 @@
 
 #include <QLocale>
 
+#include <algorithm>
+
 namespace velomira::network {
 
 QDateTime RetryAfter::notBefore(const QDateTime& now) const
 {
     if (delay)
-        return now.addSecs(delay->count());
-    return at;
+        return now.addSecs(std::min(*delay, kLongestWait).count());
+    // Without a clock to hold it against, the date as the service named it.
+    if (!at.isValid() || !now.isValid())
+        return at;
+    return std::min(at, now.addSecs(kLongestWait.count()));
+}
+
+UploadHold UploadHold::asked(const QDateTime& notBefore, const QDateTime& now)
+{
+    return UploadHold{notBefore, std::max<qint64>(0, now.secsTo(notBefore))};
+}
+
+QDateTime UploadHold::endOn(const QDateTime& now)
+{
+    if (until.isValid() && until > now.addSecs(waitSeconds))
+        until = now.addSecs(waitSeconds);
+    return until;
+}
+
+void UploadHold::extend(const UploadHold& other, const QDateTime& now)
+{
+    if (!other.isValid())
+        return;
+    if (!isValid() || endOn(now) < other.until)
+        *this = other;
 }
 
 RetryAfter RetryAfter::parse(const QByteArray& value)

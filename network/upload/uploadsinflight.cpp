@@ -21,16 +21,15 @@ bool UploadsInFlight::contains(int activityId, velomira::model::UploadTarget tar
     return m_running.contains(QPair<int, int>(activityId, int(target)));
 }
 
-void UploadsInFlight::holdUntil(velomira::model::UploadTarget target, const QDateTime& notBefore)
+void UploadsInFlight::holdUntil(velomira::model::UploadTarget target, const QDateTime& notBefore, const QDateTime& now)
 {
-    const QDateTime held = m_holds.value(int(target));
-    if (!held.isValid() || notBefore > held)
-        m_holds.insert(int(target), notBefore);
+    m_holds[int(target)].extend(UploadHold::asked(notBefore, now), now);
 }
 
-QDateTime UploadsInFlight::heldUntil(velomira::model::UploadTarget target) const
+QDateTime UploadsInFlight::heldUntil(velomira::model::UploadTarget target, const QDateTime& now)
 {
-    return m_holds.value(int(target));
+    const auto hold = m_holds.find(int(target));
+    return hold == m_holds.end() ? QDateTime() : hold->endOn(now);
 }
 
 } // namespace velomira::network

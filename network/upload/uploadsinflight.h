@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/quantities.h"
+#include "network/upload/uploadanswer.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -27,14 +28,14 @@ public:
     void end(int activityId, velomira::model::UploadTarget target);
     bool contains(int activityId, velomira::model::UploadTarget target) const;
 
-    // Keeps the later of the time already held and notBefore.
-    void holdUntil(velomira::model::UploadTarget target, const QDateTime& notBefore);
-    // Invalid when the service asked for nothing.
-    QDateTime heldUntil(velomira::model::UploadTarget target) const;
+    // Keeps the later of the time already held and notBefore, asked at now.
+    void holdUntil(velomira::model::UploadTarget target, const QDateTime& notBefore, const QDateTime& now);
+    // On the clock that reads now; invalid when the service asked for nothing.
+    QDateTime heldUntil(velomira::model::UploadTarget target, const QDateTime& now);
 
 private:
     QSet<QPair<int, int>> m_running;
-    QHash<int, QDateTime> m_holds;
+    QHash<int, UploadHold> m_holds;
 };
 
 } // namespace velomira::network

@@ -71,6 +71,7 @@ void VmraUploader::uploadActivity(const ActivityMetaData& activityMetaData, cons
 {
     const ActivityFile ridePart = activityFile.onlyForRidePart();
     const ActivitySummary working = ActivityDatabase::copySummaryForOnlyRidePart(activitySummary, ridePart);
+    m_sessionMetaData.insert(working.id(), activityMetaData);
     if (activitySummary.hasVmraId()) {
         if (m_uploadsInFlight && working.id() > 0)
             m_uploadsInFlight->begin(working.id(), kTarget);
@@ -317,23 +318,24 @@ void VmraUploader::hold(const QDateTime& notBefore)
 {
     if (!notBefore.isValid())
         return;
+    const QDateTime now = m_nowUtc();
     if (m_uploadsInFlight)
-        m_uploadsInFlight->holdUntil(kTarget, notBefore);
-    if (!m_ownHold.isValid() || notBefore > m_ownHold)
-        m_ownHold = notBefore;
+        m_uploadsInFlight->holdUntil(kTarget, notBefore, now);
+    m_ownHold.extend(UploadHold::asked(notBefore, now), now);
     // Kept with the pending rides as well: a restart meanwhile must not ask early.
-    m_activityDatabase.holdPendingUploads(kTarget, notBefore);
+    m_activityDatabase.holdPendingUploads(kTarget, notBefore, now);
 }
 
-bool VmraUploader::held() const
+bool VmraUploader::held()
 {
     const QDateTime now = m_nowUtc();
-    if (m_ownHold.isValid() && now < m_ownHold)
+    const QDateTime own = m_ownHold.endOn(now);
+    if (own.isValid() && now < own)
         return true;
-    const QDateTime shared = m_uploadsInFlight ? m_uploadsInFlight->heldUntil(kTarget) : QDateTime();
+    const QDateTime shared = m_uploadsInFlight ? m_uploadsInFlight->heldUntil(kTarget, now) : QDateTime();
     if (shared.isValid() && now < shared)
         return true;
-    const QDateTime stored = m_activityDatabase.uploadsHeldUntil(kTarget);
+    const QDateTime stored = m_activityDatabase.uploadsHeldUntil(kTarget, now);
     return stored.isValid() && now < stored;
 }
 
@@ -449,33 +451,42 @@ void VmraUploader::uploadToVelomiraApi(const ActivitySummary& activitySummary, c
 
 void VmraUploader::onActivityUploadFailed(const ActivitySummary& activitySummary)
 {
-    endSession(activitySummary);
-    const bool givenUp = countFailureOrGiveUp(activitySummary);
-    emit activityUploadFailed(activitySummary);
-    if (givenUp)
-        emit activityUploadGivenUp(activitySummary, velomira::model::uploadTargetName(kTarget), true);
-}
-
-bool VmraUploader::countFailureOrGiveUp(const ActivitySummary& activitySummary)
-{
     const int count = m_activityDatabase.incrementUploadAttempts(activitySummary.id(), kTarget);
-    if (count < 1) {
-        qCWarning(lcUpload) << "Velomira upload failed (attempt count unavailable -- will retry)";
-        return false;
+    if (count < SESSIONS_BEFORE_GIVING_UP) {
+        if (count < 1)
+            qCWarning(lcUpload) << "Velomira upload failed (attempt count unavailable -- will retry)";
+        else
+            qCWarning(lcUpload) << "Velomira upload failed -- attempt" << count << "of" << SESSIONS_BEFORE_GIVING_UP
+                                << "; will retry on a later start";
+        endSession(activitySummary);
+        emit activityUploadFailed(activitySummary);
+        return;
     }
-    if (count >= SESSIONS_BEFORE_GIVING_UP) {
+    // An activity the service holds is never reported as given up: its file
+    // goes under the activity's id, so a later start sends it again.
+    const ActivityMetaData metaData = m_sessionMetaData.value(activitySummary.id());
+    findOnService(metaData, activitySummary, [this, activitySummary](LookupResult result, int) {
+        if (result != LookupResult::Absent) {
+            qCWarning(lcUpload) << "Velomira upload kept pending, not counted:"
+                                << (result == LookupResult::Present
+                                        ? "the service holds the activity, its file goes again on a later start"
+                                        : "the service cannot tell whether it holds the ride");
+            endSession(activitySummary);
+            emit activityUploadFailed(activitySummary);
+            return;
+        }
         qCWarning(lcUpload) << "Velomira upload: GIVING UP on activity" << activitySummary.id() << "(failed"
                             << SESSIONS_BEFORE_GIVING_UP << "sessions)";
         m_activityDatabase.saveActivityUploadStatus(activitySummary.id(), kTarget, ActivityDatabase::FAIL);
-        return true;
-    }
-    qCWarning(lcUpload) << "Velomira upload failed -- attempt" << count << "of" << SESSIONS_BEFORE_GIVING_UP
-                        << "; will retry on a later start";
-    return false;
+        endSession(activitySummary);
+        emit activityUploadFailed(activitySummary);
+        emit activityUploadGivenUp(activitySummary, velomira::model::uploadTargetName(kTarget), true);
+    });
 }
 
 void VmraUploader::endSession(const ActivitySummary& activitySummary)
 {
+    m_sessionMetaData.remove(activitySummary.id());
     if (m_uploadsInFlight)
         m_uploadsInFlight->end(activitySummary.id(), kTarget);
 }

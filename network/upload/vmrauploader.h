@@ -8,6 +8,7 @@
 #include "ride/storage/activitydatabase.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 
@@ -92,14 +93,13 @@ private:
                                const velomira::model::ActivityFile& ridePart, int attempt);
     void limitTime(QObject* reply, const std::function<void()>& abort);
     void hold(const QDateTime& notBefore);
-    bool held() const;
+    bool held();
     void requestStats(const velomira::model::ActivitySummary& activitySummary);
     void createTcxAndUpload(const velomira::model::ActivitySummary& activitySummary,
                             const velomira::model::ActivityFile& ridePart);
     void uploadToVelomiraApi(const velomira::model::ActivitySummary& activitySummary, const QByteArray& fitBytes,
                              int attempt);
     void onActivityUploadFailed(const velomira::model::ActivitySummary& activitySummary);
-    bool countFailureOrGiveUp(const velomira::model::ActivitySummary& activitySummary);
     void giveUpUnlessPresent(const velomira::model::ActivityMetaData& activityMetaData,
                              const velomira::model::ActivitySummary& activitySummary,
                              const velomira::model::ActivityFile& ridePart);
@@ -108,7 +108,10 @@ private:
     velomira::ride::ActivityDatabase& m_activityDatabase;
     VelomiraApiClient& m_apiClient;
     QPointer<UploadsInFlight> m_uploadsInFlight;
-    QDateTime m_ownHold;
+    UploadHold m_ownHold;
+    // What each running session was started with: the content step looks
+    // its activity up by it before giving up.
+    QHash<int, velomira::model::ActivityMetaData> m_sessionMetaData;
     int m_contentIdleMs = CONTENT_IDLE_MS;
     int m_requestLimitMs = 0;
     std::function<QDateTime()> m_nowUtc;

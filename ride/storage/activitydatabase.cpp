@@ -1,6 +1,7 @@
 #include "ride/storage/activitydatabase.h"
 
 #include "ride/storage/databasemanager.h"
+#include "ride/storage/lockwait.h"
 #include "ride/storage/ridefilewriter.h"
 #include "util/errorreport.h"
 #include "util/logging.h"
@@ -86,10 +87,26 @@ ActivityDatabase::ActivityDatabase(velomira::util::DatabaseManager& manager, con
     , m_manager(manager)
     , m_legacyFolder(legacyFolder)
     , m_writer(new RideFileWriter(this))
+    , m_retryTimer(new QTimer(this))
 {
+    m_retryTimer->setInterval(1000);
+    connect(m_retryTimer, &QTimer::timeout, this, &ActivityDatabase::retryDeferredWrites);
     dbDir();
     if (needToMigrateActivitiesToDb())
         migrateActivitiesToDb(readRideSummaries());
+}
+
+ActivityDatabase::~ActivityDatabase()
+{
+    if (!isOpen())
+        return;
+    for (const DeferredWrite& change : m_deferred) {
+        if (!write(change).has_value()) {
+            qCWarning(lcRide) << "The activity database is still held --" << m_deferred.size()
+                              << "upload state changes not written; the uploads ask the services first next time";
+            return;
+        }
+    }
 }
 
 bool ActivityDatabase::isOpen() const
@@ -161,6 +178,49 @@ ActivitySummary ActivityDatabase::saveActivity(RealLifeVideo rlv, Course course,
                                                QString workoutName, ActivityMetaData activityMetaData, int riderId,
                                                QString riderName, double userWeight)
 {
+    return storeActivity(rlv, course, activityFile, workoutName, activityMetaData, riderId, riderName, userWeight,
+                         nullptr);
+}
+
+std::optional<ActivitySummary> ActivityDatabase::trySaveActivity(const RealLifeVideo& rlv, const Course& course,
+                                                                 const ActivityFile& activityFile,
+                                                                 const QString& workoutName,
+                                                                 const ActivityMetaData& activityMetaData, int riderId,
+                                                                 const QString& riderName, double userWeight)
+{
+    if (!isOpen())
+        return saveActivity(rlv, course, activityFile, workoutName, activityMetaData, riderId, riderName, userWeight);
+    const detail::LockWaitSuspended noWait(m_manager.db());
+    // Asked first, so that a long hold does not log a failed statement at every try.
+    if (heldByAnother())
+        return std::nullopt;
+    bool heldOff = false;
+    const ActivitySummary summary = storeActivity(rlv, course, activityFile, workoutName, activityMetaData, riderId,
+                                                  riderName, userWeight, &heldOff);
+    if (heldOff)
+        return std::nullopt;
+    return summary;
+}
+
+bool ActivityDatabase::heldByAnother() const
+{
+    // Taking the write lock is the question; it is let go at once.
+    QSqlQuery probe(m_manager.db());
+    if (probe.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+        QSqlQuery(m_manager.db()).exec(QStringLiteral("ROLLBACK"));
+        return false;
+    }
+    const QString code = probe.lastError().nativeErrorCode();
+    // 5: busy, 6: locked (SQLite's primary codes and their extended forms).
+    const int primary = code.toInt() & 0xff;
+    return primary == 5 || primary == 6;
+}
+
+ActivitySummary ActivityDatabase::storeActivity(const RealLifeVideo& rlv, const Course& course,
+                                                const ActivityFile& activityFile, const QString& workoutName,
+                                                const ActivityMetaData& activityMetaData, int riderId,
+                                                const QString& riderName, double userWeight, bool* heldOff)
+{
     const ActivitySummary summary = summaryForRide(rlv, course, activityFile, workoutName, riderName, userWeight);
     if (!isOpen()) {
         qCWarning(lcRide) << "saveActivity DB not open!";
@@ -178,6 +238,12 @@ ActivitySummary ActivityDatabase::saveActivity(RealLifeVideo rlv, Course course,
         activityRow = saveActivityToDatabase(riderRow, rideRow, summary, course);
     if (activityRow == 0) {
         m_manager.rollback();
+        if (heldOff && heldByAnother()) {
+            *heldOff = true;
+            qCDebug(lcRide) << "The activity database is held by another program -- ride" << rlv.name()
+                            << "not stored yet";
+            return summary.withId(0);
+        }
         velomira::util::reportError(
             velomira::util::Database,
             QStringLiteral("Unable to save activity for ride '%1': rider=%2 ride=%3 activity=%4 -- rolled back, the "
@@ -193,6 +259,10 @@ ActivitySummary ActivityDatabase::saveActivity(RealLifeVideo rlv, Course course,
     // The upload rows go with the ride: a ride stored without them would never be uploaded.
     if (!queueUploads(activityRow)) {
         m_manager.rollback();
+        if (heldOff && heldByAnother()) {
+            *heldOff = true;
+            return summary.withId(0);
+        }
         velomira::util::reportError(
             velomira::util::Database,
             QStringLiteral("Unable to queue the uploads of activity for ride '%1' -- rolled back, the ride is NOT in "
@@ -201,7 +271,23 @@ ActivitySummary ActivityDatabase::saveActivity(RealLifeVideo rlv, Course course,
             Q_FUNC_INFO, __LINE__, 1);
         return summary.withId(0);
     }
-    m_manager.commit();
+    // A reader elsewhere (a backup) can keep the commit from taking the file:
+    // nothing of the ride is stored then, and SQLite leaves the transaction open.
+    if (!m_manager.commit()) {
+        m_manager.rollback();
+        if (heldOff) {
+            *heldOff = true;
+            qCDebug(lcRide) << "The activity database is held by another program -- ride" << rlv.name()
+                            << "not stored yet";
+            return summary.withId(0);
+        }
+        velomira::util::reportError(velomira::util::Database,
+                                    QStringLiteral("Unable to store activity for ride '%1': the database did not "
+                                                   "take the change -- the ride is NOT in the local database")
+                                        .arg(rlv.name()),
+                                    Q_FUNC_INFO, __LINE__, 1);
+        return summary.withId(0);
+    }
     return summary.withId(activityRow);
 }
 
@@ -598,7 +684,11 @@ ActivitySummary ActivityDatabase::findById(int activityId)
     }
     if (!query.next())
         return ActivitySummary::builder().build();
-    return mapActivity(query);
+    const ActivitySummary summary = mapActivity(query);
+    if (const DeferredWrite* waiting =
+            deferredFor(activityId, velomira::model::UploadTarget::Velomira, {DeferredWrite::VelomiraId}))
+        return summary.withVmraId(waiting->vmraId);
+    return summary;
 }
 
 ActivityMetaData ActivityDatabase::fetchMetaDataForActivity(int activityId)

@@ -11,6 +11,10 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
+#include <QTimer>
+
+#include <initializer_list>
+#include <optional>
 
 #include <vector>
 
@@ -52,6 +56,8 @@ public:
     ActivityDatabase(velomira::util::DatabaseManager& manager, QObject* parent = nullptr);
     // Imports the legacy "activitydb.json" of legacyFolder while the activity table is empty.
     ActivityDatabase(velomira::util::DatabaseManager& manager, const QString& legacyFolder, QObject* parent = nullptr);
+    // Upload state still held off is tried once more, waiting as long as the connection waits.
+    ~ActivityDatabase() override;
 
     velomira::model::ActivitySummary summaryForRide(const velomira::model::RealLifeVideo& rlv, const velomira::model::Course& course,
                                    const velomira::model::ActivityFile& activityFile, const QString& workoutName,
@@ -68,20 +74,41 @@ public:
                                      const velomira::model::ActivityFile& activityFile) const;
     velomira::model::ActivityMetaData fetchMetaDataForActivity(int activityId);
 
-    // Upload state.
+    // The save of a ride that never waits for a lock another connection of
+    // the file holds (a backup, a second program): nothing when such a lock
+    // held it off, so that it is tried again later; else what saveActivity()
+    // answers.
+    std::optional<velomira::model::ActivitySummary>
+    trySaveActivity(const velomira::model::RealLifeVideo& rlv, const velomira::model::Course& course,
+                    const velomira::model::ActivityFile& activityFile, const QString& workoutName,
+                    const velomira::model::ActivityMetaData& activityMetaData, int riderId, const QString& riderName,
+                    double userWeight);
+
+    // Upload state. The writes never wait for a lock another connection
+    // holds: one held off is kept in order and tried again until the
+    // database answers, and the reads answer as if it were written. No row
+    // is written for an activity that is not stored (an id below 1).
     bool saveActivityVelomiraId(int activityId, int vmraId);
     bool saveActivityUploadStatus(int activityId, velomira::model::UploadTarget target, UploadStatus status);
     int incrementUploadAttempts(int activityId, velomira::model::UploadTarget target);
     bool updateActivityUploadStatusIfExists(int activityId, velomira::model::UploadTarget target, UploadStatus status);
     UploadStatus activityUploadStatusForTarget(int activityId, velomira::model::UploadTarget target);
     std::vector<UnfinishedUpload> findUnfinishedUploads(int riderVmraId) const;
-    // A service that asked to wait (Retry-After): the time is kept with the
-    // target's pending upload rows, so that it holds after a restart too.
-    bool holdPendingUploads(velomira::model::UploadTarget target, const QDateTime& notBefore);
-    // The latest time a service asked to be left alone until; invalid when none.
-    QDateTime uploadsHeldUntil(velomira::model::UploadTarget target) const;
+    // A service that asked at now to wait (Retry-After): the time is kept
+    // with the target's pending upload rows, so that it holds after a
+    // restart too, and so is the wait it was from now.
+    bool holdPendingUploads(velomira::model::UploadTarget target, const QDateTime& notBefore, const QDateTime& now);
+    // The latest time a service asked to be left alone until, on the clock
+    // that reads now; invalid when none. A time held further ahead than its
+    // wait (the clock was set back since) is cut to the wait from now, and
+    // kept so.
+    QDateTime uploadsHeldUntil(velomira::model::UploadTarget target, const QDateTime& now);
 
     static QString uploadStatusText(UploadStatus status);
+    // Upload state that waits for the database to answer.
+    bool uploadWritesWaiting() const { return !m_deferred.empty(); }
+    // How often the held-off writes are tried again; tests shorten it.
+    void setRetryInterval(int milliseconds);
 
     // The id of a stored activity of the ride named that started between
     // from and to (both included), or 0: how a ride's auto-save copy finds
@@ -120,9 +147,37 @@ private:
     // A QUEUED row per upload target, inside the save's transaction.
     bool queueUploads(int activityId);
 
+    // An upload write that another connection's lock held off.
+    struct DeferredWrite
+    {
+        enum Kind { Status, StatusIfExists, VelomiraId };
+        Kind kind;
+        int activityId;
+        velomira::model::UploadTarget target;
+        UploadStatus status;
+        int vmraId;
+    };
+    velomira::model::ActivitySummary
+    storeActivity(const velomira::model::RealLifeVideo& rlv, const velomira::model::Course& course,
+                  const velomira::model::ActivityFile& activityFile, const QString& workoutName,
+                  const velomira::model::ActivityMetaData& activityMetaData, int riderId, const QString& riderName,
+                  double userWeight, bool* heldOff);
+    // Whether the write found its row; nothing when it could not be made.
+    std::optional<bool> write(const DeferredWrite& change);
+    // Writes now, or keeps the write for later when another connection holds the file.
+    bool writeOrDefer(const DeferredWrite& change);
+    void retryDeferredWrites();
+    // Whether another connection holds a lock that keeps this one from writing.
+    bool heldByAnother() const;
+    // The latest held-off write of that kind for the activity and target, if any.
+    const DeferredWrite* deferredFor(int activityId, velomira::model::UploadTarget target,
+                                     std::initializer_list<DeferredWrite::Kind> kinds) const;
+
     velomira::util::DatabaseManager& m_manager;
     QString m_legacyFolder;
     RideFileWriter* m_writer;
+    std::vector<DeferredWrite> m_deferred;
+    QTimer* m_retryTimer = nullptr;
 };
 
 } // namespace velomira::ride

@@ -2,11 +2,14 @@
 #include "ride/storage/activitydatabase.h"
 
 #include "ride/storage/databasemanager.h"
+#include "ride/storage/lockwait.h"
 #include "util/errorreport.h"
 #include "util/logging.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <algorithm>
 
 using velomira::model::UploadTarget;
 
@@ -56,17 +59,7 @@ bool ActivityDatabase::saveActivityVelomiraId(int activityId, int vmraId)
         qCWarning(lcRide) << "saveActivityVelomiraId DB not open!";
         return false;
     }
-    m_manager.startTransaction();
-    QSqlQuery query(m_manager.db());
-    query.prepare(QStringLiteral("UPDATE activity SET vmra_id = :vmra_id WHERE id = :activity_id"));
-    query.bindValue(QStringLiteral(":vmra_id"), vmraId);
-    query.bindValue(QStringLiteral(":activity_id"), activityId);
-    const bool executed = query.exec();
-    if (!executed)
-        qCWarning(lcRide) << "Unable to update vmra id for activity with id" << activityId;
-    const bool ok = executed && query.numRowsAffected() == 1;
-    m_manager.commit();
-    return ok;
+    return writeOrDefer({DeferredWrite::VelomiraId, activityId, UploadTarget::Velomira, INITIAL, vmraId});
 }
 
 bool ActivityDatabase::saveActivityUploadStatus(int activityId, UploadTarget target, UploadStatus status)
@@ -75,19 +68,108 @@ bool ActivityDatabase::saveActivityUploadStatus(int activityId, UploadTarget tar
         qCWarning(lcRide) << "saveActivityUploadStatus DB not open!";
         return false;
     }
+    return writeOrDefer({DeferredWrite::Status, activityId, target, status, 0});
+}
+
+bool ActivityDatabase::writeOrDefer(const DeferredWrite& change)
+{
+    if (change.activityId < 1) {
+        qCWarning(lcRide) << "No upload state is kept for an activity that is not stored";
+        return false;
+    }
+    // Behind writes still waiting, so that the last word stays the last.
+    if (m_deferred.empty()) {
+        const detail::LockWaitSuspended noWait(m_manager.db());
+        if (const std::optional<bool> written = write(change))
+            return *written;
+        if (!heldByAnother()) {
+            qCWarning(lcRide) << "Unable to update the upload state of activity" << change.activityId;
+            return false;
+        }
+        qCWarning(lcRide) << "The activity database is held by another program -- upload state of activity"
+                          << change.activityId << "kept to be written when it answers";
+    }
+    m_deferred.push_back(change);
+    if (!m_retryTimer->isActive())
+        m_retryTimer->start();
+    return true;
+}
+
+void ActivityDatabase::setRetryInterval(int milliseconds)
+{
+    m_retryTimer->setInterval(milliseconds);
+}
+
+void ActivityDatabase::retryDeferredWrites()
+{
+    if (!isOpen()) {
+        m_retryTimer->stop();
+        return;
+    }
+    const detail::LockWaitSuspended noWait(m_manager.db());
+    while (!m_deferred.empty()) {
+        if (!write(m_deferred.front()).has_value()) {
+            if (heldByAnother())
+                return;
+            qCWarning(lcRide) << "Upload state of activity" << m_deferred.front().activityId
+                              << "cannot be written -- dropped";
+        }
+        m_deferred.erase(m_deferred.begin());
+    }
+    m_retryTimer->stop();
+    qCInfo(lcRide) << "The activity database answers again; the upload state kept meanwhile is written";
+}
+
+const ActivityDatabase::DeferredWrite*
+ActivityDatabase::deferredFor(int activityId, UploadTarget target,
+                              std::initializer_list<DeferredWrite::Kind> kinds) const
+{
+    for (auto it = m_deferred.rbegin(); it != m_deferred.rend(); ++it) {
+        if (it->activityId != activityId || std::find(kinds.begin(), kinds.end(), it->kind) == kinds.end())
+            continue;
+        if (it->kind == DeferredWrite::VelomiraId || it->target == target)
+            return &*it;
+    }
+    return nullptr;
+}
+
+std::optional<bool> ActivityDatabase::write(const DeferredWrite& change)
+{
     m_manager.startTransaction();
     QSqlQuery query(m_manager.db());
-    query.prepare(QStringLiteral(
-        "INSERT INTO activity_upload (activity_id, target, status, attempts) VALUES (:activity_id, :target, :status, 0) "
-        "ON CONFLICT(activity_id, target) DO UPDATE SET status = excluded.status"));
-    query.bindValue(QStringLiteral(":activity_id"), activityId);
-    query.bindValue(QStringLiteral(":target"), velomira::model::uploadTargetName(target));
-    query.bindValue(QStringLiteral(":status"), uploadStatusText(status));
+    switch (change.kind) {
+    case DeferredWrite::VelomiraId:
+        query.prepare(QStringLiteral("UPDATE activity SET vmra_id = :vmra_id WHERE id = :activity_id"));
+        query.bindValue(QStringLiteral(":vmra_id"), change.vmraId);
+        break;
+    case DeferredWrite::Status:
+        query.prepare(QStringLiteral("INSERT INTO activity_upload (activity_id, target, status, attempts) VALUES "
+                                     "(:activity_id, :target, :status, 0) "
+                                     "ON CONFLICT(activity_id, target) DO UPDATE SET status = excluded.status"));
+        break;
+    case DeferredWrite::StatusIfExists:
+        query.prepare(QStringLiteral(
+            "UPDATE activity_upload SET status = :status WHERE activity_id = :activity_id AND target = :target"));
+        break;
+    }
+    query.bindValue(QStringLiteral(":activity_id"), change.activityId);
+    if (change.kind != DeferredWrite::VelomiraId) {
+        query.bindValue(QStringLiteral(":target"), velomira::model::uploadTargetName(change.target));
+        query.bindValue(QStringLiteral(":status"), uploadStatusText(change.status));
+    }
     const bool executed = query.exec();
     if (!executed)
-        qCWarning(lcRide) << "Unable to update upload status for activity with id" << activityId << query.lastError();
-    const bool ok = executed && query.numRowsAffected() == 1;
-    m_manager.commit();
+        qCDebug(lcRide) << "Unable to update the upload state of activity" << change.activityId << query.lastError();
+    const bool ok =
+        executed
+        && (change.kind == DeferredWrite::StatusIfExists ? query.numRowsAffected() >= 1 : query.numRowsAffected() == 1);
+    query.finish();
+    if (!m_manager.commit()) {
+        m_manager.rollback();
+        return std::nullopt;
+    }
+    if (!executed)
+        return std::nullopt;
     return ok;
 }
 
@@ -97,6 +179,8 @@ int ActivityDatabase::incrementUploadAttempts(int activityId, UploadTarget targe
         qCWarning(lcRide) << "incrementUploadAttempts DB not open!";
         return 0;
     }
+    // Held off by another connection, the session goes uncounted rather than waiting.
+    const detail::LockWaitSuspended noWait(m_manager.db());
     m_manager.startTransaction();
     int attempts = 0;
     QSqlQuery update(m_manager.db());
@@ -125,19 +209,7 @@ bool ActivityDatabase::updateActivityUploadStatusIfExists(int activityId, Upload
         qCWarning(lcRide) << "updateActivityUploadStatusIfExists DB not open!";
         return false;
     }
-    m_manager.startTransaction();
-    QSqlQuery query(m_manager.db());
-    query.prepare(QStringLiteral(
-        "UPDATE activity_upload SET status = :status WHERE activity_id = :activity_id AND target = :target"));
-    query.bindValue(QStringLiteral(":status"), uploadStatusText(status));
-    query.bindValue(QStringLiteral(":activity_id"), activityId);
-    query.bindValue(QStringLiteral(":target"), velomira::model::uploadTargetName(target));
-    const bool executed = query.exec();
-    if (!executed)
-        qCWarning(lcRide) << "Unable to update upload status for activity with id" << activityId << query.lastError();
-    const bool ok = executed && query.numRowsAffected() >= 1;
-    m_manager.commit();
-    return ok;
+    return writeOrDefer({DeferredWrite::StatusIfExists, activityId, target, status, 0});
 }
 
 ActivityDatabase::UploadStatus ActivityDatabase::activityUploadStatusForTarget(int activityId, UploadTarget target)
@@ -146,6 +218,10 @@ ActivityDatabase::UploadStatus ActivityDatabase::activityUploadStatusForTarget(i
         qCWarning(lcRide) << "activityUploadStatusForTarget DB not open!";
         return FAIL;
     }
+    const DeferredWrite* waiting =
+        deferredFor(activityId, target, {DeferredWrite::Status, DeferredWrite::StatusIfExists});
+    if (waiting && waiting->kind == DeferredWrite::Status)
+        return waiting->status;
     QSqlQuery query(m_manager.db());
     query.prepare(QStringLiteral("SELECT status FROM activity_upload WHERE activity_id = :activity_id AND target = :target"));
     query.bindValue(QStringLiteral(":activity_id"), activityId);
@@ -156,6 +232,8 @@ ActivityDatabase::UploadStatus ActivityDatabase::activityUploadStatusForTarget(i
     }
     if (!query.next())
         return FAIL;
+    if (waiting)
+        return waiting->status;
     const QString text = query.value(0).toString();
     for (const UploadStatus status : {INITIAL, PREPARED, OK, FAIL, MERGED, QUEUED}) {
         if (text == uploadStatusText(status))
@@ -202,7 +280,19 @@ std::vector<ActivityDatabase::UnfinishedUpload> ActivityDatabase::findUnfinished
     return uploads;
 }
 
-bool ActivityDatabase::holdPendingUploads(UploadTarget target, const QDateTime& notBefore)
+namespace {
+
+// The longest wait the uploaders obey, for a hold kept without its wait.
+constexpr qint64 kLongestHoldSeconds = 3 * 3600;
+
+// The end of a stored hold on the clock that reads :now: no further ahead
+// than its wait.
+const QString kHoldEnd =
+    QStringLiteral("min(not_before, :now + coalesce(hold_seconds, %1) * 1000)").arg(kLongestHoldSeconds);
+
+} // namespace
+
+bool ActivityDatabase::holdPendingUploads(UploadTarget target, const QDateTime& notBefore, const QDateTime& now)
 {
     if (!isOpen()) {
         qCWarning(lcRide) << "holdPendingUploads DB not open!";
@@ -210,12 +300,17 @@ bool ActivityDatabase::holdPendingUploads(UploadTarget target, const QDateTime& 
     }
     if (!notBefore.isValid())
         return false;
+    // Held off, the hold is kept by the uploaders for this run only.
+    const detail::LockWaitSuspended noWait(m_manager.db());
     m_manager.startTransaction();
     QSqlQuery query(m_manager.db());
-    query.prepare(QStringLiteral(
-        "UPDATE activity_upload SET not_before = :not_before WHERE target = :target "
-        "AND status IN ('INITIAL', 'PREPARED') AND (not_before IS NULL OR not_before < :not_before)"));
+    query.prepare(QStringLiteral("UPDATE activity_upload SET not_before = :not_before, hold_seconds = :wait "
+                                 "WHERE target = :target AND status IN ('INITIAL', 'PREPARED') "
+                                 "AND (not_before IS NULL OR %1 < :not_before)")
+                      .arg(kHoldEnd));
     query.bindValue(QStringLiteral(":not_before"), notBefore.toMSecsSinceEpoch());
+    query.bindValue(QStringLiteral(":wait"), std::max<qint64>(0, now.secsTo(notBefore)));
+    query.bindValue(QStringLiteral(":now"), now.toMSecsSinceEpoch());
     query.bindValue(QStringLiteral(":target"), velomira::model::uploadTargetName(target));
     const bool executed = query.exec();
     if (!executed)
@@ -225,13 +320,33 @@ bool ActivityDatabase::holdPendingUploads(UploadTarget target, const QDateTime& 
     return executed;
 }
 
-QDateTime ActivityDatabase::uploadsHeldUntil(UploadTarget target) const
+QDateTime ActivityDatabase::uploadsHeldUntil(UploadTarget target, const QDateTime& now)
 {
     if (!isOpen())
         return {};
+    const QString targetName = velomira::model::uploadTargetName(target);
+    // Cut where a clock set back stretched it, so that the wait runs from
+    // here on and does not move on with the clock. Looked for first: a
+    // write at every look would wait on anything that holds the database.
+    const QString stretched = QStringLiteral("target = :target AND not_before > %1").arg(kHoldEnd);
+    QSqlQuery find(m_manager.db());
+    find.prepare(QStringLiteral("SELECT 1 FROM activity_upload WHERE %1 LIMIT 1").arg(stretched));
+    find.bindValue(QStringLiteral(":now"), now.toMSecsSinceEpoch());
+    find.bindValue(QStringLiteral(":target"), targetName);
+    if (find.exec() && find.next()) {
+        find.finish();
+        const detail::LockWaitSuspended noWait(m_manager.db());
+        QSqlQuery cut(m_manager.db());
+        cut.prepare(QStringLiteral("UPDATE activity_upload SET not_before = %1 WHERE %2").arg(kHoldEnd, stretched));
+        cut.bindValue(QStringLiteral(":now"), now.toMSecsSinceEpoch());
+        cut.bindValue(QStringLiteral(":target"), targetName);
+        if (!cut.exec())
+            qCWarning(lcRide) << "Unable to cut a stretched hold for" << targetName << cut.lastError();
+    }
     QSqlQuery query(m_manager.db());
-    query.prepare(QStringLiteral("SELECT max(not_before) FROM activity_upload WHERE target = :target"));
-    query.bindValue(QStringLiteral(":target"), velomira::model::uploadTargetName(target));
+    query.prepare(QStringLiteral("SELECT max(%1) FROM activity_upload WHERE target = :target").arg(kHoldEnd));
+    query.bindValue(QStringLiteral(":now"), now.toMSecsSinceEpoch());
+    query.bindValue(QStringLiteral(":target"), targetName);
     if (!query.exec() || !query.next() || query.isNull(0))
         return {};
     return QDateTime::fromMSecsSinceEpoch(query.value(0).toLongLong(), Qt::UTC);

@@ -51,7 +51,7 @@ public:
         Abandoned,
         NeedsReconnection,
         Duplicate,
-        // 429 with Retry-After: retryAfterSeconds.
+        // 429 with Retry-After: retryAt when it is set, else retryAfterSeconds.
         RateLimited,
         // The connection broke: the service may have taken the ride.
         Lost,
@@ -104,7 +104,10 @@ public:
             reply->setFailed();
             break;
         case Answer::RateLimited:
-            reply->wait.delay = std::chrono::seconds(retryAfterSeconds);
+            if (retryAt.isValid())
+                reply->wait.at = retryAt;
+            else
+                reply->wait.delay = std::chrono::seconds(retryAfterSeconds);
             reply->setStatusCode(429);
             break;
         case Answer::Lost:
@@ -128,6 +131,7 @@ public:
     QList<Answer> script;
     QList<Presence> lookups;
     int retryAfterSeconds = 30;
+    QDateTime retryAt;
     QList<velomira::model::ActivitySummary> looked;
     QList<velomira::model::ActivitySummary> summaries;
     QList<QString> descriptions;

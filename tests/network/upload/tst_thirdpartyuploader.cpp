@@ -181,7 +181,7 @@ private slots:
         QCOMPARE(m_store->db().activityUploadStatusForTarget(first.id(), UploadTarget::Strava),
                  ActivityDatabase::INITIAL);
         QCOMPARE(m_store->attempts(first.id(), UploadTarget::Strava), 0);
-        QCOMPARE(record.heldUntil(UploadTarget::Strava), now.addSecs(30));
+        QCOMPARE(record.heldUntil(UploadTarget::Strava, now), now.addSecs(30));
 
         const ActivitySummary second = m_store->save(7, "Stelvio", 30, 60);
         now = now.addSecs(29);
@@ -197,6 +197,72 @@ private slots:
         runSession(second, activityWithLaps({30}));
         QCOMPARE(m_client->bodies.size(), 2);
         QCOMPARE(m_store->db().activityUploadStatusForTarget(second.id(), UploadTarget::Strava), ActivityDatabase::OK);
+    }
+
+    // A wait is held from the time it was asked for as long as it was, in
+    // the session that heard it and after a restart alike: a clock set
+    // back does not stretch it, and a service naming a year is asked again
+    // after the longest wait obeyed. The ride then arrives once.
+    void waitsAreHeldWithinTheirLength_data()
+    {
+        QTest::addColumn<int>("retryAfterSeconds");
+        // A Retry-After date this far from when it was given, instead of seconds.
+        QTest::addColumn<qint64>("retryAtOffset");
+        QTest::addColumn<qint64>("clockMoved");
+        // How long after the clock moved the ride is still held.
+        QTest::addColumn<qint64>("heldFor");
+        constexpr qint64 day = 24 * 3600;
+        constexpr qint64 year = 365 * day;
+        const qint64 longest = velomira::network::RetryAfter::kLongestWait.count();
+        QTest::newRow("clock set back a day") << 30 << qint64(0) << -day << qint64(30);
+        QTest::newRow("clock set on a day") << 30 << qint64(0) << day << qint64(0);
+        QTest::newRow("a year in seconds") << int(year) << qint64(0) << qint64(0) << longest;
+        QTest::newRow("a year as a date") << 0 << year << qint64(0) << longest;
+    }
+
+    void waitsAreHeldWithinTheirLength()
+    {
+        QFETCH(int, retryAfterSeconds);
+        QFETCH(qint64, retryAtOffset);
+        QFETCH(qint64, clockMoved);
+        QFETCH(qint64, heldFor);
+        const QDateTime asked(QDate(2026, 5, 1), QTime(12, 0), Qt::UTC);
+        QDateTime now = asked;
+        m_uploader->setClock([&now] { return now; });
+        m_client->retryAfterSeconds = retryAfterSeconds;
+        if (retryAtOffset != 0)
+            m_client->retryAt = asked.addSecs(retryAtOffset);
+        m_client->script = {Answer::RateLimited};
+        const ActivitySummary summary = m_store->save(7, "Alpe");
+        runSession(summary, activityWithLaps({30}));
+        QCOMPARE(m_client->bodies.size(), 1);
+
+        // The same session, and a later one that knows the wait only from the database.
+        ThirdPartyUploader restarted(*m_client, m_store->db());
+        restarted.setClock([&now] { return now; });
+        // How a session ended: "sent", "held", or "no end".
+        const auto session = [&](ThirdPartyUploader& uploader) {
+            QSignalSpy finished(&uploader, &ThirdPartyUploader::activityUploadFinished);
+            QSignalSpy failed(&uploader, &ThirdPartyUploader::activityUploadFailed);
+            uploader.upload(summary, QString(), activityWithLaps({30}));
+            if (!QTest::qWaitFor([&] { return finished.count() + failed.count() == 1; }, 10000))
+                return QStringLiteral("no end");
+            return finished.count() == 1 ? QStringLiteral("sent") : QStringLiteral("held");
+        };
+        now = asked.addSecs(clockMoved);
+        if (heldFor > 0) {
+            QCOMPARE(session(*m_uploader), QStringLiteral("held"));
+            QCOMPARE(session(restarted), QStringLiteral("held"));
+            now = now.addSecs(heldFor - 1);
+            QCOMPARE(session(*m_uploader), QStringLiteral("held"));
+            QCOMPARE(session(restarted), QStringLiteral("held"));
+            QCOMPARE(m_client->bodies.size(), 1);
+            now = now.addSecs(1);
+        }
+        QCOMPARE(session(restarted), QStringLiteral("sent"));
+        QCOMPARE(m_client->bodies.size(), 2);
+        QCOMPARE(m_store->db().activityUploadStatusForTarget(summary.id(), UploadTarget::Strava), ActivityDatabase::OK);
+        QVERIFY(m_client->looked.size() <= 1);
     }
 
     void stalledReplyIsDroppedAndItsLateAnswerIgnored()

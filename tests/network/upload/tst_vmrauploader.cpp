@@ -262,20 +262,39 @@ private slots:
         service().server().disconnect(this);
     }
 
+    // The third failed session gives up, unless the service holds the
+    // activity: then its file goes again on a later start.
+    void thirdFailedSessionGivesUp_data()
+    {
+        QTest::addColumn<bool>("serviceHoldsIt");
+        QTest::newRow("the service lacks the ride") << false;
+        QTest::newRow("the service holds the ride") << true;
+    }
+
     void thirdFailedSessionGivesUp()
     {
+        QFETCH(bool, serviceHoldsIt);
+        KeptActivities kept;
+        if (serviceHoldsIt)
+            keepActivities(kept);
         service().setStatus("saveActivityFileFit", 503);
-        const ActivitySummary summary = m_store->save(7, "Alpe");
+        const ActivitySummary summary = m_store->save(1234, "Alpe");
         m_store->db().saveActivityUploadStatus(summary.id(), UploadTarget::Velomira, ActivityDatabase::INITIAL);
         m_store->db().incrementUploadAttempts(summary.id(), UploadTarget::Velomira);
         m_store->db().incrementUploadAttempts(summary.id(), UploadTarget::Velomira);
         QSignalSpy gaveUp(m_uploader.get(), &VmraUploader::activityUploadGivenUp);
-        runSession(summary);
-        QCOMPARE(gaveUp.count(), 1);
-        QCOMPARE(gaveUp.first().at(1).toString(), QStringLiteral("Velomira"));
-        QCOMPARE(gaveUp.first().at(2).toBool(), true);
+        QSignalSpy failed(m_uploader.get(), &VmraUploader::activityUploadFailed);
+        m_uploader->uploadActivity(serviceHoldsIt ? riderMetaData() : ActivityMetaData(), summary,
+                                   activityWithLaps({30}));
+        QVERIFY(failed.wait(10000));
+        QCOMPARE(service().requests("saveActivityFileFit").size(), 3);
+        QCOMPARE(gaveUp.count(), serviceHoldsIt ? 0 : 1);
+        if (!serviceHoldsIt) {
+            QCOMPARE(gaveUp.first().at(1).toString(), QStringLiteral("Velomira"));
+            QCOMPARE(gaveUp.first().at(2).toBool(), true);
+        }
         QCOMPARE(m_store->db().activityUploadStatusForTarget(summary.id(), UploadTarget::Velomira),
-                 ActivityDatabase::FAIL);
+                 serviceHoldsIt ? ActivityDatabase::PREPARED : ActivityDatabase::FAIL);
     }
 
     // The service may have made the activity although its answer did not

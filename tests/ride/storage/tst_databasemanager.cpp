@@ -98,7 +98,8 @@ const QStringList kAllScripts = {"V_20190223_01_initial_tables.sql",
                                  "V_20250312_01_alter_activity_meta_data.sql",
                                  "V_20260911_01_activity_upload_attempts.sql",
                                  "V_20261016_01_activity_training_session.sql",
-                                 "V_20261217_01_activity_upload_not_before.sql"};
+                                 "V_20261217_01_activity_upload_not_before.sql",
+                                 "V_20261228_01_activity_upload_hold_seconds.sql"};
 
 } // namespace
 
@@ -554,8 +555,9 @@ private slots:
         DatabaseManager::globalShutdownDatabase();
         DatabaseManager next(dbPath());
         // In the order they were recorded: the ones prepared above, then those of each start.
-        QCOMPARE(recordedScripts(next.db()), (QStringList{kAllScripts[0], kAllScripts[1], kAllScripts[3],
-                                                          kAllScripts[2], kAllScripts[4], kAllScripts[5]}));
+        QCOMPARE(recordedScripts(next.db()),
+                 (QStringList{kAllScripts[0], kAllScripts[1], kAllScripts[3], kAllScripts[2], kAllScripts[4],
+                              kAllScripts[5], kAllScripts[6]}));
         QVERIFY(columns(next.db(), "activity_meta_data").contains("training_session_id"));
     }
 

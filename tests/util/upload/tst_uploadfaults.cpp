@@ -161,7 +161,10 @@ class TestUploadFaults : public QObject
 
     // Until when the client holds off a service: its own record of the
     // waits it heard, kept with its pending rides.
-    QDateTime clientHold(const QString& service) const { return m_store->db().uploadsHeldUntil(targetOf(service)); }
+    QDateTime clientHold(const QString& service) const
+    {
+        return m_store->db().uploadsHeldUntil(targetOf(service), m_now);
+    }
 
     // The waits a service named since it was last asked: heard where the
     // client's record reached them. A client that honours what it hears asks
