@@ -95,6 +95,9 @@ void SaveRideDialogBackend::hookupSignals()
         m_localSaveFailed = true;
         setMessage(tr("Could not save the ride file"));
     });
+    // Said in the window while the save waits: the ride is kept, and stored once the database answers.
+    connect(saver, &RideSaver::storeWaiting, this,
+            [this] { setMessage(tr("Ride kept: waiting for the activity database")); });
     connect(saver, &RideSaver::finished, this, &SaveRideDialogBackend::onSavingFinished);
 }
 

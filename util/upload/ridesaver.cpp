@@ -15,8 +15,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QFutureWatcher>
+#include <QSaveFile>
+#include <QTimer>
 #include <QtConcurrent>
 
 namespace velomira::util {
@@ -78,7 +79,31 @@ void RideSaver::saveRide(const ActivityFile& activityFile, const RideStartModel&
     m_rideStartModel = rideStartModel;
     m_metaData = activityMetaData;
     m_savedActivity = m_keepWarmUpAndCoolDown ? activityFile : activityFile.onlyForRidePart();
-    m_summary = saveToLocalDatabase(m_savedActivity);
+    // The own service cuts the ride part itself.
+    m_ownServiceActivity = activityFile;
+    storeThenSave();
+}
+
+void RideSaver::storeThenSave()
+{
+    ++m_storeAttempts;
+    const velomira::config::FullUserProfile& profile = m_accountHandler.userProfile();
+    const std::optional<ActivitySummary> stored = m_activityDatabase.trySaveActivity(
+        m_rideStartModel.rlv(), m_rideStartModel.course(), m_savedActivity, m_rideStartModel.workout().name(),
+        m_metaData, profile.id(), profile.name(), m_simulationSettings.userWeight());
+    if (!stored) {
+        // Held by another program: the ride waits here, its auto-save copy
+        // kept, and nothing is uploaded or written for it before it is stored.
+        if (!std::exchange(m_storeWaiting, true)) {
+            qCWarning(lcUtil) << "The ride cannot be stored yet: the activity database is held by another program";
+            emit storeWaiting();
+        }
+        QTimer::singleShot(m_storeRetryMs, this, &RideSaver::storeThenSave);
+        return;
+    }
+    if (std::exchange(m_storeWaiting, false))
+        qCInfo(lcUtil) << "The activity database answers again: the ride is stored after" << m_storeAttempts << "tries";
+    m_summary = *stored;
     // The ride's row and its upload rows are stored together.
     holdAtCutPoint("ride-row");
 
@@ -94,9 +119,7 @@ void RideSaver::saveRide(const ActivityFile& activityFile, const RideStartModel&
         saveLocalFile(m_summary);
     });
 
-    // The own service cuts the ride part itself.
-    m_ownServiceActivity = activityFile;
-    m_vmraUploader.uploadActivity(m_metaData, m_summary, activityFile);
+    m_vmraUploader.uploadActivity(m_metaData, m_summary, m_ownServiceActivity);
     holdAtCutPoint("upload-rows");
 }
 
@@ -152,14 +175,6 @@ bool RideSaver::retryFailed()
     if (intervalsIcuFailed)
         uploadToIntervalsIcu();
     return true;
-}
-
-ActivitySummary RideSaver::saveToLocalDatabase(const ActivityFile& activityFile)
-{
-    const velomira::config::FullUserProfile& profile = m_accountHandler.userProfile();
-    return m_activityDatabase.saveActivity(m_rideStartModel.rlv(), m_rideStartModel.course(), activityFile,
-                                           m_rideStartModel.workout().name(), m_metaData, profile.id(),
-                                           profile.name(), m_simulationSettings.userWeight());
 }
 
 void RideSaver::saveTcxToBytesAsynchronously(const ActivityFile& activityFile,

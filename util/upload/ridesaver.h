@@ -51,6 +51,12 @@ public:
 
     // Takes effect only before saveRide().
     void setThirdPartyUploadsDeferred(bool deferred) { m_deferred = deferred; }
+    // How often a ride the database cannot take yet is tried again; tests shorten it.
+    void setStoreRetryInterval(int milliseconds) { m_storeRetryMs = milliseconds; }
+    // How many times the ride was offered to the database so far.
+    int storeAttempts() const { return m_storeAttempts; }
+    // The ride waits for the database (storeWaiting() came and it is not stored yet).
+    bool waitingForStore() const { return m_storeWaiting; }
     bool thirdPartyUploadsAreDeferred() const { return m_deferred; }
 
     bool vmraUploadSuccessful() const { return m_vmraOk; }
@@ -89,6 +95,9 @@ signals:
     void velomiraUploadFinished();
     void localSaveFinished();
     void localSaveFailed();
+    // The database is held by another program: the ride is kept and stored
+    // once it answers, and the rest of the save waits until then.
+    void storeWaiting();
     void thirdPartyUploadsDeferred(velomira::model::ActivitySummary summary, QString rlvDescription,
                                    velomira::model::ActivityFile activityFile);
     void rideCompleted(int rideId);
@@ -106,7 +115,8 @@ private slots:
     void onIntervalsIcuUploadFailed(const velomira::model::ActivitySummary& summary);
 
 private:
-    velomira::model::ActivitySummary saveToLocalDatabase(const velomira::model::ActivityFile& activityFile);
+    // Stores the ride, and then writes and uploads it; tried again while another program holds the database.
+    void storeThenSave();
     void saveTcxToBytesAsynchronously(const velomira::model::ActivityFile& activityFile,
                                       std::function<void(const QByteArray&)> callback);
     void startOrDeferThirdPartyUploads();
@@ -152,6 +162,9 @@ private:
     // Beyond the fourteen flags: the TCX step ended, and finished() went out.
     bool m_tcxDone = false;
     bool m_finishedEmitted = false;
+    bool m_storeWaiting = false;
+    int m_storeAttempts = 0;
+    int m_storeRetryMs = 1000;
 };
 
 } // namespace velomira::util

@@ -391,6 +391,13 @@ QList<State> rideStartStates()
         "end-run", "warm-up-in-saved-file", "EndRun.qml", {}, true, false, endRunWindow(EndRunShot::WarmUpInFile),
         true};
     list << State{"save-ride", "saving", "SaveRide.qml", {}, true, false, saveRideWindow("FIT file saved", 62, "saving")};
+    list << State{"save-ride",
+                  "waiting-for-database",
+                  "SaveRide.qml",
+                  {},
+                  true,
+                  false,
+                  saveRideWindow("Ride kept: waiting for the activity database", 0, "saving")};
     list << State{"save-ride", "saved", "SaveRide.qml", {}, true, false,
                   saveRideWindow("Ride has been saved successfully", 100, "saved")};
     // The failures: the window in the failure colour, and the warning box over it that says why.

@@ -10,11 +10,13 @@
 #include "util/upload/uploadmanager.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTimer>
 
 using velomira::model::ActivityFile;
 using velomira::model::ActivityMetaData;
@@ -38,6 +40,60 @@ RealLifeVideo describedWebRide(const QString& name)
         velomira::model::RealLifeVideoFileType::WEB, QUrl(), false, velomira::model::RideType::ROAD, 25.0);
     return RealLifeVideo(details, {}, {}, {}, velomira::model::Profile(), {}, {}, {});
 }
+
+// The longest the GUI thread went without running its event loop while it
+// lives, measured by a timer that asks to run every 10 ms.
+class StallProbe
+{
+public:
+    StallProbe()
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            m_longest = std::max(m_longest, m_sinceLast.restart());
+            ++m_ticks;
+        });
+        m_sinceLast.start();
+        m_timer.start();
+    }
+    qint64 longestMs() const { return std::max(m_longest, m_sinceLast.elapsed()); }
+    int ticks() const { return m_ticks; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_sinceLast;
+    qint64 m_longest = 0;
+    int m_ticks = 0;
+};
+
+// Another program's write lock on the database file, until release().
+class HeldDatabase
+{
+public:
+    explicit HeldDatabase(const QString& path)
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", kName);
+            db.setDatabaseName(path);
+            m_held = db.open() && QSqlQuery(db).exec("BEGIN IMMEDIATE");
+        }
+    }
+    ~HeldDatabase() { release(); }
+    bool held() const { return m_held; }
+    void release()
+    {
+        if (std::exchange(m_held, false))
+            QSqlQuery(QSqlDatabase::database(kName)).exec("ROLLBACK");
+        if (QSqlDatabase::contains(kName)) {
+            QSqlDatabase::database(kName).close();
+            QSqlDatabase::removeDatabase(kName);
+        }
+    }
+
+private:
+    static constexpr const char* kName = "another program";
+    bool m_held = false;
+};
 
 RideStartModel startModel(const QString& rideName = QStringLiteral("Alpe"))
 {
@@ -220,6 +276,104 @@ private slots:
                  ActivityDatabase::OK);
         QVERIFY(!saver->stravaUploadSuccessful());
         QCOMPARE(announced.count(), 0);
+    }
+
+    // A database another program holds longer than the busy time-out keeps
+    // neither the GUI thread nor the ride: the ride waits, the rider is told,
+    // nothing goes anywhere for an activity that is not stored, and once the
+    // database answers the ride is stored once and at every service once.
+    // A hold is counted in the tries a real one of that length would see
+    // (one a second), so that none takes its real time.
+    void heldDatabase_data()
+    {
+        QTest::addColumn<QString>("heldDuring");
+        QTest::addColumn<int>("holdSeconds");
+        for (const int seconds : {3, 15, 60}) {
+            QTest::addRow("the ride's row, %d s", seconds) << "ride row" << seconds;
+            QTest::addRow("the upload state, %d s", seconds) << "status writes" << seconds;
+        }
+    }
+
+    void heldDatabase()
+    {
+        QFETCH(QString, heldDuring);
+        QFETCH(int, holdSeconds);
+        const QString path = m_store->manager().db().databaseName();
+        m_store->db().setRetryInterval(10);
+        std::unique_ptr<RideSaver> saver = m_services->createRideSaver();
+        saver->setStoreRetryInterval(10);
+        QSignalSpy waiting(saver.get(), &RideSaver::storeWaiting);
+        QSignalSpy committed(saver.get(), &RideSaver::localFileCommitted);
+        QSignalSpy finished(saver.get(), &RideSaver::finished);
+        std::unique_ptr<HeldDatabase> lock;
+        std::unique_ptr<StallProbe> probe;
+        const auto hold = [&] {
+            lock = std::make_unique<HeldDatabase>(path);
+            probe = std::make_unique<StallProbe>();
+        };
+        if (heldDuring == "ride row")
+            hold();
+        else
+            connect(&service().server(), &FakeHttpServer::requestReceived, saver.get(), [&] {
+                if (!lock)
+                    hold();
+            });
+        saver->saveRide(activityWithLaps({30}), startModel(), ActivityMetaData());
+        if (heldDuring == "ride row") {
+            QVERIFY(lock->held());
+            // Told while it waits, and nothing is sent or written before it is stored.
+            QTRY_COMPARE(waiting.count(), 1);
+            QVERIFY(saver->waitingForStore());
+            QTRY_VERIFY(saver->storeAttempts() > holdSeconds);
+            QCOMPARE(service().requests("saveActivityMetaData").size(), 0);
+            for (FakeUploadClient* client : m_clients->all())
+                QCOMPARE(client->bodies.size(), 0);
+            QCOMPARE(committed.count(), 0);
+            QVERIFY(QDir(ridesFolder()).entryList(QDir::Files).isEmpty());
+        } else {
+            QTRY_VERIFY(lock && lock->held());
+            QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 15000);
+            QVERIFY(m_store->db().uploadWritesWaiting());
+            QTRY_VERIFY(probe->ticks() > holdSeconds);
+            QCOMPARE(waiting.count(), 0);
+        }
+        const qint64 longestStall = probe->longestMs();
+        lock->release();
+        QVERIFY2(longestStall < 100, qPrintable(QStringLiteral("held for %1 ms").arg(longestStall)));
+
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 15000);
+        QTRY_VERIFY(!m_store->db().uploadWritesWaiting());
+        QVERIFY(!saver->waitingForStore());
+        QCOMPARE(committed.count(), 1);
+        QSqlQuery rows(m_store->manager().db());
+        QVERIFY(rows.exec("SELECT count(*) FROM activity") && rows.next());
+        QCOMPARE(rows.value(0).toInt(), 1);
+        QVERIFY(rows.exec("SELECT count(*) FROM activity_upload WHERE activity_id < 1") && rows.next());
+        QCOMPARE(rows.value(0).toInt(), 0);
+        const ActivitySummary stored = onlyActivity();
+        QCOMPARE(stored.vmraId(), 512);
+        QCOMPARE(service().requests("saveActivityMetaData").size(), 1);
+        QCOMPARE(service().requests("saveActivityFileFit").size(), 1);
+        for (FakeUploadClient* client : m_clients->all())
+            QCOMPARE(client->bodies.size(), 1);
+        // Read back through a connection of its own: what is written, not what waits.
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "reader");
+            other.setDatabaseName(path);
+            QVERIFY(other.open());
+            QSqlQuery statuses(other);
+            QVERIFY(statuses.exec(
+                QString("SELECT target, status FROM activity_upload WHERE activity_id = %1").arg(stored.id())));
+            QStringList found;
+            while (statuses.next())
+                found << statuses.value(0).toString() + '=' + statuses.value(1).toString();
+            found.sort();
+            QCOMPARE(found, QStringList({"Intervals.icu=OK", "Strava=OK", "TrainingPeaks=OK", "Velomira=OK"}));
+            QSqlQuery id(other);
+            QVERIFY(id.exec(QString("SELECT vmra_id FROM activity WHERE id = %1").arg(stored.id())) && id.next());
+            QCOMPARE(id.value(0).toInt(), 512);
+        }
+        QSqlDatabase::removeDatabase("reader");
     }
 
     // The ride's auto-save copy may go only once the database row and the FIT
