@@ -19,7 +19,6 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPalette>
 #include <QProcess>
@@ -39,11 +38,15 @@ void wait(int ms)
     loop.exec();
 }
 
-// A page drawn in another palette than the theme's (Qt's own grey, say)
-// shows little of the theme's window colour: a page's ground is mostly it.
+// A page drawn in another palette than the rider's theme (Qt's own grey,
+// say) shows little of the theme's window colour: a page's ground is mostly it.
 QString themeFault(const QImage& picture)
 {
-    const QColor window = QGuiApplication::palette().color(QPalette::Active, QPalette::Window);
+    const velomira::config::Theme* rider =
+        velomira::config::findThemeById(velomira::config::VelomiraSettings().themeId());
+    if (!rider)
+        rider = velomira::config::findThemeById(velomira::config::defaultThemeId());
+    const QColor window = rider->buildPalette().color(QPalette::Active, QPalette::Window);
     qint64 theme = 0;
     qint64 looks = 0;
     for (int y = 0; y < picture.height(); y += 4)
