@@ -158,10 +158,14 @@ QImage RideProfileItem::paintImage(int width, int height) const
     const QRect rect(0, 0, width, height);
     const auto& profile = m_rlv.profile();
     if (m_highlightStartDistance >= 0.0 && m_highlightStartDistance < m_highlightEndDistance
-        && m_highlightColor.isValid())
+        && m_highlightColor.isValid()) {
         m_painter->paintProfileWithHighLight(painter, profile, m_highlightStartDistance, m_highlightEndDistance, rect,
                                              QBrush(m_highlightColor));
-    else if (m_showMarkers)
+        // The band is laid over the marks at half strength, which leaves
+        // their labels at 3:1 or less: they are drawn again over it.
+        m_painter->paintMarkers(painter, rect, velomira::model::Range(0.0, profile.totalDistance()), 0.0,
+                                profile.altitudeRange());
+    } else if (m_showMarkers)
         m_painter->paintProfileWithMarkersForWholeRlv(painter, profile, rect);
     else
         m_painter->paintProfileWithoutMarkersForWholeRlv(painter, profile, rect);

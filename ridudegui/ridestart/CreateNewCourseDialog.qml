@@ -53,6 +53,13 @@ DialogSheet {
                     showMarkers: true
                     transparentBackground: true
                     themeColor: pal.base
+                    // The chosen range stands out in a band under the marks,
+                    // whose labels read on it; a veil over the ride beyond
+                    // the range washed the labels there out.
+                    highlightStartDistance: root.m ? root.m.startDistanceMeters : -1
+                    highlightEndDistance: root.m ? root.m.endDistanceMeters : -1
+                    // A quiet tone of the accent, laid at half strength.
+                    highlightColor: Qt.tint(pal.base, Qt.rgba(pal.highlight.r, pal.highlight.g, pal.highlight.b, 0.4))
                 }
 
                 function linePosition(distance, fallback) {
@@ -60,25 +67,6 @@ DialogSheet {
                         return fallback
                     const f = Math.max(0, Math.min(1, distance / root.m.totalDistanceMeters))
                     return 4 + f * (width - 8) - 1
-                }
-
-                // The ride outside the chosen range is dimmed, so that the
-                // range stands out from the profile's own marks.
-                Rectangle {
-                    visible: root.m !== null
-                    x: 4
-                    y: 4
-                    width: Math.max(0, startLine.x + 1 - 4)
-                    height: profileCard.height - 8
-                    color: Qt.rgba(pal.window.r, pal.window.g, pal.window.b, 0.55)
-                }
-                Rectangle {
-                    visible: root.m !== null
-                    x: endLine.x + 1
-                    y: 4
-                    width: Math.max(0, profileCard.width - 4 - x)
-                    height: profileCard.height - 8
-                    color: Qt.rgba(pal.window.r, pal.window.g, pal.window.b, 0.55)
                 }
 
                 Rectangle {

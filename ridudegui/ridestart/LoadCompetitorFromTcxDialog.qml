@@ -68,10 +68,25 @@ DialogSheet {
             }
             Item { Layout.columnSpan: 2; Layout.preferredHeight: 2 }
             Item { Layout.preferredWidth: 1 }
-            SettingsButton {
-                objectName: "chooseFile"
-                text: qsTr("Choose TCX file")
-                onClicked: if (root.m) root.m.requestChooseFile()
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 12
+                SettingsButton {
+                    objectName: "chooseFile"
+                    text: qsTr("Choose TCX file")
+                    onClicked: if (root.m) root.m.requestChooseFile()
+                }
+                // Which file OK stores, so that a chosen file shows.
+                Label {
+                    objectName: "acceptedFile"
+                    Layout.fillWidth: true
+                    readonly property string fileName: root.m && root.m.acceptedFileName ? root.m.acceptedFileName : ""
+                    text: fileName !== "" ? fileName : qsTr("No file chosen")
+                    textFormat: Text.PlainText
+                    color: fileName !== "" ? pal.windowText : root.mutedText
+                    font.weight: fileName !== "" ? Font.DemiBold : Font.Normal
+                    elide: Text.ElideMiddle
+                }
             }
             Label { text: qsTr("Rider Name"); color: root.mutedText }
             CalmTextField {

@@ -9,6 +9,7 @@
 #include "ridudegui/controls/topleveldialog.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QQuickView>
 
 using velomira::model::ActivityFile;
@@ -37,6 +38,11 @@ void LoadCompetitorFromTcxDialogBackend::setRiderName(const QString& name)
     emit riderNameChanged();
 }
 
+QString LoadCompetitorFromTcxDialogBackend::acceptedFileName() const
+{
+    return m_okEnabled ? QFileInfo(m_acceptedPath).fileName() : QString();
+}
+
 void LoadCompetitorFromTcxDialogBackend::requestChooseFile()
 {
     emit chooseFileRequested(m_settings.tcxFolder());
@@ -44,6 +50,7 @@ void LoadCompetitorFromTcxDialogBackend::requestChooseFile()
 
 void LoadCompetitorFromTcxDialogBackend::loadTcx(const QString& path)
 {
+    const QString shownBefore = acceptedFileName();
     const velomira::ride::RideFileTrack track =
         path.endsWith(QStringLiteral(".fit"), Qt::CaseInsensitive)
         ? velomira::ride::FitRideReader().readRideFromFit(path, m_course.start())
@@ -63,6 +70,8 @@ void LoadCompetitorFromTcxDialogBackend::loadTcx(const QString& path)
         m_okEnabled = ok;
         emit okEnabledChanged();
     }
+    if (acceptedFileName() != shownBefore)
+        emit acceptedFileNameChanged();
     if (duplicate) {
         emit warning(tr("Duplicate Activity"),
                      tr("This file contains an activity that is already stored in your database."));

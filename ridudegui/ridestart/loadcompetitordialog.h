@@ -29,6 +29,8 @@ class LoadCompetitorFromTcxDialogBackend : public QObject
     Q_PROPERTY(QString courseName READ courseName CONSTANT)
     Q_PROPERTY(QString riderName READ riderName WRITE setRiderName NOTIFY riderNameChanged)
     Q_PROPERTY(bool okEnabled READ okEnabled NOTIFY okEnabledChanged)
+    // The name of the file OK would store, empty while there is none.
+    Q_PROPERTY(QString acceptedFileName READ acceptedFileName NOTIFY acceptedFileNameChanged)
 
 public:
     // Every reference must outlive the back-end.
@@ -43,6 +45,7 @@ public:
     QString riderName() const { return m_riderName; }
     void setRiderName(const QString& name);
     bool okEnabled() const { return m_okEnabled; }
+    QString acceptedFileName() const;
 
     Q_INVOKABLE void requestChooseFile();
     Q_INVOKABLE void requestAccept();
@@ -59,6 +62,7 @@ signals:
     void warning(const QString& title, const QString& text);
     void information(const QString& title, const QString& text);
     void shouldClose();
+    void acceptedFileNameChanged();
 
 private:
     bool saveRideToDatabase(const velomira::model::ActivityFile& activity, const QString& path);

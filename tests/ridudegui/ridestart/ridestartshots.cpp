@@ -3,8 +3,9 @@
 #include "screenshots/shotfiles.h"
 #include "screenshots/shotregistry.h"
 #include "shell/shellshots.h"
-#include "training/trainingshots.h"
 #include "tests/ridudegui/ridestart/ridestartworld.h"
+#include "tests/support/layout/layoutcheck.h"
+#include "training/trainingshots.h"
 
 #include "config/apiuserprofile.h"
 #include "config/credentialstore.h"
@@ -26,15 +27,62 @@
 #include "video/predownloadlookup.h"
 #include "video/thumbnailer.h"
 
+#include <QImage>
 #include <QJsonObject>
-#include <QQmlContext>
-#include <QQuickWindow>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QSortFilterProxyModel>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
+
+// The marks of a ride's profile picture are painted, not texts: they read
+// where, at both ends of the chart (where its height labels stand), some of
+// their ink stands 4.5:1 off the ground most of that end shows. A veil or a
+// band laid over the labels leaves none that does.
+QStringList profileMarksRead(QQuickWindow& window)
+{
+    QStringList faults;
+    const QImage drawn = window.grabWindow().convertToFormat(QImage::Format_RGB32);
+    const double scale = drawn.devicePixelRatio();
+    for (const auto* item : window.contentItem()->findChildren<QQuickItem*>()) {
+        if (!item->inherits("velomira::ridudegui::RideProfileItem") || !item->isVisible()
+            || !item->property("showMarkers").toBool() || item->width() < 40)
+            continue;
+        const QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        // Past the chart's outer three pixels, where a band's or a mark's
+        // edge line runs from top to bottom.
+        const double end = rect.width() * 0.1;
+        for (const auto& [side, left] :
+             {std::pair{"left", rect.left() + 3}, std::pair{"right", rect.right() - 3 - end}}) {
+            const QRect area = QRectF(left * scale, rect.top() * scale, end * scale, rect.height() * scale)
+                                   .toAlignedRect()
+                                   .intersected(drawn.rect());
+            QList<double> luminances;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    luminances << velomira::test::relativeLuminance(QColor::fromRgb(drawn.pixel(x, y)));
+            if (luminances.isEmpty())
+                continue;
+            std::sort(luminances.begin(), luminances.end());
+            const double ground = luminances[luminances.size() / 2];
+            const double darkest = luminances.front();
+            const double lightest = luminances.back();
+            const double best = std::max((ground + 0.05) / (darkest + 0.05), (lightest + 0.05) / (ground + 0.05));
+            if (best < 4.5)
+                faults << QStringLiteral("low contrast: the %1 end of %2's marks reads at most %3:1 on its ground")
+                              .arg(QLatin1String(side), item->objectName())
+                              .arg(best, 0, 'f', 2);
+        }
+    }
+    return faults;
+}
 
 // Stands in for the save window's back-end: what the window reads, no saver.
 class FakeSaveRide : public QObject
@@ -362,7 +410,8 @@ QList<State> rideStartStates()
                                         QVariantMap{{"rideName", "Col du Mont Blanc <b>North</b>"},
                                                     {"courseName", "Full ride"},
                                                     {"riderName", "Marta Kowalska"},
-                                                    {"okEnabled", ok}});
+                                                    {"okEnabled", ok},
+                                                    {"acceptedFileName", ok ? "Morning_Ride_2024-05-12.fit" : ""}});
         };
     };
     list << State{"load-competitor", "no-file-yet", "LoadCompetitor.qml", {}, true, false, loadCompetitor(false)};
@@ -462,8 +511,11 @@ QList<State> rideStartStates()
                   saveWarningBox("Error uploading activity", noData),
                   true};
     // The page is read as a rider reads it in every state.
-    for (State& state : list)
+    for (State& state : list) {
         state.layoutChecked = state.layoutChecked || state.screen == QLatin1String("ride-start");
+        if (state.screen == QLatin1String("end-run") || state.screen == QLatin1String("create-course"))
+            state.check = profileMarksRead;
+    }
     return list;
 }
 

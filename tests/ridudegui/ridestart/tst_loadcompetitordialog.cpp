@@ -8,6 +8,7 @@
 #include "tests/support/testenvironment.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -178,6 +179,24 @@ private slots:
         QVERIFY(!backend.okEnabled());
         backend.requestAccept();
         QCOMPARE(storedCompetitors(), 0);
+    }
+
+    // The dialog names the file OK would store: none at first, the latest
+    // good one, and none again once a later file was refused.
+    void theFileOkWouldStoreIsNamed()
+    {
+        LoadCompetitorFromTcxDialogBackend backend(m_ride, m_course, m_settings, m_nobody, *m_database);
+        QSignalSpy named(&backend, &LoadCompetitorFromTcxDialogBackend::acceptedFileNameChanged);
+        QCOMPARE(backend.acceptedFileName(), QString());
+        const QString first = writeRide(1200, 0);
+        backend.loadTcx(first);
+        QCOMPARE(backend.acceptedFileName(), QFileInfo(first).fileName());
+        const QString second = writeRide(1300, 0, QStringLiteral(".tcx"), 5);
+        backend.loadTcx(second);
+        QCOMPARE(backend.acceptedFileName(), QFileInfo(second).fileName());
+        backend.loadTcx(writeRide(1200, 50));
+        QCOMPARE(backend.acceptedFileName(), QString());
+        QCOMPARE(named.count(), 3);
     }
 
     // "Activity added" only once the database holds it.
