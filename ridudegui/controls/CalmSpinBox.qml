@@ -1,12 +1,80 @@
 import QtQuick
 import QtQuick.Controls
+import "NumberEntry.js" as NumberEntry
 
 SpinBox {
     id: control
 
     readonly property color _ink: pal.windowText
+    // What the box says about the number the rider last typed: empty, or that
+    // it lay outside the box's range and which end the box took instead.
+    property string rangeNote: ""
+    // The text as the rider typed it, until the box reads it.
+    property string _typed: ""
 
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
+
+    // Any text may be typed: a number is read in the rider's locale or with a
+    // point (NumberEntry), which a validator of whole numbers would have cut
+    // to its digits ("178.6" read as 1786).
+    validator: null
+    valueFromText: function (text, locale) {
+        const number = NumberEntry.read(text, locale)
+        return isNaN(number) ? control.value : Math.round(number)
+    }
+
+    function _noteTyped() {
+        const typed = control._typed.trim()
+        control._typed = ""
+        if (typed === "")
+            return
+        const locale = Qt.locale()
+        const read = control.valueFromText(typed, locale)
+        const limit = read > control.to ? control.to : read < control.from ? control.from : null
+        control.rangeNote = limit === null ? ""
+            : qsTr("%1 is out of range (%2 to %3): set to %4.")
+                  .arg(typed).arg(control.textFromValue(control.from, locale))
+                  .arg(control.textFromValue(control.to, locale))
+                  .arg(control.textFromValue(limit, locale))
+    }
+
+    onRangeNoteChanged: rangeNote !== "" ? rangeTip.open() : rangeTip.close()
+    // A step by the tiles is the rider's next word on the value.
+    Connections {
+        target: control.up
+        function onPressedChanged() { if (control.up.pressed) control.rangeNote = "" }
+    }
+    Connections {
+        target: control.down
+        function onPressedChanged() { if (control.down.pressed) control.rangeNote = "" }
+    }
+
+    ToolTip {
+        id: rangeTip
+        objectName: "rangeNote"
+        y: control.height + 4
+        timeout: 6000
+        text: control.rangeNote
+        leftPadding: 10
+        rightPadding: 10
+        topPadding: 6
+        bottomPadding: 6
+        onClosed: control.rangeNote = ""
+        background: Rectangle {
+            radius: 8
+            color: Qt.tint(pal.window, Qt.rgba(control._ink.r, control._ink.g, control._ink.b, 0.08))
+            border.width: 1
+            border.color: Qt.rgba(control._ink.r, control._ink.g, control._ink.b, 0.14)
+        }
+        contentItem: Text {
+            text: rangeTip.text
+            textFormat: Text.PlainText
+            font.family: "Inter"
+            font.pointSize: control.font.pointSize - 0.5
+            wrapMode: Text.WordWrap
+            color: control._ink
+        }
+    }
 
     implicitHeight: 38
     leftPadding: 38
@@ -36,6 +104,11 @@ SpinBox {
         inputMethodHints: control.inputMethodHints
         selectByMouse: true
         clip: true
+        onTextEdited: {
+            control._typed = text
+            control.rangeNote = ""
+        }
+        onEditingFinished: control._noteTyped()
     }
 
     component Tile: Rectangle {

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import velomira
+import "NumberEntry.js" as NumberEntry
 
 SettingsPaneFrame {
     id: root
@@ -10,22 +11,18 @@ SettingsPaneFrame {
     // The back-end the settings host publishes; none in a test that only lays the page out.
     readonly property RiderProfilePaneBackend m: typeof rider !== "undefined" ? rider : null
 
-    // Typed text is read from its start; nothing or 0 gives the lower bound.
-    function numberOr(text, lowest, scale) {
-        const value = parseFloat(String(text).replace(",", "."))
-        return isNaN(value) || value === 0 ? lowest : Math.round(value * scale)
-    }
-
     // Weights travel as whole tenths of the display unit.
     component WeightRow: SettingsRow {
         id: weightRow
         property real weight: 0
         property real minimum: 0
         property int maximumTenths: 4000
+        property string boxName: ""
         signal modified(real weight)
 
         CalmSpinBox {
             id: box
+            objectName: weightRow.boxName
             Layout.preferredWidth: 200
             from: Math.round(weightRow.minimum * 10)
             to: weightRow.maximumTenths
@@ -34,7 +31,8 @@ SettingsPaneFrame {
             inputMethodHints: Qt.ImhFormattedNumbersOnly
             value: Math.round(weightRow.weight * 10)
             textFromValue: function (value) { return (value / 10).toFixed(1) + root.m.weightUnitSuffix }
-            valueFromText: function (text) { return root.numberOr(text, from, 10) }
+            // Nothing or 0 gives the lower bound.
+            valueFromText: function (text, locale) { return NumberEntry.valueOr(text, locale, from, 10) }
             onValueModified: weightRow.modified(value / 10)
 
             Connections {
@@ -53,6 +51,7 @@ SettingsPaneFrame {
             WeightRow {
                 objectName: "userWeightRow"
                 label: qsTr("Rider Weight")
+                boxName: "userWeightSb"
                 weight: root.m.userWeight
                 minimum: root.m.userWeightMin
                 maximumTenths: 4000
@@ -60,6 +59,7 @@ SettingsPaneFrame {
             }
             WeightRow {
                 label: qsTr("Road Bike Weight")
+                boxName: "roadBikeWeightSb"
                 weight: root.m.roadBikeWeight
                 minimum: root.m.roadBikeWeightMin
                 maximumTenths: 600
@@ -67,6 +67,7 @@ SettingsPaneFrame {
             }
             WeightRow {
                 label: qsTr("Gravel Bike Weight")
+                boxName: "gravelBikeWeightSb"
                 weight: root.m.gravelBikeWeight
                 minimum: root.m.gravelBikeWeightMin
                 maximumTenths: 990
@@ -75,6 +76,7 @@ SettingsPaneFrame {
             }
             WeightRow {
                 label: qsTr("Mountain Bike Weight")
+                boxName: "mountainBikeWeightSb"
                 visible: root.m.mountainBikeWeightVisible
                 weight: root.m.mountainBikeWeight
                 minimum: root.m.mountainBikeWeightMin
@@ -126,7 +128,7 @@ SettingsPaneFrame {
                     enabled: root.m.useUserSuppliedFtp
                     value: root.m.userSuppliedFtp
                     textFromValue: function (value) { return value + " W" }
-                    valueFromText: function (text) { return root.numberOr(parseInt(text, 10), 25, 1) }
+                    valueFromText: function (text, locale) { return NumberEntry.valueOr(text, locale, 25, 1) }
                     onValueModified: ftpWriteDebounce.restart()
                 }
                 SettingsSwitch {

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import velomira
+import "NumberEntry.js" as NumberEntry
 
 SettingsPaneFrame {
     id: root
@@ -12,8 +13,7 @@ SettingsPaneFrame {
 
     // A typed number is read from its start ("250 W" is 250); nothing or 0 gives the lower bound.
     function leadingNumber(text, lowest) {
-        const value = parseInt(text, 10)
-        return isNaN(value) || value === 0 ? lowest : value
+        return NumberEntry.valueOr(text, Qt.locale(), lowest, 1)
     }
 
     component Explanation: Label {

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import velomira
+import "NumberEntry.js" as NumberEntry
 
 DialogSheet {
     id: root
@@ -291,10 +292,7 @@ DialogSheet {
                     value: m.fixedPower
                     enabled: fixedRadio.checked
                     textFromValue: (v) => v + " W"
-                    valueFromText: (t) => {
-                        const n = parseInt(t, 10)
-                        return isNaN(n) || n === 0 ? 10 : n
-                    }
+                    valueFromText: (t, locale) => NumberEntry.valueOr(t, locale, 10, 1)
                     onValueModified: m.fixedPower = value
                 }
                 Item { Layout.fillWidth: true }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import velomira
+import "NumberEntry.js" as NumberEntry
 
 DialogSheet {
     id: root
@@ -231,7 +232,7 @@ DialogSheet {
                         value: 150
                         editable: true
                         textFromValue: (v) => v + " W"
-                        valueFromText: (t) => { const n = parseInt(t, 10); return isNaN(n) ? 0 : n }
+                        valueFromText: (t, locale) => { const n = NumberEntry.read(t, locale); return isNaN(n) ? 0 : Math.round(n) }
                     }
                     SettingsButton {
                         Layout.fillWidth: true
@@ -256,7 +257,7 @@ DialogSheet {
                         editable: true
                         inputMethodHints: Qt.ImhFormattedNumbersOnly
                         textFromValue: (v) => (v / 10).toFixed(1) + " %"
-                        valueFromText: (t) => { const n = parseFloat(t); return isNaN(n) ? 0 : Math.round(n * 10) }
+                        valueFromText: (t, locale) => { const n = NumberEntry.read(t, locale); return isNaN(n) ? 0 : Math.round(n * 10) }
                     }
                     SettingsButton {
                         Layout.fillWidth: true

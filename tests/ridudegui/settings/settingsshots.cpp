@@ -18,6 +18,7 @@
 #include <QEventLoop>
 #include <QImage>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -134,6 +135,30 @@ int drawSettingsStates(QApplication& app, const QString& outDir)
         {"account-signed-out", "account", false, false},
         {"account-narrow", "account", false, true, true, {760, 700}},
         {"rider-profile", "rider", false},
+        {"rider-profile-weight-out-of-range",
+         "rider",
+         false,
+         true,
+         true,
+         {1280, 800},
+         [](QQuickItem* page, SettingsDemo&) {
+             // Typed past the highest weight: the box takes its end and says so.
+             auto* box = page->findChild<QQuickItem*>(QStringLiteral("userWeightSb"));
+             auto* input = box ? box->property("contentItem").value<QQuickItem*>() : nullptr;
+             if (!input)
+                 return;
+             input->forceActiveFocus();
+             QMetaObject::invokeMethod(input, "selectAll");
+             const auto press = [input](int key, const QString& text) {
+                 QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+                 QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+                 QCoreApplication::sendEvent(input->window(), &down);
+                 QCoreApplication::sendEvent(input->window(), &up);
+             };
+             for (const QChar digit : QStringLiteral("450"))
+                 press(Qt::Key_0 + digit.digitValue(), QString(digit));
+             press(Qt::Key_Tab, QString());
+         }},
         {"videos", "videos", true},
         {"sensors", "sensors", false},
         {"sensors-without-back-end", "sensors", false, true, false},

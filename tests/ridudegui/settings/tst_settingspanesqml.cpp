@@ -1,10 +1,13 @@
 #include "ridudegui/controls/qmlmodule.h"
 #include "tests/ridudegui/settings/riderfixture.h"
 #include "tests/ridudegui/settings/settingspanes.h"
+#include "tests/support/testenvironment.h"
 
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QScopeGuard>
+#include <QSettings>
 #include <QTest>
 
 #include <memory>
@@ -32,6 +35,9 @@ class TestSettingsPanesQml : public QObject
 {
     Q_OBJECT
 
+    // The settings store of this process alone: another run of the same test
+    // must not change the unit system under a row.
+    std::unique_ptr<velomira::test::TestEnvironment> m_env;
     std::unique_ptr<RiderFixture> m_rider;
     std::unique_ptr<velomira::test::SettingsPanes> m_panes;
     std::unique_ptr<QQuickView> m_view;
@@ -63,6 +69,8 @@ class TestSettingsPanesQml : public QObject
     }
 
 private slots:
+    void initTestCase() { m_env = std::make_unique<velomira::test::TestEnvironment>(); }
+
     void init()
     {
         g_qmlWarnings.clear();
@@ -155,6 +163,130 @@ private slots:
         m_rider->signIn(220);
         QVERIFY(!byName(pane, "signedOutNotice")->isVisible());
         QVERIFY(byName(byName(pane, "stravaCard"), "connectButton")->isEnabled());
+    }
+
+    // What the rider types into the Rider Profile boxes and leaves with Tab:
+    // a point or the locale's own separator reads as the number typed, a unit
+    // after it is allowed, and a number out of range takes the box's end and
+    // says so beside the box.
+    void typedNumbersReadAsTyped_data()
+    {
+        QTest::addColumn<QString>("units");
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("note");
+        const QString lbs = QStringLiteral("Imperial");
+        const QString kg = QStringLiteral("Metric");
+        QTest::newRow("pounds with a point") << lbs << "en_US"
+                                             << "userWeightSb"
+                                             << "178.6" << 178.6 << "178.6 lbs"
+                                             << "";
+        QTest::newRow("pounds with a comma") << lbs << "en_US"
+                                             << "userWeightSb"
+                                             << "178,6" << 178.6 << "178.6 lbs"
+                                             << "";
+        QTest::newRow("pounds with the unit") << lbs << "en_US"
+                                              << "userWeightSb"
+                                              << "178.6 lbs" << 178.6 << "178.6 lbs"
+                                              << "";
+        QTest::newRow("pounds too many") << lbs << "en_US"
+                                         << "userWeightSb"
+                                         << "450" << 400.0 << "400.0 lbs"
+                                         << "450 is out of range (99.2 lbs to 400.0 lbs): set to 400.0 lbs.";
+        QTest::newRow("pounds too few") << lbs << "en_US"
+                                        << "userWeightSb"
+                                        << "60.5" << 99.2 << "99.2 lbs"
+                                        << "60.5 is out of range (99.2 lbs to 400.0 lbs): set to 99.2 lbs.";
+        QTest::newRow("kilograms with a point") << kg << "en_US"
+                                                << "userWeightSb"
+                                                << "80.5" << 80.5 << "80.5 kg"
+                                                << "";
+        QTest::newRow("kilograms, German comma") << kg << "de_DE"
+                                                 << "userWeightSb"
+                                                 << "80,5" << 80.5 << "80.5 kg"
+                                                 << "";
+        QTest::newRow("kilograms, point in German") << kg << "de_DE"
+                                                    << "userWeightSb"
+                                                    << "80.5" << 80.5 << "80.5 kg"
+                                                    << "";
+        QTest::newRow("kilograms too many") << kg << "de_DE"
+                                            << "userWeightSb"
+                                            << "412,5" << 400.0 << "400.0 kg"
+                                            << "412,5 is out of range (45.0 kg to 400.0 kg): set to 400.0 kg.";
+        QTest::newRow("no number gives the least") << kg << "en_US"
+                                                   << "userWeightSb"
+                                                   << "heavy" << 45.0 << "45.0 kg"
+                                                   << "";
+        QTest::newRow("bike in pounds") << lbs << "en_US"
+                                        << "roadBikeWeightSb"
+                                        << "18.7" << 18.7 << "18.7 lbs"
+                                        << "";
+        QTest::newRow("bike in kilograms too heavy") << kg << "en_US"
+                                                     << "roadBikeWeightSb"
+                                                     << "75" << 60.0 << "60.0 kg"
+                                                     << "75 is out of range (6.8 kg to 60.0 kg): set to 60.0 kg.";
+        QTest::newRow("FTP with a point") << kg << "en_US"
+                                          << "customFtpSb"
+                                          << "212.6" << 213.0 << "213 W"
+                                          << "";
+        QTest::newRow("FTP with a German comma") << lbs << "de_DE"
+                                                 << "customFtpSb"
+                                                 << "212,4 W" << 212.0 << "212 W"
+                                                 << "";
+        QTest::newRow("FTP too high") << lbs << "en_US"
+                                      << "customFtpSb"
+                                      << "750" << 700.0 << "700 W"
+                                      << "750 is out of range (25 W to 700 W): set to 700 W.";
+        QTest::newRow("FTP too low") << kg << "en_US"
+                                     << "customFtpSb"
+                                     << "12" << 25.0 << "25 W"
+                                     << "12 is out of range (25 W to 700 W): set to 25 W.";
+    }
+
+    void typedNumbersReadAsTyped()
+    {
+        QFETCH(QString, units);
+        QFETCH(QString, locale);
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(double, stored);
+        QFETCH(QString, shown);
+        QFETCH(QString, note);
+        const QLocale previous;
+        QLocale::setDefault(QLocale(locale));
+        const auto restore = qScopeGuard([previous] { QLocale::setDefault(previous); });
+        QSettings().setValue(QStringLiteral("units"), units);
+        velomira::model::UnitConverter::invalidateSystemCache();
+        velomira::config::UserSimulationSettings simulation;
+        simulation = simulation.withUseUserSuppliedFtp(true);
+        m_rider->signIn(220, false, simulation);
+        makeBackends();
+        QQuickItem* pane = loadPane(QStringLiteral("SettingsRiderProfilePane.qml"));
+        QVERIFY(pane);
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        QQuickItem* spin = byName(pane, qPrintable(box));
+        QVERIFY(spin);
+        auto* input = spin->property("contentItem").value<QQuickItem*>();
+        QVERIFY(input);
+        input->forceActiveFocus(Qt::TabFocusReason);
+        QVERIFY(QMetaObject::invokeMethod(input, "selectAll"));
+        for (const QChar letter : typed)
+            QTest::sendKeyEvent(QTest::KeyAction::Click, m_view.get(), Qt::Key_unknown, letter, Qt::NoModifier);
+        QTest::keyClick(m_view.get(), Qt::Key_Tab);
+        QVERIFY(!input->hasActiveFocus());
+
+        const auto storedValue = [this, box] {
+            if (box == QLatin1String("customFtpSb"))
+                return double(m_panes->rider.userSuppliedFtp());
+            return box == QLatin1String("userWeightSb") ? m_panes->rider.userWeight() : m_panes->rider.roadBikeWeight();
+        };
+        // The FTP is written a moment after its last change.
+        QTRY_VERIFY2(qAbs(storedValue() - stored) < 0.051, qPrintable(QString::number(storedValue())));
+        QCOMPARE(input->property("text").toString(), shown);
+        QCOMPARE(spin->property("rangeNote").toString(), note);
     }
 
     void theMoveMessageIsPlainText()

@@ -182,7 +182,7 @@ private slots:
         QTest::newRow("decimal") << QStringLiteral("72.25") << 723;
         QTest::newRow("with the unit") << QStringLiteral("80.5 kg") << 805;
         QTest::newRow("unit without blank") << QStringLiteral("80.5kg") << 805;
-        QTest::newRow("comma") << QStringLiteral("80,5") << 800;
+        QTest::newRow("comma") << QStringLiteral("80,5") << 805;
         QTest::newRow("no number") << QStringLiteral("abc") << 400;
         QTest::newRow("zero") << QStringLiteral("0") << 400;
     }
