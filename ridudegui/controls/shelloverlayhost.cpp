@@ -12,8 +12,10 @@
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
+#include <QtQuick/private/qquickitem_p.h>
 
 #include <algorithm>
+#include <optional>
 
 Q_LOGGING_CATEGORY(lcGuiOverlay, "velomira.gui")
 
@@ -33,9 +35,24 @@ bool isInside(QObject* object, const QQuickItem* root)
     return item && (item == root || root->isAncestorOf(item));
 }
 
+// Tab or Shift+Tab without another modifier, and which way it goes.
+std::optional<bool> tabForward(const QEvent* event)
+{
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    const Qt::KeyboardModifiers others = key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    if (others != Qt::NoModifier)
+        return std::nullopt;
+    if (key->key() == Qt::Key_Backtab || (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier)))
+        return false;
+    if (key->key() == Qt::Key_Tab)
+        return true;
+    return std::nullopt;
+}
+
 // Keeps Escape pressed in a mounted dialog with that dialog: the shell's own
 // Escape shortcut must not fire, and a dialog that leaves the key unhandled
-// is closed by it, never the window behind it.
+// is closed by it, never the window behind it. Tab pressed on the dialog
+// itself goes to its own first (or, with Shift, last) control.
 class EscapeGuard : public QObject
 {
 public:
@@ -52,6 +69,17 @@ public:
         const QEvent::Type type = event->type();
         if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress)
             return false;
+        // The dialog itself holds the focus until the rider moves it: the
+        // window would take Tab from there to its own first control.
+        if (type == QEvent::KeyPress && watched == m_root && m_isTop()) {
+            if (const std::optional<bool> forward = tabForward(event)) {
+                QQuickItem* next = m_root->nextItemInFocusChain(*forward);
+                if (next && next != m_root && isInside(next, m_root))
+                    next->forceActiveFocus(*forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+                event->accept();
+                return true;
+            }
+        }
         if (!isPlainEscape(event) || !m_isTop())
             return false;
         if (type == QEvent::ShortcutOverride && isInside(watched, m_root)) {
@@ -154,6 +182,9 @@ bool runModalInShell(const QString& url, OverlaySizing sizing, const std::functi
 
     root->setParentItem(overlay);
     root->setZ(1);
+    // Tab and Shift+Tab go round the dialog on top: the window behind it
+    // (the shell, or the wizard under a dialog of its own) takes no keys.
+    QQuickItemPrivate::get(root)->isTabFence = true;
     const auto applySizing = [root, overlay, sizing] {
         if (!overlay)
             return;

@@ -6,7 +6,10 @@
 
 #include <QApplication>
 #include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QScreen>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QWindow>
@@ -160,6 +163,67 @@ private slots:
         QVERIFY(shell.editor->hasActiveFocus());
         QTest::keyClick(shell.view.get(), Qt::Key_Escape);
         QVERIFY(shell.shortcutFired());
+    }
+
+    // Tab and Shift+Tab go round the dialog on top: over the shell or over the
+    // wizard, the focus never reaches what lies behind, where Return would
+    // press a button the rider cannot see is focused.
+    void tabStaysInTheTopDialog_data()
+    {
+        QTest::addColumn<QString>("under");
+        QTest::addColumn<QString>("dialog");
+        const QString wizard = qmlFileUrl(QStringLiteral("FirstRunWizard.qml"));
+        QTest::newRow("wizard over the shell") << QString() << wizard;
+        for (const char* file : {"AddSensorConfigDialog.qml", "BleScanDialog.qml", "DownloadTestDialog.qml",
+                                 "LoginDialog.qml", "MessageDialog.qml"}) {
+            const QString url = qmlFileUrl(QString::fromLatin1(file));
+            QTest::addRow("%s over the shell", file) << QString() << url;
+            QTest::addRow("%s over the wizard", file) << wizard << url;
+        }
+    }
+
+    void tabStaysInTheTopDialog()
+    {
+        QFETCH(QString, under);
+        QFETCH(QString, dialog);
+        ShellFixture shell;
+        QQuickWindow* window = shell.view.get();
+        QStringList strays;
+        int reached = 0;
+        ShellOverlayHost::instance().setMountedHook(
+            [&](QQuickItem* root, const ShellOverlayHost::CloseFunction& close) {
+                if (!under.isEmpty() && ShellOverlayHost::instance().openDialogCount() == 1) {
+                    QTimer::singleShot(0, [&, close] {
+                        QVERIFY(runModalInShell(dialog, OverlaySizing::Bounded, noSetup, noWire));
+                        close();
+                    });
+                    return;
+                }
+                QTimer::singleShot(0, [&, root, close] {
+                    QSet<QQuickItem*> seen;
+                    for (const Qt::KeyboardModifiers modifiers : {Qt::NoModifier, Qt::ShiftModifier}) {
+                        // Round the whole chain twice, so that every way out is tried.
+                        for (int press = 0; press < 80; ++press) {
+                            QTest::keyClick(window, modifiers ? Qt::Key_Backtab : Qt::Key_Tab, modifiers);
+                            QQuickItem* focused = window->activeFocusItem();
+                            if (!focused || (focused != root && !root->isAncestorOf(focused)))
+                                strays << QStringLiteral("%1 after %2 presses")
+                                              .arg(focused ? QString::fromLatin1(focused->metaObject()->className())
+                                                                 + QLatin1Char(' ') + focused->objectName()
+                                                           : QStringLiteral("nothing"))
+                                              .arg(press + 1);
+                            else
+                                seen.insert(focused);
+                        }
+                    }
+                    reached = int(seen.size());
+                    close();
+                });
+            });
+        QVERIFY(runModalInShell(under.isEmpty() ? dialog : under, OverlaySizing::Bounded, noSetup, noWire));
+        QVERIFY2(strays.isEmpty(), qPrintable(strays.mid(0, 3).join(QStringLiteral("; "))));
+        // The dialog's own controls took the focus.
+        QVERIFY(reached >= 1);
     }
 
     void nestedDialogsCloseNewestFirst()
