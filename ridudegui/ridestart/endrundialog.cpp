@@ -68,9 +68,16 @@ EndRunDialogBackend::EndRunDialogBackend(const EndRunDialogArguments& arguments,
 
     for (const ActivitySample& sample : arguments.activityFile.samples()) {
         if (sample.type() != ActivitySample::RIDE) {
-            if (velomira::config::VelomiraSettings().includeWarmingUpAndCoolingDownInTcx())
-                m_summaryNote = QCoreApplication::translate(
-                    "QObject", "Course only. Your warm-up and cool-down are included in the saved .tcx file.");
+            // The note names only a file that is written: without a TCX file
+            // the warm-up and cool-down are in the FIT file alone.
+            const velomira::config::VelomiraSettings settings;
+            if (settings.includeWarmingUpAndCoolingDownInTcx())
+                m_summaryNote =
+                    settings.saveTcxAlongsideFit()
+                        ? QCoreApplication::translate(
+                            "QObject", "Course only. Your warm-up and cool-down are included in the saved .tcx file.")
+                        : QCoreApplication::translate(
+                            "QObject", "Course only. Your warm-up and cool-down are included in the saved .fit file.");
             break;
         }
     }

@@ -301,23 +301,31 @@ private slots:
     }
 
     // The figures cover the ride part; the note says so when the saved file
-    // holds more than that.
+    // holds more than that, and names only a file that the setting writes.
     void noteTellsOfWarmUpInTheSavedFile_data()
     {
         QTest::addColumn<bool>("warmUp");
         QTest::addColumn<bool>("included");
-        QTest::addColumn<bool>("note");
-        QTest::newRow("warm-up saved") << true << true << true;
-        QTest::newRow("warm-up left out") << true << false << false;
-        QTest::newRow("no warm-up") << false << true << false;
+        QTest::addColumn<bool>("withTcx");
+        QTest::addColumn<QString>("note");
+        const QString fit = "Course only. Your warm-up and cool-down are included in the saved .fit file.";
+        const QString tcx = "Course only. Your warm-up and cool-down are included in the saved .tcx file.";
+        QTest::newRow("warm-up saved, FIT only") << true << true << false << fit;
+        QTest::newRow("warm-up saved, FIT and TCX") << true << true << true << tcx;
+        QTest::newRow("warm-up left out, FIT only") << true << false << false << QString();
+        QTest::newRow("warm-up left out, FIT and TCX") << true << false << true << QString();
+        QTest::newRow("no warm-up, FIT only") << false << true << false << QString();
+        QTest::newRow("no warm-up, FIT and TCX") << false << true << true << QString();
     }
 
     void noteTellsOfWarmUpInTheSavedFile()
     {
         QFETCH(bool, warmUp);
         QFETCH(bool, included);
-        QFETCH(bool, note);
+        QFETCH(bool, withTcx);
+        QFETCH(QString, note);
         m_web.settings().setIncludeWarmingUpAndCoolingDownInTcx(included);
+        m_web.settings().setSaveTcxAlongsideFit(withTcx);
         EndRunDialogArguments arguments = rideArguments(velomira::model::RealLifeVideoFileType::GPX);
         if (warmUp) {
             arguments.activityFile = velomira::model::ActivityFile("Col", "Full", true);
@@ -327,7 +335,7 @@ private slots:
                     .build());
         }
         EndRunDialogBackend backend(arguments);
-        QCOMPARE(backend.summaryNote().isEmpty(), !note);
+        QCOMPARE(backend.summaryNote(), note);
     }
 
     // Discard asks first; only the rider's "Discard" ends the dialog.

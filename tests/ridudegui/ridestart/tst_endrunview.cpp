@@ -333,6 +333,7 @@ private slots:
         QFETCH(bool, note);
         velomira::config::applyTheme(*qApp, theme);
         velomira::config::VelomiraSettings().setIncludeWarmingUpAndCoolingDownInTcx(warmUpInFile);
+        velomira::config::VelomiraSettings().setSaveTcxAlongsideFit(true);
         const EndRunDialogArguments arguments = argumentsFor(rideMeasuring(measured, warmUp));
         View view(arguments, size);
         QCOMPARE(view.view.status(), QQuickView::Ready);
