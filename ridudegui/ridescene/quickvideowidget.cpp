@@ -743,10 +743,11 @@ void QuickVideoWidget::showTrainerControlWarning()
                                               10000ms);
 }
 
+// A workout sets the mode itself at its start and between power and slope
+// intervals, and E still switches it: the rider is told either way. Only the
+// workout's own target powers, which change with every interval, go unsaid.
 void QuickVideoWidget::showActuatorModeChange(velomira::ride::ActuatorMode mode)
 {
-    if (m_startModel.hasWorkout())
-        return;
     const QString text = mode == velomira::ride::ActuatorMode::ERG
                              ? tr("Changed to ERG MODE with target power %1W.<br>Use UP/Down keys to change target power.")
                                    .arg(m_actuators.targetPower())

@@ -2,6 +2,7 @@
 #include "config/velomirasettings.h"
 #include "model/cyclist.h"
 #include "model/simulation.h"
+#include "model/workout.h"
 #include "ride/session/actuators.h"
 #include "ridudegui/ridescene/quickvideowidget.h"
 #include "tests/ride/ridetesthelpers.h"
@@ -348,6 +349,46 @@ private slots:
         QVERIFY(!f.top().contains(QStringLiteral("ERG MODE")));
         f.host->guiControl().onKeyPressed(Qt::Key_Up);
         QCOMPARE(f.actuators.targetPower(), 200);
+    }
+
+    // A workout puts the trainer in ERG mode at its start and E switches it
+    // back: each change is said as E says it on a ride without a workout,
+    // while the workout's own target powers go unsaid.
+    void aWorkoutSaysItsModeChanges_data()
+    {
+        QTest::addColumn<bool>("withTrainer");
+        QTest::addColumn<QString>("secondE");
+        QTest::newRow("smart trainer") << true << "Changed to ERG MODE with target power 150W";
+        QTest::newRow("fixed power") << false << "<b>ERG mode needs a controllable trainer.</b>";
+    }
+
+    void aWorkoutSaysItsModeChanges()
+    {
+        QFETCH(bool, withTrainer);
+        QFETCH(QString, secondE);
+        using velomira::model::Interval;
+        Fixture f(webRideWithVideo(), false, withTrainer);
+        const auto workout = velomira::model::Workout::createLocalWorkout(
+            "steady", "", "", {}, {Interval::createSteadyStateInterval(60s, 150.0, Interval::ABSOLUTE, 0, {})}, {});
+        f.model = RideStartModel::forRideWithWorkout(f.model.rlv(), f.model.course(), {}, false, workout);
+        // The workout's start: its target comes with the mode, as the run
+        // sets it, which is made before the ride's screen.
+        const QMetaObject::Connection target = QObject::connect(&f.actuators, &velomira::ride::Actuators::modeChanged,
+                                                                [&f] { f.actuators.setTargetPower(150); });
+        f.rebuild();
+        QVERIFY(f.model.hasWorkout());
+        f.actuators.setMode(velomira::ride::ActuatorMode::ERG);
+        QObject::disconnect(target);
+        QVERIFY2(f.top().startsWith(QStringLiteral("Changed to ERG MODE with target power 150W")), qPrintable(f.top()));
+        f.host->guiControl().onKeyPressed(Qt::Key_E);
+        QCOMPARE(f.actuators.mode(), velomira::ride::ActuatorMode::SIM);
+        QCOMPARE(f.top(), QStringLiteral("Changed to SIMULATION MODE.<br>Will use grades of track."));
+        f.host->guiControl().onKeyPressed(Qt::Key_E);
+        QVERIFY2(f.top().startsWith(secondE), qPrintable(f.top()));
+        if (withTrainer) {
+            f.actuators.setTargetPower(160);
+            QVERIFY2(f.top().startsWith(secondE), qPrintable(f.top()));
+        }
     }
 
     void theRaceReachesTheScenesCompetitors()
