@@ -28,7 +28,7 @@ Pane {
     readonly property bool loading: !!bar.m && !!bar.m.loading && !offline && !bar.m.failed
                                     && !bar.m.importTimedOut && !bar.m.signInNeeded
     readonly property string ridesFoundText: loading ? qsTr("Loading rides…")
-                                                     : qsTr("%1 rides found").arg(ridesFoundCount)
+                                                     : qsTr("%1 found").arg(QuantityTexts.rideCount(ridesFoundCount))
 
     readonly property color mutedText: ThemeColors.mutedText
     readonly property color surface: Qt.alpha(palette.windowText, 0.045)

@@ -33,12 +33,6 @@ QVariantMap option(const QString& text, int value)
     return {{QStringLiteral("text"), text}, {QStringLiteral("value"), value}};
 }
 
-QString hoursAndMinutes(int seconds)
-{
-    const long minutes = std::lround(seconds / 60.0);
-    return QStringLiteral("%1:%2").arg(minutes / 60).arg(minutes % 60, 2, 10, QLatin1Char('0'));
-}
-
 QColor categoryColor(velomira::model::DifficultyCategory category)
 {
     return QColor::fromString(velomira::model::difficultyCategoryColor(category));
@@ -375,7 +369,8 @@ QString CatalogBackend::elevationValueLabel(int gain) const
 
 QString CatalogBackend::rideTimeValueLabel(int seconds) const
 {
-    return hoursAndMinutes(seconds);
+    // The cards' own words for a ride time, so that the range reads as they do.
+    return rideTimeText(seconds);
 }
 
 void CatalogBackend::applyNameFilter(const QString& text)

@@ -9,5 +9,8 @@ namespace velomira::ridudegui {
 // up), "~H:MM" from an hour on, and an empty text when there is no estimate
 // (zero or fewer seconds).
 QString estimatedRideTimeText(qint64 seconds);
+// A length of ride time in the same words without the "~", for the ride
+// time a rider picks: "0 min" for none.
+QString rideTimeText(qint64 seconds);
 
 } // namespace velomira::ridudegui

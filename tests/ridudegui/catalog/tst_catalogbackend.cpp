@@ -141,9 +141,13 @@ private slots:
     {
         Tab tab({}, true, *m_settings);
         CatalogBackend& b = *tab.backend;
-        QCOMPARE(b.rideTimeValueLabel(89), QStringLiteral("0:01"));
-        QCOMPARE(b.rideTimeValueLabel(3570), QStringLiteral("1:00"));
+        // The ride-time filter reads as the cards' estimates do, without their "~".
+        QCOMPARE(b.rideTimeValueLabel(0), QStringLiteral("0 min"));
+        QCOMPARE(b.rideTimeValueLabel(89), QStringLiteral("1 min"));
+        QCOMPARE(b.rideTimeValueLabel(540), QStringLiteral("9 min"));
+        QCOMPARE(b.rideTimeValueLabel(3600), QStringLiteral("1:00"));
         QCOMPARE(b.rideTimeValueLabel(5430), QStringLiteral("1:31"));
+        QCOMPARE(b.rideTimeValueLabel(7200), QStringLiteral("2:00"));
         QCOMPARE(b.difficultyValueLabel(734), QStringLiteral("734 (Hard)"));
         QCOMPARE(b.difficultyPillText(make({.difficulty = 734})), QStringLiteral("Hard 734"));
         QCOMPARE(b.difficultyColorForScore(1441), QColor::fromString("#7c3aed"));

@@ -3,6 +3,7 @@
 #include <QTest>
 
 using velomira::ridudegui::estimatedRideTimeText;
+using velomira::ridudegui::rideTimeText;
 
 // A ride's expected duration reads the same on every screen.
 class TstRideTimeText : public QObject
@@ -32,6 +33,15 @@ private slots:
         QFETCH(qint64, seconds);
         QFETCH(QString, text);
         QCOMPARE(estimatedRideTimeText(seconds), text);
+        // A ride time the rider picks reads the same, without the "~".
+        if (!text.isEmpty())
+            QCOMPARE(QStringLiteral("~") + rideTimeText(seconds), text);
+    }
+
+    void noTimeIsNoMinutes()
+    {
+        QCOMPARE(rideTimeText(0), QStringLiteral("0 min"));
+        QCOMPARE(rideTimeText(-5), QStringLiteral("0 min"));
     }
 };
 

@@ -143,7 +143,7 @@ Item {
 
         function test_countReadsRidesFound_data() {
             return [{ tag: "none", found: 0, text: "0 rides found" },
-                    { tag: "one", found: 1, text: "1 rides found" },
+                    { tag: "one", found: 1, text: "1 ride found" },
                     { tag: "many", found: 688, text: "688 rides found" }]
         }
         function test_countReadsRidesFound(data) {
