@@ -10,6 +10,7 @@
 // folder, never a default of the application.
 // Usage: velomira_demoservice <demo answers folder> <demo folder> [--video-size WxH] [--no-media]
 #include "importer/sealedstorage.h"
+#include "importer/vmrtfileparser.h"
 #include "ride/storage/fitridereader.h"
 #include "tests/importer/ridefixtures.h"
 #include "tests/support/web/demo/demolive.h"
@@ -315,6 +316,40 @@ private:
         });
     }
 
+    // A ride's length and climb as the program reads them from its control
+    // file, with the catalogue's rating, difficulty and popularity.
+    static QJsonObject figuresOf(const FakeCatalogueRide& ride)
+    {
+        const velomira::importer::VmrtFileParser parser({}, {}, demoKey());
+        const velomira::model::RealLifeVideoDetails details(
+            ride.rideId, QStringLiteral("%1.vmrt").arg(ride.rideId), ride.name, QString(), QString(), QDate(), QUrl(),
+            ride.difficulty, 0, false, ride.popularity, float(ride.rating), false, false,
+            velomira::model::RealLifeVideoFileType::WEB, QUrl(), false, velomira::model::RideType::ROAD, 0.0);
+        const velomira::model::RealLifeVideo parsed =
+            parser.parseRemoteVmrtFile(details, ride.sealedControlFile,
+                                       {velomira::model::VideoInformation::createForWebVideo(
+                                           ride.rideId, 1280, QStringLiteral("h264"), 25.0, 2000000, 0, 0)});
+        QJsonObject figures{{"rating", ride.rating}, {"difficulty", ride.difficulty}, {"popularity", ride.popularity}};
+        if (parsed.isValid()) {
+            figures.insert(QStringLiteral("distanceKm"), parsed.totalDistance() / 1000.0);
+            figures.insert(QStringLiteral("climbM"), parsed.profile().elevationGain());
+        }
+        return figures;
+    }
+
+    // The ride's figures in an answer that names it, as the catalogue has them,
+    // so that every page gives one figure for one thing.
+    QJsonObject withRideFigures(QJsonObject ride, const QString& climbKey) const
+    {
+        const QJsonObject figures = m_rideFigures.value(ride.value(QStringLiteral("rideID")).toInt());
+        for (auto figure = figures.begin(); figure != figures.end(); ++figure) {
+            const QString key = figure.key() == QLatin1String("climbM") ? climbKey : figure.key();
+            if (ride.contains(key))
+                ride.insert(key, figure.value());
+        }
+        return ride;
+    }
+
     QString rideName(int rideId) const
     {
         for (const FakeCatalogueRide& ride : m_catalogue.rides()) {
@@ -344,6 +379,7 @@ private:
                                                    ride.value(QStringLiteral("climbCm")).toInt(3000),
                                                    ride.value(QStringLiteral("radius")).toInt(40000));
             entry.videoResolution = 1280;
+            m_rideFigures.insert(entry.rideId, figuresOf(entry));
             if (const QFileInfo video(m_media.videoPath(entry.rideId)); video.exists())
                 entry.videoKilobytes = video.size() / 1000;
             rides.append(entry);
@@ -555,6 +591,10 @@ private:
             for (const QJsonValue& value : home.value(QStringLiteral("recentRides")).toArray())
                 recent.append(value);
             home.insert(QStringLiteral("recentRides"), recent);
+            QJsonArray news;
+            for (const QJsonValue& value : home.value(QStringLiteral("news")).toArray())
+                news.append(withRideFigures(value.toObject(), QStringLiteral("climbM")));
+            home.insert(QStringLiteral("news"), news);
             home.insert(QStringLiteral("challenges"), withChallengesProgress(home.value(QStringLiteral("challenges")).toArray()));
             answer.insert(QStringLiteral("home"), home);
             return FakeHttpResponse::json(QJsonDocument(answer).toJson(QJsonDocument::Compact));
@@ -564,7 +604,7 @@ private:
             QJsonObject challenge = answer.value(QStringLiteral("challenge")).toObject();
             QJsonArray rides;
             for (const QJsonValue& value : challenge.value(QStringLiteral("rides")).toArray()) {
-                QJsonObject ride = value.toObject();
+                QJsonObject ride = withRideFigures(value.toObject(), QStringLiteral("elevationM"));
                 ride.insert(QStringLiteral("completed"),
                             m_records.flag(DemoRecords::completedFlag(), ride.value(QStringLiteral("rideID")).toInt()));
                 rides.append(ride);
@@ -662,6 +702,9 @@ private:
     DemoRecords m_records;
     velomira::test::DemoLiveServer m_live;
     QSet<QString> m_handled;
+    // What the catalogue says of each demo ride, by its id, for the answers
+    // that name the same rides again.
+    QHash<int, QJsonObject> m_rideFigures;
 };
 
 } // namespace
