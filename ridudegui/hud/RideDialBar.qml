@@ -173,6 +173,9 @@ Item {
     readonly property real _panelY: _horizontal ? 0 : 15 / Math.max(0.0001, _scale)
     readonly property real _panelWidth: _horizontal ? cellWidth * activeCount : cellWidth
     readonly property real _panelHeight: _rowHeight
+    // The panel's right edge in the bar's own coordinates, for a host that
+    // keeps its own items clear of the figures.
+    readonly property real panelRight: theRow.x + (_panelX + _panelWidth) * _scale
     // A place in the row widened to whole pixels of the window. What moves the
     // row on the window is the bar's own place and size: they are read here
     // so that a binding over the frame follows them.

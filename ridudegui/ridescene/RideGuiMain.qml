@@ -430,6 +430,20 @@ Item {
                          : target === "cue" ? workoutCueSheetLoader.left
                          : target === "map" ? map.left : parent.right
             anchors.rightMargin: 15
+            // The room beside and above the ride's figures: right of a bar
+            // that stands in a column, above the bar or the profile at the
+            // foot.
+            readonly property real roomLeft: root.metricsShown && !root.horizontal
+                                             ? dialBar.x + dialBar.panelRight + 15 : 15
+            readonly property real roomRight: (target === "ranking" ? ranking.x
+                                               : target === "cue" ? workoutCueSheetLoader.x
+                                               : target === "map" ? map.x : parent.width) - anchors.rightMargin
+            readonly property real roomBottom: Math.min(parent.height, root.controlsTop) - 15
+            // Drawn smaller as a whole, its table's spacing with it, from its
+            // top right corner.
+            scale: Math.min(1, (roomRight - roomLeft) / Math.max(1, width),
+                            (roomBottom - y) / Math.max(1, height))
+            transformOrigin: Item.TopRight
             // The map's own state counts: after a tile error it is off while the saved mode is not.
             readonly property string target: SceneLayout.helpTarget(
                 map.item !== null && map.item.state !== "off", map.width,
@@ -732,11 +746,12 @@ Item {
         anchors.right: parent.right
         // A vertical bar hangs from the top of the picture. Over the video a
         // horizontal bar stands on the profile, or keeps clear of the
-        // picture's lower edge, so its second row is never cut by the window.
+        // picture's lower edge (under the profile too), so its figures never
+        // touch the window's edge.
         y: !root.horizontal ? videoRect.letterboxMargin
            : !root.overlay ? videoRect.height + (root.profileOnTop && root.profileShown ? root.profileRowHeight : 0)
            : root.profileShown && !root.profileOnTop ? profilePlace.y - height
-           : root.height - height - videoRect.letterboxMargin - (root.profileShown ? 0 : 15)
+           : root.height - height - videoRect.letterboxMargin - 15
         height: root.horizontal ? root.metricsRowHeight : dialBar.height
         // Over the video the dial bar paints its own panel.
         color: !root.overlay ? vmra.dockedBarGround : "transparent"
@@ -771,8 +786,8 @@ Item {
         // Over the video the profile ends on the picture's lower edge, lifted
         // above the bar when the rider put the profile on top.
         y: !root.overlay ? videoRect.height + (root.metricsShown && !root.profileOnTop ? root.metricsRowHeight : 0)
+           : root.profileOnTop && root.metricsShown ? metricsPlace.y - height
            : root.height - height - videoRect.letterboxMargin
-             - (root.profileOnTop && root.metricsShown ? root.metricsRowHeight : 0)
         height: root.profileRowHeight
         color: "transparent"
 

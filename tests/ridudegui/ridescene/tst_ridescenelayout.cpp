@@ -33,7 +33,7 @@ class TestRideSceneLayout : public QObject
     {
         Scene(const QString& theme, bool docked, bool withWorkout, const QString& preset, QSize size,
               Qt::AspectRatioMode aspect = Qt::KeepAspectRatioByExpanding,
-              int metricsOpacity = VelomiraSettings::NORMAL)
+              int metricsOpacity = VelomiraSettings::NORMAL, int barOrientation = VelomiraSettings::HORIZONTAL_BOTTOM)
         {
             settings.setVideoAspectRatio(aspect);
             settings.setMetricsOpacity(metricsOpacity);
@@ -41,7 +41,7 @@ class TestRideSceneLayout : public QObject
             using velomira::model::Interval;
             settings.setRideHudTheme(theme);
             settings.setRideControlsPlacement(docked ? VelomiraSettings::BELOW_VIDEO : 0);
-            settings.setOrientationMetricsBar(VelomiraSettings::HORIZONTAL_BOTTOM);
+            settings.setOrientationMetricsBar(barOrientation);
             settings.setMetricsPreset(preset);
             if (withWorkout) {
                 const auto steady = [](std::chrono::seconds duration, double power, int cadence) {
@@ -144,7 +144,8 @@ private slots:
 
     // Over the video the bar and the profile keep to the picture: the profile
     // ends on its lower edge, the bar stands on the profile, or keeps 15 px
-    // clear of the edge when it stands alone; nothing is cut by the window.
+    // clear of the edge when it stands lowest (alone, or under the profile);
+    // nothing is cut by the window.
     void barAndProfileKeepToThePicture_data()
     {
         QTest::addColumn<QString>("view");
@@ -152,6 +153,7 @@ private slots:
         QTest::newRow("all, whole video") << "all" << true;
         QTest::newRow("all, filled") << "all" << false;
         QTest::newRow("profile on top, whole video") << "allProfileOnTop" << true;
+        QTest::newRow("profile on top, filled") << "allProfileOnTop" << false;
         QTest::newRow("dials alone, whole video") << "dialsAndVideo" << true;
         QTest::newRow("dials alone, filled") << "dialsAndVideo" << false;
     }
@@ -176,7 +178,7 @@ private slots:
             QCOMPARE(bottom(profile), frame - letterbox);
             QCOMPARE(bottom(bar), profile->y());
         } else if (view == "allProfileOnTop") {
-            QCOMPARE(bottom(bar), frame - letterbox);
+            QCOMPARE(bottom(bar), frame - letterbox - 15);
             QCOMPARE(bottom(profile), bar->y());
         } else {
             QVERIFY(!profile->isVisible());
@@ -216,6 +218,65 @@ private slots:
                 controlsTop = std::min(controlsTop, place->mapToScene(QPointF(0, 0)).y());
         QVERIFY2(text.bottom() <= controlsTop && text.top() >= 0,
                  qPrintable(QStringLiteral("cue %1..%2, controls from %3").arg(text.top()).arg(text.bottom()).arg(controlsTop)));
+    }
+
+    // The shortcut keys stand clear of the ride's figures and of the profile
+    // at every window size: beside a bar in a column, above a bar in a row
+    // (under the profile too), smaller where the room asks for it.
+    void helpKeepsClearOfTheFigures_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("column");
+        QTest::addColumn<QString>("view");
+        for (const QSize& size : {QSize(1920, 1080), QSize(1600, 1000), QSize(1280, 720), QSize(1024, 700)}) {
+            const QByteArray at = QByteArray::number(size.width()) + 'x' + QByteArray::number(size.height());
+            QTest::addRow("bar in a column, %s", at.constData()) << size << true << "all";
+            QTest::addRow("bar in a row, %s", at.constData()) << size << false << "all";
+            QTest::addRow("bar under the profile, %s", at.constData()) << size << false << "allProfileOnTop";
+        }
+    }
+    void helpKeepsClearOfTheFigures()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, column);
+        QFETCH(QString, view);
+        Scene s(QStringLiteral("modern"), false, false, QStringLiteral("full"), size, Qt::KeepAspectRatioByExpanding,
+                VelomiraSettings::NORMAL,
+                column ? VelomiraSettings::VERTICAL_LEFT : VelomiraSettings::HORIZONTAL_BOTTOM);
+        s.host->guiControl().setMainViewModeAsString(view);
+        s.view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&s.view));
+        QMetaObject::invokeMethod(s.view.rootObject(), "showHelp");
+        QQuickItem* help = s.find("helpMessage");
+        QTRY_VERIFY(help->isVisible() && help->opacity() == 1.0);
+        const QRectF keys = help->mapRectToScene(QRectF(0, 0, help->width(), help->height()));
+        const QRectF window(QPointF(0, 0), QSizeF(size));
+        QVERIFY2(window.contains(keys), qPrintable(QStringLiteral("keys at %1,%2 %3x%4")
+                                                       .arg(keys.x())
+                                                       .arg(keys.y())
+                                                       .arg(keys.width())
+                                                       .arg(keys.height())));
+        for (const char* name : {"dialBarPanel", "profileRowPlace"}) {
+            QQuickItem* item = s.find(name);
+            QVERIFY(item);
+            if (!item->isVisible())
+                continue;
+            const QRectF other = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+            QVERIFY2(!keys.intersects(other), qPrintable(QStringLiteral("keys %1,%2 %3x%4 over %5 %6,%7 %8x%9")
+                                                             .arg(keys.x())
+                                                             .arg(keys.y())
+                                                             .arg(keys.width())
+                                                             .arg(keys.height())
+                                                             .arg(QLatin1String(name))
+                                                             .arg(other.x())
+                                                             .arg(other.y())
+                                                             .arg(other.width())
+                                                             .arg(other.height())));
+        }
+        TextLayoutCheck check;
+        check.scopes = {help};
+        const QStringList layout = check.problems(&s.view);
+        QVERIFY2(layout.isEmpty(), qPrintable(layout.join(QLatin1Char('\n'))));
     }
 
     // The shortcut keys and the centre message (with the buffering bar) read
