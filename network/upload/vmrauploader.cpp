@@ -56,6 +56,17 @@ std::optional<int> serviceActivityId(const QJsonObject& entry)
     return id ? std::optional<int>(int(*id)) : std::nullopt;
 }
 
+
+// A failed upload that a later start tries again, after `count` sessions.
+void warnOfRetry(int count)
+{
+    if (count < 1)
+        qCWarning(lcUpload) << "Velomira upload failed (attempt count unavailable -- will retry)";
+    else
+        qCWarning(lcUpload) << "Velomira upload failed -- attempt" << count << "of"
+                            << VmraUploader::SESSIONS_BEFORE_GIVING_UP << "; will retry on a later start";
+}
+
 } // namespace
 
 VmraUploader::VmraUploader(ActivityDatabase& activityDatabase, VelomiraApiClient& apiClient, QObject* parent)
@@ -208,11 +219,7 @@ void VmraUploader::onMetaDataUploadFailed(const ActivityMetaData& activityMetaDa
         giveUpUnlessPresent(activityMetaData, activitySummary, ridePart);
         return;
     }
-    if (count < 1)
-        qCWarning(lcUpload) << "Velomira upload failed (attempt count unavailable -- will retry)";
-    else
-        qCWarning(lcUpload) << "Velomira upload failed -- attempt" << count << "of" << SESSIONS_BEFORE_GIVING_UP
-                            << "; will retry on a later start";
+    warnOfRetry(count);
     endSession(activitySummary);
     emit metaDataUploadFailed(activitySummary);
 }
@@ -453,11 +460,7 @@ void VmraUploader::onActivityUploadFailed(const ActivitySummary& activitySummary
 {
     const int count = m_activityDatabase.incrementUploadAttempts(activitySummary.id(), kTarget);
     if (count < SESSIONS_BEFORE_GIVING_UP) {
-        if (count < 1)
-            qCWarning(lcUpload) << "Velomira upload failed (attempt count unavailable -- will retry)";
-        else
-            qCWarning(lcUpload) << "Velomira upload failed -- attempt" << count << "of" << SESSIONS_BEFORE_GIVING_UP
-                                << "; will retry on a later start";
+        warnOfRetry(count);
         endSession(activitySummary);
         emit activityUploadFailed(activitySummary);
         return;
