@@ -172,6 +172,13 @@ QVariantMap buttonEntry(const QString& text, int value, bool isDefault)
 
 } // namespace
 
+QObject* messageBoxModel(const MessageBoxRequest& request, QObject* parent)
+{
+    auto* model = new MessageBoxModel(request);
+    model->setParent(parent);
+    return model;
+}
+
 void setMessageBoxAutoAnswer(MessageBoxAutoAnswer answer)
 {
     autoAnswer() = std::move(answer);

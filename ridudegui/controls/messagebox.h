@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class QObject;
 class QWidget;
 
 namespace velomira::ui {
@@ -72,6 +73,10 @@ struct MessageBoxRequest
 // switches it off.
 using MessageBoxAutoAnswer = std::function<int(const MessageBoxRequest&)>;
 void setMessageBoxAutoAnswer(MessageBoxAutoAnswer answer);
+
+// The model the message dialog shows for a request ("msgbox"), owned by
+// `parent`: for a picture of a box that nobody answers.
+QObject* messageBoxModel(const MessageBoxRequest& request, QObject* parent);
 
 } // namespace velomira::ui
 

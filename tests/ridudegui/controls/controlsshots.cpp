@@ -1,4 +1,5 @@
 // The shared controls and the message dialog in their states.
+#include "ridudegui/controls/messagebox.h"
 #include "screenshots/shotregistry.h"
 
 #include <QObject>
@@ -8,27 +9,6 @@
 #include <functional>
 
 namespace {
-
-// Stands in for the message-box model: same properties, no answer.
-class FakeMessageBox : public QObject
-{
-    Q_OBJECT
-    Q_PROPERTY(int iconType MEMBER iconType CONSTANT)
-    Q_PROPERTY(QString title MEMBER title CONSTANT)
-    Q_PROPERTY(QString text MEMBER text CONSTANT)
-    Q_PROPERTY(QString informativeText MEMBER informativeText CONSTANT)
-    Q_PROPERTY(bool richText MEMBER richText CONSTANT)
-    Q_PROPERTY(QVariantList buttons MEMBER buttons CONSTANT)
-
-public:
-    int iconType = 1;
-    QString title;
-    QString text;
-    QString informativeText;
-    bool richText = false;
-    QVariantList buttons;
-    Q_INVOKABLE void clicked(int) {}
-};
 
 QVariantList buttons(std::initializer_list<std::pair<const char*, bool>> list)
 {
@@ -43,15 +23,10 @@ std::function<void(QQmlContext*, QObject*)> messageBox(int icon, const QString& 
                                                        const QString& info, const QVariantList& buttonList)
 {
     return [=](QQmlContext* context, QObject* owner) {
-        auto* model = new FakeMessageBox;
-        model->setParent(owner);
-        model->iconType = icon;
-        model->title = title;
-        model->text = text;
-        model->informativeText = info;
-        model->richText = Qt::mightBeRichText(text) || Qt::mightBeRichText(info);
-        model->buttons = buttonList;
-        context->setContextProperty(QStringLiteral("msgbox"), model);
+        const velomira::ui::MessageBoxRequest request{velomira::ui::Icon(icon), title, text, info,
+                                                      Qt::mightBeRichText(text) || Qt::mightBeRichText(info),
+                                                      buttonList};
+        context->setContextProperty(QStringLiteral("msgbox"), velomira::ui::messageBoxModel(request, owner));
     };
 }
 
@@ -122,4 +97,3 @@ QList<State> controlsStates()
 
 } // namespace
 
-#include "controlsshots.moc"

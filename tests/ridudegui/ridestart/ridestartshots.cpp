@@ -12,6 +12,7 @@
 #include "config/profilesettings.h"
 #include "network/velomiraaccounthandler.h"
 #include "network/velomiraapiclient.h"
+#include "ridudegui/controls/messagebox.h"
 
 #include "generalgui/quantityprinter.h"
 #include "model/reallifevideo.h"
@@ -97,27 +98,6 @@ public:
     int progress = 0;
     QString outcome;
     Q_INVOKABLE void start() {}
-};
-
-// Stands in for the model of the save window's warning box: its one OK button.
-class FakeSaveWarning : public QObject
-{
-    Q_OBJECT
-    Q_PROPERTY(int iconType MEMBER iconType CONSTANT)
-    Q_PROPERTY(QString title MEMBER title CONSTANT)
-    Q_PROPERTY(QString text MEMBER text CONSTANT)
-    Q_PROPERTY(QString informativeText MEMBER informativeText CONSTANT)
-    Q_PROPERTY(bool richText MEMBER richText CONSTANT)
-    Q_PROPERTY(QVariantList buttons MEMBER buttons CONSTANT)
-
-public:
-    int iconType = 2;
-    QString title;
-    QString text;
-    QString informativeText;
-    bool richText = true;
-    QVariantList buttons{QVariantMap{{"text", QStringLiteral("OK")}, {"value", 0x400}, {"isDefault", true}}};
-    Q_INVOKABLE void clicked(int) {}
 };
 
 // The ride without a picture: these states draw no catalogue picture.
@@ -247,11 +227,10 @@ std::function<void(QQmlContext*, QObject*)> saveRideWindow(const QString& messag
 std::function<void(QQmlContext*, QObject*)> saveWarningBox(const QString& title, const QString& text)
 {
     return [=](QQmlContext* context, QObject* owner) {
-        auto* model = new FakeSaveWarning;
-        model->setParent(owner);
-        model->title = title;
-        model->text = text;
-        context->setContextProperty(QStringLiteral("msgbox"), model);
+        const velomira::ui::MessageBoxRequest request{
+            velomira::ui::Warning, title, text, {}, true,
+            {QVariantMap{{"text", QStringLiteral("OK")}, {"value", int(velomira::ui::Ok)}, {"isDefault", true}}}};
+        context->setContextProperty(QStringLiteral("msgbox"), velomira::ui::messageBoxModel(request, owner));
     };
 }
 
