@@ -23,7 +23,10 @@ std::function<void(QQmlContext*, QObject*)> messageBox(int icon, const QString& 
                                                        const QString& info, const QVariantList& buttonList)
 {
     return [=](QQmlContext* context, QObject* owner) {
-        const velomira::ui::MessageBoxRequest request{velomira::ui::Icon(icon), title, text, info,
+        const velomira::ui::MessageBoxRequest request{velomira::ui::Icon(icon),
+                                                      title,
+                                                      text,
+                                                      info,
                                                       Qt::mightBeRichText(text) || Qt::mightBeRichText(info),
                                                       buttonList};
         context->setContextProperty(QStringLiteral("msgbox"), velomira::ui::messageBoxModel(request, owner));
@@ -96,4 +99,3 @@ QList<State> controlsStates()
 [[maybe_unused]] const bool registered = addShots({QStringLiteral("controls"), controlsStates, {}});
 
 } // namespace
-

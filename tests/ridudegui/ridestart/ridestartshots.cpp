@@ -228,7 +228,11 @@ std::function<void(QQmlContext*, QObject*)> saveWarningBox(const QString& title,
 {
     return [=](QQmlContext* context, QObject* owner) {
         const velomira::ui::MessageBoxRequest request{
-            velomira::ui::Warning, title, text, {}, true,
+            velomira::ui::Warning,
+            title,
+            text,
+            {},
+            true,
             {QVariantMap{{"text", QStringLiteral("OK")}, {"value", int(velomira::ui::Ok)}, {"isDefault", true}}}};
         context->setContextProperty(QStringLiteral("msgbox"), velomira::ui::messageBoxModel(request, owner));
     };
