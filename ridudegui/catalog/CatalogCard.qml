@@ -25,15 +25,12 @@ Rectangle {
     readonly property bool isSelected: hasBackend && backend.currentRow === index
     readonly property bool isHovered: hover.hovered && !isSelected
 
-    readonly property color surface: Qt.alpha(palette.windowText, 0.045)
-    readonly property color surfaceHover: Qt.alpha(palette.windowText, 0.065)
     readonly property bool darkTheme: palette.window.hslLightness < 0.5
     readonly property color selectedTint: Qt.alpha(palette.highlight, darkTheme ? 0.16 : 0.12)
     readonly property color primaryColor: palette.text
     readonly property color secondaryColor: ThemeColors.mutedText
 
     // P: the application font's point size, which every text here is relative to.
-    readonly property real basePoint: Qt.application.font.pointSize
     readonly property bool hasThumb: !!ride && ride.isWebRide && ("" + ride.imageUrl) !== ""
     readonly property bool showFlags: !!ride && ride.isWebRide
     readonly property bool showPill: hasBackend && !!ride && ride.valid && ride.isWebRide
@@ -47,15 +44,15 @@ Rectangle {
     // On a narrow card the figures line keeps its row and the pill moves up beside the country.
     readonly property bool pillUp: showPill && figures.implicitWidth > metricsColumn.width - pillWidth - 12
 
-    TextMetrics { id: titleMetrics; text: "Mg"; font.family: "Inter"; font.pointSize: card.basePoint + 3; font.weight: Font.DemiBold }
-    TextMetrics { id: bodyMetrics; text: "Mg"; font.family: "Inter"; font.pointSize: card.basePoint }
-    TextMetrics { id: pillMetrics; text: "Very Hard 9999"; font.family: "Inter"; font.pointSize: card.basePoint - 1; font.bold: true }
+    TextMetrics { id: titleMetrics; text: "Mg"; font.family: "Inter"; font.pointSize: ThemeColors.fontHeadline; font.weight: Font.DemiBold }
+    TextMetrics { id: bodyMetrics; text: "Mg"; font.family: "Inter"; font.pointSize: ThemeColors.fontBody }
+    TextMetrics { id: pillMetrics; text: "Very Hard 9999"; font.family: "Inter"; font.pointSize: ThemeColors.fontSmall; font.bold: true }
 
     // Fixed by the text measures alone, so the list's height is a multiplication.
     implicitHeight: titleMetrics.height + 2 * bodyMetrics.height + 2 + 4 + 12 + 12
     radius: 14
     antialiasing: true
-    color: isSelected ? selectedTint : isHovered ? surfaceHover : surface
+    color: isSelected ? selectedTint : isHovered ? ThemeColors.surfaceHover : ThemeColors.surface
     border.width: isSelected ? 1 : 0
     border.color: palette.highlight
 
@@ -97,7 +94,7 @@ Rectangle {
         anchors.left: completeRect.left
         anchors.verticalCenter: completeRect.verticalCenter
         radius: 10
-        color: Qt.alpha(palette.windowText, 0.08)
+        color: ThemeColors.surface2
         // The picture and its tag are cut by the rounded corners. The effect
         // finds the mask through its source: its parent is the card.
         readonly property Item cornerMask: thumbCorners.mask
@@ -145,7 +142,7 @@ Rectangle {
                 color: "white"
                 font.family: "Inter"
                 font.bold: true
-                font.pointSize: card.basePoint - 2
+                font.pointSize: ThemeColors.fontTiny
             }
         }
         PictureCorners {
@@ -182,7 +179,7 @@ Rectangle {
                 elide: Text.ElideRight
                 color: card.primaryColor
                 font.family: "Inter"
-                font.pointSize: card.basePoint + 3
+                font.pointSize: ThemeColors.fontHeadline
                 font.weight: Font.DemiBold
             }
             Row {
@@ -302,7 +299,7 @@ Rectangle {
                     color: "white"
                     font.family: "Inter"
                     font.bold: true
-                    font.pointSize: card.basePoint - 1
+                    font.pointSize: ThemeColors.fontSmall
                 }
             }
         }
@@ -333,7 +330,7 @@ Rectangle {
                 text: qsTr("%1 riding now").arg(card.liveRiders)
                 color: card.secondaryColor
                 font.family: "Inter"
-                font.pointSize: card.basePoint - 1
+                font.pointSize: ThemeColors.fontSmall
             }
         }
     }

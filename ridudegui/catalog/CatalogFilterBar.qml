@@ -30,10 +30,6 @@ Pane {
     readonly property string ridesFoundText: loading ? qsTr("Loading rides…")
                                                      : qsTr("%1 found").arg(QuantityTexts.rideCount(ridesFoundCount))
 
-    readonly property color mutedText: ThemeColors.mutedText
-    readonly property color surface: Qt.alpha(palette.windowText, 0.045)
-    readonly property color surface2: Qt.alpha(palette.windowText, 0.08)
-    readonly property color surface3: Qt.alpha(palette.windowText, 0.12)
     readonly property color accentSoft: Qt.alpha(palette.highlight, 0.16)
     readonly property color placeholderColor: ThemeColors.mutedText
 
@@ -172,12 +168,12 @@ Pane {
 
     component CalmField: CalmTextField {
         id: field
-        placeholderTextColor: Qt.alpha(palette.windowText, 0.7)
+        placeholderTextColor: Qt.alpha(ThemeColors.ink, 0.7)
         selectByMouse: true
         background: Rectangle {
             implicitWidth: 160
             radius: 10
-            color: Qt.alpha(field.palette.windowText, 0.08)
+            color: ThemeColors.surface2
             border.width: field.activeFocus ? 1 : 0
             border.color: field.palette.highlight
         }
@@ -188,7 +184,7 @@ Pane {
         implicitHeight: 38
         background: Rectangle {
             radius: 10
-            color: Qt.alpha(combo.palette.windowText, combo.hovered ? 0.12 : 0.08)
+            color: combo.hovered ? Qt.alpha(ThemeColors.ink, 0.12) : ThemeColors.surface2
             border.width: combo.visualFocus || combo.popup.visible ? 1 : 0
             border.color: combo.palette.highlight
         }
@@ -205,7 +201,7 @@ Pane {
         background: Rectangle {
             radius: height / 2
             color: chip.checked ? Qt.alpha(chip.palette.highlight, 0.16)
-                                : Qt.alpha(chip.palette.windowText, chip.hovered ? 0.12 : 0.08)
+                                : chip.hovered ? Qt.alpha(ThemeColors.ink, 0.12) : ThemeColors.surface2
             border.width: chip.visualFocus ? 1 : 0
             border.color: chip.palette.highlight
         }
@@ -218,7 +214,7 @@ Pane {
                 anchors.verticalCenter: parent.verticalCenter
                 color: chip.checked ? chip.palette.highlight : "transparent"
                 border.width: chip.checked ? 0 : 1.5
-                border.color: Qt.alpha(chip.palette.windowText, 0.65)
+                border.color: Qt.alpha(ThemeColors.ink, 0.65)
                 Text {
                     anchors.centerIn: parent
                     visible: chip.checked
@@ -278,13 +274,13 @@ Pane {
                 text: bar.expanded ? qsTr("Done") : qsTr("Filters")
                 background: Rectangle {
                     radius: 10
-                    color: bar.expanded ? bar.accentSoft : filtersToggle.hovered ? bar.surface3 : bar.surface2
+                    color: bar.expanded ? bar.accentSoft : filtersToggle.hovered ? ThemeColors.surface3 : ThemeColors.surface2
                 }
                 onClicked: bar.expanded = !bar.expanded
             }
             Label {
                 text: bar.ridesFoundText
-                color: bar.mutedText
+                color: ThemeColors.mutedText
             }
         }
 
@@ -295,7 +291,7 @@ Pane {
             Layout.preferredHeight: content.implicitHeight + 32
             visible: !bar.compact || bar.expanded
             radius: 16
-            color: bar.surface
+            color: ThemeColors.surface
 
             GridLayout {
                 id: content
@@ -335,7 +331,7 @@ Pane {
                         columns: 2
                         columnSpacing: 8
                         rowSpacing: 8
-                        Label { text: qsTr("Country"); color: bar.mutedText }
+                        Label { text: qsTr("Country"); color: ThemeColors.mutedText }
                         CalmCombo {
                             id: countryCombo
                             objectName: "countryCombo"
@@ -350,7 +346,7 @@ Pane {
                                     bar.m.applyCountryFilter(index <= 0 ? "" : textAt(index))
                             }
                         }
-                        Label { text: qsTr("Show"); color: bar.mutedText }
+                        Label { text: qsTr("Show"); color: ThemeColors.mutedText }
                         CalmCombo {
                             id: completedCombo
                             objectName: "completedCombo"
@@ -394,7 +390,7 @@ Pane {
                         Label {
                             objectName: "catalogFound"
                             text: bar.ridesFoundText
-                            color: bar.mutedText
+                            color: ThemeColors.mutedText
                         }
                         Label {
                             id: syncBadge
@@ -404,7 +400,7 @@ Pane {
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
                             font.italic: true
-                            color: bar.mutedText
+                            color: ThemeColors.mutedText
                         }
                         Item { Layout.fillWidth: true; visible: !syncBadge.visible }
                         Button {
@@ -417,7 +413,7 @@ Pane {
                             font.weight: Font.Medium
                             background: Rectangle {
                                 radius: 10
-                                color: resetButton.pressed || resetButton.hovered ? bar.surface3 : bar.surface2
+                                color: resetButton.pressed || resetButton.hovered ? ThemeColors.surface3 : ThemeColors.surface2
                                 border.width: resetButton.visualFocus ? 1 : 0
                                 border.color: bar.palette.highlight
                             }

@@ -99,14 +99,8 @@ Item {
         function onRowSelected(rlv, courseNr) { page.acceptSelection(1, rlv) }
     }
 
-    readonly property color mutedText: ThemeColors.mutedText
-    readonly property color hairline: Qt.alpha(palette.windowText, 0.09)
-    readonly property color surface: Qt.alpha(palette.windowText, 0.045)
-    readonly property color surface2: Qt.alpha(palette.windowText, 0.08)
-    readonly property color surface3: Qt.alpha(palette.windowText, 0.13)
     readonly property color accentSoft: Qt.alpha(palette.highlight, 0.16)
 
-    readonly property color faintText: ThemeColors.faintText
 
     Rectangle {
         anchors.fill: parent
@@ -186,8 +180,8 @@ Item {
                         horizontalAlignment: Text.AlignRight
                         // Where even its own line is too short, it wraps rather than being cut.
                         wrapMode: Text.WordWrap
-                        color: page.mutedText
-                        font.pointSize: Qt.application.font.pointSize - 1
+                        color: ThemeColors.mutedText
+                        font.pointSize: ThemeColors.fontSmall
                         text: qsTr("Click rides to add them; they'll play back-to-back.")
                         opacity: page.buildQueueMode ? 1 : 0
                     }
@@ -199,7 +193,7 @@ Item {
                         Layout.alignment: Qt.AlignVCenter
                         Layout.bottomMargin: tabRow.twoRows ? 0 : 6
                         radius: 10
-                        color: page.surface
+                        color: ThemeColors.surface
                         implicitHeight: buildQueueSwitch.implicitHeight + 10
                         implicitWidth: viewRow.implicitWidth + 6
                         Row {
@@ -230,7 +224,7 @@ Item {
                         Layout.alignment: Qt.AlignVCenter
                         Layout.bottomMargin: tabRow.twoRows ? 0 : 6
                         radius: 10
-                        color: page.buildQueueMode ? page.accentSoft : page.surface
+                        color: page.buildQueueMode ? page.accentSoft : ThemeColors.surface
                         border.width: page.buildQueueMode ? 1 : 0
                         border.color: Qt.alpha(page.palette.highlight, 0.6)
                         implicitHeight: buildQueueSwitch.implicitHeight + 10
@@ -251,7 +245,7 @@ Item {
                     Layout.fillWidth: true
                     Layout.preferredHeight: 1
                     Layout.bottomMargin: page.compact ? 6 : 12
-                    color: page.hairline
+                    color: ThemeColors.hairline
                 }
 
                 StackLayout {
@@ -335,7 +329,7 @@ Item {
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.WordWrap
                         font.family: "Inter"
-                        color: page.mutedText
+                        color: ThemeColors.mutedText
                         text: page.current && page.current.loading && !page.offline
                               ? qsTr("The rides are still loading.")
                               : qsTr("The list shows no ride to pick.")
@@ -360,7 +354,7 @@ Item {
         implicitWidth: choiceLabel.implicitWidth + 28
         implicitHeight: choiceLabel.implicitHeight + 10
         width: implicitWidth
-        color: chosen ? page.surface3 : choiceMouse.containsMouse ? page.surface2 : "transparent"
+        color: chosen ? ThemeColors.surface3 : choiceMouse.containsMouse ? ThemeColors.surface2 : "transparent"
         Accessible.role: Accessible.RadioButton
         Accessible.name: label
         Accessible.checked: chosen
@@ -370,7 +364,7 @@ Item {
             text: choice.label
             font.family: "Inter"
             font.weight: choice.chosen ? Font.DemiBold : Font.Normal
-            color: choice.chosen ? page.palette.windowText : page.mutedText
+            color: choice.chosen ? page.palette.windowText : ThemeColors.mutedText
         }
         MouseArea {
             id: choiceMouse

@@ -20,8 +20,6 @@ Rectangle {
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
     color: pal.window
 
-    function ink(alpha) { return Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, alpha) }
-    readonly property color mutedText: ThemeColors.mutedText
 
     // The first three places of a leaderboard: a drawn medal in gold, silver
     // or bronze (the medal emoji have no glyph in the fonts of most systems).
@@ -35,8 +33,7 @@ Rectangle {
         color: ThemeColors.readable(rank === 1 ? "#d4a017" : rank === 2 ? "#9aa0a6" : "#b87333")
         Accessible.name: qsTr("Rank %1").arg(rank)
     }
-    readonly property color faintText: ThemeColors.faintText
-    readonly property color hairline: ink(0.10)
+    readonly property color hairline: Qt.alpha(ThemeColors.ink, 0.10)
     readonly property bool dark: pal.window.hslLightness < 0.5
     readonly property color card: pal.base
     readonly property color card2: pal.alternateBase
@@ -55,7 +52,7 @@ Rectangle {
         id: widestPill
         text: "8888 (Very Hard)"
         font.family: "Inter"
-        font.pointSize: Qt.application.font.pointSize
+        font.pointSize: ThemeColors.fontBody
         font.bold: true
     }
 
@@ -146,7 +143,7 @@ Rectangle {
     // ---- components -----------------------------------------------------
 
     // The challenge's figures: the shared figure in this view's sizes.
-    component ChallengeStat: Stat { valueSize: 9; labelSize: -1; mutedColor: view.mutedText }
+    component ChallengeStat: Stat { valueSize: 9; labelSize: -1; mutedColor: ThemeColors.mutedText }
 
     component Pill: Label {
         property color fill: "transparent"
@@ -184,7 +181,7 @@ Rectangle {
                     text: tableCard.title
                     elide: Text.ElideRight
                     font.weight: Font.DemiBold
-                    font.pointSize: Qt.application.font.pointSize + 5
+                    font.pointSize: ThemeColors.fontTitleSmall
                 }
                 Loader {
                     id: extrasLoader
@@ -193,7 +190,7 @@ Rectangle {
                     sourceComponent: tableCard.headerExtras
                 }
             }
-            Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: view.hairline }
+            Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: ThemeColors.hairline }
             ColumnLayout {
                 id: tableContent
                 Layout.fillWidth: true
@@ -213,7 +210,7 @@ Rectangle {
         opacity: !enabled && !gap ? 0.4 : 1.0
         background: Rectangle {
             radius: 10
-            color: pb.current ? pal.highlight : pb.hovered && pb.enabled ? view.hairline : "transparent"
+            color: pb.current ? pal.highlight : pb.hovered && pb.enabled ? ThemeColors.hairline : "transparent"
         }
         contentItem: Label {
             id: pbLabel
@@ -260,7 +257,7 @@ Rectangle {
             text: qsTr("%1–%2 of %3").arg(pager.page * pager.pageSize + 1)
                   .arg(Math.min(pager.total, (pager.page + 1) * pager.pageSize))
                   .arg(pager.ofText !== "" ? pager.ofText : pager.total)
-            color: view.mutedText
+            color: ThemeColors.mutedText
         }
         PagerButton { text: "‹"; Accessible.name: qsTr("Previous"); enabled: pager.page > 0; onClicked: pager.pageRequested(pager.page - 1) }
         Repeater {
@@ -287,7 +284,7 @@ Rectangle {
         HoverHandler { cursorShape: Qt.PointingHandCursor }
         background: Rectangle {
             radius: 9
-            color: ht.selected ? view.card : ht.hovered ? view.hairline : "transparent"
+            color: ht.selected ? view.card : ht.hovered ? ThemeColors.hairline : "transparent"
         }
         contentItem: Label {
             id: htLabel
@@ -295,7 +292,7 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             font.weight: ht.selected ? Font.DemiBold : Font.Medium
-            color: ht.selected ? pal.windowText : view.mutedText
+            color: ht.selected ? pal.windowText : ThemeColors.mutedText
         }
     }
 
@@ -338,7 +335,7 @@ Rectangle {
         property string key: ""
         property string title: ""
         text: title + (view.sortKey === key ? (view.sortDesc ? " ▼" : " ▲") : "")
-        color: view.mutedText
+        color: ThemeColors.mutedText
         font.weight: Font.DemiBold
         MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: view.sortBy(parent.key) }
     }
@@ -351,10 +348,10 @@ Rectangle {
         Layout.fillWidth: true
         implicitHeight: header ? 38 : view.narrow ? 56 : 66
         color: header ? "transparent" : r.completed === true ? (rowHover.hovered ? view.doneRowHover : view.doneRow)
-                                                            : rowHover.hovered ? view.hairline : "transparent"
+                                                            : rowHover.hovered ? ThemeColors.hairline : "transparent"
         HoverHandler { id: rowHover }
         Rectangle { visible: !rr.header && rr.r.completed === true; width: 3; height: parent.height; color: view.green }
-        Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: view.hairline }
+        Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: ThemeColors.hairline }
 
         RowLayout {
             visible: !view.narrow
@@ -373,9 +370,9 @@ Rectangle {
                     Rectangle {
                         width: 18; height: 18; radius: 9
                         color: rr.r.completed ? ThemeColors.successFill : "transparent"
-                        Label { anchors.centerIn: parent; text: "✓"; color: "white"; visible: rr.r.completed === true; font.pointSize: Qt.application.font.pointSize - 2 }
+                        Label { anchors.centerIn: parent; text: "✓"; color: "white"; visible: rr.r.completed === true; font.pointSize: ThemeColors.fontTiny }
                     }
-                    Label { text: String(rr.r.sortOrder || ""); color: view.mutedText }
+                    Label { text: String(rr.r.sortOrder || ""); color: ThemeColors.mutedText }
                 }
             }
             Item {
@@ -411,13 +408,13 @@ Rectangle {
                 Layout.preferredWidth: 90
                 implicitHeight: 24
                 SortHeading { visible: rr.header; anchors.verticalCenter: parent.verticalCenter; key: "popularity"; title: qsTr("Popularity") }
-                Label { visible: !rr.header; anchors.verticalCenter: parent.verticalCenter; text: String(rr.r.popularity || 0); color: view.mutedText }
+                Label { visible: !rr.header; anchors.verticalCenter: parent.verticalCenter; text: String(rr.r.popularity || 0); color: ThemeColors.mutedText }
             }
             Item {
                 Layout.preferredWidth: 64
                 implicitHeight: 24
                 SortHeading { visible: rr.header; anchors.verticalCenter: parent.verticalCenter; key: "rating"; title: qsTr("Rating") }
-                Label { visible: !rr.header; anchors.verticalCenter: parent.verticalCenter; text: rr.r.ratingText || ""; color: view.mutedText }
+                Label { visible: !rr.header; anchors.verticalCenter: parent.verticalCenter; text: rr.r.ratingText || ""; color: ThemeColors.mutedText }
             }
             Item {
                 Layout.preferredWidth: 130
@@ -439,7 +436,7 @@ Rectangle {
                     Layout.fillWidth: true
                     text: [rr.r.distanceText || "", rr.r.elevationText || "", rr.r.ratingText ? "★ " + rr.r.ratingText : ""]
                           .filter(x => !!x).join("  ·  ")
-                    color: view.mutedText
+                    color: ThemeColors.mutedText
                     elide: Text.ElideRight
                 }
             }
@@ -460,9 +457,9 @@ Rectangle {
         Layout.fillWidth: true
         implicitHeight: header ? 38 : twoLines ? 54 : 44
         color: !header && e.isYou ? Qt.rgba(pal.highlight.r, pal.highlight.g, pal.highlight.b, 0.22)
-             : !header && boardHover.hovered ? view.hairline : "transparent"
+             : !header && boardHover.hovered ? ThemeColors.hairline : "transparent"
         HoverHandler { id: boardHover }
-        Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: view.hairline }
+        Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: ThemeColors.hairline }
 
         RowLayout {
             visible: !br.twoLines && (br.header || !!br.entry)
@@ -475,7 +472,7 @@ Rectangle {
                 readonly property bool medal: !br.header && br.e.rank >= 1 && br.e.rank <= 3
                 text: br.header ? qsTr("Rank") : medal ? "" : String(br.e.rank || "–")
                 font.bold: !br.header && br.e.isYou === true
-                color: br.header ? view.mutedText : pal.windowText
+                color: br.header ? ThemeColors.mutedText : pal.windowText
                 Medal { visible: parent.medal; rank: br.e.rank || 0 }
             }
             Label {
@@ -484,52 +481,52 @@ Rectangle {
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.weight: br.header ? Font.DemiBold : Font.Normal
-                color: br.header ? view.mutedText : pal.windowText
+                color: br.header ? ThemeColors.mutedText : pal.windowText
             }
             Label {
                 Layout.preferredWidth: 64
                 horizontalAlignment: Text.AlignRight
                 text: br.header ? qsTr("Rides") : String(br.e.rides || 0)
-                color: view.mutedText
+                color: ThemeColors.mutedText
             }
             Label {
                 visible: !view.narrow
                 Layout.preferredWidth: 90
                 horizontalAlignment: Text.AlignRight
                 text: br.header ? qsTr("Ride time") : (br.e.timeText || "")
-                color: br.header ? view.mutedText : pal.windowText
+                color: br.header ? ThemeColors.mutedText : pal.windowText
             }
             Label {
                 Layout.preferredWidth: 90
                 horizontalAlignment: Text.AlignRight
                 text: br.header ? qsTr("Distance") : (br.e.distanceText || "")
-                color: br.header ? view.mutedText : pal.windowText
+                color: br.header ? ThemeColors.mutedText : pal.windowText
             }
             Label {
                 Layout.preferredWidth: 80
                 horizontalAlignment: Text.AlignRight
                 text: br.header ? qsTr("Ele gain") : (br.e.elevationText || "")
-                color: view.mutedText
+                color: ThemeColors.mutedText
             }
             Label {
                 visible: view.narrow
                 Layout.preferredWidth: 80
                 horizontalAlignment: Text.AlignRight
                 text: br.header ? qsTr("Ride time") : (br.e.timeText || "")
-                color: br.header ? view.mutedText : pal.windowText
+                color: br.header ? ThemeColors.mutedText : pal.windowText
             }
             Label {
                 visible: view.narrow
                 Layout.preferredWidth: 54
                 horizontalAlignment: Text.AlignRight
                 text: br.header ? qsTr("Done") : br.percent + "%"
-                color: view.mutedText
+                color: ThemeColors.mutedText
             }
             Item {
                 visible: !view.narrow
                 Layout.preferredWidth: 150
                 implicitHeight: 20
-                Label { visible: br.header; anchors.verticalCenter: parent.verticalCenter; text: qsTr("Complete"); color: view.mutedText }
+                Label { visible: br.header; anchors.verticalCenter: parent.verticalCenter; text: qsTr("Complete"); color: ThemeColors.mutedText }
                 RowLayout {
                     visible: !br.header
                     anchors.fill: parent
@@ -540,7 +537,7 @@ Rectangle {
                         progress: br.percent / 100
                         fillColor: br.percent >= 100 ? view.green : pal.highlight
                     }
-                    Label { Layout.preferredWidth: 40; text: br.percent + "%"; color: view.mutedText; horizontalAlignment: Text.AlignRight }
+                    Label { Layout.preferredWidth: 40; text: br.percent + "%"; color: ThemeColors.mutedText; horizontalAlignment: Text.AlignRight }
                 }
             }
         }
@@ -564,14 +561,14 @@ Rectangle {
                 Label {
                     Layout.fillWidth: true
                     text: [br.ridesText, br.e.distanceText || "", br.e.elevationText || ""].filter(x => !!x).join(" · ")
-                    color: view.mutedText
+                    color: ThemeColors.mutedText
                     elide: Text.ElideRight
                 }
             }
             ColumnLayout {
                 spacing: 2
                 Label { Layout.alignment: Qt.AlignRight; text: br.e.timeText || "" }
-                Label { Layout.alignment: Qt.AlignRight; text: br.percent + "%"; color: view.mutedText }
+                Label { Layout.alignment: Qt.AlignRight; text: br.percent + "%"; color: ThemeColors.mutedText }
             }
         }
     }
@@ -593,7 +590,7 @@ Rectangle {
                 anchors.bottom: parent.bottom
                 width: parent.width
                 height: 1
-                color: view.hairline
+                color: ThemeColors.hairline
                 visible: scroll.contentItem.contentY > 4
             }
         }
@@ -606,7 +603,7 @@ Rectangle {
                 text: "‹  " + qsTr("All challenges")
                 color: ThemeColors.accentText
                 font.weight: Font.Medium
-                font.pointSize: Qt.application.font.pointSize + 0.5
+                font.pointSize: ThemeColors.fontBodyLarge
                 font.underline: backArea.containsMouse
                 MouseArea {
                     id: backArea
@@ -713,7 +710,7 @@ Rectangle {
                                     text: view.c.name || ""
                                     textFormat: Text.PlainText
                                     font.bold: true
-                                    font.pointSize: Qt.application.font.pointSize + 12
+                                    font.pointSize: ThemeColors.fontHero
                                     wrapMode: Text.Wrap
                                 }
                                 RideFlagButton {
@@ -732,7 +729,7 @@ Rectangle {
                                 Pill {
                                     text: view.live ? qsTr("● LIVE NOW") : view.upcoming ? qsTr("Upcoming") : qsTr("Past")
                                     color: "white"
-                                    font.pointSize: Qt.application.font.pointSize - 2
+                                    font.pointSize: ThemeColors.fontTiny
                                     font.weight: view.live ? Font.Bold : Font.DemiBold
                                     font.letterSpacing: view.live ? 0.4 : 0
                                     fill: view.live ? ThemeColors.successFill : view.upcoming ? view.blue : Qt.rgba(0, 0, 0, 0.45)
@@ -742,12 +739,12 @@ Rectangle {
                                     text: qsTr("Badge earned")
                                     color: view.gold
                                     font.weight: Font.DemiBold
-                                    font.pointSize: Qt.application.font.pointSize - 1.5
+                                    font.pointSize: ThemeColors.fontFootnote
                                     fill: Qt.rgba(0.96, 0.77, 0.26, view.dark ? 0.16 : 0.2)
                                 }
                                 Label {
                                     topPadding: 3
-                                    color: view.mutedText
+                                    color: ThemeColors.mutedText
                                     textFormat: Text.PlainText
                                     text: (view.c.dateRangeText || "")
                                           + (view.live && view.c.daysLeft >= 0
@@ -760,9 +757,9 @@ Rectangle {
                                 visible: text !== ""
                                 text: view.c.description || ""
                                 textFormat: Text.PlainText
-                                color: view.mutedText
+                                color: ThemeColors.mutedText
                                 wrapMode: Text.Wrap
-                                font.pointSize: Qt.application.font.pointSize + 0.5
+                                font.pointSize: ThemeColors.fontBodyLarge
                                 lineHeight: 1.15
                             }
                             Flow {
@@ -807,21 +804,21 @@ Rectangle {
                             anchors.leftMargin: 30
                             anchors.rightMargin: 30
                             spacing: 8
-                            Label { text: qsTr("Your progress"); color: view.mutedText; font.weight: Font.DemiBold }
+                            Label { text: qsTr("Your progress"); color: ThemeColors.mutedText; font.weight: Font.DemiBold }
                             Row {
                                 spacing: 8
                                 Label {
                                     id: doneCount
                                     text: view.hasChallenge ? String(view.c.doneRides) : ""
                                     font.weight: Font.Light
-                                    font.pointSize: Qt.application.font.pointSize + 24
+                                    font.pointSize: ThemeColors.fontBanner
                                 }
                                 Label {
                                     anchors.baseline: doneCount.baseline
                                     text: view.c.totalRides === 1 ? qsTr("of 1 ride") : qsTr("of %1 rides").arg(view.c.totalRides || 0)
-                                    color: view.mutedText
+                                    color: ThemeColors.mutedText
                                     font.weight: Font.Medium
-                                    font.pointSize: Qt.application.font.pointSize + 2
+                                    font.pointSize: ThemeColors.fontLead
                                 }
                             }
                             ProgressStrip {
@@ -833,7 +830,7 @@ Rectangle {
                             Label {
                                 Layout.fillWidth: true
                                 wrapMode: Text.WordWrap
-                                color: view.mutedText
+                                color: ThemeColors.mutedText
                                 text: {
                                     if (!view.hasChallenge)
                                         return ""
@@ -849,7 +846,7 @@ Rectangle {
                                 }
                             }
                             Item { Layout.fillHeight: true; Layout.minimumHeight: 6 }
-                            Rectangle { visible: nextUp.visible; Layout.fillWidth: true; implicitHeight: 1; color: view.hairline }
+                            Rectangle { visible: nextUp.visible; Layout.fillWidth: true; implicitHeight: 1; color: ThemeColors.hairline }
                             RowLayout {
                                 id: nextUp
                                 visible: view.live && !!view.nextRide
@@ -866,7 +863,7 @@ Rectangle {
                                 ColumnLayout {
                                     Layout.fillWidth: true
                                     spacing: 2
-                                    Label { text: qsTr("Next up"); color: view.faintText; font.pointSize: Qt.application.font.pointSize - 1 }
+                                    Label { text: qsTr("Next up"); color: ThemeColors.faintText; font.pointSize: ThemeColors.fontSmall }
                                     Label {
                                         Layout.fillWidth: true
                                         text: view.nextRide ? (view.nextRide.rideName || "") : ""
@@ -902,7 +899,7 @@ Rectangle {
                 Label {
                     visible: !!view.ch && view.ch.detailFailed
                     text: qsTr("This challenge couldn't be loaded.")
-                    color: view.mutedText
+                    color: ThemeColors.mutedText
                 }
                 SettingsButton {
                     objectName: "challengeRetry"
@@ -917,7 +914,7 @@ Rectangle {
                     headerExtras: RowLayout {
                         spacing: 12
                         Item { Layout.fillWidth: true }
-                        Label { visible: view.narrow; text: qsTr("Sort by"); color: view.mutedText }
+                        Label { visible: view.narrow; text: qsTr("Sort by"); color: ThemeColors.mutedText }
                         PrefComboBox {
                             visible: view.narrow
                             model: view.sortKeys
@@ -977,7 +974,7 @@ Rectangle {
                         Label {
                             visible: (view.board.riders || 0) > 0 && !view.narrow
                             text: view.board.riders === 1 ? qsTr("1 rider") : qsTr("%1 riders").arg(view.board.riders || 0)
-                            color: view.mutedText
+                            color: ThemeColors.mutedText
                         }
                         SettingsButton {
                             id: myPosition
@@ -991,7 +988,7 @@ Rectangle {
                         visible: view.boardEntries.length === 0
                         Layout.margins: 18
                         text: qsTr("No leaderboard data yet -- be the first.")
-                        color: view.mutedText
+                        color: ThemeColors.mutedText
                     }
                     BoardRow { visible: view.boardEntries.length > 0 && (!view.narrow || view.boardOneLine); header: true }
                     Repeater {
@@ -1003,7 +1000,7 @@ Rectangle {
                         Layout.leftMargin: 18
                         Layout.topMargin: 4
                         text: "…"
-                        color: view.mutedText
+                        color: ThemeColors.mutedText
                     }
                     BoardRow { visible: !!view.board.you; entry: view.board.you || null }
                     Pager {

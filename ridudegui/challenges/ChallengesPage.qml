@@ -26,15 +26,12 @@ Rectangle {
     color: pal.window
 
     readonly property bool dark: pal.window.hslLightness < 0.5
-    readonly property color mutedText: ThemeColors.mutedText
-    readonly property color faintText: ThemeColors.faintText
     readonly property color card: pal.base
-    readonly property color cardHover: Qt.tint(pal.base, Qt.alpha(pal.windowText, 0.05))
+    readonly property color cardHover: Qt.tint(pal.base, Qt.alpha(ThemeColors.ink, 0.05))
     readonly property color green: ThemeColors.success
     readonly property color blue: "#206bc4"
     readonly property color grey: "#adb5bd"
     readonly property color gold: dark ? "#f5c542" : "#b8860b"
-    readonly property real base: Qt.application.font.pointSize
 
     readonly property var liveRows: backend ? backend.live : []
     readonly property var upcomingRows: backend ? backend.upcoming : []
@@ -91,14 +88,14 @@ Rectangle {
                     textFormat: Text.PlainText
                     font.bold: true
                     font.letterSpacing: 1
-                    font.pointSize: band.ui.base + 2
+                    font.pointSize: ThemeColors.fontLead
                     color: band.ink
                 }
                 Label {
                     objectName: "bandCount"
                     text: band.count
                     font.bold: true
-                    font.pointSize: band.ui.base - 2
+                    font.pointSize: ThemeColors.fontTiny
                     leftPadding: 9
                     rightPadding: 9
                     topPadding: 2
@@ -115,7 +112,7 @@ Rectangle {
                     text: band.note
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
-                    color: band.ui.mutedText
+                    color: ThemeColors.mutedText
                 }
             }
         }
@@ -190,7 +187,7 @@ Rectangle {
                     anchors.rightMargin: 10
                     text: card.live ? qsTr("● LIVE NOW") : card.upcoming ? qsTr("Upcoming") : qsTr("Past")
                     color: "white"
-                    font.pointSize: card.ui.base - 2
+                    font.pointSize: ThemeColors.fontTiny
                     font.weight: card.live ? Font.Bold : Font.DemiBold
                     font.letterSpacing: card.live ? 0.4 : 0
                     leftPadding: 10
@@ -220,7 +217,7 @@ Rectangle {
                     text: card.m.name || ""
                     textFormat: Text.PlainText
                     font.weight: Font.DemiBold
-                    font.pointSize: card.ui.base + 3
+                    font.pointSize: ThemeColors.fontHeadline
                     wrapMode: Text.WordWrap
                     maximumLineCount: 2
                     elide: Text.ElideRight
@@ -231,8 +228,8 @@ Rectangle {
                     visible: text !== ""
                     text: card.m.description || ""
                     textFormat: Text.PlainText
-                    color: card.ui.mutedText
-                    font.pointSize: card.ui.base - 0.5
+                    color: ThemeColors.mutedText
+                    font.pointSize: ThemeColors.fontCaption
                     wrapMode: Text.WordWrap
                     maximumLineCount: 3
                     elide: Text.ElideRight
@@ -255,8 +252,8 @@ Rectangle {
                         return dates + "  ·  " + (days === 1 ? qsTr("1 day left") : qsTr("%1 days left").arg(days))
                     }
                     textFormat: Text.PlainText
-                    color: card.ui.faintText
-                    font.pointSize: card.ui.base - 0.5
+                    color: ThemeColors.faintText
+                    font.pointSize: ThemeColors.fontCaption
                     elide: Text.ElideRight
                 }
                 RowLayout {
@@ -274,9 +271,9 @@ Rectangle {
                             : card.upcoming ? qsTr("Starts %1").arg(card.m.startText || "")
                             : qsTr("Ended")
                         textFormat: Text.PlainText
-                        color: card.ui.mutedText
+                        color: ThemeColors.mutedText
                         font.weight: Font.DemiBold
-                        font.pointSize: card.ui.base - 1
+                        font.pointSize: ThemeColors.fontSmall
                         elide: Text.ElideRight
                     }
                     Label {
@@ -287,7 +284,7 @@ Rectangle {
                             : ""
                         textFormat: Text.PlainText
                         font.weight: Font.DemiBold
-                        font.pointSize: card.ui.base - 1
+                        font.pointSize: ThemeColors.fontSmall
                     }
                     Label {
                         id: badge
@@ -296,7 +293,7 @@ Rectangle {
                         text: qsTr("Badge earned")
                         color: ThemeColors.readable(card.ui.gold)
                         font.weight: Font.DemiBold
-                        font.pointSize: card.ui.base - 1.5
+                        font.pointSize: ThemeColors.fontFootnote
                         leftPadding: 9
                         rightPadding: 9
                         topPadding: 2
@@ -419,15 +416,15 @@ Rectangle {
                             Layout.fillWidth: true
                             text: qsTr("Challenges")
                             font.bold: true
-                            font.pointSize: page.base + 14
+                            font.pointSize: ThemeColors.fontHeroLarge
                             elide: Text.ElideRight
                         }
                         Label {
                             objectName: "challengesSubtitle"
                             Layout.fillWidth: true
                             text: qsTr("Multi-stage cycling challenges from iconic race routes")
-                            color: page.mutedText
-                            font.pointSize: page.base + 0.5
+                            color: ThemeColors.mutedText
+                            font.pointSize: ThemeColors.fontBodyLarge
                             wrapMode: Text.WordWrap
                         }
                     }
@@ -450,7 +447,7 @@ Rectangle {
                         Layout.fillWidth: true
                         text: page.offline ? qsTr("You're offline. Challenges load once you're connected.")
                                            : qsTr("Challenges couldn't be loaded.")
-                        color: page.mutedText
+                        color: ThemeColors.mutedText
                         wrapMode: Text.WordWrap
                     }
                     SettingsButton {
@@ -466,7 +463,7 @@ Rectangle {
                     Label {
                         Layout.fillWidth: true
                         text: qsTr("Sign in to see the challenges and your progress in them.")
-                        color: page.mutedText
+                        color: ThemeColors.mutedText
                         wrapMode: Text.WordWrap
                     }
                     SettingsButton {
@@ -524,7 +521,7 @@ Rectangle {
                     Layout.fillWidth: true
                     visible: page.loaded && page.liveRows.length + page.upcomingRows.length + page.pastRows.length === 0
                     text: qsTr("No challenges right now -- check back soon.")
-                    color: page.mutedText
+                    color: ThemeColors.mutedText
                     wrapMode: Text.WordWrap
                 }
             }

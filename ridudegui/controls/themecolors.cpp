@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFont>
 #include <QGuiApplication>
 #include <QList>
 #include <QPalette>
@@ -290,9 +291,23 @@ QString ThemeColors::readableSpans(const QString& html) const
     return result;
 }
 
+QColor ThemeColors::tint(double alpha)
+{
+    const QPalette palette = QGuiApplication::palette();
+    QColor ink = palette.color(palette.currentColorGroup(), QPalette::WindowText);
+    ink.setAlphaF(float(alpha));
+    return ink;
+}
+
+qreal ThemeColors::fontStep(qreal points)
+{
+    return QGuiApplication::font().pointSizeF() + points;
+}
+
 bool ThemeColors::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationPaletteChange)
+    if (watched == QCoreApplication::instance()
+        && (event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::ApplicationFontChange))
         emit changed();
     return QObject::eventFilter(watched, event);
 }

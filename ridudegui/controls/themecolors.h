@@ -64,6 +64,47 @@ class ThemeColors : public QObject
     Q_PROPERTY(QColor successFill READ successFill CONSTANT)
     Q_PROPERTY(QColor successText READ successText NOTIFY changed)
 
+    // The theme's tints: its text colour laid thinly over a page, from the
+    // faintest (every other row of a list) to a chosen chip, and the hairline
+    // of a divider. Pages read these instead of mixing their own.
+    Q_PROPERTY(QColor zebra READ zebra NOTIFY changed)
+    Q_PROPERTY(QColor surface READ surface NOTIFY changed)
+    Q_PROPERTY(QColor surfaceHover READ surfaceHover NOTIFY changed)
+    Q_PROPERTY(QColor surface2 READ surface2 NOTIFY changed)
+    Q_PROPERTY(QColor hairline READ hairline NOTIFY changed)
+    Q_PROPERTY(QColor surface3 READ surface3 NOTIFY changed)
+    // Long text in the body of a page, a step softer than the window's text.
+    Q_PROPERTY(QColor bodyText READ bodyText NOTIFY changed)
+    // The window's text itself, for a tint of an alpha only one place uses
+    // (Qt.alpha(ThemeColors.ink, a)).
+    Q_PROPERTY(QColor ink READ ink NOTIFY changed)
+    // The type scale: point sizes from the application's font (fontBody), the
+    // smallest first. Pages read these instead of offsetting the font themselves.
+    Q_PROPERTY(qreal fontNano READ fontNano NOTIFY changed)
+    Q_PROPERTY(qreal fontMicro READ fontMicro NOTIFY changed)
+    Q_PROPERTY(qreal fontTiny READ fontTiny NOTIFY changed)
+    Q_PROPERTY(qreal fontFootnote READ fontFootnote NOTIFY changed)
+    Q_PROPERTY(qreal fontSmall READ fontSmall NOTIFY changed)
+    Q_PROPERTY(qreal fontCaption READ fontCaption NOTIFY changed)
+    Q_PROPERTY(qreal fontBody READ fontBody NOTIFY changed)
+    Q_PROPERTY(qreal fontBodyLarge READ fontBodyLarge NOTIFY changed)
+    Q_PROPERTY(qreal fontCallout READ fontCallout NOTIFY changed)
+    Q_PROPERTY(qreal fontLead READ fontLead NOTIFY changed)
+    Q_PROPERTY(qreal fontLeadLarge READ fontLeadLarge NOTIFY changed)
+    Q_PROPERTY(qreal fontHeadline READ fontHeadline NOTIFY changed)
+    Q_PROPERTY(qreal fontHeadlineLarge READ fontHeadlineLarge NOTIFY changed)
+    Q_PROPERTY(qreal fontTitleSmall READ fontTitleSmall NOTIFY changed)
+    Q_PROPERTY(qreal fontTitle READ fontTitle NOTIFY changed)
+    Q_PROPERTY(qreal fontTitleLarge READ fontTitleLarge NOTIFY changed)
+    Q_PROPERTY(qreal fontDisplaySmall READ fontDisplaySmall NOTIFY changed)
+    Q_PROPERTY(qreal fontDisplay READ fontDisplay NOTIFY changed)
+    Q_PROPERTY(qreal fontDisplayLarge READ fontDisplayLarge NOTIFY changed)
+    Q_PROPERTY(qreal fontHero READ fontHero NOTIFY changed)
+    Q_PROPERTY(qreal fontHeroLarge READ fontHeroLarge NOTIFY changed)
+    Q_PROPERTY(qreal fontPoster READ fontPoster NOTIFY changed)
+    Q_PROPERTY(qreal fontPosterLarge READ fontPosterLarge NOTIFY changed)
+    Q_PROPERTY(qreal fontBanner READ fontBanner NOTIFY changed)
+
 public:
     ThemeColors();
 
@@ -89,6 +130,38 @@ public:
     static QColor success() { return QColor(0x2f, 0xb3, 0x44); }
     static QColor successFill() { return QColor(0x1f, 0x7a, 0x30); }
     QColor successText() const;
+    QColor zebra() const { return tint(0.03); }
+    QColor surface() const { return tint(0.045); }
+    QColor surfaceHover() const { return tint(0.065); }
+    QColor surface2() const { return tint(0.08); }
+    QColor hairline() const { return tint(0.09); }
+    QColor surface3() const { return tint(0.13); }
+    QColor bodyText() const { return tint(0.82); }
+    QColor ink() const { return tint(1.0); }
+    static qreal fontNano() { return fontStep(-3); }
+    static qreal fontMicro() { return fontStep(-2.5); }
+    static qreal fontTiny() { return fontStep(-2); }
+    static qreal fontFootnote() { return fontStep(-1.5); }
+    static qreal fontSmall() { return fontStep(-1); }
+    static qreal fontCaption() { return fontStep(-0.5); }
+    static qreal fontBody() { return fontStep(0); }
+    static qreal fontBodyLarge() { return fontStep(0.5); }
+    static qreal fontCallout() { return fontStep(1); }
+    static qreal fontLead() { return fontStep(2); }
+    static qreal fontLeadLarge() { return fontStep(2.5); }
+    static qreal fontHeadline() { return fontStep(3); }
+    static qreal fontHeadlineLarge() { return fontStep(4); }
+    static qreal fontTitleSmall() { return fontStep(5); }
+    static qreal fontTitle() { return fontStep(6); }
+    static qreal fontTitleLarge() { return fontStep(7); }
+    static qreal fontDisplaySmall() { return fontStep(8); }
+    static qreal fontDisplay() { return fontStep(9); }
+    static qreal fontDisplayLarge() { return fontStep(10); }
+    static qreal fontHero() { return fontStep(12); }
+    static qreal fontHeroLarge() { return fontStep(14); }
+    static qreal fontPoster() { return fontStep(18); }
+    static qreal fontPosterLarge() { return fontStep(22); }
+    static qreal fontBanner() { return fontStep(24); }
     // A colour the service or the model gives (a category's, a difficulty's,
     // a post's), as a fill under white text: the bright green becomes the
     // deeper one, a colour too light for white (yellow, orange) is deepened
@@ -120,6 +193,12 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The window's text at `alpha` over the page.
+    static QColor tint(double alpha);
+    // The application font's point size moved by `points`.
+    static qreal fontStep(qreal points);
 };
 
 // The theme's colours as the palette of a window, page or dialog, kept in

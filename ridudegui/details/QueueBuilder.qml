@@ -10,11 +10,6 @@ Pane {
     id: root
 
     property var q: typeof queueBuilderBackend !== "undefined" ? queueBuilderBackend : null
-    readonly property color mutedText: ThemeColors.mutedText
-    readonly property color faintText: ThemeColors.faintText
-    readonly property color surface: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.045)
-    readonly property color surface2: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.08)
-    readonly property color surface3: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.13)
     readonly property bool hasRides: !!q && q.count > 0
 
     padding: 0
@@ -30,10 +25,9 @@ Pane {
         implicitWidth: 30
         implicitHeight: 30
         SystemPalette { id: ibPal; colorGroup: SystemPalette.Active }
-        function ink(alpha) { return Qt.rgba(ibPal.windowText.r, ibPal.windowText.g, ibPal.windowText.b, alpha) }
         background: Rectangle {
             radius: width / 2
-            color: !ib.enabled ? "transparent" : ib.pressed ? ib.ink(0.16) : ib.hovered ? ib.ink(0.10) : "transparent"
+            color: !ib.enabled ? "transparent" : ib.pressed ? Qt.alpha(ThemeColors.ink, 0.16) : ib.hovered ? Qt.alpha(ThemeColors.ink, 0.10) : "transparent"
             border.width: ib.visualFocus ? 1 : 0
             border.color: ibPal.highlight
         }
@@ -41,8 +35,8 @@ Pane {
             text: ib.text
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
-            font.pointSize: Qt.application.font.pointSize - 1
-            color: ib.enabled ? ib.ink(0.75) : ib.ink(0.22)
+            font.pointSize: ThemeColors.fontSmall
+            color: ib.enabled ? Qt.alpha(ThemeColors.ink, 0.75) : Qt.alpha(ThemeColors.ink, 0.22)
         }
         ToolTip.visible: hovered && tip !== ""
         ToolTip.delay: 500
@@ -57,7 +51,7 @@ Pane {
             Layout.fillWidth: true
             Layout.preferredHeight: headerCol.implicitHeight + 32
             radius: 16
-            color: root.surface
+            color: ThemeColors.surface
             ColumnLayout {
                 id: headerCol
                 anchors.left: parent.left
@@ -68,7 +62,7 @@ Pane {
                 Label {
                     Layout.fillWidth: true
                     text: qsTr("Ride Queue")
-                    font.pointSize: Qt.application.font.pointSize + 7
+                    font.pointSize: ThemeColors.fontTitleLarge
                     font.weight: Font.DemiBold
                     color: pal.windowText
                     elide: Text.ElideRight
@@ -78,7 +72,7 @@ Pane {
                     objectName: "queueHint"
                     Layout.fillWidth: true
                     wrapMode: Text.WordWrap
-                    color: root.mutedText
+                    color: ThemeColors.mutedText
                     text: root.hasRides ? qsTr("Rides play back-to-back. Each is saved as its own activity.")
                                         : qsTr("Add rides from the catalog to build your queue.")
                 }
@@ -89,7 +83,7 @@ Pane {
             Layout.fillWidth: true
             Layout.fillHeight: true
             radius: 16
-            color: root.surface
+            color: ThemeColors.surface
 
             ListView {
                 id: queueList
@@ -118,7 +112,7 @@ Pane {
                     height: rowContent.implicitHeight + 16
                     radius: 12
                     color: inRun ? Qt.rgba(runHue.r, runHue.g, runHue.b, rowHover.hovered ? 0.18 : 0.12)
-                                 : rowHover.hovered ? root.surface3 : root.surface2
+                                 : rowHover.hovered ? ThemeColors.surface3 : ThemeColors.surface2
                     HoverHandler { id: rowHover }
 
                     Rectangle {
@@ -143,12 +137,12 @@ Pane {
                             implicitWidth: 26
                             implicitHeight: 26
                             radius: 13
-                            color: root.surface3
+                            color: ThemeColors.surface3
                             Label {
                                 anchors.centerIn: parent
                                 text: row.index + 1
                                 font.weight: Font.DemiBold
-                                font.pointSize: Qt.application.font.pointSize - 1
+                                font.pointSize: ThemeColors.fontSmall
                                 color: pal.windowText
                             }
                         }
@@ -166,8 +160,8 @@ Pane {
                             Label {
                                 Layout.fillWidth: true
                                 text: row.distanceText + " · " + row.elevationText
-                                font.pointSize: Qt.application.font.pointSize - 1
-                                color: root.mutedText
+                                font.pointSize: ThemeColors.fontSmall
+                                color: ThemeColors.mutedText
                                 elide: Text.ElideRight
                             }
                         }
@@ -200,15 +194,15 @@ Pane {
                     Label {
                         Layout.alignment: Qt.AlignHCenter
                         text: "≡"
-                        font.pointSize: Qt.application.font.pointSize + 14
-                        color: root.faintText
+                        font.pointSize: ThemeColors.fontHeroLarge
+                        color: ThemeColors.faintText
                     }
                     Label {
                         Layout.fillWidth: true
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.WordWrap
                         text: qsTr("No rides in the queue yet.")
-                        color: root.mutedText
+                        color: ThemeColors.mutedText
                     }
                 }
             }
@@ -219,7 +213,7 @@ Pane {
             Layout.preferredHeight: totalsGrid.implicitHeight + 32
             visible: root.hasRides
             radius: 16
-            color: root.surface
+            color: ThemeColors.surface
             GridLayout {
                 id: totalsGrid
                 anchors.left: parent.left
@@ -265,12 +259,12 @@ Pane {
                     font: clearButton.font
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
-                    color: clearButton.enabled ? pal.windowText : root.faintText
+                    color: clearButton.enabled ? pal.windowText : ThemeColors.faintText
                 }
                 background: Rectangle {
                     radius: 12
-                    color: !clearButton.enabled ? root.surface
-                           : clearButton.pressed || clearButton.hovered ? root.surface3 : root.surface2
+                    color: !clearButton.enabled ? ThemeColors.surface
+                           : clearButton.pressed || clearButton.hovered ? ThemeColors.surface3 : ThemeColors.surface2
                     border.width: clearButton.visualFocus ? 2 : 0
                     border.color: pal.highlight
                 }
@@ -294,11 +288,11 @@ Pane {
                         font: startButton.font
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
-                        color: startButton.enabled ? pal.highlightedText : root.faintText
+                        color: startButton.enabled ? pal.highlightedText : ThemeColors.faintText
                     }
                     background: Rectangle {
                         radius: 12
-                        color: !startButton.enabled ? root.surface2
+                        color: !startButton.enabled ? ThemeColors.surface2
                                : startButton.pressed ? Qt.darker(pal.highlight, 1.15)
                                : startButton.hovered ? Qt.lighter(pal.highlight, 1.08) : pal.highlight
                         border.width: startButton.visualFocus ? 2 : 0

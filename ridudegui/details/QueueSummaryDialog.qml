@@ -9,7 +9,6 @@ DialogSheet {
     id: root
 
     property var m: typeof qsum !== "undefined" ? qsum : null
-    readonly property color mutedText: ThemeColors.mutedText
 
     width: 480
     height: 340
@@ -28,7 +27,7 @@ DialogSheet {
         Layout.preferredWidth: 1
         Layout.preferredHeight: tileCol.implicitHeight + 24
         radius: 12
-        color: Qt.rgba(tPal.windowText.r, tPal.windowText.g, tPal.windowText.b, 0.05)
+        color: Qt.alpha(ThemeColors.ink, 0.05)
         ColumnLayout {
             id: tileCol
             anchors.left: parent.left
@@ -40,15 +39,15 @@ DialogSheet {
             Label {
                 Layout.fillWidth: true
                 text: tile.k
-                color: Qt.rgba(tPal.windowText.r, tPal.windowText.g, tPal.windowText.b, 0.65)
-                font.pointSize: Qt.application.font.pointSize - 0.5
+                color: Qt.alpha(ThemeColors.ink, 0.65)
+                font.pointSize: ThemeColors.fontCaption
                 elide: Text.ElideRight
             }
             Label {
                 Layout.fillWidth: true
                 text: tile.v
                 color: tPal.windowText
-                font.pointSize: Qt.application.font.pointSize + 6
+                font.pointSize: ThemeColors.fontTitle
                 font.weight: Font.Light
                 elide: Text.ElideRight
             }
@@ -59,7 +58,7 @@ DialogSheet {
         objectName: "dialogTitle"
         Layout.fillWidth: true
         text: qsTr("Queue complete")
-        font.pointSize: Qt.application.font.pointSize + 7
+        font.pointSize: ThemeColors.fontTitleLarge
         font.weight: Font.DemiBold
         color: pal.windowText
     }
@@ -67,7 +66,7 @@ DialogSheet {
         Layout.fillWidth: true
         text: root.m ? qsTr("%n ride(s) completed — each saved separately.", "", root.m.segments) : ""
         wrapMode: Text.WordWrap
-        color: root.mutedText
+        color: ThemeColors.mutedText
     }
     GridLayout {
         Layout.fillWidth: true
@@ -162,7 +161,7 @@ DialogSheet {
                         anchors.centerIn: parent
                         text: rateRow.modelData.favorite ? "♥" : "♡"
                         font.pointSize: 15
-                        color: rateRow.modelData.favorite ? "#FFC107" : root.mutedText
+                        color: rateRow.modelData.favorite ? "#FFC107" : ThemeColors.mutedText
                     }
                     MouseArea {
                         anchors.fill: parent

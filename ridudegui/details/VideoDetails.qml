@@ -17,12 +17,6 @@ Pane {
         const mobile = Qt.platform.os === "android" || Qt.platform.os === "ios"
         return h > 0 && (h < 520 || (mobile && w < 1400))
     }
-    readonly property color mutedText: ThemeColors.mutedText
-    readonly property color faintText: ThemeColors.faintText
-    readonly property color surface: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.045)
-    readonly property color surface2: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.08)
-    readonly property color surface3: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.13)
-    readonly property color hairline: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.09)
     readonly property color accentSoft: Qt.rgba(pal.highlight.r, pal.highlight.g, pal.highlight.b, 0.16)
 
     // A ride to show: without one the pane says so instead of a frame of empty labels.
@@ -49,7 +43,7 @@ Pane {
         rightPadding: 12
         background: Rectangle {
             radius: 9
-            color: !sb.enabled ? root.surface : (sb.pressed || sb.hovered) ? root.surface3 : root.surface2
+            color: !sb.enabled ? ThemeColors.surface : (sb.pressed || sb.hovered) ? ThemeColors.surface3 : ThemeColors.surface2
             border.width: sb.visualFocus ? 1 : 0
             border.color: pal.highlight
         }
@@ -59,7 +53,7 @@ Pane {
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             elide: Text.ElideRight
-            color: sb.enabled ? pal.windowText : root.faintText
+            color: sb.enabled ? pal.windowText : ThemeColors.faintText
         }
     }
 
@@ -133,7 +127,7 @@ Pane {
                     Layout.preferredWidth: root.compact ? Math.round(height * heroAspect) : -1
                     Layout.maximumWidth: root.compact ? Math.round(height * heroAspect) : Number.POSITIVE_INFINITY
                     radius: 16
-                    color: root.surface
+                    color: ThemeColors.surface
                     clip: true
                     Image {
                         id: heroImage
@@ -176,7 +170,7 @@ Pane {
                                                      : cardCol.narrow ? 460 : 330
                 Layout.minimumHeight: root.compact ? 200 : cardCol.narrow ? 360 : 260
                 radius: 16
-                color: root.surface
+                color: ThemeColors.surface
 
                 ColumnLayout {
                     id: cardCol
@@ -198,7 +192,7 @@ Pane {
                                 text: root.b ? root.b.rlv.name : ""
                                 textFormat: Text.PlainText
                                 font.weight: Font.DemiBold
-                                font.pointSize: Qt.application.font.pointSize + 7
+                                font.pointSize: ThemeColors.fontTitleLarge
                                 color: pal.windowText
                                 wrapMode: Text.WordWrap
                                 maximumLineCount: 2
@@ -224,7 +218,7 @@ Pane {
                                 Label {
                                     text: placeRow.country
                                     textFormat: Text.PlainText
-                                    color: root.mutedText
+                                    color: ThemeColors.mutedText
                                 }
                             }
                         }
@@ -249,7 +243,7 @@ Pane {
                         }
                     }
 
-                    Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: root.hairline }
+                    Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: ThemeColors.hairline }
 
                     GridLayout {
                         id: statsGrid
@@ -277,8 +271,8 @@ Pane {
                             visible: !!root.b && root.b.difficultyVisible
                             Label {
                                 text: qsTr("Difficulty")
-                                color: root.mutedText
-                                font.pointSize: Qt.application.font.pointSize - 0.5
+                                color: ThemeColors.mutedText
+                                font.pointSize: ThemeColors.fontCaption
                             }
                             Label {
                                 id: difficultyPill
@@ -289,7 +283,7 @@ Pane {
                                 text: root.b ? root.b.difficultyText : ""
                                 color: "white"
                                 font.bold: true
-                                font.pointSize: Qt.application.font.pointSize - 0.5
+                                font.pointSize: ThemeColors.fontCaption
                                 background: Rectangle {
                                     radius: height / 2
                                     color: root.b && root.b.difficultyColor !== "" ? ThemeColors.fillUnderText(root.b.difficultyColor)
@@ -299,7 +293,7 @@ Pane {
                         }
                     }
 
-                    Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: root.hairline }
+                    Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: ThemeColors.hairline }
 
                     GridLayout {
                         Layout.fillWidth: true
@@ -318,8 +312,8 @@ Pane {
                                                    : 1
                             Label {
                                 text: qsTr("Course")
-                                color: root.mutedText
-                                font.pointSize: Qt.application.font.pointSize - 0.5
+                                color: ThemeColors.mutedText
+                                font.pointSize: ThemeColors.fontCaption
                             }
                             ListView {
                                 id: coursesList
@@ -338,7 +332,7 @@ Pane {
                                     anchors.fill: parent
                                     visible: coursesList.count === 0 && root.hasRide
                                     wrapMode: Text.WordWrap
-                                    color: root.mutedText
+                                    color: ThemeColors.mutedText
                                     text: qsTr("No shorter courses: the ride runs from start to finish. Create one to ride a part of it.")
                                 }
                                 Component.onCompleted: if (root.b) currentIndex = root.b.currentCourseIndex
@@ -362,7 +356,7 @@ Pane {
                                     width: ListView.view.width
                                     height: Math.max(32, courseLabel.implicitHeight + 12)
                                     radius: 9
-                                    color: current ? root.accentSoft : courseHover.hovered ? root.surface2 : "transparent"
+                                    color: current ? root.accentSoft : courseHover.hovered ? ThemeColors.surface2 : "transparent"
                                     HoverHandler { id: courseHover }
                                     Rectangle {
                                         id: courseDot
@@ -373,7 +367,7 @@ Pane {
                                         anchors.verticalCenter: parent.verticalCenter
                                         color: courseDelegate.current ? pal.highlight : "transparent"
                                         border.width: courseDelegate.current ? 0 : 1.5
-                                        border.color: root.faintText
+                                        border.color: ThemeColors.faintText
                                     }
                                     Label {
                                         id: courseLabel
@@ -425,8 +419,8 @@ Pane {
                             Label {
                                 text: qsTr("About this ride")
                                 visible: !!root.b && root.b.hasDescription
-                                color: root.mutedText
-                                font.pointSize: Qt.application.font.pointSize - 0.5
+                                color: ThemeColors.mutedText
+                                font.pointSize: ThemeColors.fontCaption
                             }
                             Flickable {
                                 id: descriptionView
@@ -533,7 +527,7 @@ Pane {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
-            color: root.mutedText
+            color: ThemeColors.mutedText
             text: qsTr("Pick a ride in the list to see its picture, figures and courses here.")
         }
     }
@@ -564,7 +558,7 @@ Pane {
             }
             background: Rectangle {
                 radius: 12
-                color: backToListButton.pressed || backToListButton.hovered ? root.surface3 : root.surface2
+                color: backToListButton.pressed || backToListButton.hovered ? ThemeColors.surface3 : ThemeColors.surface2
                 border.color: pal.highlight
                 border.width: backToListButton.visualFocus ? 2 : 0
             }
@@ -585,13 +579,13 @@ Pane {
             contentItem: Label {
                 text: selectRide.text
                 font: selectRide.font
-                color: selectRide.enabled ? pal.highlightedText : root.faintText
+                color: selectRide.enabled ? pal.highlightedText : ThemeColors.faintText
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
             }
             background: Rectangle {
                 radius: 12
-                color: !selectRide.enabled ? root.surface2
+                color: !selectRide.enabled ? ThemeColors.surface2
                        : selectRide.pressed ? Qt.darker(pal.highlight, 1.15)
                        : selectRide.hovered ? Qt.lighter(pal.highlight, 1.08) : pal.highlight
                 border.color: pal.highlightedText
@@ -605,7 +599,7 @@ Pane {
         id: downloadControlsComponent
         Rectangle {
             radius: 12
-            color: root.surface
+            color: ThemeColors.surface
             implicitHeight: dlRow.implicitHeight + 12
             RowLayout {
                 id: dlRow
@@ -621,7 +615,7 @@ Pane {
                     text: !root.b ? ""
                           : root.b.downloadStateText !== "" ? root.b.downloadStateText
                           : root.b.downloadButtonVisible ? qsTr("Download to ride without streaming") : ""
-                    color: root.mutedText
+                    color: ThemeColors.mutedText
                     elide: Text.ElideRight
                     Layout.minimumWidth: 0
                     Layout.fillWidth: !dlRow.barShown
@@ -636,7 +630,7 @@ Pane {
                     Layout.fillWidth: true
                     Layout.preferredWidth: 160
                     Layout.alignment: Qt.AlignVCenter
-                    background: Rectangle { implicitHeight: 6; radius: 3; color: root.surface3 }
+                    background: Rectangle { implicitHeight: 6; radius: 3; color: ThemeColors.surface3 }
                     contentItem: Item {
                         implicitHeight: 6
                         Rectangle {
@@ -650,7 +644,7 @@ Pane {
                 Label {
                     visible: dlRow.barShown && text !== ""
                     text: root.b ? root.b.progressText : ""
-                    color: root.mutedText
+                    color: ThemeColors.mutedText
                     elide: Text.ElideRight
                     Layout.maximumWidth: dlRow.width * 0.35
                 }
@@ -686,7 +680,7 @@ Pane {
         Rectangle {
             id: profileBox
             radius: 16
-            color: root.surface
+            color: ThemeColors.surface
             RideProfileItem {
                 id: rideProfile
                 anchors.fill: parent
@@ -705,7 +699,7 @@ Pane {
                 z: 10
                 color: pal.window
                 border.width: 1
-                border.color: root.surface3
+                border.color: ThemeColors.surface3
                 radius: 8
                 width: profileTipLabel.implicitWidth + 16
                 height: profileTipLabel.implicitHeight + 10

@@ -10,10 +10,8 @@ Item {
     property var home: null
     readonly property var a: home && home.article ? home.article : ({})
     readonly property bool hasArticle: a.title !== undefined
-    readonly property color mutedText: ThemeColors.mutedText
     readonly property string backText: "\u25c0  " + qsTr("Back to Home")
     // The application's point size; the view's texts are sized from it.
-    readonly property real basePt: Qt.application.font.pointSize
 
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
 
@@ -109,7 +107,7 @@ Item {
             Label {
                 visible: !!(view.home && view.home.articleFailed)
                 text: qsTr("This article couldn't be loaded.")
-                color: view.mutedText
+                color: ThemeColors.mutedText
             }
             SettingsButton {
                 objectName: "articleRetry"
@@ -134,7 +132,7 @@ Item {
                     textFormat: Text.PlainText
                     color: "white"
                     font.bold: true
-                    font.pointSize: view.basePt - 2
+                    font.pointSize: ThemeColors.fontTiny
                     font.letterSpacing: 0.6
                     leftPadding: 8
                     rightPadding: 8
@@ -149,7 +147,7 @@ Item {
                 Label {
                     text: view.a.dateText || ""
                     textFormat: Text.PlainText
-                    color: view.mutedText
+                    color: ThemeColors.mutedText
                 }
             }
             Label {
@@ -159,7 +157,7 @@ Item {
                 text: view.hasArticle ? String(view.a.title) : ""
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                font.pointSize: view.basePt + 10
+                font.pointSize: ThemeColors.fontDisplayLarge
                 font.bold: true
                 color: pal.windowText
             }
@@ -171,8 +169,8 @@ Item {
                 text: view.a.summary || ""
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                color: view.mutedText
-                font.pointSize: view.basePt + 2
+                color: ThemeColors.mutedText
+                font.pointSize: ThemeColors.fontLead
             }
             Text {
                 objectName: "articleBody"
@@ -184,7 +182,7 @@ Item {
                 wrapMode: Text.Wrap
                 color: pal.windowText
                 linkColor: ThemeColors.link
-                font.pointSize: view.basePt + 1
+                font.pointSize: ThemeColors.fontCallout
                 lineHeightMode: Text.ProportionalHeight
                 lineHeight: 1.25
                 // Only https and mailto leave the application.

@@ -15,7 +15,7 @@ Rectangle {
 
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
     radius: 16
-    color: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.045)
+    color: ThemeColors.surface
     implicitHeight: titleRow.implicitHeight + body.implicitHeight + 56
 
     HomeTitleRow {

@@ -48,17 +48,12 @@ Rectangle {
     readonly property string separator: "  \u00b7  "
     readonly property string fontFamily: "Inter"
     // The application's point size; the page's texts are sized from it.
-    readonly property real basePt: Qt.application.font.pointSize
     readonly property real uniformPillWidth: pillMetrics.advanceWidth + 20
 
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
     color: pal.window
     ThemePalette.roles: ThemePalette.Controls
 
-    readonly property color mutedText: ThemeColors.mutedText
-    readonly property color faintText: ThemeColors.faintText
-    readonly property color surface: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.045)
-    readonly property color hairline: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.09)
     readonly property color levelColor: /^#[0-9a-fA-F]{6}$/.test(String(level.color || "")) ? level.color : "#868e96"
     readonly property color explorerColor: "#4299e1"
     readonly property color scrimInk: Qt.rgba(0.03, 0.04, 0.07, 0.55)
@@ -136,7 +131,7 @@ Rectangle {
         color: ThemeColors.readable(tint)
         font.weight: Font.DemiBold
         font.letterSpacing: 1
-        font.pointSize: page.basePt - 2
+        font.pointSize: ThemeColors.fontTiny
     }
 
     // A difficulty (or Rings) as text on a rounded pill of its colour.
@@ -205,7 +200,7 @@ Rectangle {
         Layout.preferredWidth: 1
         Layout.alignment: Qt.AlignTop
         radius: 16
-        color: post.pg.surface
+        color: ThemeColors.surface
         implicitHeight: postColumn.implicitHeight
         TextMetrics { id: subtitleMetrics; text: "Ag"; font: postSubtitle.font }
         ColumnLayout {
@@ -227,7 +222,7 @@ Rectangle {
                     textFormat: Text.PlainText
                     color: "white"
                     font.weight: Font.DemiBold
-                    font.pointSize: post.pg.basePt - 2
+                    font.pointSize: ThemeColors.fontTiny
                     font.letterSpacing: 0.6
                     leftPadding: 9
                     rightPadding: 9
@@ -255,8 +250,8 @@ Rectangle {
                     Layout.fillWidth: true
                     text: post.modelData.dateText || ""
                     textFormat: Text.PlainText
-                    color: post.pg.faintText
-                    font.pointSize: post.pg.basePt - 1
+                    color: ThemeColors.faintText
+                    font.pointSize: ThemeColors.fontSmall
                     elide: Text.ElideRight
                 }
                 RowLayout {
@@ -272,7 +267,7 @@ Rectangle {
                         textFormat: Text.PlainText
                         color: pal.windowText
                         font.weight: Font.DemiBold
-                        font.pointSize: post.pg.basePt + 1
+                        font.pointSize: ThemeColors.fontCallout
                         elide: Text.ElideRight
                     }
                 }
@@ -283,8 +278,8 @@ Rectangle {
                     Layout.preferredHeight: 2 * subtitleMetrics.height
                     text: post.modelData.subtitle || ""
                     textFormat: Text.PlainText
-                    color: post.pg.mutedText
-                    font.pointSize: post.pg.basePt - 1
+                    color: ThemeColors.mutedText
+                    font.pointSize: ThemeColors.fontSmall
                     wrapMode: Text.WordWrap
                     maximumLineCount: 2
                     elide: Text.ElideRight
@@ -346,7 +341,7 @@ Rectangle {
             textFormat: Text.PlainText
             color: pal.windowText
             font.weight: Font.DemiBold
-            font.pointSize: tile.pg.basePt + 1
+            font.pointSize: ThemeColors.fontCallout
             elide: Text.ElideRight
         }
         RowLayout {
@@ -361,8 +356,8 @@ Rectangle {
                 Layout.fillWidth: true
                 text: tile.modelData.country || ""
                 textFormat: Text.PlainText
-                color: tile.pg.mutedText
-                font.pointSize: tile.pg.basePt - 1
+                color: ThemeColors.mutedText
+                font.pointSize: ThemeColors.fontSmall
                 elide: Text.ElideRight
             }
         }
@@ -372,8 +367,8 @@ Rectangle {
             Layout.topMargin: 2
             text: HomeTexts.rideFigures(tile.modelData)
             textFormat: Text.StyledText
-            color: tile.pg.mutedText
-            font.pointSize: tile.pg.basePt - 1
+            color: ThemeColors.mutedText
+            font.pointSize: ThemeColors.fontSmall
             elide: Text.ElideRight
         }
         HoverHandler {
@@ -458,7 +453,7 @@ Rectangle {
                             text: HomeTexts.greeting(page.home ? page.home.riderName : "", page.hasRides)
                             textFormat: Text.PlainText
                             color: Qt.rgba(1, 1, 1, 0.85)
-                            font.pointSize: page.basePt + 1
+                            font.pointSize: ThemeColors.fontCallout
                             font.weight: Font.Medium
                             elide: Text.ElideRight
                         }
@@ -474,7 +469,7 @@ Rectangle {
                             text: page.ridersOnlineText()
                             textFormat: Text.PlainText
                             color: "white"
-                            font.pointSize: page.basePt - 1
+                            font.pointSize: ThemeColors.fontSmall
                             leftPadding: 12
                             rightPadding: 12
                             topPadding: 5
@@ -515,11 +510,11 @@ Rectangle {
                             text: page.heroRide.rideName || ""
                             textFormat: Text.PlainText
                             color: "white"
-                            font.pointSize: page.basePt + 22
+                            font.pointSize: ThemeColors.fontPosterLarge
                             font.bold: true
                             font.letterSpacing: -0.8
                             fontSizeMode: Text.HorizontalFit
-                            minimumPointSize: page.basePt + 14
+                            minimumPointSize: ThemeColors.fontHeroLarge
                             elide: Text.ElideRight
                             maximumLineCount: 1
                         }
@@ -534,7 +529,7 @@ Rectangle {
                                 text: page.heroRide.country || ""
                                 textFormat: Text.PlainText
                                 color: Qt.rgba(1, 1, 1, 0.8)
-                                font.pointSize: page.basePt + 2
+                                font.pointSize: ThemeColors.fontLead
                             }
                         }
                         RowLayout {
@@ -550,14 +545,14 @@ Rectangle {
                                         text: modelData.value
                                         textFormat: Text.PlainText
                                         color: "white"
-                                        font.pointSize: page.basePt + 9
+                                        font.pointSize: ThemeColors.fontDisplay
                                         font.weight: Font.DemiBold
                                     }
                                     Label {
                                         text: modelData.caption
                                         textFormat: Text.PlainText
                                         color: Qt.rgba(1, 1, 1, 0.65)
-                                        font.pointSize: page.basePt - 1
+                                        font.pointSize: ThemeColors.fontSmall
                                     }
                                 }
                             }
@@ -593,7 +588,7 @@ Rectangle {
                         text: HomeTexts.greeting(page.home ? page.home.riderName : "", page.hasRides)
                         textFormat: Text.PlainText
                         color: pal.windowText
-                        font.pointSize: page.basePt + 10
+                        font.pointSize: ThemeColors.fontDisplayLarge
                         font.bold: true
                         elide: Text.ElideRight
                     }
@@ -609,7 +604,7 @@ Rectangle {
                         visible: page.ridersOnline > 0
                         text: page.ridersOnlineText()
                         textFormat: Text.PlainText
-                        color: page.mutedText
+                        color: ThemeColors.mutedText
                     }
                 }
 
@@ -653,7 +648,7 @@ Rectangle {
                         objectName: "loadFailureText"
                         Layout.fillWidth: true
                         wrapMode: Text.WordWrap
-                        color: page.mutedText
+                        color: ThemeColors.mutedText
                         text: page.offline
                               ? qsTr("You're offline. Your Home screen loads once you're connected; your downloaded rides are under Rides.")
                               : qsTr("Your Home screen couldn't be loaded. Your rides are still one click away under Rides.")
@@ -675,7 +670,7 @@ Rectangle {
                     Label {
                         Layout.fillWidth: true
                         wrapMode: Text.WordWrap
-                        color: page.mutedText
+                        color: ThemeColors.mutedText
                         text: qsTr("Sign in to see your rides, challenges and news here.")
                     }
                     SoftButton {
@@ -754,14 +749,14 @@ Rectangle {
                                                     text: String(page.level.iconGlyph || "")
                                                     textFormat: Text.PlainText
                                                     font.family: "tabler-icons"
-                                                    font.pointSize: page.basePt + 3
+                                                    font.pointSize: ThemeColors.fontHeadline
                                                     color: ThemeColors.inkOn(page.levelColor, page.colorOr(page.level.textColor, "white"))
                                                 }
                                                 Label {
                                                     text: page.levelName(page.level.index).toUpperCase()
                                                     color: ThemeColors.inkOn(page.levelColor, page.colorOr(page.level.textColor, "white"))
                                                     font.bold: true
-                                                    font.pointSize: page.basePt + 2
+                                                    font.pointSize: ThemeColors.fontLead
                                                 }
                                             }
                                         }
@@ -769,7 +764,7 @@ Rectangle {
                                             visible: (Number(page.level.stars) || 0) > 0
                                             text: HomeTexts.stars(page.level)
                                             color: ThemeColors.readable(page.levelColor)
-                                            font.pointSize: page.basePt + 3
+                                            font.pointSize: ThemeColors.fontHeadline
                                         }
                                         // Drawn, not a glyph: the page's font has no circled i.
                                         Rectangle {
@@ -777,15 +772,15 @@ Rectangle {
                                             implicitHeight: helpI.implicitHeight
                                             radius: width / 2
                                             color: "transparent"
-                                            border.color: page.mutedText
+                                            border.color: ThemeColors.mutedText
                                             border.width: 1
                                             Label {
                                                 id: helpI
                                                 anchors.centerIn: parent
                                                 text: "i"
-                                                color: page.mutedText
+                                                color: ThemeColors.mutedText
                                                 font.bold: true
-                                                font.pointSize: page.basePt - 1
+                                                font.pointSize: ThemeColors.fontSmall
                                             }
                                             HoverHandler { id: levelHelpHover }
                                             ToolTip.visible: levelHelpHover.hovered
@@ -801,15 +796,15 @@ Rectangle {
                                     Label {
                                         text: HomeTexts.fmt(page.level.rings)
                                         font.weight: Font.Light
-                                        font.pointSize: page.basePt + 14
+                                        font.pointSize: ThemeColors.fontHeroLarge
                                     }
                                     Label {
                                         Layout.alignment: Qt.AlignBottom
                                         bottomPadding: 6
                                         text: qsTr("RINGS")
-                                        color: page.mutedText
+                                        color: ThemeColors.mutedText
                                         font.weight: Font.DemiBold
-                                        font.pointSize: page.basePt - 2
+                                        font.pointSize: ThemeColors.fontTiny
                                     }
                                 }
                             }
@@ -830,7 +825,7 @@ Rectangle {
                                 Layout.fillWidth: true
                                 wrapMode: Text.WordWrap
                                 textFormat: Text.PlainText
-                                color: page.mutedText
+                                color: ThemeColors.mutedText
                                 text: HomeTexts.weekLine(page.level)
                             }
                         }
@@ -866,7 +861,7 @@ Rectangle {
                                         Layout.fillWidth: true
                                         wrapMode: Text.WordWrap
                                         textFormat: Text.StyledText
-                                        color: page.mutedText
+                                        color: ThemeColors.mutedText
                                         text: HomeTexts.explorerLine(page.explorer)
                                     }
                                 }
@@ -906,7 +901,7 @@ Rectangle {
                                 objectName: "explorerScale"
                                 Layout.fillWidth: true
                                 implicitHeight: scaleProbe.implicitHeight
-                                Label { id: scaleProbe; visible: false; text: "0%"; font.pointSize: page.basePt - 3 }
+                                Label { id: scaleProbe; visible: false; text: "0%"; font.pointSize: ThemeColors.fontNano }
                                 Repeater {
                                     model: [0, 25, 50, 75, 100]
                                     Label {
@@ -914,8 +909,8 @@ Rectangle {
                                         x: Math.max(0, Math.min(explorerScale.width - width, explorerScale.width * modelData / 100 - width / 2))
                                         text: modelData + "%"
                                         textFormat: Text.PlainText
-                                        color: page.mutedText
-                                        font.pointSize: page.basePt - 3
+                                        color: ThemeColors.mutedText
+                                        font.pointSize: ThemeColors.fontNano
                                     }
                                 }
                             }
@@ -935,7 +930,7 @@ Rectangle {
                         Layout.fillWidth: true
                         text: HomeTexts.planLine(page.myPlan)
                         textFormat: Text.PlainText
-                        color: page.mutedText
+                        color: ThemeColors.mutedText
                         elide: Text.ElideRight
                     }
                     RowLayout {
@@ -951,7 +946,7 @@ Rectangle {
                                 text: page.nextSession.isToday === true ? qsTr("Today") : qsTr("Next \u2014 %1").arg(page.nextSession.dayText || "")
                                 textFormat: Text.PlainText
                                 font.weight: Font.DemiBold
-                                color: page.mutedText
+                                color: ThemeColors.mutedText
                                 elide: Text.ElideRight
                             }
                             Label {
@@ -959,7 +954,7 @@ Rectangle {
                                 text: page.nextSession.name || ""
                                 textFormat: Text.PlainText
                                 font.weight: Font.DemiBold
-                                font.pointSize: page.basePt + 5
+                                font.pointSize: ThemeColors.fontTitleSmall
                                 color: pal.windowText
                                 elide: Text.ElideRight
                             }
@@ -967,7 +962,7 @@ Rectangle {
                                 Layout.fillWidth: true
                                 text: HomeTexts.sessionFacts(page.nextSession)
                                 textFormat: Text.PlainText
-                                color: page.mutedText
+                                color: ThemeColors.mutedText
                                 elide: Text.ElideRight
                             }
                         }
@@ -995,7 +990,7 @@ Rectangle {
                         text: qsTr("Nothing scheduled ahead \u2014 open My training to see your plan.")
                         textFormat: Text.PlainText
                         wrapMode: Text.WordWrap
-                        color: page.mutedText
+                        color: ThemeColors.mutedText
                     }
                 }
 
@@ -1082,7 +1077,7 @@ Rectangle {
                                     Layout.bottomMargin: 12
                                     visible: challengeRow.index > 0
                                     implicitHeight: 1
-                                    color: page.hairline
+                                    color: ThemeColors.hairline
                                 }
                                 RowLayout {
                                     Layout.fillWidth: true
@@ -1115,7 +1110,7 @@ Rectangle {
                                             textFormat: Text.PlainText
                                             color: pal.windowText
                                             font.weight: Font.DemiBold
-                                            font.pointSize: page.basePt + 1
+                                            font.pointSize: ThemeColors.fontCallout
                                             elide: Text.ElideRight
                                             MouseArea {
                                                 anchors.fill: parent
@@ -1136,8 +1131,8 @@ Rectangle {
                                                                          : qsTr("%1 of %2 rides").arg(challengeRow.modelData.doneRides || 0)
                                                                                                  .arg(challengeRow.modelData.totalRides || 0)
                                                 textFormat: Text.PlainText
-                                                color: challengeRow.badge ? ThemeColors.successText : page.mutedText
-                                                font.pointSize: page.basePt - 1
+                                                color: challengeRow.badge ? ThemeColors.successText : ThemeColors.mutedText
+                                                font.pointSize: ThemeColors.fontSmall
                                                 elide: Text.ElideRight
                                             }
                                             // The back-end sends -1 when the service did not say.
@@ -1146,8 +1141,8 @@ Rectangle {
                                                 visible: days >= 0
                                                 text: days === 1 ? qsTr("1 day left") : qsTr("%1 days left").arg(days)
                                                 textFormat: Text.PlainText
-                                                color: page.mutedText
-                                                font.pointSize: page.basePt - 1
+                                                color: ThemeColors.mutedText
+                                                font.pointSize: ThemeColors.fontSmall
                                             }
                                         }
                                     }
@@ -1181,7 +1176,7 @@ Rectangle {
                                     Layout.bottomMargin: 12
                                     visible: recentRow.index > 0
                                     implicitHeight: 1
-                                    color: page.hairline
+                                    color: ThemeColors.hairline
                                 }
                                 RowLayout {
                                     Layout.fillWidth: true
@@ -1211,8 +1206,8 @@ Rectangle {
                                                   + ((Number(recentRow.modelData.avgPwr) || 0) > 0
                                                      ? page.separator + qsTr("%1 W").arg(recentRow.modelData.avgPwr) : "")
                                             textFormat: Text.PlainText
-                                            color: page.mutedText
-                                            font.pointSize: page.basePt - 1
+                                            color: ThemeColors.mutedText
+                                            font.pointSize: ThemeColors.fontSmall
                                             // A second line beside the picture's height, before any figure is cut.
                                             wrapMode: Text.Wrap
                                             maximumLineCount: 2

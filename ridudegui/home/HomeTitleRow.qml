@@ -14,8 +14,6 @@ RowLayout {
     property string titleName: "sectionTitle"
     property string actionName: ""
     signal actionTriggered()
-    // The application's font, untyped: the title's size is counted from it.
-    readonly property var application: Qt.application
 
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
     spacing: 12
@@ -27,7 +25,7 @@ RowLayout {
         textFormat: Text.PlainText
         color: pal.windowText
         font.weight: Font.DemiBold
-        font.pointSize: header.application.font.pointSize + 6
+        font.pointSize: ThemeColors.fontTitle
         elide: Text.ElideRight
     }
     Label {

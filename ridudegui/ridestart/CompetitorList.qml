@@ -26,9 +26,6 @@ ColumnLayout {
     property bool activatable: false
     readonly property bool listFocused: list.activeFocus
     readonly property real listWidth: list.width
-    readonly property color mutedText: ThemeColors.mutedText
-    readonly property color zebra: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.03)
-    readonly property color hairline: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.09)
 
     signal activated(int row)
 
@@ -49,7 +46,7 @@ ColumnLayout {
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             height: 1
-            color: frame.hairline
+            color: ThemeColors.hairline
         }
         RowLayout {
             id: headingRow

@@ -9,8 +9,6 @@ DialogSheet {
     id: root
 
     readonly property var m: typeof cnc !== "undefined" ? cnc : null
-    readonly property color mutedText: ThemeColors.mutedText
-    readonly property color surface: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.045)
 
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
 
@@ -41,7 +39,7 @@ DialogSheet {
                 Layout.fillHeight: true
                 Layout.preferredWidth: 1
                 radius: 12
-                color: root.surface
+                color: ThemeColors.surface
 
                 // The ride's profile in its slope colours, with distance
                 // and altitude marks, as the ride's other profiles show it.
@@ -98,7 +96,7 @@ DialogSheet {
                 Layout.fillHeight: true
                 Layout.preferredWidth: 1
                 radius: 12
-                color: root.surface
+                color: ThemeColors.surface
                 Image {
                     anchors.fill: parent
                     anchors.margins: 4
@@ -137,13 +135,13 @@ DialogSheet {
             }
         }
 
-        Label { text: qsTr("Distance"); color: root.mutedText }
+        Label { text: qsTr("Distance"); color: ThemeColors.mutedText }
         Label {
             Layout.columnSpan: 2
             text: root.m ? root.m.distanceText : ""
             color: pal.windowText
         }
-        Label { text: qsTr("Course name"); color: root.mutedText }
+        Label { text: qsTr("Course name"); color: ThemeColors.mutedText }
         CalmTextField {
             objectName: "courseName"
             Layout.columnSpan: 2
@@ -153,7 +151,7 @@ DialogSheet {
             onTextChanged: if (root.m) root.m.courseName = text
         }
 
-        Label { text: qsTr("Elevation gain"); color: root.mutedText }
+        Label { text: qsTr("Elevation gain"); color: ThemeColors.mutedText }
         Label {
             Layout.columnSpan: 2
             text: root.m ? root.m.elevationGainText : ""

@@ -29,7 +29,7 @@ Item {
                 text: qsTr("Name")
                 font.family: "Inter"
                 font.weight: Font.Medium
-                color: frame.mutedText
+                color: ThemeColors.mutedText
                 elide: Text.ElideRight
             },
             Label {
@@ -38,7 +38,7 @@ Item {
                 horizontalAlignment: Text.AlignRight
                 font.family: "Inter"
                 font.weight: Font.Medium
-                color: frame.mutedText
+                color: ThemeColors.mutedText
             }
         ]
 
@@ -49,7 +49,7 @@ Item {
             width: ListView.view.width
             height: 30
             radius: 8
-            color: index % 2 === 1 ? frame.zebra : "transparent"
+            color: index % 2 === 1 ? ThemeColors.zebra : "transparent"
             border.width: ListView.isCurrentItem && frame.listFocused ? 1 : 0
             border.color: pal.highlight
 

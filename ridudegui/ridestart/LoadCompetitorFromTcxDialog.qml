@@ -8,7 +8,6 @@ DialogSheet {
     id: root
 
     readonly property var m: typeof ltcx !== "undefined" ? ltcx : null
-    readonly property color mutedText: ThemeColors.mutedText
 
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
 
@@ -21,7 +20,7 @@ DialogSheet {
     Label {
         Layout.fillWidth: true
         text: qsTr("Load a ride file (FIT or TCX) from a previous ride.")
-        font.pointSize: Qt.application.font.pointSize + 4
+        font.pointSize: ThemeColors.fontHeadlineLarge
         font.weight: Font.DemiBold
         color: pal.windowText
         wrapMode: Text.WordWrap
@@ -29,7 +28,7 @@ DialogSheet {
     Label {
         Layout.fillWidth: true
         text: qsTr("Use a FIT or TCX file recorded on this ride and course: one of your Velomira rides, an export from Strava, or a file from another rider.")
-        color: root.mutedText
+        color: ThemeColors.mutedText
         wrapMode: Text.WordWrap
     }
     Rectangle {
@@ -37,7 +36,7 @@ DialogSheet {
         Layout.topMargin: 4
         Layout.preferredHeight: grid.implicitHeight + 32
         radius: 16
-        color: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.045)
+        color: ThemeColors.surface
 
         GridLayout {
             id: grid
@@ -49,7 +48,7 @@ DialogSheet {
             columnSpacing: 16
             rowSpacing: 10
 
-            Label { text: qsTr("Ride"); color: root.mutedText }
+            Label { text: qsTr("Ride"); color: ThemeColors.mutedText }
             Label {
                 Layout.fillWidth: true
                 text: root.m ? root.m.rideName : ""
@@ -58,7 +57,7 @@ DialogSheet {
                 font.weight: Font.DemiBold
                 elide: Text.ElideRight
             }
-            Label { text: qsTr("Course"); color: root.mutedText }
+            Label { text: qsTr("Course"); color: ThemeColors.mutedText }
             Label {
                 Layout.fillWidth: true
                 text: root.m ? root.m.courseName : ""
@@ -83,12 +82,12 @@ DialogSheet {
                     readonly property string fileName: root.m && root.m.acceptedFileName ? root.m.acceptedFileName : ""
                     text: fileName !== "" ? fileName : qsTr("No file chosen")
                     textFormat: Text.PlainText
-                    color: fileName !== "" ? pal.windowText : root.mutedText
+                    color: fileName !== "" ? pal.windowText : ThemeColors.mutedText
                     font.weight: fileName !== "" ? Font.DemiBold : Font.Normal
                     elide: Text.ElideMiddle
                 }
             }
-            Label { text: qsTr("Rider Name"); color: root.mutedText }
+            Label { text: qsTr("Rider Name"); color: ThemeColors.mutedText }
             CalmTextField {
                 objectName: "riderName"
                 Layout.fillWidth: true

@@ -25,7 +25,6 @@ Item {
     signal tcxRequested()
     signal retryRequested()
 
-    readonly property color mutedText: ThemeColors.mutedText
     readonly property bool compact: width < 560
     readonly property int selectedCount: selectionBackend ? selectionBackend.selectedCompetitorCount : 0
     readonly property int maxSelected: selectionBackend ? selectionBackend.maxSelectedCompetitors : 15
@@ -117,7 +116,7 @@ Item {
                 text: header.title
                 font.family: "Inter"
                 font.weight: Font.Medium
-                color: table.mutedText
+                color: ThemeColors.mutedText
                 elide: Text.ElideRight
             }
             Label {
@@ -125,7 +124,7 @@ Item {
                 text: table.selectionBackend && table.selectionBackend.recordedSortAscending ? "▲" : "▼"
                 font.family: "Inter"
                 font.pointSize: 8
-                color: table.mutedText
+                color: ThemeColors.mutedText
             }
         }
         HoverHandler { cursorShape: Qt.PointingHandCursor }
@@ -145,8 +144,7 @@ Item {
         background: Rectangle {
             radius: height / 2
             color: chip.checked ? Qt.rgba(pal.highlight.r, pal.highlight.g, pal.highlight.b, 0.16)
-                                : Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b,
-                                          chip.hovered ? 0.13 : 0.08)
+                                : chip.hovered ? ThemeColors.surface3 : ThemeColors.surface2
             border.width: chip.visualFocus ? 1 : 0
             border.color: pal.highlight
         }
@@ -159,21 +157,21 @@ Item {
                 radius: 3
                 color: chip.checked ? pal.highlight : "transparent"
                 border.width: chip.checked ? 0 : 1.5
-                border.color: table.mutedText
+                border.color: ThemeColors.mutedText
                 Label {
                     anchors.centerIn: parent
                     visible: chip.checked
                     text: "✓"
                     color: pal.highlightedText
                     font.bold: true
-                    font.pointSize: Math.max(1, Qt.application.font.pointSize - 2)
+                    font.pointSize: Math.max(1, ThemeColors.fontTiny)
                 }
             }
             Label {
                 anchors.verticalCenter: parent.verticalCenter
                 text: chip.text
                 font: chip.font
-                color: chip.checked ? pal.windowText : table.mutedText
+                color: chip.checked ? pal.windowText : ThemeColors.mutedText
             }
         }
     }
@@ -195,7 +193,7 @@ Item {
             maximumLineCount: 6
             elide: Text.ElideRight
             font.family: "Inter"
-            color: table.mutedText
+            color: ThemeColors.mutedText
         }
 
         RowLayout {
@@ -229,7 +227,7 @@ Item {
                 text: intro.roomy ? "" : qsTr("Pick activities to race") + table.selectedSuffix
                 elide: Text.ElideRight
                 font.family: "Inter"
-                color: table.mutedText
+                color: ThemeColors.mutedText
             }
             Label {
                 objectName: "selectionCount"
@@ -291,7 +289,7 @@ Item {
                 radius: 8
                 color: selected ? table.selectionColor
                      : isOwnRiderRole ? Qt.rgba(pal.highlight.r, pal.highlight.g, pal.highlight.b, 0.10)
-                     : index % 2 === 1 ? frame.zebra : "transparent"
+                     : index % 2 === 1 ? ThemeColors.zebra : "transparent"
                 border.width: ListView.isCurrentItem && frame.listFocused ? 1 : 0
                 border.color: pal.highlight
 

@@ -16,12 +16,6 @@ Item {
     // The computer has no network (the shell's offline banner shows).
     property bool offline: false
 
-    readonly property color mutedText: ThemeColors.mutedText
-    readonly property color surface: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.045)
-    readonly property color hairline: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.09)
-    readonly property color faintText: ThemeColors.faintText
-    readonly property color surface2: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.08)
-    readonly property color surface3: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.13)
     readonly property bool compact: Window.height > 0
         && (Window.height < 520 || ((Qt.platform.os === "android" || Qt.platform.os === "ios") && Window.width < 1400))
 
@@ -49,7 +43,7 @@ Item {
     component ActionButton: Button {
         id: action
         property color textColor: pal.windowText
-        property color fill: page.surface2
+        property color fill: ThemeColors.surface2
         property color focusColor: pal.highlight
         Layout.fillWidth: true
         Layout.preferredWidth: 1
@@ -126,7 +120,7 @@ Item {
                     Layout.fillWidth: true
                     implicitHeight: courseColumn.implicitHeight + 32
                     radius: 16
-                    color: page.surface
+                    color: ThemeColors.surface
 
                     ColumnLayout {
                         id: courseColumn
@@ -145,7 +139,7 @@ Item {
                                 elide: Text.ElideRight
                                 color: pal.windowText
                                 font.family: "Inter"
-                                font.pointSize: Qt.application.font.pointSize + 9
+                                font.pointSize: ThemeColors.fontDisplay
                                 font.weight: Font.DemiBold
                             }
                             Label {
@@ -153,16 +147,16 @@ Item {
                                 text: page.m ? page.m.courseName : ""
                                 textFormat: Text.PlainText
                                 elide: Text.ElideRight
-                                color: page.mutedText
+                                color: ThemeColors.mutedText
                                 font.family: "Inter"
-                                font.pointSize: Qt.application.font.pointSize + 1
+                                font.pointSize: ThemeColors.fontCallout
                                 font.weight: Font.Medium
                             }
                         }
                         Rectangle {
                             Layout.fillWidth: true
                             implicitHeight: 1
-                            color: page.hairline
+                            color: ThemeColors.hairline
                         }
                         RowLayout {
                             Layout.fillWidth: true
@@ -192,7 +186,7 @@ Item {
                             spacing: 10
                             Label {
                                 text: qsTr("Multiple laps:")
-                                color: page.mutedText
+                                color: ThemeColors.mutedText
                                 font.family: "Inter"
                             }
                             SettingsSwitch {
@@ -220,7 +214,7 @@ Item {
                         id: workoutTabs
                         objectName: "workoutTabs"
                         Layout.fillWidth: true
-                        underline: page.hairline
+                        underline: ThemeColors.hairline
                         model: [
                             { text: qsTr("Workout"), name: "workoutTab" },
                             { text: qsTr("Coach"), name: "coachTab", enabled: page.m ? page.m.coachEnabled : true,
@@ -246,7 +240,7 @@ Item {
                                 elide: Text.ElideRight
                                 color: pal.highlightedText
                                 font.family: "Inter"
-                                font.pointSize: Qt.application.font.pointSize - 1
+                                font.pointSize: ThemeColors.fontSmall
                                 font.weight: Font.DemiBold
                                 leftPadding: 10
                                 rightPadding: 10
@@ -257,7 +251,7 @@ Item {
                     }
 
                     TabPanel {
-                        color: page.surface
+                        color: ThemeColors.surface
                         StackLayout {
                             anchors.fill: parent
                             anchors.margins: 16
@@ -288,16 +282,16 @@ Item {
                                         text: page.m ? page.m.workoutName : ""
                                         textFormat: Text.PlainText
                                         elide: Text.ElideRight
-                                        color: page.mutedText
+                                        color: ThemeColors.mutedText
                                         font.family: "Inter"
                                         font.weight: Font.DemiBold
-                                        font.pointSize: Qt.application.font.pointSize + 4
+                                        font.pointSize: ThemeColors.fontHeadlineLarge
                                     }
                                     Label {
                                         Layout.fillWidth: true
                                         text: qsTr("Ride this route with a structured workout: Choose Workout picks one from the library or your own files.")
                                         wrapMode: Text.WordWrap
-                                        color: page.mutedText
+                                        color: ThemeColors.mutedText
                                         font.family: "Inter"
                                     }
                                     WorkoutButton {
@@ -326,7 +320,7 @@ Item {
                                         Layout.alignment: Qt.AlignTop
                                         Layout.preferredHeight: page.compact ? 120 : Math.max(170, Math.min(240, width * 0.6))
                                         radius: 16
-                                        color: page.surface2
+                                        color: ThemeColors.surface2
 
                                         WorkoutPowerGraph {
                                             id: workoutGraph
@@ -341,7 +335,7 @@ Item {
                                             maxPowerWatts: page.m ? page.m.workoutMaxPowerWatts : 1
                                             workoutDurationSeconds: page.m ? page.m.workoutDurationSeconds : 1
                                             ftp: page.m ? page.m.ftp : 0
-                                            ftpLineColor: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.55)
+                                            ftpLineColor: Qt.alpha(ThemeColors.ink, 0.55)
                                         }
                                         Label {
                                             readonly property real scaleTop: Math.max(workoutGraph.maxPowerWatts, workoutGraph.ftp) * 1.1
@@ -350,9 +344,9 @@ Item {
                                             y: workoutGraph.y + workoutGraph.height
                                                - workoutGraph.height * workoutGraph.ftp / Math.max(1, scaleTop) - height - 3
                                             text: qsTr("FTP %1 W").arg(workoutGraph.ftp)
-                                            color: page.mutedText
+                                            color: ThemeColors.mutedText
                                             font.family: "Inter"
-                                            font.pointSize: Qt.application.font.pointSize - 2
+                                            font.pointSize: ThemeColors.fontTiny
                                             leftPadding: 6
                                             rightPadding: 6
                                             topPadding: 1
@@ -382,7 +376,7 @@ Item {
                                             color: pal.windowText
                                             font.family: "Inter"
                                             font.bold: true
-                                            font.pointSize: Qt.application.font.pointSize + 6
+                                            font.pointSize: ThemeColors.fontTitle
                                         }
                                         Label {
                                             Layout.fillWidth: true
@@ -391,7 +385,7 @@ Item {
                                             text: workoutPane.byline
                                             textFormat: Text.PlainText
                                             elide: Text.ElideRight
-                                            color: page.mutedText
+                                            color: ThemeColors.mutedText
                                             font.family: "Inter"
                                         }
                                         // A Flow's height follows its width, so it sits in an item of that height.
@@ -437,14 +431,14 @@ Item {
                                                     required property string modelData
                                                     text: modelData
                                                     textFormat: Text.PlainText
-                                                    color: page.mutedText
+                                                    color: ThemeColors.mutedText
                                                     font.family: "Inter"
-                                                    font.pointSize: Qt.application.font.pointSize - 1.5
+                                                    font.pointSize: ThemeColors.fontFootnote
                                                     leftPadding: 10
                                                     rightPadding: 10
                                                     topPadding: 3
                                                     bottomPadding: 3
-                                                    background: Rectangle { radius: height / 2; color: page.surface2 }
+                                                    background: Rectangle { radius: height / 2; color: ThemeColors.surface2 }
                                                 }
                                             }
                                         }
@@ -462,9 +456,9 @@ Item {
                                                 text: SafeMarkdown.withoutHtmlOrPictures(workoutPane.info.description)
                                                 textFormat: Text.MarkdownText
                                                 wrapMode: Text.Wrap
-                                                color: page.mutedText
+                                                color: ThemeColors.mutedText
                                                 font.family: "Inter"
-                                                font.pointSize: Qt.application.font.pointSize + 0.5
+                                                font.pointSize: ThemeColors.fontBodyLarge
                                             }
                                         }
                                         // Side by side where both fit, else one above the other; too
@@ -509,7 +503,7 @@ Item {
                                     text: qsTr("A coach with your weight and bike weight rides at a steady power to help you pace. During the ride, press <b>C</b> to turn it on or off and <b>-</b> / <b>=</b> to change its power.")
                                     textFormat: Text.RichText
                                     wrapMode: Text.WordWrap
-                                    color: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.82)
+                                    color: ThemeColors.bodyText
                                     font.family: "Inter"
                                 }
                                 SettingsSwitch {
@@ -526,7 +520,7 @@ Item {
                                     enabled: coachSwitch.checked
                                     Label {
                                         text: qsTr("Coach Power")
-                                        color: page.mutedText
+                                        color: ThemeColors.mutedText
                                         font.family: "Inter"
                                     }
                                     CalmSpinBox {
@@ -550,7 +544,7 @@ Item {
                                     }
                                     Label {
                                         text: qsTr("Coach Ride Time")
-                                        color: page.mutedText
+                                        color: ThemeColors.mutedText
                                         font.family: "Inter"
                                     }
                                     Label {
@@ -607,12 +601,12 @@ Item {
                             objectName: "heroPlaceholder"
                             anchors.fill: parent
                             visible: heroImage.status !== Image.Ready
-                            color: page.surface
+                            color: ThemeColors.surface
                             Label {
                                 anchors.centerIn: parent
                                 visible: heroImage.status === Image.Loading
                                 text: qsTr("Loading…")
-                                color: page.mutedText
+                                color: ThemeColors.mutedText
                                 font.family: "Inter"
                                 font.pointSize: 14
                             }
@@ -638,7 +632,7 @@ Item {
                         id: competitorTabs
                         objectName: "competitorTabs"
                         Layout.fillWidth: true
-                        underline: page.hairline
+                        underline: ThemeColors.hairline
                         model: [
                             { text: qsTr("Recorded Competitors") },
                             { text: qsTr("Live Competitors"), name: "liveTab", enabled: page.m ? page.m.hasLiveCompetitors : false }
@@ -646,7 +640,7 @@ Item {
                     }
 
                     TabPanel {
-                        color: page.surface
+                        color: ThemeColors.surface
                         StackLayout {
                             anchors.fill: parent
                             anchors.topMargin: 12
@@ -688,7 +682,7 @@ Item {
                 objectName: "rideStartBack"
                 text: "\u25C0  " + page.backText
                 textColor: ThemeColors.accentText
-                fill: pressed || hovered ? page.surface3 : page.surface2
+                fill: pressed || hovered ? ThemeColors.surface3 : ThemeColors.surface2
                 onClicked: if (page.m) page.m.requestBack()
             }
             ActionButton {
@@ -698,8 +692,8 @@ Item {
                 text: page.m ? page.m.startButtonText : qsTr("Start Ride")
                 enabled: page.m ? page.m.startButtonEnabled : false
                 // Disabled, it tells why: read as clearly as the labels.
-                textColor: enabled ? pal.highlightedText : page.mutedText
-                fill: !enabled ? page.surface2
+                textColor: enabled ? pal.highlightedText : ThemeColors.mutedText
+                fill: !enabled ? ThemeColors.surface2
                       : pressed ? Qt.darker(pal.highlight, 1.15)
                       : hovered ? Qt.lighter(pal.highlight, 1.08) : pal.highlight
                 focusColor: pal.highlightedText

@@ -7,7 +7,6 @@ DialogSheet {
     id: root
 
     readonly property var m: typeof srd !== "undefined" ? srd : null
-    readonly property color mutedText: ThemeColors.mutedText
     readonly property string outcome: m ? m.outcome : "saving"
     readonly property bool failed: outcome === "saveFailed" || outcome === "uploadFailed"
 
@@ -40,7 +39,7 @@ DialogSheet {
             color: root.failed ? ThemeColors.error : pal.windowText
             elide: Text.ElideRight
             font.weight: Font.DemiBold
-            font.pointSize: Qt.application.font.pointSize + 2
+            font.pointSize: ThemeColors.fontLead
         }
 
         ProgressBar {
@@ -53,7 +52,7 @@ DialogSheet {
             background: Rectangle {
                 implicitHeight: 6
                 radius: 3
-                color: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.10)
+                color: Qt.alpha(ThemeColors.ink, 0.10)
             }
             contentItem: Item {
                 implicitHeight: 6
@@ -73,7 +72,7 @@ DialogSheet {
             objectName: "saveMessage"
             width: parent.width
             text: root.m ? root.m.message : ""
-            color: root.failed ? ThemeColors.error : root.mutedText
+            color: root.failed ? ThemeColors.error : ThemeColors.mutedText
             elide: Text.ElideRight
             maximumLineCount: 1
         }

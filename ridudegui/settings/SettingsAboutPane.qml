@@ -9,7 +9,6 @@ Rectangle {
 
     readonly property AboutDialogBackend info: typeof aboutInfo !== "undefined" ? aboutInfo : null
     readonly property QtObject host: typeof settingsHost !== "undefined" ? settingsHost : null
-    readonly property color mutedText: ThemeColors.mutedText
     readonly property var components: [
         { name: "Qt 6", use: qsTr("Application framework"), licence: "LGPL-3.0", note: "",
           url: "https://www.qt.io/licensing/open-source-lgpl-obligations" },
@@ -118,7 +117,7 @@ Rectangle {
                         objectName: "aboutNotice"
                         width: aboutText.width
                         wrapMode: Text.WordWrap
-                        color: root.mutedText
+                        color: ThemeColors.mutedText
                         text: qsTr("Indoor cycling on real roads. Your rides, settings and logs stay on this computer unless you upload them.")
                     }
                     // The button's own top margin, over the column's spacing.
@@ -148,7 +147,7 @@ Rectangle {
                         Layout.topMargin: 4
                         Layout.bottomMargin: 6
                         wrapMode: Text.WordWrap
-                        color: root.mutedText
+                        color: ThemeColors.mutedText
                         text: qsTr("Velomira is built with the following components, each used under its own licence. Follow a link for the full licence text.")
                     }
                     Repeater {
@@ -172,7 +171,7 @@ Rectangle {
                                 Label {
                                     Layout.fillWidth: true
                                     elide: Text.ElideRight
-                                    color: root.mutedText
+                                    color: ThemeColors.mutedText
                                     text: componentRow.modelData.note === "" ? componentRow.modelData.use
                                           : componentRow.modelData.use + " (" + componentRow.modelData.note + ")"
                                 }
@@ -189,7 +188,7 @@ Rectangle {
                                 anchors.right: parent.right
                                 anchors.bottom: parent.bottom
                                 height: 1
-                                color: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.09)
+                                color: ThemeColors.hairline
                             }
                         }
                     }

@@ -17,7 +17,7 @@ SettingsPaneFrame {
         Layout.fillWidth: true
         wrapMode: Text.WordWrap
         textFormat: Text.RichText
-        color: root.tint(0.65)
+        color: Qt.alpha(ThemeColors.ink, 0.65)
         onLinkActivated: function (link) { ExternalLinks.open(link) }
     }
 
@@ -25,7 +25,7 @@ SettingsPaneFrame {
         property string value: ""
         text: value !== "" ? value : qsTr("Not Logged In")
         textFormat: Text.PlainText
-        color: value !== "" ? root.tint(0.85) : ThemeColors.faintText
+        color: value !== "" ? Qt.alpha(ThemeColors.ink, 0.85) : ThemeColors.faintText
     }
 
     SettingsGroupBox {

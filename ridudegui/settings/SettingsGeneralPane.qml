@@ -153,7 +153,7 @@ SettingsPaneFrame {
                     color: root.pal.windowText
                     background: Rectangle {
                         radius: 10
-                        color: root.tint(0.06)
+                        color: Qt.alpha(ThemeColors.ink, 0.06)
                         border.width: issueDescription.activeFocus ? 1 : 0
                         border.color: root.pal.highlight
                     }

@@ -176,7 +176,7 @@ SettingsPaneFrame {
                     onTextEdited: root.m.intervalsIcuApiKey = text
                     background: Rectangle {
                         radius: 10
-                        color: root.tint(0.06)
+                        color: Qt.alpha(ThemeColors.ink, 0.06)
                         border.width: apiKeyField.activeFocus ? 1 : 0
                         border.color: root.pal.highlight
                     }

@@ -30,7 +30,6 @@ Rectangle {
         }
         return 0
     }
-    readonly property color mutedText: ThemeColors.mutedText
     property QtObject host: typeof settingsHost !== "undefined" && settingsHost ? settingsHost : null
 
     function openPane(key) {
@@ -116,7 +115,7 @@ Rectangle {
                     anchors.top: parent.top
                     anchors.bottom: parent.bottom
                     width: 1
-                    color: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.09)
+                    color: ThemeColors.hairline
                 }
 
                 Flickable {
@@ -147,7 +146,7 @@ Rectangle {
                             Layout.leftMargin: 12
                             Layout.bottomMargin: 14
                             text: qsTr("Settings")
-                            font.pointSize: Qt.application.font.pointSize + 8
+                            font.pointSize: ThemeColors.fontDisplaySmall
                             font.bold: true
                             color: pal.windowText
                         }
@@ -171,7 +170,7 @@ Rectangle {
                                     anchors.fill: parent
                                     radius: 10
                                     color: entry.selected ? Qt.rgba(pal.highlight.r, pal.highlight.g, pal.highlight.b, 0.18)
-                                         : entryMouse.containsMouse ? Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.06)
+                                         : entryMouse.containsMouse ? Qt.alpha(ThemeColors.ink, 0.06)
                                          : "transparent"
                                 }
                                 Rectangle {
@@ -189,7 +188,7 @@ Rectangle {
                                     anchors.verticalCenter: parent.verticalCenter
                                     text: entry.modelData.label
                                     font.weight: entry.selected ? Font.DemiBold : Font.Normal
-                                    color: entry.selected ? pal.windowText : page.mutedText
+                                    color: entry.selected ? pal.windowText : ThemeColors.mutedText
                                 }
                                 MouseArea {
                                     id: entryMouse
@@ -217,7 +216,7 @@ Rectangle {
                     anchors.left: parent.left
                     anchors.leftMargin: 32
                     text: page.panes[page.currentIndex].label
-                    font.pointSize: Qt.application.font.pointSize + 10
+                    font.pointSize: ThemeColors.fontDisplayLarge
                     font.bold: true
                     color: pal.windowText
                 }

@@ -15,7 +15,6 @@ Rectangle {
 
     color: pal.window
 
-    function tint(alpha) { return Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, alpha) }
 
     ScrollView {
         id: scroller

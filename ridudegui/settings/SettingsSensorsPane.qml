@@ -16,7 +16,7 @@ SettingsPaneFrame {
         Label {
             text: sensorRow.value
             textFormat: Text.PlainText
-            color: root.tint(0.75)
+            color: Qt.alpha(ThemeColors.ink, 0.75)
             horizontalAlignment: Text.AlignRight
             elide: Text.ElideMiddle
             Layout.maximumWidth: 380

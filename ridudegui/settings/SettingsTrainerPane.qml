@@ -103,7 +103,7 @@ SettingsPaneFrame {
                 opacity: enabled ? 1 : 0.5
                 Label {
                     text: root.m.derivedErgTargetPower + " W"
-                    font.pointSize: Qt.application.font.pointSize + 2
+                    font.pointSize: ThemeColors.fontLead
                     font.weight: Font.Light
                     color: root.pal.windowText
                 }

@@ -91,7 +91,7 @@ SettingsPaneFrame {
                 text: root.m.downloadMoveMessage
                 textFormat: Text.PlainText
                 wrapMode: Text.WordWrap
-                color: root.m.downloadMoveFailed ? "#D64541" : root.tint(0.7)
+                color: root.m.downloadMoveFailed ? "#D64541" : Qt.alpha(ThemeColors.ink, 0.7)
             }
         }
     }
@@ -113,7 +113,7 @@ SettingsPaneFrame {
                 Layout.fillWidth: true
                 Layout.preferredHeight: 120
                 radius: 10
-                color: root.tint(0.05)
+                color: Qt.alpha(ThemeColors.ink, 0.05)
 
                 ListView {
                     id: folderList
@@ -140,7 +140,7 @@ SettingsPaneFrame {
                             radius: 8
                             color: folderRow.index === folderList.currentIndex
                                    ? Qt.rgba(root.pal.highlight.r, root.pal.highlight.g, root.pal.highlight.b, 0.18)
-                                   : folderRow.hovered ? root.tint(0.06) : "transparent"
+                                   : folderRow.hovered ? Qt.alpha(ThemeColors.ink, 0.06) : "transparent"
                         }
                         onClicked: folderList.currentIndex = index
                     }

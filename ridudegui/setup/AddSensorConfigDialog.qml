@@ -11,7 +11,6 @@ DialogSheet {
                                   ? addSensorConfig : __fallback
     readonly property string title: typeof addSensorConfigTitle !== "undefined"
                                     ? addSensorConfigTitle : "Sensor Configuration"
-    readonly property color mutedText: ThemeColors.mutedText
     readonly property string suggestion: m.trainerSuggestionName !== undefined ? m.trainerSuggestionName : ""
     readonly property string overwrite: m.overwriteName !== undefined ? m.overwriteName : ""
     readonly property string blockedReason: m.saveBlockedReason !== undefined && m.saveBlockedReason !== ""
@@ -96,14 +95,14 @@ DialogSheet {
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: pal.windowText
-            font.pointSize: Qt.application.font.pointSize + 6
+            font.pointSize: ThemeColors.fontTitle
             font.weight: Font.DemiBold
         }
         RowLayout {
             visible: m.antUsbStickVisible
             Layout.fillWidth: true
             spacing: 6
-            Label { text: qsTr("ANT+ USB Stick:"); color: root.mutedText }
+            Label { text: qsTr("ANT+ USB Stick:"); color: ThemeColors.mutedText }
             Label {
                 Layout.fillWidth: true
                 text: m.antUsbStickStatusText
@@ -118,7 +117,7 @@ DialogSheet {
     ColumnLayout {
         Layout.fillWidth: true
         spacing: 6
-        Label { text: qsTr("Configuration Name:"); color: root.mutedText }
+        Label { text: qsTr("Configuration Name:"); color: ThemeColors.mutedText }
         CalmTextField {
             objectName: "nameField"
             Layout.fillWidth: true
@@ -246,7 +245,7 @@ DialogSheet {
                         visible: !m.wheelOverride
                         Layout.fillWidth: true
                         spacing: 10
-                        Label { text: qsTr("Tyre:"); color: root.mutedText }
+                        Label { text: qsTr("Tyre:"); color: ThemeColors.mutedText }
                         PrefComboBox {
                             Layout.fillWidth: true
                             model: m.wheelCircumferenceOptions
@@ -258,7 +257,7 @@ DialogSheet {
                         visible: m.wheelOverride
                         Layout.fillWidth: true
                         spacing: 10
-                        Label { text: qsTr("Custom circumference (mm):"); color: root.mutedText }
+                        Label { text: qsTr("Custom circumference (mm):"); color: ThemeColors.mutedText }
                         CalmSpinBox {
                             Layout.preferredWidth: 180
                             from: 1000
@@ -351,7 +350,7 @@ DialogSheet {
                 textFormat: Text.PlainText
                 wrapMode: Text.WordWrap
                 horizontalAlignment: Text.AlignRight
-                color: root.mutedText
+                color: ThemeColors.mutedText
             }
             Item { Layout.fillWidth: true; visible: root.m.saveButtonEnabled }
             SettingsButton {

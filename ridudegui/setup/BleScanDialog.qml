@@ -9,8 +9,6 @@ DialogSheet {
 
     // The back-end the dialog's host publishes.
     readonly property BleScanDialogBackend m: typeof bleScan !== "undefined" ? bleScan : null
-    readonly property color surface: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.045)
-    readonly property color mutedText: ThemeColors.mutedText
 
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
 
@@ -32,7 +30,7 @@ DialogSheet {
         Layout.preferredWidth: 100
         implicitHeight: tileText.implicitHeight + 20
         radius: 12
-        color: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.06)
+        color: Qt.alpha(ThemeColors.ink, 0.06)
         ColumnLayout {
             id: tileText
             anchors.left: parent.left
@@ -44,8 +42,8 @@ DialogSheet {
                 Layout.fillWidth: true
                 text: tile.caption
                 elide: Text.ElideRight
-                color: root.mutedText
-                font.pointSize: Qt.application.font.pointSize - 1
+                color: ThemeColors.mutedText
+                font.pointSize: ThemeColors.fontSmall
             }
             Label {
                 Layout.fillWidth: true
@@ -54,7 +52,7 @@ DialogSheet {
                 elide: Text.ElideRight
                 color: pal.windowText
                 font.weight: Font.Light
-                font.pointSize: Qt.application.font.pointSize + 5
+                font.pointSize: ThemeColors.fontTitleSmall
             }
         }
     }
@@ -65,7 +63,7 @@ DialogSheet {
         elide: Text.ElideRight
         color: pal.windowText
         font.weight: Font.DemiBold
-        font.pointSize: Qt.application.font.pointSize + 6
+        font.pointSize: ThemeColors.fontTitle
     }
 
     Rectangle {
@@ -89,7 +87,7 @@ DialogSheet {
     RowLayout {
         Layout.fillWidth: true
         spacing: 8
-        Label { text: qsTr("Type:"); color: root.mutedText }
+        Label { text: qsTr("Type:"); color: ThemeColors.mutedText }
         PrefComboBox {
             Layout.preferredWidth: 200
             model: root.m.modeOptions
@@ -118,7 +116,7 @@ DialogSheet {
         Layout.fillWidth: true
         Layout.preferredHeight: 180
         radius: 14
-        color: root.surface
+        color: ThemeColors.surface
         border.width: deviceList.activeFocus ? 2 : 0
         border.color: pal.highlight
         ListView {
@@ -139,7 +137,7 @@ DialogSheet {
                 implicitHeight: 36
                 radius: 9
                 color: current ? Qt.rgba(pal.highlight.r, pal.highlight.g, pal.highlight.b, 0.16)
-                     : rowHover.hovered ? Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.06)
+                     : rowHover.hovered ? Qt.alpha(ThemeColors.ink, 0.06)
                      : "transparent"
                 HoverHandler { id: rowHover }
                 TapHandler { onTapped: root.m.currentDeviceIndex = deviceRow.index }
@@ -219,7 +217,7 @@ DialogSheet {
                 Label {
                     Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
                     text: qsTr("ERG mode:")
-                    color: root.mutedText
+                    color: ThemeColors.mutedText
                 }
                 RowLayout {
                     Layout.fillWidth: true
@@ -243,7 +241,7 @@ DialogSheet {
                 Label {
                     Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
                     text: qsTr("SIM mode:")
-                    color: root.mutedText
+                    color: ThemeColors.mutedText
                 }
                 RowLayout {
                     Layout.fillWidth: true
@@ -286,7 +284,7 @@ DialogSheet {
             Layout.fillWidth: true
             implicitHeight: Math.min(status.implicitHeight, status.fontInfo.pixelSize * 4 * 1.3) + 16
             radius: 10
-            color: root.surface
+            color: ThemeColors.surface
             clip: true
             // Wrapped at the footer's width rather than at the width the footer's
             // layout gives the box, so that the box's height is known before that layout runs.
@@ -302,7 +300,7 @@ DialogSheet {
                 elide: Text.ElideRight
                 textFormat: Text.PlainText
                 text: root.m.statusText
-                color: root.mutedText
+                color: ThemeColors.mutedText
             }
         }
 

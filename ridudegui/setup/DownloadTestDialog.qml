@@ -9,7 +9,6 @@ DialogSheet {
 
     // The back-end the dialog's host publishes.
     readonly property DownloadTestDialogBackend m: typeof downloadTest !== "undefined" ? downloadTest : null
-    readonly property color mutedText: ThemeColors.mutedText
 
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
 
@@ -29,7 +28,7 @@ DialogSheet {
             implicitWidth: 240
             implicitHeight: 6
             radius: 3
-            color: Qt.rgba(barPal.windowText.r, barPal.windowText.g, barPal.windowText.b, 0.10)
+            color: Qt.alpha(ThemeColors.ink, 0.10)
         }
         contentItem: Item {
             implicitWidth: 240
@@ -84,14 +83,14 @@ DialogSheet {
             text: qsTr("Video Settings Test")
             textFormat: Text.PlainText
             font.weight: Font.DemiBold
-            font.pointSize: Qt.application.font.pointSize + 6
+            font.pointSize: ThemeColors.fontTitle
             color: pal.windowText
         }
         Label {
             Layout.fillWidth: true
             textFormat: Text.RichText
             wrapMode: Text.WordWrap
-            color: root.mutedText
+            color: ThemeColors.mutedText
             text: qsTr("<html><head/><body><p>This test downloads a few files to measure your connection speed, so make sure you're on broadband.</p><p>It then plays a test video to check which video quality your computer can handle.</p></body></html>")
         }
     }

@@ -31,13 +31,6 @@ DialogSheet {
     readonly property var m: (typeof wizard !== "undefined" && wizard !== null) ? wizard : __fallback
     readonly property bool compact: height > 0 && height < 520
 
-    readonly property color mutedText: ThemeColors.mutedText
-    readonly property color bodyText: ink(0.82)
-    readonly property color faintText: ThemeColors.faintText
-    readonly property color surface: ink(0.045)
-    readonly property color surface2: ink(0.08)
-    readonly property color surface3: ink(0.13)
-    readonly property color hairline: ink(0.09)
 
     function next() {
         if (currentPage === pageCount - 1) {
@@ -107,7 +100,7 @@ DialogSheet {
         Layout.fillWidth: true
         textFormat: Text.RichText
         wrapMode: Text.WordWrap
-        color: root.bodyText
+        color: ThemeColors.bodyText
         lineHeight: 1.15
     }
 
@@ -155,7 +148,7 @@ DialogSheet {
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             height: 1
-            color: root.hairline
+            color: ThemeColors.hairline
         }
     }
 
@@ -166,7 +159,7 @@ DialogSheet {
         visible: html !== ""
         implicitHeight: cardText.implicitHeight + 28
         radius: 14
-        color: root.surface
+        color: ThemeColors.surface
         Label {
             id: cardText
             anchors.left: parent.left
@@ -225,8 +218,8 @@ DialogSheet {
             objectName: "wizardStep"
             Layout.fillWidth: true
             text: qsTr("Step %1 of %2").arg(root.currentPage + 1).arg(root.pageCount)
-            color: root.mutedText
-            font.pointSize: Qt.application.font.pointSize - 0.5
+            color: ThemeColors.mutedText
+            font.pointSize: ThemeColors.fontCaption
         }
         RowLayout {
             Layout.fillWidth: true
@@ -240,7 +233,7 @@ DialogSheet {
                     Layout.preferredWidth: 1
                     implicitHeight: 4
                     radius: 2
-                    color: index <= root.currentPage ? pal.highlight : root.surface3
+                    color: index <= root.currentPage ? pal.highlight : ThemeColors.surface3
                 }
             }
         }
@@ -249,7 +242,7 @@ DialogSheet {
             text: root.pageTitles[root.currentPage]
             textFormat: Text.PlainText
             font.bold: true
-            font.pointSize: Qt.application.font.pointSize + (root.compact ? 6 : 10)
+            font.pointSize: (root.compact  ? ThemeColors.fontTitle : ThemeColors.fontDisplayLarge)
             color: pal.windowText
             wrapMode: Text.WordWrap
         }
@@ -257,8 +250,8 @@ DialogSheet {
             Layout.fillWidth: true
             text: root.pageSubtitles[root.currentPage]
             textFormat: Text.PlainText
-            color: root.mutedText
-            font.pointSize: Qt.application.font.pointSize + 0.5
+            color: ThemeColors.mutedText
+            font.pointSize: ThemeColors.fontBodyLarge
             wrapMode: Text.WordWrap
         }
     }
@@ -287,13 +280,13 @@ DialogSheet {
                 Layout.fillWidth: true
                 text: qsTr("Roughly accurate is fine; you can refine later.")
                 wrapMode: Text.WordWrap
-                color: root.bodyText
+                color: ThemeColors.bodyText
             }
             Rectangle {
                 Layout.fillWidth: true
                 implicitHeight: profileGrid.implicitHeight + 36
                 radius: 16
-                color: root.surface
+                color: ThemeColors.surface
                 GridLayout {
                     id: profileGrid
                     anchors.left: parent.left
@@ -307,7 +300,7 @@ DialogSheet {
 
                     Label {
                         text: qsTr("Units")
-                        color: root.mutedText
+                        color: ThemeColors.mutedText
                         Layout.preferredWidth: 150
                     }
                     SettingsSegmented {
@@ -319,7 +312,7 @@ DialogSheet {
                     }
                     Label {
                         text: qsTr("Rider weight")
-                        color: root.mutedText
+                        color: ThemeColors.mutedText
                     }
                     WeightBox {
                         id: riderWeightSb
@@ -332,7 +325,7 @@ DialogSheet {
                     }
                     Label {
                         text: qsTr("Road bike weight")
-                        color: root.mutedText
+                        color: ThemeColors.mutedText
                     }
                     WeightBox {
                         id: bikeWeightSb
@@ -388,7 +381,7 @@ DialogSheet {
                 Layout.fillWidth: true
                 implicitHeight: rideRows.implicitHeight
                 radius: 16
-                color: root.surface
+                color: ThemeColors.surface
                 ColumnLayout {
                     id: rideRows
                     anchors.left: parent.left
@@ -450,7 +443,7 @@ DialogSheet {
                 Layout.fillWidth: true
                 implicitHeight: shortcutsText.implicitHeight + 32
                 radius: 16
-                color: root.surface
+                color: ThemeColors.surface
                 Label {
                     id: shortcutsText
                     anchors.left: parent.left
@@ -486,7 +479,7 @@ DialogSheet {
         Rectangle {
             Layout.fillWidth: true
             implicitHeight: 1
-            color: root.hairline
+            color: ThemeColors.hairline
         },
         RowLayout {
             Layout.fillWidth: true
@@ -506,7 +499,7 @@ DialogSheet {
                 onClicked: root.m.cancelWizard()
                 background: Rectangle {
                     radius: 10
-                    color: cancelButton.hovered ? root.surface2 : "transparent"
+                    color: cancelButton.hovered ? ThemeColors.surface2 : "transparent"
                     border.width: cancelButton.visualFocus ? 1 : 0
                     border.color: pal.highlight
                 }
@@ -515,7 +508,7 @@ DialogSheet {
                     font: cancelButton.font
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
-                    color: cancelButton.hovered ? pal.windowText : root.mutedText
+                    color: cancelButton.hovered ? pal.windowText : ThemeColors.mutedText
                 }
             }
             Item { Layout.fillWidth: true }

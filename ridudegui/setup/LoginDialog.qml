@@ -7,7 +7,6 @@ DialogSheet {
     id: root
 
     readonly property var m: (typeof loginDialog !== "undefined" && loginDialog) ? loginDialog : __fallback
-    readonly property color mutedText: ThemeColors.mutedText
     readonly property bool phone: Qt.platform.os === "android" || Qt.platform.os === "ios"
 
     implicitWidth: 480
@@ -36,7 +35,7 @@ DialogSheet {
         objectName: "dialogTitle"
         Layout.fillWidth: true
         text: qsTr("Log in")
-        font.pointSize: Qt.application.font.pointSize + 7
+        font.pointSize: ThemeColors.fontTitleLarge
         font.weight: Font.DemiBold
         color: pal.windowText
     }
@@ -45,7 +44,7 @@ DialogSheet {
         Layout.fillWidth: true
         textFormat: Text.RichText
         wrapMode: Text.WordWrap
-        color: root.mutedText
+        color: ThemeColors.mutedText
         lineHeight: 1.1
         text: root.phone
               ? qsTr("<html><head/><body><p>Sign in once with your Google account; after that Velomira signs you in automatically. New here? First create your account on the Velomira website with Google sign-in.</p><p>The button below opens Google sign-in, and Velomira comes back on its own when you're done.</p></body></html>")
@@ -137,8 +136,8 @@ DialogSheet {
         text: qsTr("Already use Velomira with Google sign-in? Use the Google button above — Sign in with Apple creates a separate account.")
         wrapMode: Text.WordWrap
         horizontalAlignment: Text.AlignHCenter
-        font.pointSize: Qt.application.font.pointSize - 1
-        color: root.mutedText
+        font.pointSize: ThemeColors.fontSmall
+        color: ThemeColors.mutedText
     }
 
     // The status of the sign-in: a tick on green once the service accepted

@@ -26,7 +26,6 @@ Rectangle {
     signal themeSelected(string themeId)
     signal actionTriggered(string action)
 
-    readonly property color mutedText: ThemeColors.mutedText
     readonly property bool lightRail: 0.299 * pal.alternateBase.r + 0.587 * pal.alternateBase.g
                                       + 0.114 * pal.alternateBase.b > 0.5
     readonly property color sensorActiveColor: lightRail ? "#2FB344" : "#7FFF7F"
@@ -92,9 +91,9 @@ Rectangle {
         background: Rectangle {
             implicitWidth: 220
             radius: 14
-            color: Qt.tint(menuPal.window, rail.tint(menuPal.windowText, 0.06))
+            color: Qt.tint(menuPal.window, Qt.alpha(ThemeColors.ink, 0.06))
             border.width: 1
-            border.color: rail.tint(menuPal.windowText, 0.10)
+            border.color: Qt.alpha(ThemeColors.ink, 0.10)
         }
     }
 
@@ -105,7 +104,7 @@ Rectangle {
         leftPadding: 12
         background: Rectangle {
             radius: 8
-            color: calmItem.highlighted ? rail.tint(itemPal.windowText, 0.08) : "transparent"
+            color: calmItem.highlighted ? ThemeColors.surface2 : "transparent"
         }
         contentItem: Label {
             text: calmItem.text
@@ -122,7 +121,7 @@ Rectangle {
         bottomPadding: 4
         contentItem: Rectangle {
             implicitHeight: 1
-            color: rail.tint(sepPal.windowText, 0.10)
+            color: Qt.alpha(ThemeColors.ink, 0.10)
         }
     }
 
@@ -136,7 +135,7 @@ Rectangle {
             text: header.text
             font.weight: Font.DemiBold
             font.letterSpacing: 1
-            font.pointSize: Qt.application.font.pointSize - 2
+            font.pointSize: ThemeColors.fontTiny
             color: ThemeColors.faintText
             leftPadding: 4
             verticalAlignment: Text.AlignVCenter
@@ -155,7 +154,7 @@ Rectangle {
             anchors.rightMargin: 6
             radius: 8
             color: highlight.selected ? rail.tint(pal.highlight, 0.18)
-                 : highlight.hovered ? rail.tint(pal.windowText, 0.06) : "transparent"
+                 : highlight.hovered ? Qt.alpha(ThemeColors.ink, 0.06) : "transparent"
         }
         Rectangle {
             visible: highlight.selected
@@ -189,7 +188,7 @@ Rectangle {
             NavRailIcon {
                 anchors.horizontalCenter: parent.horizontalCenter
                 kind: entry.modelData.kind || ""
-                color: entry.selected ? pal.highlight : rail.mutedText
+                color: entry.selected ? pal.highlight : ThemeColors.mutedText
 
                 Rectangle {
                     visible: entry.modelData.badge === true
@@ -209,9 +208,9 @@ Rectangle {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: entry.modelData.label || ""
                 textFormat: Text.PlainText
-                font.pointSize: Qt.application.font.pointSize - 1
+                font.pointSize: ThemeColors.fontSmall
                 font.bold: entry.selected
-                color: entry.selected ? pal.windowText : rail.mutedText
+                color: entry.selected ? pal.windowText : ThemeColors.mutedText
             }
         }
 
@@ -286,7 +285,7 @@ Rectangle {
                     anchors.leftMargin: 6
                     anchors.rightMargin: 6
                     radius: 8
-                    color: lightsMouse.containsMouse ? rail.tint(pal.windowText, 0.06) : "transparent"
+                    color: lightsMouse.containsMouse ? Qt.alpha(ThemeColors.ink, 0.06) : "transparent"
                 }
 
                 Grid {
@@ -313,7 +312,7 @@ Rectangle {
                                 kind: parent.present ? (parent.modelData.kind || "") : ""
                                 active: parent.present && parent.modelData.active === true
                                 activeColor: rail.sensorActiveColor
-                                inactiveColor: rail.mutedText
+                                inactiveColor: ThemeColors.mutedText
                             }
                             Label {
                                 anchors.verticalCenter: parent.verticalCenter
@@ -321,8 +320,8 @@ Rectangle {
                                 visible: !rail.compact && reading !== ""
                                 text: reading
                                 textFormat: Text.PlainText
-                                font.pointSize: Qt.application.font.pointSize - 2
-                                color: rail.mutedText
+                                font.pointSize: ThemeColors.fontTiny
+                                color: ThemeColors.mutedText
                             }
                         }
                     }
@@ -370,14 +369,14 @@ Rectangle {
                         anchors.fill: parent
                         radius: width / 2
                         visible: !avatar.hasPicture
-                        color: rail.userSignedIn ? pal.highlight : rail.tint(pal.windowText, 0.25)
+                        color: rail.userSignedIn ? pal.highlight : Qt.alpha(ThemeColors.ink, 0.25)
 
                         Label {
                             anchors.centerIn: parent
                             text: rail.userSignedIn && avatar.initials !== "" ? avatar.initials : "?"
                             textFormat: Text.PlainText
                             font.bold: true
-                            font.pointSize: Qt.application.font.pointSize - (rail.compact ? 1 : 0)
+                            font.pointSize: (rail.compact  ? ThemeColors.fontSmall : ThemeColors.fontBody)
                             color: rail.userSignedIn ? pal.highlightedText : pal.windowText
                         }
                     }

@@ -44,7 +44,7 @@ Flow {
                 border.width: 1
                 border.color: day.chosen ? picker.accent : pal.mid
                 color: day.chosen ? picker.accent
-                     : day.hovered ? Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.08) : "transparent"
+                     : day.hovered ? ThemeColors.surface2 : "transparent"
             }
             contentItem: Label {
                 id: dayLabel

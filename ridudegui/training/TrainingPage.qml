@@ -46,12 +46,6 @@ Rectangle {
     ThemePalette.roles: ThemePalette.Controls
     color: pal.window
 
-    function ink(alpha) { return Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, alpha) }
-    readonly property color mutedText: ThemeColors.mutedText
-    readonly property color faintText: ThemeColors.faintText
-    readonly property color surface: ink(0.045)
-    readonly property color surface2: ink(0.08)
-    readonly property color hairline: ink(0.09)
     readonly property bool dark: pal.window.hslLightness < 0.5
     readonly property color green: ThemeColors.success
     readonly property color purple: "#ae3ec9"
@@ -102,9 +96,9 @@ Rectangle {
     function dotColor(s) {
         if (s.status === "completed") return green
         if (s.status === "missed") return red
-        if (s.status === "skipped") return surface2
+        if (s.status === "skipped") return ThemeColors.surface2
         if (pct(s) >= 0) return amber
-        return hairline
+        return ThemeColors.hairline
     }
     function toggleWeek(week) {
         const copy = Object.assign({}, openWeeks)
@@ -116,7 +110,7 @@ Rectangle {
             t.completeOutdoors(userSessionId, name || "")
     }
     function roleTint(roleId) {
-        return roleId === 1 ? "#f76707" : roleId === 3 ? "#4299e1" : roleId === 4 ? purple : mutedText
+        return roleId === 1 ? "#f76707" : roleId === 3 ? "#4299e1" : roleId === 4 ? purple : ThemeColors.mutedText
     }
     function joined(list) { return list.filter(x => !!x).join(" · ") }
     function buildWeekStrip(weeks, onPlan, today) {
@@ -160,14 +154,14 @@ Rectangle {
         leftPadding: 7; rightPadding: 7; topPadding: 1; bottomPadding: 1
         color: ThemeColors.readableOn(onDark ? Qt.lighter(tint, 1.25) : tint, chip, row)
         font.weight: Font.DemiBold
-        font.pointSize: Qt.application.font.pointSize - 2
+        font.pointSize: ThemeColors.fontTiny
         textFormat: Text.PlainText
         background: Rectangle { radius: 6; color: parent.chip }
     }
 
     component StatusBadge: Label {
         id: badge
-        property color tint: page.mutedText
+        property color tint: ThemeColors.mutedText
         visible: text !== ""
         leftPadding: 10; rightPadding: 10; topPadding: 3; bottomPadding: 3
         readonly property color chip: Qt.rgba(tint.r, tint.g, tint.b, page.dark ? 0.16 : 0.12)
@@ -176,7 +170,7 @@ Rectangle {
         // The tint moved until it reads on the faint chip of that tint under it.
         color: ThemeColors.readableOn(Qt.rgba(tint.r, tint.g, tint.b, 1), chip, row)
         font.bold: true
-        font.pointSize: Qt.application.font.pointSize - 2
+        font.pointSize: ThemeColors.fontTiny
         elide: Text.ElideRight
         textFormat: Text.PlainText
         background: Rectangle { radius: height / 2; color: badge.chip }
@@ -188,7 +182,7 @@ Rectangle {
         leftPadding: 9; rightPadding: 9; topPadding: 3; bottomPadding: 3
         color: "white"
         font.weight: Font.DemiBold
-        font.pointSize: Qt.application.font.pointSize - 2
+        font.pointSize: ThemeColors.fontTiny
         textFormat: Text.PlainText
         background: Rectangle { radius: height / 2; color: glass.fill }
     }
@@ -260,7 +254,7 @@ Rectangle {
         implicitHeight: radioRow.implicitHeight + 24
         background: Rectangle {
             radius: 12
-            color: page.surface2
+            color: ThemeColors.surface2
             border.width: radio.selected ? 1.5 : radio.visualFocus ? 2 : 0
             border.color: Qt.rgba(pal.highlight.r, pal.highlight.g, pal.highlight.b, 0.7)
         }
@@ -273,7 +267,7 @@ Rectangle {
                 implicitWidth: 18; implicitHeight: 18; radius: 9
                 color: "transparent"
                 border.width: radio.selected ? 5 : 1.5
-                border.color: radio.selected ? pal.highlight : page.faintText
+                border.color: radio.selected ? pal.highlight : ThemeColors.faintText
             }
             ColumnLayout {
                 Layout.fillWidth: true
@@ -283,8 +277,8 @@ Rectangle {
                     Layout.fillWidth: true
                     text: radio.detail
                     wrapMode: Text.Wrap
-                    color: page.mutedText
-                    font.pointSize: Qt.application.font.pointSize - 1
+                    color: ThemeColors.mutedText
+                    font.pointSize: ThemeColors.fontSmall
                 }
             }
         }
@@ -311,9 +305,9 @@ Rectangle {
             font.pixelSize: 18
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
-            color: icon.hovered ? pal.windowText : page.faintText
+            color: icon.hovered ? pal.windowText : ThemeColors.faintText
         }
-        background: Rectangle { radius: 10; color: icon.hovered ? page.surface2 : "transparent" }
+        background: Rectangle { radius: 10; color: icon.hovered ? ThemeColors.surface2 : "transparent" }
     }
 
     component SessionIcons: Row {
@@ -356,10 +350,10 @@ Rectangle {
                                                         : m.isToday ? qsTr("Today") : "")
                                            : (m.statusText || "")
         readonly property color statusTint: m.status === "completed" ? ThemeColors.successText : m.status === "missed" ? srow.pg.red
-                                           : m.status === "skipped" || finished ? srow.pg.mutedText
+                                           : m.status === "skipped" || finished ? ThemeColors.mutedText
                                            : percent >= 0 ? srow.pg.amber : pal.highlight
         readonly property string nameText: m.name || qsTr("Workout")
-        readonly property color nameColor: planned ? pal.windowText : srow.pg.mutedText
+        readonly property color nameColor: planned ? pal.windowText : ThemeColors.mutedText
         Layout.fillWidth: true
         width: parent ? parent.width : 0
         height: 60
@@ -370,7 +364,7 @@ Rectangle {
             visible: srow.index > 0 && !srow.now
             width: parent.width
             height: 1
-            color: srow.pg.hairline
+            color: ThemeColors.hairline
         }
 
         RowLayout {
@@ -384,13 +378,13 @@ Rectangle {
                 Layout.maximumWidth: srow.pg.colDate
                 spacing: 1
                 Label { text: srow.m.dowText || ""; font.weight: Font.DemiBold; color: srow.nameColor }
-                Label { text: srow.m.shortDate || ""; color: srow.pg.mutedText; font.pointSize: Qt.application.font.pointSize - 0.5 }
+                Label { text: srow.m.shortDate || ""; color: ThemeColors.mutedText; font.pointSize: ThemeColors.fontCaption }
             }
             Rectangle {
                 Layout.preferredWidth: srow.pg.colThumb
                 Layout.preferredHeight: 36
                 radius: 8
-                color: srow.pg.surface2
+                color: ThemeColors.surface2
                 Graph {
                     anchors.fill: parent
                     anchors.topMargin: 4; anchors.bottomMargin: 4; anchors.leftMargin: 6; anchors.rightMargin: 6
@@ -428,13 +422,13 @@ Rectangle {
                 Layout.preferredWidth: srow.pg.colTime
                 text: srow.m.durationText || ""
                 horizontalAlignment: Text.AlignRight
-                color: srow.pg.mutedText
+                color: ThemeColors.mutedText
             }
             Label {
                 Layout.preferredWidth: srow.pg.colTss
                 text: (srow.m.tss || 0) > 0 ? String(Math.round(srow.m.tss)) : "–"
                 horizontalAlignment: Text.AlignRight
-                color: srow.pg.mutedText
+                color: ThemeColors.mutedText
             }
             Item {
                 Layout.preferredWidth: srow.pg.colStatus
@@ -488,7 +482,7 @@ Rectangle {
                 Label {
                     Layout.fillWidth: true
                     text: srow.m.dateText || ""
-                    color: srow.now ? pal.windowText : srow.pg.mutedText
+                    color: srow.now ? pal.windowText : ThemeColors.mutedText
                     font.bold: srow.now
                     elide: Text.ElideRight
                 }
@@ -519,8 +513,8 @@ Rectangle {
                         Layout.fillWidth: true
                         text: [srow.m.durationText || "", (srow.m.tss || 0) > 0 ? qsTr("TSS %1").arg(Math.round(srow.m.tss)) : ""]
                               .filter(x => !!x).join("  ·  ")
-                        color: srow.pg.mutedText
-                        font.pointSize: Qt.application.font.pointSize - 1
+                        color: ThemeColors.mutedText
+                        font.pointSize: ThemeColors.fontSmall
                         elide: Text.ElideRight
                     }
                 }
@@ -558,7 +552,7 @@ Rectangle {
         background: Rectangle {
             radius: 12
             color: chip.selected ? Qt.rgba(pal.highlight.r, pal.highlight.g, pal.highlight.b, 0.16)
-                 : chip.hovered ? page.surface2 : page.surface
+                 : chip.hovered ? ThemeColors.surface2 : ThemeColors.surface
             border.width: chip.selected || chip.visualFocus ? 1 : 0
             border.color: Qt.rgba(pal.highlight.r, pal.highlight.g, pal.highlight.b, 0.55)
         }
@@ -575,7 +569,7 @@ Rectangle {
                     width: 8; height: 8; radius: 4
                     color: chip.dot
                 }
-                Label { text: chip.text; textFormat: Text.PlainText; color: chip.selected ? pal.windowText : page.mutedText }
+                Label { text: chip.text; textFormat: Text.PlainText; color: chip.selected ? pal.windowText : ThemeColors.mutedText }
             }
         }
     }
@@ -599,7 +593,7 @@ Rectangle {
         background: Rectangle {
             radius: 16
             clip: true
-            color: card.hovered ? page.ink(0.07) : page.surface
+            color: card.hovered ? Qt.alpha(ThemeColors.ink, 0.07) : ThemeColors.surface
             border.width: card.mine || card.visualFocus ? 2 : 0
             border.color: pal.highlight
             // The strip's top corners follow the card's: a rounded shape cut to 4 px.
@@ -625,7 +619,7 @@ Rectangle {
                 Layout.fillWidth: true
                 spacing: 6
                 GlassTag { text: card.categoryName; fill: ThemeColors.fillUnderText(card.categoryColor) }
-                GlassTag { visible: !!card.m.levelName; text: card.m.levelName || ""; fill: page.surface2; color: pal.windowText }
+                GlassTag { visible: !!card.m.levelName; text: card.m.levelName || ""; fill: ThemeColors.surface2; color: pal.windowText }
                 GlassTag {
                     visible: card.mine
                     text: qsTr("Your plan · week %1").arg(page.p.currentWeek || 1)
@@ -638,7 +632,7 @@ Rectangle {
                 Layout.topMargin: 6
                 text: card.m.name || ""
                 textFormat: Text.PlainText
-                font.pointSize: Qt.application.font.pointSize + 3
+                font.pointSize: ThemeColors.fontHeadline
                 font.weight: Font.DemiBold
                 wrapMode: Text.Wrap
             }
@@ -646,7 +640,7 @@ Rectangle {
                 Layout.fillWidth: true
                 text: card.m.summary || ""
                 textFormat: Text.PlainText
-                color: page.mutedText
+                color: ThemeColors.mutedText
                 wrapMode: Text.Wrap
                 lineHeight: 1.1
             }
@@ -672,8 +666,8 @@ Rectangle {
             Label {
                 Layout.fillWidth: true
                 textFormat: Text.StyledText
-                color: page.mutedText
-                font.pointSize: Qt.application.font.pointSize - 0.5
+                color: ThemeColors.mutedText
+                font.pointSize: ThemeColors.fontCaption
                 wrapMode: Text.Wrap
                 text: [qsTr("%1 weeks").arg("<b>" + (card.m.weeks || 0) + "</b>"),
                        card.m.ridesPerWeek === 1 ? qsTr("1 ride / week") : qsTr("%1 rides / week").arg("<b>" + (card.m.ridesPerWeek || 0) + "</b>"),
@@ -720,7 +714,7 @@ Rectangle {
                     spacing: 16
                     Label {
                         text: qsTr("Training")
-                        font.pointSize: Qt.application.font.pointSize + 14
+                        font.pointSize: ThemeColors.fontHeroLarge
                         font.bold: true
                     }
                     CalmBusyIndicator {
@@ -732,7 +726,7 @@ Rectangle {
                     Item { Layout.fillWidth: true }
                     Label {
                         textFormat: Text.StyledText
-                        color: page.mutedText
+                        color: ThemeColors.mutedText
                         text: qsTr("Workouts scale to your FTP: %1").arg("<b>" + (page.t ? page.t.ftp : 0) + " W</b>")
                     }
                     Label {
@@ -774,7 +768,7 @@ Rectangle {
                             onClicked: page.section = "workouts"
                         }
                     }
-                    Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: page.hairline }
+                    Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: ThemeColors.hairline }
                 }
 
                 // Nobody signed in: nothing is asked for, and the page says why.
@@ -787,7 +781,7 @@ Rectangle {
                         Layout.fillWidth: true
                         wrapMode: Text.WordWrap
                         text: qsTr("Sign in to follow a training plan and see your sessions.")
-                        color: page.mutedText
+                        color: ThemeColors.mutedText
                     }
                     SoftButton {
                         objectName: "trainingSignInButton"
@@ -806,7 +800,7 @@ Rectangle {
                         wrapMode: Text.WordWrap
                         text: page.offline ? qsTr("You're offline. Your training loads once you're connected.")
                                            : qsTr("Training couldn't be loaded.")
-                        color: page.mutedText
+                        color: ThemeColors.mutedText
                     }
                     SoftButton { objectName: "trainingRetry"; text: qsTr("Try again"); onClicked: page.t.refresh() }
                 }
@@ -897,7 +891,7 @@ Rectangle {
                                     text: qsTr("You finished %1!").arg(page.p.name || "")
                                     textFormat: Text.PlainText
                                     font.bold: true
-                                    font.pointSize: Qt.application.font.pointSize + 8
+                                    font.pointSize: ThemeColors.fontDisplaySmall
                                     wrapMode: Text.Wrap
                                 }
                             }
@@ -905,7 +899,7 @@ Rectangle {
                                 Layout.fillWidth: true
                                 text: qsTr("%1 of %2 sessions done. Great work -- ready for the next one?")
                                       .arg(page.p.done || 0).arg(page.p.total || 0)
-                                color: page.mutedText
+                                color: ThemeColors.mutedText
                                 wrapMode: Text.Wrap
                             }
                             PrimaryButton {
@@ -944,7 +938,7 @@ Rectangle {
                                     Layout.topMargin: 12
                                     text: page.next.name || ""
                                     textFormat: Text.PlainText
-                                    font.pointSize: Qt.application.font.pointSize + 14
+                                    font.pointSize: ThemeColors.fontHeroLarge
                                     font.bold: true
                                     wrapMode: Text.Wrap
                                 }
@@ -954,8 +948,8 @@ Rectangle {
                                     visible: text !== ""
                                     text: page.next.summary || page.next.typeName || ""
                                     textFormat: Text.PlainText
-                                    font.pointSize: Qt.application.font.pointSize + 1
-                                    color: page.mutedText
+                                    font.pointSize: ThemeColors.fontCallout
+                                    color: ThemeColors.mutedText
                                     wrapMode: Text.Wrap
                                 }
                                 Flow {
@@ -982,15 +976,15 @@ Rectangle {
                                         anchors.fill: parent
                                         row: page.next
                                         raised: true
-                                        ftpLineColor: page.ink(0.55)
+                                        ftpLineColor: Qt.alpha(ThemeColors.ink, 0.55)
                                     }
                                     Label {
                                         visible: todayGraph.ftp > 0 && todayGraph.scaleTop > 0
                                         anchors.right: parent.right
                                         y: parent.height - parent.height * todayGraph.ftp / Math.max(1, todayGraph.scaleTop) - height - 3
                                         text: qsTr("FTP %1 W").arg(todayGraph.ftp)
-                                        color: page.mutedText
-                                        font.pointSize: Qt.application.font.pointSize - 2
+                                        color: ThemeColors.mutedText
+                                        font.pointSize: ThemeColors.fontTiny
                                         leftPadding: 6; rightPadding: 6; topPadding: 1; bottomPadding: 1
                                         background: Rectangle { radius: 5; color: Qt.rgba(pal.window.r, pal.window.g, pal.window.b, 0.8) }
                                     }
@@ -1002,9 +996,9 @@ Rectangle {
                                     visible: trimmed !== "" && trimmed !== String(page.next.summary || "").trim()
                                     text: SafeMarkdown.withoutHtmlOrPictures(page.next.description)
                                     textFormat: Text.MarkdownText
-                                    color: page.mutedText
+                                    color: ThemeColors.mutedText
                                     font.family: "Inter"
-                                    font.pointSize: Qt.application.font.pointSize + 0.5
+                                    font.pointSize: ThemeColors.fontBodyLarge
                                     wrapMode: Text.Wrap
                                     onLinkActivated: function (link) { if (page.t) page.t.openUrl(link) }
                                 }
@@ -1051,12 +1045,12 @@ Rectangle {
                                         spacing: 7
                                         Rectangle {
                                             implicitWidth: 8; implicitHeight: 8; radius: 4
-                                            color: page.p.color || page.faintText
+                                            color: page.p.color || ThemeColors.faintText
                                         }
                                         Label {
                                             text: page.joined([page.p.categoryName, page.p.levelName])
                                             textFormat: Text.PlainText
-                                            color: page.mutedText
+                                            color: ThemeColors.mutedText
                                             font.weight: Font.Medium
                                         }
                                     }
@@ -1065,7 +1059,7 @@ Rectangle {
                                         Layout.topMargin: 10
                                         text: page.p.name || ""
                                         textFormat: Text.PlainText
-                                        font.pointSize: Qt.application.font.pointSize + 5
+                                        font.pointSize: ThemeColors.fontTitleSmall
                                         font.weight: Font.DemiBold
                                         wrapMode: Text.Wrap
                                     }
@@ -1074,7 +1068,7 @@ Rectangle {
                                         Layout.topMargin: 4
                                         text: qsTr("Week %1 of %2").arg(page.p.currentWeek || 1).arg(page.p.weeks || 1)
                                               + "  ·  " + (page.p.startText || "") + " – " + (page.p.endText || "")
-                                        color: page.mutedText
+                                        color: ThemeColors.mutedText
                                         wrapMode: Text.Wrap
                                     }
                                     ProgressStrip {
@@ -1091,14 +1085,14 @@ Rectangle {
                                             Layout.fillWidth: true
                                             textFormat: Text.StyledText
                                             text: qsTr("%1 of %2 sessions done").arg("<b>" + (page.p.done || 0) + "</b>").arg(page.p.total || 0)
-                                            color: page.mutedText
-                                            font.pointSize: Qt.application.font.pointSize - 0.5
+                                            color: ThemeColors.mutedText
+                                            font.pointSize: ThemeColors.fontCaption
                                         }
                                         Label {
                                             text: page.joined([(page.p.missed || 0) > 0 ? qsTr("%1 missed").arg(page.p.missed) : "",
                                                                (page.p.skipped || 0) > 0 ? qsTr("%1 skipped").arg(page.p.skipped) : ""])
-                                            color: page.mutedText
-                                            font.pointSize: Qt.application.font.pointSize - 0.5
+                                            color: ThemeColors.mutedText
+                                            font.pointSize: ThemeColors.fontCaption
                                         }
                                     }
                                     RowLayout {
@@ -1141,7 +1135,7 @@ Rectangle {
                                     Layout.fillWidth: true
                                     visible: page.weekStrip.length === 7
                                     spacing: 0
-                                    Label { text: qsTr("This week"); font.weight: Font.DemiBold; color: page.mutedText }
+                                    Label { text: qsTr("This week"); font.weight: Font.DemiBold; color: ThemeColors.mutedText }
                                     RowLayout {
                                         Layout.fillWidth: true
                                         Layout.topMargin: 12
@@ -1162,15 +1156,15 @@ Rectangle {
                                                 Label {
                                                     Layout.alignment: Qt.AlignHCenter
                                                     text: day.modelData.name
-                                                    color: day.modelData.isToday ? ThemeColors.accentText : page.faintText
+                                                    color: day.modelData.isToday ? ThemeColors.accentText : ThemeColors.faintText
                                                     font.weight: day.modelData.isToday ? Font.DemiBold : Font.Normal
-                                                    font.pointSize: Qt.application.font.pointSize - 1.5
+                                                    font.pointSize: ThemeColors.fontFootnote
                                                 }
                                                 Rectangle {
                                                     id: dayRing
                                                     Layout.alignment: Qt.AlignHCenter
                                                     implicitWidth: 34; implicitHeight: 34; radius: 17
-                                                    readonly property color faintRing: page.ink(0.2)
+                                                    readonly property color faintRing: Qt.alpha(ThemeColors.ink, 0.2)
                                                     readonly property color doneFill: Qt.rgba(0.247, 0.749, 0.498, 0.16)
                                                     color: day.dayState === "done" ? doneFill
                                                          : day.dayState === "today" ? pal.highlight : "transparent"
@@ -1182,7 +1176,7 @@ Rectangle {
                                                         visible: day.dayState === "rest"
                                                         anchors.centerIn: parent
                                                         width: 5; height: 5; radius: 2.5
-                                                        color: page.surface2
+                                                        color: ThemeColors.surface2
                                                     }
                                                     Label {
                                                         anchors.centerIn: parent
@@ -1191,9 +1185,9 @@ Rectangle {
                                                             : day.dayState === "today" ? String(day.modelData.dayNum) : "–"
                                                         color: day.dayState === "done" ? ThemeColors.readableOn(ThemeColors.success, dayRing.doneFill) : day.dayState === "missed" ? ThemeColors.readable(page.red)
                                                              : day.dayState === "part" ? ThemeColors.readable(page.amber) : day.dayState === "today" ? pal.highlightedText
-                                                             : page.mutedText
+                                                             : ThemeColors.mutedText
                                                         font.weight: day.dayState === "part" || day.dayState === "today" ? Font.DemiBold : Font.Normal
-                                                        font.pointSize: Qt.application.font.pointSize - (day.dayState === "part" ? 2.5 : 0)
+                                                        font.pointSize: (day.dayState === "part"  ? ThemeColors.fontMicro : ThemeColors.fontBody)
                                                     }
                                                     HoverHandler { id: ringHover; enabled: !!day.s }
                                                     ToolTip.visible: ringHover.hovered && !!day.s
@@ -1203,9 +1197,9 @@ Rectangle {
                                                 Label {
                                                     Layout.alignment: Qt.AlignHCenter
                                                     text: String(day.modelData.dayNum)
-                                                    color: day.modelData.isToday ? ThemeColors.accentText : page.faintText
+                                                    color: day.modelData.isToday ? ThemeColors.accentText : ThemeColors.faintText
                                                     font.weight: day.modelData.isToday ? Font.DemiBold : Font.Normal
-                                                    font.pointSize: Qt.application.font.pointSize - 1.5
+                                                    font.pointSize: ThemeColors.fontFootnote
                                                 }
                                             }
                                         }
@@ -1215,7 +1209,7 @@ Rectangle {
                                         Layout.fillWidth: true
                                         Layout.topMargin: 16
                                         implicitHeight: 1
-                                        color: page.hairline
+                                        color: ThemeColors.hairline
                                     }
                                     Label {
                                         id: nextLine
@@ -1225,7 +1219,7 @@ Rectangle {
                                         textFormat: Text.StyledText
                                         text: page.afterToday ? qsTr("Next: %1 · %2").arg("<b>" + page.afterToday.dayText + "</b>")
                                                                 .arg(String(page.afterToday.name || "").replace(/&/g, "&amp;").replace(/</g, "&lt;")) : ""
-                                        color: page.mutedText
+                                        color: ThemeColors.mutedText
                                         wrapMode: Text.Wrap
                                     }
                                 }
@@ -1238,7 +1232,7 @@ Rectangle {
                             spacing: 16
                             Label {
                                 text: qsTr("Schedule")
-                                font.pointSize: Qt.application.font.pointSize + 6
+                                font.pointSize: ThemeColors.fontTitle
                                 font.weight: Font.DemiBold
                             }
                             CalmCard {
@@ -1259,7 +1253,7 @@ Rectangle {
                                         Layout.leftMargin: 22
                                         Layout.rightMargin: 22
                                         spacing: 0
-                                        Rectangle { visible: fold.index > 0; Layout.fillWidth: true; implicitHeight: 1; color: page.hairline }
+                                        Rectangle { visible: fold.index > 0; Layout.fillWidth: true; implicitHeight: 1; color: ThemeColors.hairline }
                                         AbstractButton {
                                             Layout.fillWidth: true
                                             implicitHeight: 46
@@ -1267,7 +1261,7 @@ Rectangle {
                                             contentItem: RowLayout {
                                                 spacing: 18
                                                 Label { Layout.preferredWidth: 70; text: qsTr("Week %1").arg(fold.modelData.week); font.weight: Font.DemiBold }
-                                                Label { Layout.preferredWidth: 130; visible: !page.narrowSchedule; text: page.weekRange(fold.modelData); color: page.mutedText }
+                                                Label { Layout.preferredWidth: 130; visible: !page.narrowSchedule; text: page.weekRange(fold.modelData); color: ThemeColors.mutedText }
                                                 Row {
                                                     spacing: 5
                                                     Repeater {
@@ -1281,15 +1275,15 @@ Rectangle {
                                                 }
                                                 Label {
                                                     text: qsTr("%1 of %2 done").arg(page.weekDone(fold.modelData)).arg(page.sessionsOf(fold.modelData).length)
-                                                    color: page.mutedText
+                                                    color: ThemeColors.mutedText
                                                 }
                                                 Item { Layout.fillWidth: true }
                                                 Label {
                                                     visible: !page.narrowSchedule
                                                     text: page.hoursOf(page.weekSeconds(fold.modelData)) + "  ·  " + qsTr("TSS %1").arg(page.weekTss(fold.modelData))
-                                                    color: page.mutedText
+                                                    color: ThemeColors.mutedText
                                                 }
-                                                CalmChevron { color: page.faintText; up: fold.open }
+                                                CalmChevron { color: ThemeColors.faintText; up: fold.open }
                                             }
                                         }
                                         WeekRows {
@@ -1313,10 +1307,10 @@ Rectangle {
                                         spacing: 14
                                         Label {
                                             text: qsTr("Week %1").arg(weekCard.modelData.week)
-                                            font.pointSize: Qt.application.font.pointSize + 2
+                                            font.pointSize: ThemeColors.fontLead
                                             font.weight: Font.DemiBold
                                         }
-                                        Label { text: page.weekRange(weekCard.modelData); color: page.mutedText }
+                                        Label { text: page.weekRange(weekCard.modelData); color: ThemeColors.mutedText }
                                         Item { Layout.fillWidth: true }
                                         Label {
                                             visible: !page.narrowSchedule
@@ -1324,7 +1318,7 @@ Rectangle {
                                             text: QuantityTexts.rideCount(rides) + "  ·  "
                                                   + page.hoursOf(page.weekSeconds(weekCard.modelData)) + "  ·  "
                                                   + qsTr("TSS %1").arg(page.weekTss(weekCard.modelData))
-                                            color: page.mutedText
+                                            color: ThemeColors.mutedText
                                         }
                                     }
                                     WeekRows { week: weekCard.modelData }
@@ -1367,7 +1361,7 @@ Rectangle {
                                 Layout.fillWidth: true
                                 implicitHeight: 52
                                 radius: 14
-                                color: page.surface
+                                color: ThemeColors.surface
                                 clip: true
                                 Rectangle {
                                     width: 19
@@ -1375,7 +1369,7 @@ Rectangle {
                                     radius: 14
                                     color: block.modelData.color
                                     Rectangle { x: 5; width: 14; height: parent.height; color: page.color }
-                                    Rectangle { x: 5; width: 14; height: parent.height; color: page.surface }
+                                    Rectangle { x: 5; width: 14; height: parent.height; color: ThemeColors.surface }
                                 }
                                 RowLayout {
                                     anchors.fill: parent
@@ -1388,7 +1382,7 @@ Rectangle {
                                         font.capitalization: Font.AllUppercase
                                         font.bold: true
                                         font.letterSpacing: 1
-                                        font.pointSize: Qt.application.font.pointSize + 2
+                                        font.pointSize: ThemeColors.fontLead
                                         color: ThemeColors.readable(block.modelData.color)
                                     }
                                     Label {
@@ -1396,7 +1390,7 @@ Rectangle {
                                         visible: content.width > 700
                                         text: block.modelData.blurb || ""
                                         textFormat: Text.PlainText
-                                        color: page.mutedText
+                                        color: ThemeColors.mutedText
                                         elide: Text.ElideRight
                                     }
                                 }
@@ -1419,7 +1413,7 @@ Rectangle {
                     Label {
                         visible: page.shown === "plans" && !!page.t && page.t.categories.length === 0 && !page.t.loading
                         text: qsTr("Training plans are on their way.")
-                        color: page.mutedText
+                        color: ThemeColors.mutedText
                     }
                 }
             }
@@ -1443,9 +1437,9 @@ Rectangle {
         Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, page.dark ? 0.6 : 0.4) }
         background: Rectangle {
             radius: 22
-            color: Qt.tint(pal.window, page.ink(0.06))
+            color: Qt.tint(pal.window, Qt.alpha(ThemeColors.ink, 0.06))
             border.width: 1
-            border.color: page.hairline
+            border.color: ThemeColors.hairline
         }
         onAboutToShow: {
             const plan = page.t ? page.t.myPlan : null
@@ -1457,7 +1451,7 @@ Rectangle {
             spacing: 0
             Label {
                 text: qsTr("Plan settings")
-                font.pointSize: Qt.application.font.pointSize + 7
+                font.pointSize: ThemeColors.fontTitleLarge
                 font.bold: true
             }
             Label {
@@ -1465,10 +1459,10 @@ Rectangle {
                 Layout.topMargin: 4
                 text: (page.p.name || "") + "  ·  " + qsTr("Week %1 of %2").arg(page.p.currentWeek || 1).arg(page.p.weeks || 1)
                 textFormat: Text.PlainText
-                color: page.mutedText
+                color: ThemeColors.mutedText
                 wrapMode: Text.Wrap
             }
-            Label { Layout.topMargin: 22; text: qsTr("Training days"); font.weight: Font.DemiBold; color: page.mutedText }
+            Label { Layout.topMargin: 22; text: qsTr("Training days"); font.weight: Font.DemiBold; color: ThemeColors.mutedText }
             TrainingDayPicker {
                 Layout.fillWidth: true
                 Layout.topMargin: 10
@@ -1481,11 +1475,11 @@ Rectangle {
                 Layout.fillWidth: true
                 Layout.topMargin: 8
                 text: qsTr("Pick at least %1. New days move your upcoming sessions, starting today.").arg(settingsSheet.minDays)
-                color: page.faintText
-                font.pointSize: Qt.application.font.pointSize - 1
+                color: ThemeColors.faintText
+                font.pointSize: ThemeColors.fontSmall
                 wrapMode: Text.Wrap
             }
-            Label { Layout.topMargin: 22; text: qsTr("If you miss a session"); font.weight: Font.DemiBold; color: page.mutedText }
+            Label { Layout.topMargin: 22; text: qsTr("If you miss a session"); font.weight: Font.DemiBold; color: ThemeColors.mutedText }
             RadioCard {
                 Layout.topMargin: 10
                 title: qsTr("Move on")

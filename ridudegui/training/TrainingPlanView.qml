@@ -33,11 +33,6 @@ Rectangle {
 
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
     color: pal.window
-    readonly property color mutedText: ThemeColors.mutedText
-    readonly property color faintText: ThemeColors.faintText
-    readonly property color surface: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.045)
-    readonly property color surface2: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.08)
-    readonly property color hairline: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.09)
     readonly property color ink: pal.windowText
     readonly property color accent: pal.highlight
 
@@ -54,7 +49,6 @@ Rectangle {
     readonly property int colTime: 78
     readonly property int colTss: 44
 
-    readonly property real appPt: Qt.application.font.pointSize
 
     // Read from the back-end itself: a binding derived from the plan may not
     // have settled yet when the change arrives.
@@ -92,7 +86,7 @@ Rectangle {
         SystemPalette { id: radioPal; colorGroup: SystemPalette.Active }
         background: Rectangle {
             radius: 12
-            color: Qt.rgba(radioPal.windowText.r, radioPal.windowText.g, radioPal.windowText.b, 0.08)
+            color: ThemeColors.surface2
             border.color: Qt.rgba(radioPal.highlight.r, radioPal.highlight.g, radioPal.highlight.b, 0.7)
             border.width: radio.selected ? 1.5 : radio.visualFocus ? 2 : 0
         }
@@ -108,7 +102,7 @@ Rectangle {
                 border.width: radio.selected ? 5 : 1.5
                 border.color: radio.selected
                               ? radioPal.highlight
-                              : Qt.rgba(radioPal.windowText.r, radioPal.windowText.g, radioPal.windowText.b, 0.45)
+                              : Qt.alpha(ThemeColors.ink, 0.45)
             }
             ColumnLayout {
                 Layout.fillWidth: true
@@ -126,7 +120,7 @@ Rectangle {
                     text: radio.detail
                     textFormat: Text.PlainText
                     font.family: "Inter"
-                    font.pointSize: Qt.application.font.pointSize - 1
+                    font.pointSize: ThemeColors.fontSmall
                     color: ThemeColors.mutedText
                     wrapMode: Text.WordWrap
                 }
@@ -151,7 +145,7 @@ Rectangle {
         bottomPadding: 1
         font.family: "Inter"
         font.weight: Font.DemiBold
-        font.pointSize: Qt.application.font.pointSize - 2
+        font.pointSize: ThemeColors.fontTiny
         readonly property color chip: Qt.rgba(tint.r, tint.g, tint.b, darkTheme ? 0.2 : 0.14)
         // The tint as text, made to read on the page and on its own chip.
         color: ThemeColors.readableOn(darkTheme ? Qt.lighter(tint, 1.25) : tint, chip)
@@ -205,7 +199,7 @@ Rectangle {
             Label {
                 text: qsTr("Start this plan")
                 font.family: "Inter"
-                font.pointSize: startCard.v.appPt + 4
+                font.pointSize: ThemeColors.fontHeadlineLarge
                 font.weight: Font.DemiBold
                 color: startCard.v.ink
             }
@@ -214,14 +208,14 @@ Rectangle {
                 text: qsTr("Start")
                 font.family: "Inter"
                 font.weight: Font.DemiBold
-                color: startCard.v.mutedText
+                color: ThemeColors.mutedText
             }
             Rectangle {
                 Layout.topMargin: 8
                 Layout.fillWidth: true
                 implicitHeight: 46
                 radius: 12
-                color: startCard.v.surface2
+                color: ThemeColors.surface2
                 RowLayout {
                     anchors.fill: parent
                     anchors.leftMargin: 6
@@ -232,7 +226,7 @@ Rectangle {
                         text: "‹"
                         leftPadding: 0
                         rightPadding: 0
-                        font.pointSize: startCard.v.appPt + 4
+                        font.pointSize: ThemeColors.fontHeadlineLarge
                         enabled: startCard.v.startOffset > 0
                         onClicked: startCard.v.startOffset = startCard.v.startOffset - 1
                     }
@@ -253,7 +247,7 @@ Rectangle {
                         text: "›"
                         leftPadding: 0
                         rightPadding: 0
-                        font.pointSize: startCard.v.appPt + 4
+                        font.pointSize: ThemeColors.fontHeadlineLarge
                         enabled: startCard.v.startOffset < 90
                         onClicked: startCard.v.startOffset = startCard.v.startOffset + 1
                     }
@@ -266,7 +260,7 @@ Rectangle {
                 text: qsTr("Training days · pick at least %1").arg(startCard.v.pl.ridesPerWeek || 1)
                 font.family: "Inter"
                 font.weight: Font.DemiBold
-                color: startCard.v.mutedText
+                color: ThemeColors.mutedText
                 wrapMode: Text.WordWrap
             }
             TrainingDayPicker {
@@ -285,7 +279,7 @@ Rectangle {
                 text: qsTr("If you miss a session")
                 font.family: "Inter"
                 font.weight: Font.DemiBold
-                color: startCard.v.mutedText
+                color: ThemeColors.mutedText
             }
             RadioCard {
                 objectName: "moveOnChoice"
@@ -309,7 +303,7 @@ Rectangle {
                 Layout.fillWidth: true
                 Layout.preferredHeight: 52
                 font.family: "Inter"
-                font.pointSize: startCard.v.appPt + 2
+                font.pointSize: ThemeColors.fontLead
                 text: "▶  " + qsTr("Start plan")
                 enabled: !!startCard.v.t && !startCard.v.t.busy && startCard.v.startable
                          && startCard.v.days.length >= (startCard.v.pl.ridesPerWeek || 1)
@@ -323,7 +317,7 @@ Rectangle {
                 text: startCard.v.pl.startBlockedText || ""
                 textFormat: Text.PlainText
                 font.family: "Inter"
-                color: startCard.v.mutedText
+                color: ThemeColors.mutedText
                 wrapMode: Text.WordWrap
             }
         }
@@ -365,8 +359,8 @@ Rectangle {
                     objectName: "backLink"
                     text: "‹  " + qsTr("Training plans")
                     font.family: "Inter"
-                    font.pointSize: view.appPt + 0.5
-                    color: backArea.containsMouse ? pal.windowText : view.mutedText
+                    font.pointSize: ThemeColors.fontBodyLarge
+                    color: backArea.containsMouse ? pal.windowText : ThemeColors.mutedText
                     MouseArea {
                         id: backArea
                         anchors.fill: parent
@@ -389,7 +383,7 @@ Rectangle {
                     visible: !!view.t && !!view.t.planFailed
                     text: qsTr("This plan couldn't be loaded.")
                     font.family: "Inter"
-                    color: view.mutedText
+                    color: ThemeColors.mutedText
                 }
                 Row {
                     objectName: "categoryRow"
@@ -401,7 +395,7 @@ Rectangle {
                         width: 8
                         height: 8
                         radius: 4
-                        color: view.pl.color ? view.pl.color : view.faintText
+                        color: view.pl.color ? view.pl.color : ThemeColors.faintText
                     }
                     Label {
                         objectName: "categoryText"
@@ -409,7 +403,7 @@ Rectangle {
                         textFormat: Text.PlainText
                         font.family: "Inter"
                         font.weight: Font.Medium
-                        color: view.mutedText
+                        color: ThemeColors.mutedText
                     }
                 }
                 RowLayout {
@@ -424,7 +418,7 @@ Rectangle {
                         text: view.pl.name || ""
                         textFormat: Text.PlainText
                         font.family: "Inter"
-                        font.pointSize: view.appPt + 18
+                        font.pointSize: ThemeColors.fontPoster
                         font.weight: Font.Bold
                         color: pal.windowText
                         wrapMode: Text.WordWrap
@@ -434,7 +428,7 @@ Rectangle {
                         visible: !!view.pl.websiteUrl
                         kind: "website"
                         size: 24
-                        offColor: view.faintText
+                        offColor: ThemeColors.faintText
                         onClicked: view.t.openUrl(view.pl.websiteUrl)
                     }
                     Item { Layout.fillWidth: true }
@@ -447,8 +441,8 @@ Rectangle {
                     text: view.pl.summary || ""
                     textFormat: Text.PlainText
                     font.family: "Inter"
-                    font.pointSize: view.appPt + 2.5
-                    color: view.mutedText
+                    font.pointSize: ThemeColors.fontLeadLarge
+                    color: ThemeColors.mutedText
                     wrapMode: Text.WordWrap
                 }
                 Flow {
@@ -477,8 +471,8 @@ Rectangle {
                     text: qsTr("This plan has no weeks yet, so there are no rides, hours or workouts to show.")
                     textFormat: Text.PlainText
                     font.family: "Inter"
-                    font.pointSize: view.appPt + 1
-                    color: view.mutedText
+                    font.pointSize: ThemeColors.fontCallout
+                    color: ThemeColors.mutedText
                     wrapMode: Text.WordWrap
                 }
                 StartCard {
@@ -497,7 +491,7 @@ Rectangle {
                     Label {
                         text: qsTr("Weekly load (TSS)")
                         font.family: "Inter"
-                        color: view.mutedText
+                        color: ThemeColors.mutedText
                     }
                     RowLayout {
                         Layout.fillWidth: true
@@ -522,8 +516,8 @@ Rectangle {
                                         Layout.alignment: Qt.AlignHCenter
                                         text: String(Math.round(loadWeek.tss))
                                         font.family: "Inter"
-                                        font.pointSize: loadWeek.v.appPt - 1.5
-                                        color: loadWeek.v.mutedText
+                                        font.pointSize: ThemeColors.fontFootnote
+                                        color: ThemeColors.mutedText
                                     }
                                     Canvas {
                                         id: bar
@@ -562,8 +556,8 @@ Rectangle {
                                         Layout.alignment: Qt.AlignHCenter
                                         text: "W" + loadWeek.modelData.week
                                         font.family: "Inter"
-                                        font.pointSize: loadWeek.v.appPt - 1.5
-                                        color: loadWeek.v.faintText
+                                        font.pointSize: ThemeColors.fontFootnote
+                                        color: ThemeColors.faintText
                                     }
                                 }
                             }
@@ -580,9 +574,9 @@ Rectangle {
                     textFormat: Text.MarkdownText
                     wrapMode: Text.WordWrap
                     font.family: "Inter"
-                    font.pointSize: view.appPt + 1
+                    font.pointSize: ThemeColors.fontCallout
                     lineHeight: 1.15
-                    color: view.mutedText
+                    color: ThemeColors.mutedText
                     onLinkActivated: function (link) { if (view.t) view.t.openUrl(link) }
                 }
                 Label {
@@ -591,7 +585,7 @@ Rectangle {
                     visible: view.hasPlan && !view.noWeeks
                     text: qsTr("Week by week")
                     font.family: "Inter"
-                    font.pointSize: view.appPt + 6
+                    font.pointSize: ThemeColors.fontTitle
                     font.weight: Font.DemiBold
                     color: pal.windowText
                 }
@@ -613,7 +607,7 @@ Rectangle {
                                 Layout.fillWidth: true
                                 text: qsTr("Week %1").arg(weekCard.modelData.week)
                                 font.family: "Inter"
-                                font.pointSize: weekCard.v.appPt + 2
+                                font.pointSize: ThemeColors.fontLead
                                 font.weight: Font.DemiBold
                                 color: weekCard.v.ink
                                 elide: Text.ElideRight
@@ -622,7 +616,7 @@ Rectangle {
                                 text: weekCard.modelData.totalText || ""
                                 textFormat: Text.PlainText
                                 font.family: "Inter"
-                                color: weekCard.v.mutedText
+                                color: ThemeColors.mutedText
                             }
                         }
                         ColumnLayout {
@@ -645,7 +639,7 @@ Rectangle {
                                         visible: sessionRow.index > 0
                                         width: parent.width
                                         height: 1
-                                        color: sessionRow.v.hairline
+                                        color: ThemeColors.hairline
                                     }
                                     RowLayout {
                                         anchors.left: parent.left
@@ -656,7 +650,7 @@ Rectangle {
                                             Layout.preferredWidth: sessionRow.v.colNo
                                             text: String(sessionRow.index + 1)
                                             font.family: "Inter"
-                                            color: sessionRow.v.faintText
+                                            color: ThemeColors.faintText
                                         }
                                         Rectangle {
                                             objectName: "sessionThumb"
@@ -664,7 +658,7 @@ Rectangle {
                                             Layout.preferredWidth: sessionRow.v.colThumb
                                             Layout.preferredHeight: 36
                                             radius: 8
-                                            color: sessionRow.v.surface2
+                                            color: ThemeColors.surface2
                                             WorkoutPowerGraph {
                                                 anchors.fill: parent
                                                 anchors.topMargin: 4
@@ -714,8 +708,8 @@ Rectangle {
                                                 textFormat: Text.PlainText
                                                 font.family: "Inter"
                                                 font.italic: true
-                                                font.pointSize: sessionRow.v.appPt - 1
-                                                color: sessionRow.v.faintText
+                                                font.pointSize: ThemeColors.fontSmall
+                                                color: ThemeColors.faintText
                                                 elide: Text.ElideRight
                                             }
                                         }
@@ -726,7 +720,7 @@ Rectangle {
                                             text: sessionRow.modelData.typeName || "–"
                                             textFormat: Text.PlainText
                                             font.family: "Inter"
-                                            color: sessionRow.v.mutedText
+                                            color: ThemeColors.mutedText
                                             elide: Text.ElideRight
                                         }
                                         Label {
@@ -735,7 +729,7 @@ Rectangle {
                                             text: sessionRow.modelData.durationText || ""
                                             textFormat: Text.PlainText
                                             font.family: "Inter"
-                                            color: sessionRow.v.mutedText
+                                            color: ThemeColors.mutedText
                                             elide: Text.ElideRight
                                         }
                                         Label {
@@ -744,7 +738,7 @@ Rectangle {
                                             horizontalAlignment: Text.AlignRight
                                             text: sessionRow.modelData.tss > 0 ? String(Math.round(sessionRow.modelData.tss)) : "–"
                                             font.family: "Inter"
-                                            color: sessionRow.v.mutedText
+                                            color: ThemeColors.mutedText
                                         }
                                     }
                                 }

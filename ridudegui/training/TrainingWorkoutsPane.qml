@@ -21,11 +21,6 @@ Pane {
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
     ThemePalette.roles: ThemePalette.Controls
 
-    readonly property color mutedText: ThemeColors.mutedText
-    readonly property color faintText: ThemeColors.faintText
-    readonly property color surface: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.045)
-    readonly property color surface2: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.08)
-    readonly property color hairline: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.09)
     readonly property color accentSoft: Qt.rgba(pal.highlight.r, pal.highlight.g, pal.highlight.b, 0.14)
 
     readonly property bool mobile: Qt.platform.os === "android" || Qt.platform.os === "ios"

@@ -10,8 +10,6 @@ DialogSheet {
 
     readonly property QtObject m: typeof wcd !== "undefined" ? wcd : null
     readonly property bool compact: height > 0 && height < 640
-    readonly property color mutedText: ThemeColors.mutedText
-    readonly property color surface2: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.08)
 
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
 
@@ -50,7 +48,7 @@ DialogSheet {
                 Layout.fillWidth: true
                 text: qsTr("Choose a workout")
                 font.bold: true
-                font.pointSize: Qt.application.font.pointSize + (root.compact ? 4 : 10)
+                font.pointSize: (root.compact  ? ThemeColors.fontHeadlineLarge : ThemeColors.fontDisplayLarge)
                 color: pal.windowText
                 elide: Text.ElideRight
             }
@@ -61,7 +59,7 @@ DialogSheet {
                 text: root.m ? ThemeColors.links(root.m.explanationHtml, ThemeColors.link) : ""
                 textFormat: Text.RichText
                 wrapMode: Text.WordWrap
-                color: root.mutedText
+                color: ThemeColors.mutedText
                 onLinkActivated: (link) => root.openLink(link)
                 HoverHandler { cursorShape: parent.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.ArrowCursor }
             }
@@ -85,7 +83,7 @@ DialogSheet {
             background: Rectangle {
                 radius: 10
                 color: cancelButton.pressed || cancelButton.hovered
-                       ? Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.13) : root.surface2
+                       ? ThemeColors.surface3 : ThemeColors.surface2
                 border.width: cancelButton.visualFocus ? 1 : 0
                 border.color: pal.highlight
             }

@@ -32,7 +32,7 @@ Rectangle {
     component WorkoutStat: Stat { valueSize: 9; unitSize: 0.5; labelSize: -1 }
 
     radius: 22
-    color: pane.surface
+    color: ThemeColors.surface
     visible: !compact || pane.showingDetails
 
     Layout.preferredWidth: wide ? 456 : compact ? -1 : parent ? parent.width : 0
@@ -52,7 +52,7 @@ Rectangle {
         text: qsTr("Select a workout to see its details.")
         wrapMode: Text.Wrap
         horizontalAlignment: Text.AlignHCenter
-        color: panel.pane.mutedText
+        color: ThemeColors.mutedText
     }
 
     ColumnLayout {
@@ -76,7 +76,7 @@ Rectangle {
             Layout.minimumHeight: panel.compact ? 60 : 0
             Layout.preferredHeight: panel.compact ? 120 : Math.max(170, Math.min(240, 0.26 * panel.pane.height))
             radius: 16
-            color: panel.pane.surface2
+            color: ThemeColors.surface2
             WorkoutPowerGraph {
                 id: bigGraph
                 readonly property real scaleTop: Math.max(maxPowerWatts, ftp) * 1.1
@@ -88,7 +88,7 @@ Rectangle {
                 maxPowerWatts: panel.row && panel.row.maxPower ? panel.row.maxPower : 1
                 workoutDurationSeconds: panel.row && panel.row.graphSeconds ? panel.row.graphSeconds : 1
                 ftp: panel.pane.t ? panel.pane.t.ftp : 200
-                ftpLineColor: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.55)
+                ftpLineColor: Qt.alpha(ThemeColors.ink, 0.55)
             }
             Label {
                 objectName: "ftpBadge"
@@ -96,8 +96,8 @@ Rectangle {
                 x: bigGraph.x + bigGraph.width - width
                 y: bigGraph.y + bigGraph.height - bigGraph.height * bigGraph.ftp / Math.max(1, bigGraph.scaleTop) - height - 3
                 text: qsTr("FTP %1 W").arg(bigGraph.ftp)
-                color: panel.pane.mutedText
-                font.pointSize: Qt.application.font.pointSize - 2
+                color: ThemeColors.mutedText
+                font.pointSize: ThemeColors.fontTiny
                 leftPadding: 6
                 rightPadding: 6
                 topPadding: 1
@@ -112,7 +112,7 @@ Rectangle {
             text: panel.row ? panel.row.name || "" : ""
             textFormat: Text.PlainText
             font.bold: true
-            font.pointSize: Qt.application.font.pointSize + (panel.compact ? 4 : 9)
+            font.pointSize: (panel.compact  ? ThemeColors.fontHeadlineLarge : ThemeColors.fontDisplay)
             color: pal.windowText
             wrapMode: Text.Wrap
         }
@@ -123,7 +123,7 @@ Rectangle {
             Layout.topMargin: 4
             text: panel.authorLine
             textFormat: Text.PlainText
-            color: panel.pane.mutedText
+            color: ThemeColors.mutedText
             elide: Text.ElideRight
         }
         Label {
@@ -175,13 +175,13 @@ Rectangle {
                     required property var modelData
                     text: String(modelData)
                     textFormat: Text.PlainText
-                    color: panel.pane.mutedText
-                    font.pointSize: Qt.application.font.pointSize - 1.5
+                    color: ThemeColors.mutedText
+                    font.pointSize: ThemeColors.fontFootnote
                     leftPadding: 10
                     rightPadding: 10
                     topPadding: 3
                     bottomPadding: 3
-                    background: Rectangle { radius: height / 2; color: panel.pane.surface2 }
+                    background: Rectangle { radius: height / 2; color: ThemeColors.surface2 }
                 }
             }
         }
@@ -204,9 +204,9 @@ Rectangle {
                 width: descriptionView.width
                 text: SafeMarkdown.withoutHtmlOrPictures(panel.row ? panel.row.description : "")
                 textFormat: Text.MarkdownText
-                color: panel.pane.mutedText
+                color: ThemeColors.mutedText
                 font.family: "Inter"
-                font.pointSize: Qt.application.font.pointSize + 0.5
+                font.pointSize: ThemeColors.fontBodyLarge
                 wrapMode: Text.Wrap
             }
         }
@@ -216,7 +216,7 @@ Rectangle {
             Layout.topMargin: 14
             Layout.preferredHeight: panel.compact ? 40 : 52
             text: "▶  " + panel.pane.actionText
-            font.pointSize: Qt.application.font.pointSize + (panel.compact ? 0 : 2)
+            font.pointSize: (panel.compact  ? ThemeColors.fontBody : ThemeColors.fontLead)
             enabled: !!panel.pane.t && !!panel.row
             onClicked: panel.pane.ride(panel.row)
         }

@@ -40,7 +40,7 @@ ColumnLayout {
             objectName: "compactName"
             Layout.fillWidth: true
             placeholderText: qsTr("Search workouts")
-            placeholderTextColor: Qt.alpha(palette.windowText, 0.7)
+            placeholderTextColor: Qt.alpha(ThemeColors.ink, 0.7)
             onTextEdited: {
                 bar.pane.filterText = text
                 nameField.text = text
@@ -70,12 +70,12 @@ ColumnLayout {
             height: 40
             leftPadding: 14
             placeholderText: qsTr("Search workouts")
-            placeholderTextColor: Qt.alpha(palette.windowText, 0.7)
+            placeholderTextColor: Qt.alpha(ThemeColors.ink, 0.7)
             color: pal.windowText
             onTextEdited: bar.pane.filterText = text
             background: Rectangle {
                 radius: 12
-                color: bar.pane.surface
+                color: ThemeColors.surface
                 border.width: nameField.activeFocus ? 1 : 0
                 border.color: Qt.rgba(pal.highlight.r, pal.highlight.g, pal.highlight.b, 0.6)
             }
@@ -114,7 +114,7 @@ ColumnLayout {
             onClicked: rangesPopup.open()
             background: Rectangle {
                 radius: 12
-                color: rangesChip.narrowed ? bar.pane.accentSoft : rangesChip.hovered ? bar.pane.surface2 : bar.pane.surface
+                color: rangesChip.narrowed ? bar.pane.accentSoft : rangesChip.hovered ? ThemeColors.surface2 : ThemeColors.surface
                 border.width: rangesChip.narrowed || rangesChip.visualFocus ? 1 : 0
                 border.color: Qt.rgba(pal.highlight.r, pal.highlight.g, pal.highlight.b, 0.5)
             }
@@ -143,7 +143,7 @@ ColumnLayout {
                             text: String(bar.pane.rangesNarrowed)
                             color: pal.highlightedText
                             font.weight: Font.DemiBold
-                            font.pointSize: Qt.application.font.pointSize - 2
+                            font.pointSize: ThemeColors.fontTiny
                         }
                     }
                 }
@@ -157,9 +157,9 @@ ColumnLayout {
                 font.family: "Inter"
                 background: Rectangle {
                     radius: 16
-                    color: Qt.tint(pal.window, Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.07))
+                    color: Qt.tint(pal.window, Qt.alpha(ThemeColors.ink, 0.07))
                     border.width: 1
-                    border.color: bar.pane.hairline
+                    border.color: ThemeColors.hairline
                 }
                 contentItem: ColumnLayout {
                     spacing: 16
@@ -245,7 +245,7 @@ ColumnLayout {
             background: Rectangle {
                 radius: 12
                 color: resetChip.pressed || resetChip.hovered
-                       ? Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.12) : bar.pane.surface2
+                       ? Qt.alpha(ThemeColors.ink, 0.12) : ThemeColors.surface2
                 border.width: resetChip.visualFocus ? 1 : 0
                 border.color: pal.highlight
             }
@@ -271,14 +271,14 @@ ColumnLayout {
             objectName: "countLabel"
             text: (bar.rowCount === 1 ? qsTr("%1 workout") : qsTr("%1 workouts")).arg("<b>" + bar.rowCount + "</b>")
             textFormat: Text.StyledText
-            color: bar.pane.mutedText
+            color: ThemeColors.mutedText
         }
         Label {
             Layout.fillWidth: true
             text: bar.pane.hintText
             textFormat: Text.PlainText
             elide: Text.ElideRight
-            color: bar.pane.faintText
+            color: ThemeColors.faintText
         }
     }
 
@@ -291,6 +291,6 @@ ColumnLayout {
               .arg(bar.pane.t ? bar.pane.t.myWorkoutsFolder : "")
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
-        color: bar.pane.mutedText
+        color: ThemeColors.mutedText
     }
 }

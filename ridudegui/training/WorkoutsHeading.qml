@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import velomira
 
 // A sortable column title of the workout list.
 Label {
@@ -11,8 +12,8 @@ Label {
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
 
     textFormat: Text.PlainText
-    color: pane && pane.sortKey === key ? pal.windowText : pane ? pane.faintText : pal.windowText
-    font.pointSize: Qt.application.font.pointSize - 0.5
+    color: pane && pane.sortKey === key ? pal.windowText : pane ? ThemeColors.faintText : pal.windowText
+    font.pointSize: ThemeColors.fontCaption
     elide: Text.ElideRight
 
     TapHandler { onTapped: if (heading.pane) heading.pane.sortBy(heading.key) }

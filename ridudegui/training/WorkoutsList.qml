@@ -37,8 +37,8 @@ ColumnLayout {
                 visible: part.pane.showThumbs
                 Layout.preferredWidth: part.pane.colThumb
                 text: qsTr("Profile")
-                color: part.pane.faintText
-                font.pointSize: Qt.application.font.pointSize - 0.5
+                color: ThemeColors.faintText
+                font.pointSize: ThemeColors.fontCaption
             }
             WorkoutsHeading {
                 pane: part.pane
@@ -80,7 +80,7 @@ ColumnLayout {
             anchors.bottom: parent.bottom
             width: parent.width
             height: 1
-            color: part.pane.hairline
+            color: ThemeColors.hairline
         }
     }
 
@@ -123,7 +123,7 @@ ColumnLayout {
             width: list.width - part.scrollBarRoom
             height: 62
             radius: 12
-            color: isSelected ? part.pane.accentSoft : hover.containsMouse ? part.pane.surface : "transparent"
+            color: isSelected ? part.pane.accentSoft : hover.containsMouse ? ThemeColors.surface : "transparent"
             border.width: isSelected ? 1 : 0
             border.color: Qt.rgba(pal.highlight.r, pal.highlight.g, pal.highlight.b, list.activeFocus ? 0.75 : 0.4)
 
@@ -154,7 +154,7 @@ ColumnLayout {
                     Layout.preferredHeight: 38
                     Layout.alignment: Qt.AlignVCenter
                     radius: 8
-                    color: part.pane.surface2
+                    color: ThemeColors.surface2
                     WorkoutPowerGraph {
                         anchors.fill: parent
                         anchors.topMargin: 5
@@ -193,7 +193,7 @@ ColumnLayout {
                             text: qsTr("Mine")
                             color: pal.windowText
                             font.weight: Font.DemiBold
-                            font.pointSize: Qt.application.font.pointSize - 2.5
+                            font.pointSize: ThemeColors.fontMicro
                             leftPadding: 7
                             rightPadding: 7
                             topPadding: 1
@@ -206,8 +206,8 @@ ColumnLayout {
                         Layout.fillWidth: true
                         text: row.secondLine
                         textFormat: Text.PlainText
-                        color: part.pane.mutedText
-                        font.pointSize: Qt.application.font.pointSize - 1
+                        color: ThemeColors.mutedText
+                        font.pointSize: ThemeColors.fontSmall
                         elide: Text.ElideRight
                     }
                 }
@@ -217,20 +217,20 @@ ColumnLayout {
                     Layout.preferredWidth: part.pane.colType
                     text: row.modelData.typeName || "–"
                     textFormat: Text.PlainText
-                    color: part.pane.mutedText
+                    color: ThemeColors.mutedText
                     elide: Text.ElideRight
                 }
                 Label {
                     Layout.preferredWidth: part.pane.colTime
                     horizontalAlignment: Text.AlignRight
                     text: part.pane.timeLabel(row.modelData.durationSec)
-                    color: part.pane.mutedText
+                    color: ThemeColors.mutedText
                 }
                 Label {
                     Layout.preferredWidth: part.pane.colTss
                     horizontalAlignment: Text.AlignRight
                     text: Number(row.modelData.tss) > 0 ? String(Math.floor(Number(row.modelData.tss) + 0.5)) : "–"
-                    color: part.pane.mutedText
+                    color: ThemeColors.mutedText
                 }
                 Label {
                     objectName: "cell:if"
@@ -238,7 +238,7 @@ ColumnLayout {
                     horizontalAlignment: Text.AlignRight
                     text: row.modelData.ifText || "–"
                     textFormat: Text.PlainText
-                    color: part.pane.mutedText
+                    color: ThemeColors.mutedText
                 }
             }
         }
@@ -249,7 +249,7 @@ ColumnLayout {
             anchors.horizontalCenter: parent.horizontalCenter
             y: 24
             text: part.pane.allRows.length === 0 ? qsTr("Loading workouts…") : qsTr("No workouts match.")
-            color: part.pane.mutedText
+            color: ThemeColors.mutedText
         }
     }
 
@@ -258,7 +258,7 @@ ColumnLayout {
         Layout.fillWidth: true
         Layout.topMargin: 4
         implicitHeight: 1
-        color: part.pane.hairline
+        color: ThemeColors.hairline
     }
     RowLayout {
         visible: part.pane.rows.length > 0
@@ -268,7 +268,7 @@ ColumnLayout {
         Label {
             objectName: "rangeText"
             text: part.rangeText
-            color: part.pane.mutedText
+            color: ThemeColors.mutedText
         }
         WorkoutsMenuChip {
             id: perPageChip
@@ -280,7 +280,7 @@ ColumnLayout {
             onPicked: index => part.pane.setPageSize(part.pane.pageSizes[index])
             background: Rectangle {
                 radius: 10
-                color: perPageChip.hovered ? part.pane.surface2 : part.pane.surface
+                color: perPageChip.hovered ? ThemeColors.surface2 : ThemeColors.surface
             }
         }
         Item { Layout.fillWidth: true }

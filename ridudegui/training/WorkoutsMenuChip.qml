@@ -27,7 +27,7 @@ AbstractButton {
     background: Rectangle {
         radius: 12
         color: !chip.pane ? "transparent" : chip.active ? chip.pane.accentSoft
-             : chip.hovered ? chip.pane.surface2 : chip.pane.surface
+             : chip.hovered ? ThemeColors.surface2 : ThemeColors.surface
         border.width: chip.active || chip.visualFocus ? 1 : 0
         border.color: Qt.rgba(pal.highlight.r, pal.highlight.g, pal.highlight.b, 0.5)
     }
@@ -43,7 +43,7 @@ AbstractButton {
                 anchors.verticalCenter: parent.verticalCenter
                 text: chip.label
                 textFormat: Text.PlainText
-                color: chip.pane ? chip.pane.mutedText : pal.windowText
+                color: chip.pane ? ThemeColors.mutedText : pal.windowText
             }
             Label {
                 id: currentText
@@ -58,7 +58,7 @@ AbstractButton {
             }
             CalmChevron {
                 anchors.verticalCenter: parent.verticalCenter
-                color: chip.pane ? chip.pane.faintText : pal.windowText
+                color: chip.pane ? ThemeColors.faintText : pal.windowText
             }
         }
     }
@@ -71,9 +71,9 @@ AbstractButton {
         background: Rectangle {
             implicitWidth: 200
             radius: 14
-            color: Qt.tint(pal.window, Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.06))
+            color: Qt.tint(pal.window, Qt.alpha(ThemeColors.ink, 0.06))
             border.width: 1
-            border.color: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.10)
+            border.color: Qt.alpha(ThemeColors.ink, 0.10)
         }
     }
 
@@ -95,7 +95,7 @@ AbstractButton {
             }
             background: Rectangle {
                 radius: 8
-                color: item.highlighted ? Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.08)
+                color: item.highlighted ? ThemeColors.surface2
                                         : "transparent"
             }
             indicator: Label {

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import velomira
 
 // One button of the workouts pager: previous, a page number, a gap or next.
 AbstractButton {
@@ -17,7 +18,7 @@ AbstractButton {
     background: Rectangle {
         radius: 10
         color: control.current ? pal.highlight
-             : control.hovered && control.pane ? control.pane.surface2 : "transparent"
+             : control.hovered && control.pane ? ThemeColors.surface2 : "transparent"
         border.width: control.visualFocus ? 1 : 0
         border.color: pal.highlight
     }
@@ -31,7 +32,7 @@ AbstractButton {
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         color: control.current ? pal.highlightedText
-             : control.enabled ? pal.windowText : control.pane ? control.pane.faintText : pal.mid
+             : control.enabled ? pal.windowText : control.pane ? ThemeColors.faintText : pal.mid
         font.weight: control.current ? Font.DemiBold : Font.Normal
     }
 }

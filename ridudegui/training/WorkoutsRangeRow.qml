@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import velomira
 
 // One range of the workouts pane's ranges popover: its name, the two ends as
 // text, and the slider declared inside it.
@@ -24,7 +25,7 @@ ColumnLayout {
             Layout.fillWidth: true
             text: row.title
             textFormat: Text.PlainText
-            color: row.pane ? row.pane.mutedText : pal.windowText
+            color: row.pane ? ThemeColors.mutedText : pal.windowText
             elide: Text.ElideRight
         }
         Label {

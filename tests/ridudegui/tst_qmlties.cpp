@@ -6,6 +6,7 @@
 // ties its folder to that one. The C++ beside the QML keeps the same order: a
 // folder's sources include, and its library links, only what its QML may use.
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
@@ -295,6 +296,41 @@ void writeFile(const QString& path, const QString& text)
     file.write(text.toUtf8());
 }
 
+// The lines of the module's QML outside controls/ that mix a tint of the
+// window's text or offset the application's font themselves, where the
+// theme's tokens (ThemeColors) say them once for every page.
+QStringList ownStyles(const QString& root)
+{
+    static const QRegularExpression tint(
+        QStringLiteral(R"(Qt\.rgba\(\s*[\w.]+\.windowText\.r|Qt\.alpha\(\s*[\w.]+\.windowText\b|function \w+\(alpha\))"));
+    static const QRegularExpression font(QStringLiteral(R"(application\.font\.pointSize)"));
+    QStringList found;
+    QDirIterator files(root, {QStringLiteral("*.qml")}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        const QString relative = QDir(root).relativeFilePath(path);
+        if (relative.startsWith(QLatin1String("controls/")))
+            continue;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        int number = 0;
+        for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+            ++number;
+            if (line.trimmed().startsWith(QLatin1String("//")))
+                continue;
+            if (tint.match(line).hasMatch())
+                found << QStringLiteral("%1:%2: a tint of its own (ThemeColors' tints, or Qt.alpha(ThemeColors.ink, a))")
+                             .arg(relative)
+                             .arg(number);
+            if (font.match(line).hasMatch())
+                found << QStringLiteral("%1:%2: a font size of its own (ThemeColors' type scale)").arg(relative).arg(number);
+        }
+    }
+    found.sort();
+    return found;
+}
+
 } // namespace
 
 class TestQmlTies : public QObject
@@ -534,6 +570,48 @@ private slots:
         if (!found.isEmpty())
             expected.insert(1, QStringLiteral("home/Page.qml %1 training").arg(found));
         QCOMPARE(ties, expected);
+    }
+
+    // Pages read the theme's tints and type scale; only controls/ makes them.
+    void pagesTakeTheThemesTintsAndSizes()
+    {
+        const QStringList found = ownStyles(moduleRoot());
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+    }
+    void ownStylesAreFound_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("tint block") << "home/Page.qml"
+                                    << "readonly property color hairline: Qt.rgba(pal.windowText.r, pal.windowText.g, "
+                                       "pal.windowText.b, 0.10)"
+                                    << true;
+        QTest::newRow("alpha of the text") << "catalog/Bar.qml"
+                                           << "color: Qt.alpha(palette.windowText, 0.12)" << true;
+        QTest::newRow("a page's ink()") << "training/Page.qml"
+                                        << "function ink(alpha) { return Qt.rgba(p.r, p.g, p.b, alpha) }" << true;
+        QTest::newRow("font offset") << "home/Page.qml"
+                                     << "font.pointSize: Qt.application.font.pointSize + 2" << true;
+        QTest::newRow("font alias") << "home/Page.qml"
+                                    << "readonly property real basePt: Qt.application.font.pointSize" << true;
+        QTest::newRow("theme tokens") << "home/Page.qml"
+                                      << "color: ThemeColors.surface2; font.pointSize: ThemeColors.fontSmall" << false;
+        QTest::newRow("one-off alpha of the theme's ink") << "home/Page.qml"
+                                                          << "color: Qt.alpha(ThemeColors.ink, 0.06)" << false;
+        QTest::newRow("controls make them") << "controls/Button.qml"
+                                            << "color: Qt.alpha(palette.windowText, 0.12)" << false;
+        QTest::newRow("a comment") << "home/Page.qml"
+                                   << "// was Qt.application.font.pointSize + 2" << false;
+    }
+    void ownStylesAreFound()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, line);
+        QFETCH(bool, found);
+        QTemporaryDir root;
+        writeFile(root.filePath(file), QStringLiteral("Item {\n    %1\n}\n").arg(line));
+        QCOMPARE(!ownStyles(root.path()).isEmpty(), found);
     }
 
     void layers_data()

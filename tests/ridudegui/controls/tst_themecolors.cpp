@@ -4,6 +4,7 @@
 #include "tests/support/layout/layoutcheck.h"
 
 #include <QApplication>
+#include <QMetaProperty>
 #include <QPalette>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -235,6 +236,47 @@ private slots:
                      qPrintable(QStringLiteral("%1: %2 %3 %4").arg(id).arg(faint).arg(muted).arg(text)));
         }
         QApplication::setPalette(before);
+    }
+
+    // Every theme has each tint, from the faintest to the strongest, as its
+    // own text laid over the page, and tells when a switch changes them; the
+    // type scale rises from its smallest size through the application's font.
+    void tokensInEveryTheme()
+    {
+        const QPalette before = QApplication::palette();
+        ThemeColors colors;
+        QSignalSpy changed(&colors, &ThemeColors::changed);
+        const char* tints[] = {"zebra", "surface", "surfaceHover", "surface2", "hairline", "surface3", "bodyText", "ink"};
+        for (const velomira::config::Theme& theme : velomira::config::availableThemes()) {
+            const QPalette palette = theme.buildPalette();
+            const int changes = changed.count();
+            QApplication::setPalette(palette);
+            const QString id = QString::fromLatin1(theme.id);
+            QVERIFY2(changed.count() > changes, qPrintable(id));
+            const QColor text = palette.color(QPalette::WindowText);
+            double alpha = 0.0;
+            for (const char* name : tints) {
+                const QColor tint = colors.property(name).value<QColor>();
+                QVERIFY2(tint.rgb() == text.rgb() && tint.alphaF() > alpha,
+                         qPrintable(QStringLiteral("%1: %2 %3").arg(id, QLatin1String(name), tint.name(QColor::HexArgb))));
+                alpha = tint.alphaF();
+            }
+        }
+        QApplication::setPalette(before);
+        const QMetaObject* type = colors.metaObject();
+        qreal size = 0.0;
+        int sizes = 0;
+        for (int i = type->propertyOffset(); i < type->propertyCount(); ++i) {
+            const QMetaProperty property = type->property(i);
+            if (!QByteArray(property.name()).startsWith("font"))
+                continue;
+            const qreal next = property.read(&colors).toReal();
+            QVERIFY2(next > size, property.name());
+            size = next;
+            ++sizes;
+        }
+        QVERIFY(sizes > 5);
+        QCOMPARE(colors.property("fontBody").toReal(), QGuiApplication::font().pointSizeF());
     }
 
     // White text reads on the deep green that replaces the bright one under

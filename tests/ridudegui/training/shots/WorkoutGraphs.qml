@@ -14,7 +14,6 @@ Rectangle {
 
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
     readonly property color mutedText: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.65)
-    readonly property color surface2: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.08)
     readonly property var row: typeof workoutRow === "undefined" ? ({}) : workoutRow
     readonly property var series: typeof workoutSeries === "undefined" ? ({}) : workoutSeries
     readonly property int ftp: typeof workoutFtp === "undefined" ? 250 : workoutFtp
@@ -38,7 +37,7 @@ Rectangle {
             Layout.preferredWidth: 456
             Layout.preferredHeight: 220
             radius: 16
-            color: scene.surface2
+            color: ThemeColors.surface2
             WorkoutPowerGraph {
                 anchors.fill: parent
                 anchors.margins: 14
@@ -56,7 +55,7 @@ Rectangle {
             Layout.preferredWidth: 136
             Layout.preferredHeight: 38
             radius: 8
-            color: scene.surface2
+            color: ThemeColors.surface2
             WorkoutPowerGraph {
                 anchors.fill: parent
                 anchors.topMargin: 5
@@ -78,7 +77,7 @@ Rectangle {
             Layout.preferredWidth: 456
             Layout.preferredHeight: 220
             radius: 16
-            color: scene.surface2
+            color: ThemeColors.surface2
             WorkoutPowerGraph {
                 anchors.fill: parent
                 anchors.margins: 14
