@@ -301,8 +301,8 @@ void writeFile(const QString& path, const QString& text)
 // theme's tokens (ThemeColors) say them once for every page.
 QStringList ownStyles(const QString& root)
 {
-    static const QRegularExpression tint(
-        QStringLiteral(R"(Qt\.rgba\(\s*[\w.]+\.windowText\.r|Qt\.alpha\(\s*[\w.]+\.windowText\b|function \w+\(alpha\))"));
+    static const QRegularExpression tint(QStringLiteral(
+        R"(Qt\.rgba\(\s*[\w.]+\.windowText\.r|Qt\.alpha\(\s*[\w.]+\.windowText\b|function \w+\(alpha\))"));
     static const QRegularExpression font(QStringLiteral(R"(application\.font\.pointSize)"));
     QStringList found;
     QDirIterator files(root, {QStringLiteral("*.qml")}, QDir::Files, QDirIterator::Subdirectories);
@@ -320,11 +320,14 @@ QStringList ownStyles(const QString& root)
             if (line.trimmed().startsWith(QLatin1String("//")))
                 continue;
             if (tint.match(line).hasMatch())
-                found << QStringLiteral("%1:%2: a tint of its own (ThemeColors' tints, or Qt.alpha(ThemeColors.ink, a))")
+                found << QStringLiteral(
+                             "%1:%2: a tint of its own (ThemeColors' tints, or Qt.alpha(ThemeColors.ink, a))")
                              .arg(relative)
                              .arg(number);
             if (font.match(line).hasMatch())
-                found << QStringLiteral("%1:%2: a font size of its own (ThemeColors' type scale)").arg(relative).arg(number);
+                found << QStringLiteral("%1:%2: a font size of its own (ThemeColors' type scale)")
+                             .arg(relative)
+                             .arg(number);
         }
     }
     found.sort();

@@ -246,7 +246,8 @@ private slots:
         const QPalette before = QApplication::palette();
         ThemeColors colors;
         QSignalSpy changed(&colors, &ThemeColors::changed);
-        const char* tints[] = {"zebra", "surface", "surfaceHover", "surface2", "hairline", "surface3", "bodyText", "ink"};
+        const char* tints[] = {"zebra",    "surface",  "surfaceHover", "surface2",
+                               "hairline", "surface3", "bodyText",     "ink"};
         for (const velomira::config::Theme& theme : velomira::config::availableThemes()) {
             const QPalette palette = theme.buildPalette();
             const int changes = changed.count();
@@ -257,8 +258,9 @@ private slots:
             double alpha = 0.0;
             for (const char* name : tints) {
                 const QColor tint = colors.property(name).value<QColor>();
-                QVERIFY2(tint.rgb() == text.rgb() && tint.alphaF() > alpha,
-                         qPrintable(QStringLiteral("%1: %2 %3").arg(id, QLatin1String(name), tint.name(QColor::HexArgb))));
+                QVERIFY2(
+                    tint.rgb() == text.rgb() && tint.alphaF() > alpha,
+                    qPrintable(QStringLiteral("%1: %2 %3").arg(id, QLatin1String(name), tint.name(QColor::HexArgb))));
                 alpha = tint.alphaF();
             }
         }
