@@ -140,6 +140,19 @@ enum class Plant {
     Running
 };
 
+// A second copy's start on the profile, on a thread of its own while this one
+// answers on the socket.
+ProfileLock::Outcome secondStart(const QString& path)
+{
+    std::future<ProfileLock::Outcome> later = std::async(std::launch::async, [path] {
+        ProfileLock lock(path);
+        return lock.acquire(60000);
+    });
+    if (!QTest::qWaitFor([&] { return later.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 60000))
+        return ProfileLock::Outcome::Unavailable;
+    return later.get();
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Plant)
@@ -160,12 +173,7 @@ private slots:
         const QStringList before =
             QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 
-        std::future<ProfileLock::Outcome> later = std::async(std::launch::async, [path = folder.path()] {
-            ProfileLock lock(path);
-            return lock.acquire(60000);
-        });
-        QTRY_VERIFY_WITH_TIMEOUT(later.wait_for(std::chrono::seconds(0)) == std::future_status::ready, 60000);
-        QCOMPARE(later.get(), ProfileLock::Outcome::OtherCopyShown);
+        QCOMPARE(secondStart(folder.path()), ProfileLock::Outcome::OtherCopyShown);
         QCOMPARE(shown.size(), 1);
         QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
     }
@@ -342,12 +350,7 @@ private slots:
         QVERIFY(hungUp.wait(30000));
         QCOMPARE(shown.size(), 0);
 
-        std::future<ProfileLock::Outcome> later = std::async(std::launch::async, [path = folder.path()] {
-            ProfileLock lock(path);
-            return lock.acquire(60000);
-        });
-        QTRY_VERIFY_WITH_TIMEOUT(later.wait_for(std::chrono::seconds(0)) == std::future_status::ready, 60000);
-        QCOMPARE(later.get(), ProfileLock::Outcome::OtherCopyShown);
+        QCOMPARE(secondStart(folder.path()), ProfileLock::Outcome::OtherCopyShown);
         QCOMPARE(shown.size(), 1);
     }
 
