@@ -7,48 +7,14 @@ import "NumberEntry.js" as NumberEntry
 DialogSheet {
     id: root
 
-    readonly property var m: (typeof addSensorConfig !== "undefined" && addSensorConfig !== null)
-                                  ? addSensorConfig : __fallback
+    // The back-end the dialog's host publishes.
+    readonly property AddSensorConfigDialogBackend m: typeof addSensorConfig !== "undefined" ? addSensorConfig : null
     readonly property string title: typeof addSensorConfigTitle !== "undefined"
                                     ? addSensorConfigTitle : "Sensor Configuration"
-    readonly property string suggestion: m.trainerSuggestionName !== undefined ? m.trainerSuggestionName : ""
-    readonly property string overwrite: m.overwriteName !== undefined ? m.overwriteName : ""
-    readonly property string blockedReason: m.saveBlockedReason !== undefined && m.saveBlockedReason !== ""
-                                            ? m.saveBlockedReason : qsTr("Set a name for the configuration")
-
-    QtObject {
-        id: __fallback
-        property string configurationName: ""
-        property bool saveButtonEnabled: false
-        property bool antUsbStickVisible: true
-        property string antUsbStickStatusText: "Searching…"
-        property var smartTrainerOptions: ["Searching…"]
-        property var powerMeterOptions: ["Searching…"]
-        property var cadenceOptions: ["Searching…"]
-        property var speedOptions: ["Searching…"]
-        property var heartRateOptions: ["Searching…"]
-        property int smartTrainerIndex: 0
-        property int powerMeterIndex: 0
-        property int cadenceIndex: 0
-        property int speedIndex: 0
-        property int heartRateIndex: 0
-        property bool fixedPowerVisible: false
-        property string simulationMode: "fixed"
-        property bool directPowerEnabled: false
-        property bool virtualPowerEnabled: false
-        property string virtualPowerTooltip: ""
-        property int fixedPower: 100
-        property var virtualPowerOptions: ["Generic"]
-        property int virtualPowerIndex: 0
-        property bool wheelOverride: false
-        property var wheelCircumferenceOptions: ["700x23C  2096 mm"]
-        property int wheelCircumferenceIndex: 0
-        property int customWheelSize: 2096
-        property bool wheelControlsVisible: false
-        property bool wheelOverrideEnabled: false
-        function saveConfiguration() {}
-        function cancelDialog() {}
-    }
+    readonly property string suggestion: root.m.trainerSuggestionName
+    readonly property string overwrite: root.m.overwriteName
+    readonly property string blockedReason: root.m.saveBlockedReason !== ""
+                                            ? root.m.saveBlockedReason : qsTr("Set a name for the configuration")
 
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
 
@@ -58,12 +24,13 @@ DialogSheet {
 
     Keys.onEscapePressed: {
         if (root.overwrite !== "")
-            m.cancelOverwrite()
+            root.m.cancelOverwrite()
         else
-            m.cancelDialog()
+            root.m.cancelDialog()
     }
 
     component SensorPick: RowLayout {
+        id: pick
         property string label: ""
         property var options: []
         property int index: 0
@@ -73,16 +40,16 @@ DialogSheet {
         spacing: 16
         Label {
             Layout.preferredWidth: 150
-            text: parent.label
+            text: pick.label
             textFormat: Text.PlainText
             elide: Text.ElideRight
             color: pal.windowText
         }
         PrefComboBox {
             Layout.fillWidth: true
-            model: parent.options
-            currentIndex: parent.index
-            onActivated: parent.picked(currentIndex)
+            model: pick.options
+            currentIndex: pick.index
+            onActivated: pick.picked(currentIndex)
         }
     }
 
@@ -99,13 +66,13 @@ DialogSheet {
             font.weight: Font.DemiBold
         }
         RowLayout {
-            visible: m.antUsbStickVisible
+            visible: root.m.antUsbStickVisible
             Layout.fillWidth: true
             spacing: 6
             Label { text: qsTr("ANT+ USB Stick:"); color: ThemeColors.mutedText }
             Label {
                 Layout.fillWidth: true
-                text: m.antUsbStickStatusText
+                text: root.m.antUsbStickStatusText
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 color: pal.windowText
@@ -121,9 +88,9 @@ DialogSheet {
         CalmTextField {
             objectName: "nameField"
             Layout.fillWidth: true
-            text: m.configurationName
+            text: root.m.configurationName
             placeholderText: qsTr("Set a name for the configuration")
-            onTextEdited: m.configurationName = text
+            onTextEdited: root.m.configurationName = text
         }
     }
 
@@ -134,15 +101,15 @@ DialogSheet {
             spacing: 10
             SensorPick {
                 label: qsTr("Smart Trainer")
-                options: m.smartTrainerOptions
-                index: m.smartTrainerIndex
-                onPicked: (i) => m.smartTrainerIndex = i
+                options: root.m.smartTrainerOptions
+                index: root.m.smartTrainerIndex
+                onPicked: (i) => root.m.smartTrainerIndex = i
             }
             SensorPick {
                 label: qsTr("Power Meter")
-                options: m.powerMeterOptions
-                index: m.powerMeterIndex
-                onPicked: (i) => m.powerMeterIndex = i
+                options: root.m.powerMeterOptions
+                index: root.m.powerMeterIndex
+                onPicked: (i) => root.m.powerMeterIndex = i
             }
             Rectangle {
                 visible: root.suggestion !== ""
@@ -167,27 +134,27 @@ DialogSheet {
                     }
                     SettingsButton {
                         text: qsTr("Use as Smart Trainer")
-                        onClicked: m.useSuggestedTrainer()
+                        onClicked: root.m.useSuggestedTrainer()
                     }
                 }
             }
             SensorPick {
                 label: qsTr("Cadence Sensor")
-                options: m.cadenceOptions
-                index: m.cadenceIndex
-                onPicked: (i) => m.cadenceIndex = i
+                options: root.m.cadenceOptions
+                index: root.m.cadenceIndex
+                onPicked: (i) => root.m.cadenceIndex = i
             }
             SensorPick {
                 label: qsTr("Speed Sensor")
-                options: m.speedOptions
-                index: m.speedIndex
-                onPicked: (i) => m.speedIndex = i
+                options: root.m.speedOptions
+                index: root.m.speedIndex
+                onPicked: (i) => root.m.speedIndex = i
             }
             SensorPick {
                 label: qsTr("Heart Rate Sensor")
-                options: m.heartRateOptions
-                index: m.heartRateIndex
-                onPicked: (i) => m.heartRateIndex = i
+                options: root.m.heartRateOptions
+                index: root.m.heartRateIndex
+                onPicked: (i) => root.m.heartRateIndex = i
             }
         }
     }
@@ -202,9 +169,9 @@ DialogSheet {
             PrefRadioButton {
                 text: qsTr("Direct Power")
                 ButtonGroup.group: modes
-                enabled: m.directPowerEnabled
-                checked: m.simulationMode === "direct"
-                onToggled: if (checked) m.simulationMode = "direct"
+                enabled: root.m.directPowerEnabled
+                checked: root.m.simulationMode === "direct"
+                onToggled: if (checked) root.m.simulationMode = "direct"
             }
 
             ColumnLayout {
@@ -214,47 +181,47 @@ DialogSheet {
                     id: virtualRadio
                     text: qsTr("Virtual Power")
                     ButtonGroup.group: modes
-                    enabled: m.virtualPowerEnabled
-                    checked: m.simulationMode === "virtual"
-                    onToggled: if (checked) m.simulationMode = "virtual"
+                    enabled: root.m.virtualPowerEnabled
+                    checked: root.m.simulationMode === "virtual"
+                    onToggled: if (checked) root.m.simulationMode = "virtual"
                     HoverHandler { id: virtualHover; enabled: true }
-                    ToolTip.visible: virtualHover.hovered && m.virtualPowerTooltip !== ""
+                    ToolTip.visible: virtualHover.hovered && root.m.virtualPowerTooltip !== ""
                     ToolTip.delay: 500
-                    ToolTip.text: m.virtualPowerTooltip
+                    ToolTip.text: root.m.virtualPowerTooltip
                 }
                 PrefComboBox {
                     Layout.fillWidth: true
                     Layout.leftMargin: 30
-                    model: m.virtualPowerOptions
-                    currentIndex: m.virtualPowerIndex
+                    model: root.m.virtualPowerOptions
+                    currentIndex: root.m.virtualPowerIndex
                     enabled: virtualRadio.checked
-                    onActivated: m.virtualPowerIndex = currentIndex
+                    onActivated: root.m.virtualPowerIndex = currentIndex
                 }
                 ColumnLayout {
-                    visible: m.wheelControlsVisible
+                    visible: root.m.wheelControlsVisible
                     Layout.fillWidth: true
                     Layout.leftMargin: 30
                     spacing: 8
                     SettingsSwitch {
                         text: qsTr("Override wheel size")
-                        checked: m.wheelOverride
-                        enabled: m.wheelOverrideEnabled
-                        onToggled: m.wheelOverride = checked
+                        checked: root.m.wheelOverride
+                        enabled: root.m.wheelOverrideEnabled
+                        onToggled: root.m.wheelOverride = checked
                     }
                     RowLayout {
-                        visible: !m.wheelOverride
+                        visible: !root.m.wheelOverride
                         Layout.fillWidth: true
                         spacing: 10
                         Label { text: qsTr("Tyre:"); color: ThemeColors.mutedText }
                         PrefComboBox {
                             Layout.fillWidth: true
-                            model: m.wheelCircumferenceOptions
-                            currentIndex: m.wheelCircumferenceIndex
-                            onActivated: m.wheelCircumferenceIndex = currentIndex
+                            model: root.m.wheelCircumferenceOptions
+                            currentIndex: root.m.wheelCircumferenceIndex
+                            onActivated: root.m.wheelCircumferenceIndex = currentIndex
                         }
                     }
                     RowLayout {
-                        visible: m.wheelOverride
+                        visible: root.m.wheelOverride
                         Layout.fillWidth: true
                         spacing: 10
                         Label { text: qsTr("Custom circumference (mm):"); color: ThemeColors.mutedText }
@@ -264,23 +231,23 @@ DialogSheet {
                             to: 3000
                             stepSize: 1
                             editable: true
-                            value: m.customWheelSize
+                            value: root.m.customWheelSize
                             textFromValue: (v) => String(v)
-                            onValueModified: m.customWheelSize = value
+                            onValueModified: root.m.customWheelSize = value
                         }
                     }
                 }
             }
 
             RowLayout {
-                visible: m.fixedPowerVisible
+                visible: root.m.fixedPowerVisible
                 spacing: 12
                 PrefRadioButton {
                     id: fixedRadio
                     text: qsTr("Fixed Power")
                     ButtonGroup.group: modes
-                    checked: m.simulationMode === "fixed"
-                    onToggled: if (checked) m.simulationMode = "fixed"
+                    checked: root.m.simulationMode === "fixed"
+                    onToggled: if (checked) root.m.simulationMode = "fixed"
                 }
                 CalmSpinBox {
                     Layout.preferredWidth: 180
@@ -288,11 +255,11 @@ DialogSheet {
                     to: 1500
                     stepSize: 5
                     editable: true
-                    value: m.fixedPower
+                    value: root.m.fixedPower
                     enabled: fixedRadio.checked
                     textFromValue: (v) => v + " W"
                     valueFromText: (t, locale) => NumberEntry.valueOr(t, locale, 10, 1)
-                    onValueModified: m.fixedPower = value
+                    onValueModified: root.m.fixedPower = value
                 }
                 Item { Layout.fillWidth: true }
             }
@@ -332,8 +299,8 @@ DialogSheet {
                     Layout.fillWidth: true
                     spacing: 8
                     Item { Layout.fillWidth: true }
-                    SettingsButton { text: qsTr("Keep Both"); onClicked: m.cancelOverwrite() }
-                    SettingsButton { text: qsTr("Replace"); onClicked: m.confirmOverwrite() }
+                    SettingsButton { text: qsTr("Keep Both"); onClicked: root.m.cancelOverwrite() }
+                    SettingsButton { text: qsTr("Replace"); onClicked: root.m.confirmOverwrite() }
                 }
             }
         }
@@ -355,17 +322,17 @@ DialogSheet {
             Item { Layout.fillWidth: true; visible: root.m.saveButtonEnabled }
             SettingsButton {
                 text: qsTr("Cancel")
-                onClicked: m.cancelDialog()
+                onClicked: root.m.cancelDialog()
             }
             SettingsButton {
                 id: saveButton
                 objectName: "saveButton"
                 text: qsTr("Save")
                 accent: true
-                enabled: m.saveButtonEnabled && root.overwrite === ""
-                onClicked: m.saveConfiguration()
+                enabled: root.m.saveButtonEnabled && root.overwrite === ""
+                onClicked: root.m.saveConfiguration()
                 HoverHandler { id: saveHover; enabled: true }
-                ToolTip.visible: saveHover.hovered && !m.saveButtonEnabled
+                ToolTip.visible: saveHover.hovered && !root.m.saveButtonEnabled
                 ToolTip.delay: 500
                 ToolTip.text: root.blockedReason
             }

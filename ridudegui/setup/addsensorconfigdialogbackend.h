@@ -1,7 +1,8 @@
 #pragma once
 
-#include "config/sensorconfiguration.h"
+#include "ant/channelid.h"
 #include "config/saveduserprofile.h"
+#include "config/sensorconfiguration.h"
 #include "sensor/antsensortype.h"
 #include "sensor/productinformation.h"
 
@@ -12,12 +13,12 @@
 #include <QObject>
 #include <QSet>
 #include <QStringList>
+#include <QtQml/qqmlregistration.h>
 
 #include <array>
 #include <utility>
 
 namespace velomira::ant {
-class ChannelId;
 class ContinuousScanningAntCentralDispatch;
 }
 namespace velomira::ble {
@@ -34,6 +35,8 @@ namespace velomira::ridudegui {
 class AddSensorConfigDialogBackend : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The dialog's host makes its back-end")
     Q_PROPERTY(QString configurationName READ configurationName WRITE setConfigurationName NOTIFY configurationNameChanged)
     Q_PROPERTY(bool saveButtonEnabled READ saveButtonEnabled NOTIFY saveButtonEnabledChanged)
     Q_PROPERTY(QString saveBlockedReason READ saveBlockedReason NOTIFY saveButtonEnabledChanged)
@@ -179,7 +182,6 @@ private:
     const velomira::config::FullUserProfile& m_profile;
     QString m_editedName;
     QString m_configurationName;
-    QString m_overwriteName;
     std::array<QList<SensorOption>, 5> m_options;
     std::array<int, 5> m_index{};
     std::array<QString, 5> m_firstEntry;
@@ -198,6 +200,11 @@ private:
     int m_customWheelSize = 2096;
     bool m_noStickWarned = false;
     velomira::ble::BleDeviceDiscovery* m_discovery = nullptr;
+
+protected:
+    // The name a save would replace, open to a subclass that shows the
+    // question without a saved configuration (the screenshot catalogue's).
+    QString m_overwriteName;
 };
 
 } // namespace velomira::ridudegui

@@ -2,15 +2,22 @@
 // and video tests, the first-run wizard, the terms and the sign-in dialog.
 #include "screenshots/shotregistry.h"
 
+#include "ant/channelid.h"
+#include "ant/continuousscanningantcentraldispatch.h"
+#include "config/apiuserprofile.h"
 #include "config/velomirasettings.h"
+#include "ridudegui/setup/addsensorconfigdialogbackend.h"
 #include "ridudegui/setup/blescandialogbackend.h"
 #include "ridudegui/setup/downloadtestdialogbackend.h"
 #include "ridudegui/setup/termsandconditionsdialogbackend.h"
+#include "tests/support/ant/fakeantstick.h"
 #include "tests/support/ble/fakeperipheral.h"
 #include "tests/support/layout/layoutcheck.h"
 
 #include <QBluetoothAddress>
 #include <QBluetoothDeviceInfo>
+#include <QBluetoothUuid>
+#include <QJsonObject>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -18,8 +25,23 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 namespace {
+
+// A Bluetooth stack of the catalogue's own that finds nothing by itself.
+velomira::ble::test::FakeBleEnvironment& fakeBluetooth()
+{
+    static velomira::ble::test::FakeBleEnvironment environment;
+    return environment;
+}
+
+// Settings the shown back-ends need and nothing reads back.
+velomira::config::VelomiraSettings& shotSettings()
+{
+    static velomira::config::VelomiraSettings unused;
+    return unused;
+}
 
 // Stands in for the sign-in dialog's back-end: same properties, no sign-in.
 class FakeLoginDialog : public QObject
@@ -46,7 +68,7 @@ class ShownBleScan : public velomira::ridudegui::BleScanDialogBackend
 {
 public:
     ShownBleScan(const QVariantMap& shown, QObject* parent)
-        : BleScanDialogBackend(parent, ble().context())
+        : BleScanDialogBackend(parent, fakeBluetooth().context())
     {
         const auto text = [&](const char* name, QString& field) { field = shown.value(name, field).toString(); };
         const auto flag = [&](const char* name, bool& field) { field = shown.value(name, field).toBool(); };
@@ -69,13 +91,6 @@ public:
         for (int i = 0; i < 7; ++i)
             text(values[i], m_values[i]);
     }
-
-private:
-    static velomira::ble::test::FakeBleEnvironment& ble()
-    {
-        static velomira::ble::test::FakeBleEnvironment environment;
-        return environment;
-    }
 };
 
 // The video settings test's back-end showing the given state; it measures nothing.
@@ -83,7 +98,7 @@ class ShownDownloadTest : public velomira::ridudegui::DownloadTestDialogBackend
 {
 public:
     ShownDownloadTest(const QVariantMap& shown, QObject* parent)
-        : DownloadTestDialogBackend(settings(), {}, parent)
+        : DownloadTestDialogBackend(shotSettings(), {}, parent)
     {
         const auto text = [&](const char* name, QString& field) { field = shown.value(name, field).toString(); };
         m_startButtonEnabled = shown.value("startButtonEnabled", m_startButtonEnabled).toBool();
@@ -99,13 +114,81 @@ public:
         text("decodingSpeedText", m_decodingSpeedText);
         text("optimalVideoQualityText", m_optimalVideoQualityText);
     }
+};
+
+// The sensor configuration dialog's back-end over an ANT+ dispatch on the
+// fake stick (plugged in, so "Found") and the catalogue's Bluetooth stack;
+// what it lists comes the way the dispatch and the scan announce sensors.
+class ShownSensorConfig : public velomira::ridudegui::AddSensorConfigDialogBackend
+{
+public:
+    using Dispatch = velomira::ant::ContinuousScanningAntCentralDispatch;
+
+    ShownSensorConfig(Dispatch* dispatch, bool fixedPower, QObject* parent)
+        : AddSensorConfigDialogBackend(dispatch, rider(fixedPower), {}, parent, fakeBluetooth().context())
+        , m_antDispatch(dispatch)
+    {
+        dispatch->setParent(this);
+    }
+
+    static ShownSensorConfig* open(bool fixedPower, QObject* parent)
+    {
+        auto* dispatch = new Dispatch(shotSettings(), std::make_shared<velomira::ant::test::FakeAntStick>());
+        dispatch->initialize();
+        return new ShownSensorConfig(dispatch, fixedPower, parent);
+    }
+
+    // The garage: a Bluetooth trainer that also measures power, a Bluetooth
+    // belt, and an ANT+ trainer with a cadence sensor.
+    void findTheGarage()
+    {
+        findBle(QStringLiteral("C0:FF:EE:00:00:02"), QStringLiteral("Garage <i>Trainer</i>"),
+                {QBluetoothUuid(quint16(0x1818)), QBluetoothUuid(quint16(0x1826)),
+                 QBluetoothUuid(QStringLiteral("{6e40fec1-b5a3-f393-e0a9-e50e24dcca9e}"))});
+        findBle(QStringLiteral("C0:FF:EE:00:00:01"), QStringLiteral("Chest <b>Strap</b>"),
+                {QBluetoothUuid(quint16(0x180D))});
+        for (const auto type : {velomira::ant::AntSensorType::POWER, velomira::ant::AntSensorType::SMART_TRAINER}) {
+            emit m_antDispatch->sensorFound(4242, type);
+            emit m_antDispatch->productInformationReceived(velomira::ant::ChannelId(4242, type, 5),
+                                                           velomira::ant::ProductInformation(32, 7));
+        }
+        emit m_antDispatch->sensorFound(31, velomira::ant::AntSensorType::CADENCE);
+    }
+
+    void findAntSpeedSensor() { emit m_antDispatch->sensorFound(8, velomira::ant::AntSensorType::SPEED); }
+
+    void askToReplace(const QString& name)
+    {
+        m_overwriteName = name;
+        emit overwriteNameChanged();
+    }
 
 private:
-    static velomira::config::VelomiraSettings& settings()
+    static const velomira::config::FullUserProfile& rider(bool fixedPower)
     {
-        static velomira::config::VelomiraSettings unused;
-        return unused;
+        const auto profile = [](int accessLevel) {
+            return velomira::config::FullUserProfile(
+                velomira::config::ApiUserProfile::fromJson(QJsonObject{{"userID", 1234},
+                                                                       {"userName", "Rider"},
+                                                                       {"jwt_token", QString()},
+                                                                       {"accessLevel", accessLevel},
+                                                                       {"fixed_power", 0}}),
+                velomira::config::SavedUserProfile());
+        };
+        static const velomira::config::FullUserProfile allowed = profile(0);
+        static const velomira::config::FullUserProfile restricted = profile(5);
+        return fixedPower ? allowed : restricted;
     }
+
+    void findBle(const QString& address, const QString& name, const QList<QBluetoothUuid>& services)
+    {
+        QBluetoothDeviceInfo device(QBluetoothAddress(address), name, 0);
+        device.setCoreConfigurations(QBluetoothDeviceInfo::LowEnergyCoreConfiguration);
+        device.setServiceUuids(services);
+        onBleDeviceDiscovered(device);
+    }
+
+    Dispatch* m_antDispatch;
 };
 
 std::function<void(QQmlContext*, QObject*)> terms(bool agreed)
@@ -204,62 +287,86 @@ QStringList signInFitsItsWindow(QQuickWindow& window)
 QList<State> setupStates()
 {
     QList<State> list;
-    // Sensor configuration dialog: a plain map stands in for its back-end.
-    const auto sensorConfig = [](const QVariantMap& changes,
+    // Sensor configuration dialog: its back-end after the rider's steps.
+    using SensorSteps = std::function<void(ShownSensorConfig&)>;
+    const auto sensorConfig = [](const SensorSteps& steps, bool fixedPower = true,
                                  const QString& title = QStringLiteral("Create New Sensor Configuration")) {
-        return [=](QQmlContext* context, QObject*) {
-            QVariantMap m{{"configurationName", "Garage"}, {"saveButtonEnabled", true},
-                          {"antUsbStickVisible", true}, {"antUsbStickStatusText", "Found"},
-                          {"smartTrainerOptions", QStringList{"Don't use", "[BLE] Garage <i>Trainer</i>  -  C0:FF:EE:00:00:02",
-                                                              "[BLE] Garage <i>Trainer</i>  -  C0:FF:EE:00:00:02  (Tacx road feel)"}},
-                          {"powerMeterOptions", QStringList{"Don't use", "[BLE] Garage <i>Trainer</i>  -  C0:FF:EE:00:00:02",
-                                                            "Wahoo Fitness - ANT+ Id: 4242 (Smart Trainer)"}},
-                          {"cadenceOptions", QStringList{"Don't use", "[ANT+] 31"}},
-                          {"speedOptions", QStringList{"Searching…"}},
-                          {"heartRateOptions", QStringList{"Don't use", "[BLE] Chest <b>Strap</b>  -  C0:FF:EE:00:00:01"}},
-                          {"smartTrainerIndex", 0}, {"powerMeterIndex", 1}, {"cadenceIndex", 1}, {"speedIndex", 0},
-                          {"heartRateIndex", 1}, {"trainerSuggestionName", "Garage <i>Trainer</i>"},
-                          {"fixedPowerVisible", true}, {"simulationMode", "direct"}, {"directPowerEnabled", true},
-                          {"virtualPowerEnabled", false},
-                          {"virtualPowerTooltip", "No virtual power needed, because a power sensor is paired."},
-                          {"fixedPower", 100}, {"virtualPowerOptions", QStringList{"Generic Fluid Trainer"}},
-                          {"virtualPowerIndex", 0}, {"wheelOverride", false},
-                          {"wheelCircumferenceOptions", QStringList{"20-622 (700x20C) 2086 mm"}},
-                          {"wheelCircumferenceIndex", 0}, {"customWheelSize", 2096}, {"wheelControlsVisible", false},
-                          {"wheelOverrideEnabled", false}, {"overwriteName", ""}, {"saveBlockedReason", ""}};
-            for (auto it = changes.cbegin(); it != changes.cend(); ++it)
-                m.insert(it.key(), it.value());
-            context->setContextProperty(QStringLiteral("addSensorConfig"), m);
+        return [=](QQmlContext* context, QObject* owner) {
+            auto* dialog = ShownSensorConfig::open(fixedPower, owner);
+            if (steps)
+                steps(*dialog);
+            context->setContextProperty(QStringLiteral("addSensorConfig"), dialog);
             context->setContextProperty(QStringLiteral("addSensorConfigTitle"), title);
         };
     };
-    list << State{"sensor-config", "without-back-end", "SensorConfigDialog.qml", {}, true, false, {}, true};
-    list << State{"sensor-config", "paired-with-suggestion", "SensorConfigDialog.qml", {}, true, false,
-                  sensorConfig({})};
-    list << State{"sensor-config", "editing-named", "SensorConfigDialog.qml", {}, false, false,
-                  sensorConfig({{"configurationName", "Home trainer"}}, QStringLiteral("Edit Sensor Configuration"))};
-    list << State{"sensor-config", "virtual-wheel-override", "SensorConfigDialog.qml", {}, false, false,
-                  sensorConfig({{"powerMeterIndex", 0}, {"trainerSuggestionName", ""}, {"simulationMode", "virtual"},
-                                {"directPowerEnabled", false}, {"virtualPowerEnabled", true}, {"virtualPowerTooltip", ""},
-                                {"speedOptions", QStringList{"Don't use", "[ANT+] 8"}}, {"speedIndex", 1},
-                                {"wheelControlsVisible", true}, {"wheelOverrideEnabled", true}, {"wheelOverride", true},
-                                {"customWheelSize", 2105}})};
-    list << State{"sensor-config", "asks-before-replacing", "SensorConfigDialog.qml", {}, false, false,
-                  sensorConfig({{"overwriteName", "Garage"}})};
+    // The garage found, its trainer's power, the cadence sensor and the belt
+    // picked: the trainer is suggested for resistance too.
+    const auto paired = [](const QString& name) {
+        return [=](ShownSensorConfig& dialog) {
+            dialog.findTheGarage();
+            dialog.setConfigurationName(name);
+            dialog.setPowerMeterIndex(1);
+            dialog.setCadenceIndex(1);
+            dialog.setHeartRateIndex(1);
+        };
+    };
+    list << State{"sensor-config", "just-opened", "SensorConfigDialog.qml", {}, true, false, sensorConfig({}), true};
+    list << State{"sensor-config",
+                  "paired-with-suggestion",
+                  "SensorConfigDialog.qml",
+                  {},
+                  true,
+                  false,
+                  sensorConfig(paired(QStringLiteral("Garage")))};
+    list << State{
+        "sensor-config",
+        "editing-named",
+        "SensorConfigDialog.qml",
+        {},
+        false,
+        false,
+        sensorConfig(paired(QStringLiteral("Home trainer")), true, QStringLiteral("Edit Sensor Configuration"))};
+    list << State{"sensor-config",
+                  "virtual-wheel-override",
+                  "SensorConfigDialog.qml",
+                  {},
+                  false,
+                  false,
+                  sensorConfig([](ShownSensorConfig& dialog) {
+                      dialog.findTheGarage();
+                      dialog.findAntSpeedSensor();
+                      dialog.setConfigurationName(QStringLiteral("Garage"));
+                      dialog.setCadenceIndex(1);
+                      dialog.setSpeedIndex(1);
+                      dialog.setHeartRateIndex(1);
+                      dialog.setWheelOverride(true);
+                      dialog.setCustomWheelSize(2105);
+                  })};
+    list << State{"sensor-config",
+                  "asks-before-replacing",
+                  "SensorConfigDialog.qml",
+                  {},
+                  false,
+                  false,
+                  sensorConfig([paired](ShownSensorConfig& dialog) {
+                      paired(QStringLiteral("Garage"))(dialog);
+                      dialog.askToReplace(QStringLiteral("Garage"));
+                  })};
+    // An account without fixed power and no power source picked: Save says why it cannot.
     list << State{"sensor-config",
                   "no-fixed-power-right-short-window",
                   "SensorConfigDialog.qml",
                   {{"overlayHeight", 560}},
                   true,
                   false,
-                  sensorConfig({{"powerMeterIndex", 0},
-                                {"trainerSuggestionName", ""},
-                                {"simulationMode", "fixed"},
-                                {"directPowerEnabled", false},
-                                {"fixedPowerVisible", false},
-                                {"saveButtonEnabled", false},
-                                {"saveBlockedReason", "Choose a power meter, smart trainer or speed sensor: fixed "
-                                                      "power is not available for your account"}}),
+                  sensorConfig(
+                      [](ShownSensorConfig& dialog) {
+                          dialog.findTheGarage();
+                          dialog.setConfigurationName(QStringLiteral("Garage"));
+                          dialog.setCadenceIndex(1);
+                          dialog.setHeartRateIndex(1);
+                      },
+                      false),
                   true};
 
     // Bluetooth test bench: its back-end showing a given state.

@@ -1,7 +1,10 @@
+#include "ant/continuousscanningantcentraldispatch.h"
 #include "config/velomirasettings.h"
 #include "ridudegui/controls/qmlmodule.h"
+#include "ridudegui/setup/addsensorconfigdialogbackend.h"
 #include "ridudegui/setup/blescandialogbackend.h"
 #include "ridudegui/setup/downloadtestdialogbackend.h"
+#include "tests/support/ant/fakeantstick.h"
 #include "tests/support/ble/fakeperipheral.h"
 
 #include <QQmlContext>
@@ -39,6 +42,7 @@ class TestSetupDialogsQml : public QObject
 
     std::unique_ptr<velomira::config::VelomiraSettings> m_settings;
     velomira::ble::test::FakeBleEnvironment m_ble;
+    const velomira::config::FullUserProfile m_rider;
     std::unique_ptr<QObject> m_owner;
     std::unique_ptr<QQuickView> m_view;
     QtMessageHandler m_previousHandler = nullptr;
@@ -75,6 +79,15 @@ private slots:
                                         << BackendMaker([ble](QObject* owner) -> QObject* {
                                                return new BleScanDialogBackend(owner, ble->context());
                                            });
+        const auto* rider = &m_rider;
+        QTest::newRow("sensor configuration")
+            << QStringLiteral("AddSensorConfigDialog.qml") << QStringLiteral("addSensorConfig")
+            << BackendMaker([settings, ble, rider](QObject* owner) -> QObject* {
+                   auto* dispatch = new velomira::ant::ContinuousScanningAntCentralDispatch(
+                       **settings, std::make_shared<velomira::ant::test::FakeAntStick>(), owner);
+                   dispatch->initialize();
+                   return new AddSensorConfigDialogBackend(dispatch, *rider, {}, owner, ble->context());
+               });
     }
 
     void everyDialogLoadsWithoutAWarning()
