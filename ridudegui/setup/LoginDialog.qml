@@ -6,7 +6,8 @@ import velomira
 DialogSheet {
     id: root
 
-    readonly property var m: (typeof loginDialog !== "undefined" && loginDialog) ? loginDialog : __fallback
+    // The back-end the dialog's host publishes.
+    readonly property LoginDialogBackend m: typeof loginDialog !== "undefined" ? loginDialog : null
     readonly property bool phone: Qt.platform.os === "android" || Qt.platform.os === "ios"
 
     implicitWidth: 480
@@ -15,21 +16,9 @@ DialogSheet {
     footerGap: 24
     focus: true
 
-    Keys.onEscapePressed: m.requestClose()
+    Keys.onEscapePressed: root.m.requestClose()
 
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
-
-    QtObject {
-        id: __fallback
-        property string statusText: ""
-        property string statusTone: ""
-        property bool signInButtonEnabled: true
-        property bool okButtonEnabled: false
-        property string browserAddress: ""
-        function signInWithGoogle() {}
-        function signInWithApple() {}
-        function requestClose() {}
-    }
 
     Label {
         objectName: "dialogTitle"
@@ -110,6 +99,7 @@ DialogSheet {
     }
 
     Button {
+        id: appleButton
         objectName: "appleButton"
         visible: Qt.platform.os === "ios"
         Layout.alignment: Qt.AlignHCenter
@@ -118,7 +108,7 @@ DialogSheet {
         implicitWidth: 382
         implicitHeight: 50
         onClicked: root.m.signInWithApple()
-        background: Rectangle { radius: 12; color: parent.down ? "#222222" : "black" }
+        background: Rectangle { radius: 12; color: appleButton.down ? "#222222" : "black" }
         contentItem: Item {
             Row {
                 anchors.centerIn: parent
@@ -145,7 +135,7 @@ DialogSheet {
     Rectangle {
         id: statusNote
         objectName: "statusNote"
-        readonly property string tone: root.m.statusTone || ""
+        readonly property string tone: root.m.statusTone
         readonly property color toneColor: tone === "success" ? ThemeColors.successText
                                          : tone === "failure" ? ThemeColors.error : pal.windowText
         visible: root.m.statusText !== ""
@@ -219,7 +209,7 @@ DialogSheet {
 
     BrowserAddressNote {
         Layout.fillWidth: true
-        address: root.m.browserAddress || ""
+        address: root.m.browserAddress
     }
 
     footer: RowLayout {

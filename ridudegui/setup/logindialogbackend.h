@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QSslCertificate>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -25,6 +26,8 @@ namespace velomira::ridudegui {
 class LoginDialogBackend : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The dialog's host makes its back-end")
     Q_PROPERTY(QString statusText READ statusText NOTIFY statusTextChanged)
     // What the status line tells: "working" while a sign-in runs, "success"
     // once the service accepted it, "failure" when it did not; empty with no
@@ -88,15 +91,19 @@ private:
 
     velomira::network::VelomiraAccountHandler* m_accountHandler;
     velomira::config::GoogleUserProfile m_googleIdentity;
-    QString m_statusText;
-    QString m_statusTone;
     QString m_browserAddress;
     QTimer* m_timeout;
-    bool m_signInEnabled = true;
     bool m_okEnabled = true;
     bool m_aborting = false;
     QNetworkAccessManager* m_pictureNetwork = nullptr;
     QList<QSslCertificate> m_extraCas;
+
+protected:
+    // What the dialog shows, open to a subclass that shows a state of its own
+    // (the screenshot catalogue's).
+    QString m_statusText;
+    QString m_statusTone;
+    bool m_signInEnabled = true;
 };
 
 } // namespace velomira::ridudegui

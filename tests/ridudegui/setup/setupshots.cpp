@@ -5,10 +5,18 @@
 #include "ant/channelid.h"
 #include "ant/continuousscanningantcentraldispatch.h"
 #include "config/apiuserprofile.h"
+#include "config/credentialstore.h"
+#include "config/profilesettings.h"
+#include "config/sensorconfiguration.h"
 #include "config/velomirasettings.h"
+#include "importer/rideetaestimator.h"
+#include "network/velomiraaccounthandler.h"
+#include "network/velomiraapiclient.h"
 #include "ridudegui/setup/addsensorconfigdialogbackend.h"
 #include "ridudegui/setup/blescandialogbackend.h"
 #include "ridudegui/setup/downloadtestdialogbackend.h"
+#include "ridudegui/setup/firstrunwizardbackend.h"
+#include "ridudegui/setup/logindialogbackend.h"
 #include "ridudegui/setup/termsandconditionsdialogbackend.h"
 #include "tests/support/ant/fakeantstick.h"
 #include "tests/support/ble/fakeperipheral.h"
@@ -43,23 +51,43 @@ velomira::config::VelomiraSettings& shotSettings()
     return unused;
 }
 
-// Stands in for the sign-in dialog's back-end: same properties, no sign-in.
-class FakeLoginDialog : public QObject
+// An account handler of the catalogue's own, nobody signed in, whose web
+// client points nowhere, and the dialog's back-end made over it.
+class ShotAccounts : public QObject
 {
-    Q_OBJECT
-    Q_PROPERTY(QString statusText MEMBER statusText CONSTANT)
-    Q_PROPERTY(QString statusTone MEMBER statusTone CONSTANT)
-    Q_PROPERTY(bool signInButtonEnabled MEMBER signInButtonEnabled CONSTANT)
-    Q_PROPERTY(bool okButtonEnabled MEMBER okButtonEnabled CONSTANT)
-
 public:
-    QString statusText;
-    QString statusTone;
-    bool signInButtonEnabled = true;
-    bool okButtonEnabled = true;
-    Q_INVOKABLE void signInWithGoogle() {}
-    Q_INVOKABLE void signInWithApple() {}
-    Q_INVOKABLE void requestClose() {}
+    explicit ShotAccounts(QObject* parent)
+        : QObject(parent)
+    {
+        profiles = std::make_unique<velomira::config::ProfileSettings>(credentials);
+        api = std::make_unique<velomira::network::VelomiraApiClient>(
+            false, shotSettings(),
+            [this]() -> const velomira::config::FullUserProfile& { return handler->userProfile(); });
+        handler = std::make_unique<velomira::network::VelomiraAccountHandler>(*api, *profiles, shotSettings());
+        estimator = std::make_unique<velomira::util::RideEtaEstimator>([this] { return handler->userProfile(); });
+    }
+
+    velomira::config::MemoryCredentialStore credentials;
+    std::unique_ptr<velomira::config::ProfileSettings> profiles;
+    std::unique_ptr<velomira::network::VelomiraApiClient> api;
+    std::unique_ptr<velomira::network::VelomiraAccountHandler> handler;
+    std::unique_ptr<velomira::util::RideEtaEstimator> estimator;
+    // Made over the handler, so it goes before it.
+    std::unique_ptr<QObject> backend;
+};
+
+// The sign-in dialog's back-end showing the given status; it signs nobody in.
+class ShownSignIn : public velomira::ridudegui::LoginDialogBackend
+{
+public:
+    ShownSignIn(velomira::network::VelomiraAccountHandler* accounts, const QString& status, const QString& tone,
+                bool signInEnabled)
+        : LoginDialogBackend(accounts)
+    {
+        m_statusText = status;
+        m_statusTone = tone;
+        m_signInEnabled = signInEnabled;
+    }
 };
 
 // The Bluetooth test bench's back-end showing the given state, over a
@@ -204,12 +232,10 @@ std::function<void(QQmlContext*, QObject*)> signIn(const QString& status, bool s
                                                    const QString& tone = QStringLiteral("working"))
 {
     return [=](QQmlContext* context, QObject* owner) {
-        auto* backend = new FakeLoginDialog;
-        backend->setParent(owner);
-        backend->statusText = status;
-        backend->statusTone = status.isEmpty() ? QString() : tone;
-        backend->signInButtonEnabled = signInEnabled;
-        context->setContextProperty(QStringLiteral("loginDialog"), backend);
+        auto* accounts = new ShotAccounts(owner);
+        accounts->backend = std::make_unique<ShownSignIn>(accounts->handler.get(), status,
+                                                          status.isEmpty() ? QString() : tone, signInEnabled);
+        context->setContextProperty(QStringLiteral("loginDialog"), accounts->backend.get());
     };
 }
 
@@ -574,5 +600,3 @@ QList<State> setupStates()
 [[maybe_unused]] const bool registered = addShots({QStringLiteral("setup"), setupStates, {}});
 
 } // namespace
-
-#include "setupshots.moc"

@@ -4,8 +4,11 @@
 #include "ridudegui/setup/addsensorconfigdialogbackend.h"
 #include "ridudegui/setup/blescandialogbackend.h"
 #include "ridudegui/setup/downloadtestdialogbackend.h"
+#include "ridudegui/setup/logindialogbackend.h"
+#include "tests/ridudegui/settings/riderfixture.h"
 #include "tests/support/ant/fakeantstick.h"
 #include "tests/support/ble/fakeperipheral.h"
+#include "tests/support/testenvironment.h"
 
 #include <QQmlContext>
 #include <QQuickItem>
@@ -40,7 +43,9 @@ class TestSetupDialogsQml : public QObject
 {
     Q_OBJECT
 
+    velomira::test::TestEnvironment m_environment;
     std::unique_ptr<velomira::config::VelomiraSettings> m_settings;
+    std::unique_ptr<velomira::test::RiderFixture> m_accounts;
     velomira::ble::test::FakeBleEnvironment m_ble;
     const velomira::config::FullUserProfile m_rider;
     std::unique_ptr<QObject> m_owner;
@@ -53,6 +58,7 @@ private slots:
         g_qmlWarnings.clear();
         m_previousHandler = qInstallMessageHandler(collectQmlWarnings);
         m_settings = std::make_unique<velomira::config::VelomiraSettings>();
+        m_accounts = std::make_unique<velomira::test::RiderFixture>();
         m_owner = std::make_unique<QObject>();
     }
 
@@ -60,6 +66,7 @@ private slots:
     {
         m_view.reset();
         m_owner.reset();
+        m_accounts.reset();
         m_settings.reset();
         qInstallMessageHandler(m_previousHandler);
     }
@@ -88,6 +95,11 @@ private slots:
                    dispatch->initialize();
                    return new AddSensorConfigDialogBackend(dispatch, *rider, {}, owner, ble->context());
                });
+        auto* accounts = &m_accounts;
+        QTest::newRow("sign-in") << QStringLiteral("LoginDialog.qml") << QStringLiteral("loginDialog")
+                                 << BackendMaker([accounts](QObject* owner) -> QObject* {
+                                        return new LoginDialogBackend((*accounts)->handler.get(), owner);
+                                    });
     }
 
     void everyDialogLoadsWithoutAWarning()
