@@ -25,7 +25,9 @@
 // Every figure is watched from outside through /proc: processor seconds (all
 // threads of the process) over a measuring window only, per picture
 // delivered to the video output (to the screen for ffplay), and the window's
-// frames per picture. The ride is measured in four windows of
+// frames per picture; and the ride's live map's paints, per change of its
+// picture and per window frame, as the journey driver reads them off the
+// map. The ride is measured in four windows of
 // VELOMIRA_BENCH_PHASE_SECONDS (7) each, after a burst of power to reach its
 // pace, 5 s of riding and 1.5 s of settling after each change: HUD, profile,
 // street map and panels shown, then the film alone ("views bare"), at rest
@@ -260,6 +262,8 @@ struct Sample
     double rssMiB = 0;
     qint64 pictures = 0;
     qint64 windowFrames = 0;
+    qint64 mapPaints = 0; // the ride's live map
+    qint64 mapChanges = 0; // the changes of its picture
 };
 
 std::optional<Sample> sampleOf(qint64 pid, qint64 ms, qint64 pictures, qint64 windowFrames)
@@ -294,6 +298,13 @@ struct Span
 
     qint64 pictures() const { return last.pictures - first.pictures; }
     qint64 frames() const { return last.windowFrames - first.windowFrames; }
+    qint64 mapPaints() const { return last.mapPaints - first.mapPaints; }
+    double mapPaintsPerChange() const
+    {
+        const qint64 changes = last.mapChanges - first.mapChanges;
+        return changes > 0 ? double(mapPaints()) / double(changes) : 0.0;
+    }
+    double mapPaintsPerFrame() const { return frames() > 0 ? double(mapPaints()) / double(frames()) : 0.0; }
     double seconds() const { return double(last.ms - first.ms) / 1000.0; }
     double cpuMsPerPicture() const
     {
@@ -667,10 +678,12 @@ Run watchRide(QProcess& program, BusyLoops& load)
                         }
                         if (what != "ride-stats")
                             return false;
-                        const std::optional<Sample> sample =
+                        std::optional<Sample> sample =
                             sampleOf(program.processId(), at, words.value(2).toLongLong(), words.value(3).toLongLong());
                         if (!sample)
                             return false;
+                        sample->mapPaints = words.value(4).toLongLong();
+                        sample->mapChanges = words.value(5).toLongLong();
                         if (stage == Burst) {
                             if (stageFrom < 0)
                                 stageFrom = at;
@@ -903,6 +916,10 @@ void keepRepetition(const Run& ride, const Run& quick, const Run& film, const st
             keep("ride", "fpp " + phase.key, mine->framesPerPicture());
             keep("ride", "pps " + phase.key, mine->picturesPerSecond());
             keep("ride", "pct " + phase.key, mine->cpuPercent());
+            if (!phase.bare) {
+                keep("ride", "map per change " + phase.key, mine->mapPaintsPerChange());
+                keep("ride", "map per frame " + phase.key, mine->mapPaintsPerFrame());
+            }
         }
         if (theirs && mine)
             keep("ride/quick", "cpu " + phase.key, mine->cpuMsPerPicture() / theirs->cpuMsPerPicture());
@@ -985,6 +1002,12 @@ void printTable(int repetitionCount, bool haveFfplay)
         row("pictures a second, " + names.at(phase.key), "pps " + phase.key, 1, false);
     for (const PhasePlan& phase : ridePhases())
         row("% of a core, " + names.at(phase.key), "pct " + phase.key, 0, false);
+    for (const PhasePlan& phase : ridePhases()) {
+        if (phase.bare)
+            continue;
+        row("map paints per change of its picture, " + names.at(phase.key), "map per change " + phase.key, 2, false);
+        row("map paints per window frame, " + names.at(phase.key), "map per frame " + phase.key, 2, false);
+    }
     row("standing still: window frames a second", "still fps", 2, false);
     row("standing still: % of a core", "still pct", 1, false);
     row("idle Home after its data arrived: window frames a second", "home fps", 2, false);
@@ -1050,6 +1073,7 @@ void BM_Ride_Interleaved(benchmark::State& state)
             state.counters["vs_ffplay"] = figure("ride/ffplay", "cpu shown-rest");
         state.counters["frames_per_picture"] = figure("ride", "fpp shown-rest");
         state.counters["frames_per_picture_load"] = figure("ride", "fpp shown-load");
+        state.counters["map_paints_per_change"] = figure("ride", "map per change shown-rest");
         state.counters["still_frames_per_s"] = figure("ride", "still fps");
         state.counters["still_cpu_pct"] = figure("ride", "still pct");
         state.counters["idle_home_frames_per_s"] = figure("ride", "home fps");

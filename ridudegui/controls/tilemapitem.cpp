@@ -4,6 +4,9 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QSGTransformNode>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -28,7 +31,11 @@ constexpr double kReachLimit = 8192;
 // leaves its end twenty card-heights below the card.
 constexpr double kNearPlane = 0.05;
 constexpr int kLongestTileRetryMs = 60000;
-// How far, in pixels, a point of the card may move before the map paints again.
+// How far, in pixels, a point of the card may move before the map paints
+// again; a shorter move moves the picture shown. Qt Quick's software
+// renderer moves a picture by whole pixels only: there the map paints again
+// after a quarter of a pixel, which nobody sees.
+constexpr double kRepaintMove = 1.0;
 constexpr double kUnseenMove = 0.25;
 int firstTileRetryMs = 2000;
 
@@ -129,51 +136,66 @@ TileMapItem::TileMapItem(QQuickItem* parent)
 // the map is seen again.
 void TileMapItem::repaint()
 {
+    m_contentChanged = true;
     if (isVisible())
         update();
     else
         m_repaintWhenShown = true;
 }
 
-// The rider's every step moves the ground by a fraction of a pixel; the
-// picture is painted again once a point of the card would move by a quarter
-// of a pixel, which nobody sees, instead of at every frame.
-void TileMapItem::repaintWhenMoved()
+// The rider's every step moves the ground by a fraction of a pixel, and the
+// heading turns by fractions of a degree: the frame moves the picture shown
+// (a transform of its node, no paint, no upload) and paints it again only
+// once a point of the card would move by a whole pixel.
+void TileMapItem::followMove()
 {
-    if (!m_center.isValid() || !m_drawnCenter.isValid() || width() < 1 || height() < 1) {
-        repaint();
-        return;
+    if (isVisible())
+        QQuickItem::update();
+    else
+        m_repaintWhenShown = true;
+}
+
+std::vector<QPointF> TileMapItem::samplePoints() const
+{
+    // Pixel centres: a point passes into another pixel after half a pixel's move.
+    const double right = std::max(0.5, std::ceil(width()) - 0.5);
+    const double bottom = std::max(0.5, std::ceil(height()) - 0.5);
+    const double middleX = std::floor(width() / 2) + 0.5;
+    const double middleY = std::floor(height() / 2) + 0.5;
+    std::vector<QPointF> points;
+    for (const double y : {0.5, middleY, bottom}) {
+        for (const double x : {0.5, middleX, right})
+            points.emplace_back(x, y);
     }
-    // Where the points of the card drawn last stand on the card now.
-    const QPointF drawnCentre = worldPixel(m_drawnCenter, m_zoom);
-    const QPointF centre = worldPixel(m_center, m_zoom);
-    const QTransform toItem = groundToItem();
-    QTransform drawnToItem = groundToItem(m_drawnBearing);
+    return points;
+}
+
+bool TileMapItem::pictureShift(QTransform& shift) const
+{
+    if (!m_center.isValid() || !m_drawnCenter.isValid())
+        return false;
     bool invertible = false;
-    const QTransform drawnToGround = drawnToItem.inverted(&invertible);
-    if (!invertible) {
-        repaint();
-        return;
+    const QTransform drawnToGround = groundToItem(m_drawnBearing).inverted(&invertible);
+    if (!invertible)
+        return false;
+    const QPointF moved = worldPixel(m_drawnCenter, m_zoom) - worldPixel(m_center, m_zoom);
+    const QTransform toItem = groundToItem();
+    // The card's points must stay in front of the camera.
+    for (const QPointF& point : samplePoints()) {
+        if (perspectiveDivisor(toItem, drawnToGround.map(point) + moved) < kNearPlane)
+            return false;
     }
-    const double w = width();
-    const double h = height();
-    for (const QPointF point :
-         {QPointF(0, 0), QPointF(w / 2, 0), QPointF(w, 0), QPointF(0, h / 2), QPointF(w / 2, h / 2), QPointF(w, h / 2),
-          QPointF(0, h), QPointF(w / 2, h), QPointF(w, h)}) {
-        const QPointF ground = drawnToGround.map(point) + drawnCentre - centre;
-        if (perspectiveDivisor(toItem, ground) < kNearPlane
-            || QLineF(toItem.map(ground), point).length() >= kUnseenMove) {
-            repaint();
-            return;
-        }
-    }
+    shift = drawnToGround * QTransform::fromTranslate(moved.x(), moved.y()) * toItem;
+    return true;
 }
 
 void TileMapItem::itemChange(ItemChange change, const ItemChangeData& value)
 {
     QQuickPaintedItem::itemChange(change, value);
-    if (change == ItemVisibleHasChanged && value.boolValue && std::exchange(m_repaintWhenShown, false))
+    if (change == ItemVisibleHasChanged && value.boolValue && std::exchange(m_repaintWhenShown, false)) {
+        m_contentChanged = true;
         update();
+    }
 }
 
 void TileMapItem::setFirstTileRetryMs(int ms)
@@ -219,7 +241,7 @@ void TileMapItem::setCenter(const QGeoCoordinate& center)
         return;
     m_center = center;
     emit centerChanged();
-    repaintWhenMoved();
+    followMove();
 }
 
 void TileMapItem::setZoomLevel(double zoom)
@@ -254,7 +276,7 @@ void TileMapItem::setBearing(double bearing)
         return;
     m_bearing = bearing;
     emit bearingChanged();
-    repaintWhenMoved();
+    followMove();
 }
 
 void TileMapItem::setTilt(double tilt)
@@ -639,23 +661,70 @@ bool TileMapItem::hasInk(QPainterPath& route) const
 
 QSGNode* TileMapItem::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* data)
 {
-    // The GUI thread waits meanwhile.
+    // The GUI thread waits meanwhile. The painted item's node hangs under a
+    // transform of ours that moves the picture between paints.
+    auto* moving = static_cast<QSGTransformNode*>(oldNode);
+    QSGNode* painted = moving ? moving->firstChild() : nullptr;
+    const double dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    const bool movesPictures = window() && window()->rendererInterface()
+                               && window()->rendererInterface()->graphicsApi() != QSGRendererInterface::Software;
+    const double repaintMove = movesPictures ? kRepaintMove : kUnseenMove;
+    const std::vector<QPointF> samples = samplePoints();
+    QTransform shift;
+    bool paintNow = m_contentChanged || !painted || size() != m_drawnSize || dpr != m_drawnDpr
+                    || m_shownPixels.size() != samples.size() || !pictureShift(shift);
+    if (!paintNow) {
+        bool passed = false;
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+            const QPointF now = shift.map(samples[i]);
+            const QPoint pixel(int(std::floor(now.x())), int(std::floor(now.y())));
+            passed = passed || pixel != m_shownPixels[i];
+            m_shownPixels[i] = pixel;
+            paintNow = paintNow || QLineF(now, samples[i]).length() >= repaintMove;
+        }
+        if (passed)
+            ++m_pictureChangeCount;
+        if (!paintNow) {
+            if (movesPictures)
+                moving->setMatrix(QMatrix4x4(shift));
+            return moving;
+        }
+    } else {
+        ++m_pictureChangeCount;
+    }
+
+    m_contentChanged = false;
     m_drawnCenter = m_center;
     m_drawnBearing = m_bearing;
+    m_drawnSize = size();
+    m_drawnDpr = dpr;
+    m_shownPixels.clear();
+    for (const QPointF& point : samples)
+        m_shownPixels.emplace_back(int(std::floor(point.x())), int(std::floor(point.y())));
     m_hasNextRoutePath = false;
     QPainterPath route;
     if (!hasInk(route)) {
         // As the painted item itself does for an empty size.
-        delete oldNode;
+        delete moving;
         return nullptr;
     }
     // The painted item paints, when it must, before it returns.
     m_nextRoutePath = route;
     m_hasNextRoutePath = true;
-    QSGNode* node = QQuickPaintedItem::updatePaintNode(oldNode, data);
+    QSGNode* node = QQuickPaintedItem::updatePaintNode(painted, data);
     m_hasNextRoutePath = false;
     m_nextRoutePath = {};
-    return node;
+    ++m_paintCount;
+    if (!moving)
+        moving = new QSGTransformNode;
+    if (node != painted) {
+        if (painted)
+            moving->removeChildNode(painted);
+        if (node)
+            moving->appendChildNode(node);
+    }
+    moving->setMatrix(QMatrix4x4());
+    return moving;
 }
 
 void TileMapItem::strokeRoute(QPainter* painter, const QPainterPath& route)

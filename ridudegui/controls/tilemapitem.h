@@ -14,6 +14,7 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include <atomic>
 #include <vector>
 
 namespace velomira::ridudegui {
@@ -49,6 +50,11 @@ class TileMapItem : public QQuickPaintedItem
     Q_PROPERTY(double cornerRadius READ cornerRadius WRITE setCornerRadius NOTIFY cornerRadiusChanged)
     // Empty, or why no tile can be fetched from the service as set (never the key).
     Q_PROPERTY(QString error READ error NOTIFY errorChanged)
+    // For the benchmarks: the card's paints, and the frames at which its
+    // picture changed (something new on it, or a point of its ground passed
+    // into another pixel).
+    Q_PROPERTY(int paintCount READ paintCount)
+    Q_PROPERTY(int pictureChangeCount READ pictureChangeCount)
 
 public:
     explicit TileMapItem(QQuickItem* parent = nullptr);
@@ -94,6 +100,8 @@ public:
     double cornerRadius() const { return m_cornerRadius; }
     void setCornerRadius(double radius);
     QString error() const { return m_error; }
+    int paintCount() const { return m_paintCount; }
+    int pictureChangeCount() const { return m_pictureChangeCount; }
 
     // Where a coordinate stands on the item, for the pins drawn over it; far
     // off the item for a point behind the camera of a tilted map.
@@ -108,7 +116,8 @@ public:
 
     void paint(QPainter* painter) override;
     // No node while there is nothing to draw: no texture painted, uploaded
-    // and blended at every step of the rider.
+    // and blended at every step of the rider. A move of less than a pixel
+    // moves the picture painted last instead of painting it again.
     QSGNode* updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* data) override;
 
     // The tiles' world position of a coordinate at a zoom level, in pixels.
@@ -203,14 +212,29 @@ private:
 
     // A change asked for while the map is hidden is drawn when it is seen again.
     bool m_repaintWhenShown = false;
-    // The centre and heading of the picture drawn last.
+    // Something other than the centre or heading changed since the last paint.
+    bool m_contentChanged = true;
+    // The centre, heading and size of the picture drawn last.
     QGeoCoordinate m_drawnCenter;
     double m_drawnBearing = 0.0;
+    QSizeF m_drawnSize;
+    double m_drawnDpr = 0.0;
+    // The pixels that the card's sample points of the picture drawn last
+    // stood in at the frame before.
+    std::vector<QPoint> m_shownPixels;
+    std::atomic<int> m_paintCount = 0;
+    std::atomic<int> m_pictureChangeCount = 0;
 
     // Asks for a paint, or notes one for when the map is seen again.
     void repaint();
-    // A paint for a new centre or heading once the picture would move visibly.
-    void repaintWhenMoved();
+    // A frame for a new centre or heading: the picture moves, or is painted
+    // again once it would move a pixel.
+    void followMove();
+    // Where the picture drawn last must stand on the card for the centre
+    // and heading now; false when it cannot be moved there.
+    bool pictureShift(QTransform& shift) const;
+    // The card's points that tell how far its picture moved.
+    std::vector<QPointF> samplePoints() const;
     void checkService();
     void onTileFailed(const QString& style, int z, int x, int y);
     void retryFailedTiles();

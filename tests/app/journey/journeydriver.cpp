@@ -707,7 +707,16 @@ private:
             if (at != m_lastRideTime && at >= 0) {
                 m_lastRideTime = at;
                 tell(QStringLiteral("ride-time %1").arg(at));
-                tell(QStringLiteral("ride-stats %1 %2 %3").arg(at).arg(m_videoFrames.load()).arg(m_windowFrames.load()));
+                // The live map's paints and changes of its picture follow, 0 0 without a map.
+                if (!m_liveMap)
+                    m_liveMap = shellItem(QStringLiteral("liveTileMap"));
+                QQuickItem* map = m_liveMap;
+                tell(QStringLiteral("ride-stats %1 %2 %3 %4 %5")
+                         .arg(at)
+                         .arg(m_videoFrames.load())
+                         .arg(m_windowFrames.load())
+                         .arg(map ? map->property("paintCount").toInt() : 0)
+                         .arg(map ? map->property("pictureChangeCount").toInt() : 0));
                 // Once a second: the report is written whole at each note.
                 if (at / 1000 != m_lastNotedRideSecond) {
                     m_lastNotedRideSecond = at / 1000;
@@ -962,6 +971,7 @@ private:
 
     QString m_journey;
     QString m_reportPath;
+    QPointer<QQuickItem> m_liveMap;
     QString m_shots;
     QJsonObject m_report;
     QList<Step> m_steps;

@@ -54,6 +54,11 @@ struct RideCard
     CountingTileMap map{window.contentItem()};
 };
 
+bool softwareRenderer(QQuickWindow& window)
+{
+    return window.rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
+}
+
 // The largest difference of a colour channel between two pictures of one size.
 int largestChannelDifference(const QImage& one, const QImage& other)
 {
@@ -581,27 +586,35 @@ private slots:
         QTRY_COMPARE(map.paintedLatitude.load(), latitude + 0.0001);
     }
 
-    // The rider's steps move the ground by fractions of a pixel: the map
-    // paints again once a point of the card would move by a quarter of a
-    // pixel since the picture shown, so a creeping rider is still followed.
+    // The rider's steps move the ground by fractions of a pixel, and the
+    // heading jitters by fractions of a degree: the picture shown is moved
+    // with them, and painted again only once a point of the card would move
+    // by a whole pixel since it was painted. The software renderer moves a
+    // picture by whole pixels only: there the map paints again once a point
+    // would move by a quarter of a pixel. Where pictures move, never more
+    // paints than changes of the picture.
     void aMoveNobodySeesIsNotPainted_data()
     {
         QTest::addColumn<double>("metres");
         QTest::addColumn<double>("degrees");
-        QTest::addColumn<int>("fewestPaints");
-        QTest::addColumn<int>("mostPaints");
-        QTest::newRow("a hair's breadth") << 0.01 << 0.0 << 0 << 0;
-        QTest::newRow("creeping") << 0.1 << 0.0 << 1 << 4;
-        QTest::newRow("riding") << 8.0 << 0.0 << 8 << 8;
-        QTest::newRow("a hair's turn") << 0.0 << 0.01 << 0 << 0;
-        QTest::newRow("turning") << 0.0 << 1.0 << 8 << 8;
+        QTest::addColumn<bool>("jitter");
+        QTest::addColumn<QPoint>("movedPaints"); // fewest and most
+        QTest::addColumn<QPoint>("softwarePaints");
+        QTest::newRow("a hair's breadth") << 0.01 << 0.0 << false << QPoint(0, 0) << QPoint(0, 0);
+        QTest::newRow("creeping under a pixel") << 0.1 << 0.0 << false << QPoint(0, 0) << QPoint(1, 4);
+        QTest::newRow("creeping") << 0.5 << 0.0 << false << QPoint(1, 4) << QPoint(5, 8);
+        QTest::newRow("riding") << 8.0 << 0.0 << false << QPoint(8, 8) << QPoint(8, 8);
+        QTest::newRow("a hair's turn") << 0.0 << 0.01 << false << QPoint(0, 0) << QPoint(0, 0);
+        QTest::newRow("a jittering heading") << 0.0 << 0.2 << true << QPoint(0, 0) << QPoint(8, 8);
+        QTest::newRow("turning") << 0.0 << 1.0 << false << QPoint(8, 8) << QPoint(8, 8);
     }
     void aMoveNobodySeesIsNotPainted()
     {
         QFETCH(double, metres);
         QFETCH(double, degrees);
-        QFETCH(int, fewestPaints);
-        QFETCH(int, mostPaints);
+        QFETCH(bool, jitter);
+        QFETCH(QPoint, movedPaints);
+        QFETCH(QPoint, softwarePaints);
         RideCard card;
         QQuickWindow& window = card.window;
         CountingTileMap& map = card.map;
@@ -616,18 +629,99 @@ private slots:
         QTRY_VERIFY(map.paints > 0);
         QVERIFY(frames.settle());
         map.paints = 0;
+        const int paintsBefore = map.paintCount();
+        const int changesBefore = map.pictureChangeCount();
         double bearing = 0;
         for (int step = 0; step < 8; ++step) {
             QVERIFY(frames.framesAfter([&] {
                 where = where.atDistanceAndAzimuth(metres, 0);
-                bearing += degrees;
+                bearing = jitter ? (step % 2 ? degrees : -degrees) : bearing + degrees;
                 map.setCenter(where);
                 map.setBearing(bearing);
             }) >= 0);
         }
-        QVERIFY2(fewestPaints <= map.paints && map.paints <= mostPaints, qPrintable(QString::number(map.paints)));
+        const QPoint paints = softwareRenderer(window) ? softwarePaints : movedPaints;
+        QVERIFY2(paints.x() <= map.paints && map.paints <= paints.y(), qPrintable(QString::number(map.paints)));
+        QCOMPARE(map.paintCount() - paintsBefore, map.paints.load());
+        if (!softwareRenderer(window))
+            QVERIFY(map.paintCount() - paintsBefore <= map.pictureChangeCount() - changesBefore);
         // Where the pins stand follows the rider at every step all the same.
         QCOMPARE(map.center(), where);
+    }
+
+    // A picture moved instead of painted stands where a paint would put it
+    // (run under the software renderer and Mesa's OpenGL):
+    // a road across the card, after a step and a turn of less than a pixel,
+    // lies where it lies on a card painted there (weighed across each row,
+    // to a fraction of a pixel), not where it lay before.
+    void aMovedPictureStandsWhereThePaintWould_data()
+    {
+        QTest::addColumn<double>("metres");
+        QTest::addColumn<double>("degrees");
+        QTest::newRow("a step aside") << 0.8 << 0.0;
+        QTest::newRow("a turn") << 0.0 << 0.3;
+        QTest::newRow("both") << 0.3 << -0.2;
+    }
+    void aMovedPictureStandsWhereThePaintWould()
+    {
+        QFETCH(double, metres);
+        QFETCH(double, degrees);
+        const QGeoCoordinate start(46.5, 7.5);
+        const QGeoCoordinate moved = start.atDistanceAndAzimuth(metres, 90);
+        const auto showRoad = [](RideCard& card, const QGeoCoordinate& where, double bearing) {
+            card.map.setRouteColor(QColor(0, 0, 255));
+            card.map.setRouteWidth(6);
+            card.map.setRoute(
+                {QVariant::fromValue(QGeoCoordinate(46.49, 7.5)), QVariant::fromValue(QGeoCoordinate(46.51, 7.5))});
+            card.map.setCenter(where);
+            card.map.setBearing(bearing);
+        };
+        // Where the road's ink lies across a row of the card.
+        const auto roadAt = [](const QImage& picture, int row) {
+            double weight = 0;
+            double sum = 0;
+            for (int x = 0; x < 166; ++x) {
+                const double ink = 255 - qRed(picture.pixel(x, row));
+                weight += ink;
+                sum += ink * x;
+            }
+            return weight > 0 ? sum / weight : -1.0;
+        };
+
+        RideCard card;
+        showRoad(card, start, 0);
+        card.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card.window));
+        FrameCount frames(card.window);
+        QVERIFY(frames.probeShown());
+        QTRY_VERIFY(card.map.paints > 0);
+        QVERIFY(frames.settle());
+        const QImage before = card.window.grabWindow();
+        card.map.paints = 0;
+        QSignalSpy drawn(&card.window, &QQuickWindow::frameSwapped);
+        card.map.setCenter(moved);
+        card.map.setBearing(degrees);
+        QVERIFY(drawn.wait());
+        // The software renderer paints the picture anew instead.
+        QCOMPARE(card.map.paints.load(), softwareRenderer(card.window) ? 1 : 0);
+        const QImage shown = card.window.grabWindow();
+
+        RideCard painted;
+        showRoad(painted, moved, degrees);
+        painted.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&painted.window));
+        QTRY_VERIFY(painted.map.paints > 0);
+        const QImage expected = painted.window.grabWindow();
+        double leftBehind = 0;
+        for (const int row : {10, 64, 118}) {
+            const double shownAt = roadAt(shown, row);
+            const double expectedAt = roadAt(expected, row);
+            QVERIFY2(std::abs(shownAt - expectedAt) < 0.15,
+                     qPrintable(QStringLiteral("row %1: %2 against %3").arg(row).arg(shownAt).arg(expectedAt)));
+            leftBehind = std::max(leftBehind, std::abs(roadAt(before, row) - expectedAt));
+        }
+        // The move is large enough to tell the picture left where it was.
+        QVERIFY2(leftBehind > 0.4, qPrintable(QString::number(leftBehind)));
     }
 
     // Tiles come over https only: another address is a fault of the map,
