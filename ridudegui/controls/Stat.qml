@@ -29,6 +29,10 @@ GridLayout {
     readonly property var application: Qt.application
     readonly property real basePt: application.font.pointSize
     readonly property string family: fontFamily !== "" ? fontFamily : application.font.family
+    // A unit of capitals only ("W") set smaller than its value reads as
+    // lower case ("260 w"): it takes the value's size and weight, as the
+    // units written into a value do ("1 h").
+    readonly property bool capitalUnit: /[A-Z]/.test(unit) && !/[a-z]/.test(unit)
 
     Layout.fillWidth: fill
     Layout.preferredWidth: fill ? 1 : -1
@@ -68,8 +72,8 @@ GridLayout {
             textFormat: Text.PlainText
             color: stat.mutedColor
             font.family: stat.family
-            font.pointSize: stat.basePt + stat.unitSize
-            font.weight: Font.Medium
+            font.pointSize: stat.basePt + (stat.capitalUnit ? stat.valueSize : stat.unitSize)
+            font.weight: stat.capitalUnit ? Font.Light : Font.Medium
         }
     }
 

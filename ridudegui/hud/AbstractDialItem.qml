@@ -33,6 +33,8 @@ Rectangle {
     // row's drop below it, for the digit face in use.
     function valueRise(pixelSize) { return _paint.valueRise(pixelSize) }
     function valueDrop(pixelSize) { return _paint.valueDrop(pixelSize) }
+    // The size of a unit beside a figure (DialPaint.unitSize).
+    function unitSize(text, size, figureSize) { return _paint.unitSize(text, size, figureSize) }
     // The face of a figure of that text and size (DialPaint.figureFamily).
     function figureFamily(text, pixelSize) { return _paint.figureFamily(text, pixelSize) }
 

@@ -17,6 +17,7 @@ Item {
     // Where the labels and units are drawn, when not on the face itself (DialText).
     property Item labelLayer: null
 
+    readonly property string _primaryUnit: dialBackend ? dialBackend.primaryUnit : ""
     readonly property color _secondaryColor: secondaryWarning === 2 ? constants.alertColor
                                              : secondaryWarning === 1 ? constants.warningColor : constants.fontColor
 
@@ -58,6 +59,7 @@ Item {
         }
         DialText {
             id: primaryValue
+            objectName: "primaryValue"
             role: DialText.Figure
             paint: constants
             x: constants.labelInset + root._labelColumn
@@ -78,7 +80,8 @@ Item {
         }
         TextMetrics {
             id: primaryUnitMetrics
-            text: primaryUnit.text
+            // The unit as the back-end pads it: every cell keeps one column.
+            text: root._primaryUnit
             font.family: constants.fontFamilyLabel
             font.pixelSize: root._labelSize
         }
@@ -91,14 +94,16 @@ Item {
         }
         DialText {
             id: primaryUnit
+            objectName: "primaryUnit"
             role: DialText.Unit
             paint: constants
             x: primaryValue.x + primaryValue.width
             width: root.width - x
             // On its figure's baseline (by value: in the label layer the figure is no sibling).
             y: primaryValue.y + primaryValue.baselineOffset - baselineOffset
-            text: root.dialBackend ? root.dialBackend.primaryUnit : ""
-            font.pixelSize: root._labelSize
+            // Without the padding, which would shrink a taller unit to fit.
+            text: root._primaryUnit.trim()
+            font.pixelSize: constants.unitSize(text, root._labelSize, root._valueSize)
             // A long unit shrinks to its column rather than run out of the cell.
             smallest: constants.atLeastSmallest(Math.ceil(root._designLabelSize * 0.6))
         }
@@ -173,15 +178,16 @@ Item {
         FontMetrics { id: secondaryUnitLine; font: secondaryUnit.font }
         DialText {
             id: secondaryUnit
+            objectName: "secondaryUnit"
             role: DialText.Unit
             paint: constants
             x: primaryUnit.x
             width: root.width - x
             // On its figure's baseline (by value: in the label layer the figure is no sibling).
             y: secondaryValue.y + secondaryValue.baselineOffset - baselineOffset
-            text: root.dialBackend ? root.dialBackend.secondaryUnit : ""
+            text: root.dialBackend ? root.dialBackend.secondaryUnit.trim() : ""
             color: root._secondaryColor
-            font.pixelSize: root._secondaryUnitSize
+            font.pixelSize: constants.unitSize(text, root._secondaryUnitSize, root._secondarySize)
             // A long unit shrinks to its column rather than run out of the cell.
             smallest: constants.atLeastSmallest(Math.ceil(root._designLabelSize / 1.168 * 0.6))
         }

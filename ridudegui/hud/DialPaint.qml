@@ -34,6 +34,13 @@ QtObject {
         return fontFamilyDisplay !== fontFamilyLabel && pixelSize * renderScale < segmentFigureLimit
                ? fontFamilyLabel : fontFamilyDisplay
     }
+    // The size of a unit beside a figure of `figureSize`: a unit of capitals
+    // only ("W") set at the units' size reads as lower case beside the
+    // figure ("120w"); its capitals stand taller than a lower-case letter
+    // as large as the figure would.
+    function unitSize(text, size, figureSize) {
+        return /[A-Z]/.test(text) && !/[a-z]/.test(text) ? Math.max(size, Math.round(figureSize * 0.8)) : size
+    }
     // Over the video the digits must read on any picture, so they are always outlined there.
     readonly property int textStyle: hudTheme && !hudTheme.metricsTextOutlined && !overVideo ? Text.Normal : Text.Outline
     // A figure off its target, and one far off it: bright on the dark

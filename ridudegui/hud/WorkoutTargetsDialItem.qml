@@ -28,7 +28,8 @@ AbstractDialItem {
     readonly property real _labelColumn: (width - width / 1.618) / 2
     TextMetrics {
         id: primaryUnitMetrics
-        text: primaryUnit.text
+        // The unit as the back-end pads it: every cell keeps one column.
+        text: _backend.primaryUnit
         font.family: root.fontFamilyLabel
         font.pixelSize: root._labelSize
     }
@@ -72,8 +73,9 @@ AbstractDialItem {
         width: root.width - x
         // On its figure's baseline (by value: in the label layer the figure is no sibling).
         y: primaryValue.y + primaryValue.baselineOffset - baselineOffset
-        text: _backend.primaryUnit
-        font.pixelSize: root._labelSize
+        // Without the padding, which would shrink a taller unit to fit.
+        text: _backend.primaryUnit.trim()
+        font.pixelSize: root.unitSize(text, root._labelSize, root._valueSize)
         // A long unit shrinks to its column rather than run out of the cell.
         smallest: root.legible(Math.ceil(root._designLabelSize * 0.6))
     }

@@ -91,8 +91,11 @@ DialogSheet {
                 text: bigNumber.unit
                 textFormat: Text.PlainText
                 color: root.text2
-                font.pointSize: bigNumber.valueSize * 0.45
-                font.weight: Font.Medium
+                // A unit of capitals only ("W") set that small reads as lower
+                // case ("330 w"): it stands as tall as the number's digits.
+                readonly property bool capitals: /[A-Z]/.test(text) && !/[a-z]/.test(text)
+                font.pointSize: bigNumber.valueSize * (capitals ? 1 : 0.45)
+                font.weight: capitals ? Font.Light : Font.Medium
             }
         }
         Label {

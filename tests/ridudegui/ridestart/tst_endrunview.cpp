@@ -8,6 +8,7 @@
 #include "tests/support/testenvironment.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -399,6 +400,36 @@ private slots:
         QVERIFY2(contrast.isEmpty(), qPrintable(contrast.join(QLatin1Char('\n'))));
         const QStringList glyphs = velomira::test::missingGlyphs(view.view.rootObject());
         QVERIFY2(glyphs.isEmpty(), qPrintable(glyphs.join(QLatin1Char('\n'))));
+    }
+
+    // A watt reads as a capital beside its number ("200 W", not "200 w"), in
+    // the big numbers and in the best efforts: its ink stands taller than
+    // the number's lower-case letters would.
+    void wattsReadAsCapitals()
+    {
+        velomira::config::applyTheme(*qApp, "light");
+        View view(argumentsFor(rideMeasuring(Measured{true, true, true, false})), QSize(1180, 860));
+        QVERIFY(QTest::qWaitForWindowExposed(&view.view));
+        QStringList small;
+        int watts = 0;
+        for (QQuickItem* unit : view.shown("bigNumberUnit")) {
+            const QString text = unit->property("text").toString();
+            if (text != QLatin1String("W"))
+                continue;
+            ++watts;
+            QQuickItem* number = View::shownUnder(unit->parentItem(), "bigNumberValue").value(0);
+            QVERIFY(number);
+            const double ink = QFontMetricsF(unit->property("font").value<QFont>()).tightBoundingRect(text).height();
+            const double lowerCase = QFontMetricsF(number->property("font").value<QFont>()).xHeight();
+            if (ink <= lowerCase)
+                small << QStringLiteral("%1 %2: %3 px beside lower case of %4 px")
+                             .arg(number->property("text").toString(), text)
+                             .arg(ink)
+                             .arg(lowerCase);
+        }
+        // The average power and the best 5 s, 30 s, 1 min and 5 min of ten minutes.
+        QCOMPARE(watts, 5);
+        QVERIFY2(small.isEmpty(), qPrintable(small.join(QLatin1Char('\n'))));
     }
 
     // A held Return on the focused Save reaches it as one click after another

@@ -471,6 +471,34 @@ Item {
             }
         }
 
+        // A watt reads as a capital beside its value ("260 W", not "260 w"):
+        // its ink stands taller than the value's lower-case letters. A unit
+        // of small letters stays small.
+        function test_statUnitReadsAsWritten_data() {
+            return [
+                { tag: "watts", unit: "W", capital: true },
+                { tag: "watts per kilogram", unit: "W/kg", capital: false },
+                { tag: "hours", unit: "h", capital: false },
+            ]
+        }
+
+        function test_statUnitReadsAsWritten(data) {
+            const figure = createTemporaryObject(stat, top, { value: "260", unit: data.unit, valueSize: 9,
+                                                              unitSize: 0.5, label: "Hardest effort" })
+            const value = findChild(figure, "statValue")
+            const unit = findChild(figure, "statUnit")
+            const ink = Qt.createQmlObject("import QtQuick; FontMetrics {}", figure)
+            ink.font = unit.font
+            const letter = Qt.createQmlObject("import QtQuick; FontMetrics {}", figure)
+            letter.font = value.font
+            const unitInk = ink.tightBoundingRect(data.unit.replace(/[^A-Z]/g, "") || data.unit).height
+            if (data.capital)
+                verify(unitInk > letter.xHeight, unitInk + " px of \"" + data.unit + "\" beside a value whose lower case is "
+                       + letter.xHeight + " px")
+            else
+                verify(unit.font.pointSize < value.font.pointSize)
+        }
+
         // Given a width, a long value ends in an ellipsis and its unit stays inside.
         function test_statFillsAndElides() {
             const figure = createTemporaryObject(stat, top, { value: "A very long figure that cannot fit", unit: "km",

@@ -143,6 +143,46 @@ Item {
                    "a \"1\" stands " + one.x + " of its " + metrics.advanceWidth("1") + " px right in " + figure.font.family)
         }
 
+        // A watt reads as a capital beside its figure, in both rows and in
+        // both looks: its ink stands taller than a lower-case letter as large
+        // as the figure, and the back-end's padding does not shrink it. The
+        // units of small letters keep their size.
+        function test_unitReadsAsWritten_data() {
+            const rows = []
+            for (const look of [{ name: "segment digits", family: "Velomira Seven" },
+                                { name: "letter digits", family: "Roboto Mono" }]) {
+                rows.push({ tag: "first row watts, " + look.name, family: look.family, row: "primary",
+                            unit: "W   ", capital: true })
+                rows.push({ tag: "second row watts, " + look.name, family: look.family, row: "secondary",
+                            unit: "W   ", capital: true })
+                rows.push({ tag: "second row km/h, " + look.name, family: look.family, row: "secondary",
+                            unit: "km/h", capital: false })
+            }
+            return rows
+        }
+        function test_unitReadsAsWritten(data) {
+            const theme = createTemporaryObject(segmentTheme, top, { metricsFontFamily: data.family })
+            const texts = { secondaryValueString: "     214" }
+            texts[data.row + "Unit"] = data.unit
+            const backend = createTemporaryObject(figures, top, texts)
+            const cell = createTemporaryObject(dialCell, top, { hudTheme: theme, dialBackend: backend })
+            const unit = findChild(cell, data.row + "Unit")
+            const figure = findChild(cell, data.row + "Value")
+            const ink = Qt.createQmlObject("import QtQuick; FontMetrics {}", cell)
+            ink.font = unit.font
+            const letter = Qt.createQmlObject("import QtQuick; FontMetrics {}", cell)
+            letter.font = unit.font
+            letter.font.pixelSize = figure.font.pixelSize
+            const unitInk = ink.tightBoundingRect(unit.text).height
+            if (data.capital)
+                verify(unitInk > letter.xHeight, "a " + unitInk + " px \"" + unit.text + "\" beside a "
+                       + figure.font.pixelSize + " px figure, whose lower case is " + letter.xHeight + " px")
+            else
+                verify(unitInk < letter.xHeight * 1.5)
+            tryVerify(() => unit.contentWidth >= ink.advanceWidth(unit.text) - 1,
+                      5000, "\"" + unit.text + "\" shrunk to " + unit.contentWidth + " px")
+        }
+
         function test_measureCellBeforeFirstReadingShowsZero() {
             const cell = createTemporaryObject(measureCell, top)
             const dial = cell.children[0]
