@@ -5,15 +5,10 @@
 #include "screenshots/shotregistry.h"
 
 #include "config/themes.h"
-#include "config/velomirasettings.h"
-#include "importer/ridemanager.h"
 #include "ridudegui/catalog/catalogbackend.h"
-#include "ridudegui/catalog/catalogbackends.h"
-#include "ridudegui/catalog/catalogimageproviders.h"
 #include "ridudegui/controls/qmlmodule.h"
-#include "ridudegui/controls/ridetimeestimates.h"
 #include "ridudegui/details/videodetailsbackend.h"
-#include "tests/ridudegui/catalog/catalogfixtures.h"
+#include "tests/ridudegui/catalog/composedcatalogue.h"
 #include "tests/support/fakehttpserver.h"
 #include "tests/support/testenvironment.h"
 
@@ -33,14 +28,6 @@
 using velomira::model::RealLifeVideo;
 
 namespace {
-
-class DemoWebRides : public velomira::importer::WebRideSource
-{
-public:
-    void startImport() override {}
-    void markRideCompletedInCache(int) const override {}
-    void setRideFlagInCache(int, const QString&, bool) const override {}
-};
 
 QUrl demoPicture(const QString& folder, int id)
 {
@@ -144,20 +131,9 @@ int drawCatalogStates(QApplication& app, const QString& outDir)
     velomira::test::FakeHttpServer tiles;
     if (!serveDemoTiles(tiles))
         return 1;
-    velomira::config::VelomiraSettings settings;
-    DemoWebRides web;
-    catalogfixtures::PreDownloads preDownloads;
-    velomira::util::RideManager rides(environment.filePath(QStringLiteral("cache")), web, settings,
-                                      [](const QUrl&) { return velomira::model::VideoInformation(); });
-    emit web.allRlvsImported(demoCatalogue(environment.path(), true));
-    DemoWebRides noWeb;
-    velomira::util::RideManager noRides(environment.filePath(QStringLiteral("cache-empty")), noWeb, settings,
-                                        [](const QUrl&) { return velomira::model::VideoInformation(); });
-    velomira::ridudegui::RideTimeEstimates estimates(
-        [](const RealLifeVideo& rlv) {
-            return velomira::ridudegui::RideTimeEstimates::Inputs{{80.0, 9.0, rlv.maximumSpeed()}, 200.0};
-        },
-        QString());
+    catalogfixtures::ComposedCatalogue catalogue(environment.filePath(QStringLiteral("cache")));
+    catalogue.handWebRides(demoCatalogue(environment.path(), true));
+    catalogfixtures::ComposedCatalogue noCatalogue(environment.filePath(QStringLiteral("cache-empty")));
 
     const QList<CatalogState> states{
         {"web-rides", {1280, 800}, true, {}},
@@ -279,17 +255,15 @@ int drawCatalogStates(QApplication& app, const QString& outDir)
             if (state.themed && !themeWanted(themeId))
                 continue;
             velomira::config::applyTheme(app, themeId);
-            velomira::ridudegui::CatalogBackends backends(
-                {state.noRides ? &noRides : &rides, &estimates, &preDownloads, nullptr, &settings, nullptr, [] { return 0; }});
-            estimates.waitForIdle();
+            catalogfixtures::ComposedCatalogue& shown = state.noRides ? noCatalogue : catalogue;
+            velomira::ridudegui::CatalogBackends backends(shown.services());
+            shown.estimates.waitForIdle();
             velomira::ridudegui::VideoDetailsBackend::Services detailsServices;
-            detailsServices.estimates = &estimates;
+            detailsServices.estimates = &shown.estimates;
             velomira::ridudegui::VideoDetailsBackend details(detailsServices);
             QQuickView view;
             velomira::ridudegui::prepareQmlEngine(*view.engine());
-            velomira::ridudegui::registerCatalogImageProviders(view.engine());
-            view.rootContext()->setContextProperty(QStringLiteral("webBackend"), backends.webBackend());
-            view.rootContext()->setContextProperty(QStringLiteral("localBackend"), backends.localBackend());
+            catalogfixtures::putCatalogueInto(view.rootContext(), backends);
             view.rootContext()->setContextProperty(QStringLiteral("detailsBackend"), &details);
             view.setResizeMode(QQuickView::SizeRootObjectToView);
             view.resize(state.size);

@@ -25,6 +25,8 @@ struct Ride
     double gain = 100.0;
     std::vector<velomira::model::Course> courses;
     QUrl preview;
+    // The ride's picture on the catalogue's cards; none when empty.
+    QUrl picture;
     QString country = QStringLiteral("Italy");
     // Where the ride starts and ends on the ground; none when invalid.
     QGeoCoordinate start;
@@ -35,9 +37,9 @@ inline velomira::model::RealLifeVideo make(const Ride& r)
 {
     using namespace velomira::model;
     const RealLifeVideoDetails details(r.id, r.name + QStringLiteral(".vmrt"), r.name, r.description, r.country,
-                                       QDate(2024, 1, 1), QUrl(), r.difficulty, 3600, false, 0, 4.0f, false, false,
-                                       r.web ? RealLifeVideoFileType::WEB : RealLifeVideoFileType::GPX,
-                                       r.preview, false, RideType::ROAD, 25.0);
+                                       QDate(2024, 1, 1), r.picture, r.difficulty, 3600, false, 0, 4.0f, false, false,
+                                       r.web ? RealLifeVideoFileType::WEB : RealLifeVideoFileType::GPX, r.preview,
+                                       false, RideType::ROAD, 25.0);
     const double half = r.length / 2;
     std::vector<ProfileEntry> entries{{0.0, 100.0 * r.gain / half, 0.0}, {half, 0.0, r.gain}, {r.length, 0.0, r.gain}};
     std::vector<GeoPosition> positions;

@@ -4,16 +4,14 @@
 #include "screenshots/shotregistry.h"
 
 #include "config/themes.h"
-#include "config/velomirasettings.h"
 #include "importer/customcoursemanager.h"
 #include "importer/rideetaestimator.h"
-#include "ridudegui/catalog/catalogimageproviders.h"
 #include "ridudegui/controls/heroimageprovider.h"
 #include "ridudegui/controls/qmlmodule.h"
-#include "ridudegui/controls/ridetimeestimates.h"
 #include "ridudegui/details/queuebuilderbackend.h"
 #include "ridudegui/details/queuesummarydialog.h"
 #include "ridudegui/details/videodetailsbackend.h"
+#include "tests/ridudegui/catalog/composedcatalogue.h"
 #include "tests/ridudegui/details/detailsfixtures.h"
 #include "tests/support/testenvironment.h"
 #include "video/thumbnailer.h"
@@ -68,15 +66,17 @@ std::vector<Course> coursesOf(const QString& name, double length, bool resumable
     return courses;
 }
 
-RealLifeVideo webRide(int id, const QString& name, int difficulty, double length, double gain)
+RealLifeVideo webRide(int id, const QString& name, const QString& country, int difficulty, double length, double gain,
+                      const QUrl& picture)
 {
     Ride r;
+    r.picture = picture;
     r.id = id;
     r.name = name;
     r.difficulty = difficulty;
     r.length = length;
     r.gain = gain;
-    r.country = QStringLiteral("France");
+    r.country = country;
     r.description = QStringLiteral(
         "Twenty-one hairpins lead from the valley floor to the ski station. The road is wide and well surfaced, "
         "with the steepest ramps in the first three kilometres. <b>Markup stays as written.</b>");
@@ -103,14 +103,43 @@ void pointAtStartQueue(QQuickItem* page)
     QCoreApplication::sendEvent(window, &move);
 }
 
+// What a state acts on: the pane's and the queue's back-ends, the downloads
+// they see, the catalogue's tabs beside them and the page.
+struct Scene
+{
+    velomira::ridudegui::VideoDetailsBackend& details;
+    velomira::ridudegui::QueueBuilderBackend& queue;
+    FakeDownloads& downloads;
+    velomira::ridudegui::CatalogBackends& catalogue;
+    QQuickItem* page;
+
+    // Picked in the web list as a rider's click picks it: the pane follows the list.
+    void pick(const RealLifeVideo& ride) { catalogue.webBackend()->selectRide(ride.id()); }
+};
+
+// The page as a rider's window shows it: its list offers rides, and the
+// pane beside it shows the one picked there. One line per fault.
+QStringList paneFaults(const QQuickItem* page, const velomira::ridudegui::VideoDetailsBackend& details)
+{
+    const auto* list = qobject_cast<velomira::ridudegui::CatalogBackend*>(page->property("current").value<QObject*>());
+    if (!list || list->sourceCount() == 0)
+        return {QStringLiteral("the list beside the pane has no ride")};
+    const auto* pane = page->findChild<QQuickItem*>(QStringLiteral("detailFlick"));
+    if (page->property("buildQueueMode").toBool() || !pane || !pane->isVisible())
+        return {};
+    const RealLifeVideo picked = list->rlvForProxyRow(list->currentRow());
+    if (!picked.isValid() || !(picked == details.rlv()))
+        return {QStringLiteral("the pane shows \"%1\" while the list has \"%2\" picked")
+                    .arg(details.rlv().name(), picked.isValid() ? picked.name() : QStringLiteral("none"))};
+    return {};
+}
+
 struct DetailsState
 {
     QString state;
     QSize size;
     bool themed = false;
-    std::function<void(velomira::ridudegui::VideoDetailsBackend&, velomira::ridudegui::QueueBuilderBackend&,
-                       FakeDownloads&, QQuickItem* page)>
-        act;
+    std::function<void(Scene&)> act;
 };
 
 int saveView(QQuickView& view, const QString& outDir, const QString& name)
@@ -134,24 +163,27 @@ bool showQml(QQuickView& view, const QString& file, QSize size)
     return true;
 }
 
-// The catalogue page with the details pane beside it, without catalogue tabs:
-// the pane and the queue builder fill the right-hand column.
+// The catalogue page over a small catalogue with the details pane beside it:
+// the pane shows the ride picked in the list, the queue builder takes its place.
 int drawPaneStates(QApplication& app, const QString& outDir, velomira::test::TestEnvironment& environment)
 {
-    velomira::config::VelomiraSettings settings;
+    catalogfixtures::ComposedCatalogue catalogue(environment.filePath(QStringLiteral("cache")));
     detailsfixtures::FakeCourseRequests requests;
-    velomira::util::CustomCourseManager courses(settings, requests);
+    velomira::util::CustomCourseManager courses(catalogue.settings, requests);
     QNetworkAccessManager network;
     velomira::video::Thumbnailer thumbnailer(&network, nullptr, environment.filePath(QStringLiteral("thumbs")));
-    velomira::ridudegui::RideTimeEstimates estimates(
-        [](const RealLifeVideo& rlv) {
-            return velomira::ridudegui::RideTimeEstimates::Inputs{{80.0, 9.0, rlv.maximumSpeed()}, 200.0};
-        },
-        QString());
     velomira::util::RideEtaEstimator estimator([] { return velomira::config::FullUserProfile(); });
+    // Each ride's picture on its card in the list.
+    const auto cardPicture = [&environment](int id) {
+        const QString path = environment.filePath(QStringLiteral("cards/ride-%1.jpg").arg(id));
+        paintTitlePicture(path, id);
+        return QUrl::fromLocalFile(path);
+    };
 
-    const RealLifeVideo alpe = webRide(101, QStringLiteral("Alpe d'Huez: the 21 hairpins"), 1120, 13900, 1070);
-    const RealLifeVideo stelvio = webRide(102, QStringLiteral("Passo dello Stelvio"), 1460, 24300, 1530);
+    const RealLifeVideo alpe = webRide(101, QStringLiteral("Alpe d'Huez: the 21 hairpins"), QStringLiteral("France"),
+                                       1120, 13900, 1070, cardPicture(101));
+    const RealLifeVideo stelvio = webRide(102, QStringLiteral("Passo dello Stelvio"), QStringLiteral("Italy"), 1460,
+                                          24300, 1530, cardPicture(102));
     Ride local;
     local.id = 0;
     local.web = false;
@@ -168,10 +200,13 @@ int drawPaneStates(QApplication& app, const QString& outDir, velomira::test::Tes
     }
 
     // Three rides of which the last two meet on the ground.
-    const auto chained = [](int id, const QString& name, double from, double to) {
+    const auto chained = [&cardPicture](int id, const QString& name, double from, double to) {
         Ride r;
         r.id = id;
+        r.picture = cardPicture(id);
         r.name = name;
+        r.country = QStringLiteral("France");
+        r.difficulty = 480 + (id - 200) * 90;
         r.length = 9000 + (id - 200) * 700;
         r.gain = 120 + (id - 200) * 30;
         r.start = QGeoCoordinate(45.0 + from, 6.0);
@@ -182,6 +217,10 @@ int drawPaneStates(QApplication& app, const QString& outDir, velomira::test::Tes
                                           chained(202, QStringLiteral("Col du Galibier"), 0.5, 0.6),
                                           chained(203, QStringLiteral("Galibier descent"), 0.6, 0.7),
                                           chained(204, QStringLiteral("Lautaret to Briançon"), 0.7, 0.8)};
+    // The web list holds the pane's rides and the queue's; the local one the rider's own.
+    catalogue.handWebRides(std::vector<RealLifeVideo>{alpe, stelvio, queueRides.at(0), queueRides.at(1),
+                                                      queueRides.at(2), queueRides.at(3)});
+    catalogue.handLocalRides({lakeside});
 
     const auto downloading = [](FakeDownloads& d, int id) {
         FakeDownloads::State s;
@@ -189,112 +228,119 @@ int drawPaneStates(QApplication& app, const QString& outDir, velomira::test::Tes
         d.states.insert(id, s);
     };
     const QList<DetailsState> states{
-        {"web-ride", {1280, 820}, true, [&](auto& b, auto&, auto&, QQuickItem*) { b.setRlv(alpe); }},
+        {"web-ride", {1280, 820}, true, [&](Scene& s) { s.pick(alpe); }},
         {"course-chosen",
          {1280, 820},
          false,
-         [&](auto& b, auto&, auto&, QQuickItem*) {
-             b.setRlv(alpe);
-             b.setCurrentCourseIndex(1);
+         [&](Scene& s) {
+             s.pick(alpe);
+             s.details.setCurrentCourseIndex(1);
          }},
         {"downloading",
          {1280, 820},
          false,
-         [&](auto& b, auto&, FakeDownloads& d, QQuickItem*) {
-             downloading(d, 102);
-             b.setRlv(stelvio);
-             emit d.progress(stelvio, 49, 120, std::chrono::seconds(75));
+         [&](Scene& s) {
+             downloading(s.downloads, 102);
+             s.pick(stelvio);
+             emit s.downloads.progress(stelvio, 49, 120, std::chrono::seconds(75));
          }},
         {"download-queued",
          {1280, 820},
          false,
-         [&](auto& b, auto&, FakeDownloads& d, QQuickItem*) {
-             FakeDownloads::State s;
-             s.present = s.queued = s.downloader = true;
-             s.segments = 10;
-             s.total = 120;
-             d.states.insert(102, s);
-             b.setRlv(stelvio);
+         [&](Scene& s) {
+             FakeDownloads::State queued;
+             queued.present = queued.queued = queued.downloader = true;
+             queued.segments = 10;
+             queued.total = 120;
+             s.downloads.states.insert(102, queued);
+             s.pick(stelvio);
          }},
         {"downloaded",
          {1280, 820},
          false,
-         [&](auto& b, auto&, FakeDownloads& d, QQuickItem*) {
-             FakeDownloads::State s;
-             s.present = s.complete = true;
-             d.states.insert(101, s);
-             b.setRlv(alpe);
+         [&](Scene& s) {
+             FakeDownloads::State complete;
+             complete.present = complete.complete = true;
+             s.downloads.states.insert(101, complete);
+             s.pick(alpe);
          }},
         {"shared-download",
          {1280, 820},
          false,
-         [&](auto& b, auto&, FakeDownloads& d, QQuickItem*) {
-             FakeDownloads::State s;
-             s.present = s.complete = s.shared = true;
-             d.states.insert(101, s);
-             b.setRlv(alpe);
+         [&](Scene& s) {
+             FakeDownloads::State shared;
+             shared.present = shared.complete = shared.shared = true;
+             s.downloads.states.insert(101, shared);
+             s.pick(alpe);
          }},
         {"downloads-full",
          {1280, 820},
          false,
-         [&](auto& b, auto&, FakeDownloads& d, QQuickItem*) {
-             d.isFull = true;
-             b.setRlv(alpe);
+         [&](Scene& s) {
+             s.downloads.isFull = true;
+             s.pick(alpe);
          }},
-        {"local-ride", {1280, 820}, false, [&](auto& b, auto&, auto&, QQuickItem*) { b.setRlv(lakeside); }},
-        {"no-ride", {1280, 820}, true, {}},
-        {"short-window-scrolls", {1280, 600}, true, [&](auto& b, auto&, auto&, QQuickItem*) { b.setRlv(alpe); }},
-        {"narrow-pane", {1000, 820}, false, [&](auto& b, auto&, auto&, QQuickItem*) { b.setRlv(alpe); }},
+        // The rider's own ride, picked on the local tab.
+        {"local-ride",
+         {1280, 820},
+         false,
+         [](Scene& s) { s.page->findChild<QObject*>(QStringLiteral("catalogTabs"))->setProperty("currentIndex", 1); }},
+        // The list has rides whatever the filters let through, and one is picked
+        // while any shows: no ride is picked only when the filters hide them all.
+        {"no-ride",
+         {1280, 820},
+         true,
+         [](Scene& s) { s.catalogue.webBackend()->applyNameFilter(QStringLiteral("Ventoux")); }},
+        {"short-window-scrolls", {1280, 600}, true, [&](Scene& s) { s.pick(alpe); }},
+        {"narrow-pane", {1000, 820}, false, [&](Scene& s) { s.pick(alpe); }},
         {"compact",
          {900, 480},
          false,
-         [&](auto& b, auto&, FakeDownloads& d, QQuickItem* page) {
-             downloading(d, 101);
-             b.setRlv(alpe);
-             page->setProperty("showingDetails", true);
+         [&](Scene& s) {
+             downloading(s.downloads, 101);
+             s.pick(alpe);
+             s.page->setProperty("showingDetails", true);
          }},
-        {"queue-empty",
-         {1280, 820},
-         false,
-         [&](auto&, auto&, auto&, QQuickItem* page) { page->setProperty("buildQueueMode", true); }},
+        {"queue-empty", {1280, 820}, false, [](Scene& s) { s.page->setProperty("buildQueueMode", true); }},
         {"queue-one-ride",
          {1280, 820},
          false,
-         [&](auto&, velomira::ridudegui::QueueBuilderBackend& q, auto&, QQuickItem* page) {
-             page->setProperty("buildQueueMode", true);
-             q.addRide(queueRides.at(0));
+         [&](Scene& s) {
+             s.page->setProperty("buildQueueMode", true);
+             s.queue.addRide(queueRides.at(0));
          }},
         {"queue-one-ride-start-tip",
          {1280, 820},
          false,
-         [&](auto&, velomira::ridudegui::QueueBuilderBackend& q, auto&, QQuickItem* page) {
-             page->setProperty("buildQueueMode", true);
-             q.addRide(queueRides.at(0));
-             pointAtStartQueue(page);
+         [&](Scene& s) {
+             s.page->setProperty("buildQueueMode", true);
+             s.queue.addRide(queueRides.at(0));
+             pointAtStartQueue(s.page);
          }},
         {"queue-compact",
          {900, 480},
          false,
-         [&](auto&, velomira::ridudegui::QueueBuilderBackend& q, auto&, QQuickItem* page) {
-             page->setProperty("buildQueueMode", true);
-             page->setProperty("showingDetails", true);
-             q.addRide(queueRides.at(1));
-             q.addRide(queueRides.at(2));
+         [&](Scene& s) {
+             s.page->setProperty("buildQueueMode", true);
+             s.page->setProperty("showingDetails", true);
+             s.queue.addRide(queueRides.at(1));
+             s.queue.addRide(queueRides.at(2));
          }},
         {"queue-joined-runs",
          {1280, 820},
          true,
-         [&](auto&, velomira::ridudegui::QueueBuilderBackend& q, auto&, QQuickItem* page) {
-             page->setProperty("buildQueueMode", true);
+         [&](Scene& s) {
+             s.page->setProperty("buildQueueMode", true);
              for (const RealLifeVideo& ride : queueRides)
-                 q.addRide(ride);
-             q.addRide(alpe, 1);
+                 s.queue.addRide(ride);
+             s.queue.addRide(alpe, 1);
          }},
     };
-
     int failures = 0;
     const auto& themes = velomira::config::availableThemes();
     for (const DetailsState& state : states) {
+        if (!drawnStateWanted(QStringLiteral("ride-details--") + state.state))
+            continue;
         const int themeCount = state.themed ? int(themes.size()) : 1;
         for (int t = 0; t < themeCount; ++t) {
             const QByteArray themeId = state.themed ? themes.at(t).id : velomira::config::defaultThemeId();
@@ -305,13 +351,14 @@ int drawPaneStates(QApplication& app, const QString& outDir, velomira::test::Tes
             velomira::ridudegui::VideoDetailsBackend::Services services;
             services.courses = &courses;
             services.downloads = &downloads;
-            services.estimates = &estimates;
+            services.estimates = &catalogue.estimates;
             services.thumbnailer = &thumbnailer;
             velomira::ridudegui::VideoDetailsBackend details(services);
             velomira::ridudegui::QueueBuilderBackend queue(estimator);
+            velomira::ridudegui::CatalogBackends tabs(catalogue.services());
             QQuickView view;
             velomira::ridudegui::prepareQmlEngine(*view.engine());
-            velomira::ridudegui::registerCatalogImageProviders(view.engine());
+            catalogfixtures::putCatalogueInto(view.rootContext(), tabs);
             details.setHeroImageProvider(velomira::ridudegui::registerHeroImageProvider(view.engine()));
             view.rootContext()->setContextProperty(QStringLiteral("detailsBackend"), &details);
             view.rootContext()->setContextProperty(QStringLiteral("queueBuilderBackend"), &queue);
@@ -321,14 +368,17 @@ int drawPaneStates(QApplication& app, const QString& outDir, velomira::test::Tes
                 continue;
             }
             wait(200);
-            if (state.act)
-                state.act(details, queue, downloads, view.rootObject());
-            estimates.waitForIdle();
+            if (state.act) {
+                Scene scene{details, queue, downloads, tabs, view.rootObject()};
+                state.act(scene);
+            }
+            catalogue.estimates.waitForIdle();
             wait(900);
             QString name = QStringLiteral("ride-details--") + state.state;
             if (state.themed)
                 name += "--" + QString::fromLatin1(themeId);
             failures += saveView(view, outDir, name);
+            failures += reportShotProblems(paneFaults(view.rootObject(), details), outDir, name);
             failures += state.state.startsWith(QLatin1String("queue")) ? checkTextContrast(view, outDir, name)
                                                                        : checkTextLayout(view, outDir, name);
         }

@@ -332,7 +332,9 @@ QStringList contrastProblemsOf(QQuickWindow& window)
     return velomira::test::drawnContrastProblems(&window, texts);
 }
 
-int reportProblems(const QStringList& problems, const QString& outDir, const QString& name)
+} // namespace
+
+int reportShotProblems(const QStringList& problems, const QString& outDir, const QString& name)
 {
     if (problems.isEmpty())
         return 0;
@@ -346,6 +348,8 @@ int reportProblems(const QStringList& problems, const QString& outDir, const QSt
     }
     return int(problems.size());
 }
+
+namespace {
 
 // A picture's area with no picture in it says why: the module's
 // placeholder lies beside the empty image, never a flat plate.
@@ -414,6 +418,23 @@ QStringList contradictionsOf(QQuickWindow& window)
     return faults;
 }
 
+// A page drawn without the back-ends every rider's window hands it: the
+// catalogue's tabs without their lists show a filter bar of empty choices
+// and sliders with one knob at 0, which no rider ever meets.
+QStringList pagesWithoutBackEnds(QQuickWindow& window)
+{
+    QStringList faults;
+    const auto pages = itemsOf(window, [](const QQuickItem* item) {
+        return QByteArray(item->metaObject()->className()).startsWith("CatalogPage_") && shownOnScreen(item);
+    });
+    for (const QQuickItem* page : pages)
+        for (const char* tab : {"webModel", "localModel"})
+            if (!page->property(tab).value<QObject*>())
+                faults << QStringLiteral("%1 is drawn without its back-end %2: no rider's window shows it so")
+                              .arg(velomira::test::describeItem(page), QLatin1String(tab));
+    return faults;
+}
+
 } // namespace
 
 int checkTextLayout(QQuickWindow& window, const QString& outDir, const QString& name)
@@ -426,11 +447,12 @@ int checkTextLayout(QQuickWindow& window, const QString& outDir, const QString& 
     problems << contrastProblemsOf(window);
     problems << contradictionsOf(window);
     problems << blankPictures(window);
-    return reportProblems(problems, outDir, name);
+    problems << pagesWithoutBackEnds(window);
+    return reportShotProblems(problems, outDir, name);
 }
 
 int checkTextContrast(QQuickWindow& window, const QString& outDir, const QString& name)
 {
     waitForLayoutToSettle(window);
-    return reportProblems(contrastProblemsOf(window), outDir, name);
+    return reportShotProblems(contrastProblemsOf(window) << pagesWithoutBackEnds(window), outDir, name);
 }

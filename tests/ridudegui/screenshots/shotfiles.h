@@ -45,15 +45,20 @@ int saveShot(QQuickWindow& window, const QString& outDir, const QString& name);
 // large text 3:1), whatever it stands on: the page, a card, a pill, a photo
 // or video. It also reads what the page says of itself: no count that
 // contradicts its list, no page asking a signed-in rider to sign in, no
-// picture's area left blank without the placeholder that says why. Each
+// picture's area left blank without the placeholder that says why, no page
+// drawn without the back-ends a rider's window hands it. Each
 // problem is written to OUTDIR/layout-problems.txt with the picture's name
 // and counts as one failure. Call it after the picture is saved: it draws the
 // window once more.
 int checkTextLayout(QQuickWindow& window, const QString& outDir, const QString& name);
 
 // The same reading of every text's contrast alone, for states whose layout
-// is not checked.
+// is not checked; a page without its back-ends fails it too.
 int checkTextContrast(QQuickWindow& window, const QString& outDir, const QString& name);
+
+// Reports a drawer's own findings about a picture as the checks above report
+// theirs (OUTDIR/layout-problems.txt); returns how many there are.
+int reportShotProblems(const QStringList& problems, const QString& outDir, const QString& name);
 
 // Reads the drawn window for what a layer or a mask can hide: every shown
 // picture of the pages (HomeImage) shows the test photo (isPhotoColour) over

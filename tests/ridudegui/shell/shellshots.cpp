@@ -7,14 +7,8 @@
 #include "training/trainingshots.h"
 
 #include "config/themes.h"
-#include "config/velomirasettings.h"
-#include "importer/ridemanager.h"
-#include "ridudegui/catalog/catalogbackend.h"
-#include "ridudegui/catalog/catalogbackends.h"
-#include "ridudegui/catalog/catalogimageproviders.h"
 #include "ridudegui/controls/qmlmodule.h"
-#include "ridudegui/controls/ridetimeestimates.h"
-#include "tests/ridudegui/catalog/catalogfixtures.h"
+#include "tests/ridudegui/catalog/composedcatalogue.h"
 #include "tests/support/testenvironment.h"
 
 #include <QApplication>
@@ -74,14 +68,6 @@ public:
     Q_INVOKABLE void setActive(bool) {}
 };
 
-class NoWebRides : public velomira::importer::WebRideSource
-{
-public:
-    void startImport() override {}
-    void markRideCompletedInCache(int) const override {}
-    void setRideFlagInCache(int, const QString&, bool) const override {}
-};
-
 // The Rides section's back-ends while the catalogue has not come in yet, as
 // the window shows them at start-up: over a ride manager with no ride.
 class CatalogueComing : public QObject
@@ -89,32 +75,19 @@ class CatalogueComing : public QObject
 public:
     explicit CatalogueComing(QObject* parent)
         : QObject(parent)
-        , rides(environment.filePath(QStringLiteral("cache")), web, settings,
-                [](const QUrl&) { return velomira::model::VideoInformation(); })
-        , estimates(
-              [](const velomira::model::RealLifeVideo& rlv) {
-                  return velomira::ridudegui::RideTimeEstimates::Inputs{{80.0, 9.0, rlv.maximumSpeed()}, 200.0};
-              },
-              QString())
-        , backends({&rides, &estimates, &preDownloads, nullptr, &settings, nullptr, [] { return 0; }})
+        , catalogue(environment.filePath(QStringLiteral("cache")))
+        , backends(catalogue.services())
     {
     }
 
     velomira::test::TestEnvironment environment;
-    velomira::config::VelomiraSettings settings;
-    NoWebRides web;
-    catalogfixtures::PreDownloads preDownloads;
-    velomira::util::RideManager rides;
-    velomira::ridudegui::RideTimeEstimates estimates;
+    catalogfixtures::ComposedCatalogue catalogue;
     velomira::ridudegui::CatalogBackends backends;
 };
 
 void catalogueComing(QQmlContext* context, QObject* owner)
 {
-    auto* coming = new CatalogueComing(owner);
-    velomira::ridudegui::registerCatalogImageProviders(context->engine());
-    context->setContextProperty(QStringLiteral("webBackend"), coming->backends.webBackend());
-    context->setContextProperty(QStringLiteral("localBackend"), coming->backends.localBackend());
+    catalogfixtures::putCatalogueInto(context, (new CatalogueComing(owner))->backends);
 }
 
 void noChallenges(QQmlContext* context, QObject* owner)
