@@ -36,10 +36,9 @@ function(velomira_use_pch target)
 endfunction()
 
 function(velomira_use_test_pch target)
-    if(NOT VELOMIRA_PCH OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    if(NOT TARGET velomira_test_pch)
         return()
     endif()
-    _velomira_pch_host(velomira_test_pch)
     # By hand and on the tests' own files only: a test's forced include
     # (testrunner.h) must come after the precompiled header, where CMake puts
     # its own last, and the program's moc unit does without.
@@ -51,6 +50,18 @@ function(velomira_use_test_pch target)
         endif()
     endforeach()
     add_dependencies(${target} velomira_test_pch)
+endfunction()
+
+# velomira_add_test_pch(): the target that carries the tests' set, made where
+# the tests' folders start, so that where it is made (and so every test's
+# include path) does not depend on which folder first holds a test. Only
+# where the tests are built with GCC, which finds the made header beside the
+# cmake_pch.hxx that their sources include by hand. (The libraries' set is
+# made by the first library, always util/, at the bottom of the order.)
+function(velomira_add_test_pch)
+    if(VELOMIRA_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        _velomira_pch_host(velomira_test_pch)
+    endif()
 endfunction()
 
 function(_velomira_pch_host host)

@@ -5,7 +5,7 @@
 #
 # Usage: scripts/fuzz.sh [seconds per target]   (default 20; 0 runs each
 #        target once over its seeds only, as the test command does)
-#   FUZZ_BUILD_DIR   build folder (default: build-fuzz)
+#   FUZZ_BUILD_DIR   build folder (default: build-fuzz; build-fuzz-seeds for 0)
 #   FUZZ_JOBS        targets run at once (default 3)
 #   BUILD_JOBS       compile jobs (default: nproc)
 #   FUZZ_TARGETS     space-separated subset of targets to run (default: all)
@@ -15,7 +15,16 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-20}"
-build_dir="${FUZZ_BUILD_DIR:-$root/build-fuzz}"
+if [ "$seconds" -gt 0 ]; then
+  build_dir="${FUZZ_BUILD_DIR:-$root/build-fuzz}"
+  flags="-O2 -g -DNDEBUG"
+else
+  # One pass over the seeds needs no optimiser and no more debug information
+  # than the line tables of a sanitizer's report: in a folder of its own, so
+  # that fuzzing for real keeps its optimised build.
+  build_dir="${FUZZ_BUILD_DIR:-$root/build-fuzz-seeds}"
+  flags="-O0 -gline-tables-only -DNDEBUG"
+fi
 jobs="${FUZZ_JOBS:-3}"
 
 # clang and its libFuzzer/sanitizer runtimes; the normal build needs neither.
@@ -40,7 +49,8 @@ export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_f
 
 if [ ! -f "$build_dir/build.ninja" ]; then
   CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build_dir" -G Ninja \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELOMIRA_BUILD_FUZZERS=ON \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags" \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="$flags" -DVELOMIRA_BUILD_FUZZERS=ON \
     -DVELOMIRA_BUILD_TESTS=OFF -DVELOMIRA_BUILD_BENCH=OFF
 fi
 cmake --build "$build_dir" -j "${BUILD_JOBS:-$(nproc)}" --target velomira_fuzzers

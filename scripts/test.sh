@@ -7,19 +7,19 @@ bash "$root/scripts/install-deps.sh"
 bash "$root/scripts/test-tools.sh"
 # Fast, so before the build: the C++ lines changed since the style came in.
 bash "$root/scripts/check-format.sh"
-# The benchmarks and the fuzz targets are not built, but their sources are
-# compiled (unoptimised, never linked) so that they keep building. The
-# program gets the cut points at which the save tests end it.
-options=(-DVELOMIRA_CHECK_BENCH=ON -DVELOMIRA_CHECK_FUZZERS=ON -DVELOMIRA_CUT_POINTS=ON)
+# The benchmarks are not built, but their sources are compiled (unoptimised,
+# never linked) so that they keep building. The program gets the cut points
+# at which the save tests end it.
+options=(-DVELOMIRA_CHECK_BENCH=ON -DVELOMIRA_CUT_POINTS=ON)
 if [ -f "$build_dir/CMakeCache.txt" ] && ! { grep -q '^VELOMIRA_CHECK_BENCH:BOOL=ON' "$build_dir/CMakeCache.txt" \
-    && grep -q '^VELOMIRA_CHECK_FUZZERS:BOOL=ON' "$build_dir/CMakeCache.txt" \
     && grep -q '^VELOMIRA_CUT_POINTS:BOOL=ON' "$build_dir/CMakeCache.txt"; }; then
   cmake "${options[@]}" "$build_dir" >/dev/null
 fi
 CMAKE_ARGS="${CMAKE_ARGS:-} ${options[*]}" BUILD_DIR="$build_dir" bash "$root/scripts/build.sh"
 # The fuzz targets as scripts/fuzz.sh builds them (clang, which it installs,
-# with libFuzzer and the sanitizers), linked and run once over their seeds:
-# a target that no longer links, or a seed that a reader fails on, fails here.
+# with libFuzzer and the sanitizers; unoptimised for this one pass), linked
+# and run once over their seeds: a target that no longer builds or links, or
+# a seed that a reader fails on, fails here.
 BUILD_JOBS="${BUILD_JOBS:-$(nproc)}" bash "$root/scripts/fuzz.sh" 0
 cd "$build_dir"
 # Two tests more than cores: the demo journey and the picture checks spend
