@@ -28,52 +28,26 @@ DialogSheet {
         qsTr("How the in-ride screen looks while you pedal. All of these are changeable later from Settings → Ride Experience."),
         qsTr("Setup complete!")
     ]
-    readonly property var m: (typeof wizard !== "undefined" && wizard !== null) ? wizard : __fallback
+    // The back-end the wizard's host publishes.
+    readonly property FirstRunWizardBackend m: typeof wizard !== "undefined" ? wizard : null
     readonly property bool compact: height > 0 && height < 520
 
 
     function next() {
         if (currentPage === pageCount - 1) {
-            m.finishWizard()
+            root.m.finishWizard()
             return
         }
         if (currentPage === 1)
-            m.persistRiderProfile()
+            root.m.persistRiderProfile()
         else if (currentPage === 4)
-            m.persistRideDisplay()
+            root.m.persistRideDisplay()
         currentPage = currentPage + 1
     }
 
     function back() {
         if (currentPage > 0)
             currentPage = currentPage - 1
-    }
-
-    QtObject {
-        id: __fallback
-        property string unitSystem: "Metric"
-        property real riderWeight: 75.0
-        property real bikeWeight: 8.0
-        property string weightSuffix: " kg"
-        property real riderWeightMin: 40
-        property real riderWeightMax: 200
-        property real bikeWeightMin: 5
-        property real bikeWeightMax: 25
-        property string sensorSummaryHtml: ""
-        property string networkSummaryHtml: ""
-        property bool controlsBelowVideo: false
-        property bool poiEnabled: true
-        property bool powerZoneEnabled: false
-        property int mapModeIndex: 0
-        property var mapModeOptions: ["Off (no map)", "Outdoor map"]
-        function setRiderWeight(v) {}
-        function setBikeWeight(v) {}
-        function persistRiderProfile() {}
-        function persistRideDisplay() {}
-        function finishWizard() {}
-        function cancelWizard() {}
-        function requestConfigureSensors() {}
-        function requestRunNetworkTest() {}
     }
 
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
@@ -91,7 +65,7 @@ DialogSheet {
     implicitWidth: 720
     implicitHeight: 700
 
-    Keys.onEscapePressed: m.cancelWizard()
+    Keys.onEscapePressed: root.m.cancelWizard()
 
     // The wizard's side buttons: the shared quiet button in the dialog's measures.
     component WizardButton: SoftButton { quiet: true; implicitHeight: 42; leftPadding: 18; rightPadding: 18; radius: 12 }
@@ -200,9 +174,7 @@ DialogSheet {
         onValueModified: weightModified(value / 10)
         // A new unit: the range moves first, then the value in the new unit.
         Connections {
-            // A plain map standing in for the back-end has no signals.
-            target: typeof root.m.unitSystemChanged === "function" ? root.m : null
-            ignoreUnknownSignals: true
+            target: root.m
             function onUnitSystemChanged() {
                 Qt.callLater(function() { box.value = Math.round(box.weight * 10) })
             }

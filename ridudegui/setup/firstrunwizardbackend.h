@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QtQml/qqmlregistration.h>
 
 namespace velomira::config {
 class VelomiraSettings;
@@ -24,6 +25,8 @@ namespace velomira::ridudegui {
 class FirstRunWizardBackend : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The wizard's host makes its back-end")
     Q_PROPERTY(QString unitSystem READ unitSystem WRITE setUnitSystem NOTIFY unitSystemChanged)
     Q_PROPERTY(double riderWeight READ riderWeight WRITE setRiderWeight NOTIFY weightChanged)
     Q_PROPERTY(double bikeWeight READ bikeWeight WRITE setBikeWeight NOTIFY weightChanged)

@@ -10,6 +10,7 @@
 #include "config/sensorconfiguration.h"
 #include "config/velomirasettings.h"
 #include "importer/rideetaestimator.h"
+#include "model/videoinformation.h"
 #include "network/velomiraaccounthandler.h"
 #include "network/velomiraapiclient.h"
 #include "ridudegui/setup/addsensorconfigdialogbackend.h"
@@ -34,6 +35,8 @@
 
 #include <functional>
 #include <memory>
+
+using velomira::ridudegui::FirstRunWizardBackend;
 
 namespace {
 
@@ -236,6 +239,42 @@ std::function<void(QQmlContext*, QObject*)> signIn(const QString& status, bool s
         accounts->backend = std::make_unique<ShownSignIn>(accounts->handler.get(), status,
                                                           status.isEmpty() ? QString() : tone, signInEnabled);
         context->setContextProperty(QStringLiteral("loginDialog"), accounts->backend.get());
+    };
+}
+
+// The first-run wizard's back-end over the catalogue's accounts, with the
+// sensor configurations named saved and the rider's download region set in
+// the catalogue's settings while the picture is drawn, and the rider's steps
+// taken on it.
+std::function<void(QQmlContext*, QObject*)> wizard(const QStringList& configurations,
+                                                   const std::function<void(FirstRunWizardBackend&)>& steps = {})
+{
+    return [=](QQmlContext* context, QObject* owner) {
+        using velomira::config::NamedSensorConfigurationGroup;
+        const auto forget = [] {
+            for (const char* name : {"Garage <Trainer>", "Road bike + HR strap"})
+                NamedSensorConfigurationGroup::removeConfigurationGroup(QString::fromUtf8(name));
+        };
+        forget();
+        for (const QString& name : configurations) {
+            const velomira::config::SensorConfiguration belt(velomira::ant::AntSensorType::HEART_RATE, 7, {});
+            NamedSensorConfigurationGroup::addNamedSensorConfigurationGroup(NamedSensorConfigurationGroup(
+                name, {{velomira::ant::AntSensorType::HEART_RATE, belt}}, velomira::config::MEASURED_POWER));
+        }
+        // The rider's region, as their account set it.
+        const int region = shotSettings().downloadRegion();
+        shotSettings().setDownloadRegion(int(velomira::model::DownloadRegion::EUROPE));
+        QObject::connect(owner, &QObject::destroyed, [forget, region] {
+            forget();
+            shotSettings().setDownloadRegion(region);
+        });
+        auto* accounts = new ShotAccounts(owner);
+        auto backend =
+            std::make_unique<FirstRunWizardBackend>(shotSettings(), *accounts->handler, *accounts->estimator);
+        if (steps)
+            steps(*backend);
+        context->setContextProperty(QStringLiteral("wizard"), backend.get());
+        accounts->backend = std::move(backend);
     };
 }
 
@@ -502,46 +541,42 @@ QList<State> setupStates()
                                 {"bestDownloadRegionText", "<b>Could not be measured</b> — check your internet "
                                                            "connection and run the test again."},
                                 {"decodingStatusText", "Unable to download test file"}})};
-    // First-run wizard: each page, over a plain map standing in for its back-end.
-    const auto wizard = [](const QVariantMap& changes) {
-        return [=](QQmlContext* context, QObject*) {
-            QVariantMap m{{"unitSystem", "Metric"}, {"riderWeight", 75.0}, {"bikeWeight", 8.0},
-                          {"weightSuffix", " kg"}, {"riderWeightMin", 40}, {"riderWeightMax", 200},
-                          {"bikeWeightMin", 5}, {"bikeWeightMax", 25},
-                          {"sensorSummaryHtml", "<p><b>Saved configurations:</b></p>&bull; Garage &lt;Kickr&gt;<br/>"
-                                                "&bull; Road bike + HR strap<p>You can edit or add more from "
-                                                "Settings → Sensors after the wizard.</p>"},
-                          {"networkSummaryHtml", "<p><b>Current settings:</b><br/>Download region: Europe<br/>Video "
-                                                 "quality: 1080 HD</p><p><i>Click <b>Run Test</b> above to "
-                                                 "auto-detect optimal settings, or skip to keep these values.</i></p>"},
-                          {"controlsBelowVideo", true}, {"poiEnabled", true}, {"powerZoneEnabled", false},
-                          {"mapModeIndex", 1}, {"mapModeOptions", QStringList{"Off (no map)", "Outdoor map"}}};
-            for (auto it = changes.cbegin(); it != changes.cend(); ++it)
-                m.insert(it.key(), it.value());
-            context->setContextProperty(QStringLiteral("wizard"), m);
-        };
-    };
+    // First-run wizard: each page, over its back-end for a rider with the default weights.
+    const QStringList saved{QStringLiteral("Garage <Trainer>"), QStringLiteral("Road bike + HR strap")};
     const char* wizardPages[] = {"welcome", "rider-profile", "sensors", "network-video", "ride-display", "done"};
     for (int page = 0; page < 6; ++page)
-        list << State{"setup-wizard", wizardPages[page], "FirstRunWizard.qml", {{"page", page}}, page < 2, false,
-                      wizard({})};
-    list << State{"setup-wizard", "rider-profile-imperial", "FirstRunWizard.qml", {{"page", 1}}, false, false,
-                  wizard({{"unitSystem", "Imperial"}, {"riderWeight", 75 * 2.20462262}, {"bikeWeight", 8 * 2.20462262},
-                          {"weightSuffix", " lbs"}, {"riderWeightMin", 88}, {"riderWeightMax", 440},
-                          {"bikeWeightMin", 11}, {"bikeWeightMax", 55}})};
-    list << State{"setup-wizard", "sensors-none-yet", "FirstRunWizard.qml", {{"page", 2}}, false, false,
-                  wizard({{"sensorSummaryHtml", "<i>No sensor configurations yet. Click <b>Configure Sensors</b> "
-                                                "above, or skip this step (you can always set sensors up later "
-                                                "from Settings → Sensors).</i>"}})};
-    list << State{"setup-wizard", "rider-profile-without-back-end", "FirstRunWizard.qml", {{"page", 1}}, false,
-                  false, {}};
-    list << State{"setup-wizard", "ride-display-compact-overlay", "FirstRunWizard.qml",
-                  {{"page", 4}, {"overlayWidth", 700}, {"overlayHeight", 560}}, false, false, wizard({})};
-    list << State{"setup-wizard", "done-own-window", "FirstRunWizard.qml",
-                  {{"page", 5}, {"card", false}, {"overlayWidth", 640}, {"overlayHeight", 560}}, false, false,
-                  wizard({})};
-    list << State{"setup-wizard", "welcome-narrow-overlay", "FirstRunWizard.qml",
-                  {{"page", 0}, {"overlayWidth", 240}, {"overlayHeight", 700}}, false, false, wizard({})};
+        list << State{"setup-wizard", wizardPages[page], "FirstRunWizard.qml", {{"page", page}}, page < 2,
+                      false,          wizard(saved)};
+    list << State{
+        "setup-wizard",
+        "rider-profile-imperial",
+        "FirstRunWizard.qml",
+        {{"page", 1}},
+        false,
+        false,
+        wizard(saved, [](FirstRunWizardBackend& backend) { backend.setUnitSystem(QStringLiteral("Imperial")); })};
+    list << State{"setup-wizard", "sensors-none-yet", "FirstRunWizard.qml", {{"page", 2}}, false, false, wizard({})};
+    list << State{"setup-wizard",
+                  "ride-display-compact-overlay",
+                  "FirstRunWizard.qml",
+                  {{"page", 4}, {"overlayWidth", 700}, {"overlayHeight", 560}},
+                  false,
+                  false,
+                  wizard(saved)};
+    list << State{"setup-wizard",
+                  "done-own-window",
+                  "FirstRunWizard.qml",
+                  {{"page", 5}, {"card", false}, {"overlayWidth", 640}, {"overlayHeight", 560}},
+                  false,
+                  false,
+                  wizard(saved)};
+    list << State{"setup-wizard",
+                  "welcome-narrow-overlay",
+                  "FirstRunWizard.qml",
+                  {{"page", 0}, {"overlayWidth", 240}, {"overlayHeight", 700}},
+                  false,
+                  false,
+                  wizard(saved)};
     list << State{"terms", "not-agreed", "TermsDialog.qml", {}, true, false, terms(false)};
     list << State{"terms", "agreed", "TermsDialog.qml", {}, true, false, terms(true)};
     list << State{"sign-in", "idle", "SignInDialog.qml", {}, true, false, signIn({}, true)};

@@ -195,15 +195,14 @@ private slots:
         QCOMPARE(evaluate(QStringLiteral("riderWeightSb.valueFromText(\"%1\", Qt.locale())").arg(text)).toInt(), value);
     }
 
-    // Without a back-end the pages still move and show the defaults.
+    // Without a back-end the pages still move.
     void withoutBackEndThePagesStillMove()
     {
         show(false);
         click("wizardNext");
         QCOMPARE(page(), 1);
-        QCOMPARE(evaluate(QStringLiteral("riderWeightSb.displayText")).toString(), QStringLiteral("75.0 kg"));
-        click("wizardCancel");
-        QCOMPARE(page(), 1);
+        click("wizardBack");
+        QCOMPARE(page(), 0);
     }
 
     void shortWindowsAreCompact_data()

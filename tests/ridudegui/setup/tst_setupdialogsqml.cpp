@@ -1,9 +1,11 @@
 #include "ant/continuousscanningantcentraldispatch.h"
 #include "config/velomirasettings.h"
+#include "importer/rideetaestimator.h"
 #include "ridudegui/controls/qmlmodule.h"
 #include "ridudegui/setup/addsensorconfigdialogbackend.h"
 #include "ridudegui/setup/blescandialogbackend.h"
 #include "ridudegui/setup/downloadtestdialogbackend.h"
+#include "ridudegui/setup/firstrunwizardbackend.h"
 #include "ridudegui/setup/logindialogbackend.h"
 #include "tests/ridudegui/settings/riderfixture.h"
 #include "tests/support/ant/fakeantstick.h"
@@ -100,6 +102,14 @@ private slots:
                                  << BackendMaker([accounts](QObject* owner) -> QObject* {
                                         return new LoginDialogBackend((*accounts)->handler.get(), owner);
                                     });
+        QTest::newRow("first-run wizard")
+            << QStringLiteral("FirstRunWizard.qml") << QStringLiteral("wizard")
+            << BackendMaker([accounts](QObject* owner) -> QObject* {
+                   auto& rider = **accounts;
+                   auto* estimator =
+                       new velomira::util::RideEtaEstimator([&rider] { return rider.handler->userProfile(); }, owner);
+                   return new FirstRunWizardBackend(*rider.settings, *rider.handler, *estimator, owner);
+               });
     }
 
     void everyDialogLoadsWithoutAWarning()
