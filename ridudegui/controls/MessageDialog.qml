@@ -6,7 +6,9 @@ import velomira
 DialogSheet {
     id: root
 
-    property var m: typeof msgbox !== "undefined" ? msgbox : null
+    // The box's texts and buttons, and where its answer goes; from its host.
+    required property var msgbox
+    readonly property var m: msgbox
     readonly property int iconSize: 40
     readonly property int gap: 16
     readonly property int dlgWidth: 460

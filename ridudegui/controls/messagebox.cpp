@@ -74,7 +74,7 @@ int runInWindow(MessageBoxModel& model, QWidget* parent)
     view->setModality(Qt::ApplicationModal);
     view->setResizeMode(QQuickView::SizeViewToRootObject);
     view->setColor(QGuiApplication::palette().color(QPalette::Window));
-    view->rootContext()->setContextProperty(QStringLiteral("msgbox"), &model);
+    view->setInitialProperties({{QStringLiteral("msgbox"), QVariant::fromValue<QObject*>(&model)}});
     QEventLoop loop;
     QObject::connect(&model, &MessageBoxModel::closeRequested, view.get(), &QWindow::close);
     // The close event type is private to Qt Quick, so this one connects by name.
@@ -133,12 +133,12 @@ int runMessageDialog(Icon icon, QWidget* parent, const QString& title, const QSt
     MessageBoxModel model(request);
     bool shown = false;
     if (!QGuiApplication::modalWindow() && !ridudegui::ShellOverlayHost::instance().rideOnScreen()) {
-        shown = ridudegui::runModalInShell(
-            kDialogUrl, ridudegui::OverlaySizing::Implicit,
-            [&model](QQmlContext* context) { context->setContextProperty(QStringLiteral("msgbox"), &model); },
-            [&model](QObject* context, const std::function<void()>& close) {
-                QObject::connect(&model, &MessageBoxModel::closeRequested, context, close);
-            });
+        shown =
+            ridudegui::runModalInShell(kDialogUrl, ridudegui::OverlaySizing::Implicit,
+                                       QVariantMap{{QStringLiteral("msgbox"), QVariant::fromValue<QObject*>(&model)}},
+                                       [&model](QObject* context, const std::function<void()>& close) {
+                                           QObject::connect(&model, &MessageBoxModel::closeRequested, context, close);
+                                       });
     }
     const int result = shown ? model.result() : runInWindow(model, parent);
     return result < 0 ? escapeValue : result;

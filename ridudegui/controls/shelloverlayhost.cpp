@@ -152,8 +152,9 @@ bool ShellOverlayHost::closeTopModal()
     return true;
 }
 
-bool runModalInShell(const QString& url, OverlaySizing sizing, const std::function<void(QQmlContext*)>& setup,
-                     const std::function<void(QObject*, const ShellOverlayHost::CloseFunction&)>& wire)
+bool mountModalInShell(const QString& url, OverlaySizing sizing, const QVariantMap& properties,
+                       const std::function<void(QQmlContext*)>& setup,
+                       const std::function<void(QObject*, const ShellOverlayHost::CloseFunction&)>& wire)
 {
     ShellOverlayHost& host = ShellOverlayHost::instance();
     QQmlEngine* engine = host.m_engine;
@@ -162,14 +163,22 @@ bool runModalInShell(const QString& url, OverlaySizing sizing, const std::functi
         return false;
 
     auto* context = new QQmlContext(engine->rootContext());
-    setup(context);
+    if (setup)
+        setup(context);
     QQmlComponent component(engine, QUrl(url));
     if (component.isError()) {
         qCWarning(lcGuiOverlay).noquote() << "runModalInShell: failed to load" << url << component.errorString();
         delete context;
         return false;
     }
-    QObject* object = component.create(context);
+    QObject* object = component.createWithInitialProperties(properties, context);
+    // A property the root does not have is an error too: the card would show without its back-end.
+    if (!object || component.isError()) {
+        delete object;
+        qCWarning(lcGuiOverlay).noquote() << "runModalInShell: failed to create" << url << component.errorString();
+        delete context;
+        return false;
+    }
     auto* root = qobject_cast<QQuickItem*>(object);
     if (!root) {
         qCWarning(lcGuiOverlay).noquote() << "runModalInShell: root of" << url << "is not a QQuickItem";
@@ -228,6 +237,18 @@ bool runModalInShell(const QString& url, OverlaySizing sizing, const std::functi
     if (previousFocus)
         previousFocus->forceActiveFocus();
     return true;
+}
+
+bool runModalInShell(const QString& url, OverlaySizing sizing, const QVariantMap& properties,
+                     const std::function<void(QObject*, const ShellOverlayHost::CloseFunction&)>& wire)
+{
+    return mountModalInShell(url, sizing, properties, {}, wire);
+}
+
+bool runModalInShell(const QString& url, OverlaySizing sizing, const std::function<void(QQmlContext*)>& setup,
+                     const std::function<void(QObject*, const ShellOverlayHost::CloseFunction&)>& wire)
+{
+    return mountModalInShell(url, sizing, {}, setup, wire);
 }
 
 QPoint dialogWindowPosition(const QRect& area, const QSize& size, bool clamp)

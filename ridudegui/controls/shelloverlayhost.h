@@ -1,12 +1,13 @@
 #pragma once
 
-#include <QPointer>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
-#include <QSize>
 #include <QRectF>
+#include <QSize>
 #include <QSizeF>
 #include <QString>
+#include <QVariantMap>
 
 #include <functional>
 #include <vector>
@@ -49,8 +50,9 @@ public:
     void setMountedHook(MountedHook hook) { m_mountedHook = std::move(hook); }
 
 private:
-    friend bool runModalInShell(const QString&, OverlaySizing, const std::function<void(QQmlContext*)>&,
-                                const std::function<void(QObject*, const CloseFunction&)>&);
+    friend bool mountModalInShell(const QString&, OverlaySizing, const QVariantMap&,
+                                  const std::function<void(QQmlContext*)>&,
+                                  const std::function<void(QObject*, const CloseFunction&)>&);
 
     QPointer<QQmlEngine> m_engine;
     QPointer<QQuickItem> m_overlay;
@@ -58,8 +60,14 @@ private:
     MountedHook m_mountedHook;
 };
 
-// Mounts the QML at url as a card in the shell's overlay and waits until it
-// closes. False when nothing could be shown, so the caller can use a window.
+// Mounts the QML at url as a card in the shell's overlay, its root made with
+// the given initial properties (its back-end), and waits until it closes.
+// False when nothing could be shown (a required property not given among
+// them), so the caller can use a window.
+bool runModalInShell(const QString& url, OverlaySizing sizing, const QVariantMap& properties,
+                     const std::function<void(QObject* context, const ShellOverlayHost::CloseFunction& close)>& wire);
+
+// The same for a card that reads its back-end from its context, which setup fills.
 bool runModalInShell(const QString& url, OverlaySizing sizing,
                      const std::function<void(QQmlContext*)>& setup,
                      const std::function<void(QObject* context, const ShellOverlayHost::CloseFunction& close)>& wire);

@@ -76,7 +76,10 @@ void runTopLevelDialog(const TopLevelDialog& dialog, QWidget* parent, const std:
     // The sheet's colour from the first clear on, never the default white.
     view->setColor(QGuiApplication::palette().color(QPalette::Window));
     view->setMinimumSize(dialog.minimumSize);
-    view->rootContext()->setContextProperty(dialog.contextName, dialog.backend);
+    if (!dialog.propertyName.isEmpty())
+        view->setInitialProperties({{dialog.propertyName, QVariant::fromValue(dialog.backend)}});
+    if (!dialog.contextName.isEmpty())
+        view->rootContext()->setContextProperty(dialog.contextName, dialog.backend);
     if (wire)
         wire(view.get());
 
@@ -110,11 +113,15 @@ void runTopLevelDialog(const TopLevelDialog& dialog, QWidget* parent, const std:
         while (view->status() == QQuickView::Loading)
             loading.exec();
     }
+    if (view->status() != QQuickView::Ready || !view->rootObject()) {
+        qCWarning(lcGui).noquote() << "Dialog" << dialog.source << "failed to load:" << view->errors();
+        return;
+    }
     keepUnseenUntilFirstFrame(view.get());
     if (saved) {
         const QRect fitted = fittedToScreen(*saved);
         if (fitted != *saved)
-            qCInfo(lcGui) << dialog.contextName << "saved geometry" << *saved << "did not fit the screen ->" << fitted;
+            qCInfo(lcGui) << dialog.source << "saved geometry" << *saved << "did not fit the screen ->" << fitted;
         view->setGeometry(fitted);
         view->show();
     } else {

@@ -16,11 +16,14 @@ class QWidget;
 
 namespace velomira::ridudegui {
 
-// How one dialog of its own window is shown: its back-end under one context
-// property, its QML file, its title and sizes.
+// How one dialog of its own window is shown: its back-end, its QML file, its
+// title and sizes.
 struct TopLevelDialog
 {
     QObject* backend = nullptr;
+    // The root's property that takes the back-end as the root is made.
+    QString propertyName;
+    // For a page that reads its back-end from its context instead: the name there.
     QString contextName;
     QString source;
     QString title;
@@ -49,7 +52,8 @@ void keepUnseenUntilFirstFrame(QQuickWindow* window);
 // Shows the dialog in an application-modal window and waits in a nested loop
 // until that window closes, whether the back-end emitted shouldClose() or the
 // rider closed the window. wire connects what the runner serves itself (message
-// boxes and such), with the view as the context object. A dialog with a geometry
+// boxes and such), with the view as the context object. A dialog whose QML
+// does not load (a required property not given) is not shown. A dialog with a geometry
 // key reopens where the rider left it and stores its place whenever it closes.
 void runTopLevelDialog(const TopLevelDialog& dialog, QWidget* parent,
                        const std::function<void(QQuickView* view)>& wire = {});

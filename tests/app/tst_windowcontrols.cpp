@@ -108,7 +108,7 @@ QStringList textsOf(QObject* item)
 struct Card
 {
     QStringList texts;
-    QStringList contextNames; // the back-ends it was given
+    QStringList backendNames; // the back-ends it was given
 };
 
 } // namespace
@@ -333,7 +333,7 @@ const QList<TestWindowControls::Row>& TestWindowControls::rows()
                  QTRY_COMPARE(t.m_cards.size(), 1);
                  QVERIFY2(t.m_cards[0].texts.contains(QStringLiteral("Create New Sensor Configuration")),
                           qPrintable(t.m_cards[0].texts.join(u'|')));
-                 QVERIFY(t.m_cards[0].contextNames.contains(QStringLiteral("addSensorConfig")));
+                 QVERIFY(t.m_cards[0].backendNames.contains(QStringLiteral("addSensorConfig")));
              }},
         {.name = "sensors: Edit Configuration opens the dialog on the selected configuration",
          .page = "settings:sensors",
@@ -393,7 +393,7 @@ const QList<TestWindowControls::Row>& TestWindowControls::rows()
                  QTRY_COMPARE(t.m_cards.size(), 1);
                  QVERIFY2(t.m_cards[0].texts.contains(QStringLiteral("BLE Sensor Diagnostic")),
                           qPrintable(t.m_cards[0].texts.join(u'|')));
-                 QVERIFY(t.m_cards[0].contextNames.contains(QStringLiteral("bleScan")));
+                 QVERIFY(t.m_cards[0].backendNames.contains(QStringLiteral("bleScan")));
              }},
         {.name = "account: Sign In opens the sign-in dialog",
          .page = "settings:account",
@@ -402,7 +402,7 @@ const QList<TestWindowControls::Row>& TestWindowControls::rows()
              [](Self& t) {
                  QTRY_COMPARE(t.m_cards.size(), 1);
                  QVERIFY2(t.m_cards[0].texts.contains(QStringLiteral("Log in")), qPrintable(t.m_cards[0].texts.join(u'|')));
-                 QVERIFY(t.m_cards[0].contextNames.contains(QStringLiteral("loginDialog")));
+                 QVERIFY(t.m_cards[0].backendNames.contains(QStringLiteral("loginDialog")));
              }},
         {.name = "account: Sign Out asks, Cancel keeps the rider signed in",
          .page = "settings:account",
@@ -482,7 +482,9 @@ const QList<TestWindowControls::Row>& TestWindowControls::rows()
          .control = "unitCombo",
          .choose = [](Self&, QQuickItem*) { return 1; },
          .before =
-             [](Self&) { velomira::config::VelomiraSettings().setValue(QStringLiteral("units"), QStringLiteral("Metric")); },
+             [](Self&) {
+                 velomira::config::VelomiraSettings().setValue(QStringLiteral("units"), QStringLiteral("Metric"));
+             },
          .prepare =
              [](Self& t) {
                  // The page refreshes every pane once one has loaded; that is not the news of a new unit.
@@ -568,8 +570,7 @@ const QList<TestWindowControls::Row>& TestWindowControls::rows()
         {.name = "about: Check for updates tells why the check failed",
          .page = "settings:about",
          .control = "checkUpdatesButton",
-         .before =
-             [](Self& t) { t.answerUpdateFeed(velomira::test::FakeHttpResponse::withStatus(404)); },
+         .before = [](Self& t) { t.answerUpdateFeed(velomira::test::FakeHttpResponse::withStatus(404)); },
          .check =
              [](Self& t) {
                  QTRY_VERIFY_WITH_TIMEOUT(t.m_boxes.contains(QStringLiteral("Check for updates")), 10000);
@@ -761,8 +762,9 @@ void TestWindowControls::initTestCase()
             card.texts = textsOf(root);
             QQmlContext* context = qmlContext(root);
             for (const char* name : {"addSensorConfig", "bleScan", "loginDialog", "wizard", "downloadTest"}) {
-                if (context && context->contextProperty(QString::fromLatin1(name)).value<QObject*>())
-                    card.contextNames.append(QString::fromLatin1(name));
+                if (root->property(name).value<QObject*>()
+                    || (context && context->contextProperty(QString::fromLatin1(name)).value<QObject*>()))
+                    card.backendNames.append(QString::fromLatin1(name));
             }
             m_cards.append(card);
             close();

@@ -202,12 +202,24 @@ private:
         return context ? objectOf(context->contextProperty(name)) : nullptr;
     }
 
-    // A dialog's back-end by its context name, in a window of its own or in the shell's overlay.
+    // A dialog's back-end: its root's property of that name, or for a dialog
+    // that reads it from its context, the context's.
+    static QObject* backendOf(QObject* root, const QString& name)
+    {
+        if (!root)
+            return nullptr;
+        if (QObject* found = objectOf(root->property(name.toUtf8().constData())))
+            return found;
+        QQmlContext* context = qmlContext(root);
+        return context ? objectOf(context->contextProperty(name)) : nullptr;
+    }
+
+    // A dialog's back-end by its name, in a window of its own or in the shell's overlay.
     static QObject* dialog(const QString& name)
     {
         for (QWindow* window : QGuiApplication::topLevelWindows()) {
             if (auto* view = qobject_cast<QQuickView*>(window); view && view->isVisible()) {
-                if (QObject* found = objectOf(view->rootContext()->contextProperty(name)))
+                if (QObject* found = backendOf(view->rootObject(), name))
                     return found;
             }
         }
@@ -220,8 +232,7 @@ private:
         if (!overlay)
             return nullptr;
         for (QQuickItem* item : overlay->childItems()) {
-            QQmlContext* context = qmlContext(item);
-            if (QObject* found = context ? objectOf(context->contextProperty(name)) : nullptr)
+            if (QObject* found = backendOf(item, name))
                 return found;
         }
         return nullptr;

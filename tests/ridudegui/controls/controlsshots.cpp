@@ -29,7 +29,7 @@ std::function<void(QQmlContext*, QObject*)> messageBox(int icon, const QString& 
                                                       info,
                                                       Qt::mightBeRichText(text) || Qt::mightBeRichText(info),
                                                       buttonList};
-        context->setContextProperty(QStringLiteral("msgbox"), velomira::ui::messageBoxModel(request, owner));
+        setSceneProperty(context, QStringLiteral("msgbox"), velomira::ui::messageBoxModel(request, owner));
     };
 }
 

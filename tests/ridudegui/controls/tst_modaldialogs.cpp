@@ -20,7 +20,9 @@ namespace {
 
 const QString kPlainCard = QStringLiteral("qrc:/shellfixture/PlainCard.qml");
 
-auto noSetup = [](QQmlContext*) {};
+const QVariantMap noProperties;
+// The message dialog's root as a card with no box behind it.
+const QVariantMap withoutMessageBox{{QStringLiteral("msgbox"), QVariant::fromValue<QObject*>(nullptr)}};
 auto noWire = [](QObject*, const ShellOverlayHost::CloseFunction&) {};
 
 } // namespace
@@ -73,6 +75,7 @@ private slots:
         QVERIFY(!runModalInShell(kPlainCard, OverlaySizing::Implicit,
                                  [&](QQmlContext*) { setupCalled = true; }, noWire));
         QVERIFY(!setupCalled);
+        QVERIFY(!runModalInShell(kPlainCard, OverlaySizing::Implicit, noProperties, noWire));
         QVERIFY(!ShellOverlayHost::instance().closeTopModal());
         QVERIFY(!ShellOverlayHost::instance().rideOnScreen());
     }
@@ -84,25 +87,33 @@ private slots:
             ShellOverlayHost::instance().registerShell(shell.view->engine(), shell.overlay);
             shell.view.reset();
         }
-        QVERIFY(!runModalInShell(kPlainCard, OverlaySizing::Implicit, noSetup, noWire));
+        QVERIFY(!runModalInShell(kPlainCard, OverlaySizing::Implicit, noProperties, noWire));
     }
 
     void badQmlLeavesNothing_data()
     {
         QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("withBackend");
         QTest::addColumn<QString>("warning");
-        QTest::newRow("broken") << "qrc:/shellfixture/Broken.qml" << "runModalInShell: failed to load";
-        QTest::newRow("missing") << "qrc:/shellfixture/Missing.qml" << "runModalInShell: failed to load";
-        QTest::newRow("not an item") << "qrc:/shellfixture/NotAnItem.qml" << "runModalInShell: root of";
+        const QString backed = QStringLiteral("qrc:/shellfixture/BackedCard.qml");
+        QTest::newRow("broken") << "qrc:/shellfixture/Broken.qml" << false << "runModalInShell: failed to load";
+        QTest::newRow("missing") << "qrc:/shellfixture/Missing.qml" << false << "runModalInShell: failed to load";
+        QTest::newRow("not an item") << "qrc:/shellfixture/NotAnItem.qml" << false << "runModalInShell: root of";
+        QTest::newRow("back-end not given") << backed << false << "runModalInShell: failed to create";
+        QTest::newRow("back-end the root does not take") << kPlainCard << true << "runModalInShell: failed to create";
     }
 
     void badQmlLeavesNothing()
     {
         QFETCH(QString, url);
+        QFETCH(bool, withBackend);
         QFETCH(QString, warning);
         ShellFixture shell;
+        QObject backend;
+        const QVariantMap properties =
+            withBackend ? QVariantMap{{"backend", QVariant::fromValue(&backend)}} : noProperties;
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^" + QRegularExpression::escape(warning)));
-        QVERIFY(!runModalInShell(url, OverlaySizing::Implicit, noSetup, noWire));
+        QVERIFY(!runModalInShell(url, OverlaySizing::Implicit, properties, noWire));
         QVERIFY(shell.overlay->childItems().isEmpty());
         QCOMPARE(ShellOverlayHost::instance().openDialogCount(), 0);
     }
@@ -110,13 +121,15 @@ private slots:
     void wireThatClosesAtOnceReturnsWithoutWaiting()
     {
         ShellFixture shell;
+        QObject backend;
         bool mounted = false;
         const bool shown = runModalInShell(
-            kPlainCard, OverlaySizing::Implicit,
-            [](QQmlContext* context) { context->setContextProperty("answer", 42); },
+            "qrc:/shellfixture/BackedCard.qml", OverlaySizing::Implicit,
+            QVariantMap{{"backend", QVariant::fromValue(&backend)}},
             [&](QObject* context, const ShellOverlayHost::CloseFunction& close) {
-                mounted = qobject_cast<QQmlContext*>(context) != nullptr
-                          && shell.overlay->childItems().size() == 1;
+                mounted =
+                    context && shell.overlay->childItems().size() == 1
+                    && shell.overlay->childItems().constFirst()->property("backend").value<QObject*>() == &backend;
                 close();
             });
         QVERIFY(shown);
@@ -136,7 +149,7 @@ private slots:
             seen << QRectF(root->position(), root->size());
             close();
         });
-        QVERIFY(runModalInShell("qrc:/shellfixture/Blank.qml", OverlaySizing::Bounded, noSetup, noWire));
+        QVERIFY(runModalInShell("qrc:/shellfixture/Blank.qml", OverlaySizing::Bounded, noProperties, noWire));
         QCOMPARE(seen.value(0), QRectF(120, 24, 560, 552));
         QCOMPARE(seen.value(1), QRectF(24, 24, 452, 352));
     }
@@ -144,19 +157,21 @@ private slots:
     void escapeClosesTheCardNotTheShell_data()
     {
         QTest::addColumn<QString>("url");
-        QTest::newRow("card without key handling") << kPlainCard;
-        QTest::newRow("message dialog without a model") << qmlFileUrl("MessageDialog.qml");
+        QTest::addColumn<QVariantMap>("properties");
+        QTest::newRow("card without key handling") << kPlainCard << noProperties;
+        QTest::newRow("message dialog without a model") << qmlFileUrl("MessageDialog.qml") << withoutMessageBox;
     }
 
     void escapeClosesTheCardNotTheShell()
     {
         QFETCH(QString, url);
+        QFETCH(QVariantMap, properties);
         ShellFixture shell;
         ShellOverlayHost::instance().setMountedHook([&](QQuickItem* root, const ShellOverlayHost::CloseFunction&) {
             QVERIFY(root->hasActiveFocus());
             QTimer::singleShot(0, shell.view.get(), [&] { QTest::keyClick(shell.view.get(), Qt::Key_Escape); });
         });
-        QVERIFY(runModalInShell(url, OverlaySizing::Implicit, noSetup, noWire));
+        QVERIFY(runModalInShell(url, OverlaySizing::Implicit, properties, noWire));
         QVERIFY(!shell.shortcutFired());
         QVERIFY(shell.view->isVisible());
         // Focus is back where it was, and Escape belongs to the shell again.
@@ -172,13 +187,15 @@ private slots:
     {
         QTest::addColumn<QString>("under");
         QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QVariantMap>("properties");
         const QString wizard = qmlFileUrl(QStringLiteral("FirstRunWizard.qml"));
-        QTest::newRow("wizard over the shell") << QString() << wizard;
+        QTest::newRow("wizard over the shell") << QString() << wizard << noProperties;
         for (const char* file : {"AddSensorConfigDialog.qml", "BleScanDialog.qml", "DownloadTestDialog.qml",
                                  "LoginDialog.qml", "MessageDialog.qml"}) {
             const QString url = qmlFileUrl(QString::fromLatin1(file));
-            QTest::addRow("%s over the shell", file) << QString() << url;
-            QTest::addRow("%s over the wizard", file) << wizard << url;
+            const QVariantMap properties = url.endsWith("MessageDialog.qml") ? withoutMessageBox : noProperties;
+            QTest::addRow("%s over the shell", file) << QString() << url << properties;
+            QTest::addRow("%s over the wizard", file) << wizard << url << properties;
         }
     }
 
@@ -186,6 +203,7 @@ private slots:
     {
         QFETCH(QString, under);
         QFETCH(QString, dialog);
+        QFETCH(QVariantMap, properties);
         ShellFixture shell;
         QQuickWindow* window = shell.view.get();
         QStringList strays;
@@ -194,8 +212,10 @@ private slots:
             [&](QQuickItem* root, const ShellOverlayHost::CloseFunction& close) {
                 if (!under.isEmpty() && ShellOverlayHost::instance().openDialogCount() == 1) {
                     QTimer::singleShot(0, [&, close] {
-                        QVERIFY(runModalInShell(dialog, OverlaySizing::Bounded, noSetup, noWire));
+                        // The wizard closes whatever the dialog over it does, or the test would wait on it.
+                        const bool shown = runModalInShell(dialog, OverlaySizing::Bounded, properties, noWire);
                         close();
+                        QVERIFY(shown);
                     });
                     return;
                 }
@@ -220,7 +240,8 @@ private slots:
                     close();
                 });
             });
-        QVERIFY(runModalInShell(under.isEmpty() ? dialog : under, OverlaySizing::Bounded, noSetup, noWire));
+        QVERIFY(runModalInShell(under.isEmpty() ? dialog : under, OverlaySizing::Bounded,
+                                under.isEmpty() ? properties : noProperties, noWire));
         QVERIFY2(strays.isEmpty(), qPrintable(strays.mid(0, 3).join(QStringLiteral("; "))));
         // The dialog's own controls took the focus.
         QVERIFY(reached >= 1);
@@ -236,7 +257,7 @@ private slots:
             depths << ShellOverlayHost::instance().openDialogCount();
             if (mounts == 1) {
                 QTimer::singleShot(0, [&] {
-                    QVERIFY(runModalInShell(kPlainCard, OverlaySizing::Implicit, noSetup, noWire));
+                    QVERIFY(runModalInShell(kPlainCard, OverlaySizing::Implicit, noProperties, noWire));
                     // The older dialog is still open after the newer one closed.
                     depths << ShellOverlayHost::instance().openDialogCount();
                     QVERIFY(ShellOverlayHost::instance().closeTopModal());
@@ -245,7 +266,7 @@ private slots:
                 QTimer::singleShot(0, [] { QVERIFY(ShellOverlayHost::instance().closeTopModal()); });
             }
         });
-        QVERIFY(runModalInShell(kPlainCard, OverlaySizing::Implicit, noSetup, noWire));
+        QVERIFY(runModalInShell(kPlainCard, OverlaySizing::Implicit, noProperties, noWire));
         QCOMPARE(depths, (QList<int>{1, 2, 1}));
         QCOMPARE(ShellOverlayHost::instance().openDialogCount(), 0);
         QVERIFY(!ShellOverlayHost::instance().closeTopModal());
@@ -257,9 +278,9 @@ private slots:
         ShellOverlayHost::instance().setMountedHook([&](QQuickItem*, const ShellOverlayHost::CloseFunction&) {
             QTimer::singleShot(0, [&] { shell.view.reset(); });
         });
-        QVERIFY(runModalInShell(kPlainCard, OverlaySizing::Implicit, noSetup, noWire));
+        QVERIFY(runModalInShell(kPlainCard, OverlaySizing::Implicit, noProperties, noWire));
         QCOMPARE(ShellOverlayHost::instance().openDialogCount(), 0);
-        QVERIFY(!runModalInShell(kPlainCard, OverlaySizing::Implicit, noSetup, noWire));
+        QVERIFY(!runModalInShell(kPlainCard, OverlaySizing::Implicit, noProperties, noWire));
     }
 
     void focusNotRestoredToDestroyedItem()
@@ -270,7 +291,7 @@ private slots:
             shell.editor = nullptr;
             close();
         });
-        QVERIFY(runModalInShell(kPlainCard, OverlaySizing::Implicit, noSetup, noWire));
+        QVERIFY(runModalInShell(kPlainCard, OverlaySizing::Implicit, noProperties, noWire));
     }
 
     void rideOnScreen_data()

@@ -234,7 +234,7 @@ std::function<void(QQmlContext*, QObject*)> saveWarningBox(const QString& title,
             {},
             true,
             {QVariantMap{{"text", QStringLiteral("OK")}, {"value", int(velomira::ui::Ok)}, {"isDefault", true}}}};
-        context->setContextProperty(QStringLiteral("msgbox"), velomira::ui::messageBoxModel(request, owner));
+        setSceneProperty(context, QStringLiteral("msgbox"), velomira::ui::messageBoxModel(request, owner));
     };
 }
 

@@ -173,9 +173,12 @@ int main(int argc, char** argv)
             QQuickView view;
             velomira::ridudegui::prepareQmlEngine(*view.engine());
             view.setResizeMode(QQuickView::SizeViewToRootObject);
-            if (state.setup)
+            QVariantMap properties = state.properties;
+            if (state.setup) {
                 state.setup(view.rootContext(), &owner);
-            view.setInitialProperties(state.properties);
+                properties.insert(sceneProperties(view.rootContext()));
+            }
+            view.setInitialProperties(properties);
             view.setSource(QUrl(QStringLiteral("qrc:/catalogue/") + state.scene));
             if (view.status() != QQuickView::Ready || !view.rootObject()) {
                 for (const QQmlError& error : view.errors())

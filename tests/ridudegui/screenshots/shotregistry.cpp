@@ -1,5 +1,6 @@
 #include "shotregistry.h"
 
+#include <QQmlContext>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -45,6 +46,23 @@ bool drawnStateWanted(const QString& name)
 void setDrawnStates(const QString& pattern)
 {
     drawnStates() = QRegularExpression(pattern);
+}
+
+namespace {
+// Kept on the setup's context until the scene is made: a setup sees nothing else of it.
+constexpr char kSceneProperties[] = "velomiraSceneProperties";
+} // namespace
+
+void setSceneProperty(QQmlContext* context, const QString& name, QObject* value)
+{
+    QVariantMap properties = sceneProperties(context);
+    properties.insert(name, QVariant::fromValue(value));
+    context->setProperty(kSceneProperties, properties);
+}
+
+QVariantMap sceneProperties(const QQmlContext* context)
+{
+    return context->property(kSceneProperties).toMap();
 }
 
 bool addShots(ShotGroup group)

@@ -15,6 +15,12 @@ class QQuickWindow;
 
 // Puts a state's back-ends (parented to owner) into the scene's context before it loads.
 using StateSetup = std::function<void(QQmlContext*, QObject* owner)>;
+// For a setup: hands the scene's root one of its back-ends as an initial
+// property, as the screen's host does for a root with required properties.
+void setSceneProperty(QQmlContext* context, const QString& name, QObject* value);
+// The properties setup handed that way (the catalogue gives them to the root).
+QVariantMap sceneProperties(const QQmlContext* context);
+
 // Reads the drawn scene as a rider would; one line per fault found, none when it reads well.
 using StateCheck = std::function<QStringList(QQuickWindow&)>;
 

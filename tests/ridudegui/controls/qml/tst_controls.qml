@@ -55,7 +55,7 @@ Item {
     Component { id: wizardDialog; FirstRunWizard {} }
     Component { id: signInDialog; LoginDialog {} }
     Component { id: termsDialog; TermsAndConditionsDialog {} }
-    Component { id: messageDialog; MessageDialog {} }
+    Component { id: messageDialog; MessageDialog { msgbox: null } }
     Component { id: queueSummaryDialog; QueueSummaryDialog {} }
     Component { id: createCourseDialog; CreateNewCourseDialog {} }
     Component { id: endRunDialog; EndRunDialog {} }

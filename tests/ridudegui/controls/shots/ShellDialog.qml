@@ -4,6 +4,8 @@ import velomira
 
 // The message dialog as a card in a stand-in of the shell's overlay.
 CataloguePage {
+    id: page
+    required property var msgbox
     pad: 0
     width: 640
     height: Math.max(360, card.height + 80)
@@ -16,6 +18,7 @@ CataloguePage {
 
         MessageDialog {
             id: card
+            msgbox: page.msgbox
             width: implicitWidth
             height: implicitHeight
             x: (parent.width - width) / 2
