@@ -8,7 +8,9 @@ import velomira
 DialogSheet {
     id: root
 
-    property var m: typeof qsum !== "undefined" ? qsum : null
+    // The dialog's back-end, from the window that shows it.
+    required property var qsum
+    readonly property var m: qsum
 
     width: 480
     height: 340

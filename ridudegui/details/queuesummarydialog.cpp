@@ -97,7 +97,7 @@ void runQueueSummaryDialogQml(int segments, double distanceMeters, double elevat
     const int height = QueueSummaryDialogBackend::windowHeight(int(rides.size()));
     TopLevelDialog dialog;
     dialog.backend = &backend;
-    dialog.contextName = QStringLiteral("qsum");
+    dialog.propertyName = QStringLiteral("qsum");
     dialog.source = QStringLiteral("qrc:/qt/qml/velomira/ridudegui/QueueSummaryDialog.qml");
     dialog.title = QStringLiteral(QT_TRANSLATE_NOOP("QObject", "Queue complete"));
     dialog.minimumSize = QSize(440, height);

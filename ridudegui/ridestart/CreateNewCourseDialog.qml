@@ -8,7 +8,9 @@ import velomira
 DialogSheet {
     id: root
 
-    readonly property var m: typeof cnc !== "undefined" ? cnc : null
+    // The dialog's back-end, from the window that shows it.
+    required property var cnc
+    readonly property var m: cnc
 
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
 

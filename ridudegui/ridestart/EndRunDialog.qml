@@ -8,7 +8,9 @@ import velomira
 DialogSheet {
     id: root
 
-    readonly property var m: typeof ert !== "undefined" ? ert : null
+    // The dialog's back-end, from the window that shows it.
+    required property var ert
+    readonly property var m: ert
     readonly property var s: m ? m.summary : null
     readonly property color textColor: pal.windowText
     readonly property color text2: ThemeColors.mutedText

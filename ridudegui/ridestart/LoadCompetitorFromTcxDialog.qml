@@ -7,7 +7,9 @@ import velomira
 DialogSheet {
     id: root
 
-    readonly property var m: typeof ltcx !== "undefined" ? ltcx : null
+    // The dialog's back-end, from the window that shows it.
+    required property var ltcx
+    readonly property var m: ltcx
 
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
 

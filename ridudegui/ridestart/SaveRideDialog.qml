@@ -6,7 +6,9 @@ import velomira
 DialogSheet {
     id: root
 
-    readonly property var m: typeof srd !== "undefined" ? srd : null
+    // The dialog's back-end, from the window that shows it.
+    required property var srd
+    readonly property var m: srd
     readonly property string outcome: m ? m.outcome : "saving"
     readonly property bool failed: outcome === "saveFailed" || outcome === "uploadFailed"
 

@@ -143,7 +143,7 @@ bool runCreateNewCourseDialogQml(RealLifeVideo& ride, velomira::video::Thumbnail
     CreateNewCourseDialogBackend backend(ride, thumbnailer);
     TopLevelDialog dialog;
     dialog.backend = &backend;
-    dialog.contextName = QStringLiteral("cnc");
+    dialog.propertyName = QStringLiteral("cnc");
     dialog.source = QStringLiteral("qrc:/qt/qml/velomira/ridudegui/CreateNewCourseDialog.qml");
     dialog.title = QCoreApplication::translate("QObject", "Create new course");
     dialog.minimumSize = QSize(920, 460);

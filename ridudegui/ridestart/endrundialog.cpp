@@ -383,7 +383,7 @@ int runEndRunDialogQml(const EndRunDialogArguments& arguments, const EndRunDialo
     auto backend = std::make_unique<EndRunDialogBackend>(arguments, services);
     TopLevelDialog dialog;
     dialog.backend = backend.get();
-    dialog.contextName = QStringLiteral("ert");
+    dialog.propertyName = QStringLiteral("ert");
     dialog.source = QStringLiteral("qrc:/qt/qml/velomira/ridudegui/EndRunDialog.qml");
     dialog.title = QCoreApplication::translate("QObject", "End Ride?");
     dialog.minimumSize = QSize(560, 520);

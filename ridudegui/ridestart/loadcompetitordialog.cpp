@@ -138,7 +138,7 @@ void runLoadCompetitorFromTcxDialogQml(const velomira::model::RealLifeVideo& rid
     LoadCompetitorFromTcxDialogBackend backend(ride, course, settings, profile, database);
     TopLevelDialog dialog;
     dialog.backend = &backend;
-    dialog.contextName = QStringLiteral("ltcx");
+    dialog.propertyName = QStringLiteral("ltcx");
     dialog.source = QStringLiteral("qrc:/qt/qml/velomira/ridudegui/LoadCompetitorFromTcxDialog.qml");
     dialog.title = QCoreApplication::translate("QObject", "Load competitor file for ride");
     dialog.minimumSize = QSize(440, 380);

@@ -190,7 +190,7 @@ void runSaveRideDialogQml(std::unique_ptr<RideSaver> saver, const velomira::mode
                                                            activityFile, std::move(onSaveCommitted));
     TopLevelDialog dialog;
     dialog.backend = backend.get();
-    dialog.contextName = QStringLiteral("srd");
+    dialog.propertyName = QStringLiteral("srd");
     dialog.source = QStringLiteral("qrc:/qt/qml/velomira/ridudegui/SaveRideDialog.qml");
     dialog.title = QStringLiteral("Saving Activity");
     dialog.minimumSize = QSize(380, 110);

@@ -8,7 +8,9 @@ import velomira
 DialogSheet {
     id: root
 
-    readonly property QtObject m: typeof wcd !== "undefined" ? wcd : null
+    // The dialog's back-end, from the window that shows it.
+    required property var wcd
+    readonly property QtObject m: wcd
     readonly property bool compact: height > 0 && height < 640
 
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }

@@ -319,7 +319,7 @@ bool runWorkoutChooserDialogQml(const model::RealLifeVideo& ride, const model::C
                                                                  workoutsFolder, ftp, manager);
     TopLevelDialog dialog;
     dialog.backend = backend.get();
-    dialog.contextName = QStringLiteral("wcd");
+    dialog.propertyName = QStringLiteral("wcd");
     dialog.source = QStringLiteral("qrc:/qt/qml/velomira/ridudegui/WorkoutChooserDialog.qml");
     dialog.title = chooserTr("Choose Workout");
     dialog.minimumSize = kMinimumSize;

@@ -453,7 +453,8 @@ private slots:
                         if (!view || !view->isVisible() || view->title() != QStringLiteral("Queue complete"))
                             continue;
                         summaryTitle = view->title();
-                        QObject* summary = view->rootContext()->contextProperty(QStringLiteral("qsum")).value<QObject*>();
+                        QObject* summary =
+                            (view->rootObject() ? view->rootObject()->property("qsum").value<QObject*>() : nullptr);
                         if (summary)
                             QMetaObject::invokeMethod(summary, "setRating", Q_ARG(int, 0), Q_ARG(int, 4));
                         view->close();

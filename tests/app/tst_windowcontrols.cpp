@@ -242,7 +242,8 @@ public:
                 auto* view = qobject_cast<QQuickView*>(dialog);
                 if (!view || !view->isVisible() || view->title() != QStringLiteral("Create new course"))
                     continue;
-                QObject* backend = view->rootContext()->contextProperty(QStringLiteral("cnc")).value<QObject*>();
+                QObject* backend =
+                    (view->rootObject() ? view->rootObject()->property("cnc").value<QObject*>() : nullptr);
                 if (!backend)
                     continue;
                 backend->setProperty("endDistanceMeters", 300);
@@ -899,7 +900,8 @@ void TestWindowControls::queueEndShowsWhatWasSaved()
             if (!view || !view->isVisible() || view->title() != QStringLiteral("Queue complete"))
                 continue;
             summaries.append(view->title());
-            if (QObject* summary = view->rootContext()->contextProperty(QStringLiteral("qsum")).value<QObject*>())
+            if (QObject* summary =
+                    (view->rootObject() ? view->rootObject()->property("qsum").value<QObject*>() : nullptr))
                 ridesRated.append(summary->property("rides").toList());
             view->close();
         }

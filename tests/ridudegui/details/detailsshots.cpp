@@ -415,7 +415,7 @@ int drawSummaryStates(QApplication& app, const QString& outDir)
             backend.setRating(0, 4);
         QQuickView view;
         velomira::ridudegui::prepareQmlEngine(*view.engine());
-        view.rootContext()->setContextProperty(QStringLiteral("qsum"), &backend);
+        view.setInitialProperties({{QStringLiteral("qsum"), QVariant::fromValue<QObject*>(&backend)}});
         const QSize size(480, velomira::ridudegui::QueueSummaryDialogBackend::windowHeight(int(summary.rides.size())));
         if (!showQml(view, QStringLiteral("QueueSummaryDialog.qml"), size)) {
             ++failures;

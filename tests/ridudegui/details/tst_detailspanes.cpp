@@ -309,7 +309,7 @@ private slots:
                 auto* view = qobject_cast<QQuickView*>(window);
                 if (!view || !view->isVisible())
                     continue;
-                QObject* backend = view->rootContext()->contextProperty(QStringLiteral("qsum")).value<QObject*>();
+                QObject* backend = view->rootObject()->property("qsum").value<QObject*>();
                 QMetaObject::invokeMethod(backend, "setRating", Q_ARG(int, 1), Q_ARG(int, 3));
                 QMetaObject::invokeMethod(backend, "toggleFavorite", Q_ARG(int, 0));
                 view->close();

@@ -191,7 +191,7 @@ std::function<void(QQmlContext*, QObject*)> createCourseWindow(bool named)
             backend->setEndDistance(15800);
             backend->setCourseName(QStringLiteral("The <b>middle</b> climb"));
         }
-        context->setContextProperty(QStringLiteral("cnc"), backend);
+        setSceneProperty(context, QStringLiteral("cnc"), backend);
     };
 }
 
@@ -219,7 +219,7 @@ std::function<void(QQmlContext*, QObject*)> saveRideWindow(const QString& messag
         model->message = message;
         model->progress = progress;
         model->outcome = outcome;
-        context->setContextProperty(QStringLiteral("srd"), model);
+        setSceneProperty(context, QStringLiteral("srd"), model);
     };
 }
 
@@ -324,7 +324,7 @@ std::function<void(QQmlContext*, QObject*)> endRunWindow(EndRunShot shot)
             backend->computeLeaderboardFromList({earlier("Rider One", 3100, 1234), earlier("Marta Kowalska", 3050, 7),
                                                  earlier("Jonas Berg", 3240, 8)});
         }
-        context->setContextProperty(QStringLiteral("ert"), backend);
+        setSceneProperty(context, QStringLiteral("ert"), backend);
     };
 }
 
@@ -389,12 +389,12 @@ QList<State> rideStartStates()
         competitorTables(true), true};
     const auto loadCompetitor = [](bool ok) {
         return [=](QQmlContext* context, QObject*) {
-            context->setContextProperty(QStringLiteral("ltcx"),
-                                        QVariantMap{{"rideName", "Col du Mont Blanc <b>North</b>"},
-                                                    {"courseName", "Full ride"},
-                                                    {"riderName", "Marta Kowalska"},
-                                                    {"okEnabled", ok},
-                                                    {"acceptedFileName", ok ? "Morning_Ride_2024-05-12.fit" : ""}});
+            setSceneProperty(context, QStringLiteral("ltcx"),
+                             QVariantMap{{"rideName", "Col du Mont Blanc <b>North</b>"},
+                                         {"courseName", "Full ride"},
+                                         {"riderName", "Marta Kowalska"},
+                                         {"okEnabled", ok},
+                                         {"acceptedFileName", ok ? "Morning_Ride_2024-05-12.fit" : ""}});
         };
     };
     list << State{"load-competitor", "no-file-yet", "LoadCompetitor.qml", {}, true, false, loadCompetitor(false)};
@@ -406,7 +406,9 @@ QList<State> rideStartStates()
                   endRunWindow(EndRunShot::WebRated)};
     list << State{"end-run", "personal-best-narrow", "EndRun.qml", {{"width", 760}, {"height", 900}}, false, false,
                   endRunWindow(EndRunShot::PersonalBest)};
-    list << State{"end-run", "without-back-end", "EndRun.qml", {}, false, false, {}};
+    list << State{
+        "end-run", "without-back-end", "EndRun.qml", {{"ert", QVariant::fromValue<QObject*>(nullptr)}}, false, false,
+        {}};
     list << State{"end-run", "no-heart-rate", "EndRun.qml", {}, true, false, endRunWindow(EndRunShot::NoHeartRate),
                   true};
     list << State{"end-run",

@@ -108,7 +108,7 @@ class TestEndRunView : public QObject
             : backend(arguments)
         {
             velomira::ridudegui::prepareQmlEngine(*view.engine());
-            view.rootContext()->setContextProperty(QStringLiteral("ert"), &backend);
+            view.setInitialProperties({{QStringLiteral("ert"), QVariant::fromValue<QObject*>(&backend)}});
             view.setResizeMode(QQuickView::SizeRootObjectToView);
             view.setColor(qApp->palette().color(QPalette::Window));
             view.setSource(QUrl(velomira::ridudegui::qmlFileUrl(QStringLiteral("EndRunDialog.qml"))));

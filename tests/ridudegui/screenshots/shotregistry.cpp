@@ -53,11 +53,16 @@ namespace {
 constexpr char kSceneProperties[] = "velomiraSceneProperties";
 } // namespace
 
-void setSceneProperty(QQmlContext* context, const QString& name, QObject* value)
+void setSceneProperty(QQmlContext* context, const QString& name, const QVariant& value)
 {
     QVariantMap properties = sceneProperties(context);
-    properties.insert(name, QVariant::fromValue(value));
+    properties.insert(name, value);
     context->setProperty(kSceneProperties, properties);
+}
+
+void setSceneProperty(QQmlContext* context, const QString& name, QObject* value)
+{
+    setSceneProperty(context, name, QVariant::fromValue(value));
 }
 
 QVariantMap sceneProperties(const QQmlContext* context)

@@ -17,6 +17,7 @@ class QQuickWindow;
 using StateSetup = std::function<void(QQmlContext*, QObject* owner)>;
 // For a setup: hands the scene's root one of its back-ends as an initial
 // property, as the screen's host does for a root with required properties.
+void setSceneProperty(QQmlContext* context, const QString& name, const QVariant& value);
 void setSceneProperty(QQmlContext* context, const QString& name, QObject* value);
 // The properties setup handed that way (the catalogue gives them to the root).
 QVariantMap sceneProperties(const QQmlContext* context);

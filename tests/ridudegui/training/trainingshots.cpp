@@ -102,7 +102,7 @@ std::function<void(QQmlContext*, QObject*)> workoutChooserWindow()
             ride, course, {"endurance", "sweet spot", "test", "threshold", "vo2max"},
             std::make_unique<velomira::util::WorkoutItemModel>(workouts), QStringLiteral("/home/rider/Velomira/Workouts"),
             250, demoWorkoutManager(owner), owner);
-        context->setContextProperty(QStringLiteral("wcd"), backend);
+        setSceneProperty(context, QStringLiteral("wcd"), backend);
     };
 }
 

@@ -56,12 +56,12 @@ Item {
     Component { id: signInDialog; LoginDialog {} }
     Component { id: termsDialog; TermsAndConditionsDialog {} }
     Component { id: messageDialog; MessageDialog { msgbox: null } }
-    Component { id: queueSummaryDialog; QueueSummaryDialog {} }
-    Component { id: createCourseDialog; CreateNewCourseDialog {} }
-    Component { id: endRunDialog; EndRunDialog {} }
-    Component { id: loadCompetitorDialog; LoadCompetitorFromTcxDialog {} }
-    Component { id: saveRideDialog; SaveRideDialog {} }
-    Component { id: workoutChooserDialog; WorkoutChooserDialog {} }
+    Component { id: queueSummaryDialog; QueueSummaryDialog { qsum: null } }
+    Component { id: createCourseDialog; CreateNewCourseDialog { cnc: null } }
+    Component { id: endRunDialog; EndRunDialog { ert: null } }
+    Component { id: loadCompetitorDialog; LoadCompetitorFromTcxDialog { ltcx: null } }
+    Component { id: saveRideDialog; SaveRideDialog { srd: null } }
+    Component { id: workoutChooserDialog; WorkoutChooserDialog { wcd: null } }
     Component {
         id: sheetWithBody
         DialogSheet {

@@ -29,13 +29,14 @@ Item {
         }
     }
 
+    Component { id: dialogComponent; CreateNewCourseDialog {} }
+
     TestCase {
         name: "CreateCourseView"
         when: windowShown
 
         function makeView(backend) {
-            const view = testContexts.create("qrc:/qt/qml/velomira/ridudegui/CreateNewCourseDialog.qml", top,
-                                             { "cnc": backend })
+            const view = createTemporaryObject(dialogComponent, top, { cnc: backend })
             verify(view)
             waitForRendering(view)
             return view

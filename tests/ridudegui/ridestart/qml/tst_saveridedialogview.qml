@@ -29,6 +29,8 @@ Item {
         return found
     }
 
+    Component { id: dialogComponent; SaveRideDialog {} }
+
     TestCase {
         name: "SaveRideDialogView"
         when: windowShown
@@ -51,8 +53,7 @@ Item {
             const backend = createTemporaryObject(backendComponent, top,
                                                   { message: data.message, progress: data.progress,
                                                     outcome: data.outcome })
-            const view = testContexts.create("qrc:/qt/qml/velomira/ridudegui/SaveRideDialog.qml", top,
-                                             { "srd": backend })
+            const view = createTemporaryObject(dialogComponent, top, { srd: backend })
             verify(view)
             compare(backend.starts, 1)
             const heading = findChild(view, "saveHeading")
