@@ -4,7 +4,6 @@
 #include "ridudegui/controls/qmlmodule.h"
 
 #include <QGuiApplication>
-#include <QQmlContext>
 #include <QQuickView>
 #include <QScreen>
 #include <QWidget>
@@ -18,7 +17,7 @@ SplashScreen::SplashScreen(QObject* parent) : QObject(parent), m_view(std::make_
     m_view->setResizeMode(QQuickView::SizeRootObjectToView);
     m_view->setFlags(Qt::FramelessWindowHint);
     m_view->resize(WIDTH, HEIGHT);
-    m_view->rootContext()->setContextProperty(QStringLiteral("splash"), this);
+    m_view->setInitialProperties({{QStringLiteral("splash"), QVariant::fromValue<QObject*>(this)}});
     m_view->setSource(QUrl(velomira::ridudegui::qmlFileUrl(QStringLiteral("SplashScreen.qml"))));
     if (QScreen* screen = QGuiApplication::primaryScreen())
         m_view->setPosition(centredPosition(screen->geometry()));

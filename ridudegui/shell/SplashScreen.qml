@@ -5,7 +5,9 @@ Item {
 
     readonly property color navy: "#0c1422"
     readonly property color accent: "#4c8dff"
-    readonly property var _splash: typeof splash !== "undefined" ? splash : null
+    // The start-up's messages and version, from the splash's host.
+    required property var splash
+    readonly property var _splash: splash
     readonly property string fullVersion: _splash ? _splash.version : ""
     readonly property string majorVersion: fullVersion.split(".").slice(0, 2).join(".")
 

@@ -37,12 +37,13 @@ public:
 std::function<void(QQmlContext*, QObject*)> splash(const QString& message, bool present = true)
 {
     return [=](QQmlContext* context, QObject* owner) {
-        if (!present)
-            return;
-        auto* model = new FakeSplash;
-        model->setParent(owner);
-        model->message = message;
-        context->setContextProperty(QStringLiteral("splash"), model);
+        FakeSplash* model = nullptr;
+        if (present) {
+            model = new FakeSplash;
+            model->setParent(owner);
+            model->message = message;
+        }
+        setSceneProperty(context, QStringLiteral("splash"), model);
     };
 }
 

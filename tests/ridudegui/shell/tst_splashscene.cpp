@@ -4,7 +4,6 @@
 
 #include <QGuiApplication>
 #include <QQmlComponent>
-#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QTest>
@@ -38,11 +37,9 @@ private:
     std::unique_ptr<QQuickItem> load(SplashHost* host)
     {
         velomira::ridudegui::prepareQmlEngine(m_engine);
-        auto* context = new QQmlContext(m_engine.rootContext(), &m_engine);
-        if (host)
-            context->setContextProperty(QStringLiteral("splash"), host);
         QQmlComponent component(&m_engine, QUrl(velomira::ridudegui::qmlFileUrl("SplashScreen.qml")));
-        std::unique_ptr<QQuickItem> root(qobject_cast<QQuickItem*>(component.create(context)));
+        const QVariantMap properties{{QStringLiteral("splash"), QVariant::fromValue<QObject*>(host)}};
+        std::unique_ptr<QQuickItem> root(qobject_cast<QQuickItem*>(component.createWithInitialProperties(properties)));
         if (!root)
             qWarning() << component.errorString();
         return root;
