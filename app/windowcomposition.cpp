@@ -44,7 +44,6 @@
 #include "ridudegui/ridestart/createcoursedialog.h"
 #include "ridudegui/ridestart/endrundialog.h"
 #include "ridudegui/ridestart/ridedetailsbackend.h"
-#include "ridudegui/settings/aboutdialogbackend.h"
 #include "ridudegui/settings/accountpanebackend.h"
 #include "ridudegui/settings/generalpanebackend.h"
 #include "ridudegui/settings/integrationspanebackend.h"
@@ -76,7 +75,6 @@
 #include <QUrl>
 
 using velomira::maingui::PreferencesQmlWindow;
-using velomira::ridudegui::AboutDialogBackend;
 using velomira::ridudegui::AccountPaneBackend;
 using velomira::ridudegui::GeneralPaneBackend;
 using velomira::ridudegui::IntegrationsPaneBackend;
@@ -484,7 +482,7 @@ void publishTraining(ApplicationState& state, MainWindow& window, QQmlContext& c
 }
 
 // The Settings page's panes, published by the settings host.
-void publishSettingsPanes(ApplicationState& state, MainWindow& window, QQmlContext& context)
+void publishSettingsPanes(ApplicationState& state, MainWindow& window)
 {
     PreferencesQmlWindow* host = window.settingsHost();
     auto* accounts = state.accountHandler();
@@ -534,7 +532,6 @@ void publishSettingsPanes(ApplicationState& state, MainWindow& window, QQmlConte
         if (!folder.isEmpty())
             general->setTcxFolder(folder);
     });
-    context.setContextProperty(QStringLiteral("aboutInfo"), new AboutDialogBackend(&window));
 }
 
 // Said once: without a keyring the sign-in lives in a file of the profile
@@ -681,7 +678,7 @@ velomira::maingui::MainWindow* createMainWindow(ApplicationState& state, bool wi
         publishDetails(state, window, context, catalogue);
         publishQueueBuilder(state, window, context, catalogue);
         publishTraining(state, window, context);
-        publishSettingsPanes(state, window, context);
+        publishSettingsPanes(state, window);
     };
 
     services.setupWizard = setupWizardLauncher(state);

@@ -7,7 +7,8 @@ Rectangle {
     id: root
     objectName: "aboutPane"
 
-    readonly property AboutDialogBackend info: typeof aboutInfo !== "undefined" ? aboutInfo : null
+    // The pane's own: nothing else reads the version it shows.
+    readonly property AboutDialogBackend info: AboutDialogBackend {}
     readonly property QtObject host: typeof settingsHost !== "undefined" ? settingsHost : null
     readonly property var components: [
         { name: "Qt 6", use: qsTr("Application framework"), licence: "LGPL-3.0", note: "",

@@ -11,7 +11,6 @@ class AboutDialogBackend : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("The settings host makes the panes' back-ends")
     Q_PROPERTY(QString appVersion READ appVersion CONSTANT)
 
 public:

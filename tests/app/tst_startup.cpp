@@ -397,10 +397,10 @@ private slots:
         options.mainWindowShown = [&](velomira::maingui::MainWindow& window) {
             QObject::connect(&window, &QObject::destroyed, [events] { events->append(QStringLiteral("main window")); });
             QQmlContext* context = window.engine()->rootContext();
-            for (const char* name : {"webBackend", "localBackend", "homeBackend", "challengesBackend", "trainingBackend",
-                                     "backend", "rider", "general", "account", "videos", "trainer", "rideExperience",
-                                     "integrations", "sensors", "settingsHost", "aboutInfo", "detailsBackend",
-                                     "queueBuilderBackend"}) {
+            for (const char* name :
+                 {"webBackend", "localBackend", "homeBackend", "challengesBackend", "trainingBackend", "backend",
+                  "rider", "general", "account", "videos", "trainer", "rideExperience", "integrations", "sensors",
+                  "settingsHost", "detailsBackend", "queueBuilderBackend"}) {
                 if (!context->contextProperty(QString::fromLatin1(name)).value<QObject*>())
                     missing.append(QString::fromLatin1(name));
             }

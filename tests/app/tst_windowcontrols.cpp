@@ -1060,8 +1060,7 @@ void TestWindowControls::everyActionSignalHasAReceiver()
     QStringList unheard;
     for (const char* name : {"shellStatus", "webBackend", "localBackend", "detailsBackend", "queueBuilderBackend",
                              "backend", "homeBackend", "challengesBackend", "trainingBackend", "rider", "general",
-                             "account", "videos", "trainer", "rideExperience", "integrations", "sensors",
-                             "aboutInfo"}) {
+                             "account", "videos", "trainer", "rideExperience", "integrations", "sensors"}) {
         QObject* backend = context(name);
         QVERIFY2(backend, name);
         const QMetaObject* meta = backend->metaObject();

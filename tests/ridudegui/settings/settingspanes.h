@@ -9,7 +9,6 @@
 #include "model/unitconverter.h"
 #include "network/velomiraaccounthandler.h"
 #include "network/velomiraapiclient.h"
-#include "ridudegui/settings/aboutdialogbackend.h"
 #include "ridudegui/settings/accountpanebackend.h"
 #include "ridudegui/settings/generalpanebackend.h"
 #include "ridudegui/settings/integrationspanebackend.h"
@@ -52,7 +51,6 @@ struct SettingsPanes
         context->setContextProperty(QStringLiteral("sensors"), &sensors);
         context->setContextProperty(QStringLiteral("trainer"), &trainer);
         context->setContextProperty(QStringLiteral("integrations"), &integrations);
-        context->setContextProperty(QStringLiteral("aboutInfo"), &about);
     }
 
     velomira::util::RideEtaEstimator estimator;
@@ -66,7 +64,6 @@ struct SettingsPanes
     velomira::ridudegui::SensorsPaneBackend sensors;
     velomira::ridudegui::TrainerPaneBackend trainer;
     velomira::ridudegui::IntegrationsPaneBackend integrations;
-    velomira::ridudegui::AboutDialogBackend about;
 };
 
 } // namespace velomira::test
