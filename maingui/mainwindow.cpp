@@ -142,10 +142,8 @@ void MainWindow::launchShell()
         _home = new velomira::ridudegui::HomeBackend(_services.sections, this);
         _challenges = new velomira::ridudegui::ChallengesBackend(_services.sections, this);
     }
-    if (_home) {
+    if (_home)
         context->setContextProperty(QStringLiteral("homeBackend"), _home);
-        context->setContextProperty(QStringLiteral("challengesBackend"), _challenges);
-    }
     context->setContextProperty(QStringLiteral("backend"), _rideDetails);
     if (!_settingsHost)
         _settingsHost = std::make_unique<PreferencesQmlWindow>(*_services.settings);
@@ -153,8 +151,9 @@ void MainWindow::launchShell()
         _services.publishScreens(*this, *_engine, *context);
     _settingsHost->bindToShellContext(context);
     _services.settings->decideStartScreen();
-    context->setContextProperty(QStringLiteral("shellStartScreen"), _services.settings->startScreen());
-    context->setContextProperty(QStringLiteral("shellStartWindowed"), _startWindowed);
+    _engine->setInitialProperties({{QStringLiteral("startScreen"), _services.settings->startScreen()},
+                                   {QStringLiteral("startWindowed"), _startWindowed},
+                                   {QStringLiteral("challenges"), QVariant::fromValue<QObject*>(_challenges)}});
 
     _engine->load(QUrl(velomira::ridudegui::qmlFileUrl(QStringLiteral("MainWindowShell.qml"))));
     QObject* root = shellRoot();

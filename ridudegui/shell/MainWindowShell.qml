@@ -22,7 +22,13 @@ ApplicationWindow {
     readonly property int pageTraining: 5
     readonly property int pageSettings: 6
 
-    property int normalPage: startPageFor(typeof shellStartScreen === "undefined" ? "" : shellStartScreen)
+    // What the window's host hands it as it is made: the page it opens on,
+    // whether it opens windowed, and the Challenges section's back-end.
+    property string startScreen: ""
+    property bool startWindowed: false
+    property QtObject challenges: null
+
+    property int normalPage: startPageFor(startScreen)
     property int originPage: pageRides
     property bool trainingPick: false
     property int trainingPickOrigin: pageTraining
@@ -30,7 +36,6 @@ ApplicationWindow {
     property string rideSceneSource: ""
     property bool rideFullScreen: true
     property bool queueAdvancing: false
-    readonly property bool startWindowed: typeof shellStartWindowed === "undefined" ? false : !!shellStartWindowed
     property bool userFullScreen: false
     property string pendingSettingsPane: ""
     readonly property bool textInputHasActiveFocus: activeFocusItem !== null
@@ -40,7 +45,6 @@ ApplicationWindow {
     readonly property QtObject catalogDetails: typeof detailsBackend === "undefined" ? null : detailsBackend
     readonly property QtObject rideStart: typeof backend === "undefined" ? null : backend
     readonly property QtObject home: typeof homeBackend === "undefined" ? null : homeBackend
-    readonly property QtObject challenges: typeof challengesBackend === "undefined" ? null : challengesBackend
     readonly property QtObject training: typeof trainingBackend === "undefined" ? null : trainingBackend
     readonly property QtObject statusModel: typeof shellStatus === "undefined" ? null : shellStatus
     readonly property QtObject accountModel: typeof account === "undefined" ? null : account

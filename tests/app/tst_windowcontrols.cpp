@@ -651,7 +651,8 @@ const QList<TestWindowControls::Row>& TestWindowControls::rows()
          .check =
              [](Self& t) {
                  QTRY_COMPARE(t.window().shellRoot()->property("normalPage").toInt(), 4);
-                 QTRY_VERIFY(t.context("challengesBackend")->property("detailOpen").toBool());
+                 QTRY_VERIFY(
+                     t.window().shellRoot()->property("challenges").value<QObject*>()->property("detailOpen").toBool());
              }},
         {.name = "home: Retry now retries the uploads and tells what is left",
          .page = "home",
@@ -1059,9 +1060,10 @@ void TestWindowControls::everyActionSignalHasAReceiver()
 
     QStringList unheard;
     for (const char* name : {"shellStatus", "webBackend", "localBackend", "detailsBackend", "queueBuilderBackend",
-                             "backend", "homeBackend", "challengesBackend", "trainingBackend", "rider", "general",
-                             "account", "videos", "trainer", "rideExperience", "integrations", "sensors"}) {
-        QObject* backend = context(name);
+                             "backend", "homeBackend", "challenges", "trainingBackend", "rider", "general", "account",
+                             "videos", "trainer", "rideExperience", "integrations", "sensors"}) {
+        // The window's own back-ends are its root's properties, the pages' are in its context.
+        QObject* backend = context(name) ? context(name) : root->property(name).value<QObject*>();
         QVERIFY2(backend, name);
         const QMetaObject* meta = backend->metaObject();
         const QMetaObject* ours = meta;

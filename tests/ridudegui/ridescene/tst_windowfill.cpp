@@ -155,10 +155,11 @@ private slots:
         FakeTraining training;
         QQmlApplicationEngine engine;
         velomira::ridudegui::prepareQmlEngine(engine);
-        velomira::test::putShellStandIns(engine.rootContext(), &training, true, &owner);
-        engine.setInitialProperties({{QStringLiteral("rideActive"), true},
-                                     {QStringLiteral("rideFullScreen"), false},
-                                     {QStringLiteral("rideSceneSource"), QUrl::fromLocalFile(scene.fileName())}});
+        QVariantMap properties = velomira::test::putShellStandIns(engine.rootContext(), &training, true, &owner);
+        properties.insert({{QStringLiteral("rideActive"), true},
+                           {QStringLiteral("rideFullScreen"), false},
+                           {QStringLiteral("rideSceneSource"), QUrl::fromLocalFile(scene.fileName())}});
+        engine.setInitialProperties(properties);
         engine.load(QUrl(velomira::ridudegui::qmlFileUrl(QStringLiteral("MainWindowShell.qml"))));
         QVERIFY(!engine.rootObjects().isEmpty());
         auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());

@@ -95,7 +95,7 @@ void noChallenges(QQmlContext* context, QObject* owner)
 {
     auto* challenges = new NoChallenges;
     challenges->setParent(owner);
-    context->setContextProperty(QStringLiteral("challengesBackend"), challenges);
+    setSceneProperty(context, QStringLiteral("challenges"), challenges);
 }
 
 QString pictureDataUrl()
@@ -155,10 +155,14 @@ int drawShellStates(QApplication& app, const QString& outDir)
             FakeTraining training;
             QQmlApplicationEngine engine;
             velomira::ridudegui::prepareQmlEngine(engine);
-            velomira::test::putShellStandIns(engine.rootContext(), &training, state.signedIn, &owner);
-            if (state.setup)
+            QVariantMap properties =
+                velomira::test::putShellStandIns(engine.rootContext(), &training, state.signedIn, &owner);
+            properties.insert(state.properties);
+            if (state.setup) {
                 state.setup(engine.rootContext(), &owner);
-            engine.setInitialProperties(state.properties);
+                properties.insert(sceneProperties(engine.rootContext()));
+            }
+            engine.setInitialProperties(properties);
             engine.load(QUrl(velomira::ridudegui::qmlFileUrl(QStringLiteral("MainWindowShell.qml"))));
             auto* window = engine.rootObjects().isEmpty() ? nullptr
                                                           : qobject_cast<QQuickWindow*>(engine.rootObjects().first());

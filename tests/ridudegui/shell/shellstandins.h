@@ -5,10 +5,10 @@
 
 namespace velomira::test {
 
-// What the application window reads before any page: the training back-end,
-// the rail's account (a rider named Sam, signed in or not) and a window that
-// opens windowed. The account is owned by owner.
-inline void putShellStandIns(QQmlContext* context, QObject* training, bool signedIn, QObject* owner)
+// What the application window reads before any page: the training back-end
+// and the rail's account (a rider named Sam, signed in or not), owned by owner.
+// Returns the window's initial properties: it opens windowed.
+inline QVariantMap putShellStandIns(QQmlContext* context, QObject* training, bool signedIn, QObject* owner)
 {
     auto* account = new QQmlPropertyMap(owner);
     account->insert(QStringLiteral("isLoggedIn"), signedIn);
@@ -16,7 +16,7 @@ inline void putShellStandIns(QQmlContext* context, QObject* training, bool signe
     account->insert(QStringLiteral("userPictureDataUrl"), QString());
     context->setContextProperty(QStringLiteral("trainingBackend"), training);
     context->setContextProperty(QStringLiteral("account"), account);
-    context->setContextProperty(QStringLiteral("shellStartWindowed"), true);
+    return {{QStringLiteral("startWindowed"), true}};
 }
 
 } // namespace velomira::test

@@ -25,8 +25,9 @@ public:
     QString open()
     {
         velomira::ridudegui::prepareQmlEngine(m_engine);
-        putShellStandIns(m_engine.rootContext(), &m_training, true, &m_owner);
-        m_engine.setInitialProperties({{QStringLiteral("normalPage"), kHome}});
+        QVariantMap properties = putShellStandIns(m_engine.rootContext(), &m_training, true, &m_owner);
+        properties.insert(QStringLiteral("normalPage"), kHome);
+        m_engine.setInitialProperties(properties);
         m_engine.load(QUrl(velomira::ridudegui::qmlFileUrl(QStringLiteral("MainWindowShell.qml"))));
         if (m_engine.rootObjects().isEmpty())
             return QStringLiteral("the window did not load");

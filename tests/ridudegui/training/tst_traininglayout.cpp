@@ -65,8 +65,9 @@ private slots:
         QObject owner;
         QQmlApplicationEngine engine;
         velomira::ridudegui::prepareQmlEngine(engine);
-        velomira::test::putShellStandIns(engine.rootContext(), &backend, true, &owner);
-        engine.setInitialProperties({{"normalPage", 5}});
+        QVariantMap properties = velomira::test::putShellStandIns(engine.rootContext(), &backend, true, &owner);
+        properties.insert(QStringLiteral("normalPage"), 5);
+        engine.setInitialProperties(properties);
         engine.load(QUrl(velomira::ridudegui::qmlFileUrl(QStringLiteral("MainWindowShell.qml"))));
         QVERIFY(!engine.rootObjects().isEmpty());
         auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
