@@ -52,7 +52,14 @@ BusyIndicator {
             }
         }
 
-        RotationAnimator on rotation {
+        // Turned on the GUI thread, not by a render-thread animator: such an
+        // animator's stop reaches the render thread only with the window's
+        // next sync, and while the window drives its animations by a timer
+        // (two windows shown, or a display that does not throttle) a stop
+        // that changes nothing else on screen brings none, so the ring went
+        // on turning unseen at full frame rate. Here a stopped turn asks for
+        // no frame.
+        NumberAnimation on rotation {
             from: 0
             to: 360
             duration: 900
