@@ -8,7 +8,9 @@ DialogSheet {
     id: root
 
     // The back-end the dialog's host publishes.
-    readonly property DownloadTestDialogBackend m: typeof downloadTest !== "undefined" ? downloadTest : null
+    // The test's back-end, from the window that shows it.
+    required property DownloadTestDialogBackend downloadTest
+    readonly property DownloadTestDialogBackend m: downloadTest
 
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
 

@@ -227,16 +227,16 @@ void runDownloadTestDialogQml(velomira::config::VelomiraSettings& settings, Down
     auto* backend = new DownloadTestDialogBackend(settings, std::move(servers));
     if (onSettingsApplied)
         QObject::connect(backend, &DownloadTestDialogBackend::settingsApplied, backend, onSettingsApplied);
-    const bool shown = runModalInShell(
-        kSource, OverlaySizing::Bounded,
-        [backend](QQmlContext* context) { context->setContextProperty(QStringLiteral("downloadTest"), backend); },
-        [backend](QObject* context, const ShellOverlayHost::CloseFunction& close) {
-            QObject::connect(backend, &DownloadTestDialogBackend::shouldClose, context, close);
-        });
+    const bool shown =
+        runModalInShell(kSource, OverlaySizing::Bounded,
+                        QVariantMap{{QStringLiteral("downloadTest"), QVariant::fromValue<QObject*>(backend)}},
+                        [backend](QObject* context, const ShellOverlayHost::CloseFunction& close) {
+                            QObject::connect(backend, &DownloadTestDialogBackend::shouldClose, context, close);
+                        });
     if (!shown) {
         TopLevelDialog dialog;
         dialog.backend = backend;
-        dialog.contextName = QStringLiteral("downloadTest");
+        dialog.propertyName = QStringLiteral("downloadTest");
         dialog.source = kSource;
         dialog.title = QCoreApplication::translate("DownloadTestDialog", "Video Settings Test");
         dialog.minimumSize = QSize(480, 600);

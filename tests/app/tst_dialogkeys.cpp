@@ -314,8 +314,7 @@ const QList<TestDialogKeys::Row>& TestDialogKeys::rows()
          [](Self& t) {
              int closeRequests = 0;
              t.answerCard(QStringLiteral("videos"), QStringLiteral("runTestButton"), [&t, &closeRequests] {
-                 QObject* backend =
-                     qmlContext(t.m_card)->contextProperty(QStringLiteral("downloadTest")).value<QObject*>();
+                 QObject* backend = t.m_card->property("downloadTest").value<QObject*>();
                  QVERIFY(backend);
                  QSignalSpy closing(backend, SIGNAL(shouldClose()));
                  QQuickItem* cancel = findItem(t.m_card, [](QQuickItem* item) {

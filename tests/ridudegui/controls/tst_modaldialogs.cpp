@@ -23,6 +23,7 @@ const QString kPlainCard = QStringLiteral("qrc:/shellfixture/PlainCard.qml");
 const QVariantMap noProperties;
 // The message dialog's root as a card with no box behind it.
 const QVariantMap withoutMessageBox{{QStringLiteral("msgbox"), QVariant::fromValue<QObject*>(nullptr)}};
+const QVariantMap withoutVideoTest{{QStringLiteral("downloadTest"), QVariant::fromValue<QObject*>(nullptr)}};
 auto noWire = [](QObject*, const ShellOverlayHost::CloseFunction&) {};
 
 } // namespace
@@ -193,7 +194,9 @@ private slots:
         for (const char* file : {"AddSensorConfigDialog.qml", "BleScanDialog.qml", "DownloadTestDialog.qml",
                                  "LoginDialog.qml", "MessageDialog.qml"}) {
             const QString url = qmlFileUrl(QString::fromLatin1(file));
-            const QVariantMap properties = url.endsWith("MessageDialog.qml") ? withoutMessageBox : noProperties;
+            const QVariantMap properties = url.endsWith("MessageDialog.qml")        ? withoutMessageBox
+                                           : url.endsWith("DownloadTestDialog.qml") ? withoutVideoTest
+                                                                                    : noProperties;
             QTest::addRow("%s over the shell", file) << QString() << url << properties;
             QTest::addRow("%s over the wizard", file) << wizard << url << properties;
         }

@@ -501,7 +501,7 @@ QList<State> setupStates()
                           {"optimalVideoQualityText", "-"}};
             for (auto it = changes.cbegin(); it != changes.cend(); ++it)
                 m.insert(it.key(), it.value());
-            context->setContextProperty(QStringLiteral("downloadTest"), new ShownDownloadTest(m, owner));
+            setSceneProperty(context, QStringLiteral("downloadTest"), new ShownDownloadTest(m, owner));
         };
     };
     const QVariantMap downloadDone{{"currentSpeedText", "21507 kb/s"}, {"northAmericaSpeedText", "21507 kb/s"},
@@ -521,7 +521,7 @@ QList<State> setupStates()
                   false,
                   false,
                   [](QQmlContext* context, QObject* owner) {
-                      context->setContextProperty(QStringLiteral("downloadTest"), new ShownDownloadTest({}, owner));
+                      setSceneProperty(context, QStringLiteral("downloadTest"), new ShownDownloadTest({}, owner));
                   }};
     list << State{"video-test", "downloading", "DownloadTestDialog.qml", {}, true, false, downloadTest({})};
     list << State{"video-test", "complete", "DownloadTestDialog.qml", {}, true, false, downloadTest(decodingDone)};

@@ -76,21 +76,23 @@ private slots:
     void everyDialogLoadsWithoutAWarning_data()
     {
         QTest::addColumn<QString>("file");
-        QTest::addColumn<QString>("contextName");
+        QTest::addColumn<QString>("backendName");
+        // Whether the root takes it as a property, or reads it from its context.
+        QTest::addColumn<bool>("rootProperty");
         QTest::addColumn<BackendMaker>("makeBackend");
         auto* settings = &m_settings;
         QTest::newRow("video test") << QStringLiteral("DownloadTestDialog.qml") << QStringLiteral("downloadTest")
-                                    << BackendMaker([settings](QObject* owner) -> QObject* {
+                                    << true << BackendMaker([settings](QObject* owner) -> QObject* {
                                            return new DownloadTestDialogBackend(**settings, {}, owner);
                                        });
         auto* ble = &m_ble;
-        QTest::newRow("Bluetooth test") << QStringLiteral("BleScanDialog.qml") << QStringLiteral("bleScan")
+        QTest::newRow("Bluetooth test") << QStringLiteral("BleScanDialog.qml") << QStringLiteral("bleScan") << false
                                         << BackendMaker([ble](QObject* owner) -> QObject* {
                                                return new BleScanDialogBackend(owner, ble->context());
                                            });
         const auto* rider = &m_rider;
         QTest::newRow("sensor configuration")
-            << QStringLiteral("AddSensorConfigDialog.qml") << QStringLiteral("addSensorConfig")
+            << QStringLiteral("AddSensorConfigDialog.qml") << QStringLiteral("addSensorConfig") << false
             << BackendMaker([settings, ble, rider](QObject* owner) -> QObject* {
                    auto* dispatch = new velomira::ant::ContinuousScanningAntCentralDispatch(
                        **settings, std::make_shared<velomira::ant::test::FakeAntStick>(), owner);
@@ -98,12 +100,12 @@ private slots:
                    return new AddSensorConfigDialogBackend(dispatch, *rider, {}, owner, ble->context());
                });
         auto* accounts = &m_accounts;
-        QTest::newRow("sign-in") << QStringLiteral("LoginDialog.qml") << QStringLiteral("loginDialog")
+        QTest::newRow("sign-in") << QStringLiteral("LoginDialog.qml") << QStringLiteral("loginDialog") << false
                                  << BackendMaker([accounts](QObject* owner) -> QObject* {
                                         return new LoginDialogBackend((*accounts)->handler.get(), owner);
                                     });
         QTest::newRow("first-run wizard")
-            << QStringLiteral("FirstRunWizard.qml") << QStringLiteral("wizard")
+            << QStringLiteral("FirstRunWizard.qml") << QStringLiteral("wizard") << false
             << BackendMaker([accounts](QObject* owner) -> QObject* {
                    auto& rider = **accounts;
                    auto* estimator =
@@ -115,11 +117,16 @@ private slots:
     void everyDialogLoadsWithoutAWarning()
     {
         QFETCH(QString, file);
-        QFETCH(QString, contextName);
+        QFETCH(QString, backendName);
+        QFETCH(bool, rootProperty);
         QFETCH(BackendMaker, makeBackend);
         m_view = std::make_unique<QQuickView>();
         prepareQmlEngine(*m_view->engine());
-        m_view->rootContext()->setContextProperty(contextName, makeBackend(m_owner.get()));
+        QObject* backend = makeBackend(m_owner.get());
+        if (rootProperty)
+            m_view->setInitialProperties(QVariantMap{{backendName, QVariant::fromValue(backend)}});
+        else
+            m_view->rootContext()->setContextProperty(backendName, backend);
         m_view->setResizeMode(QQuickView::SizeRootObjectToView);
         m_view->resize(700, 800);
         m_view->setSource(QUrl(qmlFileUrl(file)));

@@ -51,7 +51,7 @@ Item {
     SystemPalette { id: activePalette; colorGroup: SystemPalette.Active }
     Component { id: sensorConfigDialog; AddSensorConfigDialog {} }
     Component { id: bleScanDialog; BleScanDialog {} }
-    Component { id: videoTestDialog; DownloadTestDialog {} }
+    Component { id: videoTestDialog; DownloadTestDialog { downloadTest: null } }
     Component { id: wizardDialog; FirstRunWizard {} }
     Component { id: signInDialog; LoginDialog {} }
     Component { id: termsDialog; TermsAndConditionsDialog {} }
