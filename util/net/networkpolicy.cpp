@@ -55,6 +55,34 @@ struct TransferProgress
     }
 };
 
+// The network layer can end a reply whose connection was reset midway as if
+// it had arrived whole; the error it should have had is set here. Naming the
+// setter through a class of its own is what lets it be reached from outside.
+struct ReplyErrorSetter : QNetworkReply
+{
+    static void set(QNetworkReply* reply, QNetworkReply::NetworkError error, const QString& text)
+    {
+        (reply->*(&ReplyErrorSetter::setError))(error, text);
+    }
+};
+
+// Whether the answer carries a body whose length its Content-Length gives as
+// the bytes that arrive: not the answer to a HEAD, nor one that has no body
+// by its status, nor one the network layer decodes (the length is of the
+// encoded bytes).
+bool bodyLengthAnnounced(const QNetworkReply* reply, int status)
+{
+    if (reply->operation() == QNetworkAccessManager::HeadOperation
+        || reply->request().attribute(QNetworkRequest::CustomVerbAttribute).toByteArray().toUpper() == "HEAD")
+        return false;
+    if (status == 204 || status == 205 || status == 304)
+        return false;
+    const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+    if (!encoding.isEmpty() && encoding != "identity")
+        return false;
+    return reply->header(QNetworkRequest::ContentLengthHeader).isValid();
+}
+
 QUrl hopAddress(const QUrl& url)
 {
     return url.adjusted(QUrl::RemoveFragment | QUrl::NormalizePathSegments);
@@ -198,9 +226,14 @@ void NetworkPolicy::guard(QNetworkReply* reply) const
     // ends the reply without an error and without a final status. Each hop
     // is counted and checked here, and such an end is refused below.
     auto visited = std::make_shared<QList<QUrl>>(QList<QUrl>{hopAddress(sentTo)});
+    // The body bytes of the current hop; the network layer reports its count
+    // once more as the reply ends.
+    auto bodyReceived = std::make_shared<qint64>(0);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                     [bodyReceived](qint64 received, qint64) { *bodyReceived = received; });
     QObject::connect(
         reply, &QNetworkReply::redirected, reply,
-        [this_ = *this, reply, original, sentTo, progress, visited](const QUrl& to) {
+        [this_ = *this, reply, original, sentTo, progress, visited, bodyReceived](const QUrl& to) {
             const QUrl target = reply->url().resolved(to);
             if (!this_.allowsRedirect(original, target)) {
                 refuse(reply, sentTo,
@@ -218,15 +251,28 @@ void NetworkPolicy::guard(QNetworkReply* reply) const
             visited->append(hopAddress(target));
             progress->received = 0;
             progress->sent = 0;
+            *bodyReceived = 0;
             emit reply->redirectAllowed();
         });
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, sentTo] {
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, sentTo, bodyReceived] {
         const QString scheme = reply->url().scheme().toLower();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (reply->error() != QNetworkReply::NoError || isRefused(reply) || status >= 200
+        if (reply->error() != QNetworkReply::NoError || isRefused(reply)
             || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
             return;
-        refuse(reply, sentTo, QStringLiteral("ended without a final status (status %1)").arg(status));
+        if (status < 200) {
+            refuse(reply, sentTo, QStringLiteral("ended without a final status (status %1)").arg(status));
+            return;
+        }
+        if (!bodyLengthAnnounced(reply, status))
+            return;
+        const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        if (*bodyReceived >= announced)
+            return;
+        const QString why =
+            QStringLiteral("ended after %1 of the %2 bytes it announced").arg(*bodyReceived).arg(announced);
+        ReplyErrorSetter::set(reply, QNetworkReply::RemoteHostClosedError, QStringLiteral("The answer %1.").arg(why));
+        refuse(reply, sentTo, why);
     });
 
     const bool floorOn = progressInterval.count() > 0 && minimumBytesPerInterval > 0;

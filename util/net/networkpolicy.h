@@ -41,6 +41,12 @@ bool isLoopbackHost(const QString& host);
 // - An HTTP answer must end with a final status: a reply that the network
 //   layer ends without an error but with a status below 200 (it does so
 //   after a chain of redirects) is refused.
+// - An answer must be whole: a reply that the network layer ends without an
+//   error but with fewer body bytes than its Content-Length announced (it
+//   does so, now and then, when the peer resets the connection) is refused
+//   and ends with RemoteHostClosedError. An answer without a length, to a
+//   HEAD, without a body by its status, or one the network layer decodes is
+//   taken as it comes.
 //
 // A refused reply ends with OperationCanceledError (or, when it had ended
 // already, with the error it had); isRefused() tells it from a plain abort

@@ -12,6 +12,76 @@
 using velomira::test::HostileServices;
 using velomira::util::NetworkPolicy;
 
+namespace {
+
+using Headers = QList<QPair<QByteArray, QByteArray>>;
+
+// A reply that plays back an answer's head, its body and its end as the
+// network layer would report them, however the connection really ended.
+class ScriptedReply : public QNetworkReply
+{
+public:
+    ScriptedReply(QNetworkAccessManager::Operation operation, const QNetworkRequest& request)
+    {
+        setOperation(operation);
+        setRequest(request);
+        setUrl(request.url());
+        open(QIODevice::ReadOnly);
+    }
+
+    void answer(int status, const Headers& headers)
+    {
+        setAttribute(QNetworkRequest::HttpStatusCodeAttribute, status);
+        for (const auto& [name, value] : headers)
+            setRawHeader(name, value);
+        emit metaDataChanged();
+    }
+    void deliver(const QByteArray& bytes)
+    {
+        m_body += bytes;
+        emit downloadProgress(m_body.size() + m_read, -1);
+        emit readyRead();
+    }
+    void redirect(const QUrl& to)
+    {
+        setAttribute(QNetworkRequest::RedirectionTargetAttribute, to);
+        emit redirected(to);
+        // The next hop brings a head of its own.
+        setHeader(QNetworkRequest::ContentLengthHeader, QVariant());
+        m_read = 0;
+        m_body.clear();
+    }
+    void end(QNetworkReply::NetworkError error)
+    {
+        if (error != NoError)
+            setError(error, QStringLiteral("ended"));
+        const QVariant length = header(QNetworkRequest::ContentLengthHeader);
+        emit downloadProgress(m_body.size() + m_read, length.isValid() ? length.toLongLong() : -1);
+        setFinished(true);
+        emit finished();
+    }
+
+    void abort() override {}
+    qint64 bytesAvailable() const override { return m_body.size() + QNetworkReply::bytesAvailable(); }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        const qint64 n = qMin<qint64>(maxSize, m_body.size());
+        memcpy(data, m_body.constData(), size_t(n));
+        m_body.remove(0, n);
+        m_read += n;
+        return n;
+    }
+
+private:
+    QByteArray m_body;
+    qint64 m_read = 0;
+};
+
+} // namespace
+
 // The policy as the clients without an access manager of their own use it
 // (update feed, map tiles, pictures): a plain network access manager.
 class TestNetworkPolicy : public QObject
@@ -104,6 +174,89 @@ private slots:
                      QByteArray("session=secret"));
             break;
         }
+    }
+
+    // The network layer now and then ends a reply whose connection was
+    // reset without an error, with only part of the announced body.
+    void wholeAnswer_data()
+    {
+        QTest::addColumn<bool>("head");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<Headers>("headers");
+        QTest::addColumn<QByteArray>("redirectBody");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("refusal");
+        const Headers six{{"Content-Length", "6"}};
+        const QString short2 = QStringLiteral("ended after 2 of the 6 bytes it announced");
+        QTest::newRow("cut short") << false << 200 << six << QByteArray() << QByteArray("ab")
+                                   << int(QNetworkReply::NoError) << short2;
+        QTest::newRow("nothing of it") << false << 200 << six << QByteArray() << QByteArray()
+                                       << int(QNetworkReply::NoError)
+                                       << QStringLiteral("ended after 0 of the 6 bytes it announced");
+        QTest::newRow("whole") << false << 200 << six << QByteArray() << QByteArray("abcdef")
+                               << int(QNetworkReply::NoError) << QString();
+        QTest::newRow("part, whole") << false << 206
+                                     << Headers{{"Content-Length", "3"}, {"Content-Range", "bytes 2-4/10"}}
+                                     << QByteArray() << QByteArray("cde") << int(QNetworkReply::NoError) << QString();
+        QTest::newRow("part, cut short") << false << 206
+                                         << Headers{{"Content-Length", "3"}, {"Content-Range", "bytes 2-4/10"}}
+                                         << QByteArray() << QByteArray("c") << int(QNetworkReply::NoError)
+                                         << QStringLiteral("ended after 1 of the 3 bytes it announced");
+        QTest::newRow("after a redirect's longer body, cut short")
+            << false << 200 << six << QByteArray("moved elsewhere") << QByteArray("ab") << int(QNetworkReply::NoError)
+            << short2;
+        QTest::newRow("after a redirect, whole") << false << 200 << six << QByteArray("moved") << QByteArray("abcdef")
+                                                 << int(QNetworkReply::NoError) << QString();
+        QTest::newRow("head") << true << 200 << six << QByteArray() << QByteArray() << int(QNetworkReply::NoError)
+                              << QString();
+        QTest::newRow("not modified") << false << 304 << six << QByteArray() << QByteArray()
+                                      << int(QNetworkReply::NoError) << QString();
+        QTest::newRow("no content") << false << 204 << six << QByteArray() << QByteArray()
+                                    << int(QNetworkReply::NoError) << QString();
+        QTest::newRow("chunked") << false << 200 << Headers{{"Transfer-Encoding", "chunked"}} << QByteArray()
+                                 << QByteArray("ab") << int(QNetworkReply::NoError) << QString();
+        // The length is of the encoded bytes; what arrives is decoded.
+        QTest::newRow("gzip") << false << 200 << Headers{{"Content-Length", "40"}, {"Content-Encoding", "gzip"}}
+                              << QByteArray() << QByteArray("ab") << int(QNetworkReply::NoError) << QString();
+        QTest::newRow("aborted by the caller") << false << 200 << six << QByteArray() << QByteArray("ab")
+                                               << int(QNetworkReply::OperationCanceledError) << QString();
+    }
+
+    void wholeAnswer()
+    {
+        QFETCH(bool, head);
+        QFETCH(int, status);
+        QFETCH(Headers, headers);
+        QFETCH(QByteArray, redirectBody);
+        QFETCH(QByteArray, body);
+        QFETCH(int, error);
+        QFETCH(QString, refusal);
+        NetworkPolicy policy;
+        const QUrl url(QStringLiteral("http://127.0.0.1:4000/ride"));
+        QNetworkRequest request(url);
+        policy.prepare(request);
+        ScriptedReply reply(head ? QNetworkAccessManager::HeadOperation : QNetworkAccessManager::GetOperation, request);
+        policy.guard(&reply);
+        QByteArray read;
+        connect(&reply, &QNetworkReply::readyRead, this, [&] { read += reply.readAll(); });
+        if (!redirectBody.isEmpty()) {
+            reply.answer(302, {{"Content-Length", QByteArray::number(redirectBody.size())}});
+            reply.deliver(redirectBody);
+            reply.redirect(url.resolved(QUrl(QStringLiteral("/elsewhere"))));
+            read.clear();
+        }
+        reply.answer(status, headers);
+        reply.deliver(body);
+        reply.end(QNetworkReply::NetworkError(error));
+        QCOMPARE(read, body);
+        QCOMPARE(NetworkPolicy::refusal(&reply), refusal);
+        QCOMPARE(NetworkPolicy::isRefused(&reply), !refusal.isEmpty());
+        const auto expected =
+            !refusal.isEmpty() ? QNetworkReply::RemoteHostClosedError : QNetworkReply::NetworkError(error);
+        QCOMPARE(reply.error(), expected);
+        if (!refusal.isEmpty())
+            QCOMPARE(NetworkPolicy::errorText(&reply), QStringLiteral("The answer %1.").arg(refusal));
     }
 
     // A caller that reads the answer as it arrives and lifts the limit for
