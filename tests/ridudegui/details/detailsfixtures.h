@@ -28,6 +28,7 @@ struct Ride
     // The ride's picture on the catalogue's cards; none when empty.
     QUrl picture;
     QString country = QStringLiteral("Italy");
+    QDate released = QDate(2024, 1, 1);
     // Where the ride starts and ends on the ground; none when invalid.
     QGeoCoordinate start;
     QGeoCoordinate end;
@@ -37,7 +38,7 @@ inline velomira::model::RealLifeVideo make(const Ride& r)
 {
     using namespace velomira::model;
     const RealLifeVideoDetails details(r.id, r.name + QStringLiteral(".vmrt"), r.name, r.description, r.country,
-                                       QDate(2024, 1, 1), r.picture, r.difficulty, 3600, false, 0, 4.0f, false, false,
+                                       r.released, r.picture, r.difficulty, 3600, false, 0, 4.0f, false, false,
                                        r.web ? RealLifeVideoFileType::WEB : RealLifeVideoFileType::GPX, r.preview,
                                        false, RideType::ROAD, 25.0);
     const double half = r.length / 2;

@@ -72,6 +72,7 @@ RealLifeVideo webRide(int id, const QString& name, const QString& country, int d
     Ride r;
     r.picture = picture;
     r.id = id;
+    r.released = QDate(2024, 6, 1).addDays(101 - id);
     r.name = name;
     r.difficulty = difficulty;
     r.length = length;
@@ -203,6 +204,7 @@ int drawPaneStates(QApplication& app, const QString& outDir, velomira::test::Tes
     const auto chained = [&cardPicture](int id, const QString& name, double from, double to) {
         Ride r;
         r.id = id;
+        r.released = QDate(2024, 5, 1).addDays(201 - id);
         r.picture = cardPicture(id);
         r.name = name;
         r.country = QStringLiteral("France");
@@ -217,7 +219,9 @@ int drawPaneStates(QApplication& app, const QString& outDir, velomira::test::Tes
                                           chained(202, QStringLiteral("Col du Galibier"), 0.5, 0.6),
                                           chained(203, QStringLiteral("Galibier descent"), 0.6, 0.7),
                                           chained(204, QStringLiteral("Lautaret to Briançon"), 0.7, 0.8)};
-    // The web list holds the pane's rides and the queue's; the local one the rider's own.
+    // The web list holds the pane's rides and the queue's, newest first in
+    // this order whatever the estimates that come in re-sort; the local one
+    // the rider's own.
     catalogue.handWebRides(std::vector<RealLifeVideo>{alpe, stelvio, queueRides.at(0), queueRides.at(1),
                                                       queueRides.at(2), queueRides.at(3)});
     catalogue.handLocalRides({lakeside});
