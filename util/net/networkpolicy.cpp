@@ -226,14 +226,14 @@ void NetworkPolicy::guard(QNetworkReply* reply) const
     // ends the reply without an error and without a final status. Each hop
     // is counted and checked here, and such an end is refused below.
     auto visited = std::make_shared<QList<QUrl>>(QList<QUrl>{hopAddress(sentTo)});
-    // The body bytes of the current hop; the network layer reports its count
-    // once more as the reply ends.
-    auto bodyReceived = std::make_shared<qint64>(0);
+    // The body bytes of the current hop, which the network layer reports once
+    // more as the reply ends: the floor, the deadline and the length check
+    // below read them.
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                     [bodyReceived](qint64 received, qint64) { *bodyReceived = received; });
+                     [progress](qint64 received, qint64) { progress->onReceived(received); });
     QObject::connect(
         reply, &QNetworkReply::redirected, reply,
-        [this_ = *this, reply, original, sentTo, progress, visited, bodyReceived](const QUrl& to) {
+        [this_ = *this, reply, original, sentTo, progress, visited](const QUrl& to) {
             const QUrl target = reply->url().resolved(to);
             if (!this_.allowsRedirect(original, target)) {
                 refuse(reply, sentTo,
@@ -251,10 +251,9 @@ void NetworkPolicy::guard(QNetworkReply* reply) const
             visited->append(hopAddress(target));
             progress->received = 0;
             progress->sent = 0;
-            *bodyReceived = 0;
             emit reply->redirectAllowed();
         });
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, sentTo, bodyReceived] {
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, sentTo, progress] {
         const QString scheme = reply->url().scheme().toLower();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (reply->error() != QNetworkReply::NoError || isRefused(reply)
@@ -267,10 +266,10 @@ void NetworkPolicy::guard(QNetworkReply* reply) const
         if (!bodyLengthAnnounced(reply, status))
             return;
         const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-        if (*bodyReceived >= announced)
+        if (progress->received >= announced)
             return;
         const QString why =
-            QStringLiteral("ended after %1 of the %2 bytes it announced").arg(*bodyReceived).arg(announced);
+            QStringLiteral("ended after %1 of the %2 bytes it announced").arg(progress->received).arg(announced);
         ReplyErrorSetter::set(reply, QNetworkReply::RemoteHostClosedError, QStringLiteral("The answer %1.").arg(why));
         refuse(reply, sentTo, why);
     });
@@ -279,8 +278,6 @@ void NetworkPolicy::guard(QNetworkReply* reply) const
     const bool deadlineOn = requestDeadline.count() > 0;
     if (!floorOn && !deadlineOn)
         return;
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                     [progress](qint64 received, qint64) { progress->onReceived(received); });
     QObject::connect(reply, &QNetworkReply::uploadProgress, reply,
                      [progress](qint64 sent, qint64) { progress->onSent(sent); });
     if (deadlineOn)
