@@ -20,44 +20,24 @@ set(VELOMIRA_PCH_HEADERS
     <QtCore/QAbstractItemModel>
     <algorithm> <array> <chrono> <cmath> <functional> <map> <memory> <optional> <utility> <vector>)
 
-# velomira_use_pch(<target> [TESTS]): <target>'s sources start from the shared
-# precompiled headers (the tests' set with TESTS).
-# velomira_use_test_pch(<target> <source>...): only the given sources of
-# <target> start from the tests' set.
+# velomira_use_pch(<target>): <target>'s sources start from the shared
+# precompiled headers. (A folder's test program starts from the tests' set,
+# see _velomira_test_runner.)
 function(velomira_use_pch target)
-    cmake_parse_arguments(P "TESTS" "" "" ${ARGN})
-    if(P_TESTS)
-        get_target_property(sources ${target} SOURCES)
-        velomira_use_test_pch(${target} ${sources})
-    elseif(VELOMIRA_PCH)
+    if(VELOMIRA_PCH)
         _velomira_pch_host(velomira_pch)
         target_precompile_headers(${target} REUSE_FROM velomira_pch)
     endif()
-endfunction()
-
-function(velomira_use_test_pch target)
-    if(NOT TARGET velomira_test_pch)
-        return()
-    endif()
-    # By hand and on the tests' own files only: a test's forced include
-    # (testrunner.h) must come after the precompiled header, where CMake puts
-    # its own last, and the program's moc unit does without.
-    get_target_property(host_dir velomira_test_pch BINARY_DIR)
-    foreach(source IN LISTS ARGN)
-        if(source MATCHES "\\.cpp$")
-            set_property(SOURCE ${source} APPEND PROPERTY COMPILE_OPTIONS -Winvalid-pch
-                "-include${host_dir}/CMakeFiles/velomira_test_pch.dir/cmake_pch.hxx")
-        endif()
-    endforeach()
-    add_dependencies(${target} velomira_test_pch)
 endfunction()
 
 # velomira_add_test_pch(): the target that carries the tests' set, made where
 # the tests' folders start, so that where it is made (and so every test's
 # include path) does not depend on which folder first holds a test. Only
 # where the tests are built with GCC, which finds the made header beside the
-# cmake_pch.hxx that their sources include by hand. (The libraries' set is
-# made by the first library, always util/, at the bottom of the order.)
+# cmake_pch.hxx that the test programs include by hand: a test's forced
+# include (testrunner.h) must come after it, where CMake puts its own last.
+# (The libraries' set is made by the first library, always util/, at the
+# bottom of the order.)
 function(velomira_add_test_pch)
     if(VELOMIRA_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
         _velomira_pch_host(velomira_test_pch)
@@ -85,10 +65,12 @@ function(_velomira_pch_host host)
     endif()
 endfunction()
 
-# Libraries are unity builds (their sources compiled in batches); a name that
-# two files of one library keep to themselves must therefore differ.
-option(VELOMIRA_UNITY_BUILD "Build the libraries as unity builds" ON)
+# Libraries and the folders' test programs are unity builds (their sources
+# compiled in batches); a name that two files of one library or test folder
+# keep to themselves must therefore differ.
+option(VELOMIRA_UNITY_BUILD "Build the libraries and test programs as unity builds" ON)
 set(VELOMIRA_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch of a library")
+set(VELOMIRA_TEST_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch of a folder's test program")
 # File names (any folder) compiled on their own, outside the batches, until
 # the names they clash on are renamed.
 set(VELOMIRA_UNITY_SKIP)
@@ -169,9 +151,6 @@ function(velomira_add_test name)
         endforeach()
         target_sources(${runner} PRIVATE ${new_sources})
         target_link_libraries(${runner} PRIVATE ${T_LIBS})
-        velomira_use_test_pch(${runner} ${new_sources})
-        set_property(SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp APPEND PROPERTY COMPILE_OPTIONS
-            "-include${PROJECT_SOURCE_DIR}/tests/support/testrunner.h")
         # Its only source is compiled by nobody; it keeps the target valid.
         add_library(${name} OBJECT "${CMAKE_CURRENT_SOURCE_DIR}/CMakeLists.txt")
         set_target_properties(${name} PROPERTIES LINKER_LANGUAGE CXX EXCLUDE_FROM_ALL ON AUTOMOC OFF
@@ -205,6 +184,24 @@ function(_velomira_test_runner out)
         add_executable(${runner} "${PROJECT_SOURCE_DIR}/tests/support/testrunnermain.cpp")
         target_compile_options(${runner} PRIVATE ${VELOMIRA_WARNINGS} ${VELOMIRA_TEST_OPTIMISATION})
         target_link_libraries(${runner} PRIVATE Qt6::Test velomira_test_support)
+        # The forced includes on the whole program, so that its files can be
+        # compiled in batches: the precompiled header first, then
+        # testrunner.h (harmless in the files that hold no test).
+        if(TARGET velomira_test_pch)
+            get_target_property(host_dir velomira_test_pch BINARY_DIR)
+            target_compile_options(${runner} PRIVATE -Winvalid-pch
+                "-include${host_dir}/CMakeFiles/velomira_test_pch.dir/cmake_pch.hxx")
+            add_dependencies(${runner} velomira_test_pch)
+        endif()
+        target_compile_options(${runner} PRIVATE "-include${PROJECT_SOURCE_DIR}/tests/support/testrunner.h")
+        # The tests' files are most of the tree's units, and each spends most
+        # of its time on the headers it shares with the rest of its folder.
+        # A file that sets definitions, options or include folders of its own
+        # stays out of the batches (CMake's rule).
+        if(VELOMIRA_UNITY_BUILD)
+            set_target_properties(${runner} PROPERTIES
+                UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VELOMIRA_TEST_UNITY_BATCH_SIZE})
+        endif()
         # At the end of the folder, once its CMakeLists.txt has set what it
         # sets on each test.
         cmake_language(EVAL CODE "cmake_language(DEFER CALL _velomira_test_runner_finish ${runner})")
@@ -216,15 +213,56 @@ endfunction()
 # definitions, options and include folders, which the other tests of the
 # program do not see) and to the program (its links and dependencies).
 function(_velomira_test_runner_finish runner)
+    if(VELOMIRA_UNITY_BUILD AND VELOMIRA_UNITY_SKIP)
+        _velomira_unity_skip(${runner})
+    endif()
     get_property(tests TARGET ${runner} PROPERTY VELOMIRA_RUNNER_TESTS)
-    foreach(test IN LISTS tests)
-        get_target_property(sources ${test} VELOMIRA_TEST_SOURCES)
-        foreach(property COMPILE_DEFINITIONS COMPILE_OPTIONS INCLUDE_DIRECTORIES)
+    # What the folder gives every target (a test's target starts with it, as
+    # the program did) is the program's already; what every test sets goes
+    # on the program too. Only the rest goes on a test's own sources, which
+    # it keeps out of the batches.
+    foreach(property COMPILE_DEFINITIONS COMPILE_OPTIONS INCLUDE_DIRECTORIES)
+        get_target_property(own ${runner} ${property})
+        if(NOT own)
+            set(own)
+        endif()
+        set(common)
+        set(first ON)
+        foreach(test IN LISTS tests)
             get_target_property(values ${test} ${property})
+            if(NOT values)
+                set(values)
+            endif()
+            if(values AND own)
+                list(REMOVE_ITEM values ${own})
+            endif()
+            if(first)
+                set(common ${values})
+                set(first OFF)
+            else()
+                foreach(value IN LISTS common)
+                    if(NOT value IN_LIST values)
+                        list(REMOVE_ITEM common "${value}")
+                    endif()
+                endforeach()
+            endif()
+            set(values_${test} ${values})
+        endforeach()
+        if(common)
+            set_property(TARGET ${runner} APPEND PROPERTY ${property} ${common})
+        endif()
+        foreach(test IN LISTS tests)
+            set(values ${values_${test}})
+            if(values AND common)
+                list(REMOVE_ITEM values ${common})
+            endif()
             if(values)
+                get_target_property(sources ${test} VELOMIRA_TEST_SOURCES)
                 set_property(SOURCE ${sources} APPEND PROPERTY ${property} ${values})
             endif()
         endforeach()
+    endforeach()
+    foreach(test IN LISTS tests)
         get_target_property(libraries ${test} LINK_LIBRARIES)
         if(libraries)
             target_link_libraries(${runner} PRIVATE ${libraries})

@@ -18,7 +18,7 @@ const QByteArray WIND = "32ffffffff337f64";
 const QByteArray FLAT = "33ffffffff204e50";
 const QByteArray ASPHALT = "fc0000000000ff00";
 
-AntBroadcastMessage page(const QByteArray& hex)
+AntBroadcastMessage trainerPage(const QByteArray& hex)
 {
     const QByteArray bytes = QByteArray::fromHex(hex);
     AntBroadcastMessage::Content content {};
@@ -48,7 +48,7 @@ class TestFeCTrainer : public QObject
 
     void acknowledge(const QByteArray& hex) { handler->onAcknowledgedMessageTransmitted({TRAINER, QByteArray::fromHex(hex)}); }
     void fail(const QByteArray& hex) { handler->onAcknowledgedMessageFailed({TRAINER, QByteArray::fromHex(hex)}); }
-    void receive(const QByteArray& hex) { handler->handleBroadcastMessage(page(hex)); }
+    void receive(const QByteArray& hex) { handler->handleBroadcastMessage(trainerPage(hex)); }
     QTimer* timer(const char* name) { return handler->findChild<QTimer*>(name); }
     void invoke(const char* slot) { QVERIFY(QMetaObject::invokeMethod(handler.get(), slot)); }
 

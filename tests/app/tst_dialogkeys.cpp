@@ -30,7 +30,7 @@ using velomira::ridudegui::ShellOverlayHost;
 
 namespace {
 
-const QString kRiderEmail = QStringLiteral("rider@velomira.test");
+const QString kKeysRiderEmail = QStringLiteral("rider@velomira.test");
 constexpr int kRide = 9201;
 
 QQuickItem* findItem(QQuickItem* item, const std::function<bool(QQuickItem*)>& wanted)
@@ -197,7 +197,7 @@ private slots:
     void keys();
 };
 
-using Self = TestDialogKeys;
+using KeysTest = TestDialogKeys;
 
 namespace {
 
@@ -235,21 +235,21 @@ const QList<TestDialogKeys::Row>& TestDialogKeys::rows()
 {
     static const QList<Row> table{
         {"message box: Return presses the default button", true,
-         [](Self& t) { QCOMPARE(t.answerCardWith({key(Qt::Key_Return)}), int(velomira::ui::Save)); }},
+         [](KeysTest& t) { QCOMPARE(t.answerCardWith({key(Qt::Key_Return)}), int(velomira::ui::Save)); }},
         {"message box: Enter presses the default button", true,
-         [](Self& t) { QCOMPARE(t.answerCardWith({key(Qt::Key_Enter)}), int(velomira::ui::Save)); }},
+         [](KeysTest& t) { QCOMPARE(t.answerCardWith({key(Qt::Key_Enter)}), int(velomira::ui::Save)); }},
         {"message box: keypad Enter presses the default button", true,
-         [](Self& t) {
+         [](KeysTest& t) {
              QCOMPARE(t.answerCardWith({key(Qt::Key_Enter, Qt::KeypadModifier)}), int(velomira::ui::Save));
          }},
         {"message box: Space presses the default button", true,
-         [](Self& t) { QCOMPARE(t.answerCardWith({key(Qt::Key_Space)}), int(velomira::ui::Save)); }},
+         [](KeysTest& t) { QCOMPARE(t.answerCardWith({key(Qt::Key_Space)}), int(velomira::ui::Save)); }},
         {"message box: Tab then Return presses the next button", true,
-         [](Self& t) {
+         [](KeysTest& t) {
              QCOMPARE(t.answerCardWith({key(Qt::Key_Tab), key(Qt::Key_Return)}), int(velomira::ui::Discard));
          }},
         {"settings: Return on a focused segment picks it", true,
-         [](Self& t) {
+         [](KeysTest& t) {
              velomira::config::VelomiraSettings().setValue(QStringLiteral("units"), QStringLiteral("Metric"));
              QQuickItem* choice = t.paneControl(QStringLiteral("general"), QStringLiteral("unitCombo"));
              QVERIFY(choice);
@@ -264,7 +264,7 @@ const QList<TestDialogKeys::Row>& TestDialogKeys::rows()
              QTRY_COMPARE(choice->property("currentIndex").toInt(), 1);
          }},
         {"settings: Enter on a focused switch flips it", true,
-         [](Self& t) {
+         [](KeysTest& t) {
              QQuickItem* toggle = t.paneControl(QStringLiteral("rideExperience"), QStringLiteral("poiEnabledSwitch"));
              QVERIFY(toggle);
              const bool was = toggle->property("checked").toBool();
@@ -273,7 +273,7 @@ const QList<TestDialogKeys::Row>& TestDialogKeys::rows()
              QCOMPARE(toggle->property("checked").toBool(), !was);
          }},
         {"sensor configuration: Return on the focused Save saves", true,
-         [](Self& t) {
+         [](KeysTest& t) {
              using velomira::config::NamedSensorConfigurationGroup;
              const QString before = QStringLiteral("Home trainer");
              const QString after = QStringLiteral("Keyboard trainer");
@@ -311,7 +311,7 @@ const QList<TestDialogKeys::Row>& TestDialogKeys::rows()
              QVERIFY(!stored(before));
          }},
         {"video settings test: Return on the focused Cancel closes it", true,
-         [](Self& t) {
+         [](KeysTest& t) {
              int closeRequests = 0;
              t.answerCard(QStringLiteral("videos"), QStringLiteral("runTestButton"), [&t, &closeRequests] {
                  QObject* backend = t.m_card->property("downloadTest").value<QObject*>();
@@ -329,12 +329,12 @@ const QList<TestDialogKeys::Row>& TestDialogKeys::rows()
              QCOMPARE(closeRequests, 1);
          }},
         {"terms: Return ticks the box and presses OK", false,
-         [](Self& t) {
+         [](KeysTest& t) {
              QVERIFY(t.runStartupOverTerms(agreeWithReturn));
              QVERIFY(velomira::config::VelomiraSettings().termsAndConditionsAcceptedDateTime().isValid());
          }},
         {"terms: Return on Cancel asks, Return on the question reconsiders", false,
-         [](Self& t) {
+         [](KeysTest& t) {
              QStringList questions;
              const bool ready = t.runStartupOverTerms([&questions](QQuickView* terms) {
                  const QString title = QStringLiteral("Really disagree?");
@@ -358,7 +358,7 @@ const QList<TestDialogKeys::Row>& TestDialogKeys::rows()
              QVERIFY(ready);
          }},
         {"terms: Tab then Return on the question disagrees", false,
-         [](Self& t) {
+         [](KeysTest& t) {
              bool asked = false;
              const bool ready = t.runStartupOverTerms([&asked](QQuickView* terms) {
                  const QString title = QStringLiteral("Really disagree?");
@@ -377,7 +377,7 @@ const QList<TestDialogKeys::Row>& TestDialogKeys::rows()
              QVERIFY(!velomira::config::VelomiraSettings().termsAndConditionsAcceptedDateTime().isValid());
          }},
         {"queue summary: Done holds the focus in its own window, Return closes it", true,
-         [](Self& t) {
+         [](KeysTest& t) {
              const QString title = QStringLiteral("Queue complete");
              QString focused;
              bool shown = false;
@@ -415,7 +415,7 @@ void TestDialogKeys::initTestCase()
     ShellOverlayHost::instance().setMountedHook(
         [this](QQuickItem* root, const ShellOverlayHost::CloseFunction&) { m_card = root; });
 
-    QVERIFY(startApplication({kRiderEmail}));
+    QVERIFY(startApplication({kKeysRiderEmail}));
 }
 
 void TestDialogKeys::cleanupTestCase()

@@ -58,7 +58,7 @@ using velomira::test::FakeCatalogueRide;
 
 namespace {
 
-const QString kRiderEmail = QStringLiteral("rider@velomira.test");
+const QString kControlsRiderEmail = QStringLiteral("rider@velomira.test");
 const QString kOtherEmail = QStringLiteral("second@velomira.test");
 const QString kConfiguration = QStringLiteral("Home trainer");
 constexpr int kRider = 1234; // of the canned login answer
@@ -412,9 +412,9 @@ const QList<TestWindowControls::Row>& TestWindowControls::rows()
          .check =
              [](Self& t) {
                  QTRY_VERIFY(t.m_boxes.contains(QStringLiteral("Sign Out")));
-                 QVERIFY(t.m_boxTexts.last().contains(kRiderEmail));
+                 QVERIFY(t.m_boxTexts.last().contains(kControlsRiderEmail));
                  t.settle();
-                 QCOMPARE(t.state().accountHandler()->userProfile().email(), kRiderEmail);
+                 QCOMPARE(t.state().accountHandler()->userProfile().email(), kControlsRiderEmail);
                  QVERIFY(t.state().accountHandler()->userProfile().hasSavedUserProfile());
              }},
         {.name = "videos: Add Video Folder adds the folder picked",
@@ -772,7 +772,7 @@ void TestWindowControls::initTestCase()
             close();
         });
 
-    QVERIFY(startApplication({kOtherEmail, kRiderEmail}));
+    QVERIFY(startApplication({kOtherEmail, kControlsRiderEmail}));
     recordBrowser();
     QTRY_COMPARE_WITH_TIMEOUT(m_state->rideManager()->webRides().size(), std::size_t(4), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(m_state->preDownloadManager()->getUnfinishedDownloadsForAppStart().size(), std::size_t(1),

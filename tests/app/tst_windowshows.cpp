@@ -177,15 +177,15 @@ private slots:
     void shows();
 };
 
-using Self = TestWindowShows;
+using ShowsTest = TestWindowShows;
 
 const QList<TestWindowShows::Row>& TestWindowShows::rows()
 {
     static const QList<Row> table{
         {.name = "training library failed at start, answering now: the Training page asks again",
-         .atStart = [](Self& t) { t.m_service->setStatus(QStringLiteral("requestTrainingLibrary"), 500); },
+         .atStart = [](ShowsTest& t) { t.m_service->setStatus(QStringLiteral("requestTrainingLibrary"), 500); },
          .run =
-             [](Self& t) {
+             [](ShowsTest& t) {
                  t.startUpLibraryAnswered();
                  QVERIFY(t.workouts().trainingLibrary().isEmpty());
                  t.m_service->clearAnswer(QStringLiteral("requestTrainingLibrary"));
@@ -194,12 +194,12 @@ const QList<TestWindowShows::Row>& TestWindowShows::rows()
              }},
         {.name = "training library failed at start and at the page: Try again gives the workouts",
          .atStart =
-             [](Self& t) {
+             [](ShowsTest& t) {
                  t.m_service->setStatus(QStringLiteral("requestTrainingLibrary"), 500);
                  t.m_service->setStatus(QStringLiteral("requestMyTraining"), 500);
              },
          .run =
-             [](Self& t) {
+             [](ShowsTest& t) {
                  t.startUpLibraryAnswered();
                  t.showTrainingSettled();
                  QVERIFY(t.training().failed());
@@ -213,7 +213,7 @@ const QList<TestWindowShows::Row>& TestWindowShows::rows()
              }},
         {.name = "training library 30 minutes old: shown again, the page asks for it again",
          .run =
-             [](Self& t) {
+             [](ShowsTest& t) {
                  t.startUpLibraryAnswered();
                  t.ageTheLibrary();
                  t.showTrainingSettled();
@@ -234,7 +234,7 @@ const QList<TestWindowShows::Row>& TestWindowShows::rows()
              }},
         {.name = "queue of no ride: Start Queue tells what it needs",
          .run =
-             [](Self& t) {
+             [](ShowsTest& t) {
                  QQuickItem* start = t.pointAtStartQueue(0);
                  QVERIFY(start);
                  QVERIFY(!start->isEnabled());
@@ -243,7 +243,7 @@ const QList<TestWindowShows::Row>& TestWindowShows::rows()
              }},
         {.name = "queue of one ride: Start Queue tells what it needs",
          .run =
-             [](Self& t) {
+             [](ShowsTest& t) {
                  QQuickItem* start = t.pointAtStartQueue(1);
                  QVERIFY(start);
                  QVERIFY(!start->isEnabled());
@@ -252,7 +252,7 @@ const QList<TestWindowShows::Row>& TestWindowShows::rows()
              }},
         {.name = "queue of two rides: Start Queue starts, no tip",
          .run =
-             [](Self& t) {
+             [](ShowsTest& t) {
                  QQuickItem* start = t.pointAtStartQueue(2);
                  QVERIFY(start);
                  QVERIFY(start->isEnabled());
@@ -265,14 +265,14 @@ const QList<TestWindowShows::Row>& TestWindowShows::rows()
              }},
         {.name = "article title whole in a wide header",
          .run =
-             [](Self& t) {
+             [](ShowsTest& t) {
                  QQuickItem* title = t.articleTitleAt(1400, QStringLiteral("Welcome to the demo"));
                  QVERIFY(title);
                  QVERIFY2(!title->property("truncated").toBool(), qPrintable(QString::number(title->width())));
              }},
         {.name = "article titles in the narrowest window: a short one whole, a long one elided",
          .run =
-             [](Self& t) {
+             [](ShowsTest& t) {
                  QQuickItem* title = t.articleTitleAt(1024, QStringLiteral("Welcome to the demo"));
                  QVERIFY(title);
                  QVERIFY2(!title->property("truncated").toBool(), qPrintable(QString::number(title->width())));

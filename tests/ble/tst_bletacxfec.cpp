@@ -15,7 +15,7 @@ using velomira::model::RoadSurface;
 
 namespace {
 
-const QString TRAINER_ADDRESS = QStringLiteral("C0:FF:EE:00:0F:EC");
+const QString FEC_TRAINER_ADDRESS = QStringLiteral("C0:FF:EE:00:0F:EC");
 
 QString frame(const QByteArray& page)
 {
@@ -29,7 +29,10 @@ class TestBleTacxFec : public QObject, public TrainerLinkFixture<BleTacxFecSenso
     Q_OBJECT
 
 public:
-    TestBleTacxFec() : TrainerLinkFixture(TRAINER_ADDRESS, QStringLiteral("Tacx Flux")) {}
+    TestBleTacxFec()
+        : TrainerLinkFixture(FEC_TRAINER_ADDRESS, QStringLiteral("Tacx Flux"))
+    {
+    }
 
 private:
     static auto tacxServices(QLowEnergyCharacteristic::PropertyTypes fec2,

@@ -12,7 +12,7 @@ using velomira::model::RealLifeVideoFileType;
 using velomira::model::VideoInformation;
 
 using namespace velomira;
-using Parser = importer::VirtualTrainingFileParser;
+using TrainingParser = importer::VirtualTrainingFileParser;
 
 class TestVirtualTrainingFileParser : public QObject
 {
@@ -30,7 +30,7 @@ private:
 
     RealLifeVideo parseText(const QString& text)
     {
-        return Parser(m_videos).parseVirtualTrainingFile(write(QStringLiteral("vars.xml"), text.toUtf8()));
+        return TrainingParser(m_videos).parseVirtualTrainingFile(write(QStringLiteral("vars.xml"), text.toUtf8()));
     }
 
 private slots:
@@ -160,7 +160,7 @@ private slots:
 
     void notReadable()
     {
-        Parser parser(m_videos);
+        TrainingParser parser(m_videos);
         QVERIFY(!parser.parseVirtualTrainingFile(QUrl(QStringLiteral("https://example.com/ride.xml"))).isValid());
         QTest::ignoreMessage(QtWarningMsg,
                              QRegularExpression(QStringLiteral("^Virtual Training parse failed -- cannot open")));

@@ -17,7 +17,7 @@ using fixtures::VmrtSection;
 
 namespace {
 
-importer::ControlFileKeyPieces testPieces()
+importer::ControlFileKeyPieces vmrtTestPieces()
 {
     return importer::ControlFileKeyPieces(QByteArray(32, '\x5a'), QByteArray(32, '\x17'), QByteArray(32, '\x80'));
 }
@@ -52,7 +52,7 @@ class TestVmrtFileParser : public QObject
 private slots:
     void controlFileGivesWebRide()
     {
-        importer::VmrtFileParser parser({}, {}, testPieces());
+        importer::VmrtFileParser parser({}, {}, vmrtTestPieces());
         QVERIFY(parser.isReady());
         const QByteArray sealed = parser.encryptBytes(
             fixtures::vmrtBody(northwards(4), {{0, 0, 0, 0}, {12345, 7, 400, 178}}));
@@ -87,7 +87,7 @@ private slots:
 
     void defaultCoefficientFollowsRideType()
     {
-        importer::VmrtFileParser parser({}, {}, testPieces());
+        importer::VmrtFileParser parser({}, {}, vmrtTestPieces());
         const QByteArray sealed = parser.encryptBytes(fixtures::vmrtBody(northwards(2), {{0, 7, 0, 0}}));
         const auto result = parser.parsePositionsAndSections(sealed, webDetails(model::RideType::MOUNTAIN_BIKE));
         QVERIFY(result);
@@ -97,7 +97,7 @@ private slots:
 
     void negativeValuesReadAsNegative()
     {
-        importer::VmrtFileParser parser({}, {}, testPieces());
+        importer::VmrtFileParser parser({}, {}, vmrtTestPieces());
         const QByteArray sealed = parser.encryptBytes(
             fixtures::vmrtBody({{-338688000, -1512093000, -550}, {-338687000, -1512093000, -540}}, {{-100, 0, 0, 0}}));
         const RealLifeVideo ride = parser.parseRemoteVmrtFile(webDetails(), sealed, webVideo());
@@ -133,7 +133,7 @@ private slots:
     {
         QFETCH(QByteArray, body);
         QFETCH(QString, message);
-        importer::VmrtFileParser parser({}, {}, testPieces());
+        importer::VmrtFileParser parser({}, {}, vmrtTestPieces());
         const QByteArray sealed = parser.encryptBytes(body);
         if (!message.isEmpty())
             QTest::ignoreMessage(QtWarningMsg, qPrintable(message));
@@ -146,7 +146,7 @@ private slots:
 
     void sectionsWithoutPointsGiveNoRide()
     {
-        importer::VmrtFileParser parser({}, {}, testPieces());
+        importer::VmrtFileParser parser({}, {}, vmrtTestPieces());
         const QByteArray sealed = parser.encryptBytes(fixtures::vmrtBody({}, {{0, 1, 0, 0}}));
         QTest::ignoreMessage(QtWarningMsg, "vmrt: no trackpoints in [Alpe.vmrt]");
         QVERIFY(!parser.parseRemoteVmrtFile(webDetails(), sealed, webVideo()).isValid());
@@ -159,7 +159,7 @@ private slots:
         util::testing::resetErrorReports();
         util::registerErrorReporter([&reports](const QJsonObject& report) { reports.append(report); });
 
-        importer::VmrtFileParser parser({}, {}, testPieces());
+        importer::VmrtFileParser parser({}, {}, vmrtTestPieces());
         QByteArray sealed = parser.encryptBytes(fixtures::vmrtBody(northwards(3), {}));
         sealed[sealed.size() - 3] = static_cast<char>(sealed[sealed.size() - 3] ^ 0x10);
         QTest::ignoreMessage(QtWarningMsg, "vmrt: crypto_secretbox_open_easy failed -- key mismatch or file tampered");
@@ -176,7 +176,7 @@ private slots:
 
     void emptyPlainTextCountsAsFailedOpening()
     {
-        importer::VmrtFileParser parser({}, {}, testPieces());
+        importer::VmrtFileParser parser({}, {}, vmrtTestPieces());
         QTest::ignoreMessage(QtWarningMsg, "vmrt: decrypt failed for [Alpe.vmrt]");
         QVERIFY(!parser.parseRemoteVmrtFile(webDetails(), parser.encryptBytes(QByteArray()), webVideo()).isValid());
     }
@@ -196,7 +196,7 @@ private slots:
 
     void videoWithoutFrameRateGivesNoRide()
     {
-        importer::VmrtFileParser parser({}, {}, testPieces());
+        importer::VmrtFileParser parser({}, {}, vmrtTestPieces());
         const QByteArray sealed = parser.encryptBytes(fixtures::vmrtBody(northwards(3), {}));
         QVERIFY(!parser.parseRemoteVmrtFile(webDetails(), sealed, webVideo(0.0)).isValid());
         QVERIFY(!parser.parseRemoteVmrtFile(webDetails(), sealed, {}).isValid());
@@ -204,7 +204,7 @@ private slots:
 
     void positionsCarryBearings()
     {
-        importer::VmrtFileParser parser({}, {}, testPieces());
+        importer::VmrtFileParser parser({}, {}, vmrtTestPieces());
         // North, then east: bearings about 0 and 90, the last repeating 90.
         const QByteArray sealed = parser.encryptBytes(fixtures::vmrtBody(
             {{450000000, 60000000, 0}, {450010000, 60000000, 0}, {450010000, 60014000, 0}}, {{0, 9, 0, 0}}));
@@ -222,7 +222,7 @@ private slots:
 
     void singlePositionHasBearingZero()
     {
-        importer::VmrtFileParser parser({}, {}, testPieces());
+        importer::VmrtFileParser parser({}, {}, vmrtTestPieces());
         const auto result = parser.parsePositionsAndSections(
             parser.encryptBytes(fixtures::vmrtBody(northwards(1), {})), webDetails());
         QVERIFY(result);

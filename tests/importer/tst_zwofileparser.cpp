@@ -9,7 +9,7 @@ using velomira::util::ZwoFileParser;
 
 namespace {
 
-Workout parse(const QByteArray& text)
+Workout parseWorkoutText(const QByteArray& text)
 {
     QByteArray bytes = text;
     QBuffer buffer(&bytes);
@@ -23,7 +23,7 @@ QByteArray zwo(const QByteArray& intervals, const QByteArray& meta = "<name>W</n
 }
 
 // "duration:start:end:kind:cadence" per interval; kind s, r or f.
-QString describe(const Workout& workout)
+QString describeWorkout(const Workout& workout)
 {
     QStringList parts;
     for (const Interval& interval : workout.intervals()) {
@@ -103,12 +103,12 @@ private slots:
     {
         QFETCH(QByteArray, document);
         QFETCH(QString, expected);
-        QCOMPARE(describe(parse(document)), expected);
+        QCOMPARE(describeWorkout(parseWorkoutText(document)), expected);
     }
 
     void metadata()
     {
-        const Workout workout = parse(
+        const Workout workout = parseWorkoutText(
             "<WORKOUT_FILE><name>Over-unders</name><description>Hard</description><author>Coach</author>"
             "<tags><tag name=\"FTP\"/><tag/><tag name=\"FTP\"/></tags>"
             "<workout><SteadyState Duration=\"10\" Power=\"1\"/></workout><name>Too late</name></WORKOUT_FILE>");
@@ -118,15 +118,15 @@ private slots:
         QCOMPARE(workout.tags(), (std::set<QString>{QString(), QStringLiteral("FTP")}));
         QVERIFY(!workout.webWorkout());
 
-        QCOMPARE(parse("<workout_file><workout><SteadyState Duration=\"10\" Power=\"1\"/></workout>"
-                       "<name>After</name></workout_file>")
+        QCOMPARE(parseWorkoutText("<workout_file><workout><SteadyState Duration=\"10\" Power=\"1\"/></workout>"
+                                  "<name>After</name></workout_file>")
                      .name(),
                  QString());
     }
 
     void messages()
     {
-        const Workout workout = parse(zwo(
+        const Workout workout = parseWorkoutText(zwo(
             "<SteadyState Duration=\"60\" Power=\"1\"><textevent timeoffset=\"12.9\" message=\"Hi\"/></SteadyState>"
             "<IntervalsT Repeat=\"2\" OnDuration=\"30\" OffDuration=\"30\" OnPower=\"1\" OffPower=\"0.5\">"
             "<textevent timeoffset=\"5\" message=\"On\"/><textevent timeoffset=\"70\" message=\"Again\"/></IntervalsT>"
@@ -153,7 +153,7 @@ private slots:
     void documentsWithoutWorkout()
     {
         QFETCH(QByteArray, document);
-        QVERIFY(parse(document).isEmpty());
+        QVERIFY(parseWorkoutText(document).isEmpty());
     }
 
     void absurdRepeatsAreRefused_data()
@@ -184,7 +184,7 @@ private slots:
         QFETCH(bool, refused);
         if (refused)
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Refusing workout")));
-        QCOMPARE(parse(document).isEmpty(), refused);
+        QCOMPARE(parseWorkoutText(document).isEmpty(), refused);
     }
 };
 

@@ -18,18 +18,20 @@ bool registerTestMain(const char* sourceFile, TestMain main);
 } // namespace velomira::test
 
 // The body of the stock main, in a function of the test's own file: the
-// same initMain call, application and main source path.
-#define VELOMIRA_TEST_REGISTRATION(TestObject, ...)                                                  \
-    static int velomiraTestMain(int argc, char* argv[])                                              \
-    {                                                                                                \
-        QT_PREPEND_NAMESPACE(QTest::Internal::callInitMain)<TestObject>();                           \
-        __VA_ARGS__                                                                                  \
-        TestObject tc;                                                                               \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                   \
-        return QTest::qExec(&tc, argc, argv);                                                        \
-    }                                                                                                \
-    [[maybe_unused]] static const bool velomiraTestRegistered =                                      \
-        velomira::test::registerTestMain(__FILE__, &velomiraTestMain);
+// same initMain call, application and main source path. Its names carry the
+// class's, which is unique in its program: a folder's test files are
+// compiled several to a unit.
+#define VELOMIRA_TEST_REGISTRATION(TestObject, ...)                                                                    \
+    static int TestObject##Main(int argc, char* argv[])                                                                \
+    {                                                                                                                  \
+        QT_PREPEND_NAMESPACE(QTest::Internal::callInitMain)<TestObject>();                                             \
+        __VA_ARGS__                                                                                                    \
+        TestObject tc;                                                                                                 \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
+        return QTest::qExec(&tc, argc, argv);                                                                          \
+    }                                                                                                                  \
+    [[maybe_unused]] static const bool TestObject##Registered =                                                        \
+        velomira::test::registerTestMain(__FILE__, &TestObject##Main);
 
 #undef QTEST_APPLESS_MAIN
 #undef QTEST_MAIN

@@ -11,7 +11,7 @@ namespace {
 using Micros = std::chrono::microseconds;
 using Millis = std::chrono::milliseconds;
 
-constexpr qint64 kFrameUs = 33'333;
+constexpr qint64 kPacerFrameUs = 33'333;
 constexpr Millis kTick{5};
 
 // A decoder that hands its pictures over on a made-up clock and a pacer that
@@ -34,7 +34,7 @@ struct Ride
     QList<Shown> shown;
     int nextFrame = 0;
 
-    qint64 ptsOf(int frame) const { return frame * kFrameUs; }
+    qint64 ptsOf(int frame) const { return frame * kPacerFrameUs; }
 
     void start()
     {
@@ -63,7 +63,7 @@ struct Ride
     void runSmoothly(Millis time)
     {
         for (const auto end = now + time; now < end; now += kTick) {
-            while (ptsOf(nextFrame) < pacer.clockUs(now) + 4 * kFrameUs)
+            while (ptsOf(nextFrame) < pacer.clockUs(now) + 4 * kPacerFrameUs)
                 queue.push_back(nextFrame++);
             pace();
         }
@@ -83,7 +83,7 @@ struct Ride
         const auto start = now;
         int delivered = 0;
         while (delivered < pictures) {
-            const auto due = start + Micros(qint64(delivered) * kFrameUs);
+            const auto due = start + Micros(qint64(delivered) * kPacerFrameUs);
             if (now >= due)
                 for (int i = 0; i < burst && delivered < pictures; ++i, ++delivered)
                     queue.push_back(nextFrame++);
@@ -157,7 +157,7 @@ private slots:
         if (clockStartsAgain) {
             // Shown at their pace from the clock's new place, none late.
             QVERIFY2(ride.shownFrom(resumeAt) >= 58, qPrintable(QString::number(ride.shownFrom(resumeAt))));
-            QVERIFY2(clockToPicture < 2 * kFrameUs, qPrintable(QString::number(clockToPicture)));
+            QVERIFY2(clockToPicture < 2 * kPacerFrameUs, qPrintable(QString::number(clockToPicture)));
         } else {
             // A short stall keeps the clock where the rider is; the decoder
             // catches up by skipping.

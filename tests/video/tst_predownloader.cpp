@@ -1,6 +1,7 @@
 #include "tests/support/filesizelimit.h"
 #include "tests/support/video/predownloadfixture.h"
 #include "tests/support/video/segmentdamage.h"
+#include "tests/support/video/segmentsize.h"
 #include "util/diskspace.h"
 #include "video/predownloader.h"
 #include "video/predownloadiodevice.h"
@@ -20,12 +21,6 @@ using velomira::test::PreDownloadFixture;
 using velomira::test::SegmentDamage;
 using velomira::video::PreDownloader;
 using velomira::video::PreDownloadIODevice;
-
-namespace {
-
-constexpr qint64 kSeg = 1048576;
-
-} // namespace
 
 class TestPreDownloader : public QObject
 {

@@ -1,5 +1,6 @@
 #include "tests/support/video/fakevideoservice.h"
 #include "tests/support/video/segmentdamage.h"
+#include "tests/support/video/segmentsize.h"
 #include "video/cryptfileiodevice.h"
 #include "video/predownloadiodevice.h"
 
@@ -14,7 +15,6 @@ using velomira::video::PreDownloadIODevice;
 
 namespace {
 
-constexpr qint64 kSeg = 1048576;
 const QByteArray kKey = QByteArray("0123456789abcdef0123456789ABCDEF");
 
 QByteArray patterned(qint64 size)

@@ -4,6 +4,7 @@
 #include "importer/ridemanager.h"
 #include "importer/webridesource.h"
 #include "tests/support/video/predownloadfixture.h"
+#include "tests/support/video/segmentsize.h"
 #include "tests/support/web/fakedownloadlist.h"
 #include "video/predownloader.h"
 #include "video/predownloadmanager.h"
@@ -35,7 +36,6 @@ namespace detail = velomira::util::detail;
 
 namespace {
 
-constexpr qint64 kSeg = 1048576;
 
 class FakeWebRideSource : public velomira::importer::WebRideSource
 {

@@ -3,6 +3,7 @@
 #include "tests/support/video/fakevideoservice.h"
 #include "tests/support/video/logrecorder.h"
 #include "tests/support/video/segmentdamage.h"
+#include "tests/support/video/segmentsize.h"
 #include "util/errorreport.h"
 #include "video/progressivedownloadiodevice.h"
 #include "video/videosegmentcache.h"
@@ -30,7 +31,6 @@ using velomira::video::VideoSegmentCache;
 
 namespace {
 
-constexpr qint64 kSeg = 1048576;
 constexpr int kWaitMs = 20000;
 
 QByteArray makeContent(qint64 size, int seed)

@@ -2,6 +2,7 @@
 #include "tests/support/testenvironment.h"
 #include "tests/support/video/fakevideoservice.h"
 #include "tests/support/video/logrecorder.h"
+#include "tests/support/video/segmentsize.h"
 #include "video/progressivedownloadiodevice.h"
 #include "video/videoplayer.h"
 #include "video/videosegmentcache.h"
@@ -31,7 +32,6 @@ using velomira::video::VideoSegmentCache;
 
 namespace {
 
-constexpr qint64 kSeg = 1048576;
 constexpr int kSeconds = 8;
 constexpr int kFps = 30;
 

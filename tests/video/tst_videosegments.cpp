@@ -1,5 +1,6 @@
 #include "network/networkaccessmanager.h"
 #include "tests/support/fakehttpserver.h"
+#include "tests/support/video/segmentsize.h"
 #include "video/videosegmentdownloader.h"
 #include "video/videosegmentfunctions.h"
 
@@ -19,7 +20,6 @@ namespace functions = velomira::video::functions;
 
 namespace {
 
-constexpr qint64 kSeg = 1048576;
 
 QByteArray pattern(qint64 size)
 {

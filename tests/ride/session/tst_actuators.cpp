@@ -22,13 +22,13 @@ using velomira::test::RecordingBleTrainerLink;
 
 namespace {
 
-constexpr int TRAINER = 4711;
+constexpr int ACTUATED_TRAINER = 4711;
 
 NamedSensorConfigurationGroup antTrainerGroup()
 {
     SensorMap sensors;
     sensors[AntSensorType::SMART_TRAINER] =
-        SensorConfiguration(AntSensorType::SMART_TRAINER, TRAINER, velomira::ant::ProductInformation());
+        SensorConfiguration(AntSensorType::SMART_TRAINER, ACTUATED_TRAINER, velomira::ant::ProductInformation());
     return NamedSensorConfigurationGroup(QStringLiteral("ant"), sensors, velomira::config::MEASURED_POWER);
 }
 
@@ -48,10 +48,11 @@ UserSimulationSettings settings()
 
 // Trainer control over three recording links; only the ANT link is driven
 // when the group names an ANT trainer.
-struct Fixture
+struct ActuatorFixture
 {
-    explicit Fixture(const UserSimulationSettings& simulationSettings = settings(),
-                     const NamedSensorConfigurationGroup& group = antTrainerGroup(), RideType rideType = RideType::ROAD)
+    explicit ActuatorFixture(const UserSimulationSettings& simulationSettings = settings(),
+                             const NamedSensorConfigurationGroup& group = antTrainerGroup(),
+                             RideType rideType = RideType::ROAD)
         : ant(calls)
         , fitnessMachine(new RecordingBleTrainerLink(QStringLiteral("ftms"), calls))
         , tacxFec(new RecordingBleTrainerLink(QStringLiteral("fec"), calls))
@@ -87,7 +88,7 @@ class TestActuators : public QObject
 private slots:
     void initializeSetsUpEveryTrainerInOrder()
     {
-        Fixture f;
+        ActuatorFixture f;
         f.actuators.initialize();
         QCOMPARE(f.take(), QStringList({
                                "ant pair 4711",
@@ -121,7 +122,7 @@ private slots:
         QFETCH(double, road);
         QFETCH(QString, sent);
         QFETCH(bool, virtualSpeed);
-        Fixture f(settings().withDifficultySetting(difficulty));
+        ActuatorFixture f(settings().withDifficultySetting(difficulty));
         f.actuators.setSlope(road);
         QCOMPARE(f.take(), QStringList({"ant slope 4711 " + sent + " " + ASPHALT_CRR + " 0.58", "ftms slope " + sent,
                                         "fec slope " + sent}));
@@ -131,7 +132,7 @@ private slots:
 
     void unchangedValuesSendNothing()
     {
-        Fixture f;
+        ActuatorFixture f;
         f.actuators.initialize();
         f.take();
         f.actuators.setSlope(0.0);
@@ -159,14 +160,14 @@ private slots:
     {
         QFETCH(bool, roadFeel);
         QFETCH(QStringList, expected);
-        Fixture f(settings().withTacxNeoRoadFeelEnabled(roadFeel));
+        ActuatorFixture f(settings().withTacxNeoRoadFeelEnabled(roadFeel));
         f.actuators.setRoadSurface(RoadSurface::COBBLESTONES_HARD);
         QCOMPARE(f.take(), expected);
     }
 
     void modeSwitchesSendTheirValues()
     {
-        Fixture f;
+        ActuatorFixture f;
         f.actuators.initialize();
         f.actuators.setSlope(3.0);
         f.actuators.setRoadSurface(RoadSurface::GRAVEL);
@@ -212,7 +213,7 @@ private slots:
              NamedSensorConfigurationGroup(QStringLiteral("meter"), powerMeterOnly, velomira::config::MEASURED_POWER)},
             {"ant", antTrainerGroup()},
             {"ble", bleTrainerGroup()}};
-        Fixture f(settings(), groups.at(group));
+        ActuatorFixture f(settings(), groups.at(group));
         f.actuators.initialize();
         f.take();
         QSignalSpy modes(&f.actuators, &Actuators::modeChanged);
@@ -232,7 +233,7 @@ private slots:
 
     void targetPowerOnlyInErg()
     {
-        Fixture f;
+        ActuatorFixture f;
         QSignalSpy targetPower(&f.actuators, &Actuators::targetPowerChanged);
         f.actuators.setTargetPower(300);
         QCOMPARE(targetPower.count(), 0);
@@ -269,14 +270,14 @@ private slots:
     {
         QFETCH(int, rideType);
         QFETCH(double, area);
-        Fixture f(settings(), antTrainerGroup(), RideType(rideType));
+        ActuatorFixture f(settings(), antTrainerGroup(), RideType(rideType));
         f.actuators.setSlope(2.0);
         QCOMPARE(f.take().first(), "ant slope 4711 2 " + ASPHALT_CRR + " " + QString::number(area));
     }
 
     void pauseSendsZeroAndResumeRestores()
     {
-        Fixture f;
+        ActuatorFixture f;
         f.actuators.setSlope(5.0);
         f.take();
         f.actuators.setPaused(true);
@@ -294,7 +295,7 @@ private slots:
 
     void stopReleasesTheTrainers()
     {
-        Fixture f;
+        ActuatorFixture f;
         f.actuators.stop();
         QCOMPARE(f.take(),
                  QStringList({"ant surface 4711 0", "fec surface 0", "ant unpair 4711", "ftms stop", "fec stop"}));
@@ -302,22 +303,22 @@ private slots:
 
     void reappearingAntTrainerGetsTheRoadAgain()
     {
-        Fixture f;
+        ActuatorFixture f;
         f.actuators.setSlope(6.0);
         f.actuators.setRoadSurface(RoadSurface::BRICK_ROAD);
         f.take();
-        emit f.ant.sensorFound(TRAINER + 1, AntSensorType::SMART_TRAINER);
-        emit f.ant.sensorFound(TRAINER, AntSensorType::POWER);
+        emit f.ant.sensorFound(ACTUATED_TRAINER + 1, AntSensorType::SMART_TRAINER);
+        emit f.ant.sensorFound(ACTUATED_TRAINER, AntSensorType::POWER);
         QVERIFY(f.take().isEmpty());
 
-        emit f.ant.sensorFound(TRAINER, AntSensorType::SMART_TRAINER);
+        emit f.ant.sensorFound(ACTUATED_TRAINER, AntSensorType::SMART_TRAINER);
         QCOMPARE(f.take(), QStringList({"ant slope 4711 6 " + ASPHALT_CRR + " 0.58", "ftms slope 6", "fec slope 6",
                                         "ant surface 4711 5", "fec surface 5"}));
     }
 
     void antLinkUnusedWithoutAntTrainer()
     {
-        Fixture f(settings(), bleTrainerGroup());
+        ActuatorFixture f(settings(), bleTrainerGroup());
         f.actuators.initialize();
         f.actuators.stop();
         for (const QString& call : f.take())
@@ -326,7 +327,7 @@ private slots:
 
     void deletedBluetoothLinkIsSkipped()
     {
-        Fixture f;
+        ActuatorFixture f;
         f.fitnessMachine.reset();
         f.actuators.setSlope(1.0);
         QCOMPARE(f.take(), QStringList({"ant slope 4711 1 " + ASPHALT_CRR + " 0.58", "fec slope 1"}));
@@ -334,7 +335,7 @@ private slots:
 
     void controlGrantedResendsCurrentCommand()
     {
-        Fixture f;
+        ActuatorFixture f;
         f.actuators.setSlope(2.0);
         f.take();
         f.fitnessMachine->grantControl();
@@ -352,7 +353,7 @@ private slots:
 
     void controlProblemIsForwarded()
     {
-        Fixture f;
+        ActuatorFixture f;
         QSignalSpy problems(&f.actuators, &Actuators::trainerControlProblemChanged);
         QVERIFY(!f.actuators.trainerControlProblem());
         f.fitnessMachine->setControlProblem(true);

@@ -129,9 +129,9 @@ FullUserProfile validProfile(bool activitySharing = false)
     return FullUserProfile(ApiUserProfile::fromJson(user), SavedUserProfile("r@example.org", "sub", "", QImage(), {}));
 }
 
-struct Fixture
+struct ContextFixture
 {
-    explicit Fixture(bool storeGroup = true, bool withTrainer = true)
+    explicit ContextFixture(bool storeGroup = true, bool withTrainer = true)
         : autoSave(QFileInfo(env.path()))
         , liveSessions(liveClient)
     {
@@ -163,7 +163,7 @@ struct Fixture
         clearLines = [] { lines = nullptr; };
     }
 
-    ~Fixture() { clearLines(); }
+    ~ContextFixture() { clearLines(); }
 
     std::unique_ptr<RideContext> makeContext(const RideStartModel& model)
     {
@@ -245,7 +245,7 @@ class TestRideContext : public QObject
 private slots:
     void webRideNeedsASignedInRider()
     {
-        Fixture f;
+        ContextFixture f;
         f.profile = FullUserProfile();
         auto context =
             f.makeContext(RideStartModel::forSimModeRide(velomira::test::webRide(12, "Alpe"), {}, {}, false, 0, false));
@@ -257,7 +257,7 @@ private slots:
 
     void noSensorConfigurationRefusesEvenALocalRide()
     {
-        Fixture f(false);
+        ContextFixture f(false);
         auto context = f.makeContext(f.startModel());
         QVERIFY(!context->start());
         QCOMPARE(f.host.information,
@@ -268,7 +268,7 @@ private slots:
 
     void singleRideStopDialog()
     {
-        Fixture f;
+        ContextFixture f;
         auto context = f.makeContext(f.startModel());
         QVERIFY(context->start());
         QVERIFY(f.screenCalls.contains("simulation"));
@@ -322,7 +322,7 @@ private slots:
     {
         QFETCH(VideoInformation, video);
         QFETCH(QString, line);
-        Fixture f;
+        ContextFixture f;
         auto context = f.makeContext(f.startModel());
         RideScreen* screen = context->start();
         QVERIFY(screen);
@@ -349,7 +349,7 @@ private slots:
         QFETCH(int, start);
         QFETCH(bool, up);
         QFETCH(int, expected);
-        Fixture f;
+        ContextFixture f;
         auto context = f.makeContext(f.startModel(true, start));
         RideScreen* screen = context->start();
         QVERIFY(screen);
@@ -375,7 +375,7 @@ private slots:
 
     void competitorTraceIsRetriedOnce()
     {
-        Fixture f;
+        ContextFixture f;
         f.profile = validProfile(false);
         QList<FakeTraceReply*> requests;
         QStringList requestedRiders;
@@ -409,7 +409,7 @@ private slots:
 
     void trainerSetUpAsPowerMeterIsWarnedOnce()
     {
-        Fixture f(true, false);
+        ContextFixture f(true, false);
         QStringList trainerCalls;
         velomira::test::RecordingAntTrainerLink dispatch(trainerCalls);
         RideContext context(f.startModel(), nullptr, nullptr, velomira::ride::TrainerLinks{&dispatch}, f.liveSessions,
@@ -438,7 +438,7 @@ private slots:
 
     void trainerSeenBeforeTheRideIsWarnedAtStart()
     {
-        Fixture f(true, false);
+        ContextFixture f(true, false);
         QStringList trainerCalls;
         velomira::test::RecordingAntTrainerLink dispatch(trainerCalls);
         dispatch.seenTrainers << velomira::test::POWER_METER;
@@ -452,7 +452,7 @@ private slots:
     // once, and the samples written before stay in the file.
     void autoSaveFailureIsShownOnce()
     {
-        Fixture f;
+        ContextFixture f;
         auto context = f.makeContext(f.startModel());
         QVERIFY(context->start());
         context->run()->simulation()->setVideoReady();
@@ -474,7 +474,7 @@ private slots:
 
     void silentBluetoothSensorsAreShown()
     {
-        Fixture f;
+        ContextFixture f;
         FakeBleSensorWatch watch;
         watch.silent = QStringList({"Heart", "Cadence"});
         velomira::ride::TrainerLinks links;
@@ -493,7 +493,7 @@ private slots:
 
     void boundaryCardEndsTheSegmentAfterFiveSeconds()
     {
-        Fixture f;
+        ContextFixture f;
         auto context = f.startSegment(true, 2, 3);
         QVERIFY(context);
         QSignalSpy totals(context.get(), &RideContext::segmentTotals);
@@ -533,7 +533,7 @@ private slots:
 
     void boundarySummaryAndTitle()
     {
-        Fixture f;
+        ContextFixture f;
         auto context = f.startSegment(true, 1, 0);
         QVERIFY(context);
         context->run()->simulation()->finishRide(true);
@@ -559,7 +559,7 @@ private slots:
         QFETCH(QString, button);
         QFETCH(bool, endQueue);
         QFETCH(bool, skipNext);
-        Fixture f;
+        ContextFixture f;
         auto context = f.startSegment(true);
         QVERIFY(context);
         QSignalSpy ended(context.get(), &RideContext::segmentEnded);
@@ -606,7 +606,7 @@ private slots:
         QFETCH(int, answer);
         QFETCH(int, ended);
         QFETCH(bool, saved);
-        Fixture f;
+        ContextFixture f;
         auto context = f.startSegment(next);
         QVERIFY(context);
         QSignalSpy endedSpy(context.get(), &RideContext::segmentEnded);
@@ -649,7 +649,7 @@ private slots:
     {
         QFETCH(int, answer);
         QFETCH(bool, boundaryShown);
-        Fixture f;
+        ContextFixture f;
         auto context = f.startSegment(true);
         QVERIFY(context);
         QSignalSpy ended(context.get(), &RideContext::segmentEnded);
@@ -665,7 +665,7 @@ private slots:
 
     void lastSegmentIsSavedWhenTheActivityFinishes()
     {
-        Fixture f;
+        ContextFixture f;
         auto context = f.startSegment(false, 2, 2);
         QVERIFY(context);
         QSignalSpy ended(context.get(), &RideContext::segmentEnded);
@@ -685,7 +685,7 @@ private slots:
 
     void segmentWithNextIgnoresTheActivityEnd()
     {
-        Fixture f;
+        ContextFixture f;
         auto context = f.startSegment(true);
         QVERIFY(context);
         QSignalSpy ended(context.get(), &RideContext::segmentEnded);
@@ -696,7 +696,7 @@ private slots:
 
     void contextDeletedWhileTheStopChoiceIsOpen()
     {
-        Fixture f;
+        ContextFixture f;
         auto context = f.startSegment(true);
         QVERIFY(context);
         context->onStopRequested();

@@ -53,10 +53,10 @@ using velomira::test::writeAndReadGpxRide;
 namespace {
 
 // One ride on a fake clock with a fake ANT power meter and a recording trainer link.
-struct Fixture
+struct RunFixture
 {
-    explicit Fixture(bool warmingUp = false,
-                     velomira::config::SimulationSetting setting = velomira::config::MEASURED_POWER)
+    explicit RunFixture(bool warmingUp = false,
+                        velomira::config::SimulationSetting setting = velomira::config::MEASURED_POWER)
         : antLink(trainerCalls)
         , autoSave(QFileInfo(env.path()))
     {
@@ -85,7 +85,7 @@ struct Fixture
         clearLines = [] { lines = nullptr; };
     }
 
-    ~Fixture() { clearLines(); }
+    ~RunFixture() { clearLines(); }
 
     RideStartModel startModel(const velomira::model::Workout& workout = {}) const
     {
@@ -174,7 +174,7 @@ class TestRun : public QObject
 private slots:
     void ridesAGpxRideFromStartToSave()
     {
-        Fixture f;
+        RunFixture f;
         QVERIFY(f.ride.isValid());
         auto run = f.makeRun(f.startModel());
         QVERIFY(!run->workoutPlayer());
@@ -245,7 +245,7 @@ private slots:
         QFETCH(int, answer);
         QFETCH(bool, ended);
         QFETCH(int, phase);
-        Fixture f;
+        RunFixture f;
         auto run = f.makeRun(f.startModel());
         run->simulation()->setVideoReady();
         f.ride_(*run, 2s, 200);
@@ -259,7 +259,7 @@ private slots:
 
     void runDeletedWhileTheDialogIsOpenTakesNoAnswer()
     {
-        Fixture f;
+        RunFixture f;
         auto run = f.makeRun(f.startModel());
         run->handleStopRun();
         QCOMPARE(f.dialogs.openCount(), 1);
@@ -269,7 +269,7 @@ private slots:
 
     void savedRideWithoutConfirmedCopyKeepsItsRecording()
     {
-        Fixture f;
+        RunFixture f;
         f.commitOnSave = false;
         auto run = f.makeRun(f.startModel());
         run->simulation()->setVideoReady();
@@ -292,7 +292,7 @@ private slots:
     void quitDuringTheDialogKeepsTheRecordingUntilStored()
     {
         QFETCH(bool, stored);
-        Fixture f;
+        RunFixture f;
         auto run = f.makeRun(f.startModel());
         run->simulation()->setVideoReady();
         f.ride_(*run, 3s, 200);
@@ -319,7 +319,7 @@ private slots:
         QFETCH(bool, warmingUp);
         QFETCH(bool, skipFlag);
         QFETCH(bool, skipped);
-        Fixture f(warmingUp);
+        RunFixture f(warmingUp);
         RideStartModel model = f.startModel();
         model.skipWarmUp = skipFlag;
         auto run = f.makeRun(model);
@@ -337,7 +337,7 @@ private slots:
     void fixedPowerGroupRecordsNoRealActivity()
     {
         QFETCH(bool, permission);
-        Fixture f(false, velomira::config::FIXED_POWER);
+        RunFixture f(false, velomira::config::FIXED_POWER);
         QJsonObject user{{"userID", 7},
                          {"userName", "Rider"},
                          {"jwt_token", "x"},
@@ -354,7 +354,7 @@ private slots:
     void workoutEffortsDriveTheTrainer()
     {
         using velomira::model::Interval;
-        Fixture f;
+        RunFixture f;
         const velomira::model::Workout workout = velomira::model::Workout::createLocalWorkout(
             "steady", "", "", {},
             {Interval::createSteadyStateInterval(3s, 212.0, Interval::ABSOLUTE, 0, {}),
@@ -392,7 +392,7 @@ private slots:
     void aPlayingWorkoutKeepsTheClockAtItsPace()
     {
         using velomira::model::Interval;
-        Fixture f;
+        RunFixture f;
         const velomira::model::Workout workout = velomira::model::Workout::createLocalWorkout(
             "steady", "", "", {}, {Interval::createSteadyStateInterval(600s, 150.0, Interval::ABSOLUTE, 0, {})}, {});
         auto run = f.makeRun(f.startModel(workout));
@@ -424,7 +424,7 @@ private slots:
     {
         using velomira::model::Interval;
         using velomira::ride::ActuatorMode;
-        Fixture f;
+        RunFixture f;
         const velomira::model::Workout workout = velomira::model::Workout::createLocalWorkout(
             "steady", "", "", {},
             {Interval::createSteadyStateInterval(10s, 212.0, Interval::ABSOLUTE, 0, {}),
@@ -460,7 +460,7 @@ private slots:
 
     void backgroundSaveKeepsTheSegmentUntilCommitted()
     {
-        Fixture f;
+        RunFixture f;
         QObject owner;
         auto first = f.makeRun(f.startModel());
         first->simulation()->setVideoReady();
@@ -505,7 +505,7 @@ private slots:
     // between loses nothing.
     void realSaverReleasesTheSegmentOnceStored()
     {
-        Fixture f;
+        RunFixture f;
         f.settings.setTcxFolder(f.env.filePath("rides"));
         velomira::test::ActivityStore store;
         velomira::config::MemoryCredentialStore credentials;
@@ -543,7 +543,7 @@ private slots:
 
     void lateTeardownOfAnEarlierRunLeavesTheNextRecording()
     {
-        Fixture f;
+        RunFixture f;
         auto first = f.makeRun(f.startModel());
         first->simulation()->setVideoReady();
         f.ride_(*first, 2s, 220);
@@ -559,7 +559,7 @@ private slots:
 
     void failedBackgroundSaveLeavesTheSegmentForRecovery()
     {
-        Fixture f;
+        RunFixture f;
         QObject owner;
         auto run = f.makeRun(f.startModel());
         run->simulation()->setVideoReady();

@@ -16,8 +16,8 @@ using velomira::test::FakeSensorHub;
 
 namespace {
 
-constexpr int TRAINER = 4711;
-constexpr int POWER_METER = 5;
+constexpr int SENSED_TRAINER = 4711;
+constexpr int SENSED_POWER_METER = 5;
 constexpr int CADENCE_SENSOR = 6;
 constexpr int HEART_STRAP = 7;
 constexpr int SPEED_SENSOR = 8;
@@ -112,36 +112,38 @@ private slots:
     void powerMeterWinsOverTrainerUntilSilent()
     {
         LogCapture log;
-        Fixture f(group({ant(AntSensorType::SMART_TRAINER, TRAINER), ant(AntSensorType::POWER, POWER_METER)}));
-        f.hub.sendPower(TRAINER, AntSensorType::SMART_TRAINER, 150);
-        f.hub.sendPower(POWER_METER, AntSensorType::POWER, 200);
-        f.hub.sendPower(TRAINER, AntSensorType::SMART_TRAINER, 160);
+        Fixture f(
+            group({ant(AntSensorType::SMART_TRAINER, SENSED_TRAINER), ant(AntSensorType::POWER, SENSED_POWER_METER)}));
+        f.hub.sendPower(SENSED_TRAINER, AntSensorType::SMART_TRAINER, 150);
+        f.hub.sendPower(SENSED_POWER_METER, AntSensorType::POWER, 200);
+        f.hub.sendPower(SENSED_TRAINER, AntSensorType::SMART_TRAINER, 160);
         f.advanceMs(9999);
-        f.hub.sendPower(TRAINER, AntSensorType::SMART_TRAINER, 165);
+        f.hub.sendPower(SENSED_TRAINER, AntSensorType::SMART_TRAINER, 165);
         QCOMPARE(values(f.power), QList<int>({150, 200}));
 
         f.advanceMs(1);
-        f.hub.sendPower(TRAINER, AntSensorType::SMART_TRAINER, 170);
+        f.hub.sendPower(SENSED_TRAINER, AntSensorType::SMART_TRAINER, 170);
         QVERIFY(log.containsStart(QStringLiteral("Power source 11 silent for 10s -- releasing it to 17")));
-        f.hub.sendPower(POWER_METER, AntSensorType::POWER, 210);
-        f.hub.sendPower(TRAINER, AntSensorType::SMART_TRAINER, 175);
+        f.hub.sendPower(SENSED_POWER_METER, AntSensorType::POWER, 210);
+        f.hub.sendPower(SENSED_TRAINER, AntSensorType::SMART_TRAINER, 175);
         QCOMPARE(values(f.power), QList<int>({150, 200, 170, 210}));
     }
 
     void otherKindsShareTheSource()
     {
-        Fixture f(group({ant(AntSensorType::SMART_TRAINER, TRAINER), ant(AntSensorType::CADENCE, CADENCE_SENSOR)}));
-        f.hub.sendPower(TRAINER, AntSensorType::SMART_TRAINER, 100);
+        Fixture f(
+            group({ant(AntSensorType::SMART_TRAINER, SENSED_TRAINER), ant(AntSensorType::CADENCE, CADENCE_SENSOR)}));
+        f.hub.sendPower(SENSED_TRAINER, AntSensorType::SMART_TRAINER, 100);
         f.hub.sendPower(CADENCE_SENSOR, AntSensorType::CADENCE, 101);
-        f.hub.sendPower(TRAINER, AntSensorType::SMART_TRAINER, 102);
+        f.hub.sendPower(SENSED_TRAINER, AntSensorType::SMART_TRAINER, 102);
         QCOMPARE(values(f.power), QList<int>({100, 101, 102}));
     }
 
     void readingsOfOtherDevicesAreDropped()
     {
-        Fixture f(group({ant(AntSensorType::POWER, POWER_METER)}));
-        f.hub.sendPower(POWER_METER + 1, AntSensorType::POWER, 100);
-        f.hub.sendPower(POWER_METER, AntSensorType::SMART_TRAINER, 100);
+        Fixture f(group({ant(AntSensorType::POWER, SENSED_POWER_METER)}));
+        f.hub.sendPower(SENSED_POWER_METER + 1, AntSensorType::POWER, 100);
+        f.hub.sendPower(SENSED_POWER_METER, AntSensorType::SMART_TRAINER, 100);
         f.hub.sendHeartRate(HEART_STRAP, AntSensorType::HEART_RATE, 120);
         QCOMPARE(f.power.count(), 0);
         QCOMPARE(f.heartRate.count(), 0);
@@ -185,19 +187,19 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(int, value);
         QFETCH(bool, passes);
-        Fixture f(group({ant(AntSensorType::POWER, POWER_METER), ant(AntSensorType::HEART_RATE, HEART_STRAP)}));
+        Fixture f(group({ant(AntSensorType::POWER, SENSED_POWER_METER), ant(AntSensorType::HEART_RATE, HEART_STRAP)}));
         QSignalSpy* spy = nullptr;
         if (kind == "power") {
-            f.hub.sendPower(POWER_METER, AntSensorType::POWER, value);
+            f.hub.sendPower(SENSED_POWER_METER, AntSensorType::POWER, value);
             spy = &f.power;
         } else if (kind == "heartRate") {
             f.hub.sendHeartRate(HEART_STRAP, AntSensorType::HEART_RATE, value);
             spy = &f.heartRate;
         } else if (kind == "cadence") {
-            f.hub.sendCadence(POWER_METER, AntSensorType::POWER, value);
+            f.hub.sendCadence(SENSED_POWER_METER, AntSensorType::POWER, value);
             spy = &f.cadence;
         } else if (kind == "balance") {
-            f.hub.sendPedalBalance(POWER_METER, AntSensorType::POWER, value);
+            f.hub.sendPedalBalance(SENSED_POWER_METER, AntSensorType::POWER, value);
             spy = &f.balance;
         } else {
             f.hub.sendRrInterval(HEART_STRAP, AntSensorType::HEART_RATE, value);
@@ -208,35 +210,37 @@ private slots:
 
     void cadenceSensorWinsOverPowerMeter()
     {
-        Fixture f(group({ant(AntSensorType::POWER, POWER_METER), ant(AntSensorType::CADENCE, CADENCE_SENSOR)}));
-        f.hub.sendCadence(POWER_METER, AntSensorType::POWER, 80);
+        Fixture f(group({ant(AntSensorType::POWER, SENSED_POWER_METER), ant(AntSensorType::CADENCE, CADENCE_SENSOR)}));
+        f.hub.sendCadence(SENSED_POWER_METER, AntSensorType::POWER, 80);
         f.hub.sendCadence(CADENCE_SENSOR, AntSensorType::CADENCE, 85);
-        f.hub.sendCadence(POWER_METER, AntSensorType::POWER, 81);
+        f.hub.sendCadence(SENSED_POWER_METER, AntSensorType::POWER, 81);
         f.advanceMs(9000);
         f.hub.sendCadence(CADENCE_SENSOR, AntSensorType::CADENCE, 86);
         f.advanceMs(9000);
-        f.hub.sendCadence(POWER_METER, AntSensorType::POWER, 82);
+        f.hub.sendCadence(SENSED_POWER_METER, AntSensorType::POWER, 82);
         QCOMPARE(values(f.cadence), QList<int>({80, 85, 86}));
     }
 
     void powerMeterWinsCadenceOverTrainer()
     {
-        Fixture f(group({ant(AntSensorType::SMART_TRAINER, TRAINER), ant(AntSensorType::POWER, POWER_METER)}));
-        f.hub.sendCadence(TRAINER, AntSensorType::SMART_TRAINER, 70);
-        f.hub.sendCadence(POWER_METER, AntSensorType::POWER, 80);
-        f.hub.sendCadence(TRAINER, AntSensorType::SMART_TRAINER, 71);
+        Fixture f(
+            group({ant(AntSensorType::SMART_TRAINER, SENSED_TRAINER), ant(AntSensorType::POWER, SENSED_POWER_METER)}));
+        f.hub.sendCadence(SENSED_TRAINER, AntSensorType::SMART_TRAINER, 70);
+        f.hub.sendCadence(SENSED_POWER_METER, AntSensorType::POWER, 80);
+        f.hub.sendCadence(SENSED_TRAINER, AntSensorType::SMART_TRAINER, 71);
         f.advanceMs(10000);
         // After the power meter's silence the source is free again for the trainer.
-        f.hub.sendCadence(TRAINER, AntSensorType::SMART_TRAINER, 72);
+        f.hub.sendCadence(SENSED_TRAINER, AntSensorType::SMART_TRAINER, 72);
         QCOMPARE(values(f.cadence), QList<int>({70, 80, 72}));
     }
 
     void trainersZeroCadenceKeepsTheTrainerSource()
     {
-        Fixture f(group({ant(AntSensorType::SMART_TRAINER, TRAINER), ant(AntSensorType::POWER, TRAINER)}));
-        f.hub.sendCadence(TRAINER, AntSensorType::SMART_TRAINER, 90);
-        f.hub.sendCadence(TRAINER, AntSensorType::POWER, 0);
-        f.hub.sendCadence(TRAINER, AntSensorType::SMART_TRAINER, 91);
+        Fixture f(
+            group({ant(AntSensorType::SMART_TRAINER, SENSED_TRAINER), ant(AntSensorType::POWER, SENSED_TRAINER)}));
+        f.hub.sendCadence(SENSED_TRAINER, AntSensorType::SMART_TRAINER, 90);
+        f.hub.sendCadence(SENSED_TRAINER, AntSensorType::POWER, 0);
+        f.hub.sendCadence(SENSED_TRAINER, AntSensorType::SMART_TRAINER, 91);
         QCOMPARE(values(f.cadence), QList<int>({90, 91}));
     }
 
@@ -260,11 +264,12 @@ private slots:
 
     void pedalBalanceComesFromThePowerSource()
     {
-        Fixture f(group({ant(AntSensorType::SMART_TRAINER, TRAINER), ant(AntSensorType::POWER, POWER_METER)}));
-        f.hub.sendPedalBalance(TRAINER, AntSensorType::SMART_TRAINER, 48);
-        f.hub.sendPower(POWER_METER, AntSensorType::POWER, 200);
-        f.hub.sendPedalBalance(TRAINER, AntSensorType::SMART_TRAINER, 49);
-        f.hub.sendPedalBalance(POWER_METER, AntSensorType::POWER, 51);
+        Fixture f(
+            group({ant(AntSensorType::SMART_TRAINER, SENSED_TRAINER), ant(AntSensorType::POWER, SENSED_POWER_METER)}));
+        f.hub.sendPedalBalance(SENSED_TRAINER, AntSensorType::SMART_TRAINER, 48);
+        f.hub.sendPower(SENSED_POWER_METER, AntSensorType::POWER, 200);
+        f.hub.sendPedalBalance(SENSED_TRAINER, AntSensorType::SMART_TRAINER, 49);
+        f.hub.sendPedalBalance(SENSED_POWER_METER, AntSensorType::POWER, 51);
         QCOMPARE(values(f.balance), QList<int>({48, 51}));
     }
 
@@ -383,18 +388,19 @@ private slots:
     // meter would be false drops in the ride.
     void lostPowerMeterSendsNoZerosWhileTrainerSuppliesPower()
     {
-        Fixture f(group({ant(AntSensorType::SMART_TRAINER, TRAINER), ant(AntSensorType::POWER, POWER_METER)}));
-        f.hub.sendPower(POWER_METER, AntSensorType::POWER, 200);
-        f.hub.sendCadence(POWER_METER, AntSensorType::POWER, 85);
+        Fixture f(
+            group({ant(AntSensorType::SMART_TRAINER, SENSED_TRAINER), ant(AntSensorType::POWER, SENSED_POWER_METER)}));
+        f.hub.sendPower(SENSED_POWER_METER, AntSensorType::POWER, 200);
+        f.hub.sendCadence(SENSED_POWER_METER, AntSensorType::POWER, 85);
         f.advanceMs(10000);
-        f.hub.sendPower(TRAINER, AntSensorType::SMART_TRAINER, 190);
-        f.hub.sendCadence(TRAINER, AntSensorType::SMART_TRAINER, 84);
+        f.hub.sendPower(SENSED_TRAINER, AntSensorType::SMART_TRAINER, 190);
+        f.hub.sendCadence(SENSED_TRAINER, AntSensorType::SMART_TRAINER, 84);
         f.advanceMs(1000);
-        f.hub.sendPower(TRAINER, AntSensorType::SMART_TRAINER, 191);
-        f.hub.sendCadence(TRAINER, AntSensorType::SMART_TRAINER, 83);
+        f.hub.sendPower(SENSED_TRAINER, AntSensorType::SMART_TRAINER, 191);
+        f.hub.sendCadence(SENSED_TRAINER, AntSensorType::SMART_TRAINER, 83);
         f.checkLost();
         f.advanceMs(1000);
-        f.hub.sendPower(TRAINER, AntSensorType::SMART_TRAINER, 192);
+        f.hub.sendPower(SENSED_TRAINER, AntSensorType::SMART_TRAINER, 192);
         f.checkLost();
         QCOMPARE(values(f.power), QList<int>({200, 190, 191, 192}));
         QCOMPARE(values(f.cadence), QList<int>({85, 84, 83}));
@@ -402,9 +408,10 @@ private slots:
 
     void lostPowerMeterThatSuppliesPowerSendsZeros()
     {
-        Fixture f(group({ant(AntSensorType::SMART_TRAINER, TRAINER), ant(AntSensorType::POWER, POWER_METER)}));
-        f.hub.sendPower(POWER_METER, AntSensorType::POWER, 200);
-        f.hub.sendCadence(POWER_METER, AntSensorType::POWER, 85);
+        Fixture f(
+            group({ant(AntSensorType::SMART_TRAINER, SENSED_TRAINER), ant(AntSensorType::POWER, SENSED_POWER_METER)}));
+        f.hub.sendPower(SENSED_POWER_METER, AntSensorType::POWER, 200);
+        f.hub.sendCadence(SENSED_POWER_METER, AntSensorType::POWER, 85);
         f.advanceMs(10001);
         f.checkLost();
         f.advanceMs(1000);
@@ -415,8 +422,8 @@ private slots:
 
     void lostPowerMeterKeepsCadenceSensorsCadence()
     {
-        Fixture f(group({ant(AntSensorType::POWER, POWER_METER), ant(AntSensorType::CADENCE, CADENCE_SENSOR)}));
-        f.hub.sendPower(POWER_METER, AntSensorType::POWER, 200);
+        Fixture f(group({ant(AntSensorType::POWER, SENSED_POWER_METER), ant(AntSensorType::CADENCE, CADENCE_SENSOR)}));
+        f.hub.sendPower(SENSED_POWER_METER, AntSensorType::POWER, 200);
         f.hub.sendCadence(CADENCE_SENSOR, AntSensorType::CADENCE, 88);
         f.advanceMs(10001);
         f.hub.sendCadence(CADENCE_SENSOR, AntSensorType::CADENCE, 89);
@@ -427,10 +434,11 @@ private slots:
 
     void lostTrainerSendsZerosOnlyForWhatItSupplies()
     {
-        Fixture f(group({ant(AntSensorType::SMART_TRAINER, TRAINER), ant(AntSensorType::CADENCE, CADENCE_SENSOR)}));
-        f.hub.sendPower(TRAINER, AntSensorType::SMART_TRAINER, 180);
+        Fixture f(
+            group({ant(AntSensorType::SMART_TRAINER, SENSED_TRAINER), ant(AntSensorType::CADENCE, CADENCE_SENSOR)}));
+        f.hub.sendPower(SENSED_TRAINER, AntSensorType::SMART_TRAINER, 180);
         f.hub.sendCadence(CADENCE_SENSOR, AntSensorType::CADENCE, 90);
-        f.hub.sendCadence(TRAINER, AntSensorType::SMART_TRAINER, 91);
+        f.hub.sendCadence(SENSED_TRAINER, AntSensorType::SMART_TRAINER, 91);
         f.advanceMs(10001);
         f.hub.sendCadence(CADENCE_SENSOR, AntSensorType::CADENCE, 92);
         f.checkLost();

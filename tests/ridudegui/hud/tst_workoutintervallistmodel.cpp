@@ -11,14 +11,14 @@ using velomira::model::Workout;
 using velomira::ride::WorkoutIntervalListModel;
 
 namespace {
-Workout workout(const std::vector<Interval>& intervals)
+Workout listWorkout(const std::vector<Interval>& intervals)
 {
     return Workout::createLocalWorkout("Test", "", "", {}, intervals, {});
 }
 Workout steadyWorkout(int count)
 {
-    return workout(std::vector<Interval>(std::size_t(count), Interval::createSteadyStateInterval(
-                                                                 60s, 1.0, Interval::RELATIVE, 0, {})));
+    return listWorkout(std::vector<Interval>(std::size_t(count),
+                                             Interval::createSteadyStateInterval(60s, 1.0, Interval::RELATIVE, 0, {})));
 }
 } // namespace
 
@@ -56,7 +56,7 @@ private slots:
             : type == 1 ? Interval::createRampInterval(duration, from, to, Interval::ABSOLUTE, cadence, {})
                         : Interval::createFreeRide(duration, 1.0, cadence, {});
         WorkoutIntervalListModel model;
-        model.setWorkout(workout({interval}));
+        model.setWorkout(listWorkout({interval}));
         QCOMPARE(model.index(0).data(WorkoutIntervalListModel::SummaryRole).toString(), summary);
         QCOMPARE(model.roleNames().value(WorkoutIntervalListModel::SummaryRole), QByteArray("summary"));
     }
@@ -78,9 +78,9 @@ private slots:
     {
         WorkoutIntervalListModel model;
         QCOMPARE(model.maximumSummaryString(), QString());
-        model.setWorkout(workout({Interval::createSteadyStateInterval(60s, 100, Interval::ABSOLUTE, 0, {}),
-                                  Interval::createSteadyStateInterval(60s, 250, Interval::ABSOLUTE, 85, {}),
-                                  Interval::createSteadyStateInterval(60s, 300, Interval::ABSOLUTE, 95, {})}));
+        model.setWorkout(listWorkout({Interval::createSteadyStateInterval(60s, 100, Interval::ABSOLUTE, 0, {}),
+                                      Interval::createSteadyStateInterval(60s, 250, Interval::ABSOLUTE, 85, {}),
+                                      Interval::createSteadyStateInterval(60s, 300, Interval::ABSOLUTE, 95, {})}));
         QCOMPARE(model.maximumSummaryString(), QStringLiteral("1:00 250 W 85 RPM"));
     }
 

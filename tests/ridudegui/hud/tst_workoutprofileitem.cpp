@@ -12,15 +12,15 @@ using velomira::ride::WorkoutPlayer;
 using velomira::ridudegui::WorkoutProfileQuickItem;
 
 namespace {
-Workout workout(const std::vector<Interval>& intervals)
+Workout profileWorkout(const std::vector<Interval>& intervals)
 {
     return Workout::createLocalWorkout("Test", "", "", {}, intervals, {});
 }
-Interval steady(std::chrono::seconds duration, double watts)
+Interval steadyStep(std::chrono::seconds duration, double watts)
 {
     return Interval::createSteadyStateInterval(duration, watts, Interval::ABSOLUTE, 0, {});
 }
-Interval ramp(std::chrono::seconds duration, double from, double to)
+Interval rampStep(std::chrono::seconds duration, double from, double to)
 {
     return Interval::createRampInterval(duration, from, to, Interval::ABSOLUTE, 0, {});
 }
@@ -64,9 +64,9 @@ private slots:
         QFETCH(int, kind);
         QFETCH(double, edge);
         QFETCH(int, vertices);
-        const std::vector<Interval> intervals = {steady(60s, 200), ramp(60s, 100, 100), ramp(60s, 150, 300),
+        const std::vector<Interval> intervals = {steadyStep(60s, 200), rampStep(60s, 100, 100), rampStep(60s, 150, 300),
                                                  Interval::createFreeRide(60s, 1.0, 0, {})};
-        WorkoutPlayer player(workout({intervals[std::size_t(kind)]}), 200);
+        WorkoutPlayer player(profileWorkout({intervals[std::size_t(kind)]}), 200);
         WorkoutProfileQuickItem item;
         item.setSize({400, 100});
         item.setEdgeWidth(edge);
@@ -77,7 +77,7 @@ private slots:
     void blocksStandByTimeAndPower()
     {
         // FTP 200, highest target 300: the scale is 330 W over the height.
-        WorkoutPlayer player(workout({steady(60s, 150), steady(30s, 300)}), 200);
+        WorkoutPlayer player(profileWorkout({steadyStep(60s, 150), steadyStep(30s, 300)}), 200);
         WorkoutProfileQuickItem item;
         item.setSize({900, 330});
         item.setWorkoutPlayer(&player);
@@ -97,7 +97,7 @@ private slots:
 
     void doneIntervalsAreFaded()
     {
-        WorkoutPlayer player(workout({steady(60s, 100), steady(60s, 100)}), 200);
+        WorkoutPlayer player(profileWorkout({steadyStep(60s, 100), steadyStep(60s, 100)}), 200);
         WorkoutProfileQuickItem item;
         item.setSize({400, 100});
         item.setEdgeWidth(3);
@@ -113,7 +113,7 @@ private slots:
 
     void bottomIsShadedOnlyWithABand()
     {
-        WorkoutPlayer player(workout({steady(60s, 100)}), 200);
+        WorkoutPlayer player(profileWorkout({steadyStep(60s, 100)}), 200);
         WorkoutProfileQuickItem item;
         item.setSize({400, 100});
         item.setWorkoutPlayer(&player);
@@ -126,7 +126,7 @@ private slots:
 
     void multiplierRaisesBlocksAndRevision()
     {
-        WorkoutPlayer player(workout({steady(60s, 1.0)}), 200);
+        WorkoutPlayer player(profileWorkout({steadyStep(60s, 1.0)}), 200);
         WorkoutProfileQuickItem item;
         QSignalSpy revisions(&item, &WorkoutProfileQuickItem::revisionChanged);
         item.setWorkoutPlayer(&player);
@@ -152,7 +152,7 @@ private slots:
 
     void resizeMovesTheFtpLineWithoutRevision()
     {
-        WorkoutPlayer player(workout({steady(60s, 100)}), 200);
+        WorkoutPlayer player(profileWorkout({steadyStep(60s, 100)}), 200);
         WorkoutProfileQuickItem item;
         item.setWorkoutPlayer(&player);
         QSignalSpy ftpLine(&item, &WorkoutProfileQuickItem::yForFtpChanged);
@@ -164,7 +164,7 @@ private slots:
 
     void zeroLengthWorkoutDrawsNothing()
     {
-        WorkoutPlayer player(workout({steady(0s, 100)}), 200);
+        WorkoutPlayer player(profileWorkout({steadyStep(0s, 100)}), 200);
         WorkoutProfileQuickItem item;
         item.setSize({400, 100});
         item.setWorkoutPlayer(&player);

@@ -10,11 +10,11 @@
 using velomira::maingui::LiveCompetitorsTableModel;
 using velomira::test::liveRider;
 using velomira::test::setUnits;
-using Model = LiveCompetitorsTableModel;
+using CompetitorsModel = LiveCompetitorsTableModel;
 
 namespace {
 
-QStringList texts(const Model& model, int role)
+QStringList texts(const CompetitorsModel& model, int role)
 {
     QStringList shown;
     for (int row = 0; row < model.rowCount(); ++row)
@@ -34,10 +34,10 @@ class TestLiveCompetitorsTableModel : public QObject
 private slots:
     void namesSortByCodeUnits()
     {
-        Model model(&m_printer);
+        CompetitorsModel model(&m_printer);
         QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
         model.setCompetitors({liveRider(QStringLiteral("\u00C9mile"), 10), liveRider("adam", 20), liveRider("Zoe", 30)});
-        QCOMPARE(texts(model, Model::nameRole), QStringList({"Zoe", "adam", QStringLiteral("\u00C9mile")}));
+        QCOMPARE(texts(model, CompetitorsModel::nameRole), QStringList({"Zoe", "adam", QStringLiteral("\u00C9mile")}));
         model.setCompetitors({});
         QCOMPARE(model.rowCount(), 0);
         QCOMPARE(resets.count(), 2);
@@ -45,10 +45,10 @@ private slots:
 
     void descendingDistanceOutlastsRefreshes()
     {
-        Model model(&m_printer);
+        CompetitorsModel model(&m_printer);
         model.sort(1, Qt::DescendingOrder);
         model.setCompetitors({liveRider("Ann", 100), liveRider("Bob", 900), liveRider("Cy", 900), liveRider("Dee", 50)});
-        const QStringList names = texts(model, Model::nameRole);
+        const QStringList names = texts(model, CompetitorsModel::nameRole);
         QCOMPARE(QSet<QString>({names.at(0), names.at(1)}), QSet<QString>({"Bob", "Cy"}));
         QCOMPARE(names.mid(2), QStringList({"Ann", "Dee"}));
     }
@@ -70,21 +70,21 @@ private slots:
         QFETCH(double, metres);
         QFETCH(QString, text);
         setUnits(units);
-        Model model(&m_printer);
+        CompetitorsModel model(&m_printer);
         model.setCompetitors({liveRider("Ann", metres)});
         QCOMPARE(model.data(model.index(0, 1)).toString(), text);
         // Both named roles answer for the row, whatever the column asked.
-        QCOMPARE(model.data(model.index(0, 0), Model::distanceRole).toString(), text);
-        QCOMPARE(model.data(model.index(0, 1), Model::nameRole).toString(), "Ann");
+        QCOMPARE(model.data(model.index(0, 0), CompetitorsModel::distanceRole).toString(), text);
+        QCOMPARE(model.data(model.index(0, 1), CompetitorsModel::nameRole).toString(), "Ann");
         QCOMPARE(model.data(model.index(0, 0), Qt::TextAlignmentRole).toInt(), 130);
-        QVERIFY(!model.data(model.index(1, 0), Model::nameRole).isValid());
+        QVERIFY(!model.data(model.index(1, 0), CompetitorsModel::nameRole).isValid());
         QVERIFY(!model.data(model.index(0, 0), Qt::ToolTipRole).isValid());
         setUnits("Metric");
     }
 
     void headersAndRoles()
     {
-        Model model(&m_printer);
+        CompetitorsModel model(&m_printer);
         QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), "Name");
         QCOMPARE(model.headerData(7, Qt::Vertical).toString(), "Current Distance");
         QVERIFY(!model.headerData(0, Qt::Horizontal, Qt::ToolTipRole).isValid());

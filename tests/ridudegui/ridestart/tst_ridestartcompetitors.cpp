@@ -20,7 +20,7 @@ using velomira::test::startableRide;
 
 namespace {
 
-const QDate kDay(2024, 3, 1);
+const QDate kStartDay(2024, 3, 1);
 
 // The rows the recorded-competitors loaders would have put in the table.
 void fillTable(RideDetailsBackend& backend, const std::vector<ActivitySummary>& activities)
@@ -157,7 +157,8 @@ private slots:
         backend.setRlv(startableRide("Climb", false));
         std::vector<ActivitySummary> activities;
         for (int i = 0; i < 16; ++i)
-            activities.push_back(earlierRide(QStringLiteral("Rider %1").arg(i, 2, 10, QChar('0')), kDay, 600 + i, 300 - i));
+            activities.push_back(
+                earlierRide(QStringLiteral("Rider %1").arg(i, 2, 10, QChar('0')), kStartDay, 600 + i, 300 - i));
         fillTable(backend, activities);
 
         for (int row = 0; row < 15; ++row)
@@ -207,8 +208,8 @@ private slots:
         QFETCH(QStringList, shown);
         RideDetailsBackend backend(services());
         backend.setRlv(startableRide("Climb", false));
-        fillTable(backend, {earlierRide("Ann", kDay.addDays(1), 500, 300), earlierRide("Bob", kDay, 900, 200),
-                            earlierRide("Cy", kDay.addDays(2), 600, 100)});
+        fillTable(backend, {earlierRide("Ann", kStartDay.addDays(1), 500, 300), earlierRide("Bob", kStartDay, 900, 200),
+                            earlierRide("Cy", kStartDay.addDays(2), 600, 100)});
         for (int tap : taps)
             backend.toggleRecordedSort(tap);
         QCOMPARE(backend.recordedSortColumn(), column);
@@ -222,8 +223,8 @@ private slots:
         RideDetailsBackend backend(services());
         backend.setRlv(startableRide("Climb", false));
         QVERIFY(!backend.showOnlyMyActivitiesEnabled());
-        fillTable(backend, {earlierRide("J. (Rider)", kDay, 600), earlierRide("JX Rider", kDay, 700),
-                            earlierRide("Bob", kDay, 800)});
+        fillTable(backend, {earlierRide("J. (Rider)", kStartDay, 600), earlierRide("JX Rider", kStartDay, 700),
+                            earlierRide("Bob", kStartDay, 800)});
         QVERIFY(backend.showOnlyMyActivitiesEnabled());
 
         backend.toggleCompetitorSelection(2);
@@ -258,7 +259,7 @@ private slots:
         int loadWindows = 0;
         backend.setLoadCompetitorRunner([&loadWindows] { ++loadWindows; });
         backend.setRlv(startableRide("Climb", false, true));
-        fillTable(backend, {earlierRide("Ann", kDay, 600), earlierRide("Bob", kDay, 700)});
+        fillTable(backend, {earlierRide("Ann", kStartDay, 600), earlierRide("Bob", kStartDay, 700)});
         backend.toggleCompetitorSelection(0);
         QCOMPARE(backend.rideStartModel().competitors().size(), size_t(1));
 

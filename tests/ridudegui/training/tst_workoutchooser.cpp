@@ -47,7 +47,7 @@ QStringList namesInProxyOrder(const WorkoutChooserDialogBackend& backend)
     return names;
 }
 
-QStringList keysOf(const QVariantList& rows)
+QStringList chooserKeysOf(const QVariantList& rows)
 {
     QStringList keys;
     for (const QVariant& row : rows)
@@ -122,7 +122,7 @@ private slots:
             {Interval::createSteadyStateInterval(std::chrono::seconds(600), 0.8, Interval::RELATIVE, 0, {})}, {});
         const Workout blank = Workout::createLocalWorkout("Nothing", "", "", {}, {}, {});
         auto backend = chooser({web, blank, workout("Mine", "", 60)}, true, 0, &manager);
-        QCOMPARE(keysOf(backend->workouts()), QStringList({"c:0", "c:2"}));
+        QCOMPARE(chooserKeysOf(backend->workouts()), QStringList({"c:0", "c:2"}));
         QVariantMap tempo = backend->workouts().first().toMap();
         QCOMPARE(tempo.value("source").toString(), "velomira");
         QCOMPARE(tempo.value("typeName").toString(), QString()); // no library yet

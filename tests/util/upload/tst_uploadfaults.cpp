@@ -48,7 +48,7 @@ using namespace velomira::test;
 
 namespace {
 
-constexpr int kRider = 1234; // of the canned login answer
+constexpr int kFaultsRider = 1234; // of the canned login answer
 constexpr int kRides = 50;
 // The seed of the faults; VELOMIRA_UPLOAD_FAULT_SEED tries another.
 quint32 seed()
@@ -389,7 +389,7 @@ private slots:
             QSignalSpy finished(saver.get(), &RideSaver::finished);
             const RideStartModel start = RideStartModel::forSimModeRide(
                 catalogueRide(1 + n % 7), Course::createCompleteDistanceCourse("Full", 300), {}, false, 0, false);
-            saver->saveRide(ride(n), start, velomira::model::ActivityMetaDataBuilder().userId(kRider).build());
+            saver->saveRide(ride(n), start, velomira::model::ActivityMetaDataBuilder().userId(kFaultsRider).build());
             QVERIFY2(finished.wait(30000), qPrintable(QStringLiteral("ride %1 did not finish saving").arg(n)));
             m_now = m_now.addSecs(1);
         }
