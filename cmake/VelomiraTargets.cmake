@@ -285,7 +285,15 @@ function(velomira_add_bench name)
         target_compile_options(${name} PRIVATE ${VELOMIRA_WARNINGS})
     else()
         add_library(${name} OBJECT ${B_SOURCES})
-        target_compile_options(${name} PRIVATE ${VELOMIRA_WARNINGS} -O0)
+        target_compile_options(${name} PRIVATE ${VELOMIRA_WARNINGS} ${VELOMIRA_TEST_OPTIMISATION})
+        # Unoptimised like the tests, so their precompiled Qt Core serves
+        # these sources too (and halves what they cost).
+        if(TARGET velomira_test_pch)
+            get_target_property(host_dir velomira_test_pch BINARY_DIR)
+            target_compile_options(${name} PRIVATE -Winvalid-pch
+                "-include${host_dir}/CMakeFiles/velomira_test_pch.dir/cmake_pch.hxx")
+            add_dependencies(${name} velomira_test_pch)
+        endif()
     endif()
     target_link_libraries(${name} PRIVATE benchmark::benchmark ${B_LIBS})
 endfunction()
