@@ -137,14 +137,10 @@ void MainWindow::launchShell()
     _heroImages = velomira::ridudegui::registerHeroImageProvider(_engine.get());
     _rideDetails->setHeroImageProvider(_heroImages);
     QQmlContext* context = _engine->rootContext();
-    context->setContextProperty(QStringLiteral("shellStatus"), _shellStatus);
     if (_services.sections.api && !_home) {
         _home = new velomira::ridudegui::HomeBackend(_services.sections, this);
         _challenges = new velomira::ridudegui::ChallengesBackend(_services.sections, this);
     }
-    if (_home)
-        context->setContextProperty(QStringLiteral("homeBackend"), _home);
-    context->setContextProperty(QStringLiteral("backend"), _rideDetails);
     if (!_settingsHost)
         _settingsHost = std::make_unique<PreferencesQmlWindow>(*_services.settings);
     if (_services.publishScreens)
@@ -153,6 +149,9 @@ void MainWindow::launchShell()
     _services.settings->decideStartScreen();
     _engine->setInitialProperties({{QStringLiteral("startScreen"), _services.settings->startScreen()},
                                    {QStringLiteral("startWindowed"), _startWindowed},
+                                   {QStringLiteral("statusModel"), QVariant::fromValue<QObject*>(_shellStatus)},
+                                   {QStringLiteral("home"), QVariant::fromValue<QObject*>(_home)},
+                                   {QStringLiteral("rideStart"), QVariant::fromValue<QObject*>(_rideDetails)},
                                    {QStringLiteral("challenges"), QVariant::fromValue<QObject*>(_challenges)}});
 
     _engine->load(QUrl(velomira::ridudegui::qmlFileUrl(QStringLiteral("MainWindowShell.qml"))));

@@ -10,9 +10,9 @@ import velomira
 Rectangle {
     id: page
     objectName: "page:Home"
-    property var home: typeof homeBackend === "undefined" ? null : homeBackend
-    property var training: typeof trainingBackend === "undefined" ? null : trainingBackend
-    property var status: typeof shellStatus === "undefined" ? null : shellStatus
+    property var home: null
+    property var training: null
+    property var status: null
     property bool active: false
     // The computer has no network (the shell's offline banner shows).
     property bool offline: false

@@ -10,7 +10,7 @@ import "SafeMarkdown.js" as SafeMarkdown
 Item {
     id: page
 
-    property var m: typeof backend === "undefined" ? null : backend
+    property var m: null
     property string backText: qsTr("Back to Rides")
     property bool active: false
     // The computer has no network (the shell's offline banner shows).

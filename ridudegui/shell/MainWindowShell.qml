@@ -6,7 +6,8 @@ import velomira
 // The application's one window: the offline banner, the navigation rail, the
 // pages of the sections and the overlay into which dialogs are mounted. The
 // native host drives the ride through the root properties and decides on
-// closing; the back-ends come in as context properties, each optional.
+// closing; the back-ends of the sections come in as its initial properties,
+// each optional, and go down to the pages as theirs.
 ApplicationWindow {
     id: root
 
@@ -23,10 +24,13 @@ ApplicationWindow {
     readonly property int pageSettings: 6
 
     // What the window's host hands it as it is made: the page it opens on,
-    // whether it opens windowed, and the Challenges section's back-end.
+    // whether it opens windowed, and the back-ends of its sections.
     property string startScreen: ""
     property bool startWindowed: false
     property QtObject challenges: null
+    property QtObject statusModel: null
+    property QtObject home: null
+    property QtObject rideStart: null
 
     property int normalPage: startPageFor(startScreen)
     property int originPage: pageRides
@@ -43,10 +47,7 @@ ApplicationWindow {
                                                     && activeFocusItem.selectedText !== undefined
 
     readonly property QtObject catalogDetails: typeof detailsBackend === "undefined" ? null : detailsBackend
-    readonly property QtObject rideStart: typeof backend === "undefined" ? null : backend
-    readonly property QtObject home: typeof homeBackend === "undefined" ? null : homeBackend
     readonly property QtObject training: typeof trainingBackend === "undefined" ? null : trainingBackend
-    readonly property QtObject statusModel: typeof shellStatus === "undefined" ? null : shellStatus
     readonly property QtObject accountModel: typeof account === "undefined" ? null : account
     readonly property QtObject generalModel: typeof general === "undefined" ? null : general
     readonly property QtObject settingsHostModel: typeof settingsHost === "undefined" ? null : settingsHost
@@ -536,6 +537,7 @@ ApplicationWindow {
                         shown: pages.currentIndex === root.pageRideStart
                         kept: root.keptWhileRiding(root.pageRideStart)
                         sourceComponent: RideDetails {}
+                        Binding { target: rideStartLoader.item; when: rideStartLoader.ready; property: "m"; value: root.rideStart }
                         Binding { target: rideStartLoader.item; when: rideStartLoader.ready; property: "offline"; value: root.offline }
                         Binding {
                             target: rideStartLoader.item

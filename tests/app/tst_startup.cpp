@@ -397,14 +397,16 @@ private slots:
         options.mainWindowShown = [&](velomira::maingui::MainWindow& window) {
             QObject::connect(&window, &QObject::destroyed, [events] { events->append(QStringLiteral("main window")); });
             QQmlContext* context = window.engine()->rootContext();
-            for (const char* name : {"webBackend", "localBackend", "homeBackend", "trainingBackend", "backend", "rider",
-                                     "general", "account", "videos", "trainer", "rideExperience", "integrations",
-                                     "sensors", "settingsHost", "detailsBackend", "queueBuilderBackend"}) {
+            for (const char* name : {"webBackend", "localBackend", "trainingBackend", "rider", "general", "account",
+                                     "videos", "trainer", "rideExperience", "integrations", "sensors", "settingsHost",
+                                     "detailsBackend", "queueBuilderBackend"}) {
                 if (!context->contextProperty(QString::fromLatin1(name)).value<QObject*>())
                     missing.append(QString::fromLatin1(name));
             }
-            if (!window.shellRoot() || !window.shellRoot()->property("challenges").value<QObject*>())
-                missing.append(QStringLiteral("challenges"));
+            for (const char* name : {"statusModel", "home", "rideStart", "challenges"}) {
+                if (!window.shellRoot() || !window.shellRoot()->property(name).value<QObject*>())
+                    missing.append(QString::fromLatin1(name));
+            }
             flagHost = velomira::util::FlagProvider::instance().staticFileHost();
             QObject* web = context->contextProperty(QStringLiteral("webBackend")).value<QObject*>();
             QTimer::singleShot(0, &window, [&, web, shown = &window] {

@@ -77,8 +77,11 @@ QByteArray sealedControlFileFrom(qint32 latitude)
     return storage.seal(fixtures::vmrtBody(track, {{0, 0, 0, 0}}));
 }
 
+// A back-end by its name: the window's root property, or a settings pane's in its context.
 QObject* contextObject(MainWindow& window, const char* name)
 {
+    if (QObject* root = window.shellRoot(); root && root->property(name).value<QObject*>())
+        return root->property(name).value<QObject*>();
     return window.engine()->rootContext()->contextProperty(QString::fromLatin1(name)).value<QObject*>();
 }
 
@@ -969,14 +972,14 @@ void TestWindowControls::homeOpensTheRideOnItsStartPage()
     compose();
     settle();
     show(QStringLiteral("home"));
-    QObject* home = context("homeBackend");
+    QObject* home = context("home");
     bool opened = false;
     QVERIFY(QMetaObject::invokeMethod(home, action.toLatin1().constData(), Q_RETURN_ARG(bool, opened),
                                       Q_ARG(int, rideId)));
     QVERIFY(opened);
     QObject* root = m_window->shellRoot();
     QTRY_COMPARE(root->property("normalPage").toInt(), 1);
-    QObject* start = context("backend");
+    QObject* start = context("rideStart");
     QCOMPARE(start->property("rideName").toString(), rideName);
     QVERIFY(!start->property("courseDistanceText").toString().trimmed().isEmpty());
     QCOMPARE(start->property("startButtonText").toString(), startText);
@@ -1036,8 +1039,8 @@ void TestWindowControls::everyActionSignalHasAReceiver()
         // A picture has arrived: a card on screen shows it again, and with no card there is nothing to show.
         QStringLiteral("localBackend.imageReady"),
         QStringLiteral("localBackend.flagReady"),
-        QStringLiteral("homeBackend.imageReady"),
-        QStringLiteral("homeBackend.flagReady"),
+        QStringLiteral("home.imageReady"),
+        QStringLiteral("home.flagReady"),
         // The queue's list already shows the segment added.
         QStringLiteral("queueBuilderBackend.rideAdded"),
     };
@@ -1059,11 +1062,10 @@ void TestWindowControls::everyActionSignalHasAReceiver()
     settle();
 
     QStringList unheard;
-    for (const char* name : {"shellStatus", "webBackend", "localBackend", "detailsBackend", "queueBuilderBackend",
-                             "backend", "homeBackend", "challenges", "trainingBackend", "rider", "general", "account",
+    for (const char* name : {"statusModel", "webBackend", "localBackend", "detailsBackend", "queueBuilderBackend",
+                             "rideStart", "home", "challenges", "trainingBackend", "rider", "general", "account",
                              "videos", "trainer", "rideExperience", "integrations", "sensors"}) {
-        // The window's own back-ends are its root's properties, the pages' are in its context.
-        QObject* backend = context(name) ? context(name) : root->property(name).value<QObject*>();
+        QObject* backend = context(name);
         QVERIFY2(backend, name);
         const QMetaObject* meta = backend->metaObject();
         const QMetaObject* ours = meta;

@@ -84,8 +84,11 @@ public:
 
     qint64 m_clockAhead = 0;
 
+    // A back-end by its name: the window's root property, or the one in its context.
     QObject* context(const char* name) const
     {
+        if (QObject* backend = m_window->shellRoot()->property(name).value<QObject*>())
+            return backend;
         return m_window->engine()->rootContext()->contextProperty(QString::fromLatin1(name)).value<QObject*>();
     }
     TrainingBackend& training() const { return *qobject_cast<TrainingBackend*>(context("trainingBackend")); }
@@ -155,7 +158,7 @@ public:
         if (!QTest::qWaitFor([&] { return shell()->contentItem()->width() == windowWidth; }, 10000))
             return nullptr;
         showPage(3);
-        QMetaObject::invokeMethod(context("homeBackend"), "openArticle", Q_ARG(QString, QStringLiteral("welcome")));
+        QMetaObject::invokeMethod(context("home"), "openArticle", Q_ARG(QString, QStringLiteral("welcome")));
         QQuickItem* label = nullptr;
         const bool shown = QTest::qWaitFor(
             [&] {
@@ -276,7 +279,7 @@ const QList<TestWindowShows::Row>& TestWindowShows::rows()
                  QQuickItem* title = t.articleTitleAt(1024, QStringLiteral("Welcome to the demo"));
                  QVERIFY(title);
                  QVERIFY2(!title->property("truncated").toBool(), qPrintable(QString::number(title->width())));
-                 QMetaObject::invokeMethod(t.context("homeBackend"), "closeArticle");
+                 QMetaObject::invokeMethod(t.context("home"), "closeArticle");
                  const QString longTitle =
                      QStringLiteral("Everything about the season: ") + QString(QStringLiteral("rides, ")).repeated(40);
                  QQuickItem* label = t.articleTitleAt(1024, longTitle);

@@ -177,8 +177,7 @@ private:
             return found;
         for (QWindow* window : QGuiApplication::topLevelWindows()) {
             auto* quick = qobject_cast<QQuickWindow*>(window);
-            QQmlContext* context = quick ? qmlContext(quick) : nullptr;
-            if (context && objectOf(context->contextProperty(QStringLiteral("shellStatus"))))
+            if (quick && objectOf(quick->property("statusModel")))
                 return found = quick;
         }
         return nullptr;
@@ -195,10 +194,15 @@ private:
         return window->contentItem()->findChild<QQuickItem*>(name);
     }
 
+    // A back-end of the window: its root's property of that name, or its context's.
     static QObject* shellObject(const QString& name)
     {
         QQuickWindow* window = shell();
-        QQmlContext* context = window ? qmlContext(window) : nullptr;
+        if (!window)
+            return nullptr;
+        if (QObject* found = objectOf(window->property(name.toUtf8().constData())))
+            return found;
+        QQmlContext* context = qmlContext(window);
         return context ? objectOf(context->contextProperty(name)) : nullptr;
     }
 
@@ -486,7 +490,7 @@ private:
     {
         add(QStringLiteral("Home"), 30000, [this] {
             showPage("pageHome");
-            QObject* home = shellObject(QStringLiteral("homeBackend"));
+            QObject* home = shellObject(QStringLiteral("home"));
             return home && home->property("loaded").toBool() && !home->property("posts").toList().isEmpty();
         });
         add(QStringLiteral("Home drawn"), 30000, settle(30, [this, shotName] { shot(shotName); }));
@@ -500,7 +504,7 @@ private:
             return;
         add(QStringLiteral("Home with its data"), 60000, [this] {
             showPage("pageHome");
-            QObject* home = shellObject(QStringLiteral("homeBackend"));
+            QObject* home = shellObject(QStringLiteral("home"));
             return home && home->property("loaded").toBool() && !home->property("posts").toList().isEmpty();
         });
         add(QStringLiteral("idle Home"), (seconds + 30) * 1000, [this, seconds] {
@@ -612,7 +616,7 @@ private:
             return true;
         });
         add(QStringLiteral("ride-start page"), 30000, [this] {
-            QObject* start = shellObject(QStringLiteral("backend"));
+            QObject* start = shellObject(QStringLiteral("rideStart"));
             if (start && onPage("pageRideStart") && start->property("rideName").toString() != rideNameToPick()) {
                 // The list's rows changed between the pick and the start page,
                 // which selected its first ride: back to the list, pick again.
@@ -645,7 +649,7 @@ private:
                     shot(QStringLiteral("ride-start"));
             }));
         add(QStringLiteral("start the ride"), 30000, [this] {
-            QObject* start = shellObject(QStringLiteral("backend"));
+            QObject* start = shellObject(QStringLiteral("rideStart"));
             if (!start || !start->property("startButtonEnabled").toBool())
                 return false;
             later(start, "requestStart");
@@ -793,7 +797,7 @@ private:
     bool rideOnHome()
     {
         showPage("pageHome");
-        QObject* home = shellObject(QStringLiteral("homeBackend"));
+        QObject* home = shellObject(QStringLiteral("home"));
         if (!home)
             return false;
         for (const QVariant& row : home->property("recentRides").toList()) {
@@ -813,7 +817,7 @@ private:
         add(QStringLiteral("history drawn"), 30000, settle(30, [this] { shot(QStringLiteral("history")); }));
         addPickRide(false);
         add(QStringLiteral("my activities"), 60000, [this] {
-            QObject* start = shellObject(QStringLiteral("backend"));
+            QObject* start = shellObject(QStringLiteral("rideStart"));
             auto* model = start ? qobject_cast<QAbstractItemModel*>(
                                       objectOf(start->property("recordedCompetitorsModel")))
                                 : nullptr;

@@ -203,7 +203,7 @@ std::function<void(QQmlContext*, QObject*)> rideStartPage(velomira::test::RideSt
         auto* backend =
             world->backend(context->engine(), owner, shot == velomira::test::RideStartShot::Downloading);
         velomira::test::prepareRideStartState(*backend, shot);
-        context->setContextProperty(QStringLiteral("backend"), backend);
+        setSceneProperty(context, QStringLiteral("rideStart"), backend);
         // The estimates are worked out in the background.
         for (int i = 0; i < 100 && backend->estimatedRideTimeText().isEmpty(); ++i)
             wait(20);
@@ -346,7 +346,7 @@ std::function<void(QQmlContext*, QObject*)> rideStartWithLibraryWorkout(bool wit
             backend->setUsePacer(true);
             backend->setPacerPower(215);
         }
-        context->setContextProperty(QStringLiteral("backend"), backend);
+        setSceneProperty(context, QStringLiteral("rideStart"), backend);
         for (int i = 0; i < 100 && backend->estimatedRideTimeText().isEmpty(); ++i)
             wait(20);
     };

@@ -37,7 +37,7 @@ class TestRideStartLayout : public QObject
             if (withBackend) {
                 backend = world.backend(view.engine(), &world, shot == RideStartShot::Downloading);
                 velomira::test::prepareRideStartState(*backend, shot);
-                view.rootContext()->setContextProperty(QStringLiteral("backend"), backend);
+                view.setInitialProperties({{QStringLiteral("m"), QVariant::fromValue<QObject*>(backend)}});
             }
             view.setResizeMode(QQuickView::SizeRootObjectToView);
             view.setColor(qApp->palette().color(QPalette::Window));

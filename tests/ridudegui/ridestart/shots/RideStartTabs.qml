@@ -5,12 +5,13 @@ import velomira
 Rectangle {
     id: root
     property string tab: "workoutTab"
+    property var rideStart: null
     property int pageHeight: 760
     width: 1100
     height: pageHeight
     color: pal.window
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
-    RideDetails { id: page; anchors.fill: parent }
+    RideDetails { id: page; anchors.fill: parent; m: root.rideStart }
 
     function find(item, name) {
         if (item.objectName === name)
