@@ -4,10 +4,14 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QQuickWindow>
+#include <QSGGeometryNode>
 #include <QSGImageNode>
+#include <QSGMaterial>
+#include <QSGMaterialShader>
 #include <QSGRendererInterface>
 #include <QSGTexture>
 
+#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -46,8 +50,111 @@ QImage wrapped(const QVideoFrame& frame)
     return QImage(frame.bits(0), frame.width(), frame.height(), frame.bytesPerLine(0), format);
 }
 
+bool isOpaque(const QVideoFrame& frame)
+{
+    const QImage::Format format = imageFormatOf(frame);
+    return format == QImage::Format_RGB32 || format == QImage::Format_RGBX8888;
+}
+
+// An opaque picture written over what lies under it, without blending: the
+// film is the scene's lowest layer and, drawn without a depth buffer, would
+// otherwise be blended at every pixel, which a software rasteriser pays for
+// by reading the window's pixels back. Qt's own shaders for an opaque texture.
+class UnblendedPictureMaterial : public QSGMaterial
+{
+public:
+    UnblendedPictureMaterial() = default;
+    QSGMaterialType* type() const override
+    {
+        static QSGMaterialType type;
+        return &type;
+    }
+    QSGMaterialShader* createShader(QSGRendererInterface::RenderMode) const override;
+    int compare(const QSGMaterial* other) const override
+    {
+        const auto* that = static_cast<const UnblendedPictureMaterial*>(other);
+        return texture == that->texture ? 0 : texture < that->texture ? -1 : 1;
+    }
+
+    QSGTexture* texture = nullptr;
+};
+
+class UnblendedPictureShader : public QSGMaterialShader
+{
+public:
+    UnblendedPictureShader()
+    {
+        setShaderFileName(VertexStage, QStringLiteral(":/qt-project.org/scenegraph/shaders_ng/opaquetexture.vert.qsb"));
+        setShaderFileName(FragmentStage,
+                          QStringLiteral(":/qt-project.org/scenegraph/shaders_ng/opaquetexture.frag.qsb"));
+        setFlag(UpdatesGraphicsPipelineState);
+    }
+    bool updateUniformData(RenderState& state, QSGMaterial*, QSGMaterial*) override
+    {
+        if (!state.isMatrixDirty())
+            return false;
+        const QMatrix4x4 matrix = state.combinedMatrix();
+        std::memcpy(state.uniformData()->data(), matrix.constData(), 64);
+        return true;
+    }
+    void updateSampledImage(RenderState& state, int binding, QSGTexture** texture, QSGMaterial* material,
+                            QSGMaterial*) override
+    {
+        auto* picture = static_cast<UnblendedPictureMaterial*>(material);
+        if (binding != 1 || !picture->texture)
+            return;
+        picture->texture->commitTextureOperations(state.rhi(), state.resourceUpdateBatch());
+        *texture = picture->texture;
+    }
+    bool updateGraphicsPipelineState(RenderState&, GraphicsPipelineState* pipeline, QSGMaterial*, QSGMaterial*) override
+    {
+        pipeline->blendEnable = false;
+        return true;
+    }
+};
+
+QSGMaterialShader* UnblendedPictureMaterial::createShader(QSGRendererInterface::RenderMode) const
+{
+    return new UnblendedPictureShader;
+}
+
+// The picture's quad: where it lies and the part of the texture it shows.
+class UnblendedPictureNode : public QSGGeometryNode
+{
+public:
+    UnblendedPictureNode()
+        : m_geometry(QSGGeometry::defaultAttributes_TexturedPoint2D(), 4)
+    {
+        setGeometry(&m_geometry);
+        setMaterial(&m_material);
+    }
+    void setTexture(QSGTexture* texture)
+    {
+        m_material.texture = texture;
+        markDirty(DirtyMaterial);
+    }
+    void setRects(const QRectF& rect, const QRectF& source, QSize pictureSize)
+    {
+        const QRectF normalised(source.x() / pictureSize.width(), source.y() / pictureSize.height(),
+                                source.width() / pictureSize.width(), source.height() / pictureSize.height());
+        if (rect == m_rect && normalised == m_source)
+            return;
+        m_rect = rect;
+        m_source = normalised;
+        QSGGeometry::updateTexturedRectGeometry(&m_geometry, rect, normalised);
+        markDirty(DirtyGeometry);
+    }
+
+private:
+    QSGGeometry m_geometry;
+    UnblendedPictureMaterial m_material;
+    QRectF m_rect;
+    QRectF m_source;
+};
+
 // The picture drawn, its texture and the frame whose memory the texture is
-// uploaded from: all go together.
+// uploaded from: all go together. An opaque picture on a renderer with
+// shaders is drawn by an UnblendedPictureNode, any other by an image node.
 class FilmNode : public QSGNode
 {
 public:
@@ -56,10 +163,16 @@ public:
     {
         appendChildNode(image);
     }
+    explicit FilmNode(UnblendedPictureNode* unblended)
+        : unblended(unblended)
+    {
+        appendChildNode(unblended);
+    }
     ~FilmNode() override
     {
-        removeChildNode(image);
-        delete image;
+        QSGNode* child = image ? static_cast<QSGNode*>(image) : unblended;
+        removeChildNode(child);
+        delete child;
     }
 
     // False, with the picture before kept, when this one cannot be drawn.
@@ -75,7 +188,10 @@ public:
             mapped.unmap();
             return false;
         }
-        image->setTexture(made.get());
+        if (image)
+            image->setTexture(made.get());
+        else
+            unblended->setTexture(made.get());
         texture = std::move(made);
         if (frame.isMapped())
             frame.unmap();
@@ -83,7 +199,8 @@ public:
         return true;
     }
 
-    QSGImageNode* const image;
+    QSGImageNode* const image = nullptr;
+    UnblendedPictureNode* const unblended = nullptr;
     std::unique_ptr<QSGTexture> texture;
     QVideoFrame frame;
 };
@@ -216,9 +333,19 @@ QSGNode* FilmView::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*)
         delete node;
         return nullptr;
     }
+    const bool unblended =
+        isOpaque(m_frame) && QSGRendererInterface::isApiRhiBased(window()->rendererInterface()->graphicsApi());
+    if (node && unblended != (node->unblended != nullptr)) {
+        delete node;
+        node = nullptr;
+    }
     if (!node) {
-        node = new FilmNode(window()->createImageNode());
-        node->image->setFiltering(QSGTexture::Linear);
+        if (unblended) {
+            node = new FilmNode(new UnblendedPictureNode);
+        } else {
+            node = new FilmNode(window()->createImageNode());
+            node->image->setFiltering(QSGTexture::Linear);
+        }
         m_frameChanged = true;
     }
     if (std::exchange(m_frameChanged, false) && !node->show(m_frame, window()) && !node->texture) {
@@ -229,9 +356,16 @@ QSGNode* FilmView::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*)
     const QRectF shown = m_contentRect.intersected(item);
     // The part of the picture that falls on the item.
     const double scale = m_pictureSize.width() / m_contentRect.width();
-    node->image->setRect(shown);
-    node->image->setSourceRect(QRectF((shown.x() - m_contentRect.x()) * scale, (shown.y() - m_contentRect.y()) * scale,
-                                      shown.width() * scale, shown.height() * scale));
+    const QRectF source((shown.x() - m_contentRect.x()) * scale, (shown.y() - m_contentRect.y()) * scale,
+                        shown.width() * scale, shown.height() * scale);
+    if (node->image) {
+        node->image->setRect(shown);
+        node->image->setSourceRect(source);
+    } else {
+        // The sampler is made from the texture's own filtering.
+        node->texture->setFiltering(QSGTexture::Linear);
+        node->unblended->setRects(shown, source, m_pictureSize);
+    }
     return node;
 }
 
