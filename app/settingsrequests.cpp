@@ -24,7 +24,6 @@
 
 #include <QCoreApplication>
 #include <QPointer>
-#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -64,7 +63,7 @@ void runSignInDialog(ApplicationState& state, MainWindow& window)
     const QString source = QStringLiteral("qrc:/qt/qml/velomira/ridudegui/LoginDialog.qml");
     const bool shown = velomira::ridudegui::runModalInShell(
         source, velomira::ridudegui::OverlaySizing::Bounded,
-        [&backend](QQmlContext* context) { context->setContextProperty(QStringLiteral("loginDialog"), &backend); },
+        QVariantMap{{QStringLiteral("loginDialog"), QVariant::fromValue<QObject*>(&backend)}},
         [&backend, anchor](QObject* context, const velomira::ridudegui::ShellOverlayHost::CloseFunction& close) {
             QObject::connect(&backend, &velomira::ridudegui::LoginDialogBackend::shouldClose, context, close);
             QObject::connect(&backend, &velomira::ridudegui::LoginDialogBackend::bringToFront, context, [anchor] {
@@ -78,7 +77,7 @@ void runSignInDialog(ApplicationState& state, MainWindow& window)
         return;
     velomira::ridudegui::TopLevelDialog dialog;
     dialog.backend = &backend;
-    dialog.contextName = QStringLiteral("loginDialog");
+    dialog.propertyName = QStringLiteral("loginDialog");
     dialog.source = source;
     dialog.title = text("Log in");
     dialog.minimumSize = QSize(460, 400);

@@ -14,7 +14,6 @@
 
 #include <QEventLoop>
 #include <QGuiApplication>
-#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -83,7 +82,7 @@ void StartupSequence::runDialogWindow(const StartupDialog& dialog)
             view.setPosition(frame.topLeft());
         }
     }
-    view.rootContext()->setContextProperty(dialog.contextName, dialog.backend);
+    view.setInitialProperties({{dialog.propertyName, QVariant::fromValue(dialog.backend)}});
     QEventLoop loop;
     QObject::connect(dialog.backend, SIGNAL(shouldClose()), &view, SLOT(close()));
     QObject::connect(&view, SIGNAL(closing(QQuickCloseEvent*)), &loop, SLOT(quit()));

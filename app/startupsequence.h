@@ -24,15 +24,15 @@ namespace velomira::app {
 
 class ApplicationState;
 
-// One modal dialog of the start-up: its back-end is published under
-// `contextName` and the dialog is done when the back-end emits shouldClose().
+// One modal dialog of the start-up: its back-end is the root's property
+// `propertyName` and the dialog is done when the back-end emits shouldClose().
 struct StartupDialog
 {
     QString title;
     QSize minimumSize;
     QSize size;
     bool centred = false;
-    QString contextName;
+    QString propertyName;
     QObject* backend = nullptr;
     QUrl source;
 };

@@ -152,9 +152,8 @@ bool ShellOverlayHost::closeTopModal()
     return true;
 }
 
-bool mountModalInShell(const QString& url, OverlaySizing sizing, const QVariantMap& properties,
-                       const std::function<void(QQmlContext*)>& setup,
-                       const std::function<void(QObject*, const ShellOverlayHost::CloseFunction&)>& wire)
+bool runModalInShell(const QString& url, OverlaySizing sizing, const QVariantMap& properties,
+                     const std::function<void(QObject*, const ShellOverlayHost::CloseFunction&)>& wire)
 {
     ShellOverlayHost& host = ShellOverlayHost::instance();
     QQmlEngine* engine = host.m_engine;
@@ -163,8 +162,6 @@ bool mountModalInShell(const QString& url, OverlaySizing sizing, const QVariantM
         return false;
 
     auto* context = new QQmlContext(engine->rootContext());
-    if (setup)
-        setup(context);
     QQmlComponent component(engine, QUrl(url));
     if (component.isError()) {
         qCWarning(lcGuiOverlay).noquote() << "runModalInShell: failed to load" << url << component.errorString();
@@ -237,18 +234,6 @@ bool mountModalInShell(const QString& url, OverlaySizing sizing, const QVariantM
     if (previousFocus)
         previousFocus->forceActiveFocus();
     return true;
-}
-
-bool runModalInShell(const QString& url, OverlaySizing sizing, const QVariantMap& properties,
-                     const std::function<void(QObject*, const ShellOverlayHost::CloseFunction&)>& wire)
-{
-    return mountModalInShell(url, sizing, properties, {}, wire);
-}
-
-bool runModalInShell(const QString& url, OverlaySizing sizing, const std::function<void(QQmlContext*)>& setup,
-                     const std::function<void(QObject*, const ShellOverlayHost::CloseFunction&)>& wire)
-{
-    return mountModalInShell(url, sizing, {}, setup, wire);
 }
 
 QPoint dialogWindowPosition(const QRect& area, const QSize& size, bool clamp)

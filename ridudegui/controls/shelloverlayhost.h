@@ -13,7 +13,6 @@
 #include <vector>
 
 class QObject;
-class QQmlContext;
 class QQmlEngine;
 class QQuickItem;
 class QWidget;
@@ -50,9 +49,8 @@ public:
     void setMountedHook(MountedHook hook) { m_mountedHook = std::move(hook); }
 
 private:
-    friend bool mountModalInShell(const QString&, OverlaySizing, const QVariantMap&,
-                                  const std::function<void(QQmlContext*)>&,
-                                  const std::function<void(QObject*, const CloseFunction&)>&);
+    friend bool runModalInShell(const QString&, OverlaySizing, const QVariantMap&,
+                                const std::function<void(QObject*, const CloseFunction&)>&);
 
     QPointer<QQmlEngine> m_engine;
     QPointer<QQuickItem> m_overlay;
@@ -65,11 +63,6 @@ private:
 // False when nothing could be shown (a required property not given among
 // them), so the caller can use a window.
 bool runModalInShell(const QString& url, OverlaySizing sizing, const QVariantMap& properties,
-                     const std::function<void(QObject* context, const ShellOverlayHost::CloseFunction& close)>& wire);
-
-// The same for a card that reads its back-end from its context, which setup fills.
-bool runModalInShell(const QString& url, OverlaySizing sizing,
-                     const std::function<void(QQmlContext*)>& setup,
                      const std::function<void(QObject* context, const ShellOverlayHost::CloseFunction& close)>& wire);
 
 // Where a dialog window of the given size goes in a screen's area: centred,

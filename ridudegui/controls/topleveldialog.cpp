@@ -7,11 +7,10 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QLoggingCategory>
-#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickWindow>
 #include <QQuickView>
+#include <QQuickWindow>
 #include <QScreen>
 
 namespace velomira::ridudegui {
@@ -76,10 +75,10 @@ void runTopLevelDialog(const TopLevelDialog& dialog, QWidget* parent, const std:
     // The sheet's colour from the first clear on, never the default white.
     view->setColor(QGuiApplication::palette().color(QPalette::Window));
     view->setMinimumSize(dialog.minimumSize);
+    QVariantMap properties = dialog.properties;
     if (!dialog.propertyName.isEmpty())
-        view->setInitialProperties({{dialog.propertyName, QVariant::fromValue(dialog.backend)}});
-    if (!dialog.contextName.isEmpty())
-        view->rootContext()->setContextProperty(dialog.contextName, dialog.backend);
+        properties.insert(dialog.propertyName, QVariant::fromValue(dialog.backend));
+    view->setInitialProperties(properties);
     if (wire)
         wire(view.get());
 

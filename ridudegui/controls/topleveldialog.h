@@ -3,11 +3,10 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QVariantMap>
 
 #include <functional>
 #include <optional>
-
-class QVariant;
 
 class QObject;
 class QQuickView;
@@ -23,8 +22,8 @@ struct TopLevelDialog
     QObject* backend = nullptr;
     // The root's property that takes the back-end as the root is made.
     QString propertyName;
-    // For a page that reads its back-end from its context instead: the name there.
-    QString contextName;
+    // The root's other initial properties (a heading the host chooses).
+    QVariantMap properties;
     QString source;
     QString title;
     QSize minimumSize;

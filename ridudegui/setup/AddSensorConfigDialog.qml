@@ -7,10 +7,11 @@ import "NumberEntry.js" as NumberEntry
 DialogSheet {
     id: root
 
-    // The back-end the dialog's host publishes.
-    readonly property AddSensorConfigDialogBackend m: typeof addSensorConfig !== "undefined" ? addSensorConfig : null
-    readonly property string title: typeof addSensorConfigTitle !== "undefined"
-                                    ? addSensorConfigTitle : "Sensor Configuration"
+    // The configuration's back-end and the heading, from the dialog's host.
+    required property AddSensorConfigDialogBackend addSensorConfig
+    required property string addSensorConfigTitle
+    readonly property AddSensorConfigDialogBackend m: addSensorConfig
+    readonly property string title: addSensorConfigTitle
     readonly property string suggestion: root.m.trainerSuggestionName
     readonly property string overwrite: root.m.overwriteName
     readonly property string blockedReason: root.m.saveBlockedReason !== ""

@@ -7,8 +7,9 @@ import "NumberEntry.js" as NumberEntry
 DialogSheet {
     id: root
 
-    // The back-end the dialog's host publishes.
-    readonly property BleScanDialogBackend m: typeof bleScan !== "undefined" ? bleScan : null
+    // The scan's back-end, from the dialog's host.
+    required property BleScanDialogBackend bleScan
+    readonly property BleScanDialogBackend m: bleScan
 
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
 

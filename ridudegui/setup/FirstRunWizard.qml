@@ -28,8 +28,9 @@ DialogSheet {
         qsTr("How the in-ride screen looks while you pedal. All of these are changeable later from Settings → Ride Experience."),
         qsTr("Setup complete!")
     ]
-    // The back-end the wizard's host publishes.
-    readonly property FirstRunWizardBackend m: typeof wizard !== "undefined" ? wizard : null
+    // The wizard's back-end, from its host.
+    required property FirstRunWizardBackend wizard
+    readonly property FirstRunWizardBackend m: wizard
     readonly property bool compact: height > 0 && height < 520
 
 

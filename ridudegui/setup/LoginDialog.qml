@@ -6,8 +6,9 @@ import velomira
 DialogSheet {
     id: root
 
-    // The back-end the dialog's host publishes.
-    readonly property LoginDialogBackend m: typeof loginDialog !== "undefined" ? loginDialog : null
+    // The sign-in's back-end, from the dialog's host.
+    required property LoginDialogBackend loginDialog
+    readonly property LoginDialogBackend m: loginDialog
     readonly property bool phone: Qt.platform.os === "android" || Qt.platform.os === "ios"
 
     implicitWidth: 480

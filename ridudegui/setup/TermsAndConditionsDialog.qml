@@ -6,7 +6,9 @@ import velomira
 DialogSheet {
     id: root
 
-    readonly property var m: typeof tac !== "undefined" ? tac : null
+    // The terms' back-end, from the start-up that shows them.
+    required property TermsAndConditionsDialogBackend tac
+    readonly property TermsAndConditionsDialogBackend m: tac
 
     implicitWidth: 600
     implicitHeight: 700

@@ -11,9 +11,9 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QPalette>
 #include <QPointer>
-#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -23,6 +23,8 @@
 namespace velomira::ridudegui {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcWizard, "velomira.gui")
 
 const QString kWizardSource = QStringLiteral("qrc:/qt/qml/velomira/ridudegui/FirstRunWizard.qml");
 
@@ -57,26 +59,34 @@ void showInWindow(FirstRunWizardBackend* backend, const FirstRunWizardServices& 
     view->setResizeMode(QQuickView::SizeRootObjectToView);
     view->setMinimumSize(QSize(560, 480));
     prepareQmlEngine(*view->engine());
-    view->rootContext()->setContextProperty(QStringLiteral("wizard"), backend);
+    view->setInitialProperties({{QStringLiteral("wizard"), QVariant::fromValue<QObject*>(backend)}});
     wireRequests(backend, services, view);
     QObject::connect(backend, &FirstRunWizardBackend::shouldClose, view, &QWindow::close);
     velomira::config::VelomiraSettings* settings = services.settings;
     const auto afterRun = services.afterRun;
-    // The close box ends the run as well, without the back-end.
-    QObject::connect(view, &QWindow::visibleChanged, view, [view, backend, settings, afterRun](bool visible) {
-        if (visible)
-            return;
+    const auto endRun = [view, backend, settings, afterRun] {
         QObject::disconnect(view, &QWindow::visibleChanged, nullptr, nullptr);
         settings->setOnboardingCompleted(true);
         backend->deleteLater();
         view->deleteLater();
         if (afterRun)
             afterRun();
+    };
+    // The close box ends the run as well, without the back-end.
+    QObject::connect(view, &QWindow::visibleChanged, view, [endRun](bool visible) {
+        if (!visible)
+            endRun();
     });
     // The sheet's colour from the first clear on, and nothing of the window
     // seen until its first frame is drawn.
     view->setColor(QGuiApplication::palette().color(QPalette::Window));
     view->setSource(QUrl(kWizardSource));
+    // A wizard that does not load is not shown as an empty window; the run ends as if closed.
+    if (view->status() != QQuickView::Ready || !view->rootObject()) {
+        qCWarning(lcWizard).noquote() << "First-run wizard failed to load:" << view->errors();
+        endRun();
+        return;
+    }
     keepUnseenUntilFirstFrame(view);
     placeDialogWindow(view, anchor, 640, 560);
 }
@@ -88,13 +98,13 @@ void launchSetupWizard(const FirstRunWizardServices& services, QObject* owner, Q
     services.settings->setOnboardingCompleted(false);
     auto* backend = new FirstRunWizardBackend(*services.settings, *services.accountHandler,
                                               *services.rideEtaEstimator, owner);
-    const bool shown = runModalInShell(
-        kWizardSource, OverlaySizing::Bounded,
-        [backend](QQmlContext* context) { context->setContextProperty(QStringLiteral("wizard"), backend); },
-        [backend, &services](QObject* context, const ShellOverlayHost::CloseFunction& close) {
-            wireRequests(backend, services, context);
-            QObject::connect(backend, &FirstRunWizardBackend::shouldClose, context, close);
-        });
+    const bool shown =
+        runModalInShell(kWizardSource, OverlaySizing::Bounded,
+                        QVariantMap{{QStringLiteral("wizard"), QVariant::fromValue<QObject*>(backend)}},
+                        [backend, &services](QObject* context, const ShellOverlayHost::CloseFunction& close) {
+                            wireRequests(backend, services, context);
+                            QObject::connect(backend, &FirstRunWizardBackend::shouldClose, context, close);
+                        });
     if (!shown) {
         showInWindow(backend, services, anchor);
         return;

@@ -7,7 +7,6 @@
 #include "ridudegui/setup/blescandialogbackend.h"
 
 #include <QCoreApplication>
-#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -39,26 +38,23 @@ void runSensorConfigDialog(velomira::ant::ContinuousScanningAntCentralDispatch* 
                                        "Velomira to work."),
                               velomira::ui::Ok);
     });
+    const QString heading = QStringLiteral("addSensorConfigTitle");
     const bool shown = runModalInShell(
         kSensorDialogSource, OverlaySizing::Bounded,
-        [backend, title](QQmlContext* context) {
-            context->setContextProperty(QStringLiteral("addSensorConfig"), backend);
-            context->setContextProperty(QStringLiteral("addSensorConfigTitle"), title);
-        },
+        QVariantMap{{QStringLiteral("addSensorConfig"), QVariant::fromValue<QObject*>(backend)}, {heading, title}},
         [backend](QObject* context, const ShellOverlayHost::CloseFunction& close) {
             QObject::connect(backend, &AddSensorConfigDialogBackend::shouldClose, context, close);
         });
     if (!shown) {
         TopLevelDialog dialog;
         dialog.backend = backend;
-        dialog.contextName = QStringLiteral("addSensorConfig");
+        dialog.propertyName = QStringLiteral("addSensorConfig");
+        dialog.properties = {{heading, title}};
         dialog.source = kSensorDialogSource;
         dialog.title = title;
         dialog.minimumSize = QSize(520, 540);
         dialog.openingSize = QSize(560, 640);
-        runTopLevelDialog(dialog, parent, [title](QQuickView* view) {
-            view->rootContext()->setContextProperty(QStringLiteral("addSensorConfigTitle"), title);
-        });
+        runTopLevelDialog(dialog, parent);
     }
     // Its Bluetooth scan may still report; it goes with it.
     backend->deleteLater();
@@ -70,7 +66,7 @@ bool runBleScanDialog(QWidget* parent)
     bool saveRequested = false;
     const bool shown = runModalInShell(
         kBleScanSource, OverlaySizing::Bounded,
-        [backend](QQmlContext* context) { context->setContextProperty(QStringLiteral("bleScan"), backend); },
+        QVariantMap{{QStringLiteral("bleScan"), QVariant::fromValue<QObject*>(backend)}},
         [backend, &saveRequested](QObject* context, const ShellOverlayHost::CloseFunction& close) {
             QObject::connect(backend, &BleScanDialogBackend::shouldClose, context, close);
             QObject::connect(backend, &BleScanDialogBackend::saveToConfigurationRequested, context,
@@ -82,7 +78,7 @@ bool runBleScanDialog(QWidget* parent)
     if (!shown) {
         TopLevelDialog dialog;
         dialog.backend = backend;
-        dialog.contextName = QStringLiteral("bleScan");
+        dialog.propertyName = QStringLiteral("bleScan");
         dialog.source = kBleScanSource;
         dialog.title = hostText("BLE Sensor Diagnostic — does not save to ride configuration");
         dialog.minimumSize = QSize(600, 600);

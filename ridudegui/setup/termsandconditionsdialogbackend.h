@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 namespace velomira::ridudegui {
 
@@ -10,6 +11,8 @@ namespace velomira::ridudegui {
 class TermsAndConditionsDialogBackend : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The start-up makes its back-end")
     Q_PROPERTY(QString termsHtml READ termsHtml CONSTANT)
     Q_PROPERTY(bool agreed READ agreed WRITE setAgreed NOTIFY agreedChanged)
     Q_PROPERTY(bool accepted READ accepted NOTIFY acceptedChanged)

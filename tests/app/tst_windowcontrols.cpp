@@ -765,10 +765,8 @@ void TestWindowControls::initTestCase()
         [this](QQuickItem* root, const velomira::ridudegui::ShellOverlayHost::CloseFunction& close) {
             Card card;
             card.texts = textsOf(root);
-            QQmlContext* context = qmlContext(root);
             for (const char* name : {"addSensorConfig", "bleScan", "loginDialog", "wizard", "downloadTest"}) {
-                if (root->property(name).value<QObject*>()
-                    || (context && context->contextProperty(QString::fromLatin1(name)).value<QObject*>()))
+                if (root->property(name).value<QObject*>())
                     card.backendNames.append(QString::fromLatin1(name));
             }
             m_cards.append(card);

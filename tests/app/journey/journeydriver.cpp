@@ -206,16 +206,10 @@ private:
         return context ? objectOf(context->contextProperty(name)) : nullptr;
     }
 
-    // A dialog's back-end: its root's property of that name, or for a dialog
-    // that reads it from its context, the context's.
+    // A dialog's back-end: its root's property of that name.
     static QObject* backendOf(QObject* root, const QString& name)
     {
-        if (!root)
-            return nullptr;
-        if (QObject* found = objectOf(root->property(name.toUtf8().constData())))
-            return found;
-        QQmlContext* context = qmlContext(root);
-        return context ? objectOf(context->contextProperty(name)) : nullptr;
+        return root ? objectOf(root->property(name.toUtf8().constData())) : nullptr;
     }
 
     // A dialog's back-end by its name, in a window of its own or in the shell's overlay.

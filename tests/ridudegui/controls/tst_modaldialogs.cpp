@@ -5,7 +5,6 @@
 #include "ridudegui/controls/topleveldialog.h"
 
 #include <QApplication>
-#include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
@@ -23,7 +22,16 @@ const QString kPlainCard = QStringLiteral("qrc:/shellfixture/PlainCard.qml");
 const QVariantMap noProperties;
 // The message dialog's root as a card with no box behind it.
 const QVariantMap withoutMessageBox{{QStringLiteral("msgbox"), QVariant::fromValue<QObject*>(nullptr)}};
-const QVariantMap withoutVideoTest{{QStringLiteral("downloadTest"), QVariant::fromValue<QObject*>(nullptr)}};
+// The setup dialogs' roots with no back-end behind them.
+const QVariant noBackend = QVariant::fromValue<QObject*>(nullptr);
+const QVariantMap withoutWizard{{QStringLiteral("wizard"), noBackend}};
+const QList<std::pair<const char*, QVariantMap>> setupDialogs{
+    {"AddSensorConfigDialog.qml",
+     {{QStringLiteral("addSensorConfig"), noBackend}, {QStringLiteral("addSensorConfigTitle"), QString()}}},
+    {"BleScanDialog.qml", {{QStringLiteral("bleScan"), noBackend}}},
+    {"DownloadTestDialog.qml", {{QStringLiteral("downloadTest"), noBackend}}},
+    {"LoginDialog.qml", {{QStringLiteral("loginDialog"), noBackend}}},
+    {"MessageDialog.qml", withoutMessageBox}};
 auto noWire = [](QObject*, const ShellOverlayHost::CloseFunction&) {};
 
 } // namespace
@@ -72,10 +80,6 @@ private slots:
     void nothingShownWithoutShell()
     {
         ShellOverlayHost::instance().registerShell(nullptr, nullptr);
-        bool setupCalled = false;
-        QVERIFY(!runModalInShell(kPlainCard, OverlaySizing::Implicit,
-                                 [&](QQmlContext*) { setupCalled = true; }, noWire));
-        QVERIFY(!setupCalled);
         QVERIFY(!runModalInShell(kPlainCard, OverlaySizing::Implicit, noProperties, noWire));
         QVERIFY(!ShellOverlayHost::instance().closeTopModal());
         QVERIFY(!ShellOverlayHost::instance().rideOnScreen());
@@ -102,6 +106,11 @@ private slots:
         QTest::newRow("not an item") << "qrc:/shellfixture/NotAnItem.qml" << false << "runModalInShell: root of";
         QTest::newRow("back-end not given") << backed << false << "runModalInShell: failed to create";
         QTest::newRow("back-end the root does not take") << kPlainCard << true << "runModalInShell: failed to create";
+        for (const char* file : {"AddSensorConfigDialog.qml", "BleScanDialog.qml", "FirstRunWizard.qml",
+                                 "LoginDialog.qml", "TermsAndConditionsDialog.qml"}) {
+            QTest::addRow("%s without its back-end", file)
+                << qmlFileUrl(QString::fromLatin1(file)) << false << "runModalInShell: failed to create";
+        }
     }
 
     void badQmlLeavesNothing()
@@ -190,13 +199,9 @@ private slots:
         QTest::addColumn<QString>("dialog");
         QTest::addColumn<QVariantMap>("properties");
         const QString wizard = qmlFileUrl(QStringLiteral("FirstRunWizard.qml"));
-        QTest::newRow("wizard over the shell") << QString() << wizard << noProperties;
-        for (const char* file : {"AddSensorConfigDialog.qml", "BleScanDialog.qml", "DownloadTestDialog.qml",
-                                 "LoginDialog.qml", "MessageDialog.qml"}) {
+        QTest::newRow("wizard over the shell") << QString() << wizard << withoutWizard;
+        for (const auto& [file, properties] : setupDialogs) {
             const QString url = qmlFileUrl(QString::fromLatin1(file));
-            const QVariantMap properties = url.endsWith("MessageDialog.qml")        ? withoutMessageBox
-                                           : url.endsWith("DownloadTestDialog.qml") ? withoutVideoTest
-                                                                                    : noProperties;
             QTest::addRow("%s over the shell", file) << QString() << url << properties;
             QTest::addRow("%s over the wizard", file) << wizard << url << properties;
         }
@@ -244,7 +249,7 @@ private slots:
                 });
             });
         QVERIFY(runModalInShell(under.isEmpty() ? dialog : under, OverlaySizing::Bounded,
-                                under.isEmpty() ? properties : noProperties, noWire));
+                                under.isEmpty() ? properties : withoutWizard, noWire));
         QVERIFY2(strays.isEmpty(), qPrintable(strays.mid(0, 3).join(QStringLiteral("; "))));
         // The dialog's own controls took the focus.
         QVERIFY(reached >= 1);

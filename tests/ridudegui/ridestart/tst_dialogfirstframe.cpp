@@ -164,7 +164,7 @@ private slots:
             velomira::ridudegui::LoginDialogBackend backend(nullptr);
             velomira::ridudegui::TopLevelDialog dialog;
             dialog.backend = &backend;
-            dialog.contextName = QStringLiteral("loginDialog");
+            dialog.propertyName = QStringLiteral("loginDialog");
             dialog.source = QStringLiteral("qrc:/qt/qml/velomira/ridudegui/LoginDialog.qml");
             dialog.title = QStringLiteral("Log in");
             dialog.minimumSize = QSize(460, 400);

@@ -227,7 +227,7 @@ std::function<void(QQmlContext*, QObject*)> terms(bool agreed)
     return [=](QQmlContext* context, QObject* owner) {
         auto* backend = new velomira::ridudegui::TermsAndConditionsDialogBackend(owner);
         backend->setAgreed(agreed);
-        context->setContextProperty(QStringLiteral("tac"), backend);
+        setSceneProperty(context, QStringLiteral("tac"), backend);
     };
 }
 
@@ -238,7 +238,7 @@ std::function<void(QQmlContext*, QObject*)> signIn(const QString& status, bool s
         auto* accounts = new ShotAccounts(owner);
         accounts->backend = std::make_unique<ShownSignIn>(accounts->handler.get(), status,
                                                           status.isEmpty() ? QString() : tone, signInEnabled);
-        context->setContextProperty(QStringLiteral("loginDialog"), accounts->backend.get());
+        setSceneProperty(context, QStringLiteral("loginDialog"), accounts->backend.get());
     };
 }
 
@@ -273,7 +273,7 @@ std::function<void(QQmlContext*, QObject*)> wizard(const QStringList& configurat
             std::make_unique<FirstRunWizardBackend>(shotSettings(), *accounts->handler, *accounts->estimator);
         if (steps)
             steps(*backend);
-        context->setContextProperty(QStringLiteral("wizard"), backend.get());
+        setSceneProperty(context, QStringLiteral("wizard"), backend.get());
         accounts->backend = std::move(backend);
     };
 }
@@ -360,8 +360,8 @@ QList<State> setupStates()
             auto* dialog = ShownSensorConfig::open(fixedPower, owner);
             if (steps)
                 steps(*dialog);
-            context->setContextProperty(QStringLiteral("addSensorConfig"), dialog);
-            context->setContextProperty(QStringLiteral("addSensorConfigTitle"), title);
+            setSceneProperty(context, QStringLiteral("addSensorConfig"), dialog);
+            setSceneProperty(context, QStringLiteral("addSensorConfigTitle"), title);
         };
     };
     // The garage found, its trainer's power, the cadence sensor and the belt
@@ -454,12 +454,12 @@ QList<State> setupStates()
                           {"ftmsControlEnabled", true}};
             for (auto it = changes.cbegin(); it != changes.cend(); ++it)
                 m.insert(it.key(), it.value());
-            context->setContextProperty(QStringLiteral("bleScan"), new ShownBleScan(m, owner));
+            setSceneProperty(context, QStringLiteral("bleScan"), new ShownBleScan(m, owner));
         };
     };
     list << State{
         "ble-test", "just-opened", "BleScanDialog.qml", {}, false, false, [](QQmlContext* context, QObject* owner) {
-            context->setContextProperty(QStringLiteral("bleScan"), new ShownBleScan({}, owner));
+            setSceneProperty(context, QStringLiteral("bleScan"), new ShownBleScan({}, owner));
         }};
     list << State{"ble-test", "trainer-connected", "BleScanDialog.qml", {}, true, false, bleScan({})};
     list << State{"ble-test", "refused-long-status", "BleScanDialog.qml", {}, false, false,

@@ -56,7 +56,7 @@ class TestFirstRunWizardScreen : public QObject
 
     void click(const char* button) { QVERIFY(QMetaObject::invokeMethod(item(button), "clicked")); }
 
-    void show(bool withBackend, QSize size = QSize(720, 700))
+    void load(bool withBackend)
     {
         m_fx.rider->signIn();
         m_wizard = std::make_unique<FirstRunWizardBackend>(*m_fx.rider->settings, *m_fx.rider->handler, *m_fx.estimator);
@@ -64,8 +64,13 @@ class TestFirstRunWizardScreen : public QObject
         velomira::ridudegui::prepareQmlEngine(*m_view->engine());
         m_view->setResizeMode(QQuickView::SizeRootObjectToView);
         if (withBackend)
-            m_view->rootContext()->setContextProperty(QStringLiteral("wizard"), m_wizard.get());
+            m_view->setInitialProperties({{QStringLiteral("wizard"), QVariant::fromValue<QObject*>(m_wizard.get())}});
         m_view->setSource(QUrl(velomira::ridudegui::qmlFileUrl(QStringLiteral("FirstRunWizard.qml"))));
+    }
+
+    void show(QSize size = QSize(720, 700))
+    {
+        load(true);
         QVERIFY2(root(), qPrintable(m_view->errors().isEmpty() ? QString() : m_view->errors().front().toString()));
         m_view->resize(size);
         m_view->show();
@@ -89,7 +94,7 @@ private slots:
     // never calls the back-end, and Finish ends the run on the last page.
     void nextBackAndFinishWalkThePages()
     {
-        show(true);
+        show();
         QSignalSpy close(m_wizard.get(), &FirstRunWizardBackend::shouldClose);
         QSignalSpy cleared(m_fx.estimator.get(), &velomira::util::RideEtaEstimator::cleared);
         QList<bool> storedWhenPageChanged;
@@ -131,7 +136,7 @@ private slots:
     void escapeAndCancelEndTheRunWithoutStoring()
     {
         QFETCH(bool, escape);
-        show(true);
+        show();
         m_fx.rider->settings->setOnboardingCompleted(false);
         QSignalSpy close(m_wizard.get(), &FirstRunWizardBackend::shouldClose);
         click("wizardNext");
@@ -152,7 +157,7 @@ private slots:
     // Tenths of the unit: the boxes show one decimal and follow a new unit.
     void weightBoxesShowAndTakeTheUnit()
     {
-        show(true);
+        show();
         click("wizardNext");
         QCOMPARE(evaluate(QStringLiteral("riderWeightSb.displayText")).toString(), QStringLiteral("75.0 kg"));
         QCOMPARE(evaluate(QStringLiteral("bikeWeightSb.displayText")).toString(), QStringLiteral("8.0 kg"));
@@ -191,18 +196,19 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(int, value);
-        show(true);
+        show();
         QCOMPARE(evaluate(QStringLiteral("riderWeightSb.valueFromText(\"%1\", Qt.locale())").arg(text)).toInt(), value);
     }
 
-    // Without a back-end the pages still move.
-    void withoutBackEndThePagesStillMove()
+    // Without its back-end the wizard is not made at all, and says what it lacks.
+    void withoutBackEndNothingIsMade()
     {
-        show(false);
-        click("wizardNext");
-        QCOMPARE(page(), 1);
-        click("wizardBack");
-        QCOMPARE(page(), 0);
+        load(false);
+        QCOMPARE(m_view->status(), QQuickView::Error);
+        QVERIFY(!root());
+        QVERIFY(!m_view->errors().isEmpty());
+        QVERIFY2(m_view->errors().front().description().contains(QStringLiteral("wizard")),
+                 qPrintable(m_view->errors().front().toString()));
     }
 
     void shortWindowsAreCompact_data()
@@ -217,7 +223,7 @@ private slots:
     {
         QFETCH(int, height);
         QFETCH(bool, compact);
-        show(true, QSize(640, height));
+        show(QSize(640, height));
         QTRY_COMPARE(root()->height(), qreal(height));
         QCOMPARE(root()->property("compact").toBool(), compact);
         QCOMPARE(root()->property("pad").toInt(), compact ? 16 : 32);
@@ -227,7 +233,7 @@ private slots:
     // The host announces a new configuration; the card shows it without leaving the page.
     void sensorCardFollowsTheAnnouncement()
     {
-        show(true);
+        show();
         root()->setProperty("currentPage", 2);
         QObject* card = item("sensorResult");
         QVERIFY(card->property("html").toString().contains(QStringLiteral("No sensor configurations yet")));

@@ -7,12 +7,12 @@
 #include "ridudegui/setup/downloadtestdialogbackend.h"
 #include "ridudegui/setup/firstrunwizardbackend.h"
 #include "ridudegui/setup/logindialogbackend.h"
+#include "ridudegui/setup/termsandconditionsdialogbackend.h"
 #include "tests/ridudegui/settings/riderfixture.h"
 #include "tests/support/ant/fakeantstick.h"
 #include "tests/support/ble/fakeperipheral.h"
 #include "tests/support/testenvironment.h"
 
-#include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
@@ -77,22 +77,27 @@ private slots:
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("backendName");
-        // Whether the root takes it as a property, or reads it from its context.
-        QTest::addColumn<bool>("rootProperty");
+        // The root's other properties, besides its back-end.
+        QTest::addColumn<QVariantMap>("properties");
         QTest::addColumn<BackendMaker>("makeBackend");
         auto* settings = &m_settings;
+        QTest::newRow("terms") << QStringLiteral("TermsAndConditionsDialog.qml") << QStringLiteral("tac")
+                               << QVariantMap() << BackendMaker([](QObject* owner) -> QObject* {
+                                      return new TermsAndConditionsDialogBackend(owner);
+                                  });
         QTest::newRow("video test") << QStringLiteral("DownloadTestDialog.qml") << QStringLiteral("downloadTest")
-                                    << true << BackendMaker([settings](QObject* owner) -> QObject* {
+                                    << QVariantMap() << BackendMaker([settings](QObject* owner) -> QObject* {
                                            return new DownloadTestDialogBackend(**settings, {}, owner);
                                        });
         auto* ble = &m_ble;
-        QTest::newRow("Bluetooth test") << QStringLiteral("BleScanDialog.qml") << QStringLiteral("bleScan") << false
-                                        << BackendMaker([ble](QObject* owner) -> QObject* {
+        QTest::newRow("Bluetooth test") << QStringLiteral("BleScanDialog.qml") << QStringLiteral("bleScan")
+                                        << QVariantMap() << BackendMaker([ble](QObject* owner) -> QObject* {
                                                return new BleScanDialogBackend(owner, ble->context());
                                            });
         const auto* rider = &m_rider;
         QTest::newRow("sensor configuration")
-            << QStringLiteral("AddSensorConfigDialog.qml") << QStringLiteral("addSensorConfig") << false
+            << QStringLiteral("AddSensorConfigDialog.qml") << QStringLiteral("addSensorConfig")
+            << QVariantMap{{QStringLiteral("addSensorConfigTitle"), QStringLiteral("Edit Sensor Configuration")}}
             << BackendMaker([settings, ble, rider](QObject* owner) -> QObject* {
                    auto* dispatch = new velomira::ant::ContinuousScanningAntCentralDispatch(
                        **settings, std::make_shared<velomira::ant::test::FakeAntStick>(), owner);
@@ -100,12 +105,12 @@ private slots:
                    return new AddSensorConfigDialogBackend(dispatch, *rider, {}, owner, ble->context());
                });
         auto* accounts = &m_accounts;
-        QTest::newRow("sign-in") << QStringLiteral("LoginDialog.qml") << QStringLiteral("loginDialog") << false
+        QTest::newRow("sign-in") << QStringLiteral("LoginDialog.qml") << QStringLiteral("loginDialog") << QVariantMap()
                                  << BackendMaker([accounts](QObject* owner) -> QObject* {
                                         return new LoginDialogBackend((*accounts)->handler.get(), owner);
                                     });
         QTest::newRow("first-run wizard")
-            << QStringLiteral("FirstRunWizard.qml") << QStringLiteral("wizard") << false
+            << QStringLiteral("FirstRunWizard.qml") << QStringLiteral("wizard") << QVariantMap()
             << BackendMaker([accounts](QObject* owner) -> QObject* {
                    auto& rider = **accounts;
                    auto* estimator =
@@ -118,15 +123,12 @@ private slots:
     {
         QFETCH(QString, file);
         QFETCH(QString, backendName);
-        QFETCH(bool, rootProperty);
+        QFETCH(QVariantMap, properties);
         QFETCH(BackendMaker, makeBackend);
         m_view = std::make_unique<QQuickView>();
         prepareQmlEngine(*m_view->engine());
-        QObject* backend = makeBackend(m_owner.get());
-        if (rootProperty)
-            m_view->setInitialProperties(QVariantMap{{backendName, QVariant::fromValue(backend)}});
-        else
-            m_view->rootContext()->setContextProperty(backendName, backend);
+        properties.insert(backendName, QVariant::fromValue(makeBackend(m_owner.get())));
+        m_view->setInitialProperties(properties);
         m_view->setResizeMode(QQuickView::SizeRootObjectToView);
         m_view->resize(700, 800);
         m_view->setSource(QUrl(qmlFileUrl(file)));

@@ -49,12 +49,12 @@ Item {
     }
     Item { id: windowRoot; width: 1400; height: 1000 }
     SystemPalette { id: activePalette; colorGroup: SystemPalette.Active }
-    Component { id: sensorConfigDialog; AddSensorConfigDialog {} }
-    Component { id: bleScanDialog; BleScanDialog {} }
+    Component { id: sensorConfigDialog; AddSensorConfigDialog { addSensorConfig: null; addSensorConfigTitle: "" } }
+    Component { id: bleScanDialog; BleScanDialog { bleScan: null } }
     Component { id: videoTestDialog; DownloadTestDialog { downloadTest: null } }
-    Component { id: wizardDialog; FirstRunWizard {} }
-    Component { id: signInDialog; LoginDialog {} }
-    Component { id: termsDialog; TermsAndConditionsDialog {} }
+    Component { id: wizardDialog; FirstRunWizard { wizard: null } }
+    Component { id: signInDialog; LoginDialog { loginDialog: null } }
+    Component { id: termsDialog; TermsAndConditionsDialog { tac: null } }
     Component { id: messageDialog; MessageDialog { msgbox: null } }
     Component { id: queueSummaryDialog; QueueSummaryDialog { qsum: null } }
     Component { id: createCourseDialog; CreateNewCourseDialog { cnc: null } }

@@ -4,6 +4,8 @@ import velomira
 
 // The Bluetooth test bench as a card in a stand-in of the shell's overlay.
 CataloguePage {
+    id: scene
+    required property var bleScan
     property int overlayWidth: 760
     property int overlayHeight: 820
     pad: 0
@@ -17,6 +19,7 @@ CataloguePage {
         Rectangle { anchors.fill: parent; color: "#000000"; opacity: 0.35 }
 
         BleScanDialog {
+            bleScan: scene.bleScan
             width: implicitWidth
             height: Math.min(implicitHeight, parent.height - 48)
             x: (parent.width - width) / 2

@@ -5,6 +5,8 @@ import velomira
 // The sign-in dialog as a card in a stand-in of the shell's overlay, as the
 // Account pane opens it, in a window of the size given.
 CataloguePage {
+    id: scene
+    required property var loginDialog
     property int windowWidth: 760
     property int windowHeight: 560
     pad: 0
@@ -19,6 +21,7 @@ CataloguePage {
 
         LoginDialog {
             objectName: "loginDialog"
+            loginDialog: scene.loginDialog
             // As the shell bounds a card: within its overlay, less a margin.
             width: Math.min(implicitWidth, Math.max(200, parent.width - 48))
             height: Math.min(implicitHeight, parent.height - 48)
