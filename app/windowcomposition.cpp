@@ -567,19 +567,18 @@ std::function<void(MainWindow&)> setupWizardLauncher(ApplicationState& state)
     return [&state](MainWindow& window) {
         QPointer<MainWindow> shown(&window);
         const QPointer<PreferencesQmlWindow> host(shown->settingsHost());
-        QQmlContext* panes = shown->engine()->rootContext();
         velomira::ridudegui::FirstRunWizardServices services;
         services.settings = state.settings();
         services.accountHandler = state.accountHandler();
         services.rideEtaEstimator = state.rideEtaEstimator();
-        services.configureSensors = [&state, shown, panes] {
+        services.configureSensors = [&state, shown, host] {
             if (!shown)
                 return;
             velomira::ridudegui::runCreateSensorConfigDialog(
                 qobject_cast<velomira::ant::ContinuousScanningAntCentralDispatch*>(shown->antHub()),
                 state.fullUserProfile(), shown);
-            if (auto* sensors = qobject_cast<SensorsPaneBackend*>(
-                    panes->contextProperty(QStringLiteral("sensors")).value<QObject*>()))
+            if (auto* sensors =
+                    host ? qobject_cast<SensorsPaneBackend*>(host->pane(QStringLiteral("sensors"))) : nullptr)
                 sensors->refreshAll();
         };
         services.runNetworkTest = [&state, shown] {
@@ -611,8 +610,7 @@ void wireSetupWizard(ApplicationState& state, MainWindow& window)
         if (shown)
             open(*shown);
     };
-    if (auto* general = qobject_cast<GeneralPaneBackend*>(
-            window.engine()->rootContext()->contextProperty(QStringLiteral("general")).value<QObject*>()))
+    if (auto* general = qobject_cast<GeneralPaneBackend*>(window.settingsHost()->pane(QStringLiteral("general"))))
         QObject::connect(general, &GeneralPaneBackend::runSetupWizardRequested, &window, launch, Qt::QueuedConnection);
     // The sign-in notice never shows over the wizard (modal over the shell):
     // while it runs, its end tells instead.

@@ -145,14 +145,15 @@ void MainWindow::launchShell()
         _settingsHost = std::make_unique<PreferencesQmlWindow>(*_services.settings);
     if (_services.publishScreens)
         _services.publishScreens(*this, *_engine, *context);
-    _settingsHost->bindToShellContext(context);
     _services.settings->decideStartScreen();
-    _engine->setInitialProperties({{QStringLiteral("startScreen"), _services.settings->startScreen()},
-                                   {QStringLiteral("startWindowed"), _startWindowed},
-                                   {QStringLiteral("statusModel"), QVariant::fromValue<QObject*>(_shellStatus)},
-                                   {QStringLiteral("home"), QVariant::fromValue<QObject*>(_home)},
-                                   {QStringLiteral("rideStart"), QVariant::fromValue<QObject*>(_rideDetails)},
-                                   {QStringLiteral("challenges"), QVariant::fromValue<QObject*>(_challenges)}});
+    QVariantMap shellProperties = _settingsHost->shellProperties();
+    shellProperties.insert({{QStringLiteral("startScreen"), _services.settings->startScreen()},
+                            {QStringLiteral("startWindowed"), _startWindowed},
+                            {QStringLiteral("statusModel"), QVariant::fromValue<QObject*>(_shellStatus)},
+                            {QStringLiteral("home"), QVariant::fromValue<QObject*>(_home)},
+                            {QStringLiteral("rideStart"), QVariant::fromValue<QObject*>(_rideDetails)},
+                            {QStringLiteral("challenges"), QVariant::fromValue<QObject*>(_challenges)}});
+    _engine->setInitialProperties(shellProperties);
 
     _engine->load(QUrl(velomira::ridudegui::qmlFileUrl(QStringLiteral("MainWindowShell.qml"))));
     QObject* root = shellRoot();

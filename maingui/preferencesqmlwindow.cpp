@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QQmlContext>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
@@ -22,18 +21,29 @@ PreferencesQmlWindow::PreferencesQmlWindow(velomira::config::VelomiraSettings& s
 {
 }
 
-void PreferencesQmlWindow::addPane(const QString& contextName, QObject* backend)
+void PreferencesQmlWindow::addPane(const QString& name, QObject* backend)
 {
-    m_panes.append({contextName, backend});
+    m_panes.append({name, backend});
 }
 
-void PreferencesQmlWindow::bindToShellContext(QQmlContext* context)
+QObject* PreferencesQmlWindow::pane(const QString& name) const
 {
-    if (!context)
-        return;
-    for (const auto& [name, backend] : m_panes)
-        context->setContextProperty(name, backend.data());
-    context->setContextProperty(QStringLiteral("settingsHost"), this);
+    for (const auto& [paneName, backend] : m_panes) {
+        if (paneName == name && backend)
+            return backend.data();
+    }
+    return nullptr;
+}
+
+QVariantMap PreferencesQmlWindow::shellProperties()
+{
+    QVariantMap properties;
+    for (const auto& [name, backend] : m_panes) {
+        if (backend)
+            properties.insert(name, QVariant::fromValue<QObject*>(backend.data()));
+    }
+    properties.insert(QStringLiteral("settingsHost"), QVariant::fromValue<QObject*>(this));
+    return properties;
 }
 
 void PreferencesQmlWindow::refreshAllPanes(bool reloadSensors)

@@ -5,11 +5,10 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QVariantMap>
 #include <QWindow>
 
 #include <functional>
-
-class QQmlContext;
 
 namespace velomira::config {
 class VelomiraSettings;
@@ -17,8 +16,8 @@ class VelomiraSettings;
 
 namespace velomira::maingui {
 
-// The native side of the shell's Settings page: it exposes itself to the
-// shell's QML, flushes the settings store when the page is left and serves the
+// The native side of the shell's Settings page: it hands itself and the panes'
+// back-ends to the shell's QML, flushes the settings store when the page is left and serves the
 // requests a pane cannot serve itself (folder pickers, notices, connections).
 class PreferencesQmlWindow : public QObject
 {
@@ -33,13 +32,17 @@ public:
 
     void setDialogAnchor(QWindow* window) { m_dialogAnchor = window; }
     QWindow* dialogAnchor() const { return m_dialogAnchor; }
-    // A settings pane's back-end, published under its context name before
-    // the host itself; a pane with refreshAll() is refreshed with the page.
+    // A settings pane's back-end, handed to the shell as its property of that
+    // name; a pane with refreshAll() is refreshed with the page.
     // A pane that also has refreshDisplay() (Sensors) only announces its values
     // again then: its refreshAll() reloads the sensor hubs, which only the
     // close of a sensor dialog asks for.
-    void addPane(const QString& contextName, QObject* backend);
-    void bindToShellContext(QQmlContext* context);
+    void addPane(const QString& name, QObject* backend);
+    // The living pane of that name; null when there is none.
+    QObject* pane(const QString& name) const;
+    // The shell window's initial properties: each living pane under its name,
+    // and this host as settingsHost.
+    QVariantMap shellProperties();
 
     bool canCheckForUpdates() const { return true; }
     void setUpdateChecker(std::function<void()> check) { m_checkForUpdates = std::move(check); }

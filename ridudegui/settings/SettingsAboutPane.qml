@@ -9,7 +9,8 @@ Rectangle {
 
     // The pane's own: nothing else reads the version it shows.
     readonly property AboutDialogBackend info: AboutDialogBackend {}
-    readonly property QtObject host: typeof settingsHost !== "undefined" ? settingsHost : null
+    // The settings host the page hands it, for the update check; none in a test of the pane alone.
+    property QtObject host: null
     readonly property var components: [
         { name: "Qt 6", use: qsTr("Application framework"), licence: "LGPL-3.0", note: "",
           url: "https://www.qt.io/licensing/open-source-lgpl-obligations" },

@@ -8,8 +8,8 @@ SettingsPaneFrame {
     objectName: "accountPane"
     enabled: !root.m.userSwitchInProgress
 
-    // The back-end the settings host publishes; none in a test that only lays the page out.
-    readonly property AccountPaneBackend m: typeof account !== "undefined" ? account : null
+    // The back-end the page hands it; none in a test that only lays the page out.
+    property AccountPaneBackend m: null
 
     function linked(html) { return ThemeColors.links(html, ThemeColors.link) }
 

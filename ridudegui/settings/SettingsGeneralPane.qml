@@ -7,8 +7,8 @@ SettingsPaneFrame {
     id: root
     objectName: "generalPane"
 
-    // The back-end the settings host publishes; none in a test that only lays the page out.
-    readonly property GeneralPaneBackend m: typeof general !== "undefined" ? general : null
+    // The back-end the page hands it; none in a test that only lays the page out.
+    property GeneralPaneBackend m: null
 
     Connections {
         target: root.m

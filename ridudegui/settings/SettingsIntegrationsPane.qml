@@ -7,8 +7,8 @@ SettingsPaneFrame {
     id: root
     objectName: "integrationsPane"
 
-    // The back-end the settings host publishes; none in a test that only lays the page out.
-    readonly property IntegrationsPaneBackend m: typeof integrations !== "undefined" ? integrations : null
+    // The back-end the page hands it; none in a test that only lays the page out.
+    property IntegrationsPaneBackend m: null
 
     // The address a connection waits at in the browser; empty when none waits.
     function waitingAddress(key) {

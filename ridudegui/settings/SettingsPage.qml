@@ -30,7 +30,17 @@ Rectangle {
         }
         return 0
     }
-    property QtObject host: typeof settingsHost !== "undefined" && settingsHost ? settingsHost : null
+    // Handed in by the window: the host the page refreshes and flushes, and
+    // each pane's back-end. A pane without its back-end shows its rows empty.
+    property QtObject host: null
+    property GeneralPaneBackend general: null
+    property RideExperiencePaneBackend rideExperience: null
+    property AccountPaneBackend account: null
+    property RiderProfilePaneBackend rider: null
+    property VideosPaneBackend videos: null
+    property SensorsPaneBackend sensors: null
+    property TrainerPaneBackend trainer: null
+    property IntegrationsPaneBackend integrations: null
 
     function openPane(key) {
         for (let i = 0; i < panes.length; ++i) {
@@ -64,18 +74,24 @@ Rectangle {
             host.flushSettings()
     }
 
+    // A pane is made from its file on its first showing, with what the page
+    // hands it (its back-end) set as it is made, so no binding of the pane
+    // runs without it.
     component PaneSlot: Loader {
         id: slotLoader
         required property int slot
+        required property string file
+        property var initial: ({})
         property bool visited: false
-        active: visited
         asynchronous: false
         Layout.fillWidth: true
         Layout.fillHeight: true
 
         function visitIfShown() {
-            if (page.currentIndex === slot)
-                visited = true
+            if (page.currentIndex !== slot || visited)
+                return
+            visited = true
+            setSource(Qt.resolvedUrl(file), initial)
         }
 
         Connections {
@@ -231,15 +247,15 @@ Rectangle {
                     clip: true
                     currentIndex: page.currentIndex
 
-                    PaneSlot { slot: 0; sourceComponent: SettingsGeneralPane {} }
-                    PaneSlot { slot: 1; sourceComponent: SettingsRideExperiencePane {} }
-                    PaneSlot { slot: 2; sourceComponent: SettingsAccountPane {} }
-                    PaneSlot { slot: 3; sourceComponent: SettingsRiderProfilePane {} }
-                    PaneSlot { slot: 4; sourceComponent: SettingsVideosPane {} }
-                    PaneSlot { slot: 5; sourceComponent: SettingsSensorsPane {} }
-                    PaneSlot { slot: 6; sourceComponent: SettingsTrainerPane {} }
-                    PaneSlot { slot: 7; sourceComponent: SettingsIntegrationsPane {} }
-                    PaneSlot { slot: 8; sourceComponent: SettingsAboutPane {} }
+                    PaneSlot { slot: 0; file: "SettingsGeneralPane.qml"; initial: ({ m: page.general }) }
+                    PaneSlot { slot: 1; file: "SettingsRideExperiencePane.qml"; initial: ({ m: page.rideExperience }) }
+                    PaneSlot { slot: 2; file: "SettingsAccountPane.qml"; initial: ({ m: page.account }) }
+                    PaneSlot { slot: 3; file: "SettingsRiderProfilePane.qml"; initial: ({ m: page.rider }) }
+                    PaneSlot { slot: 4; file: "SettingsVideosPane.qml"; initial: ({ m: page.videos }) }
+                    PaneSlot { slot: 5; file: "SettingsSensorsPane.qml"; initial: ({ m: page.sensors }) }
+                    PaneSlot { slot: 6; file: "SettingsTrainerPane.qml"; initial: ({ m: page.trainer }) }
+                    PaneSlot { slot: 7; file: "SettingsIntegrationsPane.qml"; initial: ({ m: page.integrations }) }
+                    PaneSlot { slot: 8; file: "SettingsAboutPane.qml"; initial: ({ host: page.host }) }
                 }
             }
         }

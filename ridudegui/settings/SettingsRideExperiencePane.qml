@@ -7,8 +7,8 @@ SettingsPaneFrame {
     id: root
     objectName: "rideExperiencePane"
 
-    // The back-end the settings host publishes; none in a test that only lays the page out.
-    readonly property RideExperiencePaneBackend m: typeof rideExperience !== "undefined" ? rideExperience : null
+    // The back-end the page hands it; none in a test that only lays the page out.
+    property RideExperiencePaneBackend m: null
 
     function labelsOf(list) {
         return list ? list.map(function (entry) { return entry.displayName }) : []

@@ -8,8 +8,8 @@ SettingsPaneFrame {
     id: root
     objectName: "riderProfilePane"
 
-    // The back-end the settings host publishes; none in a test that only lays the page out.
-    readonly property RiderProfilePaneBackend m: typeof rider !== "undefined" ? rider : null
+    // The back-end the page hands it; none in a test that only lays the page out.
+    property RiderProfilePaneBackend m: null
 
     // Weights travel as whole tenths of the display unit.
     component WeightRow: SettingsRow {

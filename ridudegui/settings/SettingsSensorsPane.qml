@@ -7,8 +7,8 @@ SettingsPaneFrame {
     id: root
     objectName: "sensorsPane"
 
-    // The back-end the settings host publishes; none in a test that only lays the page out.
-    readonly property SensorsPaneBackend m: typeof sensors !== "undefined" ? sensors : null
+    // The back-end the page hands it; none in a test that only lays the page out.
+    property SensorsPaneBackend m: null
 
     component SensorRow: SettingsRow {
         id: sensorRow

@@ -8,8 +8,8 @@ SettingsPaneFrame {
     id: root
     objectName: "trainerPane"
 
-    // The back-end the settings host publishes; none in a test that only lays the page out.
-    readonly property TrainerPaneBackend m: typeof trainer !== "undefined" ? trainer : null
+    // The back-end the page hands it; none in a test that only lays the page out.
+    property TrainerPaneBackend m: null
 
     // A typed number is read from its start ("250 W" is 250); nothing or 0 gives the lower bound.
     function leadingNumber(text, lowest) {

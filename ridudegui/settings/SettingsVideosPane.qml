@@ -7,8 +7,8 @@ SettingsPaneFrame {
     id: root
     objectName: "videosPane"
 
-    // The back-end the settings host publishes; none in a test that only lays the page out.
-    readonly property VideosPaneBackend m: typeof videos !== "undefined" ? videos : null
+    // The back-end the page hands it; none in a test that only lays the page out.
+    property VideosPaneBackend m: null
 
     readonly property var regions: m.availableRegions ? m.availableRegions : []
     readonly property var tokens: m.fourKAvailable ? ["4k", "hd", "sd"] : ["hd", "sd"]

@@ -31,6 +31,18 @@ ApplicationWindow {
     property QtObject statusModel: null
     property QtObject home: null
     property QtObject rideStart: null
+    // The Settings page's host and its panes' back-ends, passed on to the page.
+    // The rail reads the account's name and picture and the theme too; a
+    // stand-in for the account needs only those.
+    property QtObject settingsHost: null
+    property QtObject account: null
+    property GeneralPaneBackend general: null
+    property RideExperiencePaneBackend rideExperience: null
+    property RiderProfilePaneBackend rider: null
+    property VideosPaneBackend videos: null
+    property SensorsPaneBackend sensors: null
+    property TrainerPaneBackend trainer: null
+    property IntegrationsPaneBackend integrations: null
 
     property int normalPage: startPageFor(startScreen)
     property int originPage: pageRides
@@ -48,9 +60,6 @@ ApplicationWindow {
 
     readonly property QtObject catalogDetails: typeof detailsBackend === "undefined" ? null : detailsBackend
     readonly property QtObject training: typeof trainingBackend === "undefined" ? null : trainingBackend
-    readonly property QtObject accountModel: typeof account === "undefined" ? null : account
-    readonly property QtObject generalModel: typeof general === "undefined" ? null : general
-    readonly property QtObject settingsHostModel: typeof settingsHost === "undefined" ? null : settingsHost
     readonly property var webCatalog: typeof webBackend === "undefined" ? null : webBackend
 
     function startPageFor(screen) {
@@ -125,8 +134,8 @@ ApplicationWindow {
 
     title: {
         var text = "Velomira " + Qt.application.version
-        if (accountModel && accountModel.isLoggedIn) {
-            var name = String(accountModel.userName || "").trim()
+        if (root.account && root.account.isLoggedIn) {
+            var name = String(root.account.userName || "").trim()
             if (name.length > 0)
                 text += " · " + name
         }
@@ -435,20 +444,20 @@ ApplicationWindow {
                 ]
                 bottomItems: {
                     var entries = [{ page: -3, label: qsTr("Theme"), kind: "theme", menu: "theme" }]
-                    if (root.settingsHostModel && root.settingsHostModel.canCheckForUpdates)
+                    if (root.settingsHost && root.settingsHost.canCheckForUpdates)
                         entries.push({ page: -4, label: qsTr("Updates"), kind: "updates", action: "updates" })
                     entries.push({ page: -2, label: qsTr("Feedback"), kind: "feedback", menu: "feedback" })
                     entries.push({ page: root.pageSettings, label: qsTr("Settings"), kind: "settings" })
                     return entries
                 }
-                themes: root.generalModel ? root.generalModel.availableThemes : []
-                currentThemeId: root.generalModel ? root.generalModel.currentThemeId : ""
+                themes: root.general ? root.general.availableThemes : []
+                currentThemeId: root.general ? root.general.currentThemeId : ""
                 sensorLights: root.statusModel ? [root.statusModel.powerSensor, root.statusModel.hrSensor,
                                                   root.statusModel.cadenceSensor, root.statusModel.speedSensor,
                                                   root.statusModel.trainerSensor] : []
-                userSignedIn: root.accountModel ? !!root.accountModel.isLoggedIn : false
-                userName: root.accountModel ? (root.accountModel.userName || "") : ""
-                userPicture: root.accountModel ? (root.accountModel.userPictureDataUrl || "") : ""
+                userSignedIn: root.account ? !!root.account.isLoggedIn : false
+                userName: root.account ? (root.account.userName || "") : ""
+                userPicture: root.account ? (root.account.userPictureDataUrl || "") : ""
                 settingsPageIndex: root.pageSettings
                 accountShown: root.normalPage === root.pageSettings && !!root.settingsPage && root.settingsPage.currentKey === "account"
                 currentPage: root.normalPage === root.pageRideStart ? root.originPage
@@ -458,12 +467,12 @@ ApplicationWindow {
                 onSensorsRequested: root.openSettings("sensors")
                 onAccountRequested: root.openSettings("account")
                 onThemeSelected: function (themeId) {
-                    if (root.generalModel)
-                        root.generalModel.currentThemeId = themeId
+                    if (root.general)
+                        root.general.currentThemeId = themeId
                 }
                 onActionTriggered: function (action) {
-                    if (action === "updates" && root.settingsHostModel)
-                        root.settingsHostModel.checkForUpdates()
+                    if (action === "updates" && root.settingsHost)
+                        root.settingsHost.checkForUpdates()
                 }
                 onFeedbackRequested: function (which) {
                     if (root.statusModel)
@@ -620,7 +629,19 @@ ApplicationWindow {
                         id: settingsLoader
                         shown: pages.currentIndex === root.pageSettings
                         kept: root.keptWhileRiding(root.pageSettings)
-                        sourceComponent: SettingsPage {}
+                        // Made from its file with its host and its panes' back-ends set
+                        // as it is made, so that it never refreshes or makes a pane without them.
+                        Component.onCompleted: setSource(Qt.resolvedUrl("SettingsPage.qml"), {
+                            host: root.settingsHost,
+                            general: root.general,
+                            rideExperience: root.rideExperience,
+                            account: root.account as AccountPaneBackend,
+                            rider: root.rider,
+                            videos: root.videos,
+                            sensors: root.sensors,
+                            trainer: root.trainer,
+                            integrations: root.integrations
+                        })
                         Binding { target: settingsLoader.item; when: settingsLoader.ready; property: "active"; value: settingsLoader.shown }
                     }
                 }

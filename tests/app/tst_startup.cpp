@@ -176,8 +176,8 @@ class TestStartup : public QObject
         options.startupDialogs = dialogRunner(TermsAnswer::Accept);
         options.mainWindowShown = [&run, rerun](velomira::maingui::MainWindow& window) {
             run.mainWindowShown = window.shellRoot() != nullptr;
-            auto* general = qobject_cast<GeneralPaneBackend*>(
-                window.engine()->rootContext()->contextProperty(QStringLiteral("general")).value<QObject*>());
+            auto* general =
+                qobject_cast<GeneralPaneBackend*>(window.shellRoot()->property("general").value<QObject*>());
             auto asked = std::make_shared<bool>(false);
             auto answered = std::make_shared<QPointer<FirstRunWizardBackend>>();
             // The wizard's own loop runs this timer too.
@@ -397,13 +397,15 @@ private slots:
         options.mainWindowShown = [&](velomira::maingui::MainWindow& window) {
             QObject::connect(&window, &QObject::destroyed, [events] { events->append(QStringLiteral("main window")); });
             QQmlContext* context = window.engine()->rootContext();
-            for (const char* name : {"webBackend", "localBackend", "trainingBackend", "rider", "general", "account",
-                                     "videos", "trainer", "rideExperience", "integrations", "sensors", "settingsHost",
-                                     "detailsBackend", "queueBuilderBackend"}) {
+            for (const char* name :
+                 {"webBackend", "localBackend", "trainingBackend", "detailsBackend", "queueBuilderBackend"}) {
                 if (!context->contextProperty(QString::fromLatin1(name)).value<QObject*>())
                     missing.append(QString::fromLatin1(name));
             }
-            for (const char* name : {"statusModel", "home", "rideStart", "challenges"}) {
+            // What the window's root is handed as it is made.
+            for (const char* name :
+                 {"statusModel", "home", "rideStart", "challenges", "settingsHost", "rider", "general", "account",
+                  "videos", "trainer", "rideExperience", "integrations", "sensors"}) {
                 if (!window.shellRoot() || !window.shellRoot()->property(name).value<QObject*>())
                     missing.append(QString::fromLatin1(name));
             }
@@ -471,7 +473,7 @@ private slots:
 
                 // Integrations: a disconnect is asked first (the box answers no), a refused one is told.
                 auto* integrations = qobject_cast<IntegrationsPaneBackend*>(
-                    shown->engine()->rootContext()->contextProperty(QStringLiteral("integrations")).value<QObject*>());
+                    shown->shellRoot()->property("integrations").value<QObject*>());
                 QVERIFY(integrations);
                 emit integrations->requestIntervalsIcuDisconnectConfirm();
                 emit integrations->disconnectFailed(QStringLiteral("Strava"), QStringLiteral("refused"));

@@ -77,7 +77,7 @@ QByteArray sealedControlFileFrom(qint32 latitude)
     return storage.seal(fixtures::vmrtBody(track, {{0, 0, 0, 0}}));
 }
 
-// A back-end by its name: the window's root property, or a settings pane's in its context.
+// A back-end the window was handed: its root's property of that name, else its context's.
 QObject* contextObject(MainWindow& window, const char* name)
 {
     if (QObject* root = window.shellRoot(); root && root->property(name).value<QObject*>())

@@ -224,6 +224,7 @@ void TestMainWindow::settingsOpenAtTheirPane()
     QVERIFY(QMetaObject::invokeMethod(f.root, "openSettings", Q_ARG(QVariant, QVariant("sensors"))));
     QCOMPARE(f.currentPage(), 6);
     QCOMPARE(f.item("page:Settings")->property("currentKey").toString(), QStringLiteral("sensors"));
+    QCOMPARE(f.item("page:Settings")->property("host").value<QObject*>(), f.window->settingsHost());
     // The gear leaves a remembered pane; after Account it opens General.
     QVERIFY(QMetaObject::invokeMethod(f.item("navRail"), "accountRequested"));
     QVERIFY(f.item("navRail")->property("accountShown").toBool());
@@ -340,6 +341,8 @@ void TestMainWindow::pagesBehindTheRideAreLetGoOf()
         QCOMPARE(page(kept.at(i)), before.at(i).data());
     for (int index : released)
         QTRY_VERIFY(page(index));
+    // Built again, the Settings page has its host again.
+    QCOMPARE(page(6)->property("host").value<QObject*>(), f.window->settingsHost());
 }
 
 void TestMainWindow::longToolTipsWrapWithinTheCap()

@@ -6,8 +6,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QQmlContext>
-#include <QQmlEngine>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -62,7 +60,7 @@ private slots:
     void unwritableFolderIsAskedAgain();
     void startFolderFallsBackToHome();
     void authorizationIsReportedOnce();
-    void bindsItselfToTheShell();
+    void handsItselfToTheShell();
     void publishesAndRefreshesItsPanes();
 
 private:
@@ -154,14 +152,12 @@ void TestSettingsHost::authorizationIsReportedOnce()
     QCOMPARE(reports, (QStringList{"failed denied", "connected"}));
 }
 
-void TestSettingsHost::bindsItselfToTheShell()
+void TestSettingsHost::handsItselfToTheShell()
 {
     velomira::config::VelomiraSettings settings;
     PreferencesQmlWindow host(settings);
-    QQmlEngine engine;
-    host.bindToShellContext(engine.rootContext());
-    host.bindToShellContext(engine.rootContext());
-    QCOMPARE(engine.rootContext()->contextProperty("settingsHost").value<QObject*>(), &host);
+    QCOMPARE(host.shellProperties().keys(), QStringList{"settingsHost"});
+    QCOMPARE(host.shellProperties().value("settingsHost").value<QObject*>(), &host);
     QVERIFY(host.canCheckForUpdates());
 }
 
@@ -178,11 +174,15 @@ void TestSettingsHost::publishesAndRefreshesItsPanes()
     FakeSensorsPane sensors;
     host.addPane(QStringLiteral("sensors"), &sensors);
     delete gone;
-    QQmlEngine engine;
-    host.bindToShellContext(engine.rootContext());
-    QCOMPARE(engine.rootContext()->contextProperty("general").value<QObject*>(), &general);
-    QCOMPARE(engine.rootContext()->contextProperty("about").value<QObject*>(), &about);
-    QCOMPARE(engine.rootContext()->contextProperty("gone").value<QObject*>(), nullptr);
+    const QVariantMap shell = host.shellProperties();
+    QCOMPARE(shell.value("general").value<QObject*>(), &general);
+    QCOMPARE(shell.value("about").value<QObject*>(), &about);
+    QCOMPARE(shell.value("sensors").value<QObject*>(), &sensors);
+    // A pane already gone is left out rather than handed over as nothing.
+    QVERIFY(!shell.contains("gone"));
+    QCOMPARE(host.pane("sensors"), &sensors);
+    QCOMPARE(host.pane("gone"), nullptr);
+    QCOMPARE(host.pane("none"), nullptr);
     // A pane without refreshAll() and one already gone are passed over.
     host.refreshPanes();
     host.refreshPanes();

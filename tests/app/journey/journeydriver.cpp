@@ -358,14 +358,11 @@ private:
         later(login, "signInWithGoogle");
     }
 
-    // A settings pane's back-end by its context name.
+    // A settings pane's back-end: the window's property of that name.
     static QObject* pane(const QString& name)
     {
         QQuickWindow* window = shell();
-        QQmlEngine* engine = window ? qmlEngine(window->contentItem()) : nullptr;
-        if (QObject* found = shellObject(name))
-            return found;
-        return engine ? objectOf(engine->rootContext()->contextProperty(name)) : nullptr;
+        return window ? objectOf(window->property(name.toUtf8().constData())) : nullptr;
     }
 
     // --- The journeys --------------------------------------------------------

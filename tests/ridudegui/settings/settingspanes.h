@@ -1,7 +1,7 @@
 #pragma once
 
-// Every settings pane's real back-end over one rider, published under the
-// names the settings host gives them.
+// Every settings pane's real back-end over one rider, under the names the
+// settings host gives them.
 
 #include "config/velomirasettings.h"
 #include "generalgui/quantityprinter.h"
@@ -18,7 +18,7 @@
 #include "ridudegui/settings/trainerpanebackend.h"
 #include "ridudegui/settings/videospanebackend.h"
 
-#include <QQmlContext>
+#include <QVariantMap>
 
 #include <memory>
 
@@ -41,16 +41,17 @@ struct SettingsPanes
     {
     }
 
-    void bind(QQmlContext* context)
+    // Each back-end under the name the Settings page takes it by.
+    QVariantMap properties()
     {
-        context->setContextProperty(QStringLiteral("general"), &general);
-        context->setContextProperty(QStringLiteral("rideExperience"), &rideExperience);
-        context->setContextProperty(QStringLiteral("account"), &account);
-        context->setContextProperty(QStringLiteral("rider"), &rider);
-        context->setContextProperty(QStringLiteral("videos"), &videos);
-        context->setContextProperty(QStringLiteral("sensors"), &sensors);
-        context->setContextProperty(QStringLiteral("trainer"), &trainer);
-        context->setContextProperty(QStringLiteral("integrations"), &integrations);
+        return {{QStringLiteral("general"), QVariant::fromValue<QObject*>(&general)},
+                {QStringLiteral("rideExperience"), QVariant::fromValue<QObject*>(&rideExperience)},
+                {QStringLiteral("account"), QVariant::fromValue<QObject*>(&account)},
+                {QStringLiteral("rider"), QVariant::fromValue<QObject*>(&rider)},
+                {QStringLiteral("videos"), QVariant::fromValue<QObject*>(&videos)},
+                {QStringLiteral("sensors"), QVariant::fromValue<QObject*>(&sensors)},
+                {QStringLiteral("trainer"), QVariant::fromValue<QObject*>(&trainer)},
+                {QStringLiteral("integrations"), QVariant::fromValue<QObject*>(&integrations)}};
     }
 
     velomira::util::RideEtaEstimator estimator;

@@ -19,7 +19,6 @@
 #include <QImage>
 #include <QJsonObject>
 #include <QKeyEvent>
-#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -71,10 +70,12 @@ struct SettingsDemo
         panes = std::make_unique<velomira::test::SettingsPanes>(*handler, *api, *settings);
     }
 
-    void bind(QQmlContext* context)
+    // What the window hands the page: each pane's back-end and the host.
+    QVariantMap pageProperties()
     {
-        panes->bind(context);
-        context->setContextProperty(QStringLiteral("settingsHost"), &host);
+        QVariantMap properties = panes->properties();
+        properties.insert(QStringLiteral("host"), QVariant::fromValue<QObject*>(&host));
+        return properties;
     }
 
     std::unique_ptr<VelomiraSettings> settings;
@@ -190,7 +191,7 @@ int drawSettingsStates(QApplication& app, const QString& outDir)
             QQuickView view;
             velomira::ridudegui::prepareQmlEngine(*view.engine());
             if (state.backEnds)
-                demo.bind(view.rootContext());
+                view.setInitialProperties(demo.pageProperties());
             view.setResizeMode(QQuickView::SizeRootObjectToView);
             view.resize(state.size);
             view.setSource(QUrl(velomira::ridudegui::qmlFileUrl(QStringLiteral("SettingsPage.qml"))));

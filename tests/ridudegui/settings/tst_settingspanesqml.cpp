@@ -3,7 +3,6 @@
 #include "tests/ridudegui/settings/settingspanes.h"
 #include "tests/support/testenvironment.h"
 
-#include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QScopeGuard>
@@ -11,6 +10,7 @@
 #include <QTest>
 
 #include <memory>
+#include <utility>
 
 using namespace velomira::ridudegui;
 using velomira::config::VelomiraSettings;
@@ -20,11 +20,30 @@ namespace {
 
 QStringList g_qmlWarnings;
 
+// Each pane's file and the name of its back-end; the About pane makes its own.
+constexpr std::pair<const char*, const char*> kPanes[] = {
+    {"General", "general"}, {"RideExperience", "rideExperience"},
+    {"Account", "account"}, {"RiderProfile", "rider"},
+    {"Videos", "videos"},   {"Sensors", "sensors"},
+    {"Trainer", "trainer"}, {"Integrations", "integrations"},
+    {"About", ""},
+};
+
 void collectQmlWarnings(QtMsgType type, const QMessageLogContext&, const QString& message)
 {
     if (type != QtDebugMsg && type != QtInfoMsg && message.contains(QLatin1String("qrc:")))
         g_qmlWarnings.append(message);
 }
+
+// Stands in for the settings host, which the page refreshes and flushes.
+class StandInHost : public QObject
+{
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE void refreshPanes() {}
+    Q_INVOKABLE void flushSettings() {}
+};
 
 } // namespace
 
@@ -48,12 +67,21 @@ class TestSettingsPanesQml : public QObject
         m_panes = std::make_unique<velomira::test::SettingsPanes>(*m_rider->handler, *m_rider->api, *m_rider->settings);
     }
 
-    QQuickItem* loadPane(const QString& file)
+    // A pane's QML over the back-end of that name, as the page hands it; the
+    // About pane takes none.
+    QQuickItem* loadPane(const QString& file, const QString& backend = {})
+    {
+        QVariantMap properties;
+        if (!backend.isEmpty())
+            properties.insert(QStringLiteral("m"), m_panes->properties().value(backend));
+        return load(file, properties);
+    }
+
+    QQuickItem* load(const QString& file, const QVariantMap& properties)
     {
         m_view = std::make_unique<QQuickView>();
         prepareQmlEngine(*m_view->engine());
-        QQmlContext* context = m_view->rootContext();
-        m_panes->bind(context);
+        m_view->setInitialProperties(properties);
         m_view->setResizeMode(QQuickView::SizeRootObjectToView);
         m_view->resize(900, 700);
         m_view->setSource(QUrl(qmlFileUrl(file)));
@@ -89,32 +117,70 @@ private slots:
     void everyPaneLoadsWithoutAWarning_data()
     {
         QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("backend");
         QTest::addColumn<bool>("signedIn");
-        for (const char* pane : {"General", "RideExperience", "Account", "RiderProfile", "Videos", "Sensors", "Trainer",
-                                 "Integrations", "About"}) {
+        for (const auto& [pane, backend] : kPanes) {
             const QString file = QStringLiteral("Settings%1Pane.qml").arg(QLatin1String(pane));
-            QTest::newRow(qPrintable(file + QStringLiteral(" signed in"))) << file << true;
-            QTest::newRow(qPrintable(file + QStringLiteral(" signed out"))) << file << false;
+            QTest::newRow(qPrintable(file + QStringLiteral(" signed in")))
+                << file << QString::fromLatin1(backend) << true;
+            QTest::newRow(qPrintable(file + QStringLiteral(" signed out")))
+                << file << QString::fromLatin1(backend) << false;
         }
     }
 
     void everyPaneLoadsWithoutAWarning()
     {
         QFETCH(QString, file);
+        QFETCH(QString, backend);
         QFETCH(bool, signedIn);
         if (signedIn)
             m_rider->signIn(220, true);
         makeBackends();
-        QQuickItem* pane = loadPane(file);
+        QQuickItem* pane = loadPane(file, backend);
         QVERIFY(pane);
         QTest::qWait(0);
         QCOMPARE(g_qmlWarnings, QStringList());
     }
 
+    // The page hands each pane the back-end of its own name, and the host to
+    // the About pane.
+    void thePageHandsEachPaneItsBackEnd_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("property");
+        for (const auto& [pane, backend] : kPanes) {
+            if (*backend)
+                QTest::newRow(backend) << QString::fromLatin1(backend) << QStringLiteral("m");
+        }
+        QTest::newRow("about") << QStringLiteral("about") << QStringLiteral("host");
+    }
+
+    void thePageHandsEachPaneItsBackEnd()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, property);
+        makeBackends();
+        StandInHost host;
+        QVariantMap properties = m_panes->properties();
+        properties.insert(QStringLiteral("host"), QVariant::fromValue<QObject*>(&host));
+        QQuickItem* page = load(QStringLiteral("SettingsPage.qml"), properties);
+        QVERIFY(page);
+        QVERIFY(QMetaObject::invokeMethod(page, "openPane", Q_ARG(QVariant, key)));
+        page->setProperty("active", true);
+        auto* stack = byName(page, "paneStack");
+        QVERIFY(stack);
+        const int slot = page->property("currentIndex").toInt();
+        QObject* pane = nullptr;
+        QTRY_VERIFY((pane = stack->childItems().value(slot)->property("item").value<QObject*>()));
+        const QVariant given = properties.value(key == QLatin1String("about") ? QStringLiteral("host") : key);
+        QCOMPARE(pane->property(qPrintable(property)).value<QObject*>(), given.value<QObject*>());
+        QCOMPARE(g_qmlWarnings.join(QLatin1Char('\n')), QString());
+    }
+
     void belowTheVideoTheOrientationRowRests()
     {
         makeBackends();
-        QQuickItem* pane = loadPane(QStringLiteral("SettingsRideExperiencePane.qml"));
+        QQuickItem* pane = loadPane(QStringLiteral("SettingsRideExperiencePane.qml"), QStringLiteral("rideExperience"));
         QVERIFY(pane);
         QQuickItem* row = byName(pane, "metricsOrientationChoice")->parentItem()->parentItem();
         QVERIFY(row->isEnabled());
@@ -128,7 +194,7 @@ private slots:
     void listRowsWriteTheChosenId()
     {
         makeBackends();
-        QQuickItem* pane = loadPane(QStringLiteral("SettingsRideExperiencePane.qml"));
+        QQuickItem* pane = loadPane(QStringLiteral("SettingsRideExperiencePane.qml"), QStringLiteral("rideExperience"));
         QVERIFY(pane);
         QQuickItem* orientation = byName(pane, "metricsOrientationChoice");
         QCOMPARE(orientation->property("options").toStringList(), QStringList({"Left side", "Bottom"}));
@@ -141,7 +207,7 @@ private slots:
     void generalWritesTheEnglishWords()
     {
         makeBackends();
-        QQuickItem* pane = loadPane(QStringLiteral("SettingsGeneralPane.qml"));
+        QQuickItem* pane = loadPane(QStringLiteral("SettingsGeneralPane.qml"), QStringLiteral("general"));
         QVERIFY(pane);
         QQuickItem* units = byName(pane, "unitCombo");
         QVERIFY(QMetaObject::invokeMethod(units, "activated", Q_ARG(int, 1)));
@@ -153,7 +219,7 @@ private slots:
     void signedOutIntegrationsSayWhyAndDoNothing()
     {
         makeBackends();
-        QQuickItem* pane = loadPane(QStringLiteral("SettingsIntegrationsPane.qml"));
+        QQuickItem* pane = loadPane(QStringLiteral("SettingsIntegrationsPane.qml"), QStringLiteral("integrations"));
         QVERIFY(pane);
         QVERIFY(byName(pane, "signedOutNotice")->isVisible());
         QVERIFY(!byName(pane, "saveKeyButton")->isEnabled());
@@ -264,7 +330,7 @@ private slots:
         simulation = simulation.withUseUserSuppliedFtp(true);
         m_rider->signIn(220, false, simulation);
         makeBackends();
-        QQuickItem* pane = loadPane(QStringLiteral("SettingsRiderProfilePane.qml"));
+        QQuickItem* pane = loadPane(QStringLiteral("SettingsRiderProfilePane.qml"), QStringLiteral("rider"));
         QVERIFY(pane);
         QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
         QQuickItem* spin = byName(pane, qPrintable(box));
@@ -292,7 +358,7 @@ private slots:
     void theMoveMessageIsPlainText()
     {
         makeBackends();
-        QQuickItem* pane = loadPane(QStringLiteral("SettingsVideosPane.qml"));
+        QQuickItem* pane = loadPane(QStringLiteral("SettingsVideosPane.qml"), QStringLiteral("videos"));
         QVERIFY(pane);
         // Qt's Text.PlainText.
         QCOMPARE(byName(pane, "moveMessage")->property("textFormat").toInt(), 0);
