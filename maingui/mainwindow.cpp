@@ -180,10 +180,6 @@ void MainWindow::launchShell()
                 static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
     }
     _rides->setShellRoot(root);
-    _rides->setScenePopulator([this](QObject* screen) {
-        if (screen->metaObject()->indexOfMethod("populateRideContext(QQmlContext*)") >= 0)
-            QMetaObject::invokeMethod(screen, "populateRideContext", Q_ARG(QQmlContext*, _engine->rootContext()));
-    });
     // Without a back-end the reachability is unknown and the shell counts as online.
     if (!QNetworkInformation::instance() && !QNetworkInformation::loadDefaultBackend())
         QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);

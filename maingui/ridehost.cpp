@@ -136,8 +136,12 @@ bool RideHost::mountRideContext(const RideStartModel& model, bool isQueueSegment
         if (hasSignal(screen, "queueTotalsShownChanged(bool)"))
             connect(screen, SIGNAL(queueTotalsShownChanged(bool)), this, SLOT(onQueueTotalsShownChanged(bool)));
     }
-    if (m_populate)
-        m_populate(screen);
+    // The scene is made with the screen's objects, so they go before its source.
+    QVariantMap sceneProperties;
+    if (hasMethod(screen, "rideSceneProperties"))
+        QMetaObject::invokeMethod(screen, "rideSceneProperties", Qt::DirectConnection,
+                                  Q_RETURN_ARG(QVariantMap, sceneProperties));
+    setRoot("rideSceneProperties", sceneProperties);
     QUrl sceneUrl;
     if (hasMethod(screen, "rideSceneUrl"))
         QMetaObject::invokeMethod(screen, "rideSceneUrl", Qt::DirectConnection, Q_RETURN_ARG(QUrl, sceneUrl));
@@ -208,6 +212,7 @@ void RideHost::onRideStopped()
     if (!advancing)
         setRideMode(false);
     setRoot("rideSceneSource", QString());
+    setRoot("rideSceneProperties", QVariantMap());
     if (!advancing)
         setRoot("normalPage", m_queueRunning ? 0 : root("originPage").toInt());
     QTimer::singleShot(0, this, &RideHost::teardown);
@@ -250,6 +255,7 @@ void RideHost::completeQueue()
     setRoot("rideActive", false);
     setRoot("queueAdvancing", false);
     setRoot("rideSceneSource", QString());
+    setRoot("rideSceneProperties", QVariantMap());
     setRoot("normalPage", 0);
     const QueueTotals totals = m_totals;
     const QList<QueueRideToRate> rides = m_ridesToRate;

@@ -54,8 +54,6 @@ public:
 
     // The shell window's root object; while it is null no ride starts.
     void setShellRoot(QObject* root) { m_root = root; }
-    // Gives the ride screen's objects to the shell's QML context.
-    void setScenePopulator(std::function<void(QObject* rideScreen)> populate) { m_populate = std::move(populate); }
     // The pre-download manager's ride mode.
     void setRideModeListener(std::function<void(bool)> listener) { m_rideMode = std::move(listener); }
 
@@ -101,7 +99,6 @@ private:
 
     RideFactory m_createRide;
     QPointer<QObject> m_root;
-    std::function<void(QObject*)> m_populate;
     std::function<void(bool)> m_rideMode;
     std::unique_ptr<velomira::ride::RideContext> m_ride;
     std::unique_ptr<velomira::ride::RideQueue> m_queue;

@@ -21,7 +21,7 @@ Item {
     // turns the state off without touching the saved mode.
     readonly property bool _mapShown: state !== "off" && !(guiControl && guiControl.mapModeVal === "off")
 
-    property var guiControl: typeof rideGuiControl !== "undefined" ? rideGuiControl : null
+    property var guiControl: null
     property var activityMetrics: null
     property var competitors: null
     property var ride: null

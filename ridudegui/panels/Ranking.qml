@@ -8,7 +8,7 @@ Item {
     id: root
 
     property var competitors: emptyCompetitors
-    property var guiControl: typeof rideGuiControl !== "undefined" && rideGuiControl ? rideGuiControl : null
+    property var guiControl: null
     property alias guiScale: _guiState.guiScale
     property real maxHeight: 0
 

@@ -9,7 +9,7 @@ Item {
 
     property var workoutPlayer: null
     property alias guiScale: _guiState.guiScale
-    property var guiControl: typeof rideGuiControl !== "undefined" && rideGuiControl ? rideGuiControl : null
+    property var guiControl: null
 
     readonly property var _model: workoutPlayer ? workoutPlayer.intervalListModel : null
 

@@ -5,7 +5,7 @@ import velomira
 // the rider and, on a workout ride, the workout pane, in the chosen mode.
 Item {
     id: row
-    property var guiControl: typeof rideGuiControl !== "undefined" ? rideGuiControl : null
+    property var guiControl: null
     property var ride: _emptyRide
     property var activityMetrics: null
     property var competitors: null

@@ -14,14 +14,16 @@ Item {
     property real cutoutLeft: 0
     property real cutoutTop: 0
 
-    // Context objects of the ride; the scene also loads without them (catalogue).
-    readonly property var guiControl: typeof rideGuiControl !== "undefined" && rideGuiControl ? rideGuiControl
-                                                                                               : placeholderControl
-    readonly property var activityMetrics: typeof metrics !== "undefined" ? metrics : null
-    readonly property var competitors: typeof raceCompetitors !== "undefined" ? raceCompetitors : null
-    readonly property var ride: typeof rideWrapper !== "undefined" && rideWrapper ? rideWrapper : placeholderRide
-    readonly property var workoutPlayer: typeof workoutPlayerProperty !== "undefined" ? workoutPlayerProperty : null
-    readonly property var videoBridge: typeof videoPlayer !== "undefined" ? videoPlayer : null
+    // The ride's objects, from whoever loads the scene; each may be null (the
+    // catalogue shows the scene without a ride).
+    required property RideGuiControl rideGuiControl
+    required property Ride rideWrapper
+    required property var activityMetrics
+    required property var competitors
+    required property var workoutPlayer
+    required property var videoBridge
+    readonly property var guiControl: rideGuiControl ? rideGuiControl : placeholderControl
+    readonly property var ride: rideWrapper ? rideWrapper : placeholderRide
 
     readonly property bool overlay: guiControl.showTransparentProfile
     readonly property bool horizontal: guiControl.metricsHorizontally
@@ -402,7 +404,7 @@ Item {
             anchors.topMargin: videoRect.letterboxMargin + 15
             height: videoRect.width / sizeDivisor
             width: height * 1.3
-            sourceComponent: LiveMap {}
+            sourceComponent: LiveMap { guiControl: root.guiControl }
             onLoaded: {
                 isLoaded = true
                 for (const binding of [mapMetricsBinding, mapCompetitorsBinding, mapRideBinding, mapPathBinding])

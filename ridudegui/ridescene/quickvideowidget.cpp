@@ -11,7 +11,6 @@
 #include "video/videoplayer.h"
 #include "video/videourlchooser.h"
 
-#include <QQmlContext>
 #include <QThreadPool>
 
 #include <cmath>
@@ -52,7 +51,6 @@ QuickVideoWidget::QuickVideoWidget(const RideSceneServices& services, velomira::
     if (m_services.blockScreenSaver)
         m_screenSaverBlocker = new velomira::util::ScreenSaverBlocker(this);
     setupVideoPlayer();
-    m_userWrapper = new UserWrapper(profile, this);
 
     connect(&m_actuators, &velomira::ride::Actuators::modeChanged, this, &QuickVideoWidget::showActuatorModeChange);
     connect(&m_actuators, &velomira::ride::Actuators::ergModeUnavailable, this,
@@ -145,16 +143,16 @@ QuickVideoWidget::~QuickVideoWidget()
     m_preparedPlayer = nullptr;
 }
 
-void QuickVideoWidget::populateRideContext(QQmlContext* context)
+QVariantMap QuickVideoWidget::rideSceneProperties()
 {
-    context->setContextProperty(QStringLiteral("metrics"), &m_metrics);
-    context->setContextProperty(QStringLiteral("rideGuiControl"), &m_guiControl);
-    context->setContextProperty(QStringLiteral("rideWrapper"), &m_rideWrapper);
-    // The race panels come with their own screen; until then the scene sees no race.
-    context->setContextProperty(QStringLiteral("raceCompetitors"), &m_raceCompetitors);
-    context->setContextProperty(QStringLiteral("userWrapper"), m_userWrapper);
-    context->setContextProperty(QStringLiteral("workoutPlayerProperty"), m_workoutPlayer);
-    context->setContextProperty(QStringLiteral("videoPlayer"), m_videoBridge);
+    const auto object = [](QObject* value) { return QVariant::fromValue(value); };
+    return {{QStringLiteral("rideGuiControl"), object(&m_guiControl)},
+            {QStringLiteral("rideWrapper"), object(&m_rideWrapper)},
+            {QStringLiteral("activityMetrics"), object(&m_metrics)},
+            // The race panels come with their own screen; until then the scene sees no race.
+            {QStringLiteral("competitors"), object(&m_raceCompetitors)},
+            {QStringLiteral("workoutPlayer"), object(m_workoutPlayer)},
+            {QStringLiteral("videoBridge"), object(m_videoBridge)}};
 }
 
 QUrl QuickVideoWidget::rideSceneUrl() const { return QUrl(QStringLiteral("qrc:/qt/qml/velomira/ridudegui/RideGuiMain.qml")); }

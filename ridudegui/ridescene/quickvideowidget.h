@@ -25,8 +25,6 @@
 #include <utility>
 #include <vector>
 
-class QQmlContext;
-
 namespace velomira::video {
 class VideoPlayer;
 }
@@ -72,7 +70,7 @@ struct RideSceneServices
 };
 
 // The native host of one ride's scene: it owns the scene's back-end objects,
-// publishes them to the shell's QML context, keeps the video in step with the
+// hands them to the scene it names, keeps the video in step with the
 // rider and turns the ride's events into messages on the screen.
 class QuickVideoWidget : public velomira::ride::RideScreen
 {
@@ -93,7 +91,8 @@ public:
     velomira::video::VideoPlayer* preparedPlayer() const { return m_preparedPlayer; }
     QString finishPositionText() const { return m_finishPositionText; }
 
-    Q_INVOKABLE void populateRideContext(QQmlContext* context);
+    // The scene's root properties: the objects it shows, by the names it reads.
+    Q_INVOKABLE QVariantMap rideSceneProperties();
     Q_INVOKABLE QUrl rideSceneUrl() const;
     void showFinishedRideWithPosition(QTime finishTime, const std::vector<velomira::model::ActivitySummary>& activities);
     // The notice over the video when the ride's auto-save stopped being written.
@@ -191,7 +190,6 @@ private:
     velomira::video::VideoPlayer* m_currentPlayer = nullptr;
     VideoPlayerWrapper* m_videoBridge = nullptr;
     velomira::video::VideoPlayer* m_preparedPlayer = nullptr;
-    UserWrapper* m_userWrapper = nullptr;
     double m_lastDistance = 0.0;
     int m_playbackLowReported = 0;
     QTimer* m_bufferLowTimer = nullptr;

@@ -50,6 +50,8 @@ ApplicationWindow {
     property int trainingPickOrigin: pageTraining
     property bool rideActive: false
     property string rideSceneSource: ""
+    // The scene's root properties, set before its source.
+    property var rideSceneProperties: ({})
     property bool rideFullScreen: true
     property bool queueAdvancing: false
     property bool userFullScreen: false
@@ -561,8 +563,17 @@ ApplicationWindow {
                     Loader {
                         id: rideLoader
                         objectName: "rideLoader"
-                        active: root.rideActive
-                        source: root.rideActive ? root.rideSceneSource : ""
+                        // The scene is made with the ride screen's objects as
+                        // its root's properties, so its source is set, not bound.
+                        readonly property string wanted: root.rideActive ? root.rideSceneSource : ""
+                        onWantedChanged: rideLoader.mount()
+                        Component.onCompleted: rideLoader.mount()
+                        function mount() {
+                            if (rideLoader.wanted === "")
+                                rideLoader.source = ""
+                            else
+                                rideLoader.setSource(rideLoader.wanted, root.rideSceneProperties)
+                        }
                         onLoaded: {
                             root.requestActivate()
                             item.forceActiveFocus()

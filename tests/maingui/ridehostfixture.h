@@ -47,6 +47,11 @@ public:
         static QUrl url(QStringLiteral("qrc:/scene/RideGuiMain.qml"));
         return url;
     }
+    // The scene is made with the screen itself, so a test sees the scene got its objects.
+    Q_INVOKABLE QVariantMap rideSceneProperties()
+    {
+        return {{QStringLiteral("screen"), QVariant::fromValue<QObject*>(this)}};
+    }
     Q_INVOKABLE void setQueueBadgeText(const QString& text) { badge = text; }
     Q_INVOKABLE void setQueueProgress(int position, int count) { progress = QStringLiteral("%1/%2").arg(position).arg(count); }
     Q_INVOKABLE void setQueueTotalsShown(bool shown) { totalsShown = shown; }

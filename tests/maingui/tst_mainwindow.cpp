@@ -41,7 +41,8 @@ struct ShellFixture
     {
         QFile scene(rides.env.filePath("RideScene.qml"));
         scene.open(QIODevice::WriteOnly);
-        scene.write("import QtQuick\nItem { objectName: \"rideScene\"; focus: true; property real cutoutLeft; property real cutoutTop }\n");
+        scene.write("import QtQuick\nItem { objectName: \"rideScene\"; focus: true; property real cutoutLeft;"
+                    " property real cutoutTop; required property QtObject screen }\n");
         scene.close();
         velomira::test::FakeShellRideScreen::sceneUrl() = QUrl::fromLocalFile(scene.fileName());
         velomira::ui::setMessageBoxAutoAnswer([this](const velomira::ui::MessageBoxRequest& request) {
@@ -256,7 +257,9 @@ void TestMainWindow::rideMountsAndLeavesTheWindowAsItWas()
     QCOMPARE(f.currentPage(), 2);
     QVERIFY(!f.item("navRail")->isVisible());
     QCOMPARE(window->visibility(), QWindow::FullScreen);
-    QTRY_VERIFY(f.root->findChild<QQuickItem*>("rideScene"));
+    QQuickItem* scene = nullptr;
+    QTRY_VERIFY((scene = f.root->findChild<QQuickItem*>("rideScene")));
+    QCOMPARE(scene->property("screen").value<QObject*>(), f.rides.screen.data());
 
     emit f.window->rides().rideContext()->rideStopped();
     QTRY_VERIFY(!f.window->rides().rideMounted());

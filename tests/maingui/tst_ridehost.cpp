@@ -51,6 +51,8 @@ void TestRideHost::singleRideReturnsToItsSection()
     QVERIFY(f.host.rideMounted());
     QCOMPARE(f.shell.property("rideActive").toBool(), true);
     QCOMPARE(f.shell.property("rideSceneSource").toString(), QStringLiteral("qrc:/scene/RideGuiMain.qml"));
+    QCOMPARE(f.shell.property("rideSceneProperties").toMap().value(QStringLiteral("screen")).value<QObject*>(),
+             f.screen.data());
     QCOMPARE(f.shell.property("rideFullScreen").toBool(), true);
     QCOMPARE(f.shell.property("queueAdvancing").toBool(), false);
     QCOMPARE(f.screen->badge, QString());
@@ -60,6 +62,7 @@ void TestRideHost::singleRideReturnsToItsSection()
     // The scene is unloaded at once, the ride itself only on the next turn.
     QCOMPARE(f.shell.property("rideActive").toBool(), false);
     QCOMPARE(f.shell.property("rideSceneSource").toString(), QString());
+    QVERIFY(f.shell.property("rideSceneProperties").toMap().isEmpty());
     QCOMPARE(f.shell.property("normalPage").toInt(), origin);
     QVERIFY(ride);
     f.turnEventLoop();

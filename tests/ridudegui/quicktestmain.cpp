@@ -9,10 +9,8 @@
 #include "tests/support/testenvironment.h"
 #include "util/desktop/displayhelpers.h"
 
-#include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
-#include <QQuickItem>
 #include <QQuickStyle>
 #include <QtQuickTest/quicktest.h>
 
@@ -44,38 +42,6 @@ public:
     }
 };
 
-// Builds a QML file under a context of its own, so that a test can hand a
-// scene the context properties its host would set (the ride scene reads its
-// ride, controller and workout player that way).
-class TestContexts : public QObject
-{
-    Q_OBJECT
-
-public:
-    Q_INVOKABLE QObject* create(const QUrl& url, QQuickItem* parent, const QVariantMap& contextProperties)
-    {
-        QQmlEngine* engine = qmlEngine(parent);
-        if (!engine)
-            return nullptr;
-        auto* context = new QQmlContext(engine->rootContext());
-        for (auto it = contextProperties.cbegin(); it != contextProperties.cend(); ++it)
-            context->setContextProperty(it.key(), it.value());
-        QQmlComponent component(engine, url);
-        QObject* object = component.beginCreate(context);
-        if (!object) {
-            qWarning() << component.errors();
-            delete context;
-            return nullptr;
-        }
-        context->setParent(object);
-        if (auto* item = qobject_cast<QQuickItem*>(object))
-            item->setParentItem(parent);
-        QQmlEngine::setObjectOwnership(object, QQmlEngine::JavaScriptOwnership);
-        component.completeCreate();
-        return object;
-    }
-};
-
 class Setup : public QObject
 {
     Q_OBJECT
@@ -102,7 +68,6 @@ public slots:
             250, engine);
         engine->rootContext()->setContextProperty(QStringLiteral("testWorkoutPlayer"), player);
         engine->rootContext()->setContextProperty(QStringLiteral("testSettings"), new TestSettings);
-        engine->rootContext()->setContextProperty(QStringLiteral("testContexts"), new TestContexts);
     }
 
 private:

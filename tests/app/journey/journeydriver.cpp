@@ -246,11 +246,11 @@ private:
         return scene;
     }
 
-    static QObject* rideObject(const QString& name)
+    // One of the scene's root properties: the ride's objects it was made with.
+    static QObject* rideObject(const char* name)
     {
         QQuickItem* scene = rideScene();
-        QQmlContext* context = scene ? qmlContext(scene) : nullptr;
-        return context ? objectOf(context->contextProperty(name)) : nullptr;
+        return scene ? objectOf(scene->property(name)) : nullptr;
     }
 
     static void later(QObject* target, const char* method)
@@ -533,7 +533,7 @@ private:
     // The fixed power in its steps of 5 W, from what the rider set it to.
     void setFixedPower(int watts)
     {
-        QObject* control = rideObject(QStringLiteral("rideGuiControl"));
+        QObject* control = rideObject("rideGuiControl");
         if (!control)
             return;
         for (; m_fixedPowerWatts < watts; m_fixedPowerWatts += 5)
@@ -546,7 +546,7 @@ private:
     // The dial bar, the profile, the street map and the panels, or the film alone.
     void showViews(bool shown)
     {
-        QObject* control = rideObject(QStringLiteral("rideGuiControl"));
+        QObject* control = rideObject("rideGuiControl");
         QQuickItem* scene = rideScene();
         QQuickItem* ranking = scene ? scene->findChild<QQuickItem*>(QStringLiteral("ranking")) : nullptr;
         if (control) {
@@ -650,7 +650,7 @@ private:
             QQuickWindow* window = shell();
             QQuickItem* scene = rideScene();
             if (!window || !window->property("rideActive").toBool() || !scene || !scene->isVisible()
-                || !rideObject(QStringLiteral("metrics")))
+                || !rideObject("activityMetrics"))
                 return false;
             note(QStringLiteral("rideScreenShown"), true);
             return true;
@@ -659,7 +659,7 @@ private:
 
     qint64 rideTimeMs() const
     {
-        QObject* metrics = rideObject(QStringLiteral("metrics"));
+        QObject* metrics = rideObject("activityMetrics");
         const QTime time = metrics ? metrics->property("rideTime").toTime() : QTime();
         return time.isValid() ? time.msecsSinceStartOfDay() : -1;
     }
@@ -700,7 +700,7 @@ private:
             countFrames();
             const qint64 at = rideTimeMs();
             if (toTheEnd && !m_rideLengthKnown) {
-                QObject* metrics = rideObject(QStringLiteral("metrics"));
+                QObject* metrics = rideObject("activityMetrics");
                 const double travelled = metrics ? metrics->property("distanceTravelled").toDouble() : 0.0;
                 const double toGo = metrics ? metrics->property("distanceToGo").toDouble() : 0.0;
                 if (travelled > 0.0 && toGo > 0.0 && travelled >= (travelled + toGo) / 10.0) {
@@ -733,14 +733,14 @@ private:
             // screen says: with the space bar.
             if (!m_warmUpEnded && at >= 1000) {
                 m_warmUpEnded = true;
-                later(rideObject(QStringLiteral("rideGuiControl")), "onSpacePressed");
+                later(rideObject("rideGuiControl"), "onSpacePressed");
             }
             // The rider who stands still stops pedalling: the fixed power goes
             // down step by step to nothing, and the rider rolls to a stop.
             if (m_stopAtMs > 0 && !m_stopped && at >= m_stopAtMs) {
                 m_stopped = true;
                 tell(QStringLiteral("stop-pedalling %1").arg(at));
-                QObject* control = rideObject(QStringLiteral("rideGuiControl"));
+                QObject* control = rideObject("rideGuiControl");
                 for (int step = 0; step < 200; ++step)
                     later(control, "decreaseFixedPower");
             }
@@ -752,7 +752,7 @@ private:
                 return false;
             if (!toTheEnd)
                 return true;
-            QObject* metrics = rideObject(QStringLiteral("metrics"));
+            QObject* metrics = rideObject("activityMetrics");
             return metrics && metrics->property("distanceToGo").toDouble() < 1.0;
         });
     }
@@ -760,7 +760,7 @@ private:
     void addSaveRide()
     {
         add(QStringLiteral("end the ride"), 10000, [this] {
-            later(rideObject(QStringLiteral("rideGuiControl")), "onEscapePressed");
+            later(rideObject("rideGuiControl"), "onEscapePressed");
             return true;
         });
         addSaveDialog();

@@ -10,7 +10,6 @@
 #include "tests/ridudegui/ridescene/ridefigures.h"
 #include "tests/support/testenvironment.h"
 
-#include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickView>
 
@@ -18,8 +17,8 @@
 
 namespace velomira::test {
 
-// The ride scene as the shell loads it, without a ride: the host's objects in
-// the context, the scene file the host names. A test sets the settings,
+// The ride scene as the shell loads it, without a ride: the host's objects as
+// its root's properties, the scene file the host names. A test sets the settings,
 // figures, workout and services first, then shows the scene.
 struct RideSceneParts
 {
@@ -36,7 +35,7 @@ struct RideSceneParts
         host = std::make_unique<velomira::ridudegui::QuickVideoWidget>(
             services, actuators, metrics, model, velomira::config::FullUserProfile(), workoutPlayer.get());
         velomira::ridudegui::prepareQmlEngine(*view.engine());
-        host->populateRideContext(view.rootContext());
+        view.setInitialProperties(host->rideSceneProperties());
         view.setResizeMode(QQuickView::SizeRootObjectToView);
         view.resize(size);
         view.setSource(host->rideSceneUrl());

@@ -100,9 +100,11 @@ std::function<void(QQmlContext*, QObject*)> rideScene(bool controlsBelow,
         state(*control);
         auto* bridge = new StillVideoBridge;
         bridge->setParent(owner);
-        context->setContextProperty(QStringLiteral("rideGuiControl"), control);
-        context->setContextProperty(QStringLiteral("videoPlayer"), bridge);
-        context->setContextProperty(QStringLiteral("workoutPlayerProperty"), nullptr);
+        setSceneProperty(context, QStringLiteral("rideGuiControl"), control);
+        setSceneProperty(context, QStringLiteral("videoBridge"), bridge);
+        // The scene takes every object of a ride; the states give the ones they show.
+        for (const char* none : {"rideWrapper", "activityMetrics", "competitors", "workoutPlayer"})
+            setSceneProperty(context, QString::fromLatin1(none), nullptr);
     };
 }
 
@@ -118,7 +120,7 @@ std::function<void(QQmlContext*, QObject*)> rideSceneLoadingVideo(bool titlePict
         })(context, owner);
         auto* bridge = new LoadingVideoBridge;
         bridge->setParent(owner);
-        context->setContextProperty(QStringLiteral("videoPlayer"), bridge);
+        setSceneProperty(context, QStringLiteral("videoBridge"), bridge);
         if (!titlePicture)
             return;
         using namespace velomira::model;
@@ -129,7 +131,7 @@ std::function<void(QQmlContext*, QObject*)> rideSceneLoadingVideo(bool titlePict
                                            false, RideType::ROAD, 25.0);
         auto* ride = new velomira::ridudegui::RideWrapper(owner);
         ride->setRlv(RealLifeVideo(details, {VideoInformation()}, {}, {}, Profile(), {}, {}, {}));
-        context->setContextProperty(QStringLiteral("rideWrapper"), ride);
+        setSceneProperty(context, QStringLiteral("rideWrapper"), ride);
     };
 }
 
@@ -190,9 +192,9 @@ std::function<void(QQmlContext*, QObject*)> rideSceneWithProfiles(bool controlsB
         auto* metrics = (new velomira::test::RideFigures(owner))->metrics();
         metrics->setDistanceOnTrack(6200.0);
         metrics->setElevation(profile.altitudeForDistance(6200.0));
-        context->setContextProperty(QStringLiteral("rideWrapper"), ride);
-        context->setContextProperty(QStringLiteral("metrics"), metrics);
-        context->setContextProperty(QStringLiteral("raceCompetitors"), new DemoRace(profile, 6200.0, owner));
+        setSceneProperty(context, QStringLiteral("rideWrapper"), ride);
+        setSceneProperty(context, QStringLiteral("activityMetrics"), metrics);
+        setSceneProperty(context, QStringLiteral("competitors"), new DemoRace(profile, 6200.0, owner));
     };
 }
 
@@ -204,9 +206,9 @@ std::function<void(QQmlContext*, QObject*)> rideSceneRiding()
     return [](QQmlContext* context, QObject* owner) {
         rideSceneWithProfiles(false)(context, owner);
         auto* control = qobject_cast<velomira::ridudegui::RideGuiControl*>(
-            context->contextProperty(QStringLiteral("rideGuiControl")).value<QObject*>());
+            sceneProperties(context).value(QStringLiteral("rideGuiControl")).value<QObject*>());
         auto* metrics = qobject_cast<velomira::config::ActivityMetrics*>(
-            context->contextProperty(QStringLiteral("metrics")).value<QObject*>());
+            sceneProperties(context).value(QStringLiteral("activityMetrics")).value<QObject*>());
         auto* figures = metrics ? dynamic_cast<velomira::test::RideFigures*>(metrics->parent()) : nullptr;
         if (!control || !figures)
             return;
@@ -336,7 +338,7 @@ std::function<void(QQmlContext*, QObject*)> rideSceneWithRanking()
                                                                                   8.5, 230 - i * 6));
         }
         race->setRanking(Ranking(me, lines));
-        context->setContextProperty(QStringLiteral("raceCompetitors"), race);
+        setSceneProperty(context, QStringLiteral("competitors"), race);
     };
 }
 
@@ -369,8 +371,8 @@ std::function<void(QQmlContext*, QObject*)> rideSceneWithWorkout()
         // A ride under way: its speed is measured from the start.
         metrics->speedMeasure()->setCurrentValue(8.4);
         metrics->powerMeasure()->setCurrentValue(221);
-        context->setContextProperty(QStringLiteral("metrics"), metrics);
-        context->setContextProperty(QStringLiteral("workoutPlayerProperty"), player);
+        setSceneProperty(context, QStringLiteral("activityMetrics"), metrics);
+        setSceneProperty(context, QStringLiteral("workoutPlayer"), player);
     };
 }
 
@@ -424,7 +426,7 @@ std::function<void(QQmlContext*, QObject*)> overFrame(std::function<void(QQmlCon
         setup(context, owner);
         auto* bridge = new StillVideoBridge(frame);
         bridge->setParent(owner);
-        context->setContextProperty(QStringLiteral("videoPlayer"), bridge);
+        setSceneProperty(context, QStringLiteral("videoBridge"), bridge);
     };
 }
 

@@ -28,7 +28,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QSignalSpy>
@@ -194,7 +193,7 @@ struct Ride
         if (!screen)
             return nullptr;
         velomira::ridudegui::prepareQmlEngine(*view.engine());
-        screen->populateRideContext(view.rootContext());
+        view.setInitialProperties(screen->rideSceneProperties());
         view.setResizeMode(QQuickView::SizeRootObjectToView);
         view.resize(1280, 720);
         view.setSource(screen->rideSceneUrl());

@@ -12,8 +12,6 @@
 
 #include <QImage>
 #include <QJsonObject>
-#include <QQmlContext>
-#include <QQmlEngine>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
@@ -397,9 +395,7 @@ private slots:
         using Time = velomira::util::time::TimestampType;
         Fixture f;
         auto& race = f.host->raceCompetitors();
-        QQmlEngine engine;
-        f.host->populateRideContext(engine.rootContext());
-        QCOMPARE(engine.rootContext()->contextProperty(QStringLiteral("raceCompetitors")).value<QObject*>(), &race);
+        QCOMPARE(f.host->rideSceneProperties().value(QStringLiteral("competitors")).value<QObject*>(), &race);
 
         const Time t0 = Time(std::chrono::seconds(1'000'000));
         const auto at = [](Time time, double metres) {

@@ -207,7 +207,8 @@ private slots:
         // The map waits for a ride with a track: here it is made beside the scene.
         QQmlComponent mapComponent(s.view.engine());
         mapComponent.setData("import QtQuick\nimport velomira\nLiveMap { width: 166; height: 128 }\n", QUrl());
-        std::unique_ptr<QObject> map(mapComponent.create(s.view.rootContext()));
+        std::unique_ptr<QObject> map(mapComponent.createWithInitialProperties(
+            {{QStringLiteral("guiControl"), QVariant::fromValue<QObject*>(&s.host->guiControl())}}));
         auto* mapItem = qobject_cast<QQuickItem*>(map.get());
         QVERIFY2(mapItem, qPrintable(mapComponent.errorString()));
         mapItem->setParentItem(s.view.rootObject());

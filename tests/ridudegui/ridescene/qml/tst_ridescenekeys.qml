@@ -3,14 +3,14 @@ import QtTest
 import velomira
 
 // The ride scene's keys, on the scene as the host loads it: with and without
-// a workout player in its context. Without a host the scene runs on its own
+// a workout player. Without a host the scene runs on its own
 // placeholder controller, whose signals are what the host would receive.
 Item {
     id: top
     width: 1280
     height: 720
 
-    readonly property string sceneUrl: "qrc:/qt/qml/velomira/ridudegui/RideGuiMain.qml"
+    readonly property Component sceneComponent: Qt.createComponent("qrc:/qt/qml/velomira/ridudegui/RideGuiMain.qml")
 
     Component {
         id: spyComponent
@@ -41,8 +41,10 @@ Item {
         property var scene: null
 
         function makeScene(withWorkout) {
-            scene = testContexts.create(top.sceneUrl, top,
-                                        withWorkout ? { "workoutPlayerProperty": testWorkoutPlayer } : {})
+            scene = top.sceneComponent.createObject(top, {
+                rideGuiControl: null, rideWrapper: null, activityMetrics: null, competitors: null,
+                workoutPlayer: withWorkout ? testWorkoutPlayer : null, videoBridge: null
+            })
             verify(scene)
             scene.width = top.width
             scene.height = top.height
