@@ -193,7 +193,6 @@ function(_velomira_test_runner out)
                 "-include${host_dir}/CMakeFiles/velomira_test_pch.dir/cmake_pch.hxx")
             add_dependencies(${runner} velomira_test_pch)
         endif()
-        target_compile_options(${runner} PRIVATE "-include${PROJECT_SOURCE_DIR}/tests/support/testrunner.h")
         # The tests' files are most of the tree's units, and each spends most
         # of its time on the headers it shares with the rest of its folder.
         # A file that sets definitions, options or include folders of its own
@@ -201,6 +200,12 @@ function(_velomira_test_runner out)
         if(VELOMIRA_UNITY_BUILD)
             set_target_properties(${runner} PROPERTIES
                 UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VELOMIRA_TEST_UNITY_BATCH_SIZE})
+            # testrunner.h heads each batch and each file compiled alone, not
+            # the program's moc unit, which has no use for Qt Test's headers.
+            set_target_properties(${runner} PROPERTIES UNITY_BUILD_CODE_BEFORE_INCLUDE
+                "#include \"${PROJECT_SOURCE_DIR}/tests/support/testrunner.h\"")
+        else()
+            target_compile_options(${runner} PRIVATE "-include${PROJECT_SOURCE_DIR}/tests/support/testrunner.h")
         endif()
         # At the end of the folder, once its CMakeLists.txt has set what it
         # sets on each test.
@@ -262,6 +267,9 @@ function(_velomira_test_runner_finish runner)
             endif()
         endforeach()
     endforeach()
+    if(VELOMIRA_UNITY_BUILD)
+        _velomira_lone_sources_include_runner(${runner})
+    endif()
     foreach(test IN LISTS tests)
         get_target_property(libraries ${test} LINK_LIBRARIES)
         if(libraries)
@@ -270,6 +278,30 @@ function(_velomira_test_runner_finish runner)
         get_target_property(dependencies ${test} MANUALLY_ADDED_DEPENDENCIES)
         if(dependencies)
             add_dependencies(${runner} ${dependencies})
+        endif()
+    endforeach()
+endfunction()
+
+# The files of a test program that CMake keeps out of its batches (own
+# definitions, options or include folders, or kept out by name) get
+# testrunner.h forced in, which the batches get at their head.
+function(_velomira_lone_sources_include_runner runner)
+    get_target_property(sources ${runner} SOURCES)
+    foreach(source IN LISTS sources)
+        if(NOT source MATCHES "\\.(cpp|cxx|cc)$")
+            continue()
+        endif()
+        set(alone OFF)
+        foreach(property COMPILE_DEFINITIONS COMPILE_OPTIONS COMPILE_FLAGS INCLUDE_DIRECTORIES
+                         SKIP_UNITY_BUILD_INCLUSION)
+            get_source_file_property(value ${source} ${property})
+            if(value)
+                set(alone ON)
+            endif()
+        endforeach()
+        if(alone)
+            set_property(SOURCE ${source} APPEND PROPERTY COMPILE_OPTIONS
+                "-include${PROJECT_SOURCE_DIR}/tests/support/testrunner.h")
         endif()
     endforeach()
 endfunction()
