@@ -97,7 +97,7 @@ Rectangle {
     }
 
     Connections {
-        target: Lookup.relay()
+        target: Lookup.relay(root.Window.window)
         ignoreUnknownSignals: true
         function onImageReady(readyUrl) {
             if (root.fullSize || root.url === "" || String(readyUrl) !== root.url)

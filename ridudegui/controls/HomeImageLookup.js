@@ -1,7 +1,6 @@
 // Run-time look-ups of HomeImage that the QML linter cannot follow: the
-// shell's context property that relays the image cache's notices.
+// application window's Home back-end, which relays the image cache's notices.
 
-function relay() {
-    return typeof homeBackend === "undefined" ? null : homeBackend
+function relay(window) {
+    return window && window.home !== undefined ? window.home : null
 }
-

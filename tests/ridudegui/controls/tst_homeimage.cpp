@@ -3,11 +3,10 @@
 #include "video/rideimageprovider.h"
 
 #include <QMutex>
-#include <QQmlContext>
-#include <QQmlEngine>
+#include <QQmlApplicationEngine>
 #include <QQuickImageProvider>
 #include <QQuickItem>
-#include <QQuickView>
+#include <QQuickWindow>
 #include <QTest>
 #include <QUrl>
 
@@ -80,28 +79,29 @@ class TestHomeImage : public QObject
 private slots:
     void askedAgainWhenTheCacheHasIt()
     {
-        QQuickView view;
-        velomira::ridudegui::prepareQmlEngine(*view.engine());
+        // A window like the application's: its Home back-end is its root's property.
+        QQmlApplicationEngine engine;
+        velomira::ridudegui::prepareQmlEngine(engine);
         auto* rides = new CountingPictures;
         auto* probe = new CountingPictures;
-        view.engine()->addImageProvider(QStringLiteral("rides"), rides);
-        view.engine()->addImageProvider(QStringLiteral("probe"), probe);
+        engine.addImageProvider(QStringLiteral("rides"), rides);
+        engine.addImageProvider(QStringLiteral("probe"), probe);
         velomira::ridudegui::HomeBackend home({});
-        view.rootContext()->setContextProperty(QStringLiteral("homeBackend"), &home);
-        view.setInitialProperties({{"shown", kShown}, {"other", kOther}, {"full", kFull}});
-        view.setSource(
-            QUrl(QStringLiteral("data:text/plain,")
-                 + QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral(
-                     "import QtQuick\nimport velomira\n"
-                     "Column { required property string shown; required property string other;"
-                     " required property string full;"
-                     " HomeImage { objectName: 'a'; width: 120; height: 80; url: shown }"
-                     " HomeImage { objectName: 'b'; width: 120; height: 80; url: other }"
-                     " HomeImage { objectName: 'c'; width: 300; height: 200; url: full; fullSize: true } }")))));
-        QCOMPARE(view.status(), QQuickView::Ready);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        auto* a = view.rootObject()->findChild<QQuickItem*>(QStringLiteral("a"));
+        engine.setInitialProperties(
+            {{"home", QVariant::fromValue<QObject*>(&home)}, {"shown", kShown}, {"other", kOther}, {"full", kFull}});
+        engine.loadData(
+            "import QtQuick\nimport velomira\n"
+            "Window { required property QtObject home; required property string shown;"
+            " required property string other; required property string full; width: 400; height: 400; visible: true;"
+            " Column { HomeImage { objectName: 'a'; width: 120; height: 80; url: shown }"
+            " HomeImage { objectName: 'b'; width: 120; height: 80; url: other }"
+            " HomeImage { objectName: 'c'; width: 300; height: 200; url: full; fullSize: true } } }");
+        QCOMPARE(engine.rootObjects().size(), 1);
+        auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        auto* a = window->findChild<QQuickItem*>(QStringLiteral("a"));
+        QVERIFY(a);
         QTRY_COMPARE(rides->requests(kShown), 1);
         QTRY_COMPARE(rides->requests(kOther), 1);
         QTRY_COMPARE(probe->requests(QStringLiteral("full.jpg")), 1);
