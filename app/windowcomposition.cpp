@@ -237,7 +237,7 @@ struct Catalogue
 
 // The catalogue: both tabs, their ride-time estimates and pictures.
 Catalogue publishCatalogue(ApplicationState& state, MainWindow& window, QQmlApplicationEngine& engine,
-                           QQmlContext& context)
+                           QVariantMap& shell)
 {
     auto* estimates = new velomira::ridudegui::RideTimeEstimates(
         velomira::ridudegui::RideTimeEstimates::inputsFromProfile([&state] { return state.fullUserProfile(); }),
@@ -281,8 +281,8 @@ Catalogue publishCatalogue(ApplicationState& state, MainWindow& window, QQmlAppl
     // Flags come from the service's file host, like the ride pictures.
     velomira::util::FlagProvider::instance().setStaticFileHost(state.settings()->staticFileHostUrl());
     velomira::ridudegui::registerCatalogImageProviders(&engine);
-    context.setContextProperty(QStringLiteral("webBackend"), catalogue->webBackend());
-    context.setContextProperty(QStringLiteral("localBackend"), catalogue->localBackend());
+    shell.insert(QStringLiteral("webCatalog"), QVariant::fromValue<QObject*>(catalogue->webBackend()));
+    shell.insert(QStringLiteral("localCatalog"), QVariant::fromValue<QObject*>(catalogue->localBackend()));
     return {catalogue, estimates};
 }
 
@@ -296,7 +296,7 @@ velomira::model::Course courseAt(const RealLifeVideo& rlv, int courseNr)
 
 // The catalogue's details pane: its flags go through the catalogue, its
 // selected ride to the ride-start page.
-void publishDetails(ApplicationState& state, MainWindow& window, QQmlContext& context, const Catalogue& catalogue)
+void publishDetails(ApplicationState& state, MainWindow& window, QVariantMap& shell, const Catalogue& catalogue)
 {
     using velomira::ridudegui::VideoDetailsBackend;
     VideoDetailsBackend::Services services;
@@ -345,7 +345,7 @@ void publishDetails(ApplicationState& state, MainWindow& window, QQmlContext& co
                                  details->refreshCourses();
                          });
     }
-    context.setContextProperty(QStringLiteral("detailsBackend"), details);
+    shell.insert(QStringLiteral("catalogDetails"), QVariant::fromValue<QObject*>(details));
 }
 
 // The window's one merger of queue uploads, made when first needed.
@@ -397,7 +397,7 @@ void wireQueueUploads(ApplicationState& state, MainWindow& window)
 
 // The queue built in the catalogue rides through the window's ride host; at
 // its end the rider sees the totals, may mark rides favourite and rate them.
-void publishQueueBuilder(ApplicationState& state, MainWindow& window, QQmlContext& context, const Catalogue& catalogue)
+void publishQueueBuilder(ApplicationState& state, MainWindow& window, QVariantMap& shell, const Catalogue& catalogue)
 {
     using velomira::ridudegui::QueueBuilderBackend;
     auto* queue = new QueueBuilderBackend(*state.rideEtaEstimator(), &window);
@@ -444,7 +444,7 @@ void publishQueueBuilder(ApplicationState& state, MainWindow& window, QQmlContex
                              }
                          });
                      });
-    context.setContextProperty(QStringLiteral("queueBuilderBackend"), queue);
+    shell.insert(QStringLiteral("queueBuilder"), QVariant::fromValue<QObject*>(queue));
 }
 
 // Home and Challenges (made by the window from its sections) follow the catalogue.
@@ -465,7 +465,7 @@ void wireSections(ApplicationState& state, MainWindow& window)
 }
 
 // The Training section, its plan reloaded for each rider who signs in.
-void publishTraining(ApplicationState& state, MainWindow& window, QQmlContext& context)
+void publishTraining(ApplicationState& state, MainWindow& window, QVariantMap& shell)
 {
     auto* training = new velomira::ridudegui::TrainingBackend(
         *state.apiClient(), [&state]() -> const velomira::config::FullUserProfile& { return state.fullUserProfile(); },
@@ -478,7 +478,7 @@ void publishTraining(ApplicationState& state, MainWindow& window, QQmlContext& c
     QObject::connect(
         training, &velomira::ridudegui::TrainingBackend::signInRequested, &window,
         [&state, &window] { runSignInDialog(state, window); }, Qt::QueuedConnection);
-    context.setContextProperty(QStringLiteral("trainingBackend"), training);
+    shell.insert(QStringLiteral("training"), QVariant::fromValue<QObject*>(training));
 }
 
 // The Settings page's panes, published by the settings host.
@@ -671,11 +671,11 @@ velomira::maingui::MainWindow* createMainWindow(ApplicationState& state, bool wi
     services.sections.websiteDomain = siteDomain(services.websiteUrl);
     services.sections.imageHosts = {services.sections.websiteDomain, QUrl(state.settings()->staticFileHostUrl()).host()};
     services.sections.imperial = velomira::model::UnitConverter().system() == velomira::model::UnitConverter::Imperial;
-    services.publishScreens = [&state](MainWindow& window, QQmlApplicationEngine& engine, QQmlContext& context) {
-        const Catalogue catalogue = publishCatalogue(state, window, engine, context);
-        publishDetails(state, window, context, catalogue);
-        publishQueueBuilder(state, window, context, catalogue);
-        publishTraining(state, window, context);
+    services.publishScreens = [&state](MainWindow& window, QQmlApplicationEngine& engine, QVariantMap& shell) {
+        const Catalogue catalogue = publishCatalogue(state, window, engine, shell);
+        publishDetails(state, window, shell, catalogue);
+        publishQueueBuilder(state, window, shell, catalogue);
+        publishTraining(state, window, shell);
         publishSettingsPanes(state, window);
     };
 

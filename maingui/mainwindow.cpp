@@ -136,17 +136,17 @@ void MainWindow::launchShell()
     velomira::ridudegui::prepareQmlEngine(*_engine);
     _heroImages = velomira::ridudegui::registerHeroImageProvider(_engine.get());
     _rideDetails->setHeroImageProvider(_heroImages);
-    QQmlContext* context = _engine->rootContext();
     if (_services.sections.api && !_home) {
         _home = new velomira::ridudegui::HomeBackend(_services.sections, this);
         _challenges = new velomira::ridudegui::ChallengesBackend(_services.sections, this);
     }
     if (!_settingsHost)
         _settingsHost = std::make_unique<PreferencesQmlWindow>(*_services.settings);
+    QVariantMap shellProperties;
     if (_services.publishScreens)
-        _services.publishScreens(*this, *_engine, *context);
+        _services.publishScreens(*this, *_engine, shellProperties);
     _services.settings->decideStartScreen();
-    QVariantMap shellProperties = _settingsHost->shellProperties();
+    shellProperties.insert(_settingsHost->shellProperties());
     shellProperties.insert({{QStringLiteral("startScreen"), _services.settings->startScreen()},
                             {QStringLiteral("startWindowed"), _startWindowed},
                             {QStringLiteral("statusModel"), QVariant::fromValue<QObject*>(_shellStatus)},

@@ -82,9 +82,9 @@ struct MainWindowServices
     velomira::util::RideEtaEstimator* etaEstimator = nullptr;
     velomira::ride::ActivityDatabase* activityDatabase = nullptr;
     velomira::network::VelomiraApiClient* apiClient = nullptr;
-    // Creates the other screens' back-ends and sets their context properties,
-    // after the window's own and before the shell loads.
-    std::function<void(MainWindow& window, QQmlApplicationEngine& engine, QQmlContext& context)> publishScreens;
+    // Creates the other screens' back-ends, after the window's own and before
+    // the shell loads, and hands them to the shell as its initial properties.
+    std::function<void(MainWindow& window, QQmlApplicationEngine& engine, QVariantMap& shellProperties)> publishScreens;
     // The shell's engine made beforehand (PreparedShellEngine); empty, or
     // giving null, and the window makes its own.
     std::function<std::unique_ptr<QQmlApplicationEngine>()> shellEngine;

@@ -13,8 +13,8 @@ Item {
     property bool active: false
     // The computer has no network (the shell's offline banner shows).
     property bool offline: false
-    property var webModel: typeof webBackend !== "undefined" ? webBackend : null
-    property var localModel: typeof localBackend !== "undefined" ? localBackend : null
+    property var webModel: null
+    property var localModel: null
     readonly property var current: tabs.currentIndex === 0 ? webModel : localModel
     // The active tab shows no ride at all, so there is none to show details of.
     readonly property bool activeTabEmpty: !!current && current.ridesFound === 0
@@ -23,8 +23,8 @@ Item {
         && (Window.window.height < 520 || ((Qt.platform.os === "android" || Qt.platform.os === "ios") && Window.window.width < 1400)))
         : false
     property bool showingDetails: false
-    property var details: typeof detailsBackend !== "undefined" ? detailsBackend : null
-    property var queue: typeof queueBuilderBackend !== "undefined" ? queueBuilderBackend : null
+    property var details: null
+    property var queue: null
     property bool buildQueueMode: false
     property bool mapMode: false
     // The ride of the last selection accepted from the active tab: what a tap adds to the queue.
@@ -79,6 +79,17 @@ Item {
 
     onCompactChanged: if (!compact) showingDetails = false
     Component.onCompleted: reselectActive()
+    // The window hands the back-ends over just after it made the page: once
+    // they are all in, the pane shows the active tab's ride, as on a page
+    // made with them.
+    Timer {
+        id: reselectWhenIn
+        interval: 0
+        onTriggered: page.reselectActive()
+    }
+    onWebModelChanged: reselectWhenIn.restart()
+    onLocalModelChanged: reselectWhenIn.restart()
+    onDetailsChanged: reselectWhenIn.restart()
 
     Settings {
         category: "catalog"
@@ -340,6 +351,7 @@ Item {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
                 visible: page.buildQueueMode
+                q: page.queue
             }
         }
     }

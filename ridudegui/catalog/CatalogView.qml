@@ -5,7 +5,7 @@ import QtQuick.Controls
 Rectangle {
     id: root
 
-    property var m: typeof backend !== "undefined" ? backend : null
+    property var m: null
 
     signal rideActivated()
     signal rideTapped()

@@ -9,7 +9,7 @@ import velomira
 Pane {
     id: root
 
-    property var q: typeof queueBuilderBackend !== "undefined" ? queueBuilderBackend : null
+    property var q: null
     readonly property bool hasRides: !!q && q.count > 0
 
     padding: 0

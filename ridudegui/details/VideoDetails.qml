@@ -10,7 +10,7 @@ import velomira
 Pane {
     id: root
 
-    property var b: typeof backend !== "undefined" ? backend : null
+    property var b: null
     readonly property bool compact: {
         const h = Window.height
         const w = Window.width

@@ -31,6 +31,11 @@ ApplicationWindow {
     property QtObject statusModel: null
     property QtObject home: null
     property QtObject rideStart: null
+    property QtObject training: null
+    property var webCatalog: null
+    property QtObject localCatalog: null
+    property QtObject catalogDetails: null
+    property QtObject queueBuilder: null
     // The Settings page's host and its panes' back-ends, passed on to the page.
     // The rail reads the account's name and picture and the theme too; a
     // stand-in for the account needs only those.
@@ -60,9 +65,6 @@ ApplicationWindow {
                                                     && activeFocusItem.cursorPosition !== undefined
                                                     && activeFocusItem.selectedText !== undefined
 
-    readonly property QtObject catalogDetails: typeof detailsBackend === "undefined" ? null : detailsBackend
-    readonly property QtObject training: typeof trainingBackend === "undefined" ? null : trainingBackend
-    readonly property var webCatalog: typeof webBackend === "undefined" ? null : webBackend
 
     function startPageFor(screen) {
         switch (screen) {
@@ -541,6 +543,10 @@ ApplicationWindow {
                         shown: pages.currentIndex === root.pageRides
                         kept: root.keptWhileRiding(root.pageRides)
                         sourceComponent: CatalogPage {}
+                        Binding { target: catalogLoader.item; when: catalogLoader.ready; property: "webModel"; value: root.webCatalog }
+                        Binding { target: catalogLoader.item; when: catalogLoader.ready; property: "localModel"; value: root.localCatalog }
+                        Binding { target: catalogLoader.item; when: catalogLoader.ready; property: "details"; value: root.catalogDetails }
+                        Binding { target: catalogLoader.item; when: catalogLoader.ready; property: "queue"; value: root.queueBuilder }
                         Binding { target: catalogLoader.item; when: catalogLoader.ready; property: "offline"; value: root.offline }
                     }
                     PageLoader {

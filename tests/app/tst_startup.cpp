@@ -396,21 +396,15 @@ private slots:
         options.startupDialogs = dialogRunner(TermsAnswer::Accept);
         options.mainWindowShown = [&](velomira::maingui::MainWindow& window) {
             QObject::connect(&window, &QObject::destroyed, [events] { events->append(QStringLiteral("main window")); });
-            QQmlContext* context = window.engine()->rootContext();
-            for (const char* name :
-                 {"webBackend", "localBackend", "trainingBackend", "detailsBackend", "queueBuilderBackend"}) {
-                if (!context->contextProperty(QString::fromLatin1(name)).value<QObject*>())
-                    missing.append(QString::fromLatin1(name));
-            }
             // What the window's root is handed as it is made.
-            for (const char* name :
-                 {"statusModel", "home", "rideStart", "challenges", "settingsHost", "rider", "general", "account",
-                  "videos", "trainer", "rideExperience", "integrations", "sensors"}) {
+            for (const char* name : {"statusModel", "home", "rideStart", "challenges", "webCatalog", "localCatalog",
+                                     "catalogDetails", "queueBuilder", "training", "settingsHost", "rider", "general",
+                                     "account", "videos", "trainer", "rideExperience", "integrations", "sensors"}) {
                 if (!window.shellRoot() || !window.shellRoot()->property(name).value<QObject*>())
                     missing.append(QString::fromLatin1(name));
             }
             flagHost = velomira::util::FlagProvider::instance().staticFileHost();
-            QObject* web = context->contextProperty(QStringLiteral("webBackend")).value<QObject*>();
+            QObject* web = window.shellRoot() ? window.shellRoot()->property("webCatalog").value<QObject*>() : nullptr;
             QTimer::singleShot(0, &window, [&, web, shown = &window] {
                 // The rider quits whatever the checks below find.
                 auto quit = qScopeGuard([shown] { shown->quitGuard().handleShellCloseRequest(); });
@@ -427,13 +421,13 @@ private slots:
                 // A workout of a training plan waits for a road; the ride picked in
                 // Rides takes it to the ride-start page, once.
                 auto* training = qobject_cast<velomira::ridudegui::TrainingBackend*>(
-                    shown->engine()->rootContext()->contextProperty(QStringLiteral("trainingBackend")).value<QObject*>());
+                    shown->shellRoot()->property("training").value<QObject*>());
                 QVERIFY(training);
                 training->openPlan(QStringLiteral("demo-plan"));
                 QTRY_VERIFY_WITH_TIMEOUT(!training->planLoading() && training->planOpen(), 10000);
                 QVERIFY(training->rideWorkout(QStringLiteral("w:1")));
                 auto* details = qobject_cast<velomira::ridudegui::VideoDetailsBackend*>(
-                    shown->engine()->rootContext()->contextProperty(QStringLiteral("detailsBackend")).value<QObject*>());
+                    shown->shellRoot()->property("catalogDetails").value<QObject*>());
                 QVERIFY(details);
                 details->setRlv(ride);
                 details->selectRide();

@@ -586,7 +586,7 @@ const QList<TestWindowControls::Row>& TestWindowControls::rows()
          .control = "createCourseButton",
          .prepare =
              [](Self& t) {
-                 auto* details = qobject_cast<velomira::ridudegui::VideoDetailsBackend*>(t.context("detailsBackend"));
+                 auto* details = qobject_cast<velomira::ridudegui::VideoDetailsBackend*>(t.context("catalogDetails"));
                  details->setRlv(t.webRide(9102));
                  t.answerCreateCourseDialog(QStringLiteral("Morning loop"));
              },
@@ -602,9 +602,9 @@ const QList<TestWindowControls::Row>& TestWindowControls::rows()
          .check =
              [](Self& t) {
                  QTRY_COMPARE(t.window().shellRoot()->property("normalPage").toInt(), 0);
-                 auto* details = qobject_cast<velomira::ridudegui::VideoDetailsBackend*>(t.context("detailsBackend"));
+                 auto* details = qobject_cast<velomira::ridudegui::VideoDetailsBackend*>(t.context("catalogDetails"));
                  QCOMPARE(details->rlv().id(), kRiddenAgain);
-                 QObject* web = t.context("webBackend");
+                 QObject* web = t.context("webCatalog");
                  velomira::model::RealLifeVideo selected;
                  QMetaObject::invokeMethod(web, "rlvAt", Q_RETURN_ARG(velomira::model::RealLifeVideo, selected),
                                            Q_ARG(int, web->property("currentRow").toInt()));
@@ -615,7 +615,7 @@ const QList<TestWindowControls::Row>& TestWindowControls::rows()
          .control = "allScheduledButton",
          .check =
              [](Self& t) {
-                 QTRY_COMPARE(t.context("webBackend")->property("ridesFound").toInt(), 2);
+                 QTRY_COMPARE(t.context("webCatalog")->property("ridesFound").toInt(), 2);
                  QCOMPARE(t.window().shellRoot()->property("normalPage").toInt(), 0);
              }},
         {.name = "home: not ridden yet opens Rides on the top rated not ridden",
@@ -623,7 +623,7 @@ const QList<TestWindowControls::Row>& TestWindowControls::rows()
          .control = "notRiddenButton",
          .prepare =
              [](Self& t) {
-                 t.m_spy = std::make_unique<QSignalSpy>(t.context("webBackend"), SIGNAL(presetApplied(int, int)));
+                 t.m_spy = std::make_unique<QSignalSpy>(t.context("webCatalog"), SIGNAL(presetApplied(int, int)));
              },
          .check =
              [](Self& t) {
@@ -681,20 +681,20 @@ const QList<TestWindowControls::Row>& TestWindowControls::rows()
                  // A workout waits for a road when the rider builds a queue instead.
                  QObject* root = t.window().shellRoot();
                  root->setProperty("normalPage", 5);
-                 auto* training = qobject_cast<velomira::ridudegui::TrainingBackend*>(t.context("trainingBackend"));
+                 auto* training = qobject_cast<velomira::ridudegui::TrainingBackend*>(t.context("training"));
                  bool waiting = false;
                  QTRY_VERIFY_WITH_TIMEOUT(waiting || (waiting = training->rideWorkout(QStringLiteral("w:1"))), 10000);
                  QVERIFY(!training->pendingTitle().isEmpty());
                  QTRY_VERIFY(root->property("trainingPick").toBool());
                  t.shellItem(QStringLiteral("page:Rides"))->setProperty("buildQueueMode", true);
-                 QObject* queue = t.context("queueBuilderBackend");
+                 QObject* queue = t.context("queueBuilder");
                  for (int ride : {kDownloadedRide, kJoinsLake})
                      QMetaObject::invokeMethod(queue, "addRide", Q_ARG(velomira::model::RealLifeVideo, t.webRide(ride)));
              },
          .check =
              [](Self& t) {
                  QTRY_VERIFY(t.m_boxes.contains(QStringLiteral("Rides that join up")));
-                 auto* training = qobject_cast<velomira::ridudegui::TrainingBackend*>(t.context("trainingBackend"));
+                 auto* training = qobject_cast<velomira::ridudegui::TrainingBackend*>(t.context("training"));
                  QVERIFY(training->pendingTitle().isEmpty());
                  auto* merger = t.window().findChild<velomira::util::QueueUploadMerger*>();
                  QVERIFY(merger);
@@ -870,7 +870,7 @@ void TestWindowControls::noticesAfterStartUp()
     QTRY_COMPARE_WITH_TIMEOUT(m_state->rideManager()->webRides().size(), std::size_t(4), 10000);
 
     // A ride saved meanwhile may have finished a course of the ride on show.
-    auto* details = qobject_cast<velomira::ridudegui::VideoDetailsBackend*>(context("detailsBackend"));
+    auto* details = qobject_cast<velomira::ridudegui::VideoDetailsBackend*>(context("catalogDetails"));
     const auto coursesAsked = [this] {
         int asked = 0;
         for (const auto& request : m_service->requests(QStringLiteral("requestCustomCourses")))
@@ -888,7 +888,7 @@ void TestWindowControls::queueEndShowsWhatWasSaved()
 {
     compose();
     settle();
-    QObject* queue = context("queueBuilderBackend");
+    QObject* queue = context("queueBuilder");
     const auto build = [this, queue] {
         for (int ride : {kDownloadedRide, kJoinsLake})
             QMetaObject::invokeMethod(queue, "addRide", Q_ARG(velomira::model::RealLifeVideo, webRide(ride)));
@@ -1030,17 +1030,17 @@ void TestWindowControls::everyActionSignalHasAReceiver()
     // What the screens only announce; a page shows it or not, and nothing is lost when no one listens.
     static const QStringList informational{
         // Only web rides carry flags; the local tab never asks.
-        QStringLiteral("localBackend.rideFlagToggleRequested"),
+        QStringLiteral("localCatalog.rideFlagToggleRequested"),
         // Only the web tab loads from the service: the local one has nothing to retry or sign in for.
-        QStringLiteral("localBackend.retryRequested"),
-        QStringLiteral("localBackend.signInRequested"),
+        QStringLiteral("localCatalog.retryRequested"),
+        QStringLiteral("localCatalog.signInRequested"),
         // A picture has arrived: a card on screen shows it again, and with no card there is nothing to show.
-        QStringLiteral("localBackend.imageReady"),
-        QStringLiteral("localBackend.flagReady"),
+        QStringLiteral("localCatalog.imageReady"),
+        QStringLiteral("localCatalog.flagReady"),
         QStringLiteral("home.imageReady"),
         QStringLiteral("home.flagReady"),
         // The queue's list already shows the segment added.
-        QStringLiteral("queueBuilderBackend.rideAdded"),
+        QStringLiteral("queueBuilder.rideAdded"),
     };
     compose();
     settle();
@@ -1060,9 +1060,9 @@ void TestWindowControls::everyActionSignalHasAReceiver()
     settle();
 
     QStringList unheard;
-    for (const char* name : {"statusModel", "webBackend", "localBackend", "detailsBackend", "queueBuilderBackend",
-                             "rideStart", "home", "challenges", "trainingBackend", "rider", "general", "account",
-                             "videos", "trainer", "rideExperience", "integrations", "sensors"}) {
+    for (const char* name : {"statusModel", "webCatalog", "localCatalog", "catalogDetails", "queueBuilder", "rideStart",
+                             "home", "challenges", "training", "rider", "general", "account", "videos", "trainer",
+                             "rideExperience", "integrations", "sensors"}) {
         QObject* backend = context(name);
         QVERIFY2(backend, name);
         const QMetaObject* meta = backend->metaObject();

@@ -84,14 +84,9 @@ public:
 
     qint64 m_clockAhead = 0;
 
-    // A back-end by its name: the window's root property, or the one in its context.
-    QObject* context(const char* name) const
-    {
-        if (QObject* backend = m_window->shellRoot()->property(name).value<QObject*>())
-            return backend;
-        return m_window->engine()->rootContext()->contextProperty(QString::fromLatin1(name)).value<QObject*>();
-    }
-    TrainingBackend& training() const { return *qobject_cast<TrainingBackend*>(context("trainingBackend")); }
+    // A back-end of the window's, by its root property.
+    QObject* context(const char* name) const { return m_window->shellRoot()->property(name).value<QObject*>(); }
+    TrainingBackend& training() const { return *qobject_cast<TrainingBackend*>(context("training")); }
     velomira::util::WorkoutManager& workouts() const { return *m_state->workoutManager(); }
     void showPage(int page) { m_window->shellRoot()->setProperty("normalPage", page); }
 
@@ -128,7 +123,7 @@ public:
         if (!QTest::qWaitFor([&] { return (page = shellItem(QStringLiteral("page:Rides"))) != nullptr; }, 10000))
             return nullptr;
         page->setProperty("buildQueueMode", true);
-        QObject* queue = context("queueBuilderBackend");
+        QObject* queue = context("queueBuilder");
         for (int ride : QList<int>{9101, 9102}.mid(0, rides))
             QMetaObject::invokeMethod(queue, "addRide",
                                       Q_ARG(velomira::model::RealLifeVideo, m_state->rideManager()->rideForId(ride)));

@@ -577,7 +577,7 @@ private:
     {
         add(QStringLiteral("Rides"), 60000, [this] {
             showPage("pageRides");
-            QObject* catalogue = shellObject(QStringLiteral("webBackend"));
+            QObject* catalogue = shellObject(QStringLiteral("webCatalog"));
             const int row = rowOfRide(catalogue);
             if (row < 0)
                 return false;
@@ -587,7 +587,7 @@ private:
         add(QStringLiteral("ride details"), 30000, [this] {
             // A change of the list's rows selects its first ride again (the
             // catalogue's rule): until the list settles, pick the ride again.
-            QObject* catalogue = shellObject(QStringLiteral("webBackend"));
+            QObject* catalogue = shellObject(QStringLiteral("webCatalog"));
             const int row = rowOfRide(catalogue);
             if (row < 0)
                 return false;
@@ -595,7 +595,7 @@ private:
                 QMetaObject::invokeMethod(catalogue, "selectRow", Qt::QueuedConnection, Q_ARG(int, row));
                 return false;
             }
-            QObject* details = shellObject(QStringLiteral("detailsBackend"));
+            QObject* details = shellObject(QStringLiteral("catalogDetails"));
             return details && details->property("selectRideEnabled").toBool()
                    && details->property("heroImageSource").toString().size() > 0;
         });
@@ -603,7 +603,7 @@ private:
             add(QStringLiteral("Rides drawn"), 30000, settle(30, [this] { shot(QStringLiteral("rides")); }));
         add(QStringLiteral("open the ride-start page"), 30000, [this] {
             m_repick.start();
-            later(shellObject(QStringLiteral("detailsBackend")), "selectRide");
+            later(shellObject(QStringLiteral("catalogDetails")), "selectRide");
             return true;
         });
         add(QStringLiteral("ride-start page"), 30000, [this] {
@@ -615,13 +615,13 @@ private:
                 return false;
             }
             if (onPage("pageRides")) {
-                QObject* catalogue = shellObject(QStringLiteral("webBackend"));
+                QObject* catalogue = shellObject(QStringLiteral("webCatalog"));
                 const int row = rowOfRide(catalogue);
                 if (row >= 0 && catalogue->property("currentRow").toInt() != row)
                     QMetaObject::invokeMethod(catalogue, "selectRow", Qt::QueuedConnection, Q_ARG(int, row));
                 else if (row >= 0 && (!m_repick.isValid() || m_repick.elapsed() > 2000)) {
                     m_repick.start();
-                    later(shellObject(QStringLiteral("detailsBackend")), "selectRide");
+                    later(shellObject(QStringLiteral("catalogDetails")), "selectRide");
                 }
                 return false;
             }
@@ -933,7 +933,7 @@ private:
                 }));
             add(QStringLiteral("Rides drawn"), 30000, settle(30, [this] { shot(QStringLiteral("rides")); }));
             add(QStringLiteral("back to the ride start"), 30000, [this] {
-                later(shellObject(QStringLiteral("detailsBackend")), "selectRide");
+                later(shellObject(QStringLiteral("catalogDetails")), "selectRide");
                 return onPage("pageRideStart");
             });
             addStartRide(true);

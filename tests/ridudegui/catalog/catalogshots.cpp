@@ -263,8 +263,9 @@ int drawCatalogStates(QApplication& app, const QString& outDir)
             velomira::ridudegui::VideoDetailsBackend details(detailsServices);
             QQuickView view;
             velomira::ridudegui::prepareQmlEngine(*view.engine());
-            catalogfixtures::putCatalogueInto(view.rootContext(), backends);
-            view.rootContext()->setContextProperty(QStringLiteral("detailsBackend"), &details);
+            QVariantMap properties = catalogfixtures::putCatalogueInto(view.engine(), backends);
+            properties.insert(QStringLiteral("details"), QVariant::fromValue<QObject*>(&details));
+            view.setInitialProperties(properties);
             view.setResizeMode(QQuickView::SizeRootObjectToView);
             view.resize(state.size);
             view.setColor(app.palette().color(QPalette::Window));

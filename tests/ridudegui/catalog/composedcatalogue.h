@@ -65,12 +65,13 @@ public:
     velomira::ridudegui::RideTimeEstimates estimates;
 };
 
-// The page's tabs read their back-ends and pictures from the scene's context.
-inline void putCatalogueInto(QQmlContext* context, const velomira::ridudegui::CatalogBackends& backends)
+// The page's tabs: their pictures come from the engine, their back-ends are
+// the page's initial properties, returned.
+inline QVariantMap putCatalogueInto(QQmlEngine* engine, const velomira::ridudegui::CatalogBackends& backends)
 {
-    velomira::ridudegui::registerCatalogImageProviders(context->engine());
-    context->setContextProperty(QStringLiteral("webBackend"), backends.webBackend());
-    context->setContextProperty(QStringLiteral("localBackend"), backends.localBackend());
+    velomira::ridudegui::registerCatalogImageProviders(engine);
+    return {{QStringLiteral("webModel"), QVariant::fromValue<QObject*>(backends.webBackend())},
+            {QStringLiteral("localModel"), QVariant::fromValue<QObject*>(backends.localBackend())}};
 }
 
 } // namespace catalogfixtures

@@ -362,10 +362,11 @@ int drawPaneStates(QApplication& app, const QString& outDir, velomira::test::Tes
             velomira::ridudegui::CatalogBackends tabs(catalogue.services());
             QQuickView view;
             velomira::ridudegui::prepareQmlEngine(*view.engine());
-            catalogfixtures::putCatalogueInto(view.rootContext(), tabs);
+            QVariantMap properties = catalogfixtures::putCatalogueInto(view.engine(), tabs);
             details.setHeroImageProvider(velomira::ridudegui::registerHeroImageProvider(view.engine()));
-            view.rootContext()->setContextProperty(QStringLiteral("detailsBackend"), &details);
-            view.rootContext()->setContextProperty(QStringLiteral("queueBuilderBackend"), &queue);
+            properties.insert(QStringLiteral("details"), QVariant::fromValue<QObject*>(&details));
+            properties.insert(QStringLiteral("queue"), QVariant::fromValue<QObject*>(&queue));
+            view.setInitialProperties(properties);
             view.setColor(app.palette().color(QPalette::Window));
             if (!showQml(view, QStringLiteral("CatalogPage.qml"), state.size)) {
                 ++failures;

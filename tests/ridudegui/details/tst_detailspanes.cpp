@@ -91,8 +91,8 @@ class TestDetailsPanes : public QObject
         velomira::ridudegui::prepareQmlEngine(*m_view->engine());
         velomira::ridudegui::registerCatalogImageProviders(m_view->engine());
         if (withBackends) {
-            m_view->rootContext()->setContextProperty(QStringLiteral("detailsBackend"), m_details.get());
-            m_view->rootContext()->setContextProperty(QStringLiteral("queueBuilderBackend"), m_queue.get());
+            m_view->setInitialProperties({{QStringLiteral("details"), QVariant::fromValue<QObject*>(m_details.get())},
+                                          {QStringLiteral("queue"), QVariant::fromValue<QObject*>(m_queue.get())}});
         }
         m_view->setResizeMode(QQuickView::SizeRootObjectToView);
         m_view->resize(1280, 820);

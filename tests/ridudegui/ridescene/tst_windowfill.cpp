@@ -155,7 +155,7 @@ private slots:
         FakeTraining training;
         QQmlApplicationEngine engine;
         velomira::ridudegui::prepareQmlEngine(engine);
-        QVariantMap properties = velomira::test::putShellStandIns(engine.rootContext(), &training, true, &owner);
+        QVariantMap properties = velomira::test::putShellStandIns(&training, true, &owner);
         properties.insert({{QStringLiteral("rideActive"), true},
                            {QStringLiteral("rideFullScreen"), false},
                            {QStringLiteral("rideSceneSource"), QUrl::fromLocalFile(scene.fileName())}});

@@ -88,7 +88,10 @@ public:
 
 void catalogueComing(QQmlContext* context, QObject* owner)
 {
-    catalogfixtures::putCatalogueInto(context, (new CatalogueComing(owner))->backends);
+    const QVariantMap page =
+        catalogfixtures::putCatalogueInto(context->engine(), (new CatalogueComing(owner))->backends);
+    setSceneProperty(context, QStringLiteral("webCatalog"), page.value(QStringLiteral("webModel")));
+    setSceneProperty(context, QStringLiteral("localCatalog"), page.value(QStringLiteral("localModel")));
 }
 
 void noChallenges(QQmlContext* context, QObject* owner)
@@ -155,8 +158,7 @@ int drawShellStates(QApplication& app, const QString& outDir)
             FakeTraining training;
             QQmlApplicationEngine engine;
             velomira::ridudegui::prepareQmlEngine(engine);
-            QVariantMap properties =
-                velomira::test::putShellStandIns(engine.rootContext(), &training, state.signedIn, &owner);
+            QVariantMap properties = velomira::test::putShellStandIns(&training, state.signedIn, &owner);
             properties.insert(state.properties);
             if (state.setup) {
                 state.setup(engine.rootContext(), &owner);

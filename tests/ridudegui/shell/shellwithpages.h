@@ -25,7 +25,7 @@ public:
     QString open()
     {
         velomira::ridudegui::prepareQmlEngine(m_engine);
-        QVariantMap properties = putShellStandIns(m_engine.rootContext(), &m_training, true, &m_owner);
+        QVariantMap properties = putShellStandIns(&m_training, true, &m_owner);
         properties.insert(QStringLiteral("normalPage"), kHome);
         m_engine.setInitialProperties(properties);
         m_engine.load(QUrl(velomira::ridudegui::qmlFileUrl(QStringLiteral("MainWindowShell.qml"))));

@@ -186,7 +186,7 @@ QList<ShellState> trainingShellStates()
                                auto* training = new FakeTraining;
                                training->setParent(owner);
                                training->fillTraining(state);
-                               context->setContextProperty(QStringLiteral("trainingBackend"), training);
+                               setSceneProperty(context, QStringLiteral("training"), training);
                            },
                            [state](QQuickWindow* window) {
                                if (state.endsWith(QLatin1String("tall")))

@@ -65,7 +65,7 @@ private slots:
         QObject owner;
         QQmlApplicationEngine engine;
         velomira::ridudegui::prepareQmlEngine(engine);
-        QVariantMap properties = velomira::test::putShellStandIns(engine.rootContext(), &backend, true, &owner);
+        QVariantMap properties = velomira::test::putShellStandIns(&backend, true, &owner);
         properties.insert(QStringLiteral("normalPage"), 5);
         engine.setInitialProperties(properties);
         engine.load(QUrl(velomira::ridudegui::qmlFileUrl(QStringLiteral("MainWindowShell.qml"))));
