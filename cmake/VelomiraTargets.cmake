@@ -44,6 +44,17 @@ function(velomira_add_test_pch)
     endif()
 endfunction()
 
+# _velomira_include_test_pch(<target>): every source of <target> starts from
+# the tests' set, where it exists (GCC only; see velomira_add_test_pch).
+function(_velomira_include_test_pch target)
+    if(TARGET velomira_test_pch)
+        get_target_property(host_dir velomira_test_pch BINARY_DIR)
+        target_compile_options(${target} PRIVATE -Winvalid-pch
+            "-include${host_dir}/CMakeFiles/velomira_test_pch.dir/cmake_pch.hxx")
+        add_dependencies(${target} velomira_test_pch)
+    endif()
+endfunction()
+
 function(_velomira_pch_host host)
     if(TARGET ${host})
         return()
@@ -184,15 +195,9 @@ function(_velomira_test_runner out)
         add_executable(${runner} "${PROJECT_SOURCE_DIR}/tests/support/testrunnermain.cpp")
         target_compile_options(${runner} PRIVATE ${VELOMIRA_WARNINGS} ${VELOMIRA_TEST_OPTIMISATION})
         target_link_libraries(${runner} PRIVATE Qt6::Test velomira_test_support)
-        # The forced includes on the whole program, so that its files can be
-        # compiled in batches: the precompiled header first, then
-        # testrunner.h (harmless in the files that hold no test).
-        if(TARGET velomira_test_pch)
-            get_target_property(host_dir velomira_test_pch BINARY_DIR)
-            target_compile_options(${runner} PRIVATE -Winvalid-pch
-                "-include${host_dir}/CMakeFiles/velomira_test_pch.dir/cmake_pch.hxx")
-            add_dependencies(${runner} velomira_test_pch)
-        endif()
+        # The precompiled header is forced on the whole program, so that its
+        # files can be compiled in batches; testrunner.h comes after it.
+        _velomira_include_test_pch(${runner})
         # The tests' files are most of the tree's units, and each spends most
         # of its time on the headers it shares with the rest of its folder.
         # A file that sets definitions, options or include folders of its own
@@ -204,6 +209,11 @@ function(_velomira_test_runner out)
             # the program's moc unit, which has no use for Qt Test's headers.
             set_target_properties(${runner} PROPERTIES UNITY_BUILD_CODE_BEFORE_INCLUDE
                 "#include \"${PROJECT_SOURCE_DIR}/tests/support/testrunner.h\"")
+            # In a batch a test class is defined in an included file, so GCC
+            # takes its members of the file's own types for a header's.
+            if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+                target_compile_options(${runner} PRIVATE -Wno-subobject-linkage)
+            endif()
         else()
             target_compile_options(${runner} PRIVATE "-include${PROJECT_SOURCE_DIR}/tests/support/testrunner.h")
         endif()
@@ -320,12 +330,7 @@ function(velomira_add_bench name)
         target_compile_options(${name} PRIVATE ${VELOMIRA_WARNINGS} ${VELOMIRA_TEST_OPTIMISATION})
         # Unoptimised like the tests, so their precompiled Qt Core serves
         # these sources too (and halves what they cost).
-        if(TARGET velomira_test_pch)
-            get_target_property(host_dir velomira_test_pch BINARY_DIR)
-            target_compile_options(${name} PRIVATE -Winvalid-pch
-                "-include${host_dir}/CMakeFiles/velomira_test_pch.dir/cmake_pch.hxx")
-            add_dependencies(${name} velomira_test_pch)
-        endif()
+        _velomira_include_test_pch(${name})
     endif()
     target_link_libraries(${name} PRIVATE benchmark::benchmark ${B_LIBS})
 endfunction()
