@@ -38,7 +38,6 @@
 #include <QJsonObject>
 #include <QMetaMethod>
 #include <QQmlApplicationEngine>
-#include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QQuickWindow>
@@ -77,12 +76,11 @@ QByteArray sealedControlFileFrom(qint32 latitude)
     return storage.seal(fixtures::vmrtBody(track, {{0, 0, 0, 0}}));
 }
 
-// A back-end the window was handed: its root's property of that name, else its context's.
-QObject* contextObject(MainWindow& window, const char* name)
+// A back-end the window was handed: its root's property of that name.
+QObject* shellBackend(MainWindow& window, const char* name)
 {
-    if (QObject* root = window.shellRoot(); root && root->property(name).value<QObject*>())
-        return root->property(name).value<QObject*>();
-    return window.engine()->rootContext()->contextProperty(QString::fromLatin1(name)).value<QObject*>();
+    QObject* root = window.shellRoot();
+    return root ? root->property(name).value<QObject*>() : nullptr;
 }
 
 // Every text an item and its descendants show, the fields' texts among them.
@@ -152,7 +150,7 @@ public:
 
     MainWindow& window() { return *m_window; }
     ApplicationState& state() { return *m_state; }
-    QObject* context(const char* name) { return contextObject(*m_window, name); }
+    QObject* backendNamed(const char* name) { return shellBackend(*m_window, name); }
 
     void compose()
     {
@@ -455,7 +453,7 @@ const QList<TestWindowControls::Row>& TestWindowControls::rows()
                  QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(moved), 10000);
                  QTRY_COMPARE(velomira::config::VelomiraSettings().preDownloadSettings().downloadFolder(),
                               t.m_pickedFolder);
-                 QCOMPARE(t.context("videos")->property("downloadMoveMessage").toString(),
+                 QCOMPARE(t.backendNamed("videos")->property("downloadMoveMessage").toString(),
                           QStringLiteral("Download location changed. 1 downloaded ride(s) moved."));
              }},
         {.name = "general: another language is announced for the next start",
@@ -472,7 +470,7 @@ const QList<TestWindowControls::Row>& TestWindowControls::rows()
                      QFile file(QDir(folder).filePath(QString::fromLatin1(name)));
                      QVERIFY(file.open(QIODevice::WriteOnly));
                  }
-                 qobject_cast<velomira::ridudegui::GeneralPaneBackend*>(t.context("general"))
+                 qobject_cast<velomira::ridudegui::GeneralPaneBackend*>(t.backendNamed("general"))
                      ->setTranslationFolder(folder);
                  t.show(QStringLiteral("settings:general"));
              },
@@ -493,7 +491,7 @@ const QList<TestWindowControls::Row>& TestWindowControls::rows()
              [](Self& t) {
                  // The page refreshes every pane once one has loaded; that is not the news of a new unit.
                  t.settle();
-                 t.m_spy = std::make_unique<QSignalSpy>(t.context("rider"), SIGNAL(unitChanged()));
+                 t.m_spy = std::make_unique<QSignalSpy>(t.backendNamed("rider"), SIGNAL(unitChanged()));
              },
          .check =
              [](Self& t) {
@@ -586,7 +584,8 @@ const QList<TestWindowControls::Row>& TestWindowControls::rows()
          .control = "createCourseButton",
          .prepare =
              [](Self& t) {
-                 auto* details = qobject_cast<velomira::ridudegui::VideoDetailsBackend*>(t.context("catalogDetails"));
+                 auto* details =
+                     qobject_cast<velomira::ridudegui::VideoDetailsBackend*>(t.backendNamed("catalogDetails"));
                  details->setRlv(t.webRide(9102));
                  t.answerCreateCourseDialog(QStringLiteral("Morning loop"));
              },
@@ -602,9 +601,10 @@ const QList<TestWindowControls::Row>& TestWindowControls::rows()
          .check =
              [](Self& t) {
                  QTRY_COMPARE(t.window().shellRoot()->property("normalPage").toInt(), 0);
-                 auto* details = qobject_cast<velomira::ridudegui::VideoDetailsBackend*>(t.context("catalogDetails"));
+                 auto* details =
+                     qobject_cast<velomira::ridudegui::VideoDetailsBackend*>(t.backendNamed("catalogDetails"));
                  QCOMPARE(details->rlv().id(), kRiddenAgain);
-                 QObject* web = t.context("webCatalog");
+                 QObject* web = t.backendNamed("webCatalog");
                  velomira::model::RealLifeVideo selected;
                  QMetaObject::invokeMethod(web, "rlvAt", Q_RETURN_ARG(velomira::model::RealLifeVideo, selected),
                                            Q_ARG(int, web->property("currentRow").toInt()));
@@ -615,7 +615,7 @@ const QList<TestWindowControls::Row>& TestWindowControls::rows()
          .control = "allScheduledButton",
          .check =
              [](Self& t) {
-                 QTRY_COMPARE(t.context("webCatalog")->property("ridesFound").toInt(), 2);
+                 QTRY_COMPARE(t.backendNamed("webCatalog")->property("ridesFound").toInt(), 2);
                  QCOMPARE(t.window().shellRoot()->property("normalPage").toInt(), 0);
              }},
         {.name = "home: not ridden yet opens Rides on the top rated not ridden",
@@ -623,7 +623,7 @@ const QList<TestWindowControls::Row>& TestWindowControls::rows()
          .control = "notRiddenButton",
          .prepare =
              [](Self& t) {
-                 t.m_spy = std::make_unique<QSignalSpy>(t.context("webCatalog"), SIGNAL(presetApplied(int, int)));
+                 t.m_spy = std::make_unique<QSignalSpy>(t.backendNamed("webCatalog"), SIGNAL(presetApplied(int, int)));
              },
          .check =
              [](Self& t) {
@@ -681,20 +681,20 @@ const QList<TestWindowControls::Row>& TestWindowControls::rows()
                  // A workout waits for a road when the rider builds a queue instead.
                  QObject* root = t.window().shellRoot();
                  root->setProperty("normalPage", 5);
-                 auto* training = qobject_cast<velomira::ridudegui::TrainingBackend*>(t.context("training"));
+                 auto* training = qobject_cast<velomira::ridudegui::TrainingBackend*>(t.backendNamed("training"));
                  bool waiting = false;
                  QTRY_VERIFY_WITH_TIMEOUT(waiting || (waiting = training->rideWorkout(QStringLiteral("w:1"))), 10000);
                  QVERIFY(!training->pendingTitle().isEmpty());
                  QTRY_VERIFY(root->property("trainingPick").toBool());
                  t.shellItem(QStringLiteral("page:Rides"))->setProperty("buildQueueMode", true);
-                 QObject* queue = t.context("queueBuilder");
+                 QObject* queue = t.backendNamed("queueBuilder");
                  for (int ride : {kDownloadedRide, kJoinsLake})
                      QMetaObject::invokeMethod(queue, "addRide", Q_ARG(velomira::model::RealLifeVideo, t.webRide(ride)));
              },
          .check =
              [](Self& t) {
                  QTRY_VERIFY(t.m_boxes.contains(QStringLiteral("Rides that join up")));
-                 auto* training = qobject_cast<velomira::ridudegui::TrainingBackend*>(t.context("training"));
+                 auto* training = qobject_cast<velomira::ridudegui::TrainingBackend*>(t.backendNamed("training"));
                  QVERIFY(training->pendingTitle().isEmpty());
                  auto* merger = t.window().findChild<velomira::util::QueueUploadMerger*>();
                  QVERIFY(merger);
@@ -710,7 +710,7 @@ const QList<TestWindowControls::Row>& TestWindowControls::rows()
          .control = "profilePicker",
          .choose =
              [](Self& t, QQuickItem*) {
-                 const QVariantList profiles = t.context("account")->property("availableProfiles").toList();
+                 const QVariantList profiles = t.backendNamed("account")->property("availableProfiles").toList();
                  for (int i = 0; i < profiles.size(); ++i) {
                      if (profiles[i].toMap().value(QStringLiteral("email")).toString() == kOtherEmail)
                          return i;
@@ -870,7 +870,7 @@ void TestWindowControls::noticesAfterStartUp()
     QTRY_COMPARE_WITH_TIMEOUT(m_state->rideManager()->webRides().size(), std::size_t(4), 10000);
 
     // A ride saved meanwhile may have finished a course of the ride on show.
-    auto* details = qobject_cast<velomira::ridudegui::VideoDetailsBackend*>(context("catalogDetails"));
+    auto* details = qobject_cast<velomira::ridudegui::VideoDetailsBackend*>(backendNamed("catalogDetails"));
     const auto coursesAsked = [this] {
         int asked = 0;
         for (const auto& request : m_service->requests(QStringLiteral("requestCustomCourses")))
@@ -888,7 +888,7 @@ void TestWindowControls::queueEndShowsWhatWasSaved()
 {
     compose();
     settle();
-    QObject* queue = context("queueBuilder");
+    QObject* queue = backendNamed("queueBuilder");
     const auto build = [this, queue] {
         for (int ride : {kDownloadedRide, kJoinsLake})
             QMetaObject::invokeMethod(queue, "addRide", Q_ARG(velomira::model::RealLifeVideo, webRide(ride)));
@@ -970,14 +970,14 @@ void TestWindowControls::homeOpensTheRideOnItsStartPage()
     compose();
     settle();
     show(QStringLiteral("home"));
-    QObject* home = context("home");
+    QObject* home = backendNamed("home");
     bool opened = false;
     QVERIFY(QMetaObject::invokeMethod(home, action.toLatin1().constData(), Q_RETURN_ARG(bool, opened),
                                       Q_ARG(int, rideId)));
     QVERIFY(opened);
     QObject* root = m_window->shellRoot();
     QTRY_COMPARE(root->property("normalPage").toInt(), 1);
-    QObject* start = context("rideStart");
+    QObject* start = backendNamed("rideStart");
     QCOMPARE(start->property("rideName").toString(), rideName);
     QVERIFY(!start->property("courseDistanceText").toString().trimmed().isEmpty());
     QCOMPARE(start->property("startButtonText").toString(), startText);
@@ -1063,7 +1063,7 @@ void TestWindowControls::everyActionSignalHasAReceiver()
     for (const char* name : {"statusModel", "webCatalog", "localCatalog", "catalogDetails", "queueBuilder", "rideStart",
                              "home", "challenges", "training", "rider", "general", "account", "videos", "trainer",
                              "rideExperience", "integrations", "sensors"}) {
-        QObject* backend = context(name);
+        QObject* backend = backendNamed(name);
         QVERIFY2(backend, name);
         const QMetaObject* meta = backend->metaObject();
         const QMetaObject* ours = meta;

@@ -36,7 +36,6 @@
 #include <QNetworkReply>
 #include <QPalette>
 #include <QPointer>
-#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -194,16 +193,11 @@ private:
         return window->contentItem()->findChild<QQuickItem*>(name);
     }
 
-    // A back-end of the window: its root's property of that name, or its context's.
+    // A back-end of the window: its root's property of that name.
     static QObject* shellObject(const QString& name)
     {
         QQuickWindow* window = shell();
-        if (!window)
-            return nullptr;
-        if (QObject* found = objectOf(window->property(name.toUtf8().constData())))
-            return found;
-        QQmlContext* context = qmlContext(window);
-        return context ? objectOf(context->contextProperty(name)) : nullptr;
+        return window ? objectOf(window->property(name.toUtf8().constData())) : nullptr;
     }
 
     // A dialog's back-end: its root's property of that name.
