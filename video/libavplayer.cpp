@@ -332,8 +332,14 @@ struct LibavSession
         // planes interleaved in the one copy made here anyway: the scene then
         // samples two textures a pixel instead of three, and drawing the
         // video is most of what a ride frame costs a software renderer.
-        const bool interleave = src == AV_PIX_FMT_YUV420P || src == AV_PIX_FMT_YUVJ420P;
+        // Pictures converted to RGB before they are shown stay planar: the
+        // scaler reads planar chroma about twice as fast as interleaved, to
+        // the same pixels, and the interleaving copy is saved.
+        const bool planar420 = src == AV_PIX_FMT_YUV420P || src == AV_PIX_FMT_YUVJ420P;
+        const bool interleave = planar420 && !rgb.load(std::memory_order_relaxed);
         const bool nv12 = src == AV_PIX_FMT_NV12 || interleave;
+        // Planes copied as they are, row by row.
+        const bool direct = src == AV_PIX_FMT_NV12 || (planar420 && !interleave);
         QVideoFrameFormat format(QSize(f->width, f->height),
                                  nv12 ? QVideoFrameFormat::Format_NV12 : QVideoFrameFormat::Format_YUV420P);
         format.setColorRange(fullRange ? QVideoFrameFormat::ColorRange_Full : QVideoFrameFormat::ColorRange_Video);
@@ -359,7 +365,7 @@ struct LibavSession
                     out[2 * x + 1] = v[x];
                 }
             }
-        } else if (nv12) {
+        } else if (direct) {
             for (int p = 0; p < frame.planeCount(); ++p) {
                 const int rows = p == 0 ? f->height : chromaRows;
                 const int bytes = std::min(frame.bytesPerLine(p), std::abs(f->linesize[p]));
@@ -399,8 +405,13 @@ struct LibavSession
         const bool fullRange = source.surfaceFormat().colorRange() == QVideoFrameFormat::ColorRange_Full;
         const bool bt709 = source.surfaceFormat().colorSpace() == QVideoFrameFormat::ColorSpace_BT709;
         const AVPixelFormat from = layout == QVideoFrameFormat::Format_NV12 ? AV_PIX_FMT_NV12 : AV_PIX_FMT_YUV420P;
+        // Accurate rounding keeps planar pictures off the scaler's quick
+        // converter, which gives each chroma sample to its four pixels
+        // unblended: colour edges would come out in blocks, where the
+        // generic path blends them as it does for NV12, pixel for pixel.
+        const int flags = from == AV_PIX_FMT_YUV420P ? SWS_BILINEAR | SWS_ACCURATE_RND : SWS_BILINEAR;
         rgbSws = sws_getCachedContext(rgbSws, size.width(), size.height(), from, size.width(), size.height(),
-                                      AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+                                      AV_PIX_FMT_BGRA, flags, nullptr, nullptr, nullptr);
         // Its tables are worked out again only for another kind of picture.
         const std::array<int, 5> kind{size.width(), size.height(), int(from), fullRange ? 1 : 0, bt709 ? 1 : 0};
         if (rgbSws && kind != rgbKind) {

@@ -316,6 +316,70 @@ private slots:
         QVERIFY2(off <= 12, qPrintable(QStringLiteral("%1 shown as %2").arg(colour.name(), shown.name())));
     }
 
+    // Each part of the picture keeps its colour in its place, in either
+    // layout: chroma rows copied with the wrong stride or count shift or
+    // smear the colours of the lower half, which a picture of one colour
+    // cannot show. The narrower picture's rows are padded in the decoder
+    // and its width is no multiple of the scaler's vector width.
+    void quartersKeepTheirColoursAndPlaces_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("rgb");
+        for (const bool rgb : {false, true}) {
+            const char* const layout = rgb ? "rgb" : "planes";
+            QTest::addRow("96x64, %s", layout) << QSize(96, 64) << rgb;
+            QTest::addRow("148x84, %s", layout) << QSize(148, 84) << rgb;
+        }
+    }
+
+    void quartersKeepTheirColoursAndPlaces()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, rgb);
+        const QList<QColor> quarters{QColor(200, 40, 30), QColor(40, 190, 60), QColor(30, 50, 210),
+                                     QColor(230, 140, 20)};
+        const QSize quarter = size / 2;
+        QString graph;
+        for (int i = 0; i < quarters.size(); ++i)
+            graph += QStringLiteral("color=c=0x%1:size=%2x%3:rate=30[q%4];")
+                         .arg(quarters.at(i).name().mid(1))
+                         .arg(quarter.width())
+                         .arg(quarter.height())
+                         .arg(i);
+        graph += QStringLiteral("[q0][q1]hstack[top];[q2][q3]hstack[bottom];[top][bottom]vstack");
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("quarters.mp4"));
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"),
+                     {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                      QStringLiteral("-filter_complex"), graph, QStringLiteral("-t"), QStringLiteral("1"),
+                      QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-c:v"),
+                      QStringLiteral("libx264"), path});
+        QVERIFY(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
+
+        Rig rig;
+        rig.player.setRgbPictures(rgb);
+        rig.player.setSource(QUrl::fromLocalFile(path));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.sink.videoFrame().isValid(), kLongWaitMs);
+        const QVideoFrame frame = rig.sink.videoFrame();
+        QCOMPARE(frame.pixelFormat() == QVideoFrameFormat::Format_BGRX8888, rgb);
+        const QImage picture = frame.toImage();
+        QCOMPARE(picture.size(), size);
+        for (int i = 0; i < quarters.size(); ++i) {
+            const QPoint centre((i % 2) * quarter.width() + quarter.width() / 2,
+                                (i / 2) * quarter.height() + quarter.height() / 2);
+            const QColor shown = picture.pixelColor(centre);
+            const QColor& colour = quarters.at(i);
+            const int off = std::max({std::abs(shown.red() - colour.red()), std::abs(shown.green() - colour.green()),
+                                      std::abs(shown.blue() - colour.blue())});
+            QVERIFY2(off <= 12, qPrintable(QStringLiteral("%1 at (%2, %3) shown as %4")
+                                               .arg(colour.name())
+                                               .arg(centre.x())
+                                               .arg(centre.y())
+                                               .arg(shown.name())));
+        }
+    }
+
     // An owner that was busy gets the newest picture, not the backlog: the
     // clock went on while it did not listen.
     void aBusyOwnerGetsTheNewestPicture()
