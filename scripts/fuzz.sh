@@ -18,12 +18,17 @@ seconds="${1:-20}"
 if [ "$seconds" -gt 0 ]; then
   build_dir="${FUZZ_BUILD_DIR:-$root/build-fuzz}"
   flags="-O2 -g -DNDEBUG"
+  coverage=ON
 else
-  # One pass over the seeds needs no optimiser and no more debug information
-  # than the line tables of a sanitizer's report: in a folder of its own, so
-  # that fuzzing for real keeps its optimised build.
+  # One pass over the seeds needs no optimiser, no more debug information
+  # than the line tables of a sanitizer's report and no coverage counters
+  # (nothing is mutated; the sanitizers still check every seed): in a folder
+  # of its own, so that fuzzing for real keeps its optimised build. -O1
+  # compiles this tree nearly twice as slowly as -O0 under the sanitizers,
+  # far more than it saves on the one pass.
   build_dir="${FUZZ_BUILD_DIR:-$root/build-fuzz-seeds}"
   flags="-O0 -gline-tables-only -DNDEBUG"
+  coverage=OFF
 fi
 jobs="${FUZZ_JOBS:-3}"
 
@@ -47,11 +52,13 @@ export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 # times a file sees; these let ccache keep caching the files that use them.
 export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
 
-if [ ! -f "$build_dir/build.ninja" ]; then
+# Configured again where a folder made before has other settings.
+if [ ! -f "$build_dir/build.ninja" ] || ! grep -qs "^VELOMIRA_FUZZ_COVERAGE:BOOL=$coverage\$" \
+    "$build_dir/CMakeCache.txt"; then
   CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$build_dir" -G Ninja \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags" \
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="$flags" -DVELOMIRA_BUILD_FUZZERS=ON \
-    -DVELOMIRA_BUILD_TESTS=OFF -DVELOMIRA_BUILD_BENCH=OFF
+    -DVELOMIRA_FUZZ_COVERAGE="$coverage" -DVELOMIRA_BUILD_TESTS=OFF -DVELOMIRA_BUILD_BENCH=OFF
 fi
 cmake --build "$build_dir" -j "${BUILD_JOBS:-$(nproc)}" --target velomira_fuzzers
 
