@@ -38,21 +38,47 @@ endfunction()
 # include (testrunner.h) must come after it, where CMake puts its own last.
 # (The libraries' set is made by the first library, always util/, at the
 # bottom of the order.)
+#
+# The folders whose tests draw (those that set VELOMIRA_TESTS_GUI_PCH before
+# their first test) start from a second set, velomira_test_gui_pch, which
+# adds the Qt Gui, Qml and Quick headers that nearly each of their files
+# parses.
+set(VELOMIRA_TEST_GUI_PCH_HEADERS
+    <QtGui/QGuiApplication> <QtGui/QImage> <QtGui/QColor> <QtGui/QPainter> <QtGui/QFont>
+    <QtGui/QPalette> <QtGui/QScreen> <QtGui/QWindow> <QtGui/QPixmap>
+    <QtQml/QQmlEngine> <QtQml/QQmlContext> <QtQml/QQmlComponent> <QtQml/QQmlApplicationEngine>
+    <QtQuick/QQuickItem> <QtQuick/QQuickWindow> <QtQuick/QQuickView> <QtQuick/QQuickImageProvider>
+    <QtQuick/QSGGeometryNode> <QtQuick/QSGRendererInterface>)
 function(velomira_add_test_pch)
     if(VELOMIRA_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
         _velomira_pch_host(velomira_test_pch)
+        _velomira_pch_host(velomira_test_gui_pch)
     endif()
 endfunction()
 
 # _velomira_include_test_pch(<target>): every source of <target> starts from
-# the tests' set, where it exists (GCC only; see velomira_add_test_pch).
+# the tests' set, or the drawing tests' set where the folder sets
+# VELOMIRA_TESTS_GUI_PCH, where it exists (GCC only; see velomira_add_test_pch).
 function(_velomira_include_test_pch target)
-    if(TARGET velomira_test_pch)
-        get_target_property(host_dir velomira_test_pch BINARY_DIR)
-        target_compile_options(${target} PRIVATE -Winvalid-pch
-            "-include${host_dir}/CMakeFiles/velomira_test_pch.dir/cmake_pch.hxx")
-        add_dependencies(${target} velomira_test_pch)
+    set(host velomira_test_pch)
+    if(VELOMIRA_TESTS_GUI_PCH)
+        set(host velomira_test_gui_pch)
     endif()
+    if(TARGET ${host})
+        get_target_property(host_dir ${host} BINARY_DIR)
+        target_compile_options(${target} PRIVATE -Winvalid-pch
+            "-include${host_dir}/CMakeFiles/${host}.dir/cmake_pch.hxx")
+        add_dependencies(${target} ${host})
+    endif()
+endfunction()
+
+# velomira_test_program(<target>): a program of the tests' own that is not
+# made by velomira_add_test (a test with a main of its own, the screenshot
+# catalogue) is compiled as the tests are: unoptimised, from the tests'
+# precompiled headers.
+function(velomira_test_program target)
+    target_compile_options(${target} PRIVATE ${VELOMIRA_WARNINGS} ${VELOMIRA_TEST_OPTIMISATION})
+    _velomira_include_test_pch(${target})
 endfunction()
 
 function(_velomira_pch_host host)
@@ -71,6 +97,13 @@ function(_velomira_pch_host host)
     if(host STREQUAL "velomira_test_pch")
         target_compile_options(${host} PRIVATE ${VELOMIRA_TEST_OPTIMISATION})
         target_precompile_headers(${host} PRIVATE ${VELOMIRA_PCH_HEADERS} <QtCore/QtCore>)
+    elseif(host STREQUAL "velomira_test_gui_pch")
+        # The modules every drawing test folder links, so that their macros
+        # are defined alike where the set is used.
+        target_link_libraries(${host} PRIVATE Qt6::Gui Qt6::Qml Qt6::Quick)
+        target_compile_options(${host} PRIVATE ${VELOMIRA_TEST_OPTIMISATION})
+        target_precompile_headers(${host} PRIVATE ${VELOMIRA_PCH_HEADERS} <QtCore/QtCore>
+            ${VELOMIRA_TEST_GUI_PCH_HEADERS})
     else()
         target_precompile_headers(${host} PRIVATE ${VELOMIRA_PCH_HEADERS})
     endif()
@@ -170,7 +203,7 @@ function(velomira_add_test name)
         add_test(NAME ${name} COMMAND ${runner} ${name})
     else()
         add_executable(${name} ${T_SOURCES})
-        target_compile_options(${name} PRIVATE ${VELOMIRA_WARNINGS} ${VELOMIRA_TEST_OPTIMISATION})
+        velomira_test_program(${name})
         target_link_libraries(${name} PRIVATE Qt6::Test velomira_test_support ${T_LIBS})
         add_test(NAME ${name} COMMAND ${name})
     endif()

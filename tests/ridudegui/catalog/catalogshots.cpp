@@ -289,6 +289,6 @@ int drawCatalogStates(QApplication& app, const QString& outDir)
     return failures;
 }
 
-[[maybe_unused]] const bool registered = addShots({QStringLiteral("catalog"), {}, drawCatalogStates});
+[[maybe_unused]] const bool catalogShotsRegistered = addShots({QStringLiteral("catalog"), {}, drawCatalogStates});
 
 } // namespace

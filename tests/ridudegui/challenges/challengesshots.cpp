@@ -66,6 +66,6 @@ QList<State> challengesStates()
     return list;
 }
 
-[[maybe_unused]] const bool registered = addShots({QStringLiteral("challenges"), challengesStates, {}});
+[[maybe_unused]] const bool challengesShotsRegistered = addShots({QStringLiteral("challenges"), challengesStates, {}});
 
 } // namespace

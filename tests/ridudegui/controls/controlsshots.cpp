@@ -96,6 +96,6 @@ QList<State> controlsStates()
     return list;
 }
 
-[[maybe_unused]] const bool registered = addShots({QStringLiteral("controls"), controlsStates, {}});
+[[maybe_unused]] const bool controlsShotsRegistered = addShots({QStringLiteral("controls"), controlsStates, {}});
 
 } // namespace

@@ -439,6 +439,6 @@ int drawDetailsStates(QApplication& app, const QString& outDir)
     return drawPaneStates(app, outDir, environment) + drawSummaryStates(app, outDir);
 }
 
-[[maybe_unused]] const bool registered = addShots({QStringLiteral("details"), {}, drawDetailsStates});
+[[maybe_unused]] const bool detailsShotsRegistered = addShots({QStringLiteral("details"), {}, drawDetailsStates});
 
 } // namespace

@@ -69,6 +69,6 @@ QList<State> homeStates()
     return list;
 }
 
-[[maybe_unused]] const bool registered = addShots({QStringLiteral("home"), homeStates, {}});
+[[maybe_unused]] const bool homeShotsRegistered = addShots({QStringLiteral("home"), homeStates, {}});
 
 } // namespace

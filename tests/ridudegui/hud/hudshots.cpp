@@ -172,6 +172,6 @@ QList<State> hudStates()
     return list + hudFrameStates();
 }
 
-[[maybe_unused]] const bool registered = addShots({QStringLiteral("hud"), hudStates, {}});
+[[maybe_unused]] const bool hudShotsRegistered = addShots({QStringLiteral("hud"), hudStates, {}});
 
 } // namespace

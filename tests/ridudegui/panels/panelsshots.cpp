@@ -100,6 +100,6 @@ int drawRidePanels(QApplication& app, const QString& outDir)
                             {{QStringLiteral("raceCompetitors"), &live}, {QStringLiteral("finishedCompetitors"), &finished}});
 }
 
-[[maybe_unused]] const bool registered = addShots({QStringLiteral("panels"), {}, drawRidePanels});
+[[maybe_unused]] const bool panelsShotsRegistered = addShots({QStringLiteral("panels"), {}, drawRidePanels});
 
 } // namespace

@@ -559,7 +559,7 @@ QList<State> rideSceneAllStates()
     return list + rideSceneFrameStates();
 }
 
-[[maybe_unused]] const bool registered = addShots({QStringLiteral("ridescene"), rideSceneAllStates, {}});
+[[maybe_unused]] const bool rideSceneShotsRegistered = addShots({QStringLiteral("ridescene"), rideSceneAllStates, {}});
 
 } // namespace
 

@@ -530,8 +530,8 @@ QList<ShellState> rideStartShellStates()
     return list;
 }
 
-[[maybe_unused]] const bool registered = addShots({QStringLiteral("ridestart"), rideStartStates, {}});
-[[maybe_unused]] const bool shellRegistered = addShellStates(rideStartShellStates);
+[[maybe_unused]] const bool rideStartShotsRegistered = addShots({QStringLiteral("ridestart"), rideStartStates, {}});
+[[maybe_unused]] const bool rideStartShellStatesRegistered = addShellStates(rideStartShellStates);
 
 } // namespace
 

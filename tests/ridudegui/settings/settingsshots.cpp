@@ -218,7 +218,7 @@ int drawSettingsStates(QApplication& app, const QString& outDir)
     return failures;
 }
 
-[[maybe_unused]] const bool registered = addShots({QStringLiteral("settings"), {}, drawSettingsStates});
+[[maybe_unused]] const bool settingsShotsRegistered = addShots({QStringLiteral("settings"), {}, drawSettingsStates});
 
 } // namespace
 

@@ -632,6 +632,6 @@ QList<State> setupStates()
     return list;
 }
 
-[[maybe_unused]] const bool registered = addShots({QStringLiteral("setup"), setupStates, {}});
+[[maybe_unused]] const bool setupShotsRegistered = addShots({QStringLiteral("setup"), setupStates, {}});
 
 } // namespace

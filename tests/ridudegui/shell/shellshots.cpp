@@ -204,7 +204,7 @@ QList<State> shellStates()
     return list;
 }
 
-[[maybe_unused]] const bool registered = addShots({QStringLiteral("shell"), shellStates, drawShellStates});
+[[maybe_unused]] const bool shellShotsRegistered = addShots({QStringLiteral("shell"), shellStates, drawShellStates});
 
 } // namespace
 

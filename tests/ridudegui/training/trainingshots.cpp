@@ -233,7 +233,7 @@ QList<ShellState> trainingShellStates()
     return list;
 }
 
-[[maybe_unused]] const bool registered = addShots({QStringLiteral("training"), trainingStates, {}});
-[[maybe_unused]] const bool shellRegistered = addShellStates(trainingShellStates);
+[[maybe_unused]] const bool trainingShotsRegistered = addShots({QStringLiteral("training"), trainingStates, {}});
+[[maybe_unused]] const bool trainingShellStatesRegistered = addShellStates(trainingShellStates);
 
 } // namespace
