@@ -114,7 +114,10 @@ endfunction()
 # keep to themselves must therefore differ.
 option(VELOMIRA_UNITY_BUILD "Build the libraries and test programs as unity builds" ON)
 set(VELOMIRA_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch of a library")
-set(VELOMIRA_TEST_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch of a folder's test program")
+# Sources per unity batch of a folder's test program: not a cache entry, so
+# that every build dir batches the tests as a fresh clone does (a name that
+# clashes only in a bigger batch shows everywhere).
+set(VELOMIRA_TEST_UNITY_BATCH_SIZE 16)
 # File names (any folder) compiled on their own, outside the batches, until
 # the names they clash on are renamed.
 set(VELOMIRA_UNITY_SKIP)

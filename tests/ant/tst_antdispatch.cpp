@@ -17,11 +17,11 @@ using Page = std::array<quint8, 8>;
 
 namespace {
 
-const QByteArray KEY = QByteArray::fromHex("a1b2c3d4e5f60718");
+const QByteArray DISPATCH_KEY = QByteArray::fromHex("a1b2c3d4e5f60718");
 const ChannelId HEART_RATE(4711, AntSensorType::HEART_RATE, 1);
-const ChannelId COMBINED(23, AntSensorType::SPEED_AND_CADENCE, 1);
-const ChannelId POWER(300, AntSensorType::POWER, 5);
-const ChannelId TRAINER(4242, AntSensorType::SMART_TRAINER, 5);
+const ChannelId DISPATCH_COMBINED(23, AntSensorType::SPEED_AND_CADENCE, 1);
+const ChannelId DISPATCH_POWER(300, AntSensorType::POWER, 5);
+const ChannelId DISPATCH_TRAINER(4242, AntSensorType::SMART_TRAINER, 5);
 const Page TRAINER_DATA {0x19, 0x10, 90, 0, 0, 0xC8, 0x00, 0};
 const Page CAPABILITIES {0x36, 0xFF, 0xFF, 0xFF, 0xFF, 0xD0, 0x07, 0x07};
 
@@ -59,20 +59,20 @@ class TestAntDispatch : public QObject
     // A trainer in range, paired and through its capabilities exchange.
     void pairedTrainer()
     {
-        stick->startTransmitting(TRAINER, {TRAINER_DATA});
+        stick->startTransmitting(DISPATCH_TRAINER, {TRAINER_DATA});
         QTRY_VERIFY(dispatch->hasSeenSmartTrainer(4242));
         dispatch->pairWithDevice(4242);
         QTRY_VERIFY(payloads(stick->acknowledgedData(2)).contains("46ffffffff033601"));
-        stick->startTransmitting(TRAINER, {TRAINER_DATA, CAPABILITIES});
+        stick->startTransmitting(DISPATCH_TRAINER, {TRAINER_DATA, CAPABILITIES});
         QTRY_VERIFY(payloads(stick->acknowledgedData(2)).contains("374c1dff0f0a4600"));
-        stick->startTransmitting(TRAINER, {TRAINER_DATA});
+        stick->startTransmitting(DISPATCH_TRAINER, {TRAINER_DATA});
     }
 
 private slots:
     void initTestCase()
     {
         environment = std::make_unique<velomira::test::TestEnvironment>();
-        QSettings().setValue(antNetworkKeySettingsKey(), QString::fromLatin1(KEY.toHex()));
+        QSettings().setValue(antNetworkKeySettingsKey(), QString::fromLatin1(DISPATCH_KEY.toHex()));
     }
 
     void init()
@@ -99,7 +99,7 @@ private slots:
         QCOMPARE(present.count(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(stick->scanning(), 5000);
         QCOMPARE(present.count(), 1);
-        QCOMPARE(stick->lastNetworkKey(), KEY);
+        QCOMPARE(stick->lastNetworkKey(), DISPATCH_KEY);
         const QStringList calls = stick->calls();
         const qsizetype key = calls.indexOf("ANT_SetNetworkKey(1)");
         QCOMPARE(calls.mid(key + 1), (QStringList {"ANT_CloseChannel(0)", "ANT_AssignChannel(0,0,1)",
@@ -143,10 +143,10 @@ private slots:
 
         stick->sendBroadcast(HEART_RATE, {4, 0, 0, 0, 0x00, 0x04, 5, 60});
         stick->sendBroadcast(HEART_RATE, {4, 0, 0, 0, 0x00, 0x08, 6, 61});
-        stick->sendBroadcast(COMBINED, {0, 0, 0, 0, 0, 0, 0, 0});
-        stick->sendBroadcast(COMBINED, {0x00, 0x04, 1, 0, 0x00, 0x04, 2, 0});
-        stick->sendBroadcast(POWER, {0x10, 1, 0xA8, 90, 0, 0, 200, 0});
-        stick->sendBroadcast(POWER, {0x10, 2, 0xA8, 91, 0, 0, 210, 0});
+        stick->sendBroadcast(DISPATCH_COMBINED, {0, 0, 0, 0, 0, 0, 0, 0});
+        stick->sendBroadcast(DISPATCH_COMBINED, {0x00, 0x04, 1, 0, 0x00, 0x04, 2, 0});
+        stick->sendBroadcast(DISPATCH_POWER, {0x10, 1, 0xA8, 90, 0, 0, 200, 0});
+        stick->sendBroadcast(DISPATCH_POWER, {0x10, 2, 0xA8, 91, 0, 0, 210, 0});
         QTRY_COMPARE(readings.size(), 6);
         QCOMPARE(readings, (QList<QPair<AntSensorType, int>> {
                                {AntSensorType::HEART_RATE, 60}, {AntSensorType::HEART_RATE, 61},
@@ -165,13 +165,14 @@ private slots:
         create();
         startScanning();
         QSignalSpy product(dispatch.get(), &ContinuousScanningAntCentralDispatch::productInformationReceived);
-        stick->startTransmitting(POWER, {{0x10, 1, 0xFF, 90, 0, 0, 200, 0}});
+        stick->startTransmitting(DISPATCH_POWER, {{0x10, 1, 0xFF, 90, 0, 0, 200, 0}});
         // The request goes out on the general send channel, in step with the meter's broadcasts.
         QTRY_COMPARE(payloads(stick->acknowledgedData(1)), QList<QByteArray> {"46ffffffff035001"});
         QCOMPARE(stick->acknowledgedData(1).at(0).left(4).toHex(), QByteArray("2c010b05"));
-        stick->startTransmitting(POWER, {{0x10, 1, 0xFF, 90, 0, 0, 200, 0}, {0x50, 0xFF, 0xFF, 1, 89, 0, 57, 0}});
+        stick->startTransmitting(DISPATCH_POWER,
+                                 {{0x10, 1, 0xFF, 90, 0, 0, 200, 0}, {0x50, 0xFF, 0xFF, 1, 89, 0, 57, 0}});
         QVERIFY(product.wait());
-        QCOMPARE(product.at(0).at(0).value<ChannelId>(), POWER);
+        QCOMPARE(product.at(0).at(0).value<ChannelId>(), DISPATCH_POWER);
         const auto info = product.at(0).at(1).value<ProductInformation>();
         QCOMPARE(info.vendorName(), QStringLiteral("Tacx"));
         QCOMPARE(info.modelId(), 57);
@@ -183,7 +184,7 @@ private slots:
         create();
         startScanning();
         QSignalSpy power(dispatch.get(), &velomira::sensor::ISensorHub::powerReceived);
-        stick->startTransmitting(TRAINER, {TRAINER_DATA});
+        stick->startTransmitting(DISPATCH_TRAINER, {TRAINER_DATA});
         QTRY_VERIFY(dispatch->hasSeenSmartTrainer(4242));
         QVERIFY(power.count() > 0 || power.wait());
         QCOMPARE(power.at(0).at(1).value<AntSensorType>(), AntSensorType::SMART_TRAINER);
@@ -192,9 +193,9 @@ private slots:
         // A command without a paired trainer pairs first.
         dispatch->setSlope(4242, 5, velomira::model::crr(0.004), 0.58);
         QTRY_VERIFY(payloads(stick->acknowledgedData(2)).contains("46ffffffff033601"));
-        stick->startTransmitting(TRAINER, {TRAINER_DATA, CAPABILITIES});
+        stick->startTransmitting(DISPATCH_TRAINER, {TRAINER_DATA, CAPABILITIES});
         QTRY_VERIFY(payloads(stick->acknowledgedData(2)).contains("33ffffffff145050"));
-        stick->startTransmitting(TRAINER, {TRAINER_DATA});
+        stick->startTransmitting(DISPATCH_TRAINER, {TRAINER_DATA});
         const auto sent = payloads(stick->acknowledgedData(2));
         const qsizetype user = sent.indexOf("374c1dff0f0a4600");
         QVERIFY(user >= 0);
@@ -249,7 +250,7 @@ private slots:
         QFETCH(int, trainer);
         create(segment);
         startScanning();
-        stick->startTransmitting(TRAINER, {TRAINER_DATA});
+        stick->startTransmitting(DISPATCH_TRAINER, {TRAINER_DATA});
         QTRY_VERIFY(dispatch->hasSeenSmartTrainer(4242));
         dispatch->pairWithDevice(4242);
         QTRY_VERIFY(payloads(stick->acknowledgedData(quint8(trainer))).contains("46ffffffff033601"));
@@ -296,7 +297,7 @@ private slots:
 
         QVERIFY(found.wait(5000));
         QCOMPARE(found.at(0).at(0).toInt(), 4242);
-        stick->startTransmitting(TRAINER, {TRAINER_DATA, CAPABILITIES});
+        stick->startTransmitting(DISPATCH_TRAINER, {TRAINER_DATA, CAPABILITIES});
         QTRY_VERIFY_WITH_TIMEOUT(payloads(stick->acknowledgedData(2)).mid(before).contains("33ffffffff145050"), 5000);
         const auto after = payloads(stick->acknowledgedData(2)).mid(before);
         QCOMPARE(after.first(), QByteArray("46ffffffff033601"));

@@ -116,7 +116,7 @@ char kindOf(const QString& path)
     return S_ISREG(status.st_mode) ? 'f' : '?';
 }
 
-bool writeFile(const QString& path, const QByteArray& content, int mode = 0600)
+bool writeStoreFile(const QString& path, const QByteArray& content, int mode = 0600)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size()
@@ -208,7 +208,7 @@ private slots:
     void damagedFileIsKeptAside()
     {
         QDir().mkpath(QFileInfo(filePath()).absolutePath());
-        QVERIFY(writeFile(filePath(), "{not json"));
+        QVERIFY(writeStoreFile(filePath(), "{not json"));
         FileCredentialStore store(filePath());
         QSignalSpy aside(&store, &FileCredentialStore::setAside);
         QCOMPARE(waitForRead(store, kRider, "subject").first, Result::NotFound);
@@ -259,29 +259,29 @@ private slots:
         if (plant == "fifo") {
             QVERIFY(::mkfifo(encoded.constData(), 0600) == 0);
         } else if (plant == "symlink") {
-            QVERIFY(writeFile(elsewhere, secret));
+            QVERIFY(writeStoreFile(elsewhere, secret));
             QVERIFY(QFile::link(elsewhere, path));
         } else if (plant == "directory") {
             QVERIFY(QDir().mkpath(path));
-            QVERIFY(writeFile(path + QStringLiteral("/inside"), secret));
+            QVERIFY(writeStoreFile(path + QStringLiteral("/inside"), secret));
         } else if (plant == "garbage") {
-            QVERIFY(writeFile(path, QByteArray("\x89PNG\r\n\x1a\n\0\0planted-secret\xff\xfe", 24)));
+            QVERIFY(writeStoreFile(path, QByteArray("\x89PNG\r\n\x1a\n\0\0planted-secret\xff\xfe", 24)));
         } else if (plant == "cut") {
-            QVERIFY(writeFile(path, secret.left(secret.size() - 5)));
+            QVERIFY(writeStoreFile(path, secret.left(secret.size() - 5)));
         } else if (plant == "byteOrderMark") {
-            QVERIFY(writeFile(path, R"({"\ufeffrider@example.com":{"subject":"old"},)" + secret.mid(1)));
+            QVERIFY(writeStoreFile(path, R"({"\ufeffrider@example.com":{"subject":"old"},)" + secret.mid(1)));
         } else if (plant == "empty") {
-            QVERIFY(writeFile(path, QByteArray()));
+            QVERIFY(writeStoreFile(path, QByteArray()));
         } else if (plant == "huge") {
-            QVERIFY(writeFile(path, secret.left(secret.size() - 2) + QByteArray(3 << 20, ' ') + "}}"));
+            QVERIFY(writeStoreFile(path, secret.left(secret.size() - 2) + QByteArray(3 << 20, ' ') + "}}"));
         } else if (plant == "otherOwner") {
             const passwd* nobody = ::getpwnam("nobody");
             if (::geteuid() != 0 || !nobody)
                 QSKIP("Giving a file to another user needs root");
-            QVERIFY(writeFile(path, secret));
+            QVERIFY(writeStoreFile(path, secret));
             QVERIFY(::chown(encoded.constData(), nobody->pw_uid, nobody->pw_gid) == 0);
         } else if (plant == "wide") {
-            QVERIFY(writeFile(path, secret, 0644));
+            QVERIFY(writeStoreFile(path, secret, 0644));
         }
         const LoggedMessages log;
         PlantedRead read;

@@ -14,7 +14,7 @@ QJsonArray steps(const QByteArray& json)
     return QJsonDocument::fromJson("[" + json + "]").array();
 }
 
-QString describe(const std::vector<Interval>& intervals)
+QString describeIntervals(const std::vector<Interval>& intervals)
 {
     QStringList parts;
     for (const Interval& interval : intervals) {
@@ -77,10 +77,10 @@ private slots:
         QFETCH(QString, intervals);
         QFETCH(QStringList, warnings);
         QList<QString> collected;
-        QCOMPARE(describe(TrainingWorkoutConverter::intervalsFromSteps(::steps(json), &collected)), intervals);
+        QCOMPARE(describeIntervals(TrainingWorkoutConverter::intervalsFromSteps(::steps(json), &collected)), intervals);
         QCOMPARE(QStringList(collected), warnings);
         // Without a list the warnings are dropped.
-        QCOMPARE(describe(TrainingWorkoutConverter::intervalsFromSteps(::steps(json), nullptr)), intervals);
+        QCOMPARE(describeIntervals(TrainingWorkoutConverter::intervalsFromSteps(::steps(json), nullptr)), intervals);
     }
 
     // The whole workout keeps to the limits of every workout reader: past

@@ -28,7 +28,7 @@ using velomira::test::RideHostFixture;
 
 namespace {
 
-class FakeHub : public velomira::sensor::ISensorHub
+class MainWindowFakeHub : public velomira::sensor::ISensorHub
 {
 public:
     using ISensorHub::ISensorHub;
@@ -74,8 +74,8 @@ struct ShellFixture
     int currentPage() const { return item("pageStack")->property("currentIndex").toInt(); }
 
     RideHostFixture rides;
-    FakeHub antHub;
-    FakeHub bleHub;
+    MainWindowFakeHub antHub;
+    MainWindowFakeHub bleHub;
     QStringList boxes;
     QList<velomira::ui::MessageBoxRequest> requests;
     QList<int> answers;

@@ -57,7 +57,7 @@ struct RideParts
     }
 };
 
-GeoPosition at(double distance, double latitude, double longitude, double bearing = -1)
+GeoPosition geoAt(double distance, double latitude, double longitude, double bearing = -1)
 {
     return GeoPosition(distance, bearing, QGeoCoordinate(latitude, longitude));
 }
@@ -153,7 +153,7 @@ private slots:
     void positions()
     {
         RideParts parts;
-        parts.positions = {at(0, 45.0, 7.0), at(100, 45.001, 7.0), at(200, 45.001, 7.001, 90)};
+        parts.positions = {geoAt(0, 45.0, 7.0), geoAt(100, 45.001, 7.0), geoAt(200, 45.001, 7.001, 90)};
         const RealLifeVideo ride = parts.build();
 
         const GeoPosition mid = ride.positionForDistance(50);
@@ -174,7 +174,7 @@ private slots:
     void singlePositionAnswersItself()
     {
         RideParts parts;
-        parts.positions = {at(10, 45.0, 7.0, 30)};
+        parts.positions = {geoAt(10, 45.0, 7.0, 30)};
         const RealLifeVideo ride = parts.build();
         for (double d : {-5.0, 10.0, 500.0})
             QCOMPARE(ride.positionForDistance(d), parts.positions.front());
@@ -184,8 +184,8 @@ private slots:
     void equalDistancesAnswerTheFirst()
     {
         RideParts parts;
-        parts.positions = {at(0, 45.0, 7.0), at(100, 45.001, 7.0), at(100, 45.002, 7.0),
-                           at(200, 45.003, 7.0)};
+        parts.positions = {geoAt(0, 45.0, 7.0), geoAt(100, 45.001, 7.0), geoAt(100, 45.002, 7.0),
+                           geoAt(200, 45.003, 7.0)};
         const RealLifeVideo ride = parts.build();
         QCOMPARE(ride.positionForDistance(150).distance(), 150.0);
         const GeoPosition p = ride.positionForDistance(100);
@@ -215,11 +215,11 @@ private slots:
     void newBlocksLeaveTheOriginal()
     {
         RideParts parts;
-        parts.positions = {at(0, 45.0, 7.0)};
+        parts.positions = {geoAt(0, 45.0, 7.0)};
         parts.sections = {SectionEntry(0, RoadSurface::ICE, crr(0.0075), speed(10))};
         const RealLifeVideo a = parts.build();
 
-        const RealLifeVideo b = a.withPositionsAndSections({at(0, 46.0, 8.0), at(5, 46.1, 8.0)}, {});
+        const RealLifeVideo b = a.withPositionsAndSections({geoAt(0, 46.0, 8.0), geoAt(5, 46.1, 8.0)}, {});
         QCOMPARE(b.positions().size(), std::size_t(2));
         QCOMPARE(b.roadSections().front().roadSurface(), RoadSurface::ICE);
         QCOMPARE(a.positions().size(), std::size_t(1));
@@ -359,7 +359,7 @@ private slots:
             const double d = i * 10.0;
             profile.emplace_back(d, (i % 7) - 3.0, 100.0 + i);
             mappings.emplace_back(d, unsigned(i * 20), 0.5);
-            positions.push_back(at(d, 45.0 + i * 1e-4, 7.0 + (i % 3) * 1e-4));
+            positions.push_back(geoAt(d, 45.0 + i * 1e-4, 7.0 + (i % 3) * 1e-4));
         }
         parts.profile = Profile(ProfileType::SLOPE, profile);
         parts.mappings = mappings;

@@ -16,7 +16,7 @@ using velomira::model::Workout;
 
 namespace {
 
-RealLifeVideo webRide()
+RealLifeVideo startModelRide()
 {
     const RealLifeVideoDetails details(12, "control.vmrt", "Coast", "", "", QDate(), QUrl(), 0, 0, false, 0, 0.0f,
                                        false, false, RealLifeVideoFileType::WEB, QUrl(), false,
@@ -68,7 +68,8 @@ void TestRideStartModel::defaults()
 void TestRideStartModel::simModeRide()
 {
     const Course course = Course::createLocalCourse("c", 100, 2000);
-    const RideStartModel model = RideStartModel::forSimModeRide(webRide(), course, oneCompetitor(), true, 180, false);
+    const RideStartModel model =
+        RideStartModel::forSimModeRide(startModelRide(), course, oneCompetitor(), true, 180, false);
     QVERIFY(model.hasPacerAtStart());
     QCOMPARE(model.pacerPower(), 180);
     QVERIFY(!model.loopRide());
@@ -80,7 +81,8 @@ void TestRideStartModel::simModeRide()
 
 void TestRideStartModel::rideWithWorkout()
 {
-    const RideStartModel model = RideStartModel::forRideWithWorkout(webRide(), Course(), {}, true, someWorkout());
+    const RideStartModel model =
+        RideStartModel::forRideWithWorkout(startModelRide(), Course(), {}, true, someWorkout());
     QVERIFY(model.hasWorkout());
     QVERIFY(model.workout() == someWorkout());
     QVERIFY(!model.hasPacerAtStart());
@@ -88,14 +90,14 @@ void TestRideStartModel::rideWithWorkout()
     QVERIFY(model.loopRide());
 
     const RideStartModel emptyWorkout =
-        RideStartModel::forRideWithWorkout(webRide(), Course(), {}, false, Workout::createEmptyWorkout());
+        RideStartModel::forRideWithWorkout(startModelRide(), Course(), {}, false, Workout::createEmptyWorkout());
     QVERIFY(!emptyWorkout.hasWorkout());
 }
 
 void TestRideStartModel::fullConstructorCopiesEverything()
 {
-    const RideStartModel model(webRide(), Course::createCompleteDistanceCourse("all", 5000), oneCompetitor(), true,
-                               250, true, someWorkout());
+    const RideStartModel model(startModelRide(), Course::createCompleteDistanceCourse("all", 5000), oneCompetitor(),
+                               true, 250, true, someWorkout());
     QCOMPARE(model.course().end(), 5000.0);
     QCOMPARE(model.competitors().front().id(), 5);
     QVERIFY(model.hasPacerAtStart());
@@ -108,7 +110,7 @@ void TestRideStartModel::fullConstructorCopiesEverything()
 
 void TestRideStartModel::sessionFieldsAreSetAfterConstruction()
 {
-    RideStartModel second = RideStartModel::forSimModeRide(webRide(), Course(), {}, false, 0, false);
+    RideStartModel second = RideStartModel::forSimModeRide(startModelRide(), Course(), {}, false, 0, false);
     second.skipWarmUp = true;
     second.trainingSessionId = 77;
     const RideStartModel copy = second;
@@ -118,7 +120,7 @@ void TestRideStartModel::sessionFieldsAreSetAfterConstruction()
 
 void TestRideStartModel::rideDataIsSharedWithTheCatalogue()
 {
-    RealLifeVideo catalogueCopy = webRide();
+    RealLifeVideo catalogueCopy = startModelRide();
     const RideStartModel model = RideStartModel::forSimModeRide(catalogueCopy, Course(), {}, false, 0, false);
     catalogueCopy.setFavorite(true);
     QVERIFY(model.rlv().isFavorite());

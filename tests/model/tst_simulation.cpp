@@ -42,7 +42,7 @@ struct RideShape
     bool valid = true;
 };
 
-RealLifeVideo makeRide(const RideShape& shape)
+RealLifeVideo makeSimulatedRide(const RideShape& shape)
 {
     const RealLifeVideoDetails details("test.rlv", shape.valid ? QStringLiteral("Test ride") : QString(),
                                        QStringLiteral("flat"), RealLifeVideoFileType::TACX);
@@ -139,7 +139,7 @@ void TestSimulation::create(const RideShape& shape, const Course& course,
 {
     m_sim.reset();
     m_cyclist = std::make_unique<Cyclist>(riderWeight, bikeWeight);
-    m_sim = std::make_unique<Simulation>(*m_cyclist, config, makeStartModel(makeRide(shape), course, loop),
+    m_sim = std::make_unique<Simulation>(*m_cyclist, config, makeStartModel(makeSimulatedRide(shape), course, loop),
                                          [this] { return m_now; });
 }
 
@@ -642,7 +642,7 @@ void TestSimulation::createdWithItsOwnPreciseTimer()
     Cyclist cyclist(riderWeight, bikeWeight);
     QObject owner;
     Simulation* sim = Simulation::createSimulationWithTimer(
-        cyclist, {}, makeStartModel(makeRide({}), Course::createLocalCourse("c", 0, 1000)), &owner);
+        cyclist, {}, makeStartModel(makeSimulatedRide({}), Course::createLocalCourse("c", 0, 1000)), &owner);
     QCOMPARE(sim->parent(), &owner);
     const auto timers = sim->findChildren<QTimer*>();
     QCOMPARE(timers.size(), 1);

@@ -21,10 +21,10 @@ using velomira::test::FakeWebService;
 
 namespace {
 
-const QString EMAIL = QStringLiteral("rider@example.com");
-const QString SUBJECT = QStringLiteral("google-sub-1");
+const QString ACCOUNT_EMAIL = QStringLiteral("rider@example.com");
+const QString ACCOUNT_SUBJECT = QStringLiteral("google-sub-1");
 
-QByteArray base64Url(const QJsonObject& object)
+QByteArray tokenPart(const QJsonObject& object)
 {
     return QJsonDocument(object).toJson(QJsonDocument::Compact).toBase64(QByteArray::Base64UrlEncoding
                                                                          | QByteArray::OmitTrailingEquals);
@@ -33,8 +33,8 @@ QByteArray base64Url(const QJsonObject& object)
 // A login token issued at issuedAt (seconds since the epoch) for lifetime seconds.
 QString token(qint64 issuedAt, qint64 lifetime)
 {
-    return QString::fromLatin1(base64Url({{"alg", "HS256"}}) + '.'
-                               + base64Url({{"iat", issuedAt}, {"exp", issuedAt + lifetime}}) + ".c2ln");
+    return QString::fromLatin1(tokenPart({{"alg", "HS256"}}) + '.'
+                               + tokenPart({{"iat", issuedAt}, {"exp", issuedAt + lifetime}}) + ".c2ln");
 }
 
 QByteArray loginAnswer(int userId, const QString& jwt, const QString& extra = QString())
@@ -48,7 +48,8 @@ QByteArray loginAnswer(int userId, const QString& jwt, const QString& extra = QS
 
 SavedUserProfile savedProfile()
 {
-    return SavedUserProfile(EMAIL, SUBJECT, QString(), QImage(), velomira::config::UserSimulationSettings());
+    return SavedUserProfile(ACCOUNT_EMAIL, ACCOUNT_SUBJECT, QString(), QImage(),
+                            velomira::config::UserSimulationSettings());
 }
 
 bool waitFor(UserLoginResult* result)
@@ -143,12 +144,12 @@ private slots:
         m_service->setBody("login", answer, status);
         QStringList events;
         connect(m_handler.get(), &VelomiraAccountHandler::userLoginCompleted, this, [&] {
-            QCOMPARE(m_profiles->currentUserProfile().email(), EMAIL);
+            QCOMPARE(m_profiles->currentUserProfile().email(), ACCOUNT_EMAIL);
             QCOMPARE(m_settings->downloadRegion(), 2);
             events << "userLoginCompleted";
         });
         connect(m_handler.get(), &VelomiraAccountHandler::accountUnknown, this, [&](const SavedUserProfile& p) {
-            QCOMPARE(p.email(), EMAIL);
+            QCOMPARE(p.email(), ACCOUNT_EMAIL);
             events << "accountUnknown";
         });
         connect(m_handler.get(), &VelomiraAccountHandler::accountDisabled, this, [&] { events << "accountDisabled"; });
@@ -173,8 +174,8 @@ private slots:
             // store, neither in the settings file.
             QVERIFY(!m_handler->userProfile().apiUserProfile().loginToken().text.isEmpty());
             QVERIFY(!settingsText().contains(m_handler->userProfile().apiUserProfile().loginToken().text));
-            QTRY_COMPARE(m_credentials->value(EMAIL, "subject"), SUBJECT);
-            QVERIFY(!settingsText().contains(SUBJECT));
+            QTRY_COMPARE(m_credentials->value(ACCOUNT_EMAIL, "subject"), ACCOUNT_SUBJECT);
+            QVERIFY(!settingsText().contains(ACCOUNT_SUBJECT));
         } else {
             QVERIFY(!m_profiles->isProfileSet());
         }
@@ -184,24 +185,24 @@ private slots:
     {
         m_service->setBody("login", loginAnswer(1234, token(1767000000, 3600)));
         m_profiles->saveUserProfile(savedProfile());
-        QTRY_COMPARE(m_credentials->value(EMAIL, "subject"), SUBJECT);
+        QTRY_COMPARE(m_credentials->value(ACCOUNT_EMAIL, "subject"), ACCOUNT_SUBJECT);
         m_handler.reset();
         m_profiles = std::make_unique<ProfileSettings>(*m_credentials);
         m_credentials->holdAnswers(true);
         m_handler = std::make_unique<VelomiraAccountHandler>(*m_client, *m_profiles, *m_settings);
-        QCOMPARE(m_handler->userProfile().email(), EMAIL);
+        QCOMPARE(m_handler->userProfile().email(), ACCOUNT_EMAIL);
         QVERIFY(m_handler->userProfile().savedUserProfile().subject().isEmpty());
         QVERIFY(m_handler->isSavedProfileLoading());
         QSignalSpy loaded(m_handler.get(), &VelomiraAccountHandler::savedProfileLoaded);
         m_credentials->releaseAnswers();
-        QTRY_COMPARE(m_handler->userProfile().savedUserProfile().subject(), SUBJECT);
+        QTRY_COMPARE(m_handler->userProfile().savedUserProfile().subject(), ACCOUNT_SUBJECT);
         QTRY_COMPARE(loaded.size(), 1);
         QVERIFY(!m_handler->isSavedProfileLoading());
         std::unique_ptr<UserLoginResult> result(m_handler->loginForCurrentProfile());
         QVERIFY(waitFor(result.get()));
         QCOMPARE(result->result(), 0);
         const auto sent = QJsonDocument::fromJson(m_service->requests("login").last().body).object();
-        QCOMPARE(sent.value("sub").toString(), SUBJECT);
+        QCOMPARE(sent.value("sub").toString(), ACCOUNT_SUBJECT);
         QVERIFY(m_handler->isAccountVerified());
     }
 
@@ -220,7 +221,7 @@ private slots:
             velomira::config::UserSimulationSettings().withUserWeight(91.0));
         m_profiles->saveUserProfile(stored);
         m_service->setBody("login", loginAnswer(1234, token(1767000000, 3600)));
-        std::unique_ptr<UserLoginResult> result(m_handler->verifyUserProfile(EMAIL, SUBJECT));
+        std::unique_ptr<UserLoginResult> result(m_handler->verifyUserProfile(ACCOUNT_EMAIL, ACCOUNT_SUBJECT));
         QVERIFY(waitFor(result.get()));
         QCOMPARE(m_handler->userProfile().savedUserProfile().simulationSettings().userWeight(), 91.0);
     }
@@ -232,17 +233,17 @@ private slots:
     {
         m_profiles->saveUserProfile(savedProfile().withUserSimulationSettings(
             velomira::config::UserSimulationSettings().withUserWeight(77.0)));
-        QTRY_COMPARE(m_credentials->value(EMAIL, "subject"), SUBJECT);
+        QTRY_COMPARE(m_credentials->value(ACCOUNT_EMAIL, "subject"), ACCOUNT_SUBJECT);
         m_handler.reset();
         m_credentials->setAvailable(false);
         m_profiles = std::make_unique<ProfileSettings>(*m_credentials);
         m_handler = std::make_unique<VelomiraAccountHandler>(*m_client, *m_profiles, *m_settings);
         m_service->setBody("login", loginAnswer(1234, token(1767000000, 3600)));
-        std::unique_ptr<UserLoginResult> result(m_handler->verifyUserProfile(EMAIL, SUBJECT));
+        std::unique_ptr<UserLoginResult> result(m_handler->verifyUserProfile(ACCOUNT_EMAIL, ACCOUNT_SUBJECT));
         QVERIFY(waitFor(result.get()));
         QCOMPARE(result->result(), 0);
         QCOMPARE(m_handler->userProfile().savedUserProfile().simulationSettings().userWeight(), 77.0);
-        QCOMPARE(m_profiles->readUserProfile(EMAIL).simulationSettings().userWeight(), 77.0);
+        QCOMPARE(m_profiles->readUserProfile(ACCOUNT_EMAIL).simulationSettings().userWeight(), 77.0);
     }
 
     // The computer's clock runs two hours ahead of the service's: the token
@@ -281,9 +282,9 @@ private slots:
 
     void tokenWithoutIssueTimeRenewsByItsExpiry()
     {
-        const QString jwt = QString::fromLatin1(base64Url({{"alg", "HS256"}}) + '.'
-                                                + base64Url({{"exp", m_now.addSecs(11 * 60).toSecsSinceEpoch()}})
-                                                + ".c2ln");
+        const QString jwt =
+            QString::fromLatin1(tokenPart({{"alg", "HS256"}}) + '.'
+                                + tokenPart({{"exp", m_now.addSecs(11 * 60).toSecsSinceEpoch()}}) + ".c2ln");
         m_service->setBody("login", loginAnswer(1234, jwt));
         std::unique_ptr<UserLoginResult> first(m_handler->login(savedProfile()));
         QVERIFY(waitFor(first.get()));

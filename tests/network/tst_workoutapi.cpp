@@ -46,7 +46,7 @@ QByteArray readFile(const QString& path)
 }
 
 template <typename Reply>
-bool waitFor(Reply* reply)
+bool waitForReply(Reply* reply)
 {
     QSignalSpy finished(reply, &NetworkReply::finished);
     return finished.wait(10000);
@@ -121,7 +121,7 @@ private slots:
         if (!body.isEmpty())
             m_web.service().setBody("requestWorkoutsForUser", body);
         std::unique_ptr<WorkoutListReply> reply(m_api->requestWorkoutsForUser());
-        QVERIFY(waitFor(reply.get()));
+        QVERIFY(waitForReply(reply.get()));
         QList<int> gotIds;
         QStringList gotFiles;
         for (const WorkoutEntry& entry : reply->workoutEntries()) {
@@ -139,14 +139,14 @@ private slots:
     void aWorkoutArrivesAsJson()
     {
         std::unique_ptr<WorkoutReply> reply(m_api->requestWorkout(42));
-        QVERIFY(waitFor(reply.get()));
+        QVERIFY(waitForReply(reply.get()));
         QCOMPARE(m_web.service().requests("requestWorkout").last().path, QStringLiteral("/api/workout/42/data"));
         QCOMPARE(reply->workout().name(), QStringLiteral("Over-unders"));
         QVERIFY(!reply->workout().isEmpty());
 
         m_web.service().setBody("requestWorkout", "[]");
         std::unique_ptr<WorkoutReply> junk(m_api->requestWorkout(42));
-        QVERIFY(waitFor(junk.get()));
+        QVERIFY(waitForReply(junk.get()));
         QVERIFY(junk->workout().isEmpty());
     }
 
@@ -204,7 +204,7 @@ private slots:
             name = reply->workout().name();
             empty = reply->workout().isEmpty();
         });
-        QVERIFY(waitFor(reply));
+        QVERIFY(waitForReply(reply));
         QTRY_VERIFY(!guard); // the API deletes it after its finished()
         QCOMPARE(name, workout);
         QCOMPARE(empty, workout.isEmpty());
@@ -261,7 +261,7 @@ private slots:
         ZwoWorkoutReply* reply = m_api->requestWorkout(m_web.service().server().url("/files/a..b.zwo"), m_cache);
         QString name;
         connect(reply, &NetworkReply::finished, this, [&] { name = reply->workout().name(); });
-        QVERIFY(waitFor(reply));
+        QVERIFY(waitForReply(reply));
         QCOMPARE(name, QStringLiteral("Odd"));
         QCOMPARE(QDir(m_cache).entryList(QDir::Files | QDir::NoDotAndDotDot).size(), 0);
     }
@@ -307,7 +307,7 @@ private slots:
     void theTrainingLibraryIsKeptWhole()
     {
         std::unique_ptr<JsonReply> reply(m_api->requestTrainingLibrary());
-        QVERIFY(waitFor(reply.get()));
+        QVERIFY(waitForReply(reply.get()));
         QCOMPARE(reply->jsonObject().value("workouts").toArray().size(), 2);
         QCOMPARE(m_web.service().requests("requestTrainingLibrary").size(), 1);
     }

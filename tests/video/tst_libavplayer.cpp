@@ -19,9 +19,9 @@ using velomira::video::LibavPlayer;
 
 namespace {
 
-constexpr int kLongWaitMs = 60000;
+constexpr int kLibavLongWaitMs = 60000;
 
-int shownFrame(const QVideoSink& sink)
+int libavShownFrame(const QVideoSink& sink)
 {
     return MediaFixtures::frameNumber(sink.videoFrame());
 }
@@ -72,14 +72,14 @@ private slots:
         const QVideoSink& sink = rig.sink;
         QSignalSpy statuses(&player, &LibavPlayer::mediaStatusChanged);
         player.setSource(QUrl::fromLocalFile(m_video));
-        QTRY_COMPARE_WITH_TIMEOUT(player.mediaStatus(), QMediaPlayer::LoadedMedia, kLongWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(player.mediaStatus(), QMediaPlayer::LoadedMedia, kLibavLongWaitMs);
         QCOMPARE(statuses.first().first().value<QMediaPlayer::MediaStatus>(), QMediaPlayer::LoadingMedia);
         QCOMPARE(player.duration(), 20000);
         QCOMPARE(player.bufferProgress(), 1.0f);
         QCOMPARE(player.metaData().value(QMediaMetaData::VideoCodec).value<QMediaFormat::VideoCodec>(),
                  QMediaFormat::VideoCodec::H264);
         QCOMPARE(player.metaData().value(QMediaMetaData::Resolution).toSize(), QSize(320, 240));
-        QTRY_COMPARE_WITH_TIMEOUT(shownFrame(sink), 0, kLongWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(libavShownFrame(sink), 0, kLibavLongWaitMs);
         QCOMPARE(player.playbackState(), QMediaPlayer::StoppedState);
         player.pause();
         QCOMPARE(player.mediaStatus(), QMediaPlayer::BufferedMedia);
@@ -110,11 +110,11 @@ private slots:
         // A place asked for before the media is open is kept for it.
         player.setPosition(3000);
         QCOMPARE(player.position(), 3000);
-        QTRY_COMPARE_WITH_TIMEOUT(shownFrame(sink), 90, kLongWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(libavShownFrame(sink), 90, kLibavLongWaitMs);
         player.setPosition(10010);
-        QTRY_COMPARE_WITH_TIMEOUT(shownFrame(sink), 300, kLongWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(libavShownFrame(sink), 300, kLibavLongWaitMs);
         player.setPosition(1500);
-        QTRY_COMPARE_WITH_TIMEOUT(shownFrame(sink), 45, kLongWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(libavShownFrame(sink), 45, kLibavLongWaitMs);
         QCOMPARE(player.position(), 1500);
         QCOMPARE(player.playbackState(), QMediaPlayer::PausedState);
     }
@@ -128,14 +128,14 @@ private slots:
         player.setSource(QUrl::fromLocalFile(m_video));
         player.setPosition(19000);
         player.play();
-        QTRY_COMPARE_WITH_TIMEOUT(player.mediaStatus(), QMediaPlayer::EndOfMedia, kLongWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(player.mediaStatus(), QMediaPlayer::EndOfMedia, kLibavLongWaitMs);
         QCOMPARE(player.playbackState(), QMediaPlayer::StoppedState);
         QCOMPARE(log.last(), 599);
         QCOMPARE(log.first(), 570);
         QVERIFY(std::is_sorted(log.cbegin(), log.cend()));
         // Playing again starts from the beginning.
         player.play();
-        QTRY_VERIFY_WITH_TIMEOUT(shownFrame(sink) >= 0 && shownFrame(sink) < 100, kLongWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(libavShownFrame(sink) >= 0 && libavShownFrame(sink) < 100, kLibavLongWaitMs);
         QCOMPARE(player.mediaStatus(), QMediaPlayer::BufferedMedia);
     }
 
@@ -153,7 +153,7 @@ private slots:
             const qsizetype seen = log.size();
             player.setPlaybackRate(rate);
             QCOMPARE(player.playbackRate(), rate);
-            QTRY_VERIFY_WITH_TIMEOUT(log.size() >= seen + 5, kLongWaitMs);
+            QTRY_VERIFY_WITH_TIMEOUT(log.size() >= seen + 5, kLibavLongWaitMs);
         }
         player.pause();
         QVERIFY(std::adjacent_find(log.cbegin(), log.cend(), std::greater_equal<int>())
@@ -169,18 +169,18 @@ private slots:
         const QVideoSink& sink = rig.sink;
         player.setSource(QUrl::fromLocalFile(m_video));
         player.play();
-        QTRY_VERIFY_WITH_TIMEOUT(shownFrame(sink) >= 10, kLongWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(libavShownFrame(sink) >= 10, kLibavLongWaitMs);
         player.pause();
         QCoreApplication::processEvents(); // a picture handed over just before the pause
-        const int held = shownFrame(sink);
+        const int held = libavShownFrame(sink);
         const qint64 position = player.position();
         QSignalSpy pictures(&sink, &QVideoSink::videoFrameChanged);
         QVERIFY(!pictures.wait(400));
         QCOMPARE(player.position(), position);
         QCOMPARE(position, held * 1000 / 30);
         player.play();
-        QTRY_VERIFY_WITH_TIMEOUT(shownFrame(sink) > held, kLongWaitMs);
-        QVERIFY(shownFrame(sink) < held + 10);
+        QTRY_VERIFY_WITH_TIMEOUT(libavShownFrame(sink) > held, kLibavLongWaitMs);
+        QVERIFY(libavShownFrame(sink) < held + 10);
     }
 
     void brokenMediaIsInvalid_data()
@@ -196,7 +196,7 @@ private slots:
         LibavPlayer player;
         QSignalSpy errors(&player, &LibavPlayer::errorOccurred);
         player.setSource(QUrl::fromLocalFile(path));
-        QTRY_COMPARE_WITH_TIMEOUT(player.mediaStatus(), QMediaPlayer::InvalidMedia, kLongWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(player.mediaStatus(), QMediaPlayer::InvalidMedia, kLibavLongWaitMs);
         QCOMPARE(errors.count(), 1);
         QVERIFY(!player.errorString().isEmpty());
         QVERIFY(player.error() != QMediaPlayer::NoError);
@@ -220,10 +220,10 @@ private slots:
         QSignalSpy errors(&player, &LibavPlayer::errorOccurred);
         player.setSourceDevice(&device);
         player.play();
-        QTRY_VERIFY_WITH_TIMEOUT(device.reader().isBlocked(), kLongWaitMs);
-        QVERIFY(shownFrame(sink) >= 0);
+        QTRY_VERIFY_WITH_TIMEOUT(device.reader().isBlocked(), kLibavLongWaitMs);
+        QVERIFY(libavShownFrame(sink) >= 0);
         device.close();
-        QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, kLongWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, kLibavLongWaitMs);
         QVERIFY(player.errorString().startsWith(QStringLiteral("Could not read the media")));
         QCOMPARE(player.mediaStatus(), QMediaPlayer::BufferedMedia); // the media had opened
         player.setSource(QUrl());
@@ -236,11 +236,11 @@ private slots:
         LibavPlayer player;
         player.setSource(QUrl::fromLocalFile(m_video));
         player.setPosition(2000);
-        QTRY_VERIFY_WITH_TIMEOUT(player.framesShown() > 0, kLongWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(player.framesShown() > 0, kLibavLongWaitMs);
         QCoreApplication::processEvents();
         QVideoSink sink;
         player.setVideoSink(&sink);
-        QCOMPARE(shownFrame(sink), 60);
+        QCOMPARE(libavShownFrame(sink), 60);
     }
 
     // Pictures keep their colours on the way to the screen, whatever plane
@@ -295,7 +295,7 @@ private slots:
         Rig rig;
         rig.player.setRgbPictures(rgb);
         rig.player.setSource(QUrl::fromLocalFile(path));
-        QTRY_VERIFY_WITH_TIMEOUT(rig.sink.videoFrame().isValid(), kLongWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.sink.videoFrame().isValid(), kLibavLongWaitMs);
         const QVideoFrame frame = rig.sink.videoFrame();
         QCOMPARE(frame.pixelFormat() == QVideoFrameFormat::Format_BGRX8888, rgb);
         if (!rgb && !kind.isEmpty()) {
@@ -360,7 +360,7 @@ private slots:
         Rig rig;
         rig.player.setRgbPictures(rgb);
         rig.player.setSource(QUrl::fromLocalFile(path));
-        QTRY_VERIFY_WITH_TIMEOUT(rig.sink.videoFrame().isValid(), kLongWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.sink.videoFrame().isValid(), kLibavLongWaitMs);
         const QVideoFrame frame = rig.sink.videoFrame();
         QCOMPARE(frame.pixelFormat() == QVideoFrameFormat::Format_BGRX8888, rgb);
         const QImage picture = frame.toImage();
@@ -389,13 +389,13 @@ private slots:
         const QList<int>& log = rig.log.numbers;
         player.setSource(QUrl::fromLocalFile(m_video));
         player.play();
-        QTRY_VERIFY_WITH_TIMEOUT(log.size() >= 5, kLongWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(log.size() >= 5, kLibavLongWaitMs);
         const int before = log.last();
         const qsizetype seen = log.size();
         QThread::msleep(700); // the owner's thread is busy elsewhere
-        QTRY_VERIFY_WITH_TIMEOUT(log.size() > seen, kLongWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(log.size() > seen, kLibavLongWaitMs);
         QVERIFY2(log.at(seen) >= before + 10, qPrintable(QString::number(log.at(seen) - before)));
-        QTRY_VERIFY_WITH_TIMEOUT(log.size() > seen + 3, kLongWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(log.size() > seen + 3, kLibavLongWaitMs);
         QVERIFY(log.size() - seen < 15);
     }
 };

@@ -81,7 +81,7 @@ std::unique_ptr<ProgressiveDownloadIODevice> openOnly(const VideoInformation& in
     return device->open(QIODevice::ReadOnly) ? std::move(device) : nullptr;
 }
 
-QStringList& remoteLines()
+QStringList& remoteLinesOf()
 {
     static QStringList lines;
     return lines;
@@ -100,14 +100,14 @@ private slots:
     {
         m_env = std::make_unique<velomira::test::TestEnvironment>();
         velomira::util::registerLogger(velomira::util::Normal, [](const QJsonObject& line) {
-            remoteLines().append(line.value(QStringLiteral("logEntry")).toString());
+            remoteLinesOf().append(line.value(QStringLiteral("logEntry")).toString());
         });
     }
 
     void init()
     {
         QDir(VideoSegmentCache::cacheDir()).removeRecursively();
-        remoteLines().clear();
+        remoteLinesOf().clear();
     }
 
     void aVideoStreamsWholeAndASecondPlayComesFromTheCache()
@@ -265,7 +265,7 @@ private slots:
         QCOMPARE(device->size(), 3 * kSeg); // this ride stays on the stored copy
         QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("Video changed since its size + hashes were stored")),
                                  kWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(remoteLines().join("\n").contains(QStringLiteral("Video changed")), kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(remoteLinesOf().join("\n").contains(QStringLiteral("Video changed")), kWaitMs);
         const QJsonObject record = QJsonDocument::fromJson(VideoSegmentCache::readVideoMetadata(url)).object();
         QTRY_COMPARE_WITH_TIMEOUT(
             QJsonDocument::fromJson(VideoSegmentCache::readVideoMetadata(url)).object().value("size").toInteger(),
@@ -471,7 +471,7 @@ private slots:
         auto device = openedDevice(info);
         QVERIFY(device);
         QCOMPARE(device->size(), qint64(service.content.size()));
-        QCOMPARE(remoteLines().join("\n").contains(QStringLiteral("Video size mismatch")), reported);
+        QCOMPARE(remoteLinesOf().join("\n").contains(QStringLiteral("Video size mismatch")), reported);
     }
 
     void concurrencyIsClamped()

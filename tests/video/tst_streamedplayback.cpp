@@ -33,7 +33,7 @@ using velomira::video::VideoSegmentCache;
 namespace {
 
 constexpr int kSeconds = 8;
-constexpr int kFps = 30;
+constexpr int kStreamedFps = 30;
 
 } // namespace
 
@@ -53,7 +53,8 @@ private slots:
         m_env = std::make_unique<velomira::test::TestEnvironment>();
         // About 12 MiB: more than the 8 segments buffered before the start, so
         // part of every play streams while the decoder runs.
-        const QString path = velomira::test::makeConstantRateVideo(m_dir.path(), kSeconds, QSize(640, 360), 12, kFps);
+        const QString path =
+            velomira::test::makeConstantRateVideo(m_dir.path(), kSeconds, QSize(640, 360), 12, kStreamedFps);
         if (path.isEmpty())
             QSKIP("ffmpeg could not make the test video");
         QFile file(path);
@@ -130,7 +131,7 @@ private slots:
                                  .arg(requests)
                                  .arg(requestsAtStart);
         QVERIFY2(finished && player.error() == QMediaPlayer::NoError && !stalled, qPrintable(seen));
-        QVERIFY2(frames >= kSeconds * kFps * 8 / 10 && !starved, qPrintable(seen));
+        QVERIFY2(frames >= kSeconds * kStreamedFps * 8 / 10 && !starved, qPrintable(seen));
         // Part of the video came over the network while it played.
         QVERIFY2(requests > requestsAtStart, qPrintable(seen));
     }

@@ -41,7 +41,7 @@ using velomira::video::Thumbnailer;
 
 namespace {
 
-class NoPreDownloads : public velomira::video::PreDownloadLookup
+class NoThumbnailPreDownloads : public velomira::video::PreDownloadLookup
 {
 public:
     velomira::model::PreDownload findPreDownloadForRlvOnThisComputer(const RealLifeVideo&) const override { return {}; }
@@ -98,7 +98,7 @@ private slots:
 private:
     std::unique_ptr<velomira::test::TestEnvironment> m_env;
     std::unique_ptr<VelomiraSettings> m_settings;
-    NoPreDownloads m_preDownloads;
+    NoThumbnailPreDownloads m_preDownloads;
     QNetworkAccessManager* m_network = nullptr;
     velomira::network::VideoUrlChooser* m_chooser = nullptr;
     Thumbnailer* m_thumbnailer = nullptr;

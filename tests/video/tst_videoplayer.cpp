@@ -39,7 +39,7 @@ using velomira::video::SourceDeviceFactories;
 namespace {
 
 constexpr int kLongWaitMs = 60000;
-constexpr double kFps = 30.0;
+constexpr double kPlayerFps = 30.0;
 
 // One metre per frame over 2 km: frame n is at n metres.
 RealLifeVideo makeRide(const VideoInformation& info, int id = 77)
@@ -57,13 +57,13 @@ velomira::model::Course wholeRide(double start = 0.0)
     return velomira::model::Course::createCustomLocalCourse(QStringLiteral("c"), start, 2000.0);
 }
 
-VideoInformation localInfo(const QString& path, double fps = kFps)
+VideoInformation localInfo(const QString& path, double fps = kPlayerFps)
 {
     return VideoInformation::createForLocalVideoExtended(QUrl::fromLocalFile(path), fps, QStringLiteral("H264"),
                                                          600, QFileInfo(path).size());
 }
 
-VideoInformation webInfo(const QUrl& url, qint64 size, bool preDownloaded, double fps = kFps)
+VideoInformation webInfo(const QUrl& url, qint64 size, bool preDownloaded, double fps = kPlayerFps)
 {
     return VideoInformation(url, QUrl(), 1, QStringLiteral("server"), fps, QStringLiteral("H264"), 4242, 600,
                             2000000, size, 100, QByteArray("0123456789abcdef0123456789abcdef"), preDownloaded, 240);

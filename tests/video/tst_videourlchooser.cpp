@@ -49,7 +49,8 @@ VideoInformation webFile(int id, int resolution)
     return VideoInformation::createForWebVideo(id, resolution, QStringLiteral("H264"), 30.0, 8000000, 100000000, 100);
 }
 
-RealLifeVideo makeRide(const std::vector<VideoInformation>& files, RealLifeVideoFileType type = RealLifeVideoFileType::WEB)
+RealLifeVideo makeChooserRide(const std::vector<VideoInformation>& files,
+                              RealLifeVideoFileType type = RealLifeVideoFileType::WEB)
 {
     const Profile profile(ProfileType::SLOPE, {ProfileEntry(0.0, 0.0, 10.0), ProfileEntry(2000.0, 0.0, 10.0)});
     RealLifeVideoDetails details(7, QStringLiteral("ride.vmrt"), QStringLiteral("Test ride"), QString(),
@@ -221,13 +222,13 @@ void TestVideoUrlChooser::localRideNeverAsksTheService()
 {
     const VideoInformation local = VideoInformation::createForLocalVideoExtended(
         QUrl::fromLocalFile(QStringLiteral("/videos/ride.avi")), 25.0, QStringLiteral("H264"), 100, 1000);
-    const RealLifeVideo rlv = makeRide({local}, RealLifeVideoFileType::TACX);
+    const RealLifeVideo rlv = makeChooserRide({local}, RealLifeVideoFileType::TACX);
     std::unique_ptr<VideoUrlChooserReply> reply(ask(*m_chooser, rlv));
     QVERIFY(reply->statusOk());
     QCOMPARE(reply->completeVideoInformation(), local);
     QCOMPARE(m_server->requestCount(), 0);
 
-    const RealLifeVideo empty = makeRide({}, RealLifeVideoFileType::TACX);
+    const RealLifeVideo empty = makeChooserRide({}, RealLifeVideoFileType::TACX);
     std::unique_ptr<VideoUrlChooserReply> emptyReply(ask(*m_chooser, empty));
     QVERIFY(!emptyReply->statusOk());
     QVERIFY(emptyReply->errorMessage().isEmpty());
@@ -237,7 +238,7 @@ void TestVideoUrlChooser::secondRequestWithinAnHourComesFromCache()
 {
     m_server->route("POST", QStringLiteral("/api/videofile"),
                     FakeHttpResponse::json(answer(QStringLiteral("https://cdn.example.org/v/a.mp4"))));
-    const RealLifeVideo rlv = makeRide({webFile(11, 1280)});
+    const RealLifeVideo rlv = makeChooserRide({webFile(11, 1280)});
     std::unique_ptr<VideoUrlChooserReply> first(ask(*m_chooser, rlv));
     QVERIFY(first->statusOk());
     QCOMPARE(first->completeVideoInformation().videoUrl(), QUrl(QStringLiteral("https://cdn.example.org/v/a.mp4")));
@@ -255,7 +256,7 @@ void TestVideoUrlChooser::staleOrIgnoredCacheAsksAgain()
 {
     m_server->route("POST", QStringLiteral("/api/videofile"),
                     FakeHttpResponse::json(answer(QStringLiteral("https://cdn.example.org/v/a.mp4"))));
-    const RealLifeVideo rlv = makeRide({webFile(11, 1280)});
+    const RealLifeVideo rlv = makeChooserRide({webFile(11, 1280)});
     std::unique_ptr<VideoUrlChooserReply> first(ask(*m_chooser, rlv));
     std::unique_ptr<VideoUrlChooserReply> fresh(ask(*m_chooser, rlv, 1, false, true));
     QVERIFY(fresh->statusOk());
@@ -275,7 +276,7 @@ void TestVideoUrlChooser::retriesUntilTheThirdAnswer()
             return FakeHttpResponse::withStatus(503);
         return FakeHttpResponse::json(answer(QStringLiteral("https://cdn.example.org/v/third.mp4")));
     });
-    const RealLifeVideo rlv = makeRide({webFile(11, 1280)});
+    const RealLifeVideo rlv = makeChooserRide({webFile(11, 1280)});
     std::unique_ptr<VideoUrlChooserReply> reply(ask(*m_chooser, rlv, 3));
     QVERIFY(reply->statusOk());
     QCOMPARE(calls, 3);
@@ -285,7 +286,7 @@ void TestVideoUrlChooser::retriesUntilTheThirdAnswer()
 void TestVideoUrlChooser::singleTryFailsAtOnce()
 {
     m_server->route("POST", QStringLiteral("/api/videofile"), FakeHttpResponse::withStatus(500));
-    const RealLifeVideo rlv = makeRide({webFile(11, 1280)});
+    const RealLifeVideo rlv = makeChooserRide({webFile(11, 1280)});
     std::unique_ptr<VideoUrlChooserReply> reply(ask(*m_chooser, rlv, 1));
     QVERIFY(!reply->statusOk());
     QCOMPARE(reply->errorMessage(), QStringLiteral("No valid video information found"));
@@ -296,7 +297,7 @@ void TestVideoUrlChooser::singleTryFailsAtOnce()
 void TestVideoUrlChooser::answerWithoutFilesIsNotRetried()
 {
     m_server->route("POST", QStringLiteral("/api/videofile"), FakeHttpResponse::json(R"({"videoFile":[]})"));
-    const RealLifeVideo rlv = makeRide({webFile(11, 1280)});
+    const RealLifeVideo rlv = makeChooserRide({webFile(11, 1280)});
     std::unique_ptr<VideoUrlChooserReply> reply(ask(*m_chooser, rlv, 3));
     QCOMPARE(reply->errorMessage(), QStringLiteral("No valid video information found"));
     QCOMPARE(m_server->requestCount(), 1);
@@ -318,7 +319,7 @@ void TestVideoUrlChooser::abandonedRequestReportsIt()
         r.stall = true;
         return r;
     });
-    const RealLifeVideo rlv = makeRide({webFile(11, 1280)});
+    const RealLifeVideo rlv = makeChooserRide({webFile(11, 1280)});
     std::unique_ptr<VideoUrlChooserReply> reply(chooser.retrieveDefinitiveVideoInformation(rlv, 3));
     QSignalSpy finished(reply.get(), &VideoUrlChooserReply::finished);
     QVERIFY(made);
@@ -335,7 +336,7 @@ void TestVideoUrlChooser::completePreDownloadWinsOverLowestResolution()
         const int id = QJsonDocument::fromJson(r.body).object().value(QStringLiteral("videofileID")).toInt();
         return FakeHttpResponse::json(answer(QStringLiteral("https://cdn.example.org/v/%1.mp4").arg(id), 0));
     });
-    const RealLifeVideo rlv = makeRide({webFile(11, 1280), webFile(12, 1920), webFile(13, 640)});
+    const RealLifeVideo rlv = makeChooserRide({webFile(11, 1280), webFile(12, 1920), webFile(13, 640)});
     m_preDownloads.preDownload = PreDownload(1, rlv.id(), rlv.name(), 12, false, QStringLiteral("this"));
     m_preDownloads.complete = true;
     std::unique_ptr<VideoUrlChooserReply> reply(ask(*m_chooser, rlv, 1, true));
@@ -356,7 +357,7 @@ void TestVideoUrlChooser::lowestResolutionTakesFirstSmallest()
         const int id = QJsonDocument::fromJson(r.body).object().value(QStringLiteral("videofileID")).toInt();
         return FakeHttpResponse::json(answer(QStringLiteral("https://cdn.example.org/v/%1.mp4").arg(id), 0));
     });
-    const RealLifeVideo rlv = makeRide({webFile(11, 1280), webFile(12, 640), webFile(13, 640)});
+    const RealLifeVideo rlv = makeChooserRide({webFile(11, 1280), webFile(12, 640), webFile(13, 640)});
     std::unique_ptr<VideoUrlChooserReply> lowest(ask(*m_chooser, rlv, 1, true));
     QCOMPARE(lowest->completeVideoInformation().videoId(), 12);
     std::unique_ptr<VideoUrlChooserReply> forSettings(ask(*m_chooser, rlv, 1, false));
@@ -388,7 +389,7 @@ void TestVideoUrlChooser::resolutionMismatch()
     std::vector<VideoInformation> files;
     for (int i = 0; i < resolutions.size(); ++i)
         files.push_back(webFile(20 + i, resolutions[i]));
-    const RealLifeVideo rlv = makeRide(files);
+    const RealLifeVideo rlv = makeChooserRide(files);
     QVERIFY(!m_chooser->downloadedResolutionMismatch(rlv));
     m_preDownloads.preDownload = PreDownload(1, rlv.id(), rlv.name(), 21, false, QStringLiteral("this"));
     const auto mismatch = m_chooser->downloadedResolutionMismatch(rlv);

@@ -72,7 +72,7 @@ QList<Run> runsOf(QQuickItem* graph)
 }
 
 // "zone:x,y x,y; zone:…", the heights to two decimals.
-QString describe(const QList<Run>& runs)
+QString describeGraph(const QList<Run>& runs)
 {
     QStringList parts;
     for (const Run& run : runs) {
@@ -202,7 +202,7 @@ private slots:
         for (bool raised : {false, true}) {
             QQuickItem* item = graph(samples, duration, maxPower, ftp, size, raised);
             QVERIFY(item);
-            QCOMPARE(describe(runsOf(item)), runs);
+            QCOMPARE(describeGraph(runsOf(item)), runs);
         }
     }
 

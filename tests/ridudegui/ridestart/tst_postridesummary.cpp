@@ -22,7 +22,7 @@ struct Point
     int balance = -1;
 };
 
-ActivityFile rideOf(const QList<Point>& points)
+ActivityFile summaryRideOf(const QList<Point>& points)
 {
     ActivityFile activity("Col", "Full", QDateTime(QDate(2026, 5, 1), QTime(9, 0)), true);
     for (const Point& point : points)
@@ -42,7 +42,7 @@ ActivityFile steadyRide(int seconds, int watts)
     QList<Point> points;
     for (int s = 0; s <= seconds; ++s)
         points << Point{s, s * 8.0, 100, watts};
-    return rideOf(points);
+    return summaryRideOf(points);
 }
 
 QStringList values(const QVariantList& rows, const char* key)
@@ -93,7 +93,7 @@ private slots:
         QFETCH(QString, rings);
         QFETCH(QString, tier);
         QFETCH(QString, colour);
-        const PostRideSummary summary(rideOf(points), 250, 75);
+        const PostRideSummary summary(summaryRideOf(points), 250, 75);
         QCOMPARE(summary.hasRings(), !rings.isEmpty());
         QCOMPARE(summary.ringsText(), rings);
         QCOMPARE(summary.ringsTierText(), tier);
@@ -129,8 +129,9 @@ private slots:
     void zonesCountOnlyRidingTime()
     {
         const PostRideSummary summary(
-            rideOf({{0, 0, 100, 100}, {1, 8, 100, 100}, {2, 16, 100, 400}, {12, 20, 100, 400}, {13, 28, 100, 100}}), 250,
-            80);
+            summaryRideOf(
+                {{0, 0, 100, 100}, {1, 8, 100, 100}, {2, 16, 100, 400}, {12, 20, 100, 400}, {13, 28, 100, 100}}),
+            250, 80);
         const QVariantList zones = summary.powerZones();
         QCOMPARE(zones.size(), 6);
         QCOMPARE(values(zones, "label").first(), "Z1");
@@ -187,7 +188,7 @@ private slots:
         QList<Point> points;
         for (int i = 0; i < balances.size(); ++i)
             points << Point{i, i * 8.0, 100, 200, balances.at(i)};
-        const PostRideSummary summary(rideOf(points), 250, 80);
+        const PostRideSummary summary(summaryRideOf(points), 250, 80);
         QCOMPARE(summary.hasBalance(), !text.isEmpty());
         QCOMPARE(summary.avgBalanceText(), text);
     }

@@ -18,7 +18,7 @@ namespace {
 
 const QDate kDay(2021, 12, 30);
 
-QStringList column(const Model& model, int role)
+QStringList roleColumn(const Model& model, int role)
 {
     QStringList texts;
     for (int row = 0; row < model.rowCount(); ++row)
@@ -78,12 +78,12 @@ private slots:
         QSignalSpy inserts(&model, &QAbstractItemModel::rowsInserted);
         model.addActivities({earlierRide("Cy", kDay, 900, 150), earlierRide("Ann", kDay, 700, 300),
                              earlierRide("Bob", kDay, 700, 200), earlierRide("Dee", kDay, 800, 400)});
-        QCOMPARE(column(model, Model::riderRole).mid(2), QStringList({"Dee", "Cy"}));
-        QCOMPARE(column(model, Model::rankRole), QStringList({"1", "2", "3", "4"}));
+        QCOMPARE(roleColumn(model, Model::riderRole).mid(2), QStringList({"Dee", "Cy"}));
+        QCOMPARE(roleColumn(model, Model::rankRole), QStringList({"1", "2", "3", "4"}));
 
         model.sort(4, Qt::DescendingOrder);
-        QCOMPARE(column(model, Model::riderRole), QStringList({"Dee", "Ann", "Bob", "Cy"}));
-        const QStringList ranks = column(model, Model::rankRole);
+        QCOMPARE(roleColumn(model, Model::riderRole), QStringList({"Dee", "Ann", "Bob", "Cy"}));
+        const QStringList ranks = roleColumn(model, Model::rankRole);
         QCOMPARE(ranks.first(), "3");
         QCOMPARE(ranks.last(), "4");
         // Equal finish times get two different, consecutive ranks.
@@ -91,10 +91,10 @@ private slots:
         QCOMPARE(model.data(model.index(0, 0)).toInt(), 3);
 
         // Out-of-range columns reset without reordering.
-        const QStringList before = column(model, Model::riderRole);
+        const QStringList before = roleColumn(model, Model::riderRole);
         model.sort(7, Qt::AscendingOrder);
         model.sort(-1, Qt::AscendingOrder);
-        QCOMPARE(column(model, Model::riderRole), before);
+        QCOMPARE(roleColumn(model, Model::riderRole), before);
         QCOMPARE(resets.count(), 4);
         QCOMPARE(inserts.count(), 0);
 
@@ -127,7 +127,7 @@ private slots:
         model.addActivities({earlierRide("Ann", kDay.addDays(2), 700, 300, 9000), earlierRide("Bob", kDay, 1000, 90, 20000),
                              earlierRide("cy", kDay.addDays(1), 650, 1000, 5000)});
         model.sort(column, Qt::SortOrder(order));
-        QCOMPARE(::column(model, Model::riderRole), riders);
+        QCOMPARE(::roleColumn(model, Model::riderRole), riders);
     }
 
     void displayTexts_data()
