@@ -126,7 +126,9 @@ void CombinedProfileQuickItem::placeDistanceRuler(bool rebuild)
         m_rulers->setDistanceRange(m_distanceRange);
     } else {
         const bool inside = m_distanceRange.low() >= m_rulerPage.low() && m_distanceRange.high() <= m_rulerPage.high();
-        if (rebuild || !inside || length != m_rulerPageLength) {
+        // A window's length from its ends differs in its last bits as it moves.
+        const bool sameLength = std::abs(length - m_rulerPageLength) <= 1e-9 * length;
+        if (rebuild || !inside || !sameLength) {
             const Range whole = calculateRangeForStaticProfile();
             const double low = std::max(whole.low(), m_distanceRange.low() - length);
             m_rulerPage = Range(low, std::min(whole.high(), low + rulerPageWindows * length));
@@ -282,8 +284,7 @@ void CombinedProfileQuickItem::layoutChart()
 {
     const double chartHeight = chartShare * height();
     m_chartRect = QRectF(0.0, height() - chartHeight, width(), chartHeight);
-    m_chart->setPosition(m_chartRect.topLeft());
-    m_chart->setSize(m_chartRect.size());
+    m_chart->setView(m_chartRect);
     m_rulers->setProfileHeight(m_chartRect.height());
     m_rulers->setTotalSize(size());
     placeDistanceRuler(true);

@@ -27,6 +27,18 @@ constexpr double slopeWindow = 25.0;
 constexpr double stretchBehind = 0.25;
 constexpr double stretchAhead = 2.0;
 constexpr std::size_t verticesPerBand = 6;
+// The sheet's texture stays within what every graphics driver holds; a
+// wider window holds less of the road ahead.
+constexpr double maxSheetPixels = 8192.0;
+// Device pixels of sheet above the chart's top, for the edge's fade over a summit.
+constexpr double sheetMargin = 2.0;
+
+// The length of a window taken from its ends differs in the last bits as it
+// moves: the same window for choosing a stretch or drawing the sheet.
+bool sameLength(double a, double b)
+{
+    return std::abs(a - b) <= 1e-9 * std::max(std::abs(a), std::abs(b));
+}
 
 QColor meanColour(const QColor& a, const QColor& b)
 {
@@ -68,6 +80,9 @@ QSGGeometry::ColoredPoint2D vertex(double x, double y, const QColor& colour)
 SceneGraphProfileItem::SceneGraphProfileItem(QQuickItem* parent) : QQuickItem(parent)
 {
     setFlag(ItemHasContents, true);
+    // The sheet is drawn into a texture of its own, shown in its place.
+    if (auto* layer = qvariant_cast<QObject*>(property("layer")))
+        layer->setProperty("enabled", true);
 }
 
 QColor SceneGraphProfileItem::colorForSlope(double slope)
@@ -84,7 +99,8 @@ void SceneGraphProfileItem::setProfile(velomira::model::Profile profile)
     m_narrowestBand = -1.0;
     fitBandsToScale();
     chooseStretch();
-    update();
+    m_redraw = true;
+    placeSheet();
 }
 
 void SceneGraphProfileItem::setDistanceAndAltitudeRange(Range distanceRange, Range altitudeRange)
@@ -95,17 +111,23 @@ void SceneGraphProfileItem::setDistanceAndAltitudeRange(Range distanceRange, Ran
     m_altitudeRange = altitudeRange;
     fitBandsToScale();
     chooseStretch();
+    placeSheet();
     emit distanceRangeChanged(m_distanceRange);
     emit altitudeRangeChanged(m_altitudeRange);
-    update();
 }
 
-void SceneGraphProfileItem::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
+void SceneGraphProfileItem::setView(const QRectF& view)
 {
-    QQuickItem::geometryChange(newGeometry, oldGeometry);
-    // The node follows a new size by itself; a new width may want other bands.
-    if (newGeometry.width() != oldGeometry.width() && fitBandsToScale())
+    if (view == m_view)
+        return;
+    const bool wider = view.width() != m_view.width();
+    m_view = view;
+    // A new width may want other bands, and holds another stretch.
+    if (wider) {
+        fitBandsToScale();
         chooseStretch();
+    }
+    placeSheet();
 }
 
 void SceneGraphProfileItem::itemChange(ItemChange change, const ItemChangeData& value)
@@ -114,10 +136,58 @@ void SceneGraphProfileItem::itemChange(ItemChange change, const ItemChangeData& 
     // Taken out of its window, the chart keeps its bands for the next one.
     if (change == ItemSceneChange && !value.window)
         return;
-    if ((change == ItemSceneChange || change == ItemDevicePixelRatioHasChanged) && fitBandsToScale()) {
-        chooseStretch();
-        update();
+    if (change == ItemSceneChange || change == ItemDevicePixelRatioHasChanged) {
+        if (fitBandsToScale())
+            chooseStretch();
+        placeSheet();
     }
+}
+
+void SceneGraphProfileItem::placeSheet()
+{
+    const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    const double length = m_distanceRange.diff();
+    const QPointF viewInScene = parentItem() ? parentItem()->mapToScene(m_view.topLeft()) : m_view.topLeft();
+    Drawn drawn{m_firstBand, m_endBand, length, m_altitudeRange, m_view, viewInScene, ratio};
+    // Within the same window's length, the sheet keeps the scale it was drawn at.
+    if (sameLength(drawn.length, m_drawn.length))
+        drawn.length = m_drawn.length;
+    const bool scaled = length > 0.0 && std::isfinite(length) && m_altitudeRange.diff() != 0.0 && m_view.width() > 0.0
+                        && m_endBand > m_firstBand;
+    if (!m_redraw && drawn == m_drawn) {
+        // The same bands at the same scale: the sheet only moves, by whole
+        // device pixels so that its texture lands on the window's pixels.
+        if (scaled)
+            setX(m_drawnPosition.x() - std::round((m_distanceRange.low() - m_drawnLow) * m_scale.x() * ratio) / ratio);
+        return;
+    }
+    m_redraw = false;
+    m_drawn = drawn;
+    m_drawnLow = m_distanceRange.low();
+
+    // The sheet starts on a whole device pixel; the node's matrix takes up
+    // the rest, so the bands stand where a chart of the view's size would draw them.
+    const auto pixelBelow = [ratio](double at) { return std::floor(at * ratio) / ratio; };
+    double start = viewInScene.x();
+    double end = viewInScene.x() + m_view.width();
+    if (scaled) {
+        m_sheetLow = m_vertices[m_firstBand * verticesPerBand].x;
+        const double sheetHigh = m_vertices[(m_endBand - 1) * verticesPerBand + 2].x;
+        m_scale = QPointF(m_view.width() / length, -m_view.height() / m_altitudeRange.diff());
+        start = viewInScene.x() + (m_sheetLow - m_drawnLow) * m_scale.x();
+        end = viewInScene.x() + (sheetHigh - m_drawnLow) * m_scale.x();
+    } else {
+        m_sheetLow = 0.0;
+        m_scale = QPointF();
+    }
+    const double left = pixelBelow(start);
+    const double top = pixelBelow(viewInScene.y() - sheetMargin / ratio);
+    const double bottom = viewInScene.y() + m_view.height();
+    m_origin = QPointF(start - left, bottom - top);
+    m_drawnPosition = QPointF(left, top) + (m_view.topLeft() - viewInScene);
+    setPosition(m_drawnPosition);
+    setSize(QSizeF(std::ceil((end - left) * ratio) / ratio, std::ceil((bottom - top) * ratio) / ratio));
+    update();
 }
 
 double SceneGraphProfileItem::narrowestBandShown() const
@@ -129,7 +199,7 @@ double SceneGraphProfileItem::narrowestBandShown() const
     const double total = entries.back().distance() - entries.front().distance();
     double narrowest = total > 0.0 ? total / double(maxBands - 1) : 0.0;
     const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-    const double pixels = width() * ratio;
+    const double pixels = m_view.width() * ratio;
     const double length = m_distanceRange.diff();
     if (pixels >= 1.0 && length > 0.0 && std::isfinite(length))
         narrowest = std::max(narrowest, std::exp2(std::ceil(std::log2(length / pixels))));
@@ -165,9 +235,14 @@ void SceneGraphProfileItem::chooseStretch()
         return;
     }
     const bool inside = m_distanceRange.low() >= m_stretch.low() && m_distanceRange.high() <= m_stretch.high();
-    if (inside && length == m_stretchWindow)
+    if (inside && sameLength(length, m_stretchWindow))
         return;
-    m_stretch = Range(m_distanceRange.low() - stretchBehind * length, m_distanceRange.low() + stretchAhead * length);
+    const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    const double windowPixels = m_view.width() * ratio;
+    const double ahead = windowPixels > 0.0
+                             ? std::clamp(maxSheetPixels / windowPixels - stretchBehind, 1.0, stretchAhead)
+                             : stretchAhead;
+    m_stretch = Range(m_distanceRange.low() - stretchBehind * length, m_distanceRange.low() + ahead * length);
     m_stretchWindow = length;
     // A band's left edge is its first vertex, its right edge its third.
     const auto leftOf = [this](std::size_t band) { return double(m_vertices[band * verticesPerBand].x); };
@@ -326,16 +401,15 @@ QSGNode* SceneGraphProfileItem::updatePaintNode(QSGNode* oldNode, UpdatePaintNod
     auto* edgeNode = static_cast<QSGGeometryNode*>(transform->lastChild());
 
     QMatrix4x4 matrix;
-    matrix.translate(0.0f, static_cast<float>(height()));
+    matrix.translate(static_cast<float>(m_origin.x()), static_cast<float>(m_origin.y()));
     double rise = 0.0;
-    if (m_distanceRange.diff() > 0.0 && m_altitudeRange.diff() != 0.0) {
-        matrix.scale(static_cast<float>(width() / m_distanceRange.diff()),
-                     static_cast<float>(-height() / m_altitudeRange.diff()));
-        matrix.translate(static_cast<float>(-m_distanceRange.low()), static_cast<float>(-m_altitudeRange.low()));
+    if (!m_scale.isNull()) {
+        matrix.scale(static_cast<float>(m_scale.x()), static_cast<float>(m_scale.y()));
+        matrix.translate(static_cast<float>(-m_sheetLow), static_cast<float>(-m_altitudeRange.low()));
         // One device pixel, in metres of altitude.
         const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-        if (height() > 0.0)
-            rise = m_altitudeRange.diff() / (height() * ratio);
+        if (m_view.height() > 0.0)
+            rise = m_altitudeRange.diff() / (m_view.height() * ratio);
     }
     transform->setMatrix(matrix);
 

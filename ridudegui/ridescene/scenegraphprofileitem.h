@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QQuickItem>
+#include <QRectF>
 #include <QSGGeometry>
 #include <QtQml/qqmlregistration.h>
 
@@ -23,6 +24,12 @@ namespace velomira::ridudegui {
 // double, only changes the matrix, and the renderer, which lays its batches
 // anew whenever a node comes or goes anywhere in the window, takes up a
 // stretch's few hundred bands instead of the whole ride's.
+//
+// The item is the sheet those bands are drawn on: as wide as its stretch and
+// cached in a texture, which is drawn again only when the bands, the scale,
+// the altitude range or the place shown change. Following the rider within
+// the stretch only moves the item, by whole device pixels, so the window
+// draws one quad for the chart instead of its thousands of thin triangles.
 class SceneGraphProfileItem : public QQuickItem
 {
     Q_OBJECT
@@ -35,6 +42,10 @@ public:
     explicit SceneGraphProfileItem(QQuickItem* parent = nullptr);
 
     velomira::model::Range distanceRange() const { return m_distanceRange; }
+    // Where the chart is shown, in its parent's coordinates; the item itself
+    // reaches over its whole stretch, and the parent clips it to that.
+    QRectF view() const { return m_view; }
+    void setView(const QRectF& view);
     velomira::model::Range altitudeRange() const { return m_altitudeRange; }
     const std::vector<QSGGeometry::ColoredPoint2D>& vertices() const { return m_vertices; }
     // How many times the node took bands anew: once per stretch, not per step.
@@ -55,7 +66,6 @@ public slots:
 
 protected:
     QSGNode* updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* data) override;
-    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
     void itemChange(ItemChange change, const ItemChangeData& value) override;
 
 private:
@@ -72,6 +82,22 @@ private:
     std::vector<QSGGeometry::ColoredPoint2D> edgeOf(double rise) const;
     // Chooses the bands the node holds for the range shown; a new choice is sent at the next frame.
     void chooseStretch();
+    // Lays the sheet under the range shown: moves it when only the range's
+    // start moved within the stretch, draws it anew otherwise.
+    void placeSheet();
+
+    // What the sheet was drawn for; any change of it draws the sheet again.
+    struct Drawn
+    {
+        std::size_t firstBand = 0;
+        std::size_t endBand = 0;
+        double length = 0.0;
+        velomira::model::Range altitudes;
+        QRectF view;
+        QPointF viewInScene;
+        qreal ratio = 0.0;
+        bool operator==(const Drawn&) const = default;
+    };
 
 
     velomira::model::Range m_distanceRange;
@@ -88,6 +114,16 @@ private:
     std::size_t m_firstBand = 0;
     std::size_t m_endBand = 0;
     std::atomic<int> m_geometryUploads{0};
+    QRectF m_view;
+    Drawn m_drawn;
+    bool m_redraw = true;
+    // The sheet as last drawn: the start of the range shown then, where the
+    // item stood, and the point and scale of the node's matrix.
+    double m_drawnLow = 0.0;
+    QPointF m_drawnPosition;
+    double m_sheetLow = 0.0;
+    QPointF m_origin;
+    QPointF m_scale;
 };
 
 } // namespace velomira::ridudegui

@@ -524,16 +524,22 @@ private slots:
         QVERIFY(first.span.low() <= item.distanceRange().low() && first.span.high() >= item.distanceRange().high());
         const int sent = chart->geometryUploads();
         const QMatrix4x4 placed = static_cast<QSGTransformNode*>(node.get())->matrix();
+        const double placedX = chart->x();
 
-        for (double at = 10005; at <= 10500; at += 5) {
-            item.setRiderDistance(at);
+        // In steps of no whole metre, as a rider rides: the window's length,
+        // taken from its ends, then differs in its last bits.
+        for (double at = 10004.9; at <= 10505; at += 4.9) {
+            item.setRiderDistance(std::min(at, 10500.0));
             chart->updatePaintNode(node.get(), nullptr);
         }
         QCOMPARE(chart->geometryUploads(), sent);
         QCOMPARE(DrawnBands(node.get()).span, first.span);
-        // Only the transform moved the bands: 500 m to the left.
+        // The bands moved with the sheet and its matrix: 500 m to the left,
+        // to within the rounding of the sheet's move to a whole pixel.
         const QMatrix4x4 moved = static_cast<QSGTransformNode*>(node.get())->matrix();
-        QVERIFY(std::abs(moved.map(QPointF(10800, 0)).x() - placed.map(QPointF(10300, 0)).x()) < 0.01);
+        const double shift =
+            chart->x() + moved.map(QPointF(10800, 0)).x() - (placedX + placed.map(QPointF(10300, 0)).x());
+        QVERIFY2(std::abs(shift) <= 0.5, qPrintable(QString::number(shift)));
 
         // Far on, the next stretch's bands, still around the window.
         item.setRiderDistance(30000);
@@ -720,8 +726,7 @@ private slots:
         item.setSize(QSizeF(1000, 200));
         QCOMPARE(item.riderPosition(), QPointF(250, 50 + 75));
         QCOMPARE(model->data(model->index(0), pos).toPointF().x(), 500.0);
-        QCOMPARE(item.chart()->size(), QSizeF(1000, 150));
-        QCOMPARE(item.chart()->position(), QPointF(0, 50));
+        QCOMPARE(item.chart()->view(), QRectF(0, 50, 1000, 150));
     }
 
     // A hidden profile notes the rider and the race without moving its

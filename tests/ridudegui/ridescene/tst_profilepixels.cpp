@@ -160,6 +160,86 @@ private slots:
         VERIFY_COLOUR(image, px(396), px(196), right);
     }
 
+    // The moving chart is drawn once for its stretch and moved as a whole:
+    // after riding on, or after a resize, it stands where a chart drawn
+    // afresh for the rider's place stands, but for the rounding of its move
+    // to a whole pixel.
+    void theCachedChartStandsWhereAFreshOneIsDrawn_data()
+    {
+        QTest::addColumn<QList<double>>("ridden");
+        QTest::addColumn<QSize>("resized");
+        QTest::newRow("ridden on within its stretch") << QList<double>{1000.0, 1003.1, 1090.7, 1337.3} << QSize();
+        QTest::newRow("ridden back a little") << QList<double>{1337.3, 1311.9, 1250.4} << QSize();
+        QTest::newRow("resized after riding") << QList<double>{1000.0, 1210.6} << QSize(300, 150);
+        QTest::newRow("ridden into the next stretch") << QList<double>{1000.0, 1500.2, 3412.8} << QSize();
+    }
+    void theCachedChartStandsWhereAFreshOneIsDrawn()
+    {
+        QFETCH(QList<double>, ridden);
+        QFETCH(QSize, resized);
+        RideWrapper ride;
+        // A saw-tooth of climbs and descents: every pixel's shift shows in its
+        // edge, and every window holds the same altitudes.
+        std::vector<std::pair<double, double>> teeth;
+        for (int i = 0; i < 60; ++i)
+            teeth.emplace_back(100.0, i % 2 == 0 ? 8.0 : -8.0);
+        ride.setRlv(rideWithProfile(stretchesProfile(teeth, 300.0)));
+        const auto shown = [&](QQuickWindow& window, CombinedProfileQuickItem& item, QSize size) {
+            window.resize(size);
+            item.setSize(size);
+            return show(window);
+        };
+
+        ChartWindow cached(ride);
+        cached.item.setMoving(true);
+        QImage image;
+        for (double at : ridden) {
+            cached.item.setRiderDistance(at);
+            image = shown(cached.window, cached.item, QSize(400, 200));
+            QVERIFY(!image.isNull());
+        }
+        const QSize size = resized.isValid() ? resized : QSize(400, 200);
+        if (resized.isValid())
+            image = shown(cached.window, cached.item, size);
+
+        ChartWindow fresh(ride);
+        fresh.item.setMoving(true);
+        fresh.item.setRiderDistance(ridden.back());
+        const QImage expected = shown(fresh.window, fresh.item, size);
+        QCOMPARE(fresh.item.distanceRange(), cached.item.distanceRange());
+        QCOMPARE(fresh.item.altitudeRange(), cached.item.altitudeRange());
+        QCOMPARE(image.size(), expected.size());
+        // Each pixel within what the fresh chart has there and a pixel around
+        // it: a band's border or its edge's fade half a pixel aside.
+        int wrong = 0;
+        QPoint first(-1, -1);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel(image.pixel(x, y));
+                int low[3] = {255, 255, 255};
+                int high[3] = {0, 0, 0};
+                for (int dy = std::max(0, y - 1); dy <= std::min(image.height() - 1, y + 1); ++dy)
+                    for (int dx = std::max(0, x - 1); dx <= std::min(image.width() - 1, x + 1); ++dx) {
+                        const QColor around(expected.pixel(dx, dy));
+                        const int channels[3] = {around.red(), around.green(), around.blue()};
+                        for (int c = 0; c < 3; ++c) {
+                            low[c] = std::min(low[c], channels[c]);
+                            high[c] = std::max(high[c], channels[c]);
+                        }
+                    }
+                const int channels[3] = {pixel.red(), pixel.green(), pixel.blue()};
+                bool within = true;
+                for (int c = 0; c < 3; ++c)
+                    within = within && channels[c] >= low[c] - 24 && channels[c] <= high[c] + 24;
+                if (!within && wrong++ == 0)
+                    first = QPoint(x, y);
+            }
+        QVERIFY2(
+            wrong == 0,
+            qPrintable(
+                QStringLiteral("%1 pixels differ, the first at (%2, %3)").arg(wrong).arg(first.x()).arg(first.y())));
+    }
+
     // A nearly level top edge is drawn smooth, not in hard steps: above it
     // each column has a pixel part-way between the band's colour and the
     // window's.
