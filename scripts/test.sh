@@ -9,10 +9,13 @@ bash "$root/scripts/test-tools.sh"
 bash "$root/scripts/check-format.sh"
 # The benchmarks are not built, but their sources are compiled (unoptimised,
 # never linked) so that they keep building. The program gets the cut points
-# at which the save tests end it.
-options=(-DVELOMIRA_CHECK_BENCH=ON -DVELOMIRA_CUT_POINTS=ON)
+# at which the save tests end it. The folder is built to be tested, lighter
+# than the run command's: the libraries and programs at -O1, the compiled QML
+# at -O0.
+options=(-DVELOMIRA_CHECK_BENCH=ON -DVELOMIRA_CUT_POINTS=ON -DVELOMIRA_LIGHT_OPTIMISATION=ON)
 if [ -f "$build_dir/CMakeCache.txt" ] && ! { grep -q '^VELOMIRA_CHECK_BENCH:BOOL=ON' "$build_dir/CMakeCache.txt" \
-    && grep -q '^VELOMIRA_CUT_POINTS:BOOL=ON' "$build_dir/CMakeCache.txt"; }; then
+    && grep -q '^VELOMIRA_CUT_POINTS:BOOL=ON' "$build_dir/CMakeCache.txt" \
+    && grep -q '^VELOMIRA_LIGHT_OPTIMISATION:BOOL=ON' "$build_dir/CMakeCache.txt"; }; then
   cmake "${options[@]}" "$build_dir" >/dev/null
 fi
 CMAKE_ARGS="${CMAKE_ARGS:-} ${options[*]}" BUILD_DIR="$build_dir" bash "$root/scripts/build.sh"
