@@ -91,7 +91,7 @@ struct Demo
     }
 };
 
-constexpr auto kVideoSize = "320x180";
+constexpr auto kVideoSize = VELOMIRA_JOURNEY_VIDEO_SIZE;
 
 QJsonObject readReport(const QString& path)
 {
@@ -160,7 +160,10 @@ class TestDemoJourney : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_media;
+    QTemporaryDir m_ownMedia;
+    // Where the demo media lie: made here, or beforehand for every journey
+    // program of the run (VELOMIRA_JOURNEY_MEDIA).
+    QString m_media;
     LeavingRequests m_proxy;
     // The profile of the save cuts, one ride more at each row.
     std::unique_ptr<Demo> m_cutDemo;
@@ -197,8 +200,7 @@ class TestDemoJourney : public QObject
         dirs.write("XDG_DOCUMENTS_DIR=\"" + demo.path(QStringLiteral("home/Documents")).toUtf8() + "\"\n");
         dirs.close();
         for (const char* sub : {"videos", "pictures"}) {
-            if (!QFile::link(QDir(m_media.path()).filePath(QString::fromLatin1(sub)),
-                             demo.path(QString::fromLatin1(sub))))
+            if (!QFile::link(QDir(m_media).filePath(QString::fromLatin1(sub)), demo.path(QString::fromLatin1(sub))))
                 return false;
         }
         return startService(demo);
@@ -294,12 +296,20 @@ private slots:
         VELOMIRA_REQUIRE_SETUP(!QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty(),
                                "ffmpeg is not installed");
         QVERIFY(m_proxy.listen());
+        m_media = qEnvironmentVariable("VELOMIRA_JOURNEY_MEDIA");
+        if (!m_media.isEmpty()) {
+            for (const char* sub : {"videos", "pictures"})
+                QVERIFY2(QDir(m_media).exists(QString::fromLatin1(sub)),
+                         qPrintable(QStringLiteral("no demo %1 in %2").arg(QLatin1String(sub), m_media)));
+            return;
+        }
         // The demo media, made once for every journey here.
+        m_media = m_ownMedia.path();
         Demo maker;
         QVERIFY(startService(maker));
         for (const char* sub : {"videos", "pictures"})
-            QVERIFY(QFile::rename(maker.path(QString::fromLatin1(sub)),
-                                  QDir(m_media.path()).filePath(QString::fromLatin1(sub))));
+            QVERIFY(
+                QFile::rename(maker.path(QString::fromLatin1(sub)), QDir(m_media).filePath(QString::fromLatin1(sub))));
     }
 
     void firstRideIsFoundAgain()

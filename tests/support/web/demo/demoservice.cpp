@@ -8,7 +8,8 @@
 // beneath the application's own, which it never touches: the demo folder
 // starts like a fresh installation. Every value here is test data for the demo
 // folder, never a default of the application.
-// Usage: velomira_demoservice <demo answers folder> <demo folder> [--video-size WxH] [--no-media]
+// Usage: velomira_demoservice <demo answers folder> <demo folder> [--video-size WxH] [--no-media | --media-only]
+// --media-only makes the videos and pictures and ends, for tests that share one set.
 #include "importer/sealedstorage.h"
 #include "importer/vmrtfileparser.h"
 #include "ride/storage/fitridereader.h"
@@ -20,21 +21,22 @@
 #include "tests/support/web/fakeridecatalogue.h"
 #include "tests/support/web/fakewebservice.h"
 
+#include <QBuffer>
+#include <QColor>
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QBuffer>
-#include <QColor>
 #include <QImage>
-#include <QPainter>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTextStream>
 
 #include <cmath>
@@ -722,8 +724,10 @@ int main(int argc, char** argv)
     }
     if (arguments.removeAll(QStringLiteral("--no-media")) > 0)
         makeMedia = false;
-    if (arguments.size() != 3 || !QDir(arguments.at(1)).exists()) {
-        err << "usage: velomira_demoservice <demo answers folder> <demo folder> [--video-size WxH] [--no-media]\n";
+    const bool mediaOnly = arguments.removeAll(QStringLiteral("--media-only")) > 0;
+    if (arguments.size() != 3 || !QDir(arguments.at(1)).exists() || (mediaOnly && !makeMedia)) {
+        err << "usage: velomira_demoservice <demo answers folder> <demo folder> [--video-size WxH] "
+               "[--no-media | --media-only]\n";
         return 2;
     }
     const QDir answers(arguments.at(1));
@@ -737,6 +741,18 @@ int main(int argc, char** argv)
     DemoService service(answers, QFileInfo(arguments.at(2)).absoluteFilePath(), demo, videoSize);
     if (makeMedia)
         service.media().make(service.mediaRides(), service.mediaCards());
+    if (mediaOnly) {
+        // Every ride's film, or the set is no use to the tests that share it;
+        // without ffmpeg nothing was made, and those tests say so themselves.
+        if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty())
+            return 0;
+        for (const DemoMedia::Ride& ride : service.mediaRides())
+            if (!QFileInfo::exists(service.media().videoPath(ride.id))) {
+                err << "the video of ride " << ride.id << " was not made\n";
+                return 1;
+            }
+        return 0;
+    }
     if (!service.listen()) {
         err << "could not listen on 127.0.0.1\n";
         return 1;
