@@ -155,10 +155,12 @@ function(_velomira_unity_skip target)
     endforeach()
 endfunction()
 
-# velomira_add_test(<name> SOURCES ... [LIBS ...] [ENV ...] [LABELS ...] [SERIAL])
+# velomira_add_test(<name> SOURCES ... [LIBS ...] [ENV ...] [LABELS ...] [REAL_TIME])
 # One Qt Test class, registered with CTest as <name>, run on the offscreen
-# platform. SERIAL runs it alone: tests that play or decode video need the
-# processor to keep real time.
+# platform. REAL_TIME marks a test that plays or decodes video on the real
+# clock: such tests run one at a time, beside the other tests but never beside
+# each other. Each needs a share of a core to keep time, not the machine: run
+# alone, they would add all their minutes of playing to the run.
 #
 # The tests of a folder share one program, velomira_tests_<folder>, which
 # compiles their sources itself, so that moc runs once per folder and not once
@@ -173,7 +175,7 @@ endfunction()
 # of a folder that sets VELOMIRA_TESTS_IN_RUNNER to OFF.
 set(VELOMIRA_TESTS_IN_RUNNER ON)
 function(velomira_add_test name)
-    cmake_parse_arguments(T "SERIAL" "" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
+    cmake_parse_arguments(T "REAL_TIME" "" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
     set(in_runner OFF)
     if(VELOMIRA_TESTS_IN_RUNNER AND "${name}.cpp" IN_LIST T_SOURCES)
         file(STRINGS "${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp" test_mains
@@ -216,8 +218,8 @@ function(velomira_add_test name)
     if(T_LABELS)
         set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
     endif()
-    if(T_SERIAL)
-        set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
+    if(T_REAL_TIME)
+        set_tests_properties(${name} PROPERTIES RESOURCE_LOCK velomira_real_time_video)
     endif()
 endfunction()
 
