@@ -30,7 +30,11 @@ QString shotName(const QString& name, bool themed, const QByteArray& themeId)
 int saveShot(const QImage& image, const QString& outDir, const QString& name)
 {
     const QString path = QDir(outDir).filePath(name + QStringLiteral(".png"));
-    if (image.isNull() || !image.save(path)) {
+    // Fast rather than small (zlib's least effort): the pictures are written by
+    // the hundred in every test run, and the usual effort takes half as long
+    // again for files a fifth smaller.
+    constexpr int kFastPng = 80;
+    if (image.isNull() || !image.save(path, "PNG", kFastPng)) {
         std::fprintf(stderr, "could not write %s\n", qPrintable(path));
         return 1;
     }
