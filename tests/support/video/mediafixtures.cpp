@@ -1,5 +1,7 @@
 #include "tests/support/video/mediafixtures.h"
 
+#include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -22,7 +24,6 @@ QString MediaFixtures::numberedVideo(int seconds, int fps, QSize size)
     const QString key = QStringLiteral("%1-%2-%3x%4").arg(seconds).arg(fps).arg(size.width()).arg(size.height());
     if (made.contains(key))
         return made.value(key);
-    const QString path = fixtureDir().filePath(QStringLiteral("numbered-%1.mp4").arg(key));
     const int band = std::max(8, size.height() / 12);
     const QString filter =
         QStringLiteral("testsrc=size=%1x%2:rate=%3,format=gray,"
@@ -31,15 +32,37 @@ QString MediaFixtures::numberedVideo(int seconds, int fps, QSize size)
             .arg(size.height())
             .arg(fps)
             .arg(band);
+    const QStringList arguments{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
+                                QStringLiteral("error"),        QStringLiteral("-y"),
+                                QStringLiteral("-f"),           QStringLiteral("lavfi"),
+                                QStringLiteral("-i"),           filter,
+                                QStringLiteral("-t"),           QString::number(seconds),
+                                QStringLiteral("-pix_fmt"),     QStringLiteral("yuv420p"),
+                                QStringLiteral("-c:v"),         QStringLiteral("libx264"),
+                                QStringLiteral("-preset"),      QStringLiteral("veryfast"),
+                                QStringLiteral("-g"),           QString::number(fps),
+                                QStringLiteral("-movflags"),    QStringLiteral("+faststart")};
+    // The test processes of a build share each video (its frames are drawn
+    // pixel by pixel, seconds of work), under a name that changes with
+    // anything that would change the video.
+    const QByteArray recipe =
+        QCryptographicHash::hash(arguments.join(QLatin1Char('\n')).toUtf8(), QCryptographicHash::Sha1).toHex().left(12);
+    const QDir shared(QStringLiteral(VELOMIRA_MEDIA_FIXTURES_DIR));
+    const QString path = shared.filePath(QStringLiteral("numbered-%1-%2.mp4").arg(key, QString::fromLatin1(recipe)));
+    if (QFile::exists(path)) {
+        made.insert(key, path);
+        return path;
+    }
+    // Made beside it and renamed into place, so another process finds it whole or not at all.
+    QDir().mkpath(shared.path());
+    const QString part = path + QStringLiteral(".%1.part.mp4").arg(QCoreApplication::applicationPid());
     QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"),
-                 {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
-                  QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), filter,
-                  QStringLiteral("-t"), QString::number(seconds), QStringLiteral("-pix_fmt"),
-                  QStringLiteral("yuv420p"), QStringLiteral("-c:v"), QStringLiteral("libx264"),
-                  QStringLiteral("-preset"), QStringLiteral("veryfast"), QStringLiteral("-g"), QString::number(fps),
-                  QStringLiteral("-movflags"), QStringLiteral("+faststart"), path});
-    if (!ffmpeg.waitForFinished(300000) || ffmpeg.exitCode() != 0 || !QFile::exists(path)) {
+    ffmpeg.start(QStringLiteral("ffmpeg"), arguments + QStringList{part});
+    const bool madeIt = ffmpeg.waitForFinished(300000) && ffmpeg.exitCode() == 0 && QFile::exists(part);
+    // Another process may have put the same video in place meanwhile.
+    const bool kept = madeIt && (QFile::rename(part, path) || QFile::exists(path));
+    QFile::remove(part);
+    if (!kept) {
         qWarning() << "ffmpeg failed:" << ffmpeg.readAllStandardError();
         return {};
     }

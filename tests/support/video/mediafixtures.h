@@ -13,8 +13,9 @@ namespace velomira::test {
 class MediaFixtures
 {
 public:
-    // An H.264 MP4 of the given length; made once per process and kept in a
-    // temporary folder. Empty when ffmpeg fails.
+    // An H.264 MP4 of the given length; made once in the build folder and
+    // shared by every test process (read it, never change it). Empty when
+    // ffmpeg fails.
     static QString numberedVideo(int seconds = 20, int fps = 30, QSize size = QSize(320, 240));
     // A file that no demuxer can read.
     static QString garbageFile();
