@@ -25,6 +25,7 @@ CMAKE_ARGS="${CMAKE_ARGS:-} ${options[*]}" BUILD_DIR="$build_dir" bash "$root/sc
 # a seed that a reader fails on, fails here.
 BUILD_JOBS="${BUILD_JOBS:-$(nproc)}" bash "$root/scripts/fuzz.sh" 0
 cd "$build_dir"
-# Two tests more than cores: the demo journey and the picture checks spend
-# most of their time waiting on a real clock, not on a core.
-ctest --output-on-failure --no-tests=error -j "$(( $(nproc) + 2 ))" "$@"
+# Four tests more than cores: the demo journeys, the picture checks and the
+# video tests that play in real time spend much of their time waiting on a
+# real clock, not on a core (on two cores, four at a time left a tenth of them idle).
+ctest --output-on-failure --no-tests=error -j "$(( $(nproc) + 4 ))" "$@"
