@@ -56,6 +56,19 @@ class TestLibavPlayer : public QObject
     Q_OBJECT
 
 private:
+    // Makes a film with ffmpeg and plays it in the rig up to its first
+    // picture, handed over as RGB or in the film's own planes.
+    static void showFirstPicture(Rig& rig, const QStringList& ffmpegArguments, const QString& path, bool rgb)
+    {
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"), ffmpegArguments);
+        QVERIFY(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
+        rig.player.setRgbPictures(rgb);
+        rig.player.setSource(QUrl::fromLocalFile(path));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.sink.videoFrame().isValid(), kLibavLongWaitMs);
+        QCOMPARE(rig.sink.videoFrame().pixelFormat() == QVideoFrameFormat::Format_BGRX8888, rgb);
+    }
+
     QString m_video; // 20 s at 30 frames per second, each frame's number drawn in it
 
 private slots:
@@ -288,16 +301,11 @@ private slots:
                       << QStringLiteral("-color_range") << QStringLiteral("pc");
         arguments << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p") << QStringLiteral("-c:v")
                   << QStringLiteral("libx264") << path;
-        QProcess ffmpeg;
-        ffmpeg.start(QStringLiteral("ffmpeg"), arguments);
-        QVERIFY(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
-
         Rig rig;
-        rig.player.setRgbPictures(rgb);
-        rig.player.setSource(QUrl::fromLocalFile(path));
-        QTRY_VERIFY_WITH_TIMEOUT(rig.sink.videoFrame().isValid(), kLibavLongWaitMs);
+        showFirstPicture(rig, arguments, path, rgb);
+        if (QTest::currentTestFailed())
+            return;
         const QVideoFrame frame = rig.sink.videoFrame();
-        QCOMPARE(frame.pixelFormat() == QVideoFrameFormat::Format_BGRX8888, rgb);
         if (!rgb && !kind.isEmpty()) {
             // The graphics card converts planes by these; Qt's own conversion on the processor ignores them.
             QCOMPARE(frame.surfaceFormat().colorSpace(), kind == QLatin1String("bt709")
@@ -349,20 +357,16 @@ private slots:
         graph += QStringLiteral("[q0][q1]hstack[top];[q2][q3]hstack[bottom];[top][bottom]vstack");
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("quarters.mp4"));
-        QProcess ffmpeg;
-        ffmpeg.start(QStringLiteral("ffmpeg"),
-                     {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
-                      QStringLiteral("-filter_complex"), graph, QStringLiteral("-t"), QStringLiteral("1"),
-                      QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-c:v"),
-                      QStringLiteral("libx264"), path});
-        QVERIFY(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
-
         Rig rig;
-        rig.player.setRgbPictures(rgb);
-        rig.player.setSource(QUrl::fromLocalFile(path));
-        QTRY_VERIFY_WITH_TIMEOUT(rig.sink.videoFrame().isValid(), kLibavLongWaitMs);
+        showFirstPicture(rig,
+                         {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                          QStringLiteral("-filter_complex"), graph, QStringLiteral("-t"), QStringLiteral("1"),
+                          QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-c:v"),
+                          QStringLiteral("libx264"), path},
+                         path, rgb);
+        if (QTest::currentTestFailed())
+            return;
         const QVideoFrame frame = rig.sink.videoFrame();
-        QCOMPARE(frame.pixelFormat() == QVideoFrameFormat::Format_BGRX8888, rgb);
         const QImage picture = frame.toImage();
         QCOMPARE(picture.size(), size);
         for (int i = 0; i < quarters.size(); ++i) {
