@@ -36,7 +36,16 @@ public:
         TileMapItem::paint(painter);
     }
 
+    QSGNode* updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* data) override
+    {
+        QSGNode* node = TileMapItem::updatePaintNode(oldNode, data);
+        ++syncs;
+        return node;
+    }
+
     std::atomic<int> paints = 0;
+    // How often the scene graph took the item's state (and painted, when it must).
+    std::atomic<int> syncs = 0;
     std::atomic<double> paintedLatitude = 0;
 };
 
@@ -633,12 +642,16 @@ private slots:
         const int changesBefore = map.pictureChangeCount();
         double bearing = 0;
         for (int step = 0; step < 8; ++step) {
+            const int synced = map.syncs;
             QVERIFY(frames.framesAfter([&] {
                 where = where.atDistanceAndAzimuth(metres, 0);
                 bearing = jitter ? (step % 2 ? degrees : -degrees) : bearing + degrees;
                 map.setCenter(where);
                 map.setBearing(bearing);
             }) >= 0);
+            // The other window's frame does not wait for this one's render
+            // thread: each step must reach a frame of its own before the next.
+            QTRY_VERIFY(map.syncs > synced);
         }
         const QPoint paints = softwareRenderer(window) ? softwarePaints : movedPaints;
         QVERIFY2(paints.x() <= map.paints && map.paints <= paints.y(), qPrintable(QString::number(map.paints)));
