@@ -3,6 +3,7 @@
 #include "model/unitconverter.h"
 #include "ridudegui/ridescene/scenegraphprofileitem.h"
 #include "ridudegui/ridescene/sceneobjects.h"
+#include "ridudegui/ridescene/windowlength.h"
 
 #include <algorithm>
 #include <cmath>
@@ -126,9 +127,7 @@ void CombinedProfileQuickItem::placeDistanceRuler(bool rebuild)
         m_rulers->setDistanceRange(m_distanceRange);
     } else {
         const bool inside = m_distanceRange.low() >= m_rulerPage.low() && m_distanceRange.high() <= m_rulerPage.high();
-        // A window's length from its ends differs in its last bits as it moves.
-        const bool sameLength = std::abs(length - m_rulerPageLength) <= 1e-9 * length;
-        if (rebuild || !inside || !sameLength) {
+        if (rebuild || !inside || !sameWindowLength(length, m_rulerPageLength)) {
             const Range whole = calculateRangeForStaticProfile();
             const double low = std::max(whole.low(), m_distanceRange.low() - length);
             m_rulerPage = Range(low, std::min(whole.high(), low + rulerPageWindows * length));

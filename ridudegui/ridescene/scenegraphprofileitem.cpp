@@ -1,5 +1,7 @@
 #include "ridudegui/ridescene/scenegraphprofileitem.h"
 
+#include "ridudegui/ridescene/windowlength.h"
+
 #include <QLoggingCategory>
 #include <QQuickWindow>
 #include <QSGFlatColorMaterial>
@@ -32,13 +34,6 @@ constexpr std::size_t verticesPerBand = 6;
 constexpr double maxSheetPixels = 8192.0;
 // Device pixels of sheet above the chart's top, for the edge's fade over a summit.
 constexpr double sheetMargin = 2.0;
-
-// The length of a window taken from its ends differs in the last bits as it
-// moves: the same window for choosing a stretch or drawing the sheet.
-bool sameLength(double a, double b)
-{
-    return std::abs(a - b) <= 1e-9 * std::max(std::abs(a), std::abs(b));
-}
 
 QColor meanColour(const QColor& a, const QColor& b)
 {
@@ -150,7 +145,7 @@ void SceneGraphProfileItem::placeSheet()
     const QPointF viewInScene = parentItem() ? parentItem()->mapToScene(m_view.topLeft()) : m_view.topLeft();
     Drawn drawn{m_firstBand, m_endBand, length, m_altitudeRange, m_view, viewInScene, ratio};
     // Within the same window's length, the sheet keeps the scale it was drawn at.
-    if (sameLength(drawn.length, m_drawn.length))
+    if (sameWindowLength(drawn.length, m_drawn.length))
         drawn.length = m_drawn.length;
     const bool scaled = length > 0.0 && std::isfinite(length) && m_altitudeRange.diff() != 0.0 && m_view.width() > 0.0
                         && m_endBand > m_firstBand;
@@ -235,7 +230,7 @@ void SceneGraphProfileItem::chooseStretch()
         return;
     }
     const bool inside = m_distanceRange.low() >= m_stretch.low() && m_distanceRange.high() <= m_stretch.high();
-    if (inside && sameLength(length, m_stretchWindow))
+    if (inside && sameWindowLength(length, m_stretchWindow))
         return;
     const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
     const double windowPixels = m_view.width() * ratio;
