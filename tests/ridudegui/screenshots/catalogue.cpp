@@ -187,11 +187,16 @@ int main(int argc, char** argv)
                 continue;
             }
             view.show();
+            const QString name = shotName(state.screen + "--" + state.state, state.themed, themeId);
+            // Drawn all the same, so that whoever looks at it sees what the scene did.
+            if (!waitForSceneReady(*view.rootObject())) {
+                std::fprintf(stderr, "%s: the scene did not become ready\n", qPrintable(name));
+                ++failures;
+            }
             wait(state.settleMs);
             waitForPictures(view);
             if (state.check)
                 waitForFadesToEnd(view);
-            const QString name = shotName(state.screen + "--" + state.state, state.themed, themeId);
             failures += saveShot(view, outDir, name);
             if (state.themed)
                 themedNames << name;

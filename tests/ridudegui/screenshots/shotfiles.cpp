@@ -164,6 +164,17 @@ void waitForLayoutToSettle(QQuickWindow& window, int maxMs)
     }
 }
 
+bool waitForSceneReady(const QObject& root, int maxMs)
+{
+    constexpr char kReady[] = "shotReady";
+    if (root.metaObject()->indexOfProperty(kReady) < 0)
+        return true;
+    constexpr int lookEveryMs = 20;
+    for (int waited = 0; waited < maxMs && !root.property(kReady).toBool(); waited += lookEveryMs)
+        wait(lookEveryMs);
+    return root.property(kReady).toBool();
+}
+
 void waitForPictures(QQuickWindow& window, int maxMs)
 {
     constexpr int lookEveryMs = 50;

@@ -4,6 +4,7 @@
 
 class QByteArray;
 class QImage;
+class QObject;
 class QQuickWindow;
 class QString;
 
@@ -22,6 +23,14 @@ void waitForFadesToEnd(QQuickWindow& window, int maxMs = 5000);
 // draws late, so a picture taken sooner may show rows not yet placed.
 // saveShot and checkTextLayout wait for it themselves.
 void waitForLayoutToSettle(QQuickWindow& window, int maxMs = 10000);
+
+// Waits (at most maxMs) until the scene has done what it does once shown: a
+// root with a shotReady property is ready when it reads true, any other at
+// once. A scene that opens a popup or narrows a list from a Timer says so
+// that way, since a Timer runs on the frames the window draws, which a busy
+// machine draws late: a fixed settle time may catch the scene before it
+// acted. Returns false when it never became ready.
+bool waitForSceneReady(const QObject& root, int maxMs = 30000);
 
 // Waits (at most maxMs) until no visible picture of the window is still loading:
 // pictures load on their own threads, so a fixed settle time may catch a placeholder.

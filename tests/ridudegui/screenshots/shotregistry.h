@@ -46,7 +46,8 @@ struct State
     // their contrast is read in every state (checkTextContrast).
     bool layoutChecked = false;
     StateCheck check;
-    // How long the scene runs before it is drawn, so that its fades have ended.
+    // How long the scene runs before it is drawn, so that its fades have ended;
+    // a scene that acts once shown is first waited for (waitForSceneReady).
     int settleMs = 400;
     // Drawn with the software renderer only (--software).
     bool softwareRenderer = false;

@@ -6,6 +6,9 @@ CataloguePage {
     width: 760
     height: 400
     property string state_: "combo"
+    // Drawn once the list is open and the tooltip shown (the timer runs on the window's frames).
+    property bool acted: false
+    readonly property bool shotReady: acted && combo.popup.opened && tipAnchor.ToolTip.toolTip.opened
 
     PrefComboBox {
         id: combo
@@ -42,6 +45,7 @@ CataloguePage {
         onTriggered: {
             combo.popup.open()
             tipAnchor.ToolTip.show("A long explanation of what this setting changes, so that it wraps at the widest a calm tooltip may be, and a name <b>as typed</b>.")
+            acted = true
         }
     }
 }

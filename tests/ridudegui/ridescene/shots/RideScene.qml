@@ -8,6 +8,8 @@ RideGuiMain {
     property bool helpShown: false
     property bool menuOpen: false
     property bool debugShown: false
+    // Drawn once the timer has shown what the state asks (it runs on the window's frames).
+    property bool shotReady: false
     Timer {
         interval: 1
         running: true
@@ -18,6 +20,7 @@ RideGuiMain {
                 scene.toggleDebug()
             if (scene.menuOpen)
                 scene.openContextMenu(scene.width / 2 - 230, 16)
+            scene.shotReady = true
         }
     }
 }

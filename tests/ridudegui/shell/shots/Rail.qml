@@ -15,6 +15,8 @@ CataloguePage {
     property int lightCount: 5
     property bool openThemeMenu: false
     property int page: 3
+    // Drawn once the timer has opened the menu (it runs on the window's frames).
+    property bool shotReady: false
 
     NavRail {
         id: rail
@@ -52,6 +54,7 @@ CataloguePage {
         onTriggered: {
             if (openThemeMenu)
                 rail.dispatch(rail.bottomItems[0], menuAnchor)
+            shotReady = true
         }
     }
 }

@@ -7,6 +7,12 @@ import velomira
 Item {
     id: scene
     property string mode: ""
+    // Drawn once the timer has acted and what it opened is open: the timer
+    // runs on the window's frames, which a busy machine draws late.
+    property bool acted: false
+    readonly property bool shotReady: acted && (mode !== "menu" || pane.filterBar.tagChip.menu.opened)
+                                      && (mode !== "ranges" || pane.filterBar.rangesPopup.opened)
+                                      && (mode !== "empty" || pane.rows.length === 0)
     width: 1400
     height: 860
 
@@ -118,6 +124,7 @@ Item {
                 pane.goToPage(1)
                 break
             }
+            scene.acted = true
         }
     }
 }
