@@ -8,7 +8,10 @@ import velomira
 // too wide for its room shrinks down to it, and a label or unit then elides.
 // Where the face was given a label layer (the dial bar's cached one), its
 // labels and units are drawn there, once, and only its figures each frame.
-Text {
+// A figure is drawn from a picture of its glyphs, painted again only when it
+// changes (FigureText): on a software rasteriser its outlined glyphs, drawn
+// twice at every frame, cost more than twice what the picture does.
+FigureText {
     id: dialText
     enum Role { Label, Figure, Unit }
 
@@ -30,6 +33,8 @@ Text {
             parent = _layer
     }
 
+    drawnAsPicture: role === DialText.Figure
+    pixelScale: paint.renderScale * Screen.devicePixelRatio
     textFormat: Text.PlainText
     verticalAlignment: role === DialText.Unit ? Text.AlignBottom : Text.AlignTop
     color: paint.fontColor
