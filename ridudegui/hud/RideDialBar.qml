@@ -235,6 +235,7 @@ Item {
             layer.smooth: false
             layer.textureSize.width: Math.round(width * root._scale * Screen.devicePixelRatio)
             layer.textureSize.height: Math.round(height * root._scale * Screen.devicePixelRatio)
+            layer.effect: LayerPicture {}
 
             // The panel's own place in the layer.
             Item {

@@ -113,6 +113,7 @@ Item {
         // frame draws the card as that one picture, not its every text,
         // pin and band.
         layer.enabled: visible
+        layer.effect: LayerPicture {}
 
         function determineWidth() {
             const model = root.competitors ? root.competitors.rankingListModel : null

@@ -1,0 +1,167 @@
+#include "layerpicture.h"
+
+#include <QQuickWindow>
+#include <QSGDynamicTexture>
+#include <QSGGeometryNode>
+#include <QSGImageNode>
+#include <QSGRendererInterface>
+#include <QSGTextureMaterial>
+#include <QSGTextureProvider>
+
+namespace velomira::ridudegui {
+
+namespace {
+
+// The layer's texture on four corners, indexed as two triangles; the opaque
+// material while nothing above makes it see-through, the one that carries
+// the opacity otherwise.
+class LayerPictureNode : public QSGGeometryNode
+{
+public:
+    LayerPictureNode()
+        : m_geometry(QSGGeometry::defaultAttributes_TexturedPoint2D(), 4, 6)
+    {
+        m_geometry.setDrawingMode(QSGGeometry::DrawTriangles);
+        quint16* index = m_geometry.indexDataAsUShort();
+        const quint16 corners[6] = {0, 1, 2, 2, 1, 3};
+        std::copy(std::begin(corners), std::end(corners), index);
+        setGeometry(&m_geometry);
+        setOpaqueMaterial(&m_opaqueMaterial);
+        setMaterial(&m_material);
+    }
+
+    void show(QSGTexture* texture, const QRectF& rect, QSGTexture::Filtering filtering)
+    {
+        if (m_opaqueMaterial.texture() != texture || m_opaqueMaterial.filtering() != filtering) {
+            for (QSGOpaqueTextureMaterial* material :
+                 {&m_opaqueMaterial, static_cast<QSGOpaqueTextureMaterial*>(&m_material)}) {
+                material->setTexture(texture);
+                material->setFiltering(filtering);
+                material->setFlag(QSGMaterial::Blending, texture->hasAlphaChannel());
+            }
+            markDirty(DirtyMaterial);
+        }
+        const QRectF source = texture->normalizedTextureSubRect();
+        if (rect != m_rect || source != m_sourceRect) {
+            m_rect = rect;
+            m_sourceRect = source;
+            QSGGeometry::TexturedPoint2D* v = m_geometry.vertexDataAsTexturedPoint2D();
+            v[0].set(rect.left(), rect.top(), source.left(), source.top());
+            v[1].set(rect.right(), rect.top(), source.right(), source.top());
+            v[2].set(rect.left(), rect.bottom(), source.left(), source.bottom());
+            v[3].set(rect.right(), rect.bottom(), source.right(), source.bottom());
+            markDirty(DirtyGeometry);
+        }
+    }
+
+private:
+    QSGGeometry m_geometry;
+    QSGOpaqueTextureMaterial m_opaqueMaterial;
+    QSGTextureMaterial m_material;
+    QRectF m_rect;
+    QRectF m_sourceRect;
+};
+
+// Holds the picture's node and has the layer draw its item again, before
+// the frame that shows it, as the layer's usual node does.
+class LayerPictureRoot : public QSGNode
+{
+public:
+    LayerPictureRoot() { setFlag(UsePreprocess); }
+
+    QSGTexture* texture = nullptr;
+
+    void preprocess() override
+    {
+        auto* layer = qobject_cast<QSGDynamicTexture*>(texture);
+        if (layer && layer->updateTexture() && firstChild())
+            firstChild()->markDirty(DirtyMaterial);
+    }
+};
+
+bool drawsInSoftware(const QQuickWindow* window)
+{
+    const QSGRendererInterface* renderer = window ? window->rendererInterface() : nullptr;
+    return renderer && renderer->graphicsApi() == QSGRendererInterface::Software;
+}
+
+} // namespace
+
+LayerPicture::LayerPicture(QQuickItem* parent)
+    : QQuickItem(parent)
+{
+    setFlag(ItemHasContents);
+}
+
+QObject* LayerPicture::source() const
+{
+    return m_source;
+}
+
+void LayerPicture::setSource(QObject* source)
+{
+    auto* item = qobject_cast<QQuickItem*>(source);
+    if (item == m_source)
+        return;
+    m_source = item;
+    update();
+    emit sourceChanged();
+}
+
+void LayerPicture::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
+{
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        update();
+}
+
+QSGNode* LayerPicture::updatePaintNode(QSGNode* node, UpdatePaintNodeData*)
+{
+    QSGTextureProvider* provider = m_source && m_source->isTextureProvider() ? m_source->textureProvider() : nullptr;
+    QSGTexture* texture = provider ? provider->texture() : nullptr;
+    if (provider != m_watchedProvider) {
+        // A provider whose texture comes only after this first sync, or is
+        // replaced, calls for this item to take it.
+        if (m_watchedProvider)
+            disconnect(m_watchedProvider, nullptr, this, nullptr);
+        m_watchedProvider = provider;
+        if (provider)
+            connect(provider, &QSGTextureProvider::textureChanged, this, &QQuickItem::update, Qt::QueuedConnection);
+    }
+    if (!texture || width() <= 0 || height() <= 0) {
+        delete node;
+        return nullptr;
+    }
+    const QSGTexture::Filtering filtering = m_source->smooth() ? QSGTexture::Linear : QSGTexture::Nearest;
+    const QRectF rect = boundingRect();
+    auto* root = static_cast<LayerPictureRoot*>(node);
+    if (!root)
+        root = new LayerPictureRoot;
+    root->texture = texture;
+    if (drawsInSoftware(window())) {
+        auto* image = static_cast<QSGImageNode*>(root->firstChild());
+        if (!image) {
+            image = window()->createImageNode();
+            root->appendChildNode(image);
+        }
+        image->setTexture(texture);
+        image->setFiltering(filtering);
+        image->setRect(rect);
+        image->setSourceRect(QRectF(QPointF(0, 0), texture->textureSize()));
+        // This renderer's layer leaves the mirroring to the node that shows it.
+        const int mirroring = m_source->property("textureMirroring").toInt();
+        image->setTextureCoordinatesTransform(
+            QSGImageNode::TextureCoordinatesTransformMode(((mirroring & 1) ? QSGImageNode::MirrorHorizontally : 0)
+                                                          | ((mirroring & 2) ? QSGImageNode::MirrorVertically : 0)));
+        return root;
+    }
+    auto* picture = static_cast<LayerPictureNode*>(root->firstChild());
+    if (!picture) {
+        picture = new LayerPictureNode;
+        root->appendChildNode(picture);
+    }
+    picture->show(texture, rect, filtering);
+    return root;
+}
+
+} // namespace velomira::ridudegui
