@@ -1,5 +1,7 @@
 #include "layerpicture.h"
 
+#include "ridudegui/controls/listedquad.h"
+
 #include <QQuickWindow>
 #include <QSGDynamicTexture>
 #include <QSGGeometryNode>
@@ -21,10 +23,7 @@ public:
     LayerPictureNode()
         : m_geometry(QSGGeometry::defaultAttributes_TexturedPoint2D(), 4, 6)
     {
-        m_geometry.setDrawingMode(QSGGeometry::DrawTriangles);
-        quint16* index = m_geometry.indexDataAsUShort();
-        const quint16 corners[6] = {0, 1, 2, 2, 1, 3};
-        std::copy(std::begin(corners), std::end(corners), index);
+        makeListedQuad(m_geometry);
         setGeometry(&m_geometry);
         setOpaqueMaterial(&m_opaqueMaterial);
         setMaterial(&m_material);
@@ -45,11 +44,7 @@ public:
         if (rect != m_rect || source != m_sourceRect) {
             m_rect = rect;
             m_sourceRect = source;
-            QSGGeometry::TexturedPoint2D* v = m_geometry.vertexDataAsTexturedPoint2D();
-            v[0].set(rect.left(), rect.top(), source.left(), source.top());
-            v[1].set(rect.right(), rect.top(), source.right(), source.top());
-            v[2].set(rect.left(), rect.bottom(), source.left(), source.bottom());
-            v[3].set(rect.right(), rect.bottom(), source.right(), source.bottom());
+            setListedQuad(m_geometry, rect, source);
             markDirty(DirtyGeometry);
         }
     }

@@ -1,5 +1,7 @@
 #include "ridudegui/ridescene/filmview.h"
 
+#include "ridudegui/controls/listedquad.h"
+
 #include <QMetaObject>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
@@ -123,8 +125,9 @@ class UnblendedPictureNode : public QSGGeometryNode
 {
 public:
     UnblendedPictureNode()
-        : m_geometry(QSGGeometry::defaultAttributes_TexturedPoint2D(), 4)
+        : m_geometry(QSGGeometry::defaultAttributes_TexturedPoint2D(), 4, 6)
     {
+        makeListedQuad(m_geometry);
         setGeometry(&m_geometry);
         setMaterial(&m_material);
     }
@@ -141,7 +144,7 @@ public:
             return;
         m_rect = rect;
         m_source = normalised;
-        QSGGeometry::updateTexturedRectGeometry(&m_geometry, rect, normalised);
+        setListedQuad(m_geometry, rect, normalised);
         markDirty(DirtyGeometry);
     }
 
