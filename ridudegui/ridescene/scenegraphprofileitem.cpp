@@ -3,6 +3,8 @@
 #include "ridudegui/ridescene/windowlength.h"
 
 #include <QLoggingCategory>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QQuickWindow>
 #include <QSGFlatColorMaterial>
 #include <QSGGeometryNode>
@@ -131,11 +133,40 @@ void SceneGraphProfileItem::itemChange(ItemChange change, const ItemChangeData& 
     // Taken out of its window, the chart keeps its bands for the next one.
     if (change == ItemSceneChange && !value.window)
         return;
+    if (change == ItemSceneChange && !m_sheetPicture)
+        QMetaObject::invokeMethod(this, &SceneGraphProfileItem::showSheetAsListedQuad, Qt::QueuedConnection);
     if (change == ItemSceneChange || change == ItemDevicePixelRatioHasChanged) {
         if (fitBandsToScale())
             chooseStretch();
         placeSheet();
     }
+}
+
+void SceneGraphProfileItem::showSheetAsListedQuad()
+{
+    if (m_sheetPicture)
+        return;
+    auto* layer = qvariant_cast<QObject*>(property("layer"));
+    QQmlEngine* engine = nullptr;
+    for (QQuickItem* item = this; item && !engine; item = item->parentItem())
+        engine = qmlEngine(item);
+    // Without an engine (a chart made in C++ alone) the layer keeps its own node.
+    if (!layer || !engine)
+        return;
+    // The layer makes its effect in the context the effect's component was
+    // written in, so the component is written in QML.
+    QQmlComponent holder(engine);
+    holder.setData("import QtQml\nimport velomira\nQtObject { property Component picture: LayerPicture {} }", QUrl());
+    QObject* made = holder.isReady() ? holder.create() : nullptr;
+    auto* picture = made ? qvariant_cast<QQmlComponent*>(made->property("picture")) : nullptr;
+    if (!picture) {
+        qCWarning(lcGui) << "The profile's sheet keeps its layer's own node:" << holder.errorString();
+        delete made;
+        return;
+    }
+    made->setParent(this);
+    m_sheetPicture = made;
+    layer->setProperty("effect", QVariant::fromValue(picture));
 }
 
 void SceneGraphProfileItem::placeSheet()

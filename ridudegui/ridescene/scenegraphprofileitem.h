@@ -85,6 +85,10 @@ private:
     // Lays the sheet under the range shown: moves it when only the range's
     // start moved within the stretch, draws it anew otherwise.
     void placeSheet();
+    // Has the sheet's layer shown by a LayerPicture, which Mesa's software
+    // rasteriser draws as one rectangle; it needs the QML engine of the
+    // scene the chart stands in.
+    void showSheetAsListedQuad();
 
     // What the sheet was drawn for; any change of it draws the sheet again.
     struct Drawn
@@ -117,6 +121,7 @@ private:
     QRectF m_view;
     Drawn m_drawn;
     bool m_redraw = true;
+    QObject* m_sheetPicture = nullptr;
     // The sheet as last drawn: the start of the range shown then, where the
     // item stood, and the point and scale of the node's matrix.
     double m_drawnLow = 0.0;

@@ -1,4 +1,5 @@
 #include "config/activitymetrics.h"
+#include "ridudegui/controls/layerpicture.h"
 #include "ridudegui/controls/qmlmodule.h"
 #include "ridudegui/ridescene/combinedprofilequickitem.h"
 #include "ridudegui/ridescene/scenegraphprofileitem.h"
@@ -405,6 +406,35 @@ private slots:
         VERIFY_COLOUR(image, head.x(), head.y(), QColor(Qt::black));
         // The sky-blue ground of the docked frame shows beside it.
         VERIFY_COLOUR(image, int((tip.x() + markerHeight) * ratio), head.y(), QColor("skyblue"));
+    }
+
+    // In a scene QML made, the chart's cached sheet is shown by a picture of
+    // its layer drawn as one rectangle (LayerPicture), not by the layer's own node.
+    void theSheetInTheSceneIsShownByItsLayersPicture()
+    {
+        RideWrapper ride;
+        ride.setRlv(valleyRide());
+        velomira::config::ActivityMetrics metrics;
+        metrics.setDistanceOnTrack(1500);
+        QQuickView view;
+        loadRidersAndProfile(view, ride, metrics);
+        QCOMPARE(view.status(), QQuickView::Ready);
+        QVERIFY(!show(view).isNull());
+        auto* item = view.rootObject()->findChild<CombinedProfileQuickItem*>(QStringLiteral("combinedProfile"));
+        QVERIFY(item);
+        auto* chart = item->findChild<velomira::ridudegui::SceneGraphProfileItem*>();
+        QVERIFY(chart);
+        const auto picture = [chart] {
+            QQuickItem* parent = chart->parentItem();
+            for (QQuickItem* sibling : parent ? parent->childItems() : QList<QQuickItem*>{}) {
+                auto* shown = qobject_cast<velomira::ridudegui::LayerPicture*>(sibling);
+                if (shown && shown->source() && shown->source()->property("sourceItem").value<QQuickItem*>() == chart)
+                    return shown;
+            }
+            return static_cast<velomira::ridudegui::LayerPicture*>(nullptr);
+        };
+        QTRY_VERIFY(picture());
+        QVERIFY(picture()->isVisible());
     }
 };
 
