@@ -4,58 +4,12 @@
 
 #include <QQuickWindow>
 #include <QSGDynamicTexture>
-#include <QSGGeometryNode>
 #include <QSGImageNode>
-#include <QSGRendererInterface>
-#include <QSGTextureMaterial>
 #include <QSGTextureProvider>
 
 namespace velomira::ridudegui {
 
 namespace {
-
-// The layer's texture on four corners, indexed as two triangles; the opaque
-// material while nothing above makes it see-through, the one that carries
-// the opacity otherwise.
-class LayerPictureNode : public QSGGeometryNode
-{
-public:
-    LayerPictureNode()
-        : m_geometry(QSGGeometry::defaultAttributes_TexturedPoint2D(), 4, 6)
-    {
-        makeListedQuad(m_geometry);
-        setGeometry(&m_geometry);
-        setOpaqueMaterial(&m_opaqueMaterial);
-        setMaterial(&m_material);
-    }
-
-    void show(QSGTexture* texture, const QRectF& rect, QSGTexture::Filtering filtering)
-    {
-        if (m_opaqueMaterial.texture() != texture || m_opaqueMaterial.filtering() != filtering) {
-            for (QSGOpaqueTextureMaterial* material :
-                 {&m_opaqueMaterial, static_cast<QSGOpaqueTextureMaterial*>(&m_material)}) {
-                material->setTexture(texture);
-                material->setFiltering(filtering);
-                material->setFlag(QSGMaterial::Blending, texture->hasAlphaChannel());
-            }
-            markDirty(DirtyMaterial);
-        }
-        const QRectF source = texture->normalizedTextureSubRect();
-        if (rect != m_rect || source != m_sourceRect) {
-            m_rect = rect;
-            m_sourceRect = source;
-            setListedQuad(m_geometry, rect, source);
-            markDirty(DirtyGeometry);
-        }
-    }
-
-private:
-    QSGGeometry m_geometry;
-    QSGOpaqueTextureMaterial m_opaqueMaterial;
-    QSGTextureMaterial m_material;
-    QRectF m_rect;
-    QRectF m_sourceRect;
-};
 
 // Holds the picture's node and has the layer draw its item again, before
 // the frame that shows it, as the layer's usual node does.
@@ -73,12 +27,6 @@ public:
             firstChild()->markDirty(DirtyMaterial);
     }
 };
-
-bool drawsInSoftware(const QQuickWindow* window)
-{
-    const QSGRendererInterface* renderer = window ? window->rendererInterface() : nullptr;
-    return renderer && renderer->graphicsApi() == QSGRendererInterface::Software;
-}
 
 } // namespace
 
@@ -150,9 +98,9 @@ QSGNode* LayerPicture::updatePaintNode(QSGNode* node, UpdatePaintNodeData*)
                                                           | ((mirroring & 2) ? QSGImageNode::MirrorVertically : 0)));
         return root;
     }
-    auto* picture = static_cast<LayerPictureNode*>(root->firstChild());
+    auto* picture = static_cast<ListedPictureNode*>(root->firstChild());
     if (!picture) {
-        picture = new LayerPictureNode;
+        picture = new ListedPictureNode;
         root->appendChildNode(picture);
     }
     picture->show(texture, rect, filtering);

@@ -1,11 +1,12 @@
 #include "ridudegui/controls/tilemapitem.h"
 
+#include "ridudegui/controls/listedquad.h"
 #include "ridudegui/controls/mappins.h"
 
 #include <QPainter>
 #include <QPainterPath>
 #include <QQuickWindow>
-#include <QSGRendererInterface>
+#include <QSGTextureMaterial>
 #include <QSGTransformNode>
 #include <QStandardPaths>
 #include <QThread>
@@ -117,6 +118,78 @@ double scaleOf(int index, int hovered, bool selected)
         return 1.4;
     return index == hovered ? 1.15 : 1.0;
 }
+
+// A subtree the renderer leaves out.
+class UndrawnNode : public QSGNode
+{
+public:
+    bool isSubtreeBlocked() const override { return true; }
+};
+
+// The map's picture under a transform that moves it between paints. Where
+// the renderer has shaders, the painted item's node, which paints and holds
+// the picture's texture, is left undrawn and the texture is drawn as a
+// listed quad in its place; otherwise that node is drawn itself.
+class MapPictureNode : public QSGTransformNode
+{
+public:
+    explicit MapPictureNode(bool listed)
+    {
+        if (listed) {
+            m_undrawn = new UndrawnNode;
+            appendChildNode(m_undrawn);
+        }
+    }
+
+    QSGNode* painted() const { return m_painted; }
+
+    // Takes the painted item's node after it painted; none when the item
+    // deleted its node, which took itself out of this one.
+    void take(QSGNode* painted)
+    {
+        // The software renderer's painted node has neither geometry nor material to read.
+        const auto* geometryNode = m_undrawn ? dynamic_cast<QSGGeometryNode*>(painted) : nullptr;
+        const QSGGeometry* geometry = geometryNode ? geometryNode->geometry() : nullptr;
+        const auto* material =
+            geometryNode ? dynamic_cast<const QSGOpaqueTextureMaterial*>(geometryNode->material()) : nullptr;
+        const bool listed = material && material->texture() && geometry && geometry->vertexCount() == 4
+                            && geometry->sizeOfVertex() == int(sizeof(QSGGeometry::TexturedPoint2D));
+        if (painted) {
+            QSGNode* parent = listed ? m_undrawn : static_cast<QSGNode*>(this);
+            if (painted->parent() != parent) {
+                if (painted->parent())
+                    painted->parent()->removeChildNode(painted);
+                parent->appendChildNode(painted);
+            }
+        }
+        m_painted = painted;
+        if (!listed) {
+            delete m_listed;
+            m_listed = nullptr;
+            return;
+        }
+        // The painted node's own rectangle and the part of its texture it shows.
+        const QSGGeometry::TexturedPoint2D* v = geometry->vertexDataAsTexturedPoint2D();
+        const auto [left, right] =
+            std::minmax_element(v, v + 4, [](const auto& a, const auto& b) { return a.x < b.x; });
+        const auto [top, bottom] =
+            std::minmax_element(v, v + 4, [](const auto& a, const auto& b) { return a.y < b.y; });
+        const QRectF rect(QPointF(left->x, top->y), QPointF(right->x, bottom->y));
+        const QRectF source(QPointF(left->tx, top->ty), QPointF(right->tx, bottom->ty));
+        if (!m_listed) {
+            m_listed = new ListedPictureNode;
+            appendChildNode(m_listed);
+        }
+        m_listed->show(material->texture(), rect, source, material->filtering());
+        // The same texture painted afresh is uploaded again before it is drawn.
+        m_listed->markDirty(DirtyMaterial);
+    }
+
+private:
+    UndrawnNode* m_undrawn = nullptr;
+    QSGNode* m_painted = nullptr;
+    ListedPictureNode* m_listed = nullptr;
+};
 
 } // namespace
 
@@ -661,13 +734,11 @@ bool TileMapItem::hasInk(QPainterPath& route) const
 
 QSGNode* TileMapItem::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* data)
 {
-    // The GUI thread waits meanwhile. The painted item's node hangs under a
-    // transform of ours that moves the picture between paints.
-    auto* moving = static_cast<QSGTransformNode*>(oldNode);
-    QSGNode* painted = moving ? moving->firstChild() : nullptr;
+    // The GUI thread waits meanwhile.
+    auto* moving = static_cast<MapPictureNode*>(oldNode);
+    QSGNode* painted = moving ? moving->painted() : nullptr;
     const double dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-    const bool movesPictures = window() && window()->rendererInterface()
-                               && window()->rendererInterface()->graphicsApi() != QSGRendererInterface::Software;
+    const bool movesPictures = window() && !drawsInSoftware(window());
     const double repaintMove = movesPictures ? kRepaintMove : kUnseenMove;
     const std::vector<QPointF> samples = samplePoints();
     QTransform shift;
@@ -716,13 +787,8 @@ QSGNode* TileMapItem::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* dat
     m_nextRoutePath = {};
     ++m_paintCount;
     if (!moving)
-        moving = new QSGTransformNode;
-    if (node != painted) {
-        if (painted)
-            moving->removeChildNode(painted);
-        if (node)
-            moving->appendChildNode(node);
-    }
+        moving = new MapPictureNode(movesPictures);
+    moving->take(node);
     moving->setMatrix(QMatrix4x4());
     return moving;
 }

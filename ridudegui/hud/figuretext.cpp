@@ -1,5 +1,7 @@
 #include "ridudegui/hud/figuretext.h"
 
+#include "ridudegui/controls/listedquad.h"
+
 #include <QGlyphRun>
 #include <QPainter>
 #include <QPainterPath>
@@ -174,18 +176,20 @@ QSGNode* FigureText::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* data
 {
     QQuickTextPrivate* d = QQuickTextPrivate::get(this);
     const bool painted = m_drawnAsPicture && !d->richText && (style() == Normal || style() == Outline);
-    auto* node = dynamic_cast<QSGImageNode*>(oldNode);
+    // The picture's node: an image node under the software renderer, a listed quad otherwise.
+    const bool ours = dynamic_cast<QSGImageNode*>(oldNode) || dynamic_cast<ListedPictureNode*>(oldNode);
     if (!painted) {
-        if (node) {
+        if (ours) {
             delete oldNode;
             oldNode = nullptr;
         }
         return QQuickText::updatePaintNode(oldNode, data);
     }
-    if (oldNode && !node) {
+    if (oldNode && !ours) {
         delete oldNode;
         oldNode = nullptr;
     }
+    QSGNode* node = oldNode;
     if (d->updateType != QQuickTextPrivate::UpdatePaintNode && node)
         return node;
     d->updateType = QQuickTextPrivate::UpdateNone;
@@ -206,14 +210,28 @@ QSGNode* FigureText::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* data
         delete node;
         return nullptr;
     }
-    if (!node) {
-        node = window()->createImageNode();
-        node->setOwnsTexture(true);
-        node->setFiltering(QSGTexture::Nearest);
-    }
-    node->setTexture(window()->createTextureFromImage(picture));
+    QSGTexture* texture = window()->createTextureFromImage(picture);
     const QPointF topLeft = (QPointF(deviceRect.topLeft()) - origin) / scale;
-    node->setRect(QRectF(topLeft, QSizeF(deviceRect.size()) / scale));
+    const QRectF rect(topLeft, QSizeF(deviceRect.size()) / scale);
+    if (drawsInSoftware(window())) {
+        auto* image = static_cast<QSGImageNode*>(node);
+        if (!image) {
+            image = window()->createImageNode();
+            image->setOwnsTexture(true);
+            image->setFiltering(QSGTexture::Nearest);
+            node = image;
+        }
+        image->setTexture(texture);
+        image->setRect(rect);
+    } else {
+        auto* listed = static_cast<ListedPictureNode*>(node);
+        if (!listed) {
+            listed = new ListedPictureNode;
+            listed->setOwnsTexture(true);
+            node = listed;
+        }
+        listed->show(texture, rect, QSGTexture::Nearest);
+    }
     return node;
 }
 

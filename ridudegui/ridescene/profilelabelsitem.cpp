@@ -1,5 +1,7 @@
 #include "ridudegui/ridescene/profilelabelsitem.h"
 
+#include "ridudegui/controls/listedquad.h"
+
 #include <QAbstractItemModel>
 #include <QPainter>
 #include <QQuickWindow>
@@ -258,14 +260,23 @@ QSGNode* ProfileLabelsItem::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeDat
     // Small pictures share the scene graph's atlas, so all labels are drawn at once.
     for (const QImage& picture : m_pictures)
         root->textures.emplace_back(window()->createTextureFromImage(picture, QQuickWindow::TextureCanUseAtlas));
+    const bool software = drawsInSoftware(window());
     for (const Label& label : m_labels) {
         const QImage& picture = m_pictures[label.picture];
-        QSGImageNode* node = window()->createImageNode();
-        node->setTexture(root->textures[label.picture].get());
-        node->setFiltering(QSGTexture::Linear);
-        node->setRect(QRectF(label.text.topLeft() - QPointF(outlineWidth, outlineWidth),
-                             QSizeF(picture.size()) / picture.devicePixelRatio()));
-        root->appendChildNode(node);
+        QSGTexture* texture = root->textures[label.picture].get();
+        const QRectF rect(label.text.topLeft() - QPointF(outlineWidth, outlineWidth),
+                          QSizeF(picture.size()) / picture.devicePixelRatio());
+        if (software) {
+            QSGImageNode* node = window()->createImageNode();
+            node->setTexture(texture);
+            node->setFiltering(QSGTexture::Linear);
+            node->setRect(rect);
+            root->appendChildNode(node);
+        } else {
+            auto* node = new ListedPictureNode;
+            node->show(texture, rect, QSGTexture::Linear);
+            root->appendChildNode(node);
+        }
     }
     return root;
 }

@@ -1,3 +1,4 @@
+#include "ridudegui/controls/listedquad.h"
 #include "ridudegui/controls/tilemapitem.h"
 #include "ridudegui/controls/tilesource.h"
 
@@ -39,6 +40,7 @@ public:
     QSGNode* updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* data) override
     {
         QSGNode* node = TileMapItem::updatePaintNode(oldNode, data);
+        lastNode = node;
         ++syncs;
         return node;
     }
@@ -47,6 +49,8 @@ public:
     // How often the scene graph took the item's state (and painted, when it must).
     std::atomic<int> syncs = 0;
     std::atomic<double> paintedLatitude = 0;
+    // The node the map returned last.
+    std::atomic<QSGNode*> lastNode = nullptr;
 };
 
 // The ride screen's small card, tilted as it is there, in a window of its own.
@@ -66,6 +70,17 @@ struct RideCard
 bool softwareRenderer(QQuickWindow& window)
 {
     return window.rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
+}
+
+// The geometry nodes of a tree that the renderer draws.
+void drawnGeometry(QSGNode* node, std::vector<QSGGeometryNode*>& drawn)
+{
+    if (!node || node->isSubtreeBlocked())
+        return;
+    if (node->type() == QSGNode::GeometryNodeType)
+        drawn.push_back(static_cast<QSGGeometryNode*>(node));
+    for (QSGNode* child = node->firstChild(); child; child = child->nextSibling())
+        drawnGeometry(child, drawn);
 }
 
 // The largest difference of a colour channel between two pictures of one size.
@@ -593,6 +608,43 @@ private slots:
             {QVariant::fromValue(QGeoCoordinate(46.49, 7.5)), QVariant::fromValue(QGeoCoordinate(46.51, 7.5))});
         map.setCenter(QGeoCoordinate(latitude + 0.0001, 7.5));
         QTRY_COMPARE(map.paintedLatitude.load(), latitude + 0.0001);
+    }
+
+    // The picture is drawn as one listed rectangle where the renderer has
+    // shaders, the card's size, before and after a move; the software
+    // renderer draws the painted item's own node.
+    void thePictureIsOneListedRectangle()
+    {
+        RideCard card;
+        const QGeoCoordinate where(46.5, 7.5);
+        card.map.setCenter(where);
+        card.map.setRoute({QVariant::fromValue(where.atDistanceAndAzimuth(500, 180)),
+                           QVariant::fromValue(where.atDistanceAndAzimuth(500, 10))});
+        card.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card.window));
+        FrameCount frames(card.window);
+        QVERIFY(frames.probeShown());
+        QTRY_VERIFY(card.map.paints > 0);
+        for (const double metres : {0.0, 0.2}) {
+            const int synced = card.map.syncs;
+            card.map.setCenter(where.atDistanceAndAzimuth(metres, 0));
+            QTRY_VERIFY(card.map.syncs > synced || metres == 0);
+            QVERIFY(frames.settle());
+            std::vector<QSGGeometryNode*> drawn;
+            drawnGeometry(card.map.lastNode, drawn);
+            QCOMPARE(drawn.size(), std::size_t(1));
+            const QSGGeometry* geometry = drawn.front()->geometry();
+            if (softwareRenderer(card.window)) {
+                QVERIFY(!dynamic_cast<velomira::ridudegui::ListedPictureNode*>(drawn.front()));
+                continue;
+            }
+            QVERIFY(dynamic_cast<velomira::ridudegui::ListedPictureNode*>(drawn.front()));
+            QCOMPARE(geometry->drawingMode(), uint(QSGGeometry::DrawTriangles));
+            QCOMPARE(geometry->indexCount(), 6);
+            const QSGGeometry::TexturedPoint2D* v = geometry->vertexDataAsTexturedPoint2D();
+            QCOMPARE(QRectF(QPointF(v[0].x, v[0].y), QPointF(v[3].x, v[3].y)), QRectF(0, 0, 166, 128));
+            QCOMPARE(QRectF(QPointF(v[0].tx, v[0].ty), QPointF(v[3].tx, v[3].ty)), QRectF(0, 0, 1, 1));
+        }
     }
 
     // The rider's steps move the ground by fractions of a pixel, and the

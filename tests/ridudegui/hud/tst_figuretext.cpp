@@ -1,11 +1,14 @@
 // A figure drawn from a picture of its glyphs: painted again for a change of
 // what it shows, and for nothing else; fitted to its width as a Text is, and
 // painted at the scale it is drawn at.
+#include "ridudegui/controls/listedquad.h"
 #include "ridudegui/hud/figuretext.h"
 #include "tests/ridudegui/framecount.h"
 
 #include <QQuickWindow>
+#include <QSGImageNode>
 #include <QTest>
+#include <QtQuick/private/qquickitem_p.h>
 
 #include <functional>
 #include <memory>
@@ -139,6 +142,28 @@ private slots:
                                 .arg(twice.height())
                                 .arg(once.width())
                                 .arg(once.height())));
+    }
+
+    // The picture is one rectangle of its texture: a listed one where the
+    // renderer has shaders, the image node under the software renderer,
+    // which draws no textured geometry; after a new text too.
+    void thePictureIsOneRectangle()
+    {
+        for (const QString& text : {QStringLiteral("214"), QStringLiteral("1988")}) {
+            m_figure->setText(text);
+            QVERIFY(drawn());
+            QSGNode* node = QQuickItemPrivate::get(m_figure)->paintNode;
+            if (velomira::ridudegui::drawsInSoftware(m_window.get())) {
+                QVERIFY(dynamic_cast<QSGImageNode*>(node));
+                continue;
+            }
+            auto* listed = dynamic_cast<velomira::ridudegui::ListedPictureNode*>(node);
+            QVERIFY(listed);
+            QCOMPARE(listed->geometry()->drawingMode(), uint(QSGGeometry::DrawTriangles));
+            QCOMPARE(listed->geometry()->indexCount(), 6);
+            QCOMPARE(listed->texture()->textureSize(), m_figure->pictureSize());
+            QCOMPARE(listed->texture()->filtering(), QSGTexture::Nearest);
+        }
     }
 
     void anEmptyTextDrawsNothing()

@@ -1,7 +1,9 @@
 #include "config/activitymetrics.h"
 #include "ridudegui/controls/layerpicture.h"
+#include "ridudegui/controls/listedquad.h"
 #include "ridudegui/controls/qmlmodule.h"
 #include "ridudegui/ridescene/combinedprofilequickitem.h"
+#include "ridudegui/ridescene/profilelabelsitem.h"
 #include "ridudegui/ridescene/scenegraphprofileitem.h"
 #include "ridudegui/ridescene/sceneobjects.h"
 #include "tests/ridudegui/ridescene/profilefixtures.h"
@@ -14,6 +16,7 @@
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QTest>
+#include <QtQuick/private/qquickitem_p.h>
 
 #include <algorithm>
 #include <cmath>
@@ -406,6 +409,41 @@ private slots:
         VERIFY_COLOUR(image, head.x(), head.y(), QColor(Qt::black));
         // The sky-blue ground of the docked frame shows beside it.
         VERIFY_COLOUR(image, int((tip.x() + markerHeight) * ratio), head.y(), QColor("skyblue"));
+    }
+
+    // Each label is one listed rectangle, and the labels of a ruler, from one
+    // atlas, have materials the renderer takes for one: one call draws them.
+    void theRulerLabelsAreListedRectanglesDrawnAtOnce()
+    {
+        RideWrapper ride;
+        ride.setRlv(valleyRide());
+        velomira::config::ActivityMetrics metrics;
+        metrics.setDistanceOnTrack(1500);
+        metrics.setElevation(160);
+        QQuickView view;
+        loadRidersAndProfile(view, ride, metrics);
+        QCOMPARE(view.status(), QQuickView::Ready);
+        QVERIFY(!show(view).isNull());
+        int rulers = 0;
+        for (auto* labels : view.rootObject()->findChildren<velomira::ridudegui::ProfileLabelsItem*>()) {
+            QSGNode* root = QQuickItemPrivate::get(labels)->paintNode;
+            if (!root || root->childCount() < 2)
+                continue;
+            ++rulers;
+            const auto* first = dynamic_cast<velomira::ridudegui::ListedPictureNode*>(root->firstChild());
+            QVERIFY(first);
+            for (QSGNode* child = root->firstChild(); child; child = child->nextSibling()) {
+                const auto* label = dynamic_cast<velomira::ridudegui::ListedPictureNode*>(child);
+                QVERIFY(label);
+                QCOMPARE(label->geometry()->drawingMode(), uint(QSGGeometry::DrawTriangles));
+                QCOMPARE(label->geometry()->indexCount(), 6);
+                QVERIFY(label->texture()->isAtlasTexture());
+                QCOMPARE(label->material()->compare(first->material()), 0);
+                QCOMPARE(label->opaqueMaterial()->compare(first->opaqueMaterial()), 0);
+            }
+        }
+        // The distance ruler and the altitude one.
+        QCOMPARE(rulers, 2);
     }
 
     // In a scene QML made, the chart's cached sheet is shown by a picture of
