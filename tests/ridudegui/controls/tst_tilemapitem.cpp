@@ -4,6 +4,7 @@
 
 #include "tests/ridudegui/framecount.h"
 #include "tests/support/fakehttpserver.h"
+#include "tests/support/testenvironment.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -17,6 +18,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <memory>
 
 using velomira::ridudegui::TileMapItem;
 using velomira::ridudegui::TileSource;
@@ -104,6 +106,8 @@ class TestTileMapItem : public QObject
 
 private:
     FakeHttpServer m_server;
+    // The map's cache folder is this run's own: the test under another renderer may run beside it.
+    std::unique_ptr<velomira::test::TestEnvironment> m_env;
 
     static QByteArray pngTile(const QColor& colour)
     {
@@ -169,9 +173,7 @@ private:
 private slots:
     void initTestCase()
     {
-        QStandardPaths::setTestModeEnabled(true);
-        QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/maps/live"))
-            .removeRecursively();
+        m_env = std::make_unique<velomira::test::TestEnvironment>();
         QVERIFY(m_server.listen());
         TileSource::setLoopbackHttpAllowedForTests(true);
     }
