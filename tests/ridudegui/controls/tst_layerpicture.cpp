@@ -1,5 +1,6 @@
 #include "ridudegui/controls/qmlmodule.h"
 #include "tests/ridudegui/framecount.h"
+#include "tests/ridudegui/halves.h"
 #include "tests/support/testenvironment.h"
 
 #include <QQmlEngine>
@@ -40,24 +41,6 @@ Rectangle {
     Card { objectName: "usual"; x: 210 }
 }
 )";
-
-// The largest difference in a channel between the left half of the window and
-// the right one, over every pixel.
-int halvesDiffer(const QImage& image)
-{
-    const QImage picture = image.convertToFormat(QImage::Format_ARGB32);
-    const int half = picture.width() / 2;
-    int worst = 0;
-    for (int y = 0; y < picture.height(); ++y) {
-        for (int x = 0; x < half; ++x) {
-            const QRgb left = picture.pixel(x, y);
-            const QRgb right = picture.pixel(x + half, y);
-            worst = std::max({worst, qAbs(qRed(left) - qRed(right)), qAbs(qGreen(left) - qGreen(right)),
-                              qAbs(qBlue(left) - qBlue(right))});
-        }
-    }
-    return worst;
-}
 
 } // namespace
 

@@ -3,6 +3,7 @@
 // the two halves must match pixel for pixel.
 #include "ridudegui/controls/listedquad.h"
 #include "tests/ridudegui/framecount.h"
+#include "tests/ridudegui/halves.h"
 
 #include <QPainter>
 #include <QQuickItem>
@@ -10,7 +11,6 @@
 #include <QSGImageNode>
 #include <QSGSimpleRectNode>
 #include <QTest>
-
 
 using velomira::ridudegui::ListedPictureNode;
 
@@ -100,24 +100,6 @@ private:
     ListedPictureNode* m_listed = nullptr;
     QSGImageNode* m_image = nullptr;
 };
-
-// The largest difference in a channel between the left half of the window and
-// the right one.
-int halvesDiffer(const QImage& image)
-{
-    const QImage picture = image.convertToFormat(QImage::Format_ARGB32);
-    const int half = picture.width() / 2;
-    int worst = 0;
-    for (int y = 0; y < picture.height(); ++y) {
-        for (int x = 0; x < half; ++x) {
-            const QRgb left = picture.pixel(x, y);
-            const QRgb right = picture.pixel(x + half, y);
-            worst = std::max({worst, qAbs(qRed(left) - qRed(right)), qAbs(qGreen(left) - qGreen(right)),
-                              qAbs(qBlue(left) - qBlue(right))});
-        }
-    }
-    return worst;
-}
 
 } // namespace
 
