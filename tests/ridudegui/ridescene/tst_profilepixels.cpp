@@ -73,6 +73,21 @@ void loadRidersAndProfile(QQuickView& view, RideWrapper& ride, velomira::config:
     view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/velomira/ridudegui/RidersAndProfileItem.qml")));
 }
 
+// The strip over the valley ride, its rider 1500 m in at 160 m.
+struct ValleyStrip
+{
+    explicit ValleyStrip(QVariantMap properties = {})
+    {
+        ride.setRlv(valleyRide());
+        metrics.setDistanceOnTrack(1500);
+        metrics.setElevation(160);
+        loadRidersAndProfile(view, ride, metrics, std::move(properties));
+    }
+    RideWrapper ride;
+    velomira::config::ActivityMetrics metrics;
+    QQuickView view;
+};
+
 } // namespace
 
 // The scene-graph profile and the markers over it, drawn by a real OpenGL
@@ -316,13 +331,9 @@ private slots:
     // at both ends of the chart sitting on its mark's line.
     void theRulerLabelsStandBesideTheirMarks()
     {
-        RideWrapper ride;
-        ride.setRlv(valleyRide());
-        velomira::config::ActivityMetrics metrics;
-        metrics.setDistanceOnTrack(1500);
-        metrics.setElevation(160);
-        QQuickView view;
-        loadRidersAndProfile(view, ride, metrics, {{QStringLiteral("moving"), true}});
+        ValleyStrip strip({{QStringLiteral("moving"), true}});
+        QQuickView& view = strip.view;
+        velomira::config::ActivityMetrics& metrics = strip.metrics;
         QCOMPARE(view.status(), QQuickView::Ready);
         auto* item = view.rootObject()->findChild<CombinedProfileQuickItem*>(QStringLiteral("combinedProfile"));
         QVERIFY(item);
@@ -387,14 +398,8 @@ private slots:
 
     void theRidersPinStandsOnTheProfile()
     {
-        RideWrapper ride;
-        ride.setRlv(valleyRide());
-        velomira::config::ActivityMetrics metrics;
-        metrics.setDistanceOnTrack(1500);
-        metrics.setElevation(160);
-
-        QQuickView view;
-        loadRidersAndProfile(view, ride, metrics);
+        ValleyStrip strip;
+        QQuickView& view = strip.view;
         QCOMPARE(view.status(), QQuickView::Ready);
         const QImage image = show(view);
         QVERIFY(!image.isNull());
@@ -415,13 +420,8 @@ private slots:
     // atlas, have materials the renderer takes for one: one call draws them.
     void theRulerLabelsAreListedRectanglesDrawnAtOnce()
     {
-        RideWrapper ride;
-        ride.setRlv(valleyRide());
-        velomira::config::ActivityMetrics metrics;
-        metrics.setDistanceOnTrack(1500);
-        metrics.setElevation(160);
-        QQuickView view;
-        loadRidersAndProfile(view, ride, metrics);
+        ValleyStrip strip;
+        QQuickView& view = strip.view;
         QCOMPARE(view.status(), QQuickView::Ready);
         QVERIFY(!show(view).isNull());
         int rulers = 0;
@@ -450,12 +450,8 @@ private slots:
     // its layer drawn as one rectangle (LayerPicture), not by the layer's own node.
     void theSheetInTheSceneIsShownByItsLayersPicture()
     {
-        RideWrapper ride;
-        ride.setRlv(valleyRide());
-        velomira::config::ActivityMetrics metrics;
-        metrics.setDistanceOnTrack(1500);
-        QQuickView view;
-        loadRidersAndProfile(view, ride, metrics);
+        ValleyStrip strip;
+        QQuickView& view = strip.view;
         QCOMPARE(view.status(), QQuickView::Ready);
         QVERIFY(!show(view).isNull());
         auto* item = view.rootObject()->findChild<CombinedProfileQuickItem*>(QStringLiteral("combinedProfile"));
