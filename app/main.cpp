@@ -133,7 +133,7 @@ int doRun(QApplication& app, velomira::app::TerminationSignals& termination)
 int main(int argc, char* argv[])
 {
     qputenv("QT_MEDIA_BACKEND", "ffmpeg");
-    velomira::util::drawWindowsWithoutDepthOrStencil();
+    velomira::util::setWindowDrawing();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
     QQuickStyle::setStyle(QStringLiteral("Fusion"));
     QApplication app(argc, argv);

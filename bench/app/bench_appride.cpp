@@ -13,7 +13,8 @@
 //   window with the view the ride screen draws its film in, which asks the
 //   player for RGB pictures on a software rasteriser as the ride does, so the
 //   ride against it is what the overlays cost;
-// - ffplay, where it is installed, on the same Mesa OpenGL; its pictures are
+// - ffplay, where it is installed, on the same Mesa OpenGL with Mesa's own
+//   settings (a rasteriser thread for every core); its pictures are
 //   counted by bench_presentcount, loaded into it, at each SDL_RenderPresent
 //   (ffplay presents once for each picture it shows), so nothing is added to
 //   its work: no filter, no log line.
@@ -178,10 +179,10 @@ double filmFrameRate(const QByteArray& path)
 // a second; reports "ride-stats <ms> <pictures> <window frames>".
 int runQuickPlayer(int argc, char** argv, const QByteArray& film, QSize size, double fps, bool filmView)
 {
-    // Drawn as the program draws its windows, without a depth or stencil
-    // buffer, so that the ratios weigh the ride's overlays and not a setting
-    // of the renderer.
-    velomira::util::drawWindowsWithoutDepthOrStencil();
+    // Drawn as the program draws its windows (buffers, rasteriser threads),
+    // so that the ratios weigh the ride's overlays and not a setting of the
+    // renderer.
+    velomira::util::setWindowDrawing();
     QGuiApplication app(argc, argv);
     QQuickWindow window;
     window.resize(size);

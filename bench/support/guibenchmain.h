@@ -21,7 +21,7 @@ inline int runGuiBenchmarks(int argc, char** argv, RatioReporter& reporter)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QStandardPaths::setTestModeEnabled(true);
     // Windows drawn as the program draws its own.
-    velomira::util::drawWindowsWithoutDepthOrStencil();
+    velomira::util::setWindowDrawing();
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -350,7 +350,7 @@ int main(int argc, char** argv)
     qputenv("LIBGL_ALWAYS_SOFTWARE", "1");
     qputenv("QT_MEDIA_BACKEND", "ffmpeg");
     // As the program's main sets up its windows.
-    velomira::util::drawWindowsWithoutDepthOrStencil();
+    velomira::util::setWindowDrawing();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
     QQuickStyle::setStyle(QStringLiteral("Fusion"));
     QApplication app(argc, argv);

@@ -7,8 +7,11 @@
 #include <QGuiApplication>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QThread>
 
+#include <algorithm>
 #include <atomic>
+#include <utility>
 
 static void initFontResources()
 {
@@ -83,11 +86,21 @@ QString graphicsApiName(int api)
     }
 }
 
-void drawWindowsWithoutDepthOrStencil()
+int softwareRasteriserThreads()
 {
-    for (const char* name : {"QSG_NO_DEPTH_BUFFER", "QSG_NO_STENCIL_BUFFER"}) {
+    return std::min(2, std::max(1, QThread::idealThreadCount()));
+}
+
+void setWindowDrawing()
+{
+    const std::pair<const char*, QByteArray> settings[] = {
+        {"QSG_NO_DEPTH_BUFFER", "1"},
+        {"QSG_NO_STENCIL_BUFFER", "1"},
+        {"LP_NUM_THREADS", QByteArray::number(softwareRasteriserThreads())},
+    };
+    for (const auto& [name, value] : settings) {
         if (!qEnvironmentVariableIsSet(name))
-            qputenv(name, "1");
+            qputenv(name, value);
     }
 }
 
