@@ -91,14 +91,33 @@ void collectBusyIndicators(QObject* object, QList<QQuickItem*>& found)
         collectBusyIndicators(child, found);
 }
 
-// What the page still waits for: a busy indicator that turns where it is seen.
+// A picture still coming where it is seen: one loading, or the ride-image
+// cache's empty stand-in, which the cache replaces once its fetch lands.
+bool aPictureComes(QQuickItem* item)
+{
+    if (!item->isVisible())
+        return false;
+    if (item->inherits("QQuickImage")) {
+        const int status = item->property("status").toInt();
+        const bool standIn = status == 1 && item->implicitWidth() <= 0
+                             && item->property("source").toUrl().toString().startsWith(QLatin1String("image://rides/"));
+        if (status == 2 || standIn)
+            return true;
+    }
+    const QList<QQuickItem*> children = item->childItems();
+    return std::any_of(children.cbegin(), children.cend(), aPictureComes);
+}
+
+// What the page still waits for: a busy indicator that turns where it is
+// seen, or a picture that is still coming.
 bool somethingWaits(QQuickItem* root)
 {
     QList<QQuickItem*> indicators;
     collectBusyIndicators(root, indicators);
-    return std::any_of(indicators.cbegin(), indicators.cend(), [](QQuickItem* indicator) {
-        return indicator->isVisible() && indicator->property("running").toBool();
-    });
+    return std::any_of(
+               indicators.cbegin(), indicators.cend(),
+               [](QQuickItem* indicator) { return indicator->isVisible() && indicator->property("running").toBool(); })
+           || aPictureComes(root);
 }
 
 // The page's first busy indicator that is seen when it runs.
