@@ -210,7 +210,10 @@ QSGNode* FigureText::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData* data
         delete node;
         return nullptr;
     }
-    QSGTexture* texture = window()->createTextureFromImage(picture);
+    // From the window's shared atlas, so that the bar's figures are one draw
+    // and not one each: a software rasteriser pays for every draw it sets up.
+    QSGTexture* texture = window()->createTextureFromImage(
+        picture, drawsInSoftware(window()) ? QQuickWindow::CreateTextureOptions() : QQuickWindow::TextureCanUseAtlas);
     const QPointF topLeft = (QPointF(deviceRect.topLeft()) - origin) / scale;
     const QRectF rect(topLeft, QSizeF(deviceRect.size()) / scale);
     if (drawsInSoftware(window())) {

@@ -166,6 +166,32 @@ private slots:
         }
     }
 
+    // Figures side by side are drawn in one draw: their pictures lie in one
+    // texture, so their materials are equal and the renderer merges them.
+    void figuresAreDrawnTogether()
+    {
+        if (velomira::ridudegui::drawsInSoftware(m_window.get()))
+            QSKIP("the software renderer draws each picture on its own");
+        auto* other = new FigureText(m_window->contentItem());
+        other->setY(120);
+        other->setWidth(300);
+        other->setHeight(60);
+        other->setColor(Qt::white);
+        other->setText(QStringLiteral("88"));
+        for (const QString& text : {QStringLiteral("214"), QStringLiteral("1988")}) {
+            m_figure->setText(text);
+            QVERIFY(drawn());
+            auto* first =
+                dynamic_cast<velomira::ridudegui::ListedPictureNode*>(QQuickItemPrivate::get(m_figure)->paintNode);
+            auto* second =
+                dynamic_cast<velomira::ridudegui::ListedPictureNode*>(QQuickItemPrivate::get(other)->paintNode);
+            QVERIFY(first && second);
+            QVERIFY(first->texture() != second->texture());
+            QCOMPARE(first->texture()->comparisonKey(), second->texture()->comparisonKey());
+            QCOMPARE(first->activeMaterial()->compare(second->activeMaterial()), 0);
+        }
+    }
+
     void anEmptyTextDrawsNothing()
     {
         m_figure->setText(QString());
