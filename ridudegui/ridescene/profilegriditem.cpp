@@ -1,51 +1,67 @@
 #include "ridudegui/ridescene/profilegriditem.h"
 
-#include <QSGFlatColorMaterial>
 #include <QSGGeometryNode>
+#include <QSGVertexColorMaterial>
+
+#include <array>
 
 namespace velomira::ridudegui {
 
 namespace {
 
-QSGGeometryNode* flatLinesNode()
+QSGGeometryNode* linesNode()
 {
     auto* node = new QSGGeometryNode;
-    auto* geometry = new QSGGeometry(QSGGeometry::defaultAttributes_Point2D(), 0);
+    auto* geometry = new QSGGeometry(QSGGeometry::defaultAttributes_ColoredPoint2D(), 0);
     geometry->setDrawingMode(QSGGeometry::DrawTriangles);
     node->setGeometry(geometry);
     node->setFlag(QSGNode::OwnsGeometry);
-    node->setMaterial(new QSGFlatColorMaterial);
+    node->setMaterial(new QSGVertexColorMaterial);
     node->setFlag(QSGNode::OwnsMaterial);
     return node;
 }
 
-// Two triangles for each rectangle.
-void layRectangles(QSGGeometryNode* node, const std::vector<QRectF>& rectangles, const QColor& color)
+struct Lines
 {
+    std::vector<QRectF> rectangles;
+    QColor color;
+};
+
+// Two triangles for each rectangle, in the order given, so that a later set
+// of lines is drawn over an earlier one; a set in a transparent colour is left
+// out. The colours are premultiplied, as the material wants them.
+void layRectangles(QSGGeometryNode* node, const std::array<Lines, 4>& sets)
+{
+    int count = 0;
+    for (const Lines& set : sets)
+        if (set.color.alpha() > 0)
+            count += static_cast<int>(set.rectangles.size()) * 6;
     QSGGeometry* geometry = node->geometry();
-    const bool shown = color.alpha() > 0;
-    geometry->allocate(shown ? static_cast<int>(rectangles.size()) * 6 : 0);
-    if (shown) {
-        QSGGeometry::Point2D* v = geometry->vertexDataAsPoint2D();
-        for (const QRectF& r : rectangles) {
-            const auto left = static_cast<float>(r.left());
-            const auto top = static_cast<float>(r.top());
-            const auto right = static_cast<float>(r.right());
-            const auto bottom = static_cast<float>(r.bottom());
-            (v++)->set(left, top);
-            (v++)->set(right, top);
-            (v++)->set(left, bottom);
-            (v++)->set(right, top);
-            (v++)->set(right, bottom);
-            (v++)->set(left, bottom);
+    geometry->allocate(count);
+    QSGGeometry::ColoredPoint2D* v = geometry->vertexDataAsColoredPoint2D();
+    for (const Lines& set : sets) {
+        const int alpha = set.color.alpha();
+        if (alpha == 0)
+            continue;
+        const auto premultiplied = [alpha](int channel) { return static_cast<uchar>((channel * alpha + 127) / 255); };
+        const uchar r = premultiplied(set.color.red());
+        const uchar g = premultiplied(set.color.green());
+        const uchar b = premultiplied(set.color.blue());
+        const auto a = static_cast<uchar>(alpha);
+        for (const QRectF& rect : set.rectangles) {
+            const auto left = static_cast<float>(rect.left());
+            const auto top = static_cast<float>(rect.top());
+            const auto right = static_cast<float>(rect.right());
+            const auto bottom = static_cast<float>(rect.bottom());
+            (v++)->set(left, top, r, g, b, a);
+            (v++)->set(right, top, r, g, b, a);
+            (v++)->set(left, bottom, r, g, b, a);
+            (v++)->set(right, top, r, g, b, a);
+            (v++)->set(right, bottom, r, g, b, a);
+            (v++)->set(left, bottom, r, g, b, a);
         }
     }
     node->markDirty(QSGNode::DirtyGeometry);
-    auto* material = static_cast<QSGFlatColorMaterial*>(node->material());
-    if (material->color() != color) {
-        material->setColor(color);
-        node->markDirty(QSGNode::DirtyMaterial);
-    }
 }
 
 } // namespace
@@ -118,16 +134,15 @@ void ProfileGridItem::layAgain()
 
 QSGNode* ProfileGridItem::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*)
 {
-    QSGNode* root = oldNode;
-    if (!root) {
-        root = new QSGNode;
-        // Each distance mark's lines, then each altitude mark's: the thin line over the wide one.
-        for (int i = 0; i < 4; ++i)
-            root->appendChildNode(flatLinesNode());
+    // One node for all lines: one draw, where one for each colour and width
+    // cost a software rasteriser a draw's setting up each.
+    auto* node = static_cast<QSGGeometryNode*>(oldNode);
+    if (!node) {
+        node = linesNode();
         m_dirty = true;
     }
     if (!m_dirty)
-        return root;
+        return node;
     m_dirty = false;
 
     const auto lines = [this](const std::vector<double>& places, double lineWidth, bool vertical) {
@@ -138,15 +153,12 @@ QSGNode* ProfileGridItem::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*
                                           : QRectF(0.0, place, width(), lineWidth));
         return rectangles;
     };
-    auto* node = static_cast<QSGGeometryNode*>(root->firstChild());
-    layRectangles(node, lines(m_verticals, m_lineWidth, true), m_color);
-    node = static_cast<QSGGeometryNode*>(node->nextSibling());
-    layRectangles(node, lines(m_verticals, m_minorLineWidth, true), m_minorColor);
-    node = static_cast<QSGGeometryNode*>(node->nextSibling());
-    layRectangles(node, lines(m_horizontals, m_lineWidth, false), m_color);
-    node = static_cast<QSGGeometryNode*>(node->nextSibling());
-    layRectangles(node, lines(m_horizontals, m_minorLineWidth, false), m_minorColor);
-    return root;
+    // Each distance mark's lines, then each altitude mark's: the thin line over the wide one.
+    layRectangles(node, {Lines{lines(m_verticals, m_lineWidth, true), m_color},
+                         Lines{lines(m_verticals, m_minorLineWidth, true), m_minorColor},
+                         Lines{lines(m_horizontals, m_lineWidth, false), m_color},
+                         Lines{lines(m_horizontals, m_minorLineWidth, false), m_minorColor}});
+    return node;
 }
 
 } // namespace velomira::ridudegui

@@ -427,10 +427,12 @@ private slots:
         QVERIFY(grid->width() > item.width());
 
         std::unique_ptr<QSGNode> node(static_cast<GridNode*>(grid)->updatePaintNode(nullptr, nullptr));
-        auto* wide = static_cast<QSGGeometryNode*>(node->firstChild());
-        QCOMPARE(wide->geometry()->vertexCount(), 6 * distances->rowCount());
-        const QByteArray laidFirst(static_cast<const char*>(wide->geometry()->vertexData()),
-                                   wide->geometry()->vertexCount() * wide->geometry()->sizeOfVertex());
+        // One node for all of them: a wide and a thin line at each mark, two triangles each.
+        QCOMPARE(node->type(), QSGNode::GeometryNodeType);
+        auto* lines = static_cast<QSGGeometryNode*>(node.get());
+        QCOMPARE(lines->geometry()->vertexCount(), 6 * 2 * (distances->rowCount() + altitudes->rowCount()));
+        const QByteArray laidFirst(static_cast<const char*>(lines->geometry()->vertexData()),
+                                   lines->geometry()->vertexCount() * lines->geometry()->sizeOfVertex());
         QSignalSpy laid(grid, &ProfileGridItem::linesChanged);
 
         for (double at = 1005; at <= 1100; at += 5) {
@@ -440,8 +442,8 @@ private slots:
         QCOMPARE(laid.count(), 0);
         QCOMPARE(grid->x(), -item.contentX());
         QCOMPARE(static_cast<GridNode*>(grid)->updatePaintNode(node.get(), nullptr), node.get());
-        QCOMPARE(QByteArray(static_cast<const char*>(wide->geometry()->vertexData()),
-                            wide->geometry()->vertexCount() * wide->geometry()->sizeOfVertex()),
+        QCOMPARE(QByteArray(static_cast<const char*>(lines->geometry()->vertexData()),
+                            lines->geometry()->vertexCount() * lines->geometry()->sizeOfVertex()),
                  laidFirst);
 
         // Beyond the stretch the lines are laid anew, still under the ruler.
