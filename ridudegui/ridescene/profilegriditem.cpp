@@ -9,6 +9,18 @@ namespace velomira::ridudegui {
 
 namespace {
 
+// Its own type, so that the renderer never merges the lines with the markers
+// drawn over them in vertex colours too.
+class GridMaterial : public QSGVertexColorMaterial
+{
+public:
+    QSGMaterialType* type() const override
+    {
+        static QSGMaterialType type;
+        return &type;
+    }
+};
+
 QSGGeometryNode* linesNode()
 {
     auto* node = new QSGGeometryNode;
@@ -16,7 +28,7 @@ QSGGeometryNode* linesNode()
     geometry->setDrawingMode(QSGGeometry::DrawTriangles);
     node->setGeometry(geometry);
     node->setFlag(QSGNode::OwnsGeometry);
-    node->setMaterial(new QSGVertexColorMaterial);
+    node->setMaterial(new GridMaterial);
     node->setFlag(QSGNode::OwnsMaterial);
     return node;
 }

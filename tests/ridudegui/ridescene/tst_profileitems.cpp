@@ -13,6 +13,7 @@
 
 #include <QSGGeometryNode>
 #include <QSGTransformNode>
+#include <QSGVertexColorMaterial>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -430,6 +431,10 @@ private slots:
         // One node for all of them: a wide and a thin line at each mark, two triangles each.
         QCOMPARE(node->type(), QSGNode::GeometryNodeType);
         auto* lines = static_cast<QSGGeometryNode*>(node.get());
+        // Not the markers' material: the renderer would merge the lines with a
+        // marker's vertex-coloured nodes and draw the marker wrongly over them.
+        QSGVertexColorMaterial markers;
+        QVERIFY(lines->material()->type() != static_cast<QSGMaterial&>(markers).type());
         QCOMPARE(lines->geometry()->vertexCount(), 6 * 2 * (distances->rowCount() + altitudes->rowCount()));
         const QByteArray laidFirst(static_cast<const char*>(lines->geometry()->vertexData()),
                                    lines->geometry()->vertexCount() * lines->geometry()->sizeOfVertex());
