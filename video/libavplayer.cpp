@@ -32,6 +32,7 @@ extern "C" {
 #include <thread>
 
 #ifdef Q_OS_LINUX
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -82,11 +83,13 @@ QMediaFormat::VideoCodec videoCodecOf(AVCodecID id)
 
 // Decoding and pacing run above the process's background work (file reading,
 // hashing, thumbnails, the race): a few nice levels up where the system
-// allows it, else at the normal level. Threads the decoder starts (its frame
-// threads) inherit the level.
-void raiseThisThread()
+// allows it, else at the normal level. Named, so that a profiler tells them
+// apart. Threads the decoder starts (its frame threads) inherit the level and
+// the name.
+void raiseThisThread(const char* name)
 {
 #ifdef Q_OS_LINUX
+    pthread_setname_np(pthread_self(), name);
     constexpr int kNiceSteps = 5;
     const auto tid = id_t(::syscall(SYS_gettid));
     errno = 0;
@@ -565,7 +568,7 @@ struct LibavSession
 
     void decodeLoop()
     {
-        raiseThisThread();
+        raiseThisThread("video-decode");
         if (openMedia())
             decodeFrames();
         closeMedia();
@@ -662,7 +665,7 @@ struct LibavSession
 
     void paceLoop()
     {
-        raiseThisThread();
+        raiseThisThread("video-pace");
         std::unique_lock lock(m);
         while (!abort) {
             if (queue.empty() || (!playing && !showNext)) {

@@ -42,6 +42,9 @@
 // share of a core over VELOMIRA_BENCH_STILL_SECONDS (8).
 // Before the ride, idle Home: the frames a second once its data arrived,
 // over VELOMIRA_BENCH_HOME_SECONDS (6) after 2 s of settling.
+// With VELOMIRA_BENCH_THREADS set, each measuring window also tells where its
+// processor time went, by thread name (the main thread apart), from
+// /proc/<pid>/task.
 // The children run on the platform of the environment (offscreen unless
 // QT_QPA_PLATFORM says otherwise). The offscreen platform draws no window
 // frame after the first, so the figures want a virtual screen with software
@@ -265,7 +268,32 @@ struct Sample
     qint64 windowFrames = 0;
     qint64 mapPaints = 0; // the ride's live map
     qint64 mapChanges = 0; // the changes of its picture
+    // With VELOMIRA_BENCH_THREADS set: processor seconds by thread name, the
+    // threads of one name together (a thread that ended is no longer in it).
+    std::map<std::string, double> threads;
 };
+
+bool byThread()
+{
+    static const bool wanted = qEnvironmentVariableIsSet("VELOMIRA_BENCH_THREADS");
+    return wanted;
+}
+
+void addThreads(qint64 pid, std::map<std::string, double>& threads)
+{
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        QFile schedstat(tasks.filePath(task + QStringLiteral("/schedstat")));
+        if (!comm.open(QIODevice::ReadOnly) || !schedstat.open(QIODevice::ReadOnly))
+            continue;
+        // The main thread apart from the threads that took its name.
+        std::string name = comm.readAll().trimmed().toStdString();
+        if (task.toLongLong() == pid)
+            name += "(main)";
+        threads[name] += double(schedstat.readAll().split(' ').value(0).toLongLong()) / 1e9;
+    }
+}
 
 std::optional<Sample> sampleOf(qint64 pid, qint64 ms, qint64 pictures, qint64 windowFrames)
 {
@@ -287,6 +315,8 @@ std::optional<Sample> sampleOf(qint64 pid, qint64 ms, qint64 pictures, qint64 wi
         if (row.startsWith("VmRSS:"))
             sample.rssMiB = row.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
     }
+    if (byThread())
+        addThreads(pid, sample.threads);
     return sample;
 }
 
@@ -899,8 +929,36 @@ std::string cell(const std::string& column, const std::string& figure, int decim
     return text;
 }
 
+// Where a window's processor time went, by thread name, in ms a picture.
+void reportThreads(const char* who, const std::string& key, const Span& span)
+{
+    if (!byThread() || span.pictures() <= 0)
+        return;
+    std::vector<std::pair<double, std::string>> rows;
+    double named = 0;
+    for (const auto& [name, seconds] : span.last.threads) {
+        const auto before = span.first.threads.find(name);
+        const double ms =
+            1000.0 * (seconds - (before != span.first.threads.end() ? before->second : 0.0)) / double(span.pictures());
+        named += ms;
+        rows.emplace_back(ms, name);
+    }
+    std::sort(rows.rbegin(), rows.rend());
+    QByteArray text;
+    for (const auto& [ms, name] : rows) {
+        if (ms >= 0.05)
+            text += ' ' + QByteArray::fromStdString(name) + '=' + QByteArray::number(ms, 'f', 2);
+    }
+    progress("  threads %s %s: %.2f ms a picture, of which threads that ended %.2f;%s", who, key.c_str(),
+             span.cpuMsPerPicture(), span.cpuMsPerPicture() - named, text.constData());
+}
+
 void keepRepetition(const Run& ride, const Run& quick, const Run& film, const std::optional<Run>& ffplay)
 {
+    for (const auto& [who, run] : {std::pair{"ride", &ride}, std::pair{"quick", &quick}, std::pair{"film", &film}}) {
+        for (const auto& [key, span] : run->spans)
+            reportThreads(who, key, span);
+    }
     const auto spanOf = [](const Run& run, const std::string& key) -> const Span* {
         const auto found = run.spans.find(key);
         return found != run.spans.end() && found->second.valid && found->second.pictures() > 0 ? &found->second
