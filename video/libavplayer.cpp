@@ -96,6 +96,8 @@ void raiseThisThread(const char* name)
     const int nice = ::getpriority(PRIO_PROCESS, tid);
     if (errno == 0 && ::setpriority(PRIO_PROCESS, tid, nice - kNiceSteps) != 0)
         qCDebug(lcVideo) << "LibavPlayer: decoding stays at the normal priority:" << std::strerror(errno);
+#else
+    Q_UNUSED(name)
 #endif
 }
 
