@@ -14,6 +14,7 @@
 #include "util/desktop/displayhelpers.h"
 
 #include <QApplication>
+#include <QQmlListReference>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -135,6 +136,25 @@ QQuickItem* showableBusyIndicator(QQuickItem* page)
     return nullptr;
 }
 
+// An animation or a transition that runs in the window. A transition that
+// begins with a pause (a scroll bar's fade once its content fits) draws
+// nothing for a while and then draws, so frames alone do not tell it ended.
+bool somethingMoves(QQuickItem* item)
+{
+    QQmlListReference transitions(item, "transitions");
+    for (qsizetype i = 0; i < transitions.count(); ++i) {
+        if (transitions.at(i)->property("running").toBool())
+            return true;
+    }
+    const QObjectList children = item->children();
+    if (std::any_of(children.cbegin(), children.cend(), [](QObject* child) {
+            return child->inherits("QQuickAbstractAnimation") && child->property("running").toBool();
+        }))
+        return true;
+    const QList<QQuickItem*> items = item->childItems();
+    return std::any_of(items.cbegin(), items.cend(), somethingMoves);
+}
+
 QObject* turnOf(QQuickItem* indicator)
 {
     auto* ring = indicator->property("contentItem").value<QQuickItem*>();
@@ -172,8 +192,9 @@ public:
         return m_begun;
     }
 
-    // At rest: kQuietRounds rounds in a row without a frame, `quiet` holding
-    // through them. An animation that runs draws within that many rounds.
+    // At rest: kQuietRounds rounds in a row without a frame and with nothing
+    // in the window moving, `quiet` holding through them. An animation that
+    // runs unseen draws within that many rounds.
     bool rest(const std::function<bool()>& quiet = {})
     {
         int quietRounds = 0;
@@ -181,7 +202,8 @@ public:
             const int begun = framesAfter([] {});
             if (begun < 0)
                 return false;
-            quietRounds = begun == 0 && (!quiet || quiet()) ? quietRounds + 1 : 0;
+            const bool still = begun == 0 && !somethingMoves(m_window.contentItem()) && (!quiet || quiet());
+            quietRounds = still ? quietRounds + 1 : 0;
         }
         return quietRounds == kQuietRounds;
     }
