@@ -115,7 +115,7 @@ public:
     }
 
     // The queue builder holding the first rides of the catalogue, the
-    // pointer over Start Queue; the button.
+    // pointer over Start Queue as its holder sees it; the button.
     QQuickItem* pointAtStartQueue(int rides)
     {
         showPage(0);
@@ -134,9 +134,22 @@ public:
                              10000))
             return nullptr;
         settle();
+        QObject* hover = button->parentItem()->findChild<QObject*>(QStringLiteral("startQueueHover"));
+        if (!hover)
+            return nullptr;
         QTest::mouseMove(shell(), QPoint(2, 2));
-        QTest::mouseMove(shell(), button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
-        return button;
+        // A rider's pointer arrives in many moves; a single made-up move can
+        // go unseen by the hover handling, and nothing would repeat it. So the
+        // pointer keeps moving by a pixel over the button until it is seen.
+        int nudge = 0;
+        const bool over = QTest::qWaitFor(
+            [&] {
+                const QPointF centre(button->width() / 2 + (nudge++ % 2), button->height() / 2);
+                QTest::mouseMove(shell(), button->mapToScene(centre).toPoint());
+                return hover->property("hovered").toBool();
+            },
+            10000);
+        return over ? button : nullptr;
     }
 
     // The article on Home, its header as wide as the window lets it be.
@@ -255,9 +268,6 @@ const QList<TestWindowShows::Row>& TestWindowShows::rows()
                  QVERIFY(start);
                  QVERIFY(start->isEnabled());
                  // The pointer is over it, and it says nothing.
-                 QObject* hover = start->parentItem()->findChild<QObject*>(QStringLiteral("startQueueHover"));
-                 QVERIFY(hover);
-                 QTRY_VERIFY(hover->property("hovered").toBool());
                  t.settle();
                  QVERIFY(!shownTexts(t.shell()->contentItem()).contains(kQueueTip));
              }},
