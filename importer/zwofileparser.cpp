@@ -6,6 +6,7 @@
 #include <QIODevice>
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -95,6 +96,29 @@ model::Interval intervalsTBlock(const QXmlStreamAttributes& attributes, const QS
                                                       model::Interval::RELATIVE, targetCadence, {});
 }
 
+// A text event counts from the start of its element. One written past the element's end (or
+// before its start) would show while another element is ridden, out of its place among the
+// workout's messages; it is shown in the element's last seconds (or at its start) instead.
+std::vector<model::WorkoutMessage> messagesWithinElement(const std::vector<model::WorkoutMessage>& messages,
+                                                         std::chrono::seconds elementDuration)
+{
+    using std::chrono::seconds;
+    // An element of no length (an IntervalsT of 0 s halves) has no place to keep them in.
+    if (elementDuration < seconds(1))
+        return messages;
+    std::vector<model::WorkoutMessage> placed;
+    placed.reserve(messages.size());
+    for (const model::WorkoutMessage& message : messages) {
+        if (message.showTime() >= elementDuration) {
+            const seconds duration = std::min(message.duration(), elementDuration);
+            placed.emplace_back(elementDuration - duration, duration, message.text());
+        } else {
+            placed.emplace_back(std::max(message.showTime(), seconds(0)), message.duration(), message.text());
+        }
+    }
+    return placed;
+}
+
 } // namespace
 
 model::Workout ZwoFileParser::parseZwo(QIODevice* device) const
@@ -158,17 +182,20 @@ std::vector<model::Interval> ZwoFileParser::parseIntervals(QXmlStreamReader& rea
         } else if (isStartElement(token, reader, QStringLiteral("Ramp"))
                    || isStartElement(token, reader, QStringLiteral("Warmup"))
                    || isStartElement(token, reader, QStringLiteral("Cooldown"))) {
-            const auto interval = parseRamp(attributes).withMessages(parseMessages(reader));
+            const auto ramp = parseRamp(attributes);
+            const auto interval = ramp.withMessages(messagesWithinElement(parseMessages(reader), ramp.duration()));
             if (interval.duration().count() >= 1)
                 append({interval}, 1);
         } else if (isStartElement(token, reader, QStringLiteral("SteadyState"))) {
-            const auto interval = parseSteadyState(attributes).withMessages(parseMessages(reader));
+            const auto steady = parseSteadyState(attributes);
+            const auto interval = steady.withMessages(messagesWithinElement(parseMessages(reader), steady.duration()));
             if (interval.duration().count() >= 1)
                 append({interval}, 1);
         } else if (isStartElement(token, reader, QStringLiteral("FreeRide"))
                    || isStartElement(token, reader, QStringLiteral("MaxEffort"))) {
             // A maximal effort has no power to hold; the rider rides it free.
-            const auto interval = parseFreeRide(attributes).withMessages(parseMessages(reader));
+            const auto free = parseFreeRide(attributes);
+            const auto interval = free.withMessages(messagesWithinElement(parseMessages(reader), free.duration()));
             if (interval.duration().count() >= 1)
                 append({interval}, 1);
         } else if (isStartElement(token, reader, QStringLiteral("IntervalsT"))) {
@@ -177,7 +204,8 @@ std::vector<model::Interval> ZwoFileParser::parseIntervals(QXmlStreamReader& rea
             // Without an expansion there is no interval to carry the texts;
             // they go with the element.
             if (!expansion.empty()) {
-                expansion.front() = expansion.front().withMessages(messages);
+                expansion.front() =
+                    expansion.front().withMessages(messagesWithinElement(messages, totalDuration(expansion)));
                 append(expansion, 1);
             }
         }

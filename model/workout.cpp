@@ -318,6 +318,26 @@ bool Workout::operator==(const Workout& other) const
 
 void Workout::updateMessageDurations()
 {
+    // The player shows one message at a time, walking the list in order. Files write messages in
+    // any order and several at one time (a long instruction as two lines); cut at the next one's
+    // start on the list as written, such a message would last no time or less than none. Sorted,
+    // with the texts of one time shown together, every message keeps its time.
+    std::stable_sort(m_messages.begin(), m_messages.end(),
+                     [](const WorkoutMessage& a, const WorkoutMessage& b) { return a.showTime() < b.showTime(); });
+    std::vector<WorkoutMessage> together;
+    together.reserve(m_messages.size());
+    for (const WorkoutMessage& message : m_messages) {
+        if (together.empty() || together.back().showTime() != message.showTime()) {
+            together.push_back(message);
+            continue;
+        }
+        const WorkoutMessage& earlier = together.back();
+        const QString text = earlier.text().isEmpty()   ? message.text()
+                             : message.text().isEmpty() ? earlier.text()
+                                                        : earlier.text() + QLatin1Char('\n') + message.text();
+        together.back() = WorkoutMessage(earlier.showTime(), std::max(earlier.duration(), message.duration()), text);
+    }
+    m_messages = std::move(together);
     for (std::size_t i = 0; i + 1 < m_messages.size(); ++i) {
         const WorkoutMessage& message = m_messages[i];
         const seconds untilNext = m_messages[i + 1].showTime() - message.showTime();

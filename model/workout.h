@@ -121,6 +121,8 @@ public:
     bool operator==(const Workout& other) const;
     bool operator!=(const Workout& other) const { return !(*this == other); }
 
+    // Puts the messages in time order, joins those of one time into one (a line each) and ends
+    // each no later than the next one's start.
     void updateMessageDurations();
 
 private:

@@ -38,6 +38,18 @@ QString describeWorkout(const Workout& workout)
     return parts.join(QLatin1Char(' '));
 }
 
+// "show time:duration:text" per workout message, the lines of a text joined by "/".
+QString describeMessages(const Workout& workout)
+{
+    QStringList parts;
+    for (const auto& message : workout.messages())
+        parts << QStringLiteral("%1:%2:%3")
+                     .arg(message.showTime().count())
+                     .arg(message.duration().count())
+                     .arg(message.text().replace(QLatin1Char('\n'), QLatin1Char('/')));
+    return parts.join(QLatin1Char(' '));
+}
+
 } // namespace
 
 class TestZwoFileParser : public QObject
@@ -137,6 +149,62 @@ private slots:
         QCOMPARE(workout.messages()[1].showTime(), std::chrono::seconds(65));
         QCOMPARE(workout.messages()[1].text(), QStringLiteral("On"));
         QCOMPARE(workout.messages()[2].showTime(), std::chrono::seconds(130));
+    }
+
+    // Test workouts write a long instruction as two text events at one offset, and place some
+    // events past the end of their element or out of order: every message is still shown, for a
+    // time of its own, while its element is ridden.
+    void messagesEachShown_data()
+    {
+        QTest::addColumn<QByteArray>("document");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("two events at one offset")
+            << zwo("<Warmup Duration=\"300\" PowerLow=\"0.3\" PowerHigh=\"0.7\">"
+                   "<textevent timeoffset=\"20\" message=\"Welcome\"/>"
+                   "<textevent timeoffset=\"35\" message=\"Warm up and\"/>"
+                   "<textevent timeoffset=\"35\" message=\"spin at 95 rpm\" y=\"270\"/></Warmup>")
+            << "20:10:Welcome 35:10:Warm up and/spin at 95 rpm";
+        QTest::newRow("an event past its element")
+            << zwo("<SteadyState Duration=\"360.00003\" Power=\"0.55\">"
+                   "<textevent timeoffset=\"10\" message=\"Six minutes to go\"/>"
+                   "<textevent timeoffset=\"580\" message=\"Get ready\" duration=\"19\"/></SteadyState>"
+                   "<FreeRide Duration=\"1200\"><textevent timeoffset=\"10\" message=\"Go\"/></FreeRide>")
+            << "10:10:Six minutes to go 350:10:Get ready 370:10:Go";
+        QTest::newRow("an event at its element's end")
+            << zwo("<SteadyState Duration=\"60\" Power=\"1\"><textevent timeoffset=\"60\" message=\"End\"/>"
+                   "</SteadyState><SteadyState Duration=\"60\" Power=\"1\">"
+                   "<textevent timeoffset=\"0\" message=\"Next\"/></SteadyState>")
+            << "50:10:End 60:10:Next";
+        QTest::newRow("events out of order")
+            << zwo("<FreeRide Duration=\"1200\"><textevent timeoffset=\"600\" message=\"Half way\"/>"
+                   "<textevent timeoffset=\"300\" message=\"How is it?\"/>"
+                   "<textevent timeoffset=\"305\" message=\"Keep going\"/></FreeRide>")
+            << "300:5:How is it? 305:10:Keep going 600:10:Half way";
+        QTest::newRow("an event before its element")
+            << zwo("<SteadyState Duration=\"60\" Power=\"1\"/><SteadyState Duration=\"60\" Power=\"1\">"
+                   "<textevent timeoffset=\"-30\" message=\"Early\"/></SteadyState>")
+            << "60:10:Early";
+        QTest::newRow("an element shorter than its event")
+            << zwo("<SteadyState Duration=\"4\" Power=\"1\"><textevent timeoffset=\"9\" message=\"Short\"/>"
+                   "</SteadyState>")
+            << "0:4:Short";
+        QTest::newRow("intervals: an event past the whole block")
+            << zwo("<IntervalsT Repeat=\"2\" OnDuration=\"30\" OffDuration=\"30\" OnPower=\"1\" OffPower=\"0.5\">"
+                   "<textevent timeoffset=\"70\" message=\"Second\"/>"
+                   "<textevent timeoffset=\"200\" message=\"Last\"/></IntervalsT>")
+            << "70:10:Second 110:10:Last";
+    }
+
+    void messagesEachShown()
+    {
+        QFETCH(QByteArray, document);
+        QFETCH(QString, expected);
+        const Workout workout = parseWorkoutText(document);
+        QCOMPARE(describeMessages(workout), expected);
+        for (const auto& message : workout.messages()) {
+            QVERIFY(message.duration().count() > 0);
+            QVERIFY(message.endTime() <= workout.duration());
+        }
     }
 
     void documentsWithoutWorkout_data()

@@ -11,6 +11,8 @@ using velomira::model::Interval;
 using velomira::model::Workout;
 using velomira::model::WorkoutMessage;
 
+Q_DECLARE_METATYPE(std::vector<velomira::model::WorkoutMessage>)
+
 namespace {
 
 Interval steady(std::chrono::seconds duration, double power, Interval::PowerType type = Interval::ABSOLUTE)
@@ -21,6 +23,18 @@ Interval steady(std::chrono::seconds duration, double power, Interval::PowerType
 Workout workoutOf(const std::vector<Interval>& intervals)
 {
     return Workout::createLocalWorkout("w", "", "", {}, intervals, {});
+}
+
+// "show time:duration:text" per message, the lines of a text joined by "/".
+QString describeMessages(const Workout& workout)
+{
+    QStringList parts;
+    for (const WorkoutMessage& message : workout.messages())
+        parts << QStringLiteral("%1:%2:%3")
+                     .arg(message.showTime().count())
+                     .arg(message.duration().count())
+                     .arg(message.text().replace(QLatin1Char('\n'), QLatin1Char('/')));
+    return parts.join(QLatin1Char(' '));
 }
 
 QJsonDocument document(const QJsonArray& blocks)
@@ -50,6 +64,8 @@ private slots:
     void constructionGathersMessagesFromIntervals();
     void givenMessagesKeepDurationFromIntervals();
     void overlappingMessagesAreShortened();
+    void messagesInTimeOrder_data();
+    void messagesInTimeOrder();
     void tagsBecomeSortedUniqueSet();
     void effortAtDuration_data();
     void effortAtDuration();
@@ -109,6 +125,42 @@ void TestWorkout::overlappingMessagesAreShortened()
                                                         {WorkoutMessage(0s, 60s, "first"), WorkoutMessage(30s, 10s, "last")});
     QCOMPARE(workout.messages()[0].duration(), 30s);
     QCOMPARE(workout.messages()[1].duration(), 10s);
+}
+
+// However the messages come, each is shown for a time: in time order, those of one time together.
+void TestWorkout::messagesInTimeOrder_data()
+{
+    QTest::addColumn<std::vector<WorkoutMessage>>("messages");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("two at one time") << std::vector<WorkoutMessage>{WorkoutMessage(35s, 10s, "Warm up and"),
+                                                                    WorkoutMessage(35s, 10s, "spin fast")}
+                                     << "35:10:Warm up and/spin fast";
+    QTest::newRow("out of order") << std::vector<WorkoutMessage>{WorkoutMessage(50s, 10s, "b"),
+                                                                 WorkoutMessage(10s, 10s, "a"),
+                                                                 WorkoutMessage(55s, 10s, "c")}
+                                  << "10:10:a 50:5:b 55:10:c";
+    QTest::newRow("one time out of order, the longer duration")
+        << std::vector<WorkoutMessage>{WorkoutMessage(20s, 5s, "x"), WorkoutMessage(0s, 10s, "first"),
+                                       WorkoutMessage(20s, 8s, "y"), WorkoutMessage(20s, 3s, "z")}
+        << "0:10:first 20:8:x/y/z";
+    QTest::newRow("an empty text adds no line")
+        << std::vector<WorkoutMessage>{WorkoutMessage(5s, 10s, ""), WorkoutMessage(5s, 10s, "Go")} << "5:10:Go";
+}
+
+void TestWorkout::messagesInTimeOrder()
+{
+    QFETCH(std::vector<WorkoutMessage>, messages);
+    QFETCH(QString, expected);
+    const Workout given = Workout::createLocalWorkout("w", "", "", {}, {steady(120s, 100)}, messages);
+    QCOMPARE(describeMessages(given), expected);
+    // Gathered from an interval, as the readers hand them over.
+    const Workout gathered =
+        Workout::createLocalWorkout("w", "", "", {}, {steady(60s, 100), steady(120s, 100).withMessages(messages)}, {});
+    QCOMPARE(gathered.messages().size(), given.messages().size());
+    for (std::size_t i = 0; i < given.messages().size(); ++i) {
+        QCOMPARE(gathered.messages()[i].showTime(), given.messages()[i].showTime() + 60s);
+        QCOMPARE(gathered.messages()[i].text(), given.messages()[i].text());
+    }
 }
 
 void TestWorkout::tagsBecomeSortedUniqueSet()
@@ -386,9 +438,11 @@ void TestWorkout::fromJsonMessageFilter()
                               QJsonObject{{"duration", 5}, {"message", "missing offset reads 0"}}};
     const Workout workout = Workout::fromJson(document(
         QJsonArray{QJsonObject{{"type", "STEADY_STATE"}, {"onDuration", 60}, {"messages", messages}}}));
+    // In time order: the one without an offset shows first.
     QCOMPARE(workout.messages().size(), 2u);
-    QCOMPARE(workout.messages()[0].text(), QStringLiteral("kept"));
-    QCOMPARE(workout.messages()[1].showTime(), 0s);
+    QCOMPARE(workout.messages()[0].text(), QStringLiteral("missing offset reads 0"));
+    QCOMPARE(workout.messages()[0].showTime(), 0s);
+    QCOMPARE(workout.messages()[1].text(), QStringLiteral("kept"));
 }
 
 void TestWorkout::fromJsonUnknownTypeIsSkipped()
