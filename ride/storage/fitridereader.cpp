@@ -114,6 +114,8 @@ public:
     }
 
     qint64 creationTime = -1;
+    // The earliest start_time of the file's sessions (a multi-sport file has several), -1 without one.
+    qint64 sessionStart = -1;
     std::vector<LapTimes> laps;
     std::vector<Point> points;
 
@@ -153,6 +155,7 @@ private:
     {
         switch (definition.globalNumber) {
         case 0:
+        case 18:
         case 19:
         case 20:
             break;
@@ -179,6 +182,11 @@ private:
                 if (field.number == 4) {
                     if (const auto v = value(4, 0xFFFFFFFF))
                         creationTime = *v;
+                }
+            } else if (definition.globalNumber == 18) {
+                if (field.number == 2) {
+                    if (const auto v = value(4, 0xFFFFFFFF); v && *v >= 1)
+                        sessionStart = sessionStart < 0 ? qint64(*v) : std::min(sessionStart, qint64(*v));
                 }
             } else if (definition.globalNumber == 19) {
                 if (field.number == 253) {
@@ -397,6 +405,23 @@ std::vector<ActivityFile::Lap> assignToLaps(const std::vector<LapTimes>& lapTime
     return laps;
 }
 
+// The ride began when its recording did: at the first session's start, or at the first record if
+// that is earlier or there is no session. Many head units write time_created when they close the
+// file, hours or days after the ride; a creation time after the recording's start is taken for
+// that and passed over. One at or before it (this program writes the ride's start there, a second
+// or so before its first record, and the database knows the ride by it) stays the start.
+qint64 rideStart(qint64 creationTime, qint64 sessionStart, qint64 firstRecord)
+{
+    std::optional<qint64> recording;
+    if (sessionStart >= 1)
+        recording = sessionStart;
+    if (firstRecord >= 1)
+        recording = recording ? std::min(*recording, firstRecord) : firstRecord;
+    if (creationTime >= 1 && (!recording || creationTime <= *recording))
+        return creationTime;
+    return recording ? *recording : firstRecord;
+}
+
 } // namespace
 
 ActivityFile FitRideReader::readFitFile(const QString& path, double courseStartDistance, const QString& rideName,
@@ -456,13 +481,12 @@ ActivityFile FitRideReader::decode(const QByteArray& data, double courseStartDis
     decoder.run();
     const std::vector<LapTimes> laps = std::move(decoder.laps);
     std::vector<Point> points = std::move(decoder.points);
-    const qint64 creationTime = decoder.creationTime;
     if (points.empty()) {
         qCWarning(lcRide, "FIT file [%s] contained no records.", pathForLog.toLocal8Bit().constData());
         return ActivityFile();
     }
 
-    const qint64 startSeconds = creationTime >= 1 ? creationTime : points.front().timestamp;
+    const qint64 startSeconds = rideStart(decoder.creationTime, decoder.sessionStart, points.front().timestamp);
     const QDateTime startTime = QDateTime::fromSecsSinceEpoch(startSeconds + kFitReaderEpochUnixSeconds, Qt::UTC);
     const qint64 timeBase = points.front().timestamp;
     fillMissingAltitudes(points);

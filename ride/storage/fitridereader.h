@@ -11,7 +11,7 @@ namespace velomira::ride {
 
 // Reads FIT activity files back into samples with a decoder of its own. It
 // takes files of any origin (either byte order, developer fields, unknown
-// messages) and reads only file_id, lap and record messages. A file whose
+// messages) and reads only file_id, session, lap and record messages. A file whose
 // header size, data size or CRC does not match is refused as a whole, so that
 // a cut file is never taken for a shorter ride. Inside a sound file every read
 // stays inside its message, fields of an unexpected size are skipped, and

@@ -225,6 +225,63 @@ private slots:
         QCOMPARE(activity.startTime().toSecsSinceEpoch(), qint64(kBase) + 631065600);
     }
 
+    // Many head units write time_created when they close the file: the ride starts when its
+    // recording did. Times are seconds after kBase; -1 leaves the message out.
+    void startTime_data()
+    {
+        QTest::addColumn<qint64>("created");
+        QTest::addColumn<QList<qint64>>("sessionStarts");
+        QTest::addColumn<qint64>("firstRecord");
+        QTest::addColumn<qint64>("expected");
+        QTest::newRow("time_created at the start") << qint64(0) << QList<qint64>{0} << qint64(0) << qint64(0);
+        QTest::newRow("time_created an hour after") << qint64(3600) << QList<qint64>{0} << qint64(0) << qint64(0);
+        QTest::newRow("time_created six days after") << qint64(531035) << QList<qint64>{0} << qint64(1) << qint64(0);
+        QTest::newRow("time_created absent") << qint64(-1) << QList<qint64>{0} << qint64(0) << qint64(0);
+        QTest::newRow("session before its first record") << qint64(8485) << QList<qint64>{0} << qint64(45) << qint64(0);
+        QTest::newRow("no session: the first record") << qint64(2853) << QList<qint64>{} << qint64(5) << qint64(5);
+        QTest::newRow("records before the first session")
+            << qint64(9843) << QList<qint64>{2717, 11740} << qint64(0) << qint64(0);
+        QTest::newRow("the earliest of several sessions")
+            << qint64(-1) << QList<qint64>{676, 0, 834} << qint64(0) << qint64(0);
+        // As this program writes its rides: the start, then the first record a second later.
+        QTest::newRow("time_created before the recording stays")
+            << qint64(0) << QList<qint64>{1} << qint64(1) << qint64(0);
+        QTest::newRow("neither time_created nor session") << qint64(-1) << QList<qint64>{} << qint64(7) << qint64(7);
+    }
+
+    void startTime()
+    {
+        QFETCH(qint64, created);
+        QFETCH(QList<qint64>, sessionStarts);
+        QFETCH(qint64, firstRecord);
+        QFETCH(qint64, expected);
+        FitBytes fit;
+        if (created >= 0) {
+            fit.definition(0, 0, {{0, 1}, {4, 4}});
+            fit.data(0, {4, quint32(kBase + created)});
+        }
+        fit.definition(1, 20, kRecordFields);
+        for (quint32 i = 0; i < 3; ++i)
+            fit.data(1, record(quint32(kBase + firstRecord) + i, 100 * i));
+        // Summary messages as a head unit writes them at the end: timestamp, start_time, elapsed time.
+        fit.definition(2, 18, {{253, 4}, {2, 4}, {7, 4}});
+        for (const qint64 start : sessionStarts)
+            fit.data(2, {quint32(kBase + start + 60), quint32(kBase + start), 60000});
+        const QString path = m_dir.filePath(QStringLiteral("start-%1.fit").arg(QTest::currentDataTag()));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.write(fit.file()) > 0);
+        }
+        const QDateTime start = QDateTime::fromSecsSinceEpoch(qint64(kBase) + expected + 631065600, Qt::UTC);
+        const ActivityFile activity = FitRideReader().readFitFile(path, 0.0, "ride", "course");
+        QCOMPARE(activity.startTime(), start);
+        QCOMPARE(activity.samples().size(), std::size_t(3));
+        QCOMPARE(activity.samples().front().time(), std::chrono::milliseconds(0));
+        // A competitor's ride is read the same way, and keeps its date.
+        QCOMPARE(FitRideReader().readRideFromFit(path, 0.0).startTime, start);
+    }
+
     void lapsShareTheirBoundaryRecord()
     {
         FitBytes fit;
