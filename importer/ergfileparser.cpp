@@ -26,6 +26,14 @@ bool nearlyEqual(double a, double b)
     return std::abs(a - b) * 1e12 <= std::min(std::abs(a), std::abs(b));
 }
 
+model::Interval ergInterval(std::chrono::seconds duration, double start, double end,
+                            model::Interval::PowerType powerType)
+{
+    if (nearlyEqual(start, end))
+        return model::Interval::createSteadyStateInterval(duration, start, powerType, 0, {});
+    return model::Interval::createRampInterval(duration, start, end, powerType, 0, {});
+}
+
 } // namespace
 
 model::Workout ErgFileParser::parse(QIODevice* device) const
@@ -166,11 +174,14 @@ std::vector<model::Interval> ErgFileParser::courseDataToIntervals(const std::vec
         const double exact = seconds + carried;
         const double whole = std::floor(exact);
         carried = exact - whole;
-        const std::chrono::seconds duration(static_cast<std::int64_t>(whole));
-        if (nearlyEqual(a, b))
-            intervals.push_back(model::Interval::createSteadyStateInterval(duration, a, powerType, 0, {}));
-        else
-            intervals.push_back(model::Interval::createRampInterval(duration, a, b, powerType, 0, {}));
+        intervals.push_back(ergInterval(std::chrono::seconds(static_cast<std::int64_t>(whole)), a, b, powerType));
+    }
+    // The fraction left over at the end belongs to the last interval, so that the workout ends at
+    // the file's last point to the nearest second: 13.83 minutes is 830 s, not 829.
+    if (!intervals.empty() && carried >= 0.5) {
+        const model::Interval last = intervals.back();
+        intervals.back() =
+            ergInterval(last.duration() + std::chrono::seconds(1), last.startPower(), last.endPower(), powerType);
     }
     return intervals;
 }

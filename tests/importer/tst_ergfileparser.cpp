@@ -65,6 +65,11 @@ private slots:
         QTest::newRow("fractions go on to the next interval")
             << ergFile("MINUTES WATTS", "0 100\n0.33 100\n0.33 200\n0.66 200\n0.66 300\n0.99 300")
             << "19:100:100:a 20:200:200:a 20:300:300:a";
+        // 13.83 minutes is 829.8 s: the workout ends at 830 s, as the file's own interval data says.
+        QTest::newRow("the last interval ends at the file's end")
+            << ergFile("MINUTES\tFTP\r", "0\t50\r\n3\t50\r\n3\t55\r\n13.83\t55\r") << "180:0.5:0.5:r 650:0.55:0.55:r";
+        QTest::newRow("a ramp last, most of a second over")
+            << ergFile("MINUTES WATTS", "0 100\n0.5 100\n0.5 100\n1.18 200") << "30:100:100:a 41:100:200:a";
         QTest::newRow("lower-case FTP key") << ergFile("ftp = 250\nMINUTES WATTS", "0 125\n1 125") << "60:125:125:a";
         QTest::newRow("FTP with a fraction") << ergFile("FTP = 250.5\nMINUTES WATTS", "0 125\n1 125")
                                              << "60:125:125:a";
