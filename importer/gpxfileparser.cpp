@@ -71,7 +71,7 @@ GpxFileParser::GpxFileParser(const std::vector<QUrl>& videoUrls,
 {
 }
 
-RealLifeVideo GpxFileParser::parseLocalGpxFile(const QUrl& url) const
+RealLifeVideo GpxFileParser::parseLocalGpxFile(const QUrl& url, QString* refusal) const
 {
     const QUrl videoUrl = videoFileForGpsFile(url);
     if (videoUrl.isEmpty()) {
@@ -91,7 +91,7 @@ RealLifeVideo GpxFileParser::parseLocalGpxFile(const QUrl& url) const
         videoInformation = m_videoInformationProvider(videoUrl);
     // Read as it streams from the file; the XML declaration names the encoding.
     QXmlStreamReader reader(&file);
-    return parse(reader, details, {videoInformation});
+    return parse(reader, details, {videoInformation}, refusal);
 }
 
 QUrl GpxFileParser::videoFileForGpsFile(const QUrl& url) const
@@ -114,8 +114,15 @@ RealLifeVideo GpxFileParser::parseXml(const RealLifeVideoDetails& details, const
 }
 
 RealLifeVideo GpxFileParser::parse(QXmlStreamReader& reader, const RealLifeVideoDetails& details,
-                                   const std::vector<VideoInformation>& videoInformation) const
+                                   const std::vector<VideoInformation>& videoInformation, QString* refusal) const
 {
+    // The reason goes to the log and, for the rider, to the caller.
+    const auto refuse = [&](const QString& reason) {
+        qCWarning(lcImport, "GPX file [%s] refused: %s", qPrintable(details.controlFilename()), qPrintable(reason));
+        if (refusal)
+            *refusal = reason;
+        return RealLifeVideo();
+    };
     std::vector<QGeoPositionInfo> trackPoints;
     std::vector<model::SectionEntry> sections;
     bool hasRoute = false;
@@ -132,10 +139,8 @@ RealLifeVideo GpxFileParser::parse(QXmlStreamReader& reader, const RealLifeVideo
         }
     }
     if (trackPoints.empty() && hasRoute) {
-        qCWarning(lcImport, "GPX file [%s] refused: it holds a route (rte) of a course, not a track (trk) "
-                            "recorded along the video, so nothing tells where the video is at each moment",
-                  qPrintable(details.controlFilename()));
-        return RealLifeVideo();
+        return refuse(QStringLiteral("it holds a route (rte) of a course, not a track (trk) recorded along the "
+                                     "video, so nothing tells where the video is at each moment"));
     }
     // Recorders write a point or two before the first fix of the time or after the last one: such
     // points at either end are left out. A point without a time between timed ones leaves the video
@@ -147,23 +152,21 @@ RealLifeVideo GpxFileParser::parse(QXmlStreamReader& reader, const RealLifeVideo
     const auto untimed =
         first < past ? std::count_if(first, past, std::not_fn(timed)) : static_cast<std::ptrdiff_t>(trackPoints.size());
     if (untimed > 0) {
-        qCWarning(lcImport, "GPX file [%s] refused: %lld of its %lld track points have no time stamp, and the "
-                            "video can follow the ride only by the time of every point",
-                  qPrintable(details.controlFilename()), static_cast<long long>(untimed),
-                  static_cast<long long>(trackPoints.size()));
-        return RealLifeVideo();
+        return refuse(QStringLiteral("%1 of its %2 track points have no time stamp, and the video can follow the "
+                                     "ride only by the time of every point")
+                          .arg(static_cast<long long>(untimed))
+                          .arg(static_cast<long long>(trackPoints.size())));
     }
     const auto before = first - trackPoints.begin();
     const auto after = trackPoints.end() - past;
     if (before > kMaximumUntimedEndPoints || after > kMaximumUntimedEndPoints) {
-        qCWarning(lcImport,
-                  "GPX file [%s] refused: %lld of its %lld track points have no time stamp, %lld before "
-                  "the first timed one and %lld after the last, too many to leave out, and the video can "
-                  "follow the ride only by the time of every point",
-                  qPrintable(details.controlFilename()), static_cast<long long>(before + after),
-                  static_cast<long long>(trackPoints.size()), static_cast<long long>(before),
-                  static_cast<long long>(after));
-        return RealLifeVideo();
+        return refuse(QStringLiteral("%1 of its %2 track points have no time stamp, %3 before the first timed one "
+                                     "and %4 after the last, too many to leave out, and the video can follow the "
+                                     "ride only by the time of every point")
+                          .arg(static_cast<long long>(before + after))
+                          .arg(static_cast<long long>(trackPoints.size()))
+                          .arg(static_cast<long long>(before))
+                          .arg(static_cast<long long>(after)));
     }
     if (first != trackPoints.begin() || past != trackPoints.end()) {
         qCInfo(lcImport, "GPX file [%s]: %lld track points without a time stamp at its ends left out",

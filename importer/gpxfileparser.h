@@ -34,7 +34,8 @@ public:
     GpxFileParser(const std::vector<QUrl>& videoUrls, VideoInformationProvider videoInformationProvider,
                   QObject* parent = nullptr);
 
-    velomira::model::RealLifeVideo parseLocalGpxFile(const QUrl& url) const;
+    // A refused file leaves the reason in refusal, when given, as the log says it.
+    velomira::model::RealLifeVideo parseLocalGpxFile(const QUrl& url, QString* refusal = nullptr) const;
     QUrl videoFileForGpsFile(const QUrl& url) const;
     // The empty ride, with a warning that says why, for a route (rte) and for a track
     // with points that carry no time stamp, beyond a few at either end: the video
@@ -72,7 +73,8 @@ public:
 
 private:
     velomira::model::RealLifeVideo parse(QXmlStreamReader& reader, const velomira::model::RealLifeVideoDetails& details,
-                                         const std::vector<velomira::model::VideoInformation>& videoInformation) const;
+                                         const std::vector<velomira::model::VideoInformation>& videoInformation,
+                                         QString* refusal = nullptr) const;
 
     std::vector<QUrl> m_videoUrls;
     VideoInformationProvider m_videoInformationProvider;

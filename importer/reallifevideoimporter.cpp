@@ -120,13 +120,11 @@ void RealLifeVideoImporter::onFilesFound(const FoundFiles& files)
         return;
     }
     const quint64 scan = m_scan;
-    auto* watcher = new QFutureWatcher<RealLifeVideo>(this);
-    connect(watcher, &QFutureWatcher<RealLifeVideo>::finished, this, [this, watcher] {
+    auto* watcher = new QFutureWatcher<ReadRideFile>(this);
+    connect(watcher, &QFutureWatcher<ReadRideFile>::finished, this, [this, watcher] {
         watcher->deleteLater();
-        if (!m_superseded) {
-            const QList<RealLifeVideo> results = watcher->future().results();
-            importReady({results.begin(), results.end()});
-        }
+        if (!m_superseded)
+            importReady(watcher->future().results());
         onScanDone();
     });
     const auto programs = files.programs;
@@ -140,7 +138,7 @@ void RealLifeVideoImporter::onFilesFound(const FoundFiles& files)
 void RealLifeVideoImporter::onScanDone()
 {
     m_running = false;
-    m_parsing = QFuture<RealLifeVideo>();
+    m_parsing = QFuture<ReadRideFile>();
     if (m_pendingFolders) {
         const QStringList folders = *m_pendingFolders;
         m_pendingFolders.reset();
@@ -148,9 +146,12 @@ void RealLifeVideoImporter::onScanDone()
     }
 }
 
-RealLifeVideo RealLifeVideoImporter::parseRealLiveVideoFile(const QUrl& url, const std::vector<QUrl>& programs,
-                                                            const std::vector<QUrl>& videos, quint64 scan)
+RealLifeVideoImporter::ReadRideFile RealLifeVideoImporter::parseRealLiveVideoFile(const QUrl& url,
+                                                                                  const std::vector<QUrl>& programs,
+                                                                                  const std::vector<QUrl>& videos,
+                                                                                  quint64 scan)
 {
+    QString refusal;
     const RealLifeVideoCache cache(m_cacheRoot);
     const QString fileName = url.fileName().toLower();
     const bool isRlv = fileName.endsWith(QLatin1String(".rlv"));
@@ -162,7 +163,7 @@ RealLifeVideo RealLifeVideoImporter::parseRealLiveVideoFile(const QUrl& url, con
         else if (fileName.endsWith(QLatin1String(".xml")))
             ride = velomira::importer::parseXmlRideFile(url, videos, m_videoInformationLookup);
         else if (fileName.endsWith(QLatin1String(".gpx")))
-            ride = velomira::importer::GpxFileParser(videos, m_videoInformationLookup).parseLocalGpxFile(url);
+            ride = velomira::importer::GpxFileParser(videos, m_videoInformationLookup).parseLocalGpxFile(url, &refusal);
     }
     if (ride.isValid()) {
         if (!fromCache)
@@ -172,7 +173,10 @@ RealLifeVideo RealLifeVideoImporter::parseRealLiveVideoFile(const QUrl& url, con
             ride.addCustomCourse(course);
     }
     QCoreApplication::postEvent(this, new RlvImportedEvent(scan, ride.isValid() ? ride.name() : QString()));
-    return ride;
+    // The rider finds a refused file missing from the rides; the reason goes with the scan's result.
+    if (!refusal.isEmpty())
+        refusal = url.fileName(QUrl::FullyDecoded) + QStringLiteral(": ") + refusal;
+    return {ride, refusal};
 }
 
 QList<QUrl> RealLifeVideoImporter::findFiles(const QStringList& folders, const QStringList& patterns)
@@ -191,14 +195,19 @@ QList<QUrl> RealLifeVideoImporter::findFiles(const QStringList& folders, const Q
     return {found.begin(), found.end()};
 }
 
-void RealLifeVideoImporter::importReady(const std::vector<RealLifeVideo>& rides)
+void RealLifeVideoImporter::importReady(const QList<ReadRideFile>& files)
 {
     RealLifeVideoList kept;
-    for (const RealLifeVideo& ride : rides) {
-        if (ride.isValid() && ride.type() == ProfileType::SLOPE)
-            kept.append(ride);
+    QStringList refusals;
+    for (const ReadRideFile& file : files) {
+        if (file.ride.isValid() && file.ride.type() == ProfileType::SLOPE)
+            kept.append(file.ride);
+        if (!file.refusal.isEmpty())
+            refusals.append(file.refusal);
     }
     std::stable_sort(kept.begin(), kept.end(), &RealLifeVideo::compareByName);
+    refusals.sort(Qt::CaseInsensitive);
+    emit filesRefused(refusals);
     emit importFinished(kept);
 }
 

@@ -70,9 +70,20 @@ public:
 signals:
     void rlvFilesFound(int numberOfRlvs);
     void rlvImported(QString rlvName);
+    // Once per scan, just before importFinished: the ride files a reader refused, each as its name,
+    // ": " and the reason the log gives, in the order of the names; empty when none was.
+    void filesRefused(QStringList refusals);
     void importFinished(velomira::model::RealLifeVideoList rlvs);
 
 private:
+    // One ride file read: the ride, invalid when none came out, and the reader's reason when it
+    // refused the file.
+    struct ReadRideFile
+    {
+        velomira::model::RealLifeVideo ride;
+        QString refusal;
+    };
+
     struct FoundFiles
     {
         QList<QUrl> rides;
@@ -84,11 +95,11 @@ private:
     void onFilesFound(const FoundFiles& files);
     void onScanDone();
     FoundFiles importRlvFiles(const QStringList& folders, quint64 scan);
-    void importReady(const std::vector<velomira::model::RealLifeVideo>& rides);
+    void importReady(const QList<ReadRideFile>& files);
 
     static QList<QUrl> findFiles(const QStringList& folders, const QStringList& patterns);
-    velomira::model::RealLifeVideo parseRealLiveVideoFile(const QUrl& url, const std::vector<QUrl>& programs,
-                                         const std::vector<QUrl>& videos, quint64 scan);
+    ReadRideFile parseRealLiveVideoFile(const QUrl& url, const std::vector<QUrl>& programs,
+                                        const std::vector<QUrl>& videos, quint64 scan);
 
     const QString m_cacheRoot;
     const velomira::config::VelomiraSettings& m_settings;
@@ -98,7 +109,7 @@ private:
     bool m_running = false;
     bool m_superseded = false;
     std::optional<QStringList> m_pendingFolders;
-    QFuture<velomira::model::RealLifeVideo> m_parsing;
+    QFuture<ReadRideFile> m_parsing;
 };
 
 } // namespace velomira::importer

@@ -27,6 +27,12 @@ RideManager::RideManager(const QString& cacheFolder, importer::WebRideSource& we
     connect(&m_webRideImporter, &importer::WebRideSource::liveRevalidationAbandoned, this,
             [this] { emit webRidesSyncFinished(0); });
     connect(m_localImporter, &RealLifeVideoImporter::importFinished, this, &RideManager::onLocalRidesLoaded);
+    connect(m_localImporter, &RealLifeVideoImporter::filesRefused, this, [this](const QStringList& refusals) {
+        if (refusals == m_refusedLocalFiles)
+            return;
+        m_refusedLocalFiles = refusals;
+        emit refusedLocalFilesChanged();
+    });
 }
 
 RealLifeVideo RideManager::rideForId(int rideId) const

@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <unordered_map>
@@ -39,6 +40,9 @@ public:
 
     const std::vector<velomira::model::RealLifeVideo>& webRides() const { return m_webRides; }
     const std::vector<velomira::model::RealLifeVideo>& localRides() const { return m_localRides; }
+    // The ride files of the last local import that a reader refused, each as its name, ": " and
+    // the reason; the next import's list replaces it.
+    const QStringList& refusedLocalFiles() const { return m_refusedLocalFiles; }
     // A copy of the first web ride with the id; an invalid ride when none.
     velomira::model::RealLifeVideo rideForId(int rideId) const;
     const std::unordered_map<int, int>& nrOfSessionsPerRide() const { return m_nrOfSessionsPerRide; }
@@ -65,6 +69,7 @@ signals:
     void localRidesChanged();
     void webImportStarted();
     void localImportStarted();
+    void refusedLocalFilesChanged();
     void webRidesSyncStarted();
     void webRidesSyncFinished(int newRidesAdded);
     void rideMarkedCompleted(int rideId);
@@ -84,6 +89,7 @@ private:
     velomira::importer::RealLifeVideoImporter* m_localImporter;
     std::vector<velomira::model::RealLifeVideo> m_webRides;
     std::vector<velomira::model::RealLifeVideo> m_localRides;
+    QStringList m_refusedLocalFiles;
     std::unordered_map<int, int> m_nrOfSessionsPerRide;
 };
 

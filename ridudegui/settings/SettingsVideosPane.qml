@@ -165,6 +165,17 @@ SettingsPaneFrame {
                     }
                 }
             }
+            // A ride file of these folders that its reader refused is missing from the rides: why.
+            Label {
+                objectName: "refusedFilesMessage"
+                Layout.fillWidth: true
+                Layout.bottomMargin: 4
+                visible: text !== ""
+                text: root.m.refusedFilesMessage
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                color: ThemeColors.error
+            }
         }
     }
 }

@@ -23,6 +23,9 @@ VideosPaneBackend::VideosPaneBackend(velomira::config::VelomiraSettings& setting
     , m_preDownloadManager(preDownloadManager)
 {
     refreshOnSignIn(accountHandler);
+    if (rideManager)
+        connect(rideManager, &velomira::util::RideManager::refusedLocalFilesChanged, this,
+                &VideosPaneBackend::refusedFilesMessageChanged);
     if (preDownloadManager)
         connect(preDownloadManager, &velomira::util::PreDownloadManager::downloadsMoveFinished, this,
                 &VideosPaneBackend::onMoveFinished);
@@ -63,6 +66,13 @@ QString VideosPaneBackend::downloadLocationPath() const
 QStringList VideosPaneBackend::localVideoFolders() const
 {
     return m_settings.videoFolders();
+}
+
+QString VideosPaneBackend::refusedFilesMessage() const
+{
+    if (!m_rideManager || m_rideManager->refusedLocalFiles().isEmpty())
+        return QString();
+    return tr("Could not import:") + QLatin1Char('\n') + m_rideManager->refusedLocalFiles().join(QLatin1Char('\n'));
 }
 
 void VideosPaneBackend::setVideoQuality(const QString& quality)

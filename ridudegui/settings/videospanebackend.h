@@ -34,6 +34,7 @@ class VideosPaneBackend : public velomira::ridudegui::SettingsPane
     Q_PROPERTY(bool downloadMoveBusy READ downloadMoveBusy NOTIFY downloadMoveChanged)
     Q_PROPERTY(QString downloadMoveMessage READ downloadMoveMessage NOTIFY downloadMoveChanged)
     Q_PROPERTY(bool downloadMoveFailed READ downloadMoveFailed NOTIFY downloadMoveChanged)
+    Q_PROPERTY(QString refusedFilesMessage READ refusedFilesMessage NOTIFY refusedFilesMessageChanged)
 
 public:
     VideosPaneBackend(velomira::config::VelomiraSettings& settings,
@@ -49,6 +50,9 @@ public:
     bool downloadMoveBusy() const { return m_moveBusy; }
     QString downloadMoveMessage() const { return m_moveMessage; }
     bool downloadMoveFailed() const { return m_moveFailed; }
+    // The ride files of the video folders that the last import refused, each with its reason;
+    // empty when it refused none.
+    QString refusedFilesMessage() const;
 
     // Whether two folder paths name the same folder, in the file system's own
     // letter case rules.
@@ -71,6 +75,7 @@ signals:
     void downloadLocationPathChanged();
     void localVideoFoldersChanged();
     void downloadMoveChanged();
+    void refusedFilesMessageChanged();
     void requestAddVideoFolder();
     void requestPickDownloadLocation();
     void requestDownloadTest();

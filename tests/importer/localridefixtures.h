@@ -36,4 +36,15 @@ inline bool gpxRideWithVideo(const QString& folder, const QString& baseName, con
         && writeAt(folder + QLatin1Char('/') + baseName + QStringLiteral(".mp4"), QByteArray());
 }
 
+// The same ride with the time of one point inside left out, which the GPX reader refuses.
+inline bool untimedGpxRideWithVideo(const QString& folder, const QString& baseName)
+{
+    std::vector<GpxPoint> points;
+    for (int i = 0; i < 10; ++i)
+        points.push_back({45.0 + i * 0.0003, 6.0, 100.0 + i, i * 1000});
+    points[4].ms.reset();
+    return writeAt(folder + QLatin1Char('/') + baseName + QStringLiteral(".gpx"), gpx(points).toUtf8())
+           && writeAt(folder + QLatin1Char('/') + baseName + QStringLiteral(".mp4"), QByteArray());
+}
+
 } // namespace fixtures

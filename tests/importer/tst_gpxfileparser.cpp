@@ -549,6 +549,20 @@ private slots:
             QCOMPARE(ride.distanceMappings().front().frameNumber(), 0u);
             QVERIFY(qAbs(ride.positions().back().distance() - (positions - 1) * 11.12) < 0.05);
         }
+
+        // Read from the rider's folder, the reason comes back for the import to show, as the log says it.
+        QTemporaryDir dir;
+        QVERIFY(fixtures::writeFile(dir.filePath("ride.gpx"), fixtures::gpx(points).toUtf8()));
+        QVERIFY(fixtures::writeFile(dir.filePath("ride.mp4"), QByteArray()));
+        if (!refusal.isEmpty())
+            QTest::ignoreMessage(QtWarningMsg, qPrintable(refusal));
+        QString reason = QStringLiteral("left as it was");
+        const RealLifeVideo local =
+            importer::GpxFileParser({QUrl::fromLocalFile(dir.filePath("ride.mp4"))}, frameRate(30))
+                .parseLocalGpxFile(QUrl::fromLocalFile(dir.filePath("ride.gpx")), &reason);
+        QCOMPARE(local.isValid(), refusal.isEmpty());
+        QCOMPARE(reason, refusal.isEmpty() ? QStringLiteral("left as it was")
+                                           : refusal.mid(refusal.indexOf(QLatin1String(": ")) + 2));
     }
 
     void routeOfACourseIsRefused()

@@ -145,6 +145,40 @@ private slots:
         }
     }
 
+    // A file its reader refuses is missing from the rides; the scan says which and why, so that
+    // the rider is told where the rides were imported, and a later scan without it says none.
+    void refusedFilesComeWithTheScan()
+    {
+        const QString rides = folder(QStringLiteral("rides"));
+        QVERIFY(fixtures::gpxRideWithVideo(rides, QStringLiteral("kept")));
+        QVERIFY(fixtures::untimedGpxRideWithVideo(rides, QStringLiteral("Untimed")));
+        QVERIFY(
+            fixtures::writeAt(rides + QStringLiteral("/route.gpx"),
+                              "<gpx><rte><rtept lat=\"45\" lon=\"6\"/><rtept lat=\"45.1\" lon=\"6\"/></rte></gpx>"));
+        QVERIFY(fixtures::writeAt(rides + QStringLiteral("/route.mp4"), QByteArray()));
+        m_settings->addVideoFolder(rides);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^GPX file \\[Untimed.gpx\\] refused")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^GPX file \\[route.gpx\\] refused")));
+
+        auto importer = makeImporter();
+        QSignalSpy refused(importer.get(), &RealLifeVideoImporter::filesRefused);
+        const Scan result = scan(*importer);
+        QCOMPARE(names(result.rides), QStringList{"kept"});
+        QCOMPARE(refused.count(), 1);
+        QCOMPARE(
+            refused.at(0).at(0).toStringList(),
+            (QStringList{QStringLiteral("route.gpx: it holds a route (rte) of a course, not a track (trk) recorded "
+                                        "along the video, so nothing tells where the video is at each moment"),
+                         QStringLiteral("Untimed.gpx: 1 of its 10 track points have no time stamp, and the video "
+                                        "can follow the ride only by the time of every point")}));
+
+        QVERIFY(QFile::remove(rides + QStringLiteral("/Untimed.gpx")));
+        QVERIFY(QFile::remove(rides + QStringLiteral("/route.gpx")));
+        scan(*importer);
+        QCOMPARE(refused.count(), 2);
+        QVERIFY(refused.at(1).at(0).toStringList().isEmpty());
+    }
+
     void folderWithoutRides()
     {
         m_settings->addVideoFolder(folder(QStringLiteral("nothing here")));

@@ -28,13 +28,13 @@ namespace velomira::test {
 struct SettingsPanes
 {
     SettingsPanes(velomira::network::VelomiraAccountHandler& handler, velomira::network::VelomiraApiClient& api,
-                  velomira::config::VelomiraSettings& settings)
+                  velomira::config::VelomiraSettings& settings, velomira::util::RideManager* rides = nullptr)
         : estimator([&handler] { return handler.userProfile(); })
         , general(settings)
         , rideExperience(settings)
         , account(handler, api)
         , rider(handler, estimator, units, printer)
-        , videos(settings, handler, nullptr, nullptr)
+        , videos(settings, handler, rides, nullptr)
         , sensors(handler)
         , trainer(handler, settings, &estimator)
         , integrations(handler, nullptr, nullptr, nullptr)

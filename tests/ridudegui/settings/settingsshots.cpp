@@ -8,6 +8,7 @@
 #include "config/saveduserprofile.h"
 #include "config/themes.h"
 #include "config/velomirasettings.h"
+#include "importer/ridemanager.h"
 #include "network/velomiraaccounthandler.h"
 #include "network/velomiraapiclient.h"
 #include "ridudegui/controls/qmlmodule.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QImage>
 #include <QJsonObject>
 #include <QKeyEvent>
@@ -47,6 +49,15 @@ public:
     Q_INVOKABLE void checkForUpdates() {}
 };
 
+// The catalogue shows no web rides here.
+class SettingsShotsNoWebRides : public velomira::importer::WebRideSource
+{
+public:
+    void startImport() override {}
+    void markRideCompletedInCache(int) const override {}
+    void setRideFlagInCache(int, const QString&, bool) const override {}
+};
+
 // A rider on a settings store of the catalogue's own, with every pane's back-end.
 struct SettingsDemo
 {
@@ -67,7 +78,10 @@ struct SettingsDemo
                             {QStringLiteral("accessLevel"), 0}, {QStringLiteral("fixed_power"), 1}});
             handler->replaceUserProfile(velomira::config::FullUserProfile(record, saved.withIntervalsIcuApiKey(QStringLiteral("k"))));
         }
-        panes = std::make_unique<velomira::test::SettingsPanes>(*handler, *api, *settings);
+        rides = std::make_unique<velomira::util::RideManager>(
+            rideFolders.filePath(QStringLiteral("cache")), webRides, *settings,
+            [](const QUrl&) { return velomira::model::VideoInformation(); });
+        panes = std::make_unique<velomira::test::SettingsPanes>(*handler, *api, *settings, rides.get());
     }
 
     // What the window hands the page: each pane's back-end and the host.
@@ -83,6 +97,9 @@ struct SettingsDemo
     std::unique_ptr<velomira::config::ProfileSettings> profiles;
     std::unique_ptr<velomira::network::VelomiraApiClient> api;
     std::unique_ptr<velomira::network::VelomiraAccountHandler> handler;
+    QTemporaryDir rideFolders;
+    SettingsShotsNoWebRides webRides;
+    std::unique_ptr<velomira::util::RideManager> rides;
     std::unique_ptr<velomira::test::SettingsPanes> panes;
     DemoHost host;
 };
@@ -161,6 +178,37 @@ int drawSettingsStates(QApplication& app, const QString& outDir)
              press(Qt::Key_Tab, QString());
          }},
         {"videos", "videos", true},
+        {"videos-file-not-imported",
+         "videos",
+         true,
+         true,
+         true,
+         {1280, 800},
+         [](QQuickItem* page, SettingsDemo& demo) {
+             // A track whose points after the first carry no time: the import refuses it and says why.
+             // The store outlives the state: the folder of the state drawn in the theme before goes.
+             for (const QString& earlier : demo.settings->videoFolders()) {
+                 if (earlier.endsWith(QLatin1String("/My Rides")))
+                     demo.settings->removeVideoFolder(earlier);
+             }
+             const QString folder = demo.rideFolders.filePath(QStringLiteral("My Rides"));
+             QDir().mkpath(folder);
+             QFile gpx(folder + QStringLiteral("/Passo dello Stelvio.gpx"));
+             QFile video(folder + QStringLiteral("/Passo dello Stelvio.mp4"));
+             if (!gpx.open(QIODevice::WriteOnly) || !video.open(QIODevice::WriteOnly))
+                 return;
+             gpx.write("<gpx><trk><trkseg><trkpt lat=\"46.5\" lon=\"10.4\"><time>2024-05-01T08:00:00Z</time>"
+                       "</trkpt><trkpt lat=\"46.5003\" lon=\"10.4\"/><trkpt lat=\"46.5006\" lon=\"10.4\"/>"
+                       "<trkpt lat=\"46.5009\" lon=\"10.4\"/></trkseg></trk></gpx>");
+             gpx.close();
+             QEventLoop loop;
+             QObject::connect(&demo.panes->videos, &velomira::ridudegui::VideosPaneBackend::refusedFilesMessageChanged,
+                              &loop, &QEventLoop::quit);
+             QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+             demo.panes->videos.tryAddVideoFolder(folder);
+             loop.exec();
+             scrollToEnd(page, QStringLiteral("videosPane"));
+         }},
         {"sensors", "sensors", false},
         {"sensors-without-back-end", "sensors", false, true, false},
         {"trainer", "trainer", true},

@@ -143,6 +143,38 @@ private slots:
         QVERIFY(!m_pane->localVideoFolders().contains(rides));
     }
 
+    // A ride file of the folders that its reader refused is named, with the reason, where the
+    // rider added the folder; the message goes once no file is refused.
+    void refusedFilesAreNamedWithTheirReason()
+    {
+        const QString rides = folder(QStringLiteral("Rides"));
+        const auto write = [&rides](const QString& name, const QByteArray& bytes) {
+            QFile file(rides + QLatin1Char('/') + name);
+            return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+        };
+        QVERIFY(write(QStringLiteral("Col.gpx"),
+                      "<gpx><trk><trkseg><trkpt lat=\"45\" lon=\"6\"><time>2024-05-01T08:00:00Z</time></trkpt>"
+                      "<trkpt lat=\"45.0003\" lon=\"6\"/>"
+                      "<trkpt lat=\"45.0006\" lon=\"6\"/>"
+                      "<trkpt lat=\"45.0009\" lon=\"6\"/></trkseg></trk></gpx>"));
+        QVERIFY(write(QStringLiteral("Col.mp4"), QByteArray()));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^GPX file \\[Col.gpx\\] refused")));
+        QSignalSpy changed(m_pane.get(), &VideosPaneBackend::refusedFilesMessageChanged);
+        QCOMPARE(m_pane->refusedFilesMessage(), QString());
+        m_pane->tryAddVideoFolder(rides);
+        QVERIFY(changed.wait(10000));
+        QCOMPARE(m_pane->refusedFilesMessage(),
+                 QStringLiteral("Could not import:\nCol.gpx: 3 of its 4 track points have no time stamp, 0 before the "
+                                "first timed one and 3 after the last, too many to leave out, and the video can follow "
+                                "the ride only by the time of every point"));
+
+        QVERIFY(QFile::remove(rides + QStringLiteral("/Col.gpx")));
+        m_pane->removeVideoFolderAt(int(m_pane->localVideoFolders().indexOf(rides)));
+        m_pane->tryAddVideoFolder(rides);
+        QVERIFY(changed.wait(10000));
+        QCOMPARE(m_pane->refusedFilesMessage(), QString());
+    }
+
     void sameFolderFollowsTheFileSystem_data()
     {
         QTest::addColumn<QString>("a");
