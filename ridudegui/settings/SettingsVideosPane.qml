@@ -123,6 +123,8 @@ SettingsPaneFrame {
                     clip: true
                     currentIndex: -1
                     model: root.m.localVideoFolders
+                    // A new list (a folder added elsewhere) would make its first row current: the rider picked none.
+                    onModelChanged: currentIndex = -1
                     ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
                     delegate: ItemDelegate {

@@ -362,6 +362,23 @@ private slots:
         QVERIFY(pane);
         // Qt's Text.PlainText.
         QCOMPARE(byName(pane, "moveMessage")->property("textFormat").toInt(), 0);
+        // File names come from the rider's disk.
+        QCOMPARE(byName(pane, "refusedFilesMessage")->property("textFormat").toInt(), 0);
+    }
+
+    // A folder added makes a new list; the rider has still picked no row to remove.
+    void addingAFolderSelectsNoRow()
+    {
+        makeBackends();
+        QQuickItem* pane = loadPane(QStringLiteral("SettingsVideosPane.qml"), QStringLiteral("videos"));
+        QVERIFY(pane);
+        QQuickItem* list = byName(pane, "folderList");
+        QCOMPARE(list->property("currentIndex").toInt(), -1);
+        m_panes->videos.tryAddVideoFolder(m_env->filePath(QStringLiteral("More rides")));
+        QTRY_COMPARE(list->property("count").toInt(), int(m_rider->settings->videoFolders().size()));
+        QVERIFY(list->property("count").toInt() >= 2);
+        QCOMPARE(list->property("currentIndex").toInt(), -1);
+        QVERIFY(!byName(pane, "removeFolderButton")->isEnabled());
     }
 };
 
