@@ -68,6 +68,11 @@ private slots:
         // 13.83 minutes is 829.8 s: the workout ends at 830 s, as the file's own interval data says.
         QTest::newRow("the last interval ends at the file's end")
             << ergFile("MINUTES\tFTP\r", "0\t50\r\n3\t50\r\n3\t55\r\n13.83\t55\r") << "180:0.5:0.5:r 650:0.55:0.55:r";
+        QTest::newRow("MINUTES PERCENTAGE")
+            << ergFile("MINUTES PERCENTAGE", "0.00\t80.00\n5.00\t80.00") << "300:0.8:0.8:r";
+        QTest::newRow("CRLF, tabs and spaces mixed")
+            << ergFile("MINUTES  WATTS\r", "0.0     160\r\n10.0    260\r\n10.0    260\r\n20.0\t340\r")
+            << "600:160:260:a 600:260:340:a";
         QTest::newRow("a ramp last, most of a second over")
             << ergFile("MINUTES WATTS", "0 100\n0.5 100\n0.5 100\n1.18 200") << "30:100:100:a 41:100:200:a";
         QTest::newRow("lower-case FTP key") << ergFile("ftp = 250\nMINUTES WATTS", "0 125\n1 125") << "60:125:125:a";

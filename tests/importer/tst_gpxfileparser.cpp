@@ -565,6 +565,53 @@ private slots:
                                            : refusal.mid(refusal.indexOf(QLatin1String(": ")) + 2));
     }
 
+    // Files as other programs write them, read from the rider's folder as the import reads them:
+    // the older GPX 1.0, a declared ISO-8859-1 encoding, empty elevation elements, waypoints beside
+    // the track. Six points at 600 m each.
+    void filesOfOtherPrograms_data()
+    {
+        QTest::addColumn<QByteArray>("document");
+        std::vector<GpxPoint> points = northwards(6);
+        for (GpxPoint& point : points)
+            point.ele = 600.0;
+        const QString text = fixtures::gpx(points);
+        QTest::newRow("GPX 1.0") << QString(text)
+                                        .replace(QLatin1String("GPX/1/1"), QLatin1String("GPX/1/0"))
+                                        .replace(QLatin1String("version=\"1.1\""), QLatin1String("version=\"1.0\""))
+                                        .toUtf8();
+        QTest::newRow("declared ISO-8859-1")
+            << QString(text)
+                   .replace(QLatin1String("encoding=\"UTF-8\""), QLatin1String("encoding=\"ISO-8859-1\""))
+                   .replace(QLatin1String("<name>t</name>"), QStringLiteral("<name>Caf\u00e9 \u00dcberland</name>"))
+                   .toLatin1();
+        std::vector<GpxPoint> someEmpty = points;
+        someEmpty[2].ele.reset();
+        someEmpty[3].ele.reset();
+        QTest::newRow("empty elevation elements")
+            << fixtures::gpx(someEmpty).replace(QLatin1String("\"><time>"), QLatin1String("\"><ele/><time>")).toUtf8();
+        QTest::newRow("waypoints beside the track")
+            << QString(text)
+                   .replace(QLatin1String("<trk>"),
+                            QLatin1String("<wpt lat=\"45.1\" lon=\"6.1\"><name>View</name></wpt>"
+                                          "<trk>"))
+                   .toUtf8();
+    }
+
+    void filesOfOtherPrograms()
+    {
+        QFETCH(QByteArray, document);
+        QTemporaryDir dir;
+        QVERIFY(fixtures::writeFile(dir.filePath("ride.gpx"), document));
+        QVERIFY(fixtures::writeFile(dir.filePath("ride.mp4"), QByteArray()));
+        const RealLifeVideo ride =
+            importer::GpxFileParser({QUrl::fromLocalFile(dir.filePath("ride.mp4"))}, frameRate(30))
+                .parseLocalGpxFile(QUrl::fromLocalFile(dir.filePath("ride.gpx")));
+        QVERIFY(ride.isValid());
+        QCOMPARE(ride.positions().size(), std::size_t(6));
+        QVERIFY(qAbs(ride.profile().altitudeRange().low() - 600.0) < 1e-6);
+        QVERIFY(qAbs(ride.profile().altitudeRange().high() - 600.0) < 1e-6);
+    }
+
     void routeOfACourseIsRefused()
     {
         const QString text = QStringLiteral(

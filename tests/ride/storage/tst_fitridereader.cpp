@@ -233,20 +233,28 @@ private slots:
         QTest::addColumn<QList<qint64>>("sessionStarts");
         QTest::addColumn<qint64>("firstRecord");
         QTest::addColumn<qint64>("expected");
-        QTest::newRow("time_created at the start") << qint64(0) << QList<qint64>{0} << qint64(0) << qint64(0);
-        QTest::newRow("time_created an hour after") << qint64(3600) << QList<qint64>{0} << qint64(0) << qint64(0);
-        QTest::newRow("time_created six days after") << qint64(531035) << QList<qint64>{0} << qint64(1) << qint64(0);
-        QTest::newRow("time_created absent") << qint64(-1) << QList<qint64>{0} << qint64(0) << qint64(0);
-        QTest::newRow("session before its first record") << qint64(8485) << QList<qint64>{0} << qint64(45) << qint64(0);
-        QTest::newRow("no session: the first record") << qint64(2853) << QList<qint64>{} << qint64(5) << qint64(5);
+        QTest::addColumn<bool>("summaryFirst"); // the session messages before the records
+        QTest::newRow("time_created at the start") << qint64(0) << QList<qint64>{0} << qint64(0) << qint64(0) << false;
+        QTest::newRow("time_created an hour after")
+            << qint64(3600) << QList<qint64>{0} << qint64(0) << qint64(0) << false;
+        QTest::newRow("time_created six days after")
+            << qint64(531035) << QList<qint64>{0} << qint64(1) << qint64(0) << false;
+        QTest::newRow("time_created absent") << qint64(-1) << QList<qint64>{0} << qint64(0) << qint64(0) << false;
+        QTest::newRow("session before its first record")
+            << qint64(8485) << QList<qint64>{0} << qint64(45) << qint64(0) << false;
+        QTest::newRow("no session: the first record")
+            << qint64(2853) << QList<qint64>{} << qint64(5) << qint64(5) << false;
         QTest::newRow("records before the first session")
-            << qint64(9843) << QList<qint64>{2717, 11740} << qint64(0) << qint64(0);
+            << qint64(9843) << QList<qint64>{2717, 11740} << qint64(0) << qint64(0) << false;
         QTest::newRow("the earliest of several sessions")
-            << qint64(-1) << QList<qint64>{676, 0, 834} << qint64(0) << qint64(0);
+            << qint64(-1) << QList<qint64>{676, 0, 834} << qint64(0) << qint64(0) << false;
         // As this program writes its rides: the start, then the first record a second later.
         QTest::newRow("time_created before the recording stays")
-            << qint64(0) << QList<qint64>{1} << qint64(1) << qint64(0);
-        QTest::newRow("neither time_created nor session") << qint64(-1) << QList<qint64>{} << qint64(7) << qint64(7);
+            << qint64(0) << QList<qint64>{1} << qint64(1) << qint64(0) << false;
+        QTest::newRow("the earliest of several sessions, summary first")
+            << qint64(-1) << QList<qint64>{676, 0, 834} << qint64(0) << qint64(0) << true;
+        QTest::newRow("neither time_created nor session")
+            << qint64(-1) << QList<qint64>{} << qint64(7) << qint64(7) << false;
     }
 
     void startTime()
@@ -255,18 +263,26 @@ private slots:
         QFETCH(QList<qint64>, sessionStarts);
         QFETCH(qint64, firstRecord);
         QFETCH(qint64, expected);
+        QFETCH(bool, summaryFirst);
         FitBytes fit;
         if (created >= 0) {
             fit.definition(0, 0, {{0, 1}, {4, 4}});
             fit.data(0, {4, quint32(kBase + created)});
         }
+        // Session messages as head units write them, mostly after the records: timestamp,
+        // start_time, elapsed time.
+        const auto sessions = [&] {
+            fit.definition(2, 18, {{253, 4}, {2, 4}, {7, 4}});
+            for (const qint64 start : sessionStarts)
+                fit.data(2, {quint32(kBase + start + 60), quint32(kBase + start), 60000});
+        };
+        if (summaryFirst)
+            sessions();
         fit.definition(1, 20, kRecordFields);
         for (quint32 i = 0; i < 3; ++i)
             fit.data(1, record(quint32(kBase + firstRecord) + i, 100 * i));
-        // Summary messages as a head unit writes them at the end: timestamp, start_time, elapsed time.
-        fit.definition(2, 18, {{253, 4}, {2, 4}, {7, 4}});
-        for (const qint64 start : sessionStarts)
-            fit.data(2, {quint32(kBase + start + 60), quint32(kBase + start), 60000});
+        if (!summaryFirst)
+            sessions();
         const QString path = m_dir.filePath(QStringLiteral("start-%1.fit").arg(QTest::currentDataTag()));
         {
             QFile file(path);
