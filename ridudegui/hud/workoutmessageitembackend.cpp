@@ -32,6 +32,14 @@ QString WorkoutMessageItemBackend::intervalTimeToGo() const
     return QString::number(secondsToGo());
 }
 
+QString WorkoutMessageItemBackend::messageText() const
+{
+    if (!m_workoutPlayer)
+        return {};
+    QString text = m_workoutPlayer->currentMessage();
+    return text.replace(QLatin1Char('\n'), QLatin1String("<br>"));
+}
+
 void WorkoutMessageItemBackend::onIntervalTimeToGoChanged()
 {
     const QString text = intervalTimeToGo();
@@ -70,8 +78,11 @@ void WorkoutMessageItemBackend::setWorkoutPlayer(velomira::ride::WorkoutPlayer* 
     if (m_workoutPlayer) {
         connect(m_workoutPlayer, &velomira::ride::WorkoutPlayer::totalTimeToGoChanged, this,
                 &WorkoutMessageItemBackend::onIntervalTimeToGoChanged);
+        connect(m_workoutPlayer, &velomira::ride::WorkoutPlayer::currentMessageChanged, this,
+                &WorkoutMessageItemBackend::messageTextChanged);
     }
     onIntervalTimeToGoChanged();
+    emit messageTextChanged();
     emit workoutPlayerChanged(m_workoutPlayer);
 }
 

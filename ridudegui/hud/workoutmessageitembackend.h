@@ -20,6 +20,9 @@ class WorkoutMessageItemBackend : public QObject
                    workoutPlayerChanged)
     Q_PROPERTY(bool playLowBeep READ playLowBeep NOTIFY playLowBeepChanged)
     Q_PROPERTY(bool playHighBeep READ playHighBeep NOTIFY playHighBeepChanged)
+    // The player's message as the rich text that shows it: messages of one
+    // time come as lines, which rich text would run together.
+    Q_PROPERTY(QString messageText READ messageText NOTIFY messageTextChanged)
 
 public:
     explicit WorkoutMessageItemBackend(QObject* parent = nullptr);
@@ -28,6 +31,7 @@ public:
     velomira::ride::WorkoutPlayer* workoutPlayer() const { return m_workoutPlayer; }
     bool playLowBeep() const { return m_lowCue; }
     bool playHighBeep() const { return m_highCue; }
+    QString messageText() const;
 
 public slots:
     void setWorkoutPlayer(velomira::ride::WorkoutPlayer* workoutPlayer);
@@ -37,6 +41,7 @@ signals:
     void workoutPlayerChanged(velomira::ride::WorkoutPlayer* workoutPlayer);
     void playLowBeepChanged();
     void playHighBeepChanged();
+    void messageTextChanged();
 
 private:
     void onIntervalTimeToGoChanged();

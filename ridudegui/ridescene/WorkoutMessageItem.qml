@@ -65,7 +65,7 @@ Item {
         id: messageText
         objectName: "workoutMessage"
         visible: root.workoutPlayer !== null && root.workoutPlayer.currentMessage !== "" && !root.workoutPlayer.paused
-        text: root.workoutPlayer ? root.workoutPlayer.currentMessage : ""
+        text: backend.messageText
     }
 
     BottomText {

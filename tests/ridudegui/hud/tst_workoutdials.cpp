@@ -22,9 +22,10 @@ Interval steady(std::chrono::seconds duration, double watts, int cadence = 0)
     return Interval::createSteadyStateInterval(duration, watts, Interval::ABSOLUTE, cadence, {});
 }
 
-Workout workout(const std::vector<Interval>& intervals)
+Workout workout(const std::vector<Interval>& intervals,
+                const std::vector<velomira::model::WorkoutMessage>& messages = {})
 {
-    return Workout::createLocalWorkout("Test", "", "", {}, intervals, {});
+    return Workout::createLocalWorkout("Test", "", "", {}, intervals, messages);
 }
 
 // Notes each raised cue with the countdown it was raised at.
@@ -245,6 +246,27 @@ private slots:
         run(first, 0, 3);
         QCOMPARE(numbers.count(), 0);
         QCOMPARE(backend.intervalCount(), 1);
+    }
+
+    // --- messages ---
+
+    // Two lines of one time (a long instruction) read as two lines, not one
+    // run-on sentence; the text follows the player's message.
+    void messagesOfOneTimeShowAsLines()
+    {
+        using velomira::model::WorkoutMessage;
+        WorkoutPlayer player(workout({steady(120s, 200)}, {WorkoutMessage(10s, 10s, QStringLiteral("Hold it")),
+                                                           WorkoutMessage(10s, 10s, QStringLiteral("Breathe"))}),
+                             250);
+        WorkoutMessageItemBackend backend;
+        backend.setWorkoutPlayer(&player);
+        QSignalSpy changed(&backend, &WorkoutMessageItemBackend::messageTextChanged);
+        QCOMPARE(backend.messageText(), QString());
+        run(player, 0, 10);
+        QCOMPARE(backend.messageText(), QStringLiteral("Hold it<br>Breathe"));
+        QVERIFY(changed.count() >= 1);
+        run(player, 11, 20);
+        QCOMPARE(backend.messageText(), QString());
     }
 
     // --- countdown and beep cues ---
