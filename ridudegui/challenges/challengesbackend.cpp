@@ -131,8 +131,8 @@ QVariantMap ChallengesBackend::leaderboardRow(const QJsonObject& entry) const
         localizedDistanceText(lengthOf(entry.value("distanceKm")), m_services.imperial);
     row[QStringLiteral("elevationText")] =
         localizedElevationText(lengthOf(entry.value("elevationM")), m_services.imperial);
-    // The view draws a bar of this width.
-    row[QStringLiteral("percent")] = std::clamp(wholeNumberOf(entry.value("percentComplete")), 0, 100);
+    // Past 100 too: a rider who rode more than the challenge asks sees the figure, over a full bar.
+    row[QStringLiteral("percent")] = std::max(0, wholeNumberOf(entry.value("percentComplete")));
     row[QStringLiteral("isYou")] = entry.value("isYou").toBool(false);
     return row;
 }

@@ -184,21 +184,29 @@ private slots:
         QVERIFY(!backend->detailOpen() && backend->rides().isEmpty());
     }
 
-    void leaderboardPercentIsClamped_data()
+    void leaderboardPercentKeepsItsOwnFigure_data()
     {
-        QTest::addColumn<int>("sent");
+        QTest::addColumn<QJsonValue>("sent");
         QTest::addColumn<int>("shown");
-        QTest::newRow("over") << 250 << 100;
-        QTest::newRow("under") << -4 << 0;
-        QTest::newRow("inside") << 33 << 33;
+        QTest::newRow("above the whole") << QJsonValue(135) << 135;
+        QTest::newRow("the whole") << QJsonValue(100) << 100;
+        QTest::newRow("inside") << QJsonValue(33) << 33;
+        QTest::newRow("below nothing") << QJsonValue(-4) << 0;
+        QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined) << 0;
+        QTest::newRow("not a number") << QJsonValue("135") << 0;
     }
 
-    void leaderboardPercentIsClamped()
+    void leaderboardPercentKeepsItsOwnFigure()
     {
-        QFETCH(int, sent);
+        QFETCH(QJsonValue, sent);
         QFETCH(int, shown);
         auto backend = makeBackend();
-        QCOMPARE(backend->leaderboardRow({{"percentComplete", sent}})["percent"].toInt(), shown);
+        QJsonObject entry{{"rank", 1}};
+        if (!sent.isUndefined())
+            entry["percentComplete"] = sent;
+        const QVariant percent = backend->leaderboardRow(entry).value(QStringLiteral("percent"));
+        QCOMPARE(percent.typeId(), QMetaType::Int);
+        QCOMPARE(percent.toInt(), shown);
     }
 
     // Distances and climbs are written the rider's way, whatever the answer's
