@@ -47,7 +47,12 @@ Pane {
         snapSliders()
         showNameFilter()
     }
-    onMChanged: showNameFilter()
+    // The window hands the page its back-ends once the page is made, often
+    // after the catalogue has answered: no bounds signal follows then.
+    onMChanged: {
+        snapSliders()
+        showNameFilter()
+    }
 
     FontMetrics { id: valueMetrics; font: bar.font }
 
@@ -100,7 +105,8 @@ Pane {
             return
         snapElevation()
         snapRideTime()
-        if (web)
+        // Read from the back-end: a new one's flag may not have reached `web` yet.
+        if (m.webRides)
             snapDifficulty()
     }
 
