@@ -35,7 +35,7 @@ Pane {
 
     // One width for every value text, measured on the widest values the
     // back-end can show, so that a moving handle never re-lays out the grid.
-    readonly property real valueColumnWidth: measureValueColumn(m, valueMetrics.font)
+    readonly property real valueColumnWidth: measureValueColumn(m, valueMetrics.font, m ? m.unitSystem : 0)
 
     padding: 0
     background: null
@@ -56,7 +56,7 @@ Pane {
 
     FontMetrics { id: valueMetrics; font: bar.font }
 
-    function measureValueColumn(backend, font) {
+    function measureValueColumn(backend, font, units) {
         if (!backend)
             return 0
         let w = Math.max(valueMetrics.advanceWidth(backend.elevationValueLabel(99999)),
@@ -113,7 +113,8 @@ Pane {
     function rangeText(slider, label) {
         if (!m)
             return ""
-        return label(Math.round(slider.first.value)) + " \u2013 " + label(Math.round(slider.second.value))
+        // Written again in the rider's units when they change.
+        return (m.unitSystem, label(Math.round(slider.first.value)) + " \u2013 " + label(Math.round(slider.second.value)))
     }
 
     Connections {
