@@ -564,7 +564,6 @@ Rectangle {
                         Layout.preferredWidth: 44
                         horizontalAlignment: Text.AlignRight
                         text: br.percentText
-                        color: pal.windowText
                         font.pointSize: ThemeColors.fontCaption
                     }
                 }
@@ -611,7 +610,6 @@ Rectangle {
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     font.bold: true
-                    color: pal.windowText
                 }
                 Label {
                     objectName: "boardSummary"
@@ -625,7 +623,7 @@ Rectangle {
             }
             ColumnLayout {
                 spacing: 2
-                Label { Layout.alignment: Qt.AlignRight; text: br.e.timeText || ""; font.bold: true; color: pal.windowText }
+                Label { Layout.alignment: Qt.AlignRight; text: br.e.timeText || ""; font.bold: true }
                 Label {
                     objectName: "boardPercent"
                     Layout.alignment: Qt.AlignRight
