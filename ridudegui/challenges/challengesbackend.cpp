@@ -135,7 +135,9 @@ QVariantMap ChallengesBackend::leaderboardRow(const QJsonObject& entry) const
     row[QStringLiteral("elevationText")] =
         localizedElevationText(lengthOf(entry.value("elevationM")), m_services.imperial);
     // Past 100 too: a rider who rode more than the challenge asks sees the figure, over a full bar.
-    row[QStringLiteral("percent")] = std::max(0, wholeNumberOf(entry.value("percentComplete")));
+    // A rider the service gives no figure for has none, not 0 %: the row shows no percentage then.
+    if (entry.value("percentComplete").isDouble())
+        row[QStringLiteral("percent")] = std::max(0, wholeNumberOf(entry.value("percentComplete")));
     row[QStringLiteral("isYou")] = entry.value("isYou").toBool(false);
     return row;
 }

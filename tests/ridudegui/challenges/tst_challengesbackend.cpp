@@ -192,8 +192,10 @@ private slots:
         QTest::newRow("the whole") << QJsonValue(100) << 100;
         QTest::newRow("inside") << QJsonValue(33) << 33;
         QTest::newRow("below nothing") << QJsonValue(-4) << 0;
-        QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined) << 0;
-        QTest::newRow("not a number") << QJsonValue("135") << 0;
+        // No figure at all: the row has none to show.
+        QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined) << -1;
+        QTest::newRow("null") << QJsonValue(QJsonValue::Null) << -1;
+        QTest::newRow("not a number") << QJsonValue("135") << -1;
     }
 
     void leaderboardPercentKeepsItsOwnFigure()
@@ -204,9 +206,12 @@ private slots:
         QJsonObject entry{{"rank", 1}};
         if (!sent.isUndefined())
             entry["percentComplete"] = sent;
-        const QVariant percent = backend->leaderboardRow(entry).value(QStringLiteral("percent"));
-        QCOMPARE(percent.typeId(), QMetaType::Int);
-        QCOMPARE(percent.toInt(), shown);
+        const QVariantMap row = backend->leaderboardRow(entry);
+        QCOMPARE(row.contains(QStringLiteral("percent")), shown >= 0);
+        if (shown >= 0) {
+            QCOMPARE(row.value(QStringLiteral("percent")).typeId(), QMetaType::Int);
+            QCOMPARE(row.value(QStringLiteral("percent")).toInt(), shown);
+        }
     }
 
     // Distances and climbs are written the rider's way, whatever the answer's
