@@ -18,19 +18,39 @@ int UnitConverter::_cachedSystem = -1;
 
 UnitConverter::UnitConverter(QObject* parent) : QObject(parent) {}
 
+namespace {
+
+UnitConverter::UnitSystem storedSystem()
+{
+    const QSettings settings;
+    const QString units = settings.value(QStringLiteral("units")).toString();
+    return units == QLatin1String("Imperial") ? UnitConverter::Imperial : UnitConverter::Metric;
+}
+
+} // namespace
+
 UnitConverter::UnitSystem UnitConverter::system() const
 {
     if (_cachedSystem == Metric || _cachedSystem == Imperial)
         return static_cast<UnitSystem>(_cachedSystem);
-    const QSettings settings;
-    const QString units = settings.value(QStringLiteral("units")).toString();
-    _cachedSystem = units == QLatin1String("Imperial") ? Imperial : Metric;
+    _cachedSystem = storedSystem();
     return static_cast<UnitSystem>(_cachedSystem);
+}
+
+UnitSystemWatch& UnitSystemWatch::instance()
+{
+    static UnitSystemWatch* const watch = new UnitSystemWatch;
+    return *watch;
 }
 
 void UnitConverter::invalidateSystemCache()
 {
+    const int before = _cachedSystem;
     _cachedSystem = -1;
+    // A system not read since the last change may be either: tell of it.
+    if (before >= 0 && storedSystem() == before)
+        return;
+    emit UnitSystemWatch::instance().systemChanged();
 }
 
 double UnitConverter::convertDistanceTo(double metres, DistanceUnit unit)

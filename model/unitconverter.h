@@ -7,6 +7,22 @@
 
 namespace velomira::model {
 
+// Tells what shows figures that the rider changed the unit system, so that it
+// shows them again in the new one at once. One for the process, GUI thread.
+class UnitSystemWatch : public QObject
+{
+    Q_OBJECT
+
+public:
+    static UnitSystemWatch& instance();
+
+signals:
+    void systemChanged();
+
+private:
+    UnitSystemWatch() = default;
+};
+
 // Converts between the internal metric units and the display units of the
 // rider's chosen unit system (setting "units"), and formats durations.
 class UnitConverter : public QObject
@@ -28,7 +44,8 @@ public:
 
     // Read once from the settings and then cached for the whole process.
     UnitSystem system() const;
-    // Must be called after "units" changed, or the old system stays in use.
+    // Must be called after "units" changed, or the old system stays in use;
+    // UnitSystemWatch tells of a change it finds.
     static void invalidateSystemCache();
 
     static double convertDistanceTo(double metres, DistanceUnit unit);

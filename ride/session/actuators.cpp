@@ -200,6 +200,19 @@ void Actuators::toggleMode()
     setMode(m_mode == ActuatorMode::ERG ? ActuatorMode::SIM : ActuatorMode::ERG);
 }
 
+void Actuators::setWorkoutMode(ActuatorMode mode)
+{
+    if (mode == ActuatorMode::ERG && !hasControllableTrainer()) {
+        if (!m_workoutErgRefused) {
+            m_workoutErgRefused = true;
+            qCInfo(lcRide) << "The workout's power intervals need a controllable trainer; staying in SIM mode";
+            emit ergModeUnavailable();
+        }
+        return;
+    }
+    setMode(mode);
+}
+
 void Actuators::onSensorFound(int deviceNumber, AntSensorType sensorType)
 {
     if (sensorType != AntSensorType::SMART_TRAINER || !antTrainer() || deviceNumber != trainerDeviceNumber())

@@ -52,6 +52,10 @@ public slots:
     // The rider's ERG key: without a controllable trainer it stays in SIM mode
     // and says why with ergModeUnavailable().
     void toggleMode();
+    // A workout's own change of mode. Its power intervals hold a target only
+    // on a controllable trainer: without one the ride stays in SIM mode and
+    // says why once, as the ERG key would.
+    void setWorkoutMode(velomira::ride::ActuatorMode mode);
 
 signals:
     void usingVirtualSpeed(bool usingVirtualSpeed);
@@ -87,6 +91,7 @@ private:
     velomira::model::crr m_crr;
     int m_targetPower;
     bool m_paused = false;
+    bool m_workoutErgRefused = false;
 };
 
 } // namespace velomira::ride

@@ -151,11 +151,11 @@ velomira::ride::WorkoutPlayer* Run::setupWorkoutPlayer()
         *lastEffort = effort;
         if (effort.kind == Effort::POWER) {
             if (kindChanged)
-                m_actuators->setMode(ActuatorMode::ERG);
+                m_actuators->setWorkoutMode(ActuatorMode::ERG);
             m_actuators->setTargetPower(int(effort.value));
         } else {
             if (kindChanged)
-                m_actuators->setMode(ActuatorMode::SIM);
+                m_actuators->setWorkoutMode(ActuatorMode::SIM);
             m_actuators->setSlope(effort.value);
         }
     });

@@ -270,9 +270,10 @@ Rectangle {
                 text: {
                     if (!card.hasBackend || !card.ride || !card.ride.valid)
                         return ""
-                    var parts = [card.backend.distanceTextFor(card.ride).trim(),
+                    // Written again in the rider's units when they change.
+                    var parts = (card.backend.unitSystem, [card.backend.distanceTextFor(card.ride).trim(),
                                  card.backend.elevationTextFor(card.ride),
-                                 card.backend.etaTextFor(card.ride)]
+                                 card.backend.etaTextFor(card.ride)])
                     // A rating or a count of rides only when there is one: "0.0" and "0" say nothing.
                     if (card.ride.isWebRide && card.ride.rating > 0)
                         parts.push("<font color=\"#f5c542\">★</font> " + card.ride.rating.toFixed(1))

@@ -35,7 +35,7 @@ Pane {
 
     // One width for every value text, measured on the widest values the
     // back-end can show, so that a moving handle never re-lays out the grid.
-    readonly property real valueColumnWidth: measureValueColumn(m, valueMetrics.font)
+    readonly property real valueColumnWidth: measureValueColumn(m, valueMetrics.font, m ? m.unitSystem : 0)
 
     padding: 0
     background: null
@@ -47,11 +47,16 @@ Pane {
         snapSliders()
         showNameFilter()
     }
-    onMChanged: showNameFilter()
+    // The window hands the page its back-ends once the page is made, often
+    // after the catalogue has answered: no bounds signal follows then.
+    onMChanged: {
+        snapSliders()
+        showNameFilter()
+    }
 
     FontMetrics { id: valueMetrics; font: bar.font }
 
-    function measureValueColumn(backend, font) {
+    function measureValueColumn(backend, font, units) {
         if (!backend)
             return 0
         let w = Math.max(valueMetrics.advanceWidth(backend.elevationValueLabel(99999)),
@@ -100,14 +105,16 @@ Pane {
             return
         snapElevation()
         snapRideTime()
-        if (web)
+        // Read from the back-end: a new one's flag may not have reached `web` yet.
+        if (m.webRides)
             snapDifficulty()
     }
 
     function rangeText(slider, label) {
         if (!m)
             return ""
-        return label(Math.round(slider.first.value)) + " \u2013 " + label(Math.round(slider.second.value))
+        // Written again in the rider's units when they change.
+        return (m.unitSystem, label(Math.round(slider.first.value)) + " \u2013 " + label(Math.round(slider.second.value)))
     }
 
     Connections {

@@ -3,6 +3,7 @@
 #include "config/velomirasettings.h"
 #include "generalgui/quantityprinter.h"
 #include "model/pointofinterest.h"
+#include "model/unitconverter.h"
 #include "ridudegui/catalog/rlvsortfilterproxymodel.h"
 #include "ridudegui/catalog/videolistmodel.h"
 #include "ridudegui/controls/ridetimeestimates.h"
@@ -45,6 +46,8 @@ CatalogBackend::CatalogBackend(RlvSortFilterProxyModel* proxy, RideTimeEstimates
     : QObject(parent), m_proxy(proxy), m_estimates(estimates), m_printer(new QuantityPrinter(this)),
       m_settings(settings), m_webRides(webRides), m_fourKEnabled(settings.fourkVideoEnabled())
 {
+    connect(&velomira::model::UnitSystemWatch::instance(), &velomira::model::UnitSystemWatch::systemChanged, this,
+            &CatalogBackend::unitSystemChanged);
     if (proxy) {
         connect(proxy, &QAbstractItemModel::rowsInserted, this, &CatalogBackend::onProxyRowsChanged);
         connect(proxy, &QAbstractItemModel::rowsRemoved, this, &CatalogBackend::onProxyRowsChanged);
@@ -316,6 +319,11 @@ QVariantList CatalogBackend::routeAt(int proxyRow) const
             route.append(QVariant::fromValue(coordinate));
     }
     return route;
+}
+
+int CatalogBackend::unitSystem() const
+{
+    return velomira::model::UnitConverter().system();
 }
 
 QString CatalogBackend::distanceTextFor(const RealLifeVideo& rlv) const

@@ -58,6 +58,9 @@ class CatalogBackend : public QObject
     Q_PROPERTY(int difficultyMax READ difficultyMax NOTIFY difficultyBoundsChanged)
     Q_PROPERTY(int rideTimeMin READ rideTimeMin NOTIFY rideTimeBoundsChanged)
     Q_PROPERTY(int rideTimeMax READ rideTimeMax NOTIFY rideTimeBoundsChanged)
+    // The rider's unit system (0 metric, 1 imperial): the texts of figures
+    // that the page asks for read it, so they are written again when it changes.
+    Q_PROPERTY(int unitSystem READ unitSystem NOTIFY unitSystemChanged)
     Q_PROPERTY(QVariantList sortOptions READ sortOptions CONSTANT)
     Q_PROPERTY(QVariantList completedOptions READ completedOptions CONSTANT)
 
@@ -73,6 +76,7 @@ public:
     void setCurrentRow(int row);
     QStringList countries() const { return m_countries; }
     int ridesFound() const { return m_ridesFound; }
+    int unitSystem() const;
     int sourceCount() const;
     int modelRevision() const { return m_modelRevision; }
     int rowsRevision() const { return m_rowsRevision; }
@@ -165,6 +169,7 @@ signals:
     void retryRequested();
     void signInRequested();
     void nameFilterChanged();
+    void unitSystemChanged();
     void elevationGainBoundsChanged();
     void difficultyBoundsChanged();
     void rideTimeBoundsChanged();

@@ -445,130 +445,192 @@ Rectangle {
         }
     }
 
+    // A cell of the leaderboard's wide form: its heading in the heading row,
+    // its value in a data row.
+    component BoardCell: Label {
+        property bool header: false
+        property string heading: ""
+        property string value: ""
+        Layout.fillWidth: true
+        text: header ? heading : value
+        textFormat: Text.PlainText
+        elide: Text.ElideRight
+        color: header ? ThemeColors.faintText : pal.windowText
+        font.pointSize: header ? ThemeColors.fontTiny : ThemeColors.fontBody
+        font.bold: false
+    }
+
+    // A cell of the leaderboard's one-line form; its width is set where it is used.
+    component OneLineCell: Label {
+        property bool header: false
+        property string heading: ""
+        property string value: ""
+        property bool strong: false
+        text: header ? heading : value
+        textFormat: Text.PlainText
+        elide: Text.ElideRight
+        color: header ? ThemeColors.faintText : pal.windowText
+        font.pointSize: header ? ThemeColors.fontTiny : ThemeColors.fontBody
+        font.bold: !header && strong
+    }
+
+    // The rank of a leaderboard row: a medal for the first three places.
+    component BoardRank: Label {
+        property var entry: ({})
+        property bool header: false
+        readonly property bool medal: !header && entry.rank >= 1 && entry.rank <= 3
+        text: header ? qsTr("Rank") : medal ? "" : entry.rank ? String(entry.rank) : ""
+        textFormat: Text.PlainText
+        font.bold: !header && entry.isYou === true
+        font.pointSize: header ? ThemeColors.fontTiny : ThemeColors.fontBody
+        color: header ? ThemeColors.faintText : pal.windowText
+        Medal { visible: parent.medal; rank: parent.entry.rank || 0 }
+    }
+
     component BoardRow: Rectangle {
         id: br
+        objectName: "boardRow"
         property var entry: null
         property bool header: false
         readonly property var e: entry || ({})
+        readonly property bool you: !header && e.isYou === true
         readonly property bool twoLines: view.narrow && !view.boardOneLine
-        readonly property int percent: Math.max(0, Math.min(100, e.percent || 0))
-        readonly property string nameText: e.isYou ? qsTr("%1 (you)").arg(e.name || "") : (e.name || "")
+        // The service's own figure, above 100 too: the bar stops at full, the text does not.
+        readonly property bool hasPercent: typeof e.percent === "number"
+        readonly property real percent: hasPercent ? e.percent : 0
+        readonly property string percentText: hasPercent ? e.percent + "%" : ""
+        readonly property string nameText: you ? qsTr("%1 (you)").arg(e.name || "") : (e.name || "")
         readonly property string ridesText: QuantityTexts.rideCount(e.rides || 0)
         Layout.fillWidth: true
         implicitHeight: header ? 38 : twoLines ? 54 : 44
-        color: !header && e.isYou ? Qt.rgba(pal.highlight.r, pal.highlight.g, pal.highlight.b, 0.22)
+        color: you ? Qt.rgba(pal.highlight.r, pal.highlight.g, pal.highlight.b, 0.22)
              : !header && boardHover.hovered ? ThemeColors.hairline : "transparent"
-        HoverHandler { id: boardHover }
+        HoverHandler { id: boardHover; enabled: !br.header }
         Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: ThemeColors.hairline }
 
+        // Rank, then shares of 5 : 2 : 2 : 2 : 2 : 3 of what is left, so that
+        // every row puts its columns at the same places whatever its texts.
         RowLayout {
-            visible: !br.twoLines && (br.header || !!br.entry)
+            id: wideForm
+            objectName: "boardWideForm"
+            readonly property real share: Math.max(0, width - 52 - 6 * spacing) / 16
+            visible: !view.narrow && (br.header || !!br.entry)
             anchors.fill: parent
-            anchors.leftMargin: 24
+            anchors.leftMargin: 18
             anchors.rightMargin: 18
-            spacing: 14
+            spacing: 10
+            BoardRank { Layout.preferredWidth: 52; entry: br.e; header: br.header }
             Label {
-                Layout.preferredWidth: 56
-                readonly property bool medal: !br.header && br.e.rank >= 1 && br.e.rank <= 3
-                text: br.header ? qsTr("Rank") : medal ? "" : String(br.e.rank || "–")
-                font.bold: !br.header && br.e.isYou === true
-                color: br.header ? ThemeColors.mutedText : pal.windowText
-                Medal { visible: parent.medal; rank: br.e.rank || 0 }
-            }
-            Label {
-                Layout.fillWidth: true
+                Layout.preferredWidth: 5 * wideForm.share
                 text: br.header ? qsTr("Athlete") : br.nameText
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
-                font.weight: br.header ? Font.DemiBold : Font.Normal
-                color: br.header ? ThemeColors.mutedText : pal.windowText
+                font.bold: true
+                font.pointSize: br.header ? ThemeColors.fontTiny : ThemeColors.fontBody
+                color: br.header ? ThemeColors.faintText : pal.windowText
             }
-            Label {
-                Layout.preferredWidth: 64
-                horizontalAlignment: Text.AlignRight
-                text: br.header ? qsTr("Rides") : String(br.e.rides || 0)
-                color: ThemeColors.mutedText
-            }
-            Label {
-                visible: !view.narrow
-                Layout.preferredWidth: 90
-                horizontalAlignment: Text.AlignRight
-                text: br.header ? qsTr("Ride time") : (br.e.timeText || "")
-                color: br.header ? ThemeColors.mutedText : pal.windowText
-            }
-            Label {
-                Layout.preferredWidth: 90
-                horizontalAlignment: Text.AlignRight
-                text: br.header ? qsTr("Distance") : (br.e.distanceText || "")
-                color: br.header ? ThemeColors.mutedText : pal.windowText
-            }
-            Label {
-                Layout.preferredWidth: 80
-                horizontalAlignment: Text.AlignRight
-                text: br.header ? qsTr("Ele gain") : (br.e.elevationText || "")
-                color: ThemeColors.mutedText
-            }
-            Label {
-                visible: view.narrow
-                Layout.preferredWidth: 80
-                horizontalAlignment: Text.AlignRight
-                text: br.header ? qsTr("Ride time") : (br.e.timeText || "")
-                color: br.header ? ThemeColors.mutedText : pal.windowText
-            }
-            Label {
-                visible: view.narrow
-                Layout.preferredWidth: 54
-                horizontalAlignment: Text.AlignRight
-                text: br.header ? qsTr("Done") : br.percent + "%"
-                color: ThemeColors.mutedText
-            }
+            BoardCell { Layout.preferredWidth: 2 * wideForm.share; header: br.header; heading: qsTr("Rides"); value: String(br.e.rides || 0) }
+            BoardCell { Layout.preferredWidth: 2 * wideForm.share; header: br.header; heading: qsTr("Ride time"); value: br.e.timeText || "" }
+            BoardCell { Layout.preferredWidth: 2 * wideForm.share; header: br.header; heading: qsTr("Distance"); value: br.e.distanceText || "" }
+            BoardCell { Layout.preferredWidth: 2 * wideForm.share; header: br.header; heading: qsTr("Ele gain"); value: br.e.elevationText || "" }
             Item {
-                visible: !view.narrow
-                Layout.preferredWidth: 150
-                implicitHeight: 20
-                Label { visible: br.header; anchors.verticalCenter: parent.verticalCenter; text: qsTr("Complete"); color: ThemeColors.mutedText }
+                Layout.preferredWidth: 3 * wideForm.share
+                Layout.fillWidth: true
+                implicitHeight: completeBar.implicitHeight
+                Label {
+                    visible: br.header
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width
+                    text: qsTr("Complete")
+                    elide: Text.ElideRight
+                    color: ThemeColors.faintText
+                    font.pointSize: ThemeColors.fontSmall
+                }
                 RowLayout {
+                    id: completeBar
                     visible: !br.header
-                    anchors.fill: parent
-                    spacing: 8
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width
+                    spacing: 10
                     ProgressStrip {
+                        objectName: "boardBar"
                         Layout.fillWidth: true
                         implicitHeight: 6
                         progress: br.percent / 100
                         fillColor: br.percent >= 100 ? view.green : pal.highlight
                     }
-                    Label { Layout.preferredWidth: 40; text: br.percent + "%"; color: ThemeColors.mutedText; horizontalAlignment: Text.AlignRight }
+                    Label {
+                        objectName: "boardPercent"
+                        Layout.preferredWidth: 44
+                        horizontalAlignment: Text.AlignRight
+                        text: br.percentText
+                        font.pointSize: ThemeColors.fontCaption
+                    }
                 }
             }
         }
+
         RowLayout {
+            objectName: "boardOneLineForm"
+            visible: view.narrow && view.boardOneLine && (br.header || !!br.entry)
+            anchors.fill: parent
+            anchors.leftMargin: 14
+            anchors.rightMargin: 14
+            spacing: 10
+            BoardRank { Layout.preferredWidth: 40; entry: br.e; header: br.header }
+            OneLineCell { Layout.fillWidth: true; header: br.header; heading: qsTr("Athlete"); value: br.nameText; strong: true }
+            OneLineCell { Layout.preferredWidth: 52; header: br.header; heading: qsTr("Rides"); value: String(br.e.rides || 0) }
+            OneLineCell { Layout.preferredWidth: 92; header: br.header; heading: qsTr("Distance"); value: br.e.distanceText || "" }
+            OneLineCell { Layout.preferredWidth: 80; header: br.header; heading: qsTr("Ele gain"); value: br.e.elevationText || "" }
+            OneLineCell { Layout.preferredWidth: 92; header: br.header; heading: qsTr("Ride time"); value: br.e.timeText || ""; strong: true }
+            OneLineCell {
+                objectName: "boardPercent"
+                Layout.preferredWidth: 60
+                horizontalAlignment: Text.AlignRight
+                header: br.header
+                heading: qsTr("Done")
+                value: br.percentText
+            }
+        }
+
+        RowLayout {
+            objectName: "boardTwoLineForm"
             visible: br.twoLines && !br.header && !!br.entry
             anchors.fill: parent
-            anchors.leftMargin: 18
+            anchors.leftMargin: 14
             anchors.rightMargin: 14
-            spacing: 12
-            Label {
-                Layout.preferredWidth: 40
-                readonly property bool medal: br.e.rank >= 1 && br.e.rank <= 3
-                text: medal ? "" : String(br.e.rank || "–")
-                font.bold: br.e.isYou === true
-                Medal { visible: parent.medal; rank: br.e.rank || 0 }
-            }
+            spacing: 10
+            BoardRank { Layout.preferredWidth: 36; entry: br.e }
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 2
-                Label { Layout.fillWidth: true; text: br.nameText; textFormat: Text.PlainText; elide: Text.ElideRight }
                 Label {
                     Layout.fillWidth: true
-                    text: [br.ridesText, br.e.distanceText || "", br.e.elevationText || ""].filter(x => !!x).join(" · ")
+                    text: br.nameText
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    font.bold: true
+                }
+                Label {
+                    objectName: "boardSummary"
+                    Layout.fillWidth: true
+                    text: [br.ridesText, br.e.distanceText || "", br.e.elevationText || ""].filter(x => !!x).join("  ·  ")
+                    textFormat: Text.PlainText
                     color: ThemeColors.mutedText
+                    font.pointSize: ThemeColors.fontSmall
                     elide: Text.ElideRight
                 }
             }
             ColumnLayout {
                 spacing: 2
-                Label { Layout.alignment: Qt.AlignRight; text: br.e.timeText || "" }
-                Label { Layout.alignment: Qt.AlignRight; text: br.percent + "%"; color: ThemeColors.mutedText }
+                Label { Layout.alignment: Qt.AlignRight; text: br.e.timeText || ""; font.bold: true }
+                Label {
+                    objectName: "boardPercent"
+                    Layout.alignment: Qt.AlignRight
+                    text: br.percentText
+                    color: ThemeColors.mutedText
+                    font.pointSize: ThemeColors.fontSmall
+                }
             }
         }
     }

@@ -1,6 +1,7 @@
 #include "ridudegui/challenges/challengesbackend.h"
 
 #include "model/pointofinterest.h"
+#include "model/unitconverter.h"
 #include "network/jsonreplies.h"
 #include "network/velomiraaccounthandler.h"
 #include "network/velomiraapiclient.h"
@@ -59,6 +60,8 @@ ChallengesBackend::ChallengesBackend(SectionServices services, QObject* parent)
     m_riderId = profileValid() ? m_services.api->currentUserProfile().id() : 0;
     if (m_services.api)
         connect(m_services.api, &network::VelomiraApiClient::activitySaved, this, &ChallengesBackend::onActivitySaved);
+    connect(&model::UnitSystemWatch::instance(), &model::UnitSystemWatch::systemChanged, this,
+            [this] { setImperial(model::UnitConverter().system() == model::UnitConverter::Imperial); });
 }
 
 ChallengesBackend::~ChallengesBackend() = default;
@@ -131,8 +134,10 @@ QVariantMap ChallengesBackend::leaderboardRow(const QJsonObject& entry) const
         localizedDistanceText(lengthOf(entry.value("distanceKm")), m_services.imperial);
     row[QStringLiteral("elevationText")] =
         localizedElevationText(lengthOf(entry.value("elevationM")), m_services.imperial);
-    // The view draws a bar of this width.
-    row[QStringLiteral("percent")] = std::clamp(wholeNumberOf(entry.value("percentComplete")), 0, 100);
+    // Past 100 too: a rider who rode more than the challenge asks sees the figure, over a full bar.
+    // A rider the service gives no figure for has none, not 0 %: the row shows no percentage then.
+    if (entry.value("percentComplete").isDouble())
+        row[QStringLiteral("percent")] = std::max(0, wholeNumberOf(entry.value("percentComplete")));
     row[QStringLiteral("isYou")] = entry.value("isYou").toBool(false);
     return row;
 }
@@ -316,6 +321,7 @@ void ChallengesBackend::fetchDetail(int challengeId, bool reset)
     });
     if (reset) {
         m_challenge.clear();
+        m_detailAnswer = {};
         m_rides.clear();
         m_fastest.clear();
         m_distance.clear();
@@ -337,6 +343,27 @@ void ChallengesBackend::onDetailFinished()
         emit detailChanged();
         return;
     }
+    m_detailAnswer = obj;
+    showDetail(obj);
+    qCDebug(lcChallengesNet) << "Challenges: opened" << m_challenge.value("challengeID").toInt() << "--"
+                             << m_rides.size() << "rides," << m_fastest.value("riders").toInt()
+                             << "riders on the board";
+    emit detailChanged();
+}
+
+void ChallengesBackend::setImperial(bool imperial)
+{
+    if (imperial == m_services.imperial)
+        return;
+    m_services.imperial = imperial;
+    if (m_challenge.isEmpty() || m_detailAnswer.isEmpty())
+        return;
+    showDetail(m_detailAnswer);
+    emit detailChanged();
+}
+
+void ChallengesBackend::showDetail(const QJsonObject& obj)
+{
     QVariantMap map = challengeRow(obj, stringOf(obj.value("status")));
     map[QStringLiteral("websiteUrl")] = stringOf(obj.value("websiteUrl"));
     QVariantList rides;
@@ -390,15 +417,13 @@ void ChallengesBackend::onDetailFinished()
     const QJsonObject boards = obj.value("leaderboards").toObject();
     m_fastest = leaderboard(boards.value("fastest").toObject());
     m_distance = leaderboard(boards.value("distance").toObject());
-    qCDebug(lcChallengesNet) << "Challenges: opened" << map.value("challengeID").toInt() << "--" << rides.size()
-                             << "rides," << m_fastest.value("riders").toInt() << "riders on the board";
-    emit detailChanged();
 }
 
 void ChallengesBackend::closeChallenge()
 {
     abortDetail();
     m_challenge.clear();
+    m_detailAnswer = {};
     m_rides.clear();
     m_fastest.clear();
     m_distance.clear();

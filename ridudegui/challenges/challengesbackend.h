@@ -77,6 +77,9 @@ public:
 public slots:
     void onUserLoginCompleted();
     void onActivitySaved();
+    // Distances and climbs in miles and feet, or in kilometres and metres:
+    // the open challenge is written again at once.
+    void setImperial(bool imperial);
 
 signals:
     void listChanged();
@@ -92,6 +95,7 @@ private:
     void abortDetail();
     void onListFinished();
     void onDetailFinished();
+    void showDetail(const QJsonObject& challenge);
     bool profileValid() const;
     RealLifeVideo rideForId(int rideId) const;
 
@@ -100,6 +104,8 @@ private:
     std::function<QDate()> m_today;
     QVariantList m_live, m_upcoming, m_past, m_rides;
     QVariantMap m_challenge, m_fastest, m_distance;
+    // The open challenge as answered, written again when the units change.
+    QJsonObject m_detailAnswer;
     bool m_loaded = false, m_listFailed = false, m_active = false, m_listStale = false, m_detailStale = false;
     bool m_detailOpen = false, m_detailLoading = false, m_detailFailed = false;
     qint64 m_loadedAt = -1;

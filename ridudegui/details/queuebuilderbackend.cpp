@@ -2,6 +2,7 @@
 
 #include "generalgui/quantityprinter.h"
 #include "importer/rideetaestimator.h"
+#include "model/unitconverter.h"
 #include "util/errorreport.h"
 
 #include <QPointer>
@@ -25,6 +26,13 @@ QueueBuilderBackend::QueueBuilderBackend(velomira::util::RideEtaEstimator& estim
     , m_printer(new QuantityPrinter(this))
 {
     connect(&estimator, &velomira::util::RideEtaEstimator::cleared, this, &QueueBuilderBackend::onEstimatorCleared);
+    // The rows and totals are written in the rider's units: again when they change.
+    connect(&velomira::model::UnitSystemWatch::instance(), &velomira::model::UnitSystemWatch::systemChanged, this,
+            [this] {
+                if (count() > 0)
+                    emit dataChanged(index(0), index(count() - 1));
+                emit countChanged();
+            });
 }
 
 QueueBuilderBackend::~QueueBuilderBackend() = default;

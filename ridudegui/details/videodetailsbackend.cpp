@@ -3,6 +3,7 @@
 #include "generalgui/quantityprinter.h"
 #include "importer/customcoursemanager.h"
 #include "model/pointofinterest.h"
+#include "model/unitconverter.h"
 #include "network/livesessionmanager.h"
 #include "ridudegui/controls/externallinks.h"
 #include "ridudegui/controls/heroimageprovider.h"
@@ -87,6 +88,9 @@ VideoDetailsBackend::VideoDetailsBackend(Services services, QObject* parent)
     m_livePositionsTimer->setSingleShot(true);
     m_livePositionsTimer->setInterval(1000);
     connect(m_livePositionsTimer, &QTimer::timeout, this, &VideoDetailsBackend::requestCurrentLivePositions);
+    // The ride's figures are written in the rider's units: again when they change.
+    connect(&velomira::model::UnitSystemWatch::instance(), &velomira::model::UnitSystemWatch::systemChanged, this,
+            &VideoDetailsBackend::rlvChanged);
     if (auto* courses = m_services.courses)
         connect(courses, &velomira::util::CustomCourseManager::customCoursesForRlvChanged, this,
                 &VideoDetailsBackend::onCustomCoursesChanged);

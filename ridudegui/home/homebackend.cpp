@@ -2,6 +2,7 @@
 
 #include "generalgui/quantityprinter.h"
 #include "model/pointofinterest.h"
+#include "model/unitconverter.h"
 #include "network/jsonreplies.h"
 #include "network/rideservicereplies.h"
 #include "network/velomiraaccounthandler.h"
@@ -236,12 +237,28 @@ HomeBackend::HomeBackend(SectionServices services, QObject* parent)
             &HomeBackend::imageReady);
     connect(&velomira::util::FlagProvider::instance(), &velomira::util::FlagProvider::flagLoaded, this,
             &HomeBackend::flagReady);
+    connect(&model::UnitSystemWatch::instance(), &model::UnitSystemWatch::systemChanged, this,
+            [this] { setImperial(model::UnitConverter().system() == model::UnitConverter::Imperial); });
     m_riderId = profileValid() ? profileId() : 0;
     updateRiderName();
     rebuildCatalogueLists();
 }
 
 HomeBackend::~HomeBackend() = default;
+
+void HomeBackend::setImperial(bool imperial)
+{
+    if (imperial == m_services.imperial)
+        return;
+    m_services.imperial = imperial;
+    if (m_loaded) {
+        m_recentRides = parseRecentRides(m_recentRidesAnswer);
+        int rideAnnouncements = 0;
+        m_posts = parsePosts(m_newsAnswer, &rideAnnouncements);
+    }
+    rebuildCatalogueLists();
+    emit homeChanged();
+}
 
 bool HomeBackend::profileValid() const { return m_services.api && m_services.api->currentUserProfile().isValid(); }
 int HomeBackend::profileId() const { return m_services.api ? m_services.api->currentUserProfile().id() : 0; }
@@ -340,6 +357,8 @@ void HomeBackend::forgetRider()
         reply->deleteLater();
     }
     m_recentRides.clear();
+    m_recentRidesAnswer = {};
+    m_newsAnswer = {};
     m_challenges.clear();
     m_level.clear();
     m_explorer.clear();
@@ -453,7 +472,9 @@ void HomeBackend::onReplyFinished()
         emit stateChanged();
         return;
     }
-    m_recentRides = parseRecentRides(home.value("recentRides").toArray());
+    m_recentRidesAnswer = home.value("recentRides").toArray();
+    m_newsAnswer = home.value("news").toArray();
+    m_recentRides = parseRecentRides(m_recentRidesAnswer);
     QVariantList challenges;
     for (const QJsonValue& value : home.value("challenges").toArray()) {
         const QJsonObject o = value.toObject();
@@ -474,7 +495,7 @@ void HomeBackend::onReplyFinished()
     }
     m_challenges = challenges;
     int rideAnnouncements = 0;
-    m_posts = parsePosts(home.value("news").toArray(), &rideAnnouncements);
+    m_posts = parsePosts(m_newsAnswer, &rideAnnouncements);
     qCDebug(lcHomeNet) << "Home: loaded" << m_recentRides.size() << "recent rides," << m_challenges.size()
                        << "live challenges," << m_posts.size() << "posts (" << rideAnnouncements
                        << "ride announcements)";

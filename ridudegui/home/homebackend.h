@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QElapsedTimer>
+#include <QJsonArray>
 #include <QJsonValue>
 #include <QObject>
 #include <QPointer>
@@ -116,6 +117,9 @@ public:
 
 public slots:
     void rebuildCatalogueLists();
+    // Distances and climbs in miles and feet, or in kilometres and metres:
+    // every list is written again at once.
+    void setImperial(bool imperial);
     void onUserLoginCompleted();
     void onActivitySaved();
 
@@ -145,6 +149,8 @@ private:
     SectionServices m_services;
     std::function<qint64()> m_elapsedMs;
     QVariantList m_recentRides, m_challenges, m_posts, m_scheduledRides, m_topRatedNotDone;
+    // The feed's lists as answered, written again when the units change.
+    QJsonArray m_recentRidesAnswer, m_newsAnswer;
     QVariantMap m_level, m_explorer, m_heroRide, m_article;
     int m_scheduledCount = 0;
     bool m_loading = false, m_loaded = false, m_homeFailed = false, m_active = false, m_stale = false;

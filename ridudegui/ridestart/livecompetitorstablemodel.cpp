@@ -1,6 +1,7 @@
 #include "ridudegui/ridestart/livecompetitorstablemodel.h"
 
 #include "generalgui/quantityprinter.h"
+#include "model/unitconverter.h"
 
 #include <algorithm>
 #include <functional>
@@ -14,6 +15,12 @@ LiveCompetitorsTableModel::LiveCompetitorsTableModel(QuantityPrinter* printer, Q
     : QAbstractTableModel(parent)
     , m_printer(printer)
 {
+    // The distances are written in the rider's units: again when they change.
+    connect(&velomira::model::UnitSystemWatch::instance(), &velomira::model::UnitSystemWatch::systemChanged, this,
+            [this] {
+                if (rowCount() > 0)
+                    emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+            });
 }
 
 int LiveCompetitorsTableModel::rowCount(const QModelIndex&) const

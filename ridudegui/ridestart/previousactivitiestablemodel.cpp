@@ -1,6 +1,7 @@
 #include "ridudegui/ridestart/previousactivitiestablemodel.h"
 
 #include "generalgui/quantityprinter.h"
+#include "model/unitconverter.h"
 #include "util/texthelpers.h"
 
 #include <QBrush>
@@ -65,6 +66,12 @@ PreviousActivitiesTableModel::PreviousActivitiesTableModel(const QString& ownRid
     , m_printer(new QuantityPrinter(this))
     , m_ownRiderName(ownRiderName)
 {
+    // The speeds are written in the rider's units: again when they change.
+    connect(&velomira::model::UnitSystemWatch::instance(), &velomira::model::UnitSystemWatch::systemChanged, this,
+            [this] {
+                if (rowCount() > 0)
+                    emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+            });
 }
 
 int PreviousActivitiesTableModel::rowCount(const QModelIndex&) const

@@ -5,6 +5,7 @@
 #include "generalgui/quantityprinter.h"
 #include "importer/rideetaestimator.h"
 #include "importer/workoutmanager.h"
+#include "model/unitconverter.h"
 #include "network/livesessionmanager.h"
 #include "network/velomiraaccounthandler.h"
 #include "network/velomiraapiclient.h"
@@ -40,6 +41,9 @@ RideDetailsBackend::RideDetailsBackend(RideDetailsServices services, QObject* pa
     , m_services(services)
     , m_printer(new QuantityPrinter(this))
 {
+    // The course's distance and climb are written in the rider's units: again when they change.
+    connect(&velomira::model::UnitSystemWatch::instance(), &velomira::model::UnitSystemWatch::systemChanged, this,
+            &RideDetailsBackend::courseChanged);
     m_recordedModel = new PreviousActivitiesTableModel(currentRiderName(), this);
     m_recordedProxy = new QSortFilterProxyModel(this);
     m_liveModel = new velomira::maingui::LiveCompetitorsTableModel(m_printer, this);

@@ -88,6 +88,7 @@ TrainingBackend::TrainingBackend(network::VelomiraApiClient& api, ProfileSource 
     });
     const config::FullUserProfile& current = m_profile();
     m_riderId = current.isValid() ? current.id() : 0;
+    m_shownFtp = ftp();
     connect(&m_rowsWatcher, &QFutureWatcher<QVariantList>::finished, this, &TrainingBackend::onRowsBuilt);
 }
 
@@ -277,6 +278,8 @@ bool TrainingBackend::signedIn() const
 void TrainingBackend::setActive(bool active)
 {
     m_active = active;
+    if (active)
+        noticeFtpChange();
     ensureFresh();
     if (active)
         rebuildWorkouts();
@@ -285,7 +288,18 @@ void TrainingBackend::setActive(bool active)
 void TrainingBackend::setHomeActive(bool active)
 {
     m_homeActive = active;
+    if (active)
+        noticeFtpChange();
     ensureFresh();
+}
+
+void TrainingBackend::noticeFtpChange()
+{
+    const int now = ftp();
+    if (now == m_shownFtp)
+        return;
+    m_shownFtp = now;
+    emit stateChanged();
 }
 
 void TrainingBackend::refresh()

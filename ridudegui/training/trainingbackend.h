@@ -161,6 +161,7 @@ signals:
 
 private:
     void ensureFresh();
+    void noticeFtpChange();
     void markStale();
     void forgetRider();
     void reloadAfterAction();
@@ -199,6 +200,9 @@ private:
     bool m_rowsDirty = true;
     bool m_rowsAgain = false;
     int m_rowsFtp = 0;
+    // The FTP the page last read: a rider's own FTP set in Settings changes it
+    // without a signal, so a page coming on screen checks it.
+    int m_shownFtp = 0;
     std::shared_ptr<RowInputs> m_pendingLocal;
     QFutureWatcher<QVariantList> m_rowsWatcher;
 };

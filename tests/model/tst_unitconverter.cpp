@@ -3,6 +3,7 @@
 #include "tests/support/testenvironment.h"
 
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTest>
 
 using velomira::model::UnitConverter;
@@ -19,6 +20,8 @@ private slots:
     void systemFromSetting_data();
     void systemFromSetting();
     void systemIsCachedUntilInvalidated();
+    void watchTellsOfAChange_data();
+    void watchTellsOfAChange();
     void systemConversions_data();
     void systemConversions();
 
@@ -87,6 +90,39 @@ void TestUnitConverter::systemIsCachedUntilInvalidated()
 
     UnitConverter::invalidateSystemCache();
     QCOMPARE(first.system(), UnitConverter::Metric);
+}
+
+// What shows figures hears of a new unit system at once, and only of a new one.
+void TestUnitConverter::watchTellsOfAChange_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<bool>("read");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<int>("told");
+    QTest::newRow("metric to imperial") << "Metric" << true << "Imperial" << 1;
+    QTest::newRow("imperial to metric") << "Imperial" << true << "Metric" << 1;
+    QTest::newRow("the same again") << "Imperial" << true << "Imperial" << 0;
+    QTest::newRow("another spelling of metric") << "Metric" << true << "metric" << 0;
+    QTest::newRow("not read since the last change") << "Imperial" << false << "Imperial" << 1;
+}
+
+void TestUnitConverter::watchTellsOfAChange()
+{
+    QFETCH(QString, before);
+    QFETCH(bool, read);
+    QFETCH(QString, after);
+    QFETCH(int, told);
+    setUnits(before);
+    UnitConverter::invalidateSystemCache();
+    if (read)
+        UnitConverter().system();
+    QSignalSpy changes(&velomira::model::UnitSystemWatch::instance(), &velomira::model::UnitSystemWatch::systemChanged);
+    setUnits(after);
+    UnitConverter::invalidateSystemCache();
+    QCOMPARE(changes.size(), told);
+    // The next question reads the setting again, as before.
+    QCOMPARE(UnitConverter().system(),
+             after == QLatin1String("Imperial") ? UnitConverter::Imperial : UnitConverter::Metric);
 }
 
 void TestUnitConverter::systemConversions_data()

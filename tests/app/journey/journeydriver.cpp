@@ -800,6 +800,23 @@ private:
     {
         add(QStringLiteral("recent rides"), 60000, [this] { return rideOnHome(); });
         add(QStringLiteral("history drawn"), 30000, settle(30, [this] { shot(QStringLiteral("history")); }));
+        if (!m_shots.isEmpty()) {
+            // Rides and its pane as the saved ride left them.
+            add(QStringLiteral("Rides after the save"), 30000, [this] {
+                showPage("pageRides");
+                QObject* catalogue = shellObject(QStringLiteral("webCatalog"));
+                const int row = rowOfRide(catalogue);
+                if (row < 0)
+                    return false;
+                if (catalogue->property("currentRow").toInt() != row) {
+                    QMetaObject::invokeMethod(catalogue, "selectRow", Qt::QueuedConnection, Q_ARG(int, row));
+                    return false;
+                }
+                return true;
+            });
+            add(QStringLiteral("Rides after the save drawn"), 30000,
+                settle(30, [this] { shot(QStringLiteral("rides-after")); }));
+        }
         addPickRide(false);
         add(QStringLiteral("my activities"), 60000, [this] {
             QObject* start = shellObject(QStringLiteral("rideStart"));

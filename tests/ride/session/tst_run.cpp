@@ -56,13 +56,14 @@ namespace {
 struct RunFixture
 {
     explicit RunFixture(bool warmingUp = false,
-                        velomira::config::SimulationSetting setting = velomira::config::MEASURED_POWER)
+                        velomira::config::SimulationSetting setting = velomira::config::MEASURED_POWER,
+                        bool withTrainer = true)
         : antLink(trainerCalls)
         , autoSave(QFileInfo(env.path()))
     {
         settings.setWarmingUpEnabled(warmingUp);
         settings.setPoiEnabled(false);
-        storedGroup(setting);
+        storedGroup(setting, withTrainer);
         ride = writeAndReadGpxRide(env.path());
         services.settings = &settings;
         services.autoSaveManager = &autoSave;
@@ -384,6 +385,70 @@ private slots:
         QVERIFY(!f.stopRun(*run, EndRunResult::CANCEL));
         QVERIFY(f.dialogArguments.first().workoutSecondsDone <= 6);
         QVERIFY(f.dialogArguments.first().workoutSecondsDone >= 3);
+    }
+
+    // A workout's power intervals hold their target only on a controllable
+    // trainer; without one the ride stays in SIM mode and says why once, at
+    // the first of them, whatever slope intervals come between.
+    void aWorkoutGoesErgOnlyOnAControllableTrainer_data()
+    {
+        using velomira::ride::ActuatorMode;
+        QTest::addColumn<int>("setting");
+        QTest::addColumn<bool>("withTrainer");
+        QTest::addColumn<QList<ActuatorMode>>("modes");
+        QTest::addColumn<int>("refusals");
+        QTest::newRow("fixed power") << int(velomira::config::FIXED_POWER) << false
+                                     << QList<ActuatorMode>{ActuatorMode::SIM, ActuatorMode::SIM, ActuatorMode::SIM}
+                                     << 1;
+        QTest::newRow("virtual power") << int(velomira::config::VIRTUAL_POWER) << false
+                                       << QList<ActuatorMode>{ActuatorMode::SIM, ActuatorMode::SIM, ActuatorMode::SIM}
+                                       << 1;
+        QTest::newRow("smart trainer") << int(velomira::config::MEASURED_POWER) << true
+                                       << QList<ActuatorMode>{ActuatorMode::ERG, ActuatorMode::SIM, ActuatorMode::ERG}
+                                       << 0;
+    }
+
+    void aWorkoutGoesErgOnlyOnAControllableTrainer()
+    {
+        using velomira::model::Interval;
+        using velomira::ride::ActuatorMode;
+        QFETCH(int, setting);
+        QFETCH(bool, withTrainer);
+        QFETCH(QList<ActuatorMode>, modes);
+        QFETCH(int, refusals);
+        RunFixture f(false, velomira::config::SimulationSetting(setting), withTrainer);
+        const QJsonObject user{
+            {"userID", 7}, {"userName", "Rider"}, {"jwt_token", "x"}, {"fixed_power", 1}, {"accessLevel", 2}};
+        f.profile =
+            FullUserProfile(ApiUserProfile::fromJson(user), SavedUserProfile("r@example.org", "sub", "", QImage(), {}));
+        const velomira::model::Workout workout = velomira::model::Workout::createLocalWorkout(
+            "mixed", "", "", {},
+            {Interval::createSteadyStateInterval(4s, 212.0, Interval::ABSOLUTE, 0, {}),
+             Interval::createFreeRide(4s, 4.0, 0, {}),
+             Interval::createSteadyStateInterval(4s, 180.0, Interval::ABSOLUTE, 0, {})},
+            {});
+        auto run = f.makeRun(f.startModel(workout));
+        QCOMPARE(run->actuators()->hasControllableTrainer(), withTrainer);
+        QSignalSpy refused(run->actuators(), &velomira::ride::Actuators::ergModeUnavailable);
+        run->simulation()->setVideoReady();
+        QList<ActuatorMode> seen;
+        f.ride_(*run, 2s, 200);
+        seen << run->actuators()->mode();
+        f.ride_(*run, 4s, 200);
+        seen << run->actuators()->mode();
+        f.ride_(*run, 4s, 200);
+        seen << run->actuators()->mode();
+        QCOMPARE(run->workoutPlayer()->currentIntervalNr(), 2);
+        QCOMPARE(seen, modes);
+        QCOMPARE(refused.count(), refusals);
+        const bool powerSent = std::any_of(f.trainerCalls.cbegin(), f.trainerCalls.cend(), [](const QString& call) {
+            return call.startsWith(QStringLiteral("ant power"));
+        });
+        QCOMPARE(powerSent, withTrainer);
+        // E then says the same as the workout's start did.
+        run->actuators()->toggleMode();
+        QCOMPARE(refused.count(), refusals + (withTrainer ? 0 : 1));
+        QVERIFY(!f.stopRun(*run, EndRunResult::CANCEL));
     }
 
     // A rider who stops in a workout: the clock keeps its pace while the

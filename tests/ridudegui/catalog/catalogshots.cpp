@@ -24,6 +24,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 using velomira::model::RealLifeVideo;
 
@@ -123,6 +124,10 @@ struct CatalogState
     std::function<void(velomira::ridudegui::CatalogBackends&, QQuickItem* page)> act;
     // The catalogue has not come in (yet): no rides at all on either tab.
     bool noRides = false;
+    // The page gets its back-ends once it is shown, as the window hands them.
+    bool handedLate = false;
+    // The catalogue answers once the page is shown.
+    bool answersLate = false;
 };
 
 int drawCatalogStates(QApplication& app, const QString& outDir)
@@ -221,6 +226,8 @@ int drawCatalogStates(QApplication& app, const QString& outDir)
          [](velomira::ridudegui::CatalogBackends& b, QQuickItem*) {
              b.webBackend()->applyNameFilter(QStringLiteral("zzz"));
          }},
+        {"web-rides-handed-after-the-answer", {1280, 800}, false, {}, false, true},
+        {"web-rides-catalogue-answers-after-the-page-is-shown", {1280, 800}, false, {}, false, true, true},
         {"compact-list", {900, 480}, false, {}},
         {"compact-filters-expanded",
          {900, 480},
@@ -255,7 +262,12 @@ int drawCatalogStates(QApplication& app, const QString& outDir)
             if (state.themed && !themeWanted(themeId))
                 continue;
             velomira::config::applyTheme(app, themeId);
-            catalogfixtures::ComposedCatalogue& shown = state.noRides ? noCatalogue : catalogue;
+            // A catalogue of its own for each picture, which answers only once the page is shown.
+            std::unique_ptr<catalogfixtures::ComposedCatalogue> late;
+            if (state.answersLate)
+                late = std::make_unique<catalogfixtures::ComposedCatalogue>(
+                    environment.filePath(QStringLiteral("cache-late-%1").arg(t)));
+            catalogfixtures::ComposedCatalogue& shown = late ? *late : state.noRides ? noCatalogue : catalogue;
             velomira::ridudegui::CatalogBackends backends(shown.services());
             shown.estimates.waitForIdle();
             velomira::ridudegui::VideoDetailsBackend::Services detailsServices;
@@ -265,6 +277,11 @@ int drawCatalogStates(QApplication& app, const QString& outDir)
             velomira::ridudegui::prepareQmlEngine(*view.engine());
             QVariantMap properties = catalogfixtures::putCatalogueInto(view.engine(), backends);
             properties.insert(QStringLiteral("details"), QVariant::fromValue<QObject*>(&details));
+            const QVariantMap models = properties;
+            if (state.handedLate) {
+                properties.remove(QStringLiteral("webModel"));
+                properties.remove(QStringLiteral("localModel"));
+            }
             view.setInitialProperties(properties);
             view.setResizeMode(QQuickView::SizeRootObjectToView);
             view.resize(state.size);
@@ -278,6 +295,15 @@ int drawCatalogStates(QApplication& app, const QString& outDir)
             }
             view.show();
             wait(300);
+            if (state.handedLate) {
+                view.rootObject()->setProperty("webModel", models.value(QStringLiteral("webModel")));
+                view.rootObject()->setProperty("localModel", models.value(QStringLiteral("localModel")));
+            }
+            if (late) {
+                wait(100);
+                late->handWebRides(demoCatalogue(environment.path(), true));
+                late->estimates.waitForIdle();
+            }
             if (state.act)
                 state.act(backends, view.rootObject());
             wait(900);

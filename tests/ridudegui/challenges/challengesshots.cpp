@@ -58,6 +58,17 @@ QList<State> challengesStates()
                   {{"open", true}, {"tab", 1}, {"height", 2000}}, false, false, {}, true};
     list << State{"challenges", "detail-narrow", "ChallengesScreen.qml", {{"open", true}, {"width", 600}, {"height", 2600}},
                   false, false, {}, true};
+    // A figure past the whole and a missing one, in each of the board's three forms.
+    const std::pair<const char*, int> boardForms[] = {{"", 1280}, {"-one-line", 800}, {"-two-lines", 600}};
+    for (const auto& [form, width] : boardForms)
+        list << State{"challenges",
+                      QLatin1String("detail-board-beyond-and-unknown") + QLatin1String(form),
+                      "ChallengesScreen.qml",
+                      {{"open", true}, {"beyondAndUnknown", true}, {"width", width}, {"height", 2600}},
+                      false,
+                      false,
+                      {},
+                      true};
     list << State{"challenges", "detail-past-with-badge", "ChallengesScreen.qml", {{"open", true}, {"past", true}}, false, false, {}, true};
     for (State& state : list) {
         state.setup = withPhotos;

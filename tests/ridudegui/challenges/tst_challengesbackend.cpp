@@ -184,21 +184,34 @@ private slots:
         QVERIFY(!backend->detailOpen() && backend->rides().isEmpty());
     }
 
-    void leaderboardPercentIsClamped_data()
+    void leaderboardPercentKeepsItsOwnFigure_data()
     {
-        QTest::addColumn<int>("sent");
+        QTest::addColumn<QJsonValue>("sent");
         QTest::addColumn<int>("shown");
-        QTest::newRow("over") << 250 << 100;
-        QTest::newRow("under") << -4 << 0;
-        QTest::newRow("inside") << 33 << 33;
+        QTest::newRow("above the whole") << QJsonValue(135) << 135;
+        QTest::newRow("the whole") << QJsonValue(100) << 100;
+        QTest::newRow("inside") << QJsonValue(33) << 33;
+        QTest::newRow("below nothing") << QJsonValue(-4) << 0;
+        // No figure at all: the row has none to show.
+        QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined) << -1;
+        QTest::newRow("null") << QJsonValue(QJsonValue::Null) << -1;
+        QTest::newRow("not a number") << QJsonValue("135") << -1;
     }
 
-    void leaderboardPercentIsClamped()
+    void leaderboardPercentKeepsItsOwnFigure()
     {
-        QFETCH(int, sent);
+        QFETCH(QJsonValue, sent);
         QFETCH(int, shown);
         auto backend = makeBackend();
-        QCOMPARE(backend->leaderboardRow({{"percentComplete", sent}})["percent"].toInt(), shown);
+        QJsonObject entry{{"rank", 1}};
+        if (!sent.isUndefined())
+            entry["percentComplete"] = sent;
+        const QVariantMap row = backend->leaderboardRow(entry);
+        QCOMPARE(row.contains(QStringLiteral("percent")), shown >= 0);
+        if (shown >= 0) {
+            QCOMPARE(row.value(QStringLiteral("percent")).typeId(), QMetaType::Int);
+            QCOMPARE(row.value(QStringLiteral("percent")).toInt(), shown);
+        }
     }
 
     // Distances and climbs are written the rider's way, whatever the answer's

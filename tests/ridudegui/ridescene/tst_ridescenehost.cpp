@@ -349,20 +349,34 @@ private slots:
         QCOMPARE(f.actuators.targetPower(), 200);
     }
 
-    // A workout puts the trainer in ERG mode at its start and E switches it
-    // back: each change is said as E says it on a ride without a workout,
-    // while the workout's own target powers go unsaid.
+    // A workout's start puts a smart trainer in ERG mode and says so as E
+    // does; without a controllable trainer the ride stays in SIM mode and its
+    // start says what E says. E then switches as on a ride without a workout,
+    // and the workout's own target powers go unsaid.
     void aWorkoutSaysItsModeChanges_data()
     {
         QTest::addColumn<bool>("withTrainer");
+        QTest::addColumn<int>("startMode");
+        QTest::addColumn<QString>("atStart");
+        QTest::addColumn<int>("firstEMode");
+        QTest::addColumn<QString>("firstE");
         QTest::addColumn<QString>("secondE");
-        QTest::newRow("smart trainer") << true << "Changed to ERG MODE with target power 150W";
-        QTest::newRow("fixed power") << false << "<b>ERG mode needs a controllable trainer.</b>";
+        const QString erg = QStringLiteral("Changed to ERG MODE with target power 150W");
+        const QString sim = QStringLiteral("Changed to SIMULATION MODE.<br>Will use grades of track.");
+        const QString needsTrainer = QStringLiteral("<b>ERG mode needs a controllable trainer.</b>");
+        QTest::newRow("smart trainer") << true << int(velomira::ride::ActuatorMode::ERG) << erg
+                                       << int(velomira::ride::ActuatorMode::SIM) << sim << erg;
+        QTest::newRow("fixed power") << false << int(velomira::ride::ActuatorMode::SIM) << needsTrainer
+                                     << int(velomira::ride::ActuatorMode::SIM) << needsTrainer << needsTrainer;
     }
 
     void aWorkoutSaysItsModeChanges()
     {
         QFETCH(bool, withTrainer);
+        QFETCH(int, startMode);
+        QFETCH(QString, atStart);
+        QFETCH(int, firstEMode);
+        QFETCH(QString, firstE);
         QFETCH(QString, secondE);
         using velomira::model::Interval;
         Fixture f(webRideWithVideo(), false, withTrainer);
@@ -375,12 +389,13 @@ private slots:
                                                                 [&f] { f.actuators.setTargetPower(150); });
         f.rebuild();
         QVERIFY(f.model.hasWorkout());
-        f.actuators.setMode(velomira::ride::ActuatorMode::ERG);
+        f.actuators.setWorkoutMode(velomira::ride::ActuatorMode::ERG);
         QObject::disconnect(target);
-        QVERIFY2(f.top().startsWith(QStringLiteral("Changed to ERG MODE with target power 150W")), qPrintable(f.top()));
+        QCOMPARE(int(f.actuators.mode()), startMode);
+        QVERIFY2(f.top().startsWith(atStart), qPrintable(f.top()));
         f.host->guiControl().onKeyPressed(Qt::Key_E);
-        QCOMPARE(f.actuators.mode(), velomira::ride::ActuatorMode::SIM);
-        QCOMPARE(f.top(), QStringLiteral("Changed to SIMULATION MODE.<br>Will use grades of track."));
+        QCOMPARE(int(f.actuators.mode()), firstEMode);
+        QVERIFY2(f.top().startsWith(firstE), qPrintable(f.top()));
         f.host->guiControl().onKeyPressed(Qt::Key_E);
         QVERIFY2(f.top().startsWith(secondE), qPrintable(f.top()));
         if (withTrainer) {

@@ -780,6 +780,49 @@ private slots:
         m_backend->setWorkoutManager(nullptr);
     }
 
+    // The rider's own FTP, set in Settings while Training and Home are off
+    // screen, is the one they show when they come back: the page reads the
+    // FTP again on each stateChanged.
+    void showsTheFtpInForce_data()
+    {
+        QTest::addColumn<bool>("home");
+        QTest::addColumn<bool>("useOwn");
+        QTest::addColumn<int>("ownFtp");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("Training, own FTP") << false << true << 250 << 250;
+        QTest::newRow("Home's card, own FTP") << true << true << 250 << 250;
+        QTest::newRow("Training, own FTP turned off") << false << false << 250 << 220;
+        QTest::newRow("Training, own FTP of none") << false << true << 0 << 200;
+    }
+
+    void showsTheFtpInForce()
+    {
+        QFETCH(bool, home);
+        QFETCH(bool, useOwn);
+        QFETCH(int, ownFtp);
+        QFETCH(int, shown);
+        m_web.profile = rider(42, 220);
+        m_backend = std::make_unique<TrainingBackend>(m_web.client(),
+                                                      [this]() -> const FullUserProfile& { return m_web.profile; });
+        int readByPage = m_backend->ftp();
+        connect(m_backend.get(), &TrainingBackend::stateChanged, this, [&] { readByPage = m_backend->ftp(); });
+        const auto show = [&](bool on) { home ? m_backend->setHomeActive(on) : m_backend->setActive(on); };
+        show(true);
+        QVERIFY(waitIdle());
+        show(false);
+        QCOMPARE(readByPage, 220);
+
+        const SavedUserProfile saved = m_web.profile.savedUserProfile();
+        m_web.profile =
+            FullUserProfile(m_web.profile.apiUserProfile(),
+                            saved.withUserSimulationSettings(
+                                saved.simulationSettings().withUseUserSuppliedFtp(useOwn).withUserSuppliedFtp(ownFtp)));
+        show(true);
+        QVERIFY(waitIdle());
+        QCOMPARE(m_backend->ftp(), shown);
+        QCOMPARE(readByPage, shown);
+    }
+
     void helpers()
     {
         QCOMPARE(m_backend->ftp(), 250);

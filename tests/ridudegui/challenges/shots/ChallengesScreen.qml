@@ -16,6 +16,8 @@ Item {
     // The open challenge could not be loaded.
     property bool detailFailed: false
     property int tab: 0
+    // The Fastest board with a rider past the whole challenge and one the service gave no figure for.
+    property bool beyondAndUnknown: false
     property bool past: false
     width: 1280
     height: 1300
@@ -66,7 +68,10 @@ Item {
         property var fastest: scene.detailFailed ? ({ riders: 0, entries: [] }) : ({ riders: 42, entries: [
             { rank: 1, name: "Ana", rides: 3, timeText: "2:32:05", distanceText: "73.50 km", percent: 100 },
             { rank: 2, name: "Ben <script>", rides: 3, timeText: "2:36:50", distanceText: "73.50 km", percent: 100 },
-            { rank: 3, name: "Sam Rider", rides: 1, timeText: "1:02:05", distanceText: "24.30 km", percent: 33, isYou: true }] })
+            { rank: 3, name: "Sam Rider", rides: 1, timeText: "1:02:05", distanceText: "24.30 km", percent: 33, isYou: true }]
+            .concat(scene.beyondAndUnknown ? [
+            { rank: 4, name: "Dora", rides: 4, timeText: "3:40:12", distanceText: "98.10 km", elevationText: "4060 m", percent: 135 },
+            { rank: 5, name: "Eli", rides: 1, timeText: "0:48:30", distanceText: "18.20 km", elevationText: "1480 m" }] : []) })
         property var distance: scene.detailFailed ? ({ riders: 0, entries: [] }) : ({ riders: 42, entries: [
             { rank: 1, name: "Cleo", rides: 5, timeText: "4:10:00", distanceText: "140.00 km", percent: 100 }],
             you: { rank: 17, name: "Sam Rider", rides: 1, timeText: "1:02:05", distanceText: "24.30 km", percent: 33, isYou: true } })
