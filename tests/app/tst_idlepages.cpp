@@ -14,6 +14,7 @@
 #include "util/desktop/displayhelpers.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QQmlListReference>
 #include <QQuickItem>
 #include <QQuickStyle>
@@ -30,6 +31,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -44,6 +46,9 @@ const QString kIdleRider = QStringLiteral("rider@velomira.test");
 // the rounds it is then watched for.
 constexpr int kQuietRounds = 20;
 constexpr int kWatchedRounds = 20;
+// How long a page that came to rest is watched, in seconds of the clock, for
+// a rate of frames: the most it may draw is one a second.
+constexpr int kWatchedSeconds = 20;
 
 // Starts Xvfb and points DISPLAY at it. Xvfb picks a free display itself
 // (-displayfd), so copies of this test run at once never race for one, and it
@@ -296,6 +301,44 @@ public:
     }
 
     std::unique_ptr<FrameRounds> m_frames;
+    // The frame counters of the windows composed before, kept with them.
+    std::vector<std::unique_ptr<FrameRounds>> m_earlierFrames;
+
+    // The pages a rider opens after the start, in order, the last the one
+    // watched; indexes into rows().
+    struct Visit
+    {
+        const char* name;
+        QList<int> pages;
+    };
+
+    static const QList<Visit>& visits()
+    {
+        static const QList<Visit> table{
+            {"Training first", {3}},
+            {"after Rides once", {1, 3}},
+            {"after Rides twice", {1, 0, 1, 3}},
+        };
+        return table;
+    }
+
+    // A window composed afresh, as the program shows one at its start, over
+    // the same service; the one before is hidden, never taken down.
+    bool composeAfresh()
+    {
+        if (QQuickWindow* before = shell())
+            before->hide();
+        if (m_frames)
+            m_earlierFrames.push_back(std::move(m_frames));
+        compose();
+        if (!shell())
+            return false;
+        shell()->setGeometry(0, 0, 1280, 800);
+        if (!QTest::qWaitForWindowExposed(shell()))
+            return false;
+        m_frames = std::make_unique<FrameRounds>(*shell());
+        return m_frames->probeShown();
+    }
 
     // The page's data is in: its back-end loads nothing and nothing shown waits.
     bool dataIn(const Row& row) const
@@ -376,6 +419,41 @@ private slots:
         indicator->setProperty("running", false);
         QVERIFY2(rested, "the window kept drawing after the turn stopped");
         QCOMPARE(watched, 0);
+    }
+
+    // The last page of a rider's visits, each page opened once the one
+    // before came to rest with its data in, draws at most a frame a second
+    // once at rest, over a span of the clock: whatever the pages seen before
+    // left behind (a layer, a picture that came in late, a turn started on a
+    // page left) may not keep the window drawing.
+    void theLastPageOfAVisitDrawsNoFrame_data() { addRows(visits()); }
+
+    void theLastPageOfAVisitDrawsNoFrame()
+    {
+        const Visit& visit = currentRow(visits());
+        QVERIFY(composeAfresh());
+        FrameRounds& frames = *m_frames;
+        for (int index : visit.pages) {
+            const Row& opened = rows()[index];
+            open(opened);
+            QTRY_VERIFY_WITH_TIMEOUT(dataIn(opened), 15000);
+            QVERIFY2(frames.rest([&] { return dataIn(opened); }),
+                     qPrintable(QStringLiteral("%1 never came to rest").arg(QString::fromLatin1(opened.name))));
+        }
+
+        QElapsedTimer clock;
+        clock.start();
+        int drawn = 0;
+        while (clock.elapsed() < kWatchedSeconds * 1000) {
+            const int begun = frames.framesAfter([] {});
+            QVERIFY2(begun >= 0, "the probe window stopped drawing");
+            drawn += begun;
+        }
+        const double seconds = double(clock.elapsed()) / 1000.0;
+        QVERIFY2(drawn <= seconds, qPrintable(QStringLiteral("%1 drew %2 frames in %3 s at rest")
+                                                  .arg(QString::fromLatin1(rows()[visit.pages.last()].name))
+                                                  .arg(drawn)
+                                                  .arg(seconds, 0, 'f', 1)));
     }
 };
 
