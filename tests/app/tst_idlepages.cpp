@@ -370,11 +370,19 @@ private slots:
         QVERIFY(m_frames->probeShown());
 
         // Drawn by a render thread of the window's own, as a rider's window is.
+        // Waited for as such: on a busy machine the probe's frame can come
+        // before the window's frame has begun.
         std::atomic<bool> onRenderThread{false};
+        std::atomic<int> begun{0};
         const QMetaObject::Connection watching = connect(
             shell(), &QQuickWindow::beforeRendering, shell(),
-            [&onRenderThread] { onRenderThread = QThread::currentThread() != qApp->thread(); }, Qt::DirectConnection);
-        QVERIFY(m_frames->framesAfter([this] { shell()->update(); }) > 0);
+            [&onRenderThread, &begun] {
+                onRenderThread = QThread::currentThread() != qApp->thread();
+                ++begun;
+            },
+            Qt::DirectConnection);
+        shell()->update();
+        QTRY_VERIFY(begun > 0);
         disconnect(watching);
         QVERIFY(onRenderThread);
     }
