@@ -314,8 +314,12 @@ void Run::onEndRunAnswer(EndRunResult result)
         ended = true;
         break;
     case EndRunResult::SKIP_TO_COOLING_DOWN:
-        m_sampler->endRideAt(m_atStopKey);
-        m_simulation->finishRideAt(m_stopKeyRideDuration);
+        // The ride part ends at the key; one that reached its finish line while
+        // the dialog was open is in its cool-down already and keeps its finish.
+        if (m_simulation->simulationState() == velomira::model::SimulationState::RIDING) {
+            m_sampler->endRideAt(m_atStopKey);
+            m_simulation->finishRideAt(m_stopKeyRideDuration);
+        }
         break;
     case EndRunResult::CANCEL:
     case EndRunResult::CONTINUE:

@@ -329,6 +329,27 @@ private slots:
             QCOMPARE(sample.type() == velomira::model::ActivitySample::RIDE, sample.time().count() <= keyMs);
     }
 
+    // The finish line passed while the dialog was open: Cool down keeps the
+    // ride to its finish, which the rider rode.
+    void coolDownAfterTheFinishKeepsTheFinish()
+    {
+        RunFixture f;
+        auto run = f.makeRun(f.startModel());
+        run->simulation()->setVideoReady();
+        QSignalSpy rideFinished(run->simulation(), &Simulation::rideFinished);
+        f.ride_(*run, 3s, 250);
+        run->handleStopRun();
+        for (int second = 0; second < 60 && rideFinished.isEmpty(); ++second)
+            f.ride_(*run, 1s, 250);
+        QCOMPARE(rideFinished.size(), 1);
+        const int finishMs = run->simulation()->finishTime();
+        QVERIFY(f.dialogs.answer(int(EndRunResult::SKIP_TO_COOLING_DOWN)));
+        QCOMPARE(run->simulation()->finishTime(), finishMs);
+        const ActivityFile ridePart = run->activityFileRidePart();
+        QVERIFY2(qAbs(ridePart.totalDistance() - f.ride.totalDistance()) < 15.0,
+                 qPrintable(QString::number(ridePart.totalDistance())));
+    }
+
     void runDeletedWhileTheDialogIsOpenTakesNoAnswer()
     {
         RunFixture f;
