@@ -4,6 +4,7 @@
 #include "util/logging.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace velomira::model {
@@ -24,15 +25,21 @@ Value maximumOf(const Samples& samples, Value (ActivitySample::*field)() const)
     return maximum;
 }
 
-int averageOf(const ActivityFile::SampleView& samples, int (ActivitySample::*field)() const)
+// The mean as the written FIT file and the live figures give it: rounded, half
+// away from zero, over the samples that count (a figure below 0 counts as 0;
+// a heart rate counts only where there is one).
+int averageOf(const ActivityFile::SampleView& samples, int (ActivitySample::*field)() const, bool onlyMeasured)
 {
     qint64 sum = 0;
     qint64 count = 0;
     for (const ActivitySample& sample : samples) {
-        sum += (sample.*field)();
+        const int value = (sample.*field)();
+        if (onlyMeasured && value <= 0)
+            continue;
+        sum += std::max(0, value);
         ++count;
     }
-    return count == 0 ? 0 : static_cast<int>(sum / count);
+    return count == 0 ? 0 : static_cast<int>(std::llround(double(sum) / double(count)));
 }
 
 // Altitude differences between consecutive samples: sign +1 sums the climbs, -1 the descents.
@@ -209,17 +216,17 @@ double ActivityFile::elevationLoss() const
 
 int ActivityFile::averagePower() const
 {
-    return averageOf(samples(), &ActivitySample::power);
+    return averageOf(samples(), &ActivitySample::power, false);
 }
 
 int ActivityFile::averageCadence() const
 {
-    return averageOf(samples(), &ActivitySample::cadence);
+    return averageOf(samples(), &ActivitySample::cadence, false);
 }
 
 int ActivityFile::averageHeartRate() const
 {
-    return averageOf(samples(), &ActivitySample::heartRate);
+    return averageOf(samples(), &ActivitySample::heartRate, true);
 }
 
 int ActivityFile::maximumPower() const

@@ -4,6 +4,8 @@
 #include "model/simulation.h"
 
 #include <chrono>
+#include <utility>
+#include <vector>
 
 namespace velomira::model {
 namespace {
@@ -41,27 +43,60 @@ RideSampler::RideSampler(const RideStartModel& startModel, const Simulation& sim
     m_timer.start();
 }
 
-void RideSampler::takeSampleWithSampleType(ActivitySample::Type type)
+ActivitySample RideSampler::sampleNow(ActivitySample::Type type) const
 {
     const Cyclist& cyclist = m_simulation.cyclist();
     const auto rideTime =
         std::chrono::duration_cast<std::chrono::milliseconds>(m_simulation.totalRideDuration());
-    const ActivitySample sample = ActivitySample::builder(rideTime)
-                                      .type(type)
-                                      .altitude(cyclist.altitude())
-                                      .distance(cyclist.distanceTravelled())
-                                      .distanceOnTrack(cyclist.distanceOnTrack())
-                                      .speed(cyclist.speed())
-                                      .geoPosition(cyclist.geoPosition())
-                                      .cadence(cyclist.cadence())
-                                      .heartRate(cyclist.heartRate())
-                                      .power(cyclist.power())
-                                      .pedalBalance(cyclist.pedalBalance())
-                                      .nrOfLapsCompleted(cyclist.nrOfLapsDone())
-                                      .build();
+    return ActivitySample::builder(rideTime)
+        .type(type)
+        .altitude(cyclist.altitude())
+        .distance(cyclist.distanceTravelled())
+        .distanceOnTrack(cyclist.distanceOnTrack())
+        .speed(cyclist.speed())
+        .geoPosition(cyclist.geoPosition())
+        .cadence(cyclist.cadence())
+        .heartRate(cyclist.heartRate())
+        .power(cyclist.power())
+        .pedalBalance(cyclist.pedalBalance())
+        .nrOfLapsCompleted(cyclist.nrOfLapsDone())
+        .build();
+}
+
+void RideSampler::takeSampleWithSampleType(ActivitySample::Type type)
+{
+    const ActivitySample sample = sampleNow(type);
     if (type != ActivitySample::NOT_RECORDED)
         m_activityFile.addSample(sample);
     emit sampleTaken(sample);
+}
+
+ActivityFile RideSampler::activityFileNow() const
+{
+    ActivityFile now = m_activityFile;
+    const ActivitySample::Type type = sampleTypeForState(m_simulation.simulationState());
+    if (type != ActivitySample::NOT_RECORDED)
+        now.addSample(sampleNow(type));
+    return now;
+}
+
+void RideSampler::endRideAt(const ActivityFile& atEnd)
+{
+    const auto end = std::chrono::milliseconds(atEnd.totalDuration());
+    std::vector<ActivitySample> since;
+    for (const ActivitySample& sample : m_activityFile.samples()) {
+        if (sample.time() > end)
+            since.push_back(sample.toBuilder().type(ActivitySample::COOL_DOWN).build());
+    }
+    const std::vector<quint16> rrIntervals = m_activityFile.rrIntervalsMs();
+    m_activityFile = atEnd;
+    // As a ride that was not ridden to its end closes its lap.
+    m_activityFile.markLap(ActivityFile::Lap::LOCATION);
+    for (const ActivitySample& sample : since)
+        m_activityFile.addSample(sample);
+    for (std::size_t i = atEnd.rrIntervalsMs().size(); i < rrIntervals.size(); ++i)
+        m_activityFile.addRrInterval(rrIntervals[i]);
+    m_rideEnded = true;
 }
 
 void RideSampler::takeSample()
@@ -95,6 +130,8 @@ void RideSampler::onRideStarted()
 
 void RideSampler::onRideFinished(bool riddenToEnd)
 {
+    if (std::exchange(m_rideEnded, false))
+        return;
     takeSampleWithSampleType(ActivitySample::RIDE);
     m_activityFile.markLap(riddenToEnd ? ActivityFile::Lap::MANUAL : ActivityFile::Lap::LOCATION);
 }

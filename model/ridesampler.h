@@ -24,6 +24,14 @@ public:
                 QObject* parent = nullptr);
 
     const ActivityFile& activityFile() const { return m_activityFile; }
+    // The recording as a ride ended at this moment holds it: the rider's state
+    // now as its last sample, when the phase is recorded.
+    ActivityFile activityFileNow() const;
+    // The rider ended the ride part earlier than now, at the moment of the
+    // recording given (activityFileNow() then): the recording becomes that one,
+    // and what was recorded since counts with the cool-down. The ride's finish
+    // that follows adds no sample of its own.
+    void endRideAt(const ActivityFile& atEnd);
 
 signals:
     void sampleTaken(velomira::model::ActivitySample sample);
@@ -41,11 +49,13 @@ private slots:
 
 private:
     void takeSampleWithSampleType(ActivitySample::Type type);
+    ActivitySample sampleNow(ActivitySample::Type type) const;
 
     RideStartModel m_startModel;
     const Simulation& m_simulation;
     QTimer m_timer;
     ActivityFile m_activityFile;
+    bool m_rideEnded = false;
 };
 
 } // namespace velomira::model

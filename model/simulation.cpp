@@ -378,6 +378,14 @@ void Simulation::finishRide(bool riddenToEnd)
     emit rideFinished(riddenToEnd);
 }
 
+void Simulation::finishRideAt(microseconds totalRideDuration)
+{
+    wake();
+    enterWaitingForCoolingDown();
+    m_finishTime = std::clamp(totalRideDuration - m_warmUpDuration, microseconds::zero(), m_finishTime);
+    emit rideFinished(false);
+}
+
 void Simulation::noteActivity()
 {
     m_lastActivity = m_clock();

@@ -95,6 +95,10 @@ public:
     std::optional<TimestampType> restingUntil() const;
 
     void endWarmUp();
+    // The rider ended the ride part at an earlier moment of ride time (the stop
+    // key, before reading the end-of-ride dialog): it goes into its cool-down
+    // as finishRide(false) does, its finish time that moment.
+    void finishRideAt(std::chrono::microseconds totalRideDuration);
 
 public slots:
     void setConfig(const velomira::model::Simulation::SimulationConfig& config);

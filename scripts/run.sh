@@ -33,21 +33,47 @@ echo "XDG_DOCUMENTS_DIR=\"$demo/home/Documents\"" >"$XDG_CONFIG_HOME/user-dirs.d
 # first time), then answers on a port of its own. It stores the demo key and
 # its own addresses where a deployment keeps them; the application's own
 # settings start empty, so the first start is a fresh installation.
+# service.port names the port of a demo service that answers, and the process
+# of that service on its second line. A second run.sh beside a first names its
+# own service while it runs; whichever ends leaves the file naming a service
+# still running, or no file.
 port_file="$demo/service.port"
-rm -f "$port_file"
+own_port_file="$demo/service.port.$$"
+previous_port="" previous_pid=""
+if [ -s "$port_file" ]; then
+  { read -r previous_port; read -r previous_pid; } <"$port_file" || true
+fi
+rm -f "$own_port_file"
 [ -d "$demo/videos" ] || echo "run.sh: making the demo videos and pictures (once)"
 "$build_dir/tests/support/web/velomira_demoservice" "$root/tests/support/web/demo/answers" "$demo" \
-  >"$port_file" 2>"$demo/service.log" &
+  >"$own_port_file" 2>"$demo/service.log" &
 service_pid=$!
-trap 'kill "$service_pid" 2>/dev/null || true' EXIT
-while [ ! -s "$port_file" ] && kill -0 "$service_pid" 2>/dev/null; do
+port=""
+# name_port PORT PID: service.port names that service, written whole at once.
+name_port() {
+  printf '%s\n%s\n' "$1" "$2" >"$port_file.tmp.$$" && mv -f "$port_file.tmp.$$" "$port_file"
+}
+end_service() {
+  kill "$service_pid" 2>/dev/null || true
+  rm -f "$own_port_file" "$port_file.tmp.$$"
+  if [ -n "$port" ] && [ "$(head -n1 "$port_file" 2>/dev/null)" = "$port" ]; then
+    if [ -n "$previous_pid" ] && kill -0 "$previous_pid" 2>/dev/null; then
+      name_port "$previous_port" "$previous_pid"
+    else
+      rm -f "$port_file"
+    fi
+  fi
+}
+trap end_service EXIT
+while [ ! -s "$own_port_file" ] && kill -0 "$service_pid" 2>/dev/null; do
   sleep 0.2
 done
-if [ ! -s "$port_file" ]; then
+if [ ! -s "$own_port_file" ]; then
   echo "run.sh: the demo service did not start; see $demo/service.log" >&2
   exit 1
 fi
-port="$(head -n1 "$port_file")"
+port="$(head -n1 "$own_port_file")"
+name_port "$port" "$service_pid"
 export VELOMIRA_API_URL="http://127.0.0.1:$port"
 echo "run.sh: demo web service on $VELOMIRA_API_URL (set VELOMIRA_API_URL to use another service)"
 echo "run.sh: demo settings, data and cache in $demo"

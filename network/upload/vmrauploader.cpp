@@ -93,8 +93,8 @@ void VmraUploader::uploadActivity(const ActivityMetaData& activityMetaData, cons
     // service then, its answer lost or the application closed meanwhile.
     const bool resumed =
         m_activityDatabase.activityUploadStatusForTarget(working.id(), kTarget) == ActivityDatabase::INITIAL;
-    const bool taken = working.type() == ActivitySummary::WEB_RIDE
-                       && working.rideDurationSeconds().count() >= SHORTEST_RIDE_SECONDS;
+    const bool taken =
+        takesRide(working.type() == ActivitySummary::WEB_RIDE, working.rideDurationSeconds().count() * 1000);
     if (!resumed || !taken) {
         uploadMetaDataToVelomiraApi(activityMetaData, working, ridePart, 1);
         return;
@@ -117,9 +117,11 @@ void VmraUploader::uploadMetaDataToVelomiraApi(const ActivityMetaData& activityM
                                                const ActivitySummary& activitySummary, const ActivityFile& ridePart,
                                                int attempt)
 {
-    if (activitySummary.type() != ActivitySummary::WEB_RIDE
-        || activitySummary.rideDurationSeconds().count() < SHORTEST_RIDE_SECONDS) {
-        m_activityDatabase.updateActivityUploadStatusIfExists(activitySummary.id(), kTarget, ActivityDatabase::OK);
+    if (!takesRide(activitySummary.type() == ActivitySummary::WEB_RIDE,
+                   activitySummary.rideDurationSeconds().count() * 1000)) {
+        // Nothing goes to the service: the row says so, and nothing tries again.
+        m_activityDatabase.updateActivityUploadStatusIfExists(activitySummary.id(), kTarget,
+                                                              ActivityDatabase::NOT_SENT);
         endSession(activitySummary);
         emit metaDataUploadFinished(activitySummary);
         emit activityUploadFinished(activitySummary);

@@ -42,6 +42,13 @@ public:
     VmraUploader(velomira::ride::ActivityDatabase& activityDatabase, VelomiraApiClient& apiClient,
                  QObject* parent = nullptr);
 
+    // Whether the service takes a ride at all: one of its own rides with at
+    // least SHORTEST_RIDE_SECONDS of its ride part (the milliseconds given).
+    static bool takesRide(bool webRide, qint64 ridePartMilliseconds)
+    {
+        return webRide && ridePartMilliseconds / 1000 >= SHORTEST_RIDE_SECONDS;
+    }
+
     void setUploadsInFlight(UploadsInFlight* uploadsInFlight) { m_uploadsInFlight = uploadsInFlight; }
     void setContentIdleInterval(int milliseconds) { m_contentIdleMs = milliseconds; }
     // A shorter bound than the client's own time-outs for the metadata, search

@@ -252,12 +252,12 @@ int Run::workoutSecondsDone() const
     return int(std::min(total, done));
 }
 
-velomira::ride::EndRunDialogArguments Run::dialogArguments(std::function<void()> onSaveCommitted,
-                                                           int secondsDone) const
+velomira::ride::EndRunDialogArguments Run::dialogArguments(std::function<void()> onSaveCommitted, int secondsDone,
+                                                           const ActivityFile& recording) const
 {
     velomira::ride::EndRunDialogArguments arguments;
     arguments.startModel = m_startModel;
-    arguments.activityFile = m_sampler->activityFile();
+    arguments.activityFile = recording;
     arguments.videoInformation = m_videoInformation;
     arguments.rideTime = timeOfDay(m_simulation->totalRideTime());
     arguments.phase = m_simulation->activityPhase();
@@ -276,6 +276,12 @@ void Run::handleStopRun(std::function<void()> onSaveCommitted)
         emit stopRunHandled(false);
         return;
     }
+    // The ride ends at the key: the dialog shows, and saves, the ride as it
+    // stands at this moment, and what the rider does while reading it counts
+    // with the cool-down when that is the answer.
+    m_simulation->simulationStep();
+    m_atStopKey = m_sampler->activityFileNow();
+    m_stopKeyRideDuration = m_simulation->totalRideDuration();
     QPointer<Run> self(this);
     auto committed = [self, onSaveCommitted = std::move(onSaveCommitted)] {
         if (self)
@@ -290,7 +296,8 @@ void Run::handleStopRun(std::function<void()> onSaveCommitted)
         onEndRunAnswer(EndRunResult(answer));
     });
     m_endRunDialogOpen = true;
-    m_services.dialogs->openEndRunDialog(dialogArguments(std::move(committed), workoutSecondsDone()), request);
+    m_services.dialogs->openEndRunDialog(dialogArguments(std::move(committed), workoutSecondsDone(), m_atStopKey),
+                                         request);
 }
 
 void Run::onEndRunAnswer(EndRunResult result)
@@ -307,7 +314,12 @@ void Run::onEndRunAnswer(EndRunResult result)
         ended = true;
         break;
     case EndRunResult::SKIP_TO_COOLING_DOWN:
-        m_simulation->finishRide(false);
+        // The ride part ends at the key; one that reached its finish line while
+        // the dialog was open is in its cool-down already and keeps its finish.
+        if (m_simulation->simulationState() == velomira::model::SimulationState::RIDING) {
+            m_sampler->endRideAt(m_atStopKey);
+            m_simulation->finishRideAt(m_stopKeyRideDuration);
+        }
         break;
     case EndRunResult::CANCEL:
     case EndRunResult::CONTINUE:
@@ -327,7 +339,8 @@ void Run::saveActivityInBackground(QObject* saverOwner)
         qCWarning(lcRide) << "No activity saver -- the ride stays in its auto save file";
         return;
     }
-    const velomira::ride::EndRunDialogArguments arguments = dialogArguments({}, workoutSecondsDone());
+    const velomira::ride::EndRunDialogArguments arguments =
+        dialogArguments({}, workoutSecondsDone(), m_sampler->activityFile());
     const velomira::model::ActivityMetaData metaData = m_services.saverFactory->createActivityMetaData(arguments);
 
     velomira::ride::RideSaverInterface* saver = m_services.saverFactory->createActivitySaver();

@@ -80,8 +80,8 @@ private:
     void onEndRunAnswer(velomira::ride::EndRunResult result);
     velomira::ride::WorkoutPlayer* setupWorkoutPlayer();
     velomira::model::Simulation::SimulationConfig simulationConfig(bool hasWorkout) const;
-    velomira::ride::EndRunDialogArguments dialogArguments(std::function<void()> onSaveCommitted,
-                                                          int workoutSecondsDone) const;
+    velomira::ride::EndRunDialogArguments dialogArguments(std::function<void()> onSaveCommitted, int workoutSecondsDone,
+                                                          const velomira::model::ActivityFile& recording) const;
     int workoutSecondsDone() const;
 
     velomira::ride::RideServices& m_services;
@@ -97,6 +97,9 @@ private:
     velomira::config::FullUserProfile m_profile;
     velomira::ride::AutoSaveHandle m_autoSave;
     QMetaObject::Connection m_autoSaveSamples;
+    // The recording and the ride time when the rider asked to end the ride.
+    velomira::model::ActivityFile m_atStopKey;
+    std::chrono::microseconds m_stopKeyRideDuration{0};
     // A save the rider chose whose local copy is not yet confirmed: the
     // auto-save file is kept for it.
     bool m_savePending = false;

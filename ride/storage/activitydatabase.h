@@ -40,8 +40,10 @@ class ActivityDatabase : public QObject
 public:
     // QUEUED: the ride is stored and its upload to the target has not begun;
     // the save writes it with the ride, so no stored ride is left without
-    // the rows that get it uploaded.
-    enum UploadStatus { INITIAL = 0, PREPARED = 1, OK = 2, FAIL = 3, MERGED = 4, QUEUED = 5 };
+    // the rows that get it uploaded. NOT_SENT: the target does not take this
+    // ride (the own service, a ride with no riding of the course), so it was
+    // never sent and is not tried again.
+    enum UploadStatus { INITIAL = 0, PREPARED = 1, OK = 2, FAIL = 3, MERGED = 4, QUEUED = 5, NOT_SENT = 6 };
     Q_ENUM(UploadStatus)
 
     struct UnfinishedUpload

@@ -30,6 +30,8 @@ QString ActivityDatabase::uploadStatusText(UploadStatus status)
         return QStringLiteral("MERGED");
     case QUEUED:
         return QStringLiteral("QUEUED");
+    case NOT_SENT:
+        return QStringLiteral("NOT_SENT");
     }
     return QStringLiteral("FAIL");
 }
@@ -235,7 +237,7 @@ ActivityDatabase::UploadStatus ActivityDatabase::activityUploadStatusForTarget(i
     if (waiting)
         return waiting->status;
     const QString text = query.value(0).toString();
-    for (const UploadStatus status : {INITIAL, PREPARED, OK, FAIL, MERGED, QUEUED}) {
+    for (const UploadStatus status : {INITIAL, PREPARED, OK, FAIL, MERGED, QUEUED, NOT_SENT}) {
         if (text == uploadStatusText(status))
             return status;
     }

@@ -254,9 +254,9 @@ int requeueLostUploads(QSqlDatabase& db, const QStringList& present)
 // service first; it is never taken for given up.
 QVariantList trustedUploadRow(const QStringList& columns, QVariantList row)
 {
-    static const QSet<QString> statuses{QStringLiteral("INITIAL"), QStringLiteral("PREPARED"),
-                                        QStringLiteral("OK"),      QStringLiteral("FAIL"),
-                                        QStringLiteral("MERGED"),  QStringLiteral("QUEUED")};
+    static const QSet<QString> statuses{QStringLiteral("INITIAL"), QStringLiteral("PREPARED"), QStringLiteral("OK"),
+                                        QStringLiteral("FAIL"),    QStringLiteral("MERGED"),   QStringLiteral("QUEUED"),
+                                        QStringLiteral("NOT_SENT")};
     const auto isWholeNumber = [](const QVariant& value) {
         return value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int;
     };

@@ -6,11 +6,21 @@ SpinBox {
     id: control
 
     readonly property color _ink: pal.windowText
-    // What the box says about the number the rider last typed: empty, or that
-    // it lay outside the box's range and which end the box took instead.
+    // What the box says about the text the rider last typed: empty, or what
+    // the box made of a text it could not take as it stood (out of range, no
+    // number, another unit).
     property string rangeNote: ""
     // The text as the rider typed it, until the box reads it.
     property string _typed: ""
+    // The unit of the box's number as a rider types it: the one its text
+    // shows after the number ("W", "kg"), unless the caller names it. A number
+    // typed with another unit of the same kind is converted; with any other
+    // unit it is refused, never taken for the box's.
+    property string unit: NumberEntry.reading(textFromValue(from, Qt.locale()), Qt.locale()).unit
+    // Steps of the value in one unit: 10 for a box that holds tenths.
+    property real stepsPerUnit: 1
+    // What a text without a number sets.
+    property int valueWithoutNumber: from
 
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
 
@@ -18,24 +28,40 @@ SpinBox {
     // point (NumberEntry), which a validator of whole numbers would have cut
     // to its digits ("178.6" read as 1786).
     validator: null
-    valueFromText: function (text, locale) {
-        const number = NumberEntry.read(text, locale)
-        return isNaN(number) ? control.value : Math.round(number)
+    valueFromText: function (text, locale) { return control.readTyped(text, locale).value }
+
+    function _bounded(steps) {
+        return Math.max(control.from, Math.min(control.to, steps))
+    }
+
+    // The value a typed text sets and what the box says of it. The text is
+    // read and bounded here, as a number: the base control turns what this
+    // gives into an int, which would wrap a number beyond its range.
+    function readTyped(text, locale) {
+        const typed = String(text).trim()
+        const read = NumberEntry.reading(typed, locale)
+        const shown = function (value) { return control.textFromValue(value, locale) }
+        if (isNaN(read.number)) {
+            const value = control._bounded(control.valueWithoutNumber)
+            return { value: value, note: typed === "" ? ""
+                     : NumberEntry.fill(qsTr("%1 is not a number: set to %2."), [typed, shown(value)]) }
+        }
+        const number = NumberEntry.inUnit(read.number, read.unit, control.unit)
+        if (isNaN(number))
+            return { value: control.value,
+                     note: NumberEntry.fill(qsTr("%1 is not in %2: kept %3."),
+                                            [typed, control.unit, shown(control.value)]) }
+        const steps = Math.round(number * control.stepsPerUnit)
+        const value = control._bounded(steps)
+        return { value: value, note: value === steps ? ""
+                 : NumberEntry.fill(qsTr("%1 is out of range (%2 to %3): set to %4."),
+                                    [typed, shown(control.from), shown(control.to), shown(value)]) }
     }
 
     function _noteTyped() {
         const typed = control._typed.trim()
         control._typed = ""
-        if (typed === "")
-            return
-        const locale = Qt.locale()
-        const read = control.valueFromText(typed, locale)
-        const limit = read > control.to ? control.to : read < control.from ? control.from : null
-        control.rangeNote = limit === null ? ""
-            : qsTr("%1 is out of range (%2 to %3): set to %4.")
-                  .arg(typed).arg(control.textFromValue(control.from, locale))
-                  .arg(control.textFromValue(control.to, locale))
-                  .arg(control.textFromValue(limit, locale))
+        control.rangeNote = typed === "" ? "" : control.readTyped(typed, Qt.locale()).note
     }
 
     onRangeNoteChanged: rangeNote !== "" ? rangeTip.open() : rangeTip.close()

@@ -7,9 +7,24 @@
 // the boxes show their values with a point in every locale. NaN when the text
 // holds no number.
 function read(text, locale) {
-    const number = leadingNumber(String(text === undefined || text === null ? "" : text))
+    return reading(text, locale).number
+}
+
+// The number a text begins with (NaN when there is none) and the unit typed
+// after it: the first word that follows, empty when nothing does ("7%1" gives
+// 7 and "%").
+function reading(text, locale) {
+    const whole = String(text === undefined || text === null ? "" : text)
+    const match = /^\s*([+\-\u2212]?[0-9.,\s\u00a0\u202f'\u2019]*)/.exec(whole)
+    const number = leadingNumber(match ? match[1] : "")
     if (number === "")
-        return NaN
+        return { number: NaN, unit: "" }
+    const rest = whole.substring(match[0].length).trim()
+    const word = /^[^\s\d]+/.exec(rest)
+    return { number: readNumber(number, locale), unit: word ? word[0] : "" }
+}
+
+function readNumber(number, locale) {
     if (locale) {
         try {
             const value = Number.fromLocaleString(locale, number)
@@ -25,11 +40,27 @@ function read(text, locale) {
     return parseFloat(plain.replace(",", "."))
 }
 
-// A typed value in a box's own steps: the number times scale, rounded, and
-// lowest for a text with no number or the number 0.
-function valueOr(text, locale, lowest, scale) {
-    const value = read(text, locale)
-    return isNaN(value) || value === 0 ? lowest : Math.round(value * scale)
+// The units a box converts between: each unit's kind and its size in the
+// kind's first unit.
+const kUnits = {
+    "kg": { kind: "mass", size: 1 },
+    "lb": { kind: "mass", size: 0.45359237 },
+    "lbs": { kind: "mass", size: 0.45359237 }
+}
+
+// A number typed in one unit, in the box's unit: unchanged without a typed
+// unit or in the box's own, converted between units of one kind, and NaN for
+// any other unit, which the box cannot take for its own.
+function inUnit(number, typedUnit, boxUnit) {
+    const typed = String(typedUnit).toLowerCase()
+    const own = String(boxUnit).toLowerCase()
+    if (typed === "" || typed === own)
+        return number
+    const from = kUnits[typed]
+    const to = kUnits[own]
+    if (!from || !to || from.kind !== to.kind)
+        return NaN
+    return number * from.size / to.size
 }
 
 // The sign, digits, separators and spaces that begin the text, without the
@@ -39,4 +70,13 @@ function leadingNumber(text) {
     const run = match ? match[1].replace(/\u2212/g, "-") : ""
     const trimmed = run.replace(/[.,\s\u00a0\u202f'\u2019]+$/, "")
     return /\d/.test(trimmed) ? trimmed : ""
+}
+
+// A text with its markers %1, %2, … each filled once from the list: a marker
+// inside a filled-in text is left as it is.
+function fill(text, values) {
+    return String(text).replace(/%(\d)/g, function (marker, digit) {
+        const index = Number(digit) - 1
+        return index >= 0 && index < values.length ? String(values[index]) : marker
+    })
 }

@@ -536,10 +536,8 @@ Item {
                                             const weight = page.m ? page.m.pacerUserWeightKg : 0
                                             return value + qsTr("W (%1 W/kg)").arg(weight > 0 ? (value / weight).toFixed(1) : "?")
                                         }
-                                        valueFromText: function (text) {
-                                            const digits = /^\s*(\d+)/.exec(text)
-                                            return digits ? parseInt(digits[1]) : value
-                                        }
+                                        // A text without a number keeps the coach's power.
+                                        valueWithoutNumber: value
                                         onValueModified: if (page.m) page.m.pacerPower = value
                                     }
                                     Label {

@@ -66,23 +66,46 @@ EndRunDialogBackend::EndRunDialogBackend(const EndRunDialogArguments& arguments,
         m_courseEndDistance = arguments.startModel.course().end();
     }
 
-    for (const ActivitySample& sample : arguments.activityFile.samples()) {
-        if (sample.type() != ActivitySample::RIDE) {
-            // The note names only a file that is written: without a TCX file
-            // the warm-up and cool-down are in the FIT file alone.
-            const velomira::config::VelomiraSettings settings;
-            if (settings.includeWarmingUpAndCoolingDownInTcx())
-                m_summaryNote =
-                    settings.saveTcxAlongsideFit()
-                        ? QCoreApplication::translate(
-                            "QObject", "Course only. Your warm-up and cool-down are included in the saved .tcx file.")
-                        : QCoreApplication::translate(
-                            "QObject", "Course only. Your warm-up and cool-down are included in the saved .fit file.");
-            break;
-        }
-    }
+    m_summaryNote = summaryNoteFor(arguments);
 
     requestLeaderboard();
+}
+
+QString EndRunDialogBackend::summaryNoteFor(const EndRunDialogArguments& arguments)
+{
+    bool warmUp = false;
+    bool coolDown = false;
+    for (const ActivitySample& sample : arguments.activityFile.samples()) {
+        warmUp = warmUp || sample.type() == ActivitySample::WARM_UP;
+        coolDown = coolDown || sample.type() == ActivitySample::COOL_DOWN;
+    }
+    QStringList note;
+    const RealLifeVideo ride = arguments.startModel.rlv();
+    if (ride.isWebRide() && !velomira::util::RideSaver::ownServiceTakes(ride, arguments.activityFile))
+        note << QCoreApplication::translate("QObject", "Not sent to Velomira: too little of the course was ridden.");
+    // The note names only what was ridden and a file that is written: without
+    // a TCX file the warm-up and cool-down are in the FIT file alone.
+    const velomira::config::VelomiraSettings settings;
+    if ((warmUp || coolDown) && settings.includeWarmingUpAndCoolingDownInTcx()) {
+        const bool tcx = settings.saveTcxAlongsideFit();
+        if (warmUp && coolDown)
+            note << (tcx ? QCoreApplication::translate(
+                         "QObject", "Course only. Your warm-up and cool-down are included in the saved .tcx file.")
+                         : QCoreApplication::translate(
+                             "QObject",
+                             "Course only. Your warm-up and cool-down are included in the saved .fit file."));
+        else if (warmUp)
+            note << (tcx ? QCoreApplication::translate("QObject",
+                                                       "Course only. Your warm-up is included in the saved .tcx file.")
+                         : QCoreApplication::translate(
+                             "QObject", "Course only. Your warm-up is included in the saved .fit file."));
+        else
+            note << (tcx ? QCoreApplication::translate(
+                         "QObject", "Course only. Your cool-down is included in the saved .tcx file.")
+                         : QCoreApplication::translate(
+                             "QObject", "Course only. Your cool-down is included in the saved .fit file."));
+    }
+    return note.join(QLatin1Char(' '));
 }
 
 QObject* EndRunDialogBackend::summaryObject() const

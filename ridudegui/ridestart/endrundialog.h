@@ -138,6 +138,9 @@ signals:
     void leaderboardChanged();
 
 private:
+    // Under the figures: a ride the own service does not take, and what the
+    // saved file holds beyond the ride part.
+    static QString summaryNoteFor(const velomira::ride::EndRunDialogArguments& arguments);
     velomira::config::FullUserProfile userProfile() const;
     velomira::model::ActivitySummary summaryForRide() const;
     void requestLeaderboard();

@@ -68,9 +68,9 @@ void SaveRideDialogBackend::hookupSignals()
     if (!saver)
         return;
     connect(saver, &RideSaver::velomiraUploadProgress, this, [this](int percent) { setShare(m_ownServiceProgress, percent); });
-    connect(saver, &RideSaver::velomiraUploadFinished, this, [this] {
+    connect(saver, &RideSaver::velomiraUploadFinished, this, [this](bool uploadPerformed) {
         setShare(m_ownServiceProgress, 100);
-        setMessage(tr("Activity uploaded to Velomira"));
+        setMessage(uploadPerformed ? tr("Activity uploaded to Velomira") : tr("Not sent to Velomira"));
     });
     connect(saver, &RideSaver::stravaUploadProgress, this, [this](int percent) { setShare(m_stravaProgress, percent); });
     connect(saver, &RideSaver::stravaUploadFinished, this, [this](bool uploadPerformed) {

@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import velomira
-import "NumberEntry.js" as NumberEntry
 
 SettingsPaneFrame {
     id: root
@@ -31,8 +30,7 @@ SettingsPaneFrame {
             inputMethodHints: Qt.ImhFormattedNumbersOnly
             value: Math.round(weightRow.weight * 10)
             textFromValue: function (value) { return (value / 10).toFixed(1) + root.m.weightUnitSuffix }
-            // Nothing or 0 gives the lower bound.
-            valueFromText: function (text, locale) { return NumberEntry.valueOr(text, locale, from, 10) }
+            stepsPerUnit: 10
             onValueModified: weightRow.modified(value / 10)
 
             Connections {
@@ -128,7 +126,6 @@ SettingsPaneFrame {
                     enabled: root.m.useUserSuppliedFtp
                     value: root.m.userSuppliedFtp
                     textFromValue: function (value) { return value + " W" }
-                    valueFromText: function (text, locale) { return NumberEntry.valueOr(text, locale, 25, 1) }
                     onValueModified: ftpWriteDebounce.restart()
                 }
                 SettingsSwitch {

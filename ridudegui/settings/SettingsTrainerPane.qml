@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import velomira
-import "NumberEntry.js" as NumberEntry
 
 SettingsPaneFrame {
     id: root
@@ -10,11 +9,6 @@ SettingsPaneFrame {
 
     // The back-end the page hands it; none in a test that only lays the page out.
     property TrainerPaneBackend m: null
-
-    // A typed number is read from its start ("250 W" is 250); nothing or 0 gives the lower bound.
-    function leadingNumber(text, lowest) {
-        return NumberEntry.valueOr(text, Qt.locale(), lowest, 1)
-    }
 
     component Explanation: Label {
         Layout.fillWidth: true
@@ -122,7 +116,6 @@ SettingsPaneFrame {
                     enabled: root.m.useUserSuppliedTargetPower
                     value: root.m.targetPowerShown
                     textFromValue: function (value) { return value + " W" }
-                    valueFromText: function (text) { return root.leadingNumber(text, 10) }
                     onValueModified: root.m.userSuppliedTargetPower = value
                 }
                 SettingsSwitch {
@@ -198,7 +191,6 @@ SettingsPaneFrame {
                     editable: true
                     value: root.m.powerForElevationCorrection
                     textFromValue: function (value) { return value + " %" }
-                    valueFromText: function (text) { return root.leadingNumber(text, 0) }
                     onValueModified: root.m.powerForElevationCorrection = value
                 }
             }

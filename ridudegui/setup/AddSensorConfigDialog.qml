@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import velomira
-import "NumberEntry.js" as NumberEntry
 
 DialogSheet {
     id: root
@@ -234,6 +233,7 @@ DialogSheet {
                             editable: true
                             value: root.m.customWheelSize
                             textFromValue: (v) => String(v)
+                            unit: "mm"
                             onValueModified: root.m.customWheelSize = value
                         }
                     }
@@ -259,7 +259,6 @@ DialogSheet {
                     value: root.m.fixedPower
                     enabled: fixedRadio.checked
                     textFromValue: (v) => v + " W"
-                    valueFromText: (t, locale) => NumberEntry.valueOr(t, locale, 10, 1)
                     onValueModified: root.m.fixedPower = value
                 }
                 Item { Layout.fillWidth: true }

@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import velomira
-import "NumberEntry.js" as NumberEntry
 
 DialogSheet {
     id: root
@@ -231,7 +230,6 @@ DialogSheet {
                         value: 150
                         editable: true
                         textFromValue: (v) => v + " W"
-                        valueFromText: (t, locale) => { const n = NumberEntry.read(t, locale); return isNaN(n) ? 0 : Math.round(n) }
                     }
                     SettingsButton {
                         Layout.fillWidth: true
@@ -256,7 +254,8 @@ DialogSheet {
                         editable: true
                         inputMethodHints: Qt.ImhFormattedNumbersOnly
                         textFromValue: (v) => (v / 10).toFixed(1) + " %"
-                        valueFromText: (t, locale) => { const n = NumberEntry.read(t, locale); return isNaN(n) ? 0 : Math.round(n * 10) }
+                        stepsPerUnit: 10
+                        valueWithoutNumber: 0
                     }
                     SettingsButton {
                         Layout.fillWidth: true

@@ -3,7 +3,6 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import QtQuick.Window
 import velomira
-import "NumberEntry.js" as NumberEntry
 
 // The six-page first-run wizard: header with step line, progress and title,
 // the current page, and the footer that moves between the pages.
@@ -171,7 +170,7 @@ DialogSheet {
         editable: true
         inputMethodHints: Qt.ImhFormattedNumbersOnly
         textFromValue: function(value, locale) { return (value / 10).toFixed(1) + root.m.weightSuffix }
-        valueFromText: function(text, locale) { return NumberEntry.valueOr(text, locale, box.from, 10) }
+        stepsPerUnit: 10
         onValueModified: weightModified(value / 10)
         // A new unit: the range moves first, then the value in the new unit.
         Connections {

@@ -77,6 +77,8 @@ private slots:
     void rrIntervals();
     void averagesAndMaxima_data();
     void averagesAndMaxima();
+    void averagesAreRoundedOneWay_data();
+    void averagesAreRoundedOneWay();
     void elevation();
     void distancesAndDuration();
     void firstSampleOnlyFromFirstLap();
@@ -205,7 +207,7 @@ void TestActivityFile::averagesAndMaxima_data()
     QTest::addColumn<QList<int>>("values");
     QTest::addColumn<int>("average");
     QTest::addColumn<int>("maximum");
-    QTest::newRow("truncated") << QList<int>{0, 200, 201} << 133 << 201;
+    QTest::newRow("rounded up") << QList<int>{0, 200, 201} << 134 << 201;
     QTest::newRow("none") << QList<int>{} << 0 << 0;
     QTest::newRow("one") << QList<int>{250} << 250 << 250;
 }
@@ -227,6 +229,40 @@ void TestActivityFile::averagesAndMaxima()
         QCOMPARE(activity.maximumHeartRate(), 0);
         QCOMPARE(activity.averageCadence(), 0);
     }
+}
+
+void TestActivityFile::averagesAreRoundedOneWay_data()
+{
+    QTest::addColumn<QList<int>>("powers");
+    QTest::addColumn<QList<int>>("heartRates");
+    QTest::addColumn<int>("power");
+    QTest::addColumn<int>("heartRate");
+    // A mean of 159.54 W and 79.77 bpm, as the live figures and the FIT file round it.
+    QTest::newRow("159.54 W, 79.77 bpm") << QList<int>{159, 160, 160, 159, 160, 159, 160, 160, 159, 160, 159, 160, 159}
+                                         << QList<int>{80, 80, 79, 80, 80, 80, 79, 80, 80, 80, 79, 80, 80} << 160 << 80;
+    QTest::newRow("just below a half") << QList<int>{100, 101, 100} << QList<int>{70, 71, 70} << 100 << 70;
+    QTest::newRow("a half goes up") << QList<int>{100, 101} << QList<int>{70, 71} << 101 << 71;
+    // A strap that lost contact gives no heart rate: those seconds stay out of its mean.
+    QTest::newRow("heart rate lost for a while")
+        << QList<int>{200, 200, 200, 200} << QList<int>{0, 0, 150, 151} << 200 << 151;
+    QTest::newRow("no heart rate") << QList<int>{150, 151} << QList<int>{0, 0} << 151 << 0;
+}
+
+void TestActivityFile::averagesAreRoundedOneWay()
+{
+    QFETCH(QList<int>, powers);
+    QFETCH(QList<int>, heartRates);
+    QFETCH(int, power);
+    QFETCH(int, heartRate);
+    ActivityFile activity("ride", "course", start(), true);
+    for (int i = 0; i < powers.size(); ++i)
+        activity.addSample(ActivitySample::builder(std::chrono::milliseconds((i + 1) * 1000))
+                               .power(powers[i])
+                               .cadence(powers[i] / 2)
+                               .heartRate(heartRates[i])
+                               .build());
+    QCOMPARE(activity.averagePower(), power);
+    QCOMPARE(activity.averageHeartRate(), heartRate);
 }
 
 void TestActivityFile::elevation()

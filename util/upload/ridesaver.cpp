@@ -73,6 +73,11 @@ bool RideSaver::activityHasNoData() const
     return m_savedActivity.samples().begin() == m_savedActivity.samples().end();
 }
 
+bool RideSaver::ownServiceTakes(const velomira::model::RealLifeVideo& ride, const ActivityFile& activityFile)
+{
+    return VmraUploader::takesRide(ride.isWebRide(), activityFile.onlyForRidePart().totalDuration());
+}
+
 void RideSaver::saveRide(const ActivityFile& activityFile, const RideStartModel& rideStartModel,
                          const ActivityMetaData& activityMetaData)
 {
@@ -394,7 +399,7 @@ void RideSaver::onVelomiraApiUploadFinished(const ActivitySummary& summary)
     m_vmraDone = true;
     m_vmraOk = true;
     emit velomiraUploadProgress(100);
-    emit velomiraUploadFinished();
+    emit velomiraUploadFinished(ownServiceTakes(m_rideStartModel.rlv(), m_ownServiceActivity));
     checkIfFinished();
 }
 

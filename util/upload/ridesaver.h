@@ -60,6 +60,11 @@ public:
     bool thirdPartyUploadsAreDeferred() const { return m_deferred; }
 
     bool vmraUploadSuccessful() const { return m_vmraOk; }
+    // Whether the own service takes this recording of the ride at all: not a
+    // local ride, nor one with less than a few seconds of its ride part (a
+    // workout ended in its warm-up). Such a ride is stored and kept, never sent.
+    static bool ownServiceTakes(const velomira::model::RealLifeVideo& ride,
+                                const velomira::model::ActivityFile& activityFile);
     bool stravaUploadSuccessful() const { return m_stravaOk; }
     bool trainingPeaksUploadSuccessful() const { return m_trainingPeaksOk; }
     bool intervalsIcuUploadSuccessful() const { return m_intervalsIcuOk; }
@@ -92,7 +97,9 @@ signals:
     void intervalsIcuUploadProgress(int percent);
     void intervalsIcuUploadFinished(bool uploadPerformed);
     void velomiraUploadProgress(int percent);
-    void velomiraUploadFinished();
+    // The own service's branch ended well: the ride went to it, or (false) the
+    // service does not take it and nothing was sent.
+    void velomiraUploadFinished(bool uploadPerformed);
     void localSaveFinished();
     void localSaveFailed();
     // The database is held by another program: the ride is kept and stored

@@ -119,22 +119,33 @@ private slots:
     {
         QTest::addColumn<bool>("webRide");
         QTest::addColumn<int>("seconds");
-        QTest::newRow("local ride") << false << 30;
-        QTest::newRow("web ride of 5 s") << true << 5;
+        QTest::addColumn<bool>("withRow");
+        QTest::newRow("local ride") << false << 30 << false;
+        QTest::newRow("web ride of 5 s") << true << 5 << false;
+        // The save stores a row for each target with the ride: it says the ride was not sent.
+        QTest::newRow("local ride with its row") << false << 30 << true;
+        QTest::newRow("web ride of 5 s with its row") << true << 5 << true;
     }
 
     void activitiesTheServiceDoesNotTakeFinishAtOnce()
     {
         QFETCH(bool, webRide);
         QFETCH(int, seconds);
+        QFETCH(bool, withRow);
         ActivitySummary summary = m_store->save(7, "Alpe");
         summary = summary.toBuilder().type(webRide ? ActivitySummary::WEB_RIDE : ActivitySummary::LOCAL_RIDE).build();
+        if (withRow)
+            QVERIFY(
+                m_store->db().saveActivityUploadStatus(summary.id(), UploadTarget::Velomira, ActivityDatabase::QUEUED));
         QSignalSpy metaFinished(m_uploader.get(), &VmraUploader::metaDataUploadFinished);
         QSignalSpy finished(m_uploader.get(), &VmraUploader::activityUploadFinished);
         m_uploader->uploadActivity(ActivityMetaData(), summary, activityWithLaps({seconds}));
         QCOMPARE(metaFinished.count(), 1);
         QCOMPARE(finished.count(), 1);
-        QVERIFY(!m_store->hasRow(summary.id(), UploadTarget::Velomira));
+        QCOMPARE(m_store->hasRow(summary.id(), UploadTarget::Velomira), withRow);
+        if (withRow)
+            QCOMPARE(m_store->db().activityUploadStatusForTarget(summary.id(), UploadTarget::Velomira),
+                     ActivityDatabase::NOT_SENT);
         QTest::qWait(0);
         QCOMPARE(service().allRequests().size(), 0);
     }

@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTime>
 
 using velomira::config::ApiUserProfile;
 using velomira::config::FullUserProfile;
@@ -256,6 +257,98 @@ private slots:
         QCOMPARE(int(run->simulation()->activityPhase()), phase);
         if (ended)
             QCOMPARE(f.apiLines.last(), rideEndedText(*run, answer == int(EndRunResult::SAVE) ? "saved" : "discarded"));
+    }
+
+    // The rider presses Esc between two of the recorder's samples: the end view
+    // and the ride it saves stop at the key, with the live time and distance.
+    void theRideEndsAtTheKey_data()
+    {
+        QTest::addColumn<int>("ridingMs");
+        QTest::addColumn<int>("standingMs");
+        QTest::newRow("soon after a sample") << 6020 << 0;
+        QTest::newRow("long after a sample") << 6980 << 0;
+        QTest::newRow("standing since a while") << 4000 << 1960;
+    }
+
+    void theRideEndsAtTheKey()
+    {
+        QFETCH(int, ridingMs);
+        QFETCH(int, standingMs);
+        RunFixture f;
+        auto run = f.makeRun(f.startModel());
+        run->simulation()->setVideoReady();
+        f.ride_(*run, std::chrono::milliseconds(ridingMs), 150);
+        f.ride_(*run, std::chrono::milliseconds(standingMs), 0);
+        const int liveMs = run->simulation()->totalRideTime();
+        const double liveDistance = run->simulation()->cyclist().distanceTravelled();
+        QVERIFY(liveDistance > 10.0);
+
+        QVERIFY(f.stopRun(*run, EndRunResult::SAVE));
+        const EndRunDialogArguments& shown = f.dialogArguments.last();
+        QCOMPARE(shown.activityFile.totalDuration(), qint64(liveMs));
+        QCOMPARE(shown.rideTime, QTime(0, 0).addMSecs(liveMs));
+        QVERIFY2(qAbs(shown.activityFile.onlyForRidePart().totalDistance() - liveDistance) < 1e-9,
+                 qPrintable(QStringLiteral("%1 m shown, %2 m live")
+                                .arg(shown.activityFile.onlyForRidePart().totalDistance())
+                                .arg(liveDistance)));
+    }
+
+    // Cool down from the end-of-ride dialog counts the ride the dialog showed,
+    // as Save would have: the time spent reading the dialog is cool-down.
+    void coolDownCountsTheRideTheDialogShowed()
+    {
+        RunFixture f;
+        auto run = f.makeRun(f.startModel());
+        run->simulation()->setVideoReady();
+        QSignalSpy rideFinished(run->simulation(), &Simulation::rideFinished);
+        QSignalSpy activityFinished(run->simulation(), &Simulation::activityFinished);
+        f.ride_(*run, 5500ms, 150);
+        run->handleStopRun();
+        QCOMPARE(f.dialogs.openCount(), 1);
+        const int keyMs = run->simulation()->totalRideTime();
+        const ActivityFile shown = f.dialogArguments.last().activityFile.onlyForRidePart();
+        QCOMPARE(shown.totalDuration(), qint64(keyMs));
+
+        f.ride_(*run, 4000ms, 150); // reading the dialog, still pedalling
+        QVERIFY(rideFinished.isEmpty());
+        QVERIFY(f.dialogs.answer(int(EndRunResult::SKIP_TO_COOLING_DOWN)));
+        QCOMPARE(rideFinished.size(), 1);
+        QCOMPARE(run->simulation()->finishTime(), keyMs);
+
+        f.ride_(*run, 2s, 150); // the cool-down
+        for (int second = 0; second < 30 && activityFinished.isEmpty(); ++second)
+            f.ride_(*run, 1s, 0);
+        QCOMPARE(activityFinished.size(), 1);
+        QVERIFY(f.stopRun(*run, EndRunResult::SAVE));
+        const ActivityFile saved = f.dialogArguments.last().activityFile;
+        QCOMPARE(saved.onlyForRidePart().totalDuration(), shown.totalDuration());
+        QCOMPARE(saved.onlyForRidePart().totalDistance(), shown.totalDistance());
+        QCOMPARE(saved.onlyForRidePart().samples().size(), shown.samples().size());
+        // What came after the key is in the file, as cool-down.
+        QVERIFY(saved.totalDuration() >= keyMs + 6000);
+        for (const velomira::model::ActivitySample& sample : saved.samples())
+            QCOMPARE(sample.type() == velomira::model::ActivitySample::RIDE, sample.time().count() <= keyMs);
+    }
+
+    // The finish line passed while the dialog was open: Cool down keeps the
+    // ride to its finish, which the rider rode.
+    void coolDownAfterTheFinishKeepsTheFinish()
+    {
+        RunFixture f;
+        auto run = f.makeRun(f.startModel());
+        run->simulation()->setVideoReady();
+        QSignalSpy rideFinished(run->simulation(), &Simulation::rideFinished);
+        f.ride_(*run, 3s, 250);
+        run->handleStopRun();
+        for (int second = 0; second < 60 && rideFinished.isEmpty(); ++second)
+            f.ride_(*run, 1s, 250);
+        QCOMPARE(rideFinished.size(), 1);
+        const int finishMs = run->simulation()->finishTime();
+        QVERIFY(f.dialogs.answer(int(EndRunResult::SKIP_TO_COOLING_DOWN)));
+        QCOMPARE(run->simulation()->finishTime(), finishMs);
+        const ActivityFile ridePart = run->activityFileRidePart();
+        QVERIFY2(qAbs(ridePart.totalDistance() - f.ride.totalDistance()) < 15.0,
+                 qPrintable(QString::number(ridePart.totalDistance())));
     }
 
     void runDeletedWhileTheDialogIsOpenTakesNoAnswer()

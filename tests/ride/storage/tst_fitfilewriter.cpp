@@ -136,6 +136,41 @@ private slots:
         QCOMPARE(session["maxPower"].toInt(), 65534);
     }
 
+    // The file's averages are the ones the end view and Home show, read from
+    // the same recording: rounded one way, heart rate only where there is one.
+    void sessionAveragesAreTheRecordingsOwn_data()
+    {
+        QTest::addColumn<QList<int>>("powers");
+        QTest::addColumn<QList<int>>("heartRates");
+        QTest::addColumn<int>("power");
+        QTest::addColumn<int>("heartRate");
+        QTest::newRow("159.54 W, 79.77 bpm")
+            << QList<int>{159, 160, 160, 159, 160, 159, 160, 160, 159, 160, 159, 160, 159}
+            << QList<int>{80, 80, 79, 80, 80, 80, 79, 80, 80, 80, 79, 80, 80} << 160 << 80;
+        QTest::newRow("heart rate lost for a while")
+            << QList<int>{200, 201, 200, 200} << QList<int>{0, 0, 150, 151} << 200 << 151;
+    }
+
+    void sessionAveragesAreTheRecordingsOwn()
+    {
+        QFETCH(QList<int>, powers);
+        QFETCH(QList<int>, heartRates);
+        QFETCH(int, power);
+        QFETCH(int, heartRate);
+        ActivityFile::Lap lap;
+        for (int i = 0; i < powers.size(); ++i)
+            lap.samples.push_back(
+                sampleAt(i).toBuilder().power(powers[i]).heartRate(heartRates[i]).cadence(90).build());
+        const ActivityFile activity = ActivityFile("r", "c", startTime(), true).toBuilder().laps({lap}).build();
+        QCOMPARE(activity.averagePower(), power);
+        QCOMPARE(activity.averageHeartRate(), heartRate);
+
+        const QJsonObject messages = decodeWithSdk(activity, QStringLiteral("averages.fit"));
+        const QJsonObject session = messages["sessionMesgs"].toArray().at(0).toObject();
+        QCOMPARE(session["avgPower"].toInt(), power);
+        QCOMPARE(session["avgHeartRate"].toInt(), heartRate);
+    }
+
     void oneSampleGivesOneLapOfNoTime()
     {
         ActivityFile::Lap lap;

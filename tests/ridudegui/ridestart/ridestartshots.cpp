@@ -242,9 +242,19 @@ std::function<void(QQmlContext*, QObject*)> saveWarningBox(const QString& title,
 // with its standings; a personal best saved from the cool-down.
 // The end of a ride: a local ride with every sensor, a rated web ride with
 // its standings, a personal best while cooling down; then what fewer sensors
-// leave (no heart rate, no power, nothing but the trainer's speed) and the
-// note that the saved file also holds the warm-up.
-enum class EndRunShot { Riding, WebRated, PersonalBest, NoHeartRate, NoPower, NothingMeasured, WarmUpInFile };
+// leave (no heart rate, no power, nothing but the trainer's speed), the
+// note that the saved file also holds the warm-up, and a web ride ended in its
+// warm-up, which the own service does not take.
+enum class EndRunShot {
+    Riding,
+    WebRated,
+    PersonalBest,
+    NoHeartRate,
+    NoPower,
+    NothingMeasured,
+    WarmUpInFile,
+    EndedInWarmUp
+};
 
 std::function<void(QQmlContext*, QObject*)> endRunWindow(EndRunShot shot)
 {
@@ -257,8 +267,10 @@ std::function<void(QQmlContext*, QObject*)> endRunWindow(EndRunShot shot)
             *new velomira::util::DatabaseManager(folder.filePath("velomira.db")), folder.path());
         velomira::config::VelomiraSettings settings;
         settings.setTcxFolder(QStringLiteral("/home/rider/Documents/Velomira/Rides"));
-        settings.setIncludeWarmingUpAndCoolingDownInTcx(shot == EndRunShot::WarmUpInFile);
-        const bool web = shot == EndRunShot::WebRated || shot == EndRunShot::PersonalBest;
+        settings.setIncludeWarmingUpAndCoolingDownInTcx(shot == EndRunShot::WarmUpInFile
+                                                        || shot == EndRunShot::EndedInWarmUp);
+        const bool web =
+            shot == EndRunShot::WebRated || shot == EndRunShot::PersonalBest || shot == EndRunShot::EndedInWarmUp;
         velomira::model::RealLifeVideo ride = catalogueRide(false);
         if (!web) {
             const velomira::model::RealLifeVideoDetails details("Col du Mont Blanc.gpx", "Col du Mont Blanc", "",
@@ -268,19 +280,23 @@ std::function<void(QQmlContext*, QObject*)> endRunWindow(EndRunShot shot)
         }
         arguments.startModel = velomira::model::RideStartModel::forSimModeRide(
             ride, velomira::model::Course::createCompleteDistanceCourse("Full ride", 23400), {}, false, 0, false);
-        arguments.phase = shot == EndRunShot::PersonalBest ? velomira::model::ActivityPhase::COOL_DOWN
-                                                            : velomira::model::ActivityPhase::RIDE;
+        arguments.phase = shot == EndRunShot::PersonalBest    ? velomira::model::ActivityPhase::COOL_DOWN
+                          : shot == EndRunShot::EndedInWarmUp ? velomira::model::ActivityPhase::WARM_UP
+                                                              : velomira::model::ActivityPhase::RIDE;
         arguments.ftp = 250;
         arguments.riderWeightKg = 74;
         const bool power = shot != EndRunShot::NoPower && shot != EndRunShot::NothingMeasured;
         const bool heartRate = shot != EndRunShot::NoHeartRate && shot != EndRunShot::NothingMeasured;
         const bool cadence = shot != EndRunShot::NothingMeasured;
-        // Five minutes of warm-up before the ride part, when the ride had one.
-        const int warmUp = shot == EndRunShot::WarmUpInFile ? 300 : 0;
+        // Five minutes of warm-up before the ride part, when the ride had one;
+        // 53 s of it and no ride part for the ride ended in its warm-up.
+        const bool endedInWarmUp = shot == EndRunShot::EndedInWarmUp;
+        const int warmUp = shot == EndRunShot::WarmUpInFile ? 300 : endedInWarmUp ? 53 : 0;
+        const int rideSeconds = endedInWarmUp ? -1 : 3000;
         // 50 minutes up the first 12 km: surges every five minutes.
         arguments.activityFile = velomira::model::ActivityFile("Col du Mont Blanc", "Full ride",
                                                                QDateTime(QDate(2026, 5, 17), QTime(9, 30)), true);
-        for (int second = 0; second <= warmUp + 3000; ++second) {
+        for (int second = 0; second <= warmUp + rideSeconds; ++second) {
             const int ridden = std::max(0, second - warmUp);
             const int watts = second < warmUp ? 140 : ridden % 300 < 40 ? 330 : (ridden % 300 < 200 ? 215 : 170);
             arguments.activityFile.addSample(velomira::model::ActivitySample::builder(std::chrono::seconds(second))
@@ -424,6 +440,8 @@ QList<State> rideStartStates()
     list << State{
         "end-run", "warm-up-in-saved-file", "EndRun.qml", {}, true, false, endRunWindow(EndRunShot::WarmUpInFile),
         true};
+    list << State{"end-run", "web-ride-ended-in-its-warm-up",         "EndRun.qml", {}, true,
+                  false,     endRunWindow(EndRunShot::EndedInWarmUp), true};
     list << State{"save-ride", "saving", "SaveRide.qml", {}, true, false, saveRideWindow("FIT file saved", 62, "saving")};
     list << State{"save-ride",
                   "waiting-for-database",

@@ -301,38 +301,56 @@ private slots:
     }
 
     // The figures cover the ride part; the note says so when the saved file
-    // holds more than that, and names only a file that the setting writes.
+    // holds more than that, names only what was ridden and a file that the
+    // setting writes, and says why a web ride without its ride part is not sent.
     void noteTellsOfWarmUpInTheSavedFile_data()
     {
-        QTest::addColumn<bool>("warmUp");
+        QTest::addColumn<bool>("webRide");
+        QTest::addColumn<QString>("phases");
         QTest::addColumn<bool>("included");
         QTest::addColumn<bool>("withTcx");
         QTest::addColumn<QString>("note");
-        const QString fit = "Course only. Your warm-up and cool-down are included in the saved .fit file.";
-        const QString tcx = "Course only. Your warm-up and cool-down are included in the saved .tcx file.";
-        QTest::newRow("warm-up saved, FIT only") << true << true << false << fit;
-        QTest::newRow("warm-up saved, FIT and TCX") << true << true << true << tcx;
-        QTest::newRow("warm-up left out, FIT only") << true << false << false << QString();
-        QTest::newRow("warm-up left out, FIT and TCX") << true << false << true << QString();
-        QTest::newRow("no warm-up, FIT only") << false << true << false << QString();
-        QTest::newRow("no warm-up, FIT and TCX") << false << true << true << QString();
+        const QString both = "Course only. Your warm-up and cool-down are included in the saved .fit file.";
+        const QString bothTcx = "Course only. Your warm-up and cool-down are included in the saved .tcx file.";
+        const QString warmUp = "Course only. Your warm-up is included in the saved .fit file.";
+        const QString coolDownTcx = "Course only. Your cool-down is included in the saved .tcx file.";
+        const QString notSent = "Not sent to Velomira: too little of the course was ridden.";
+        QTest::newRow("warm-up and cool-down, FIT only") << false << "wrc" << true << false << both;
+        QTest::newRow("warm-up and cool-down, FIT and TCX") << false << "wrc" << true << true << bothTcx;
+        QTest::newRow("warm-up only") << false << "wr" << true << false << warmUp;
+        QTest::newRow("cool-down only, FIT and TCX") << false << "rc" << true << true << coolDownTcx;
+        QTest::newRow("warm-up left out, FIT only") << false << "wrc" << false << false << QString();
+        QTest::newRow("warm-up left out, FIT and TCX") << false << "wrc" << false << true << QString();
+        QTest::newRow("no warm-up, FIT only") << false << "r" << true << false << QString();
+        QTest::newRow("no warm-up, FIT and TCX") << false << "r" << true << true << QString();
+        QTest::newRow("web ride ridden") << true << "wr" << true << false << warmUp;
+        QTest::newRow("web ride ended in its warm-up") << true << "w" << true << false << notSent + " " + warmUp;
+        QTest::newRow("web ride ended in its warm-up, left out") << true << "w" << false << false << notSent;
+        QTest::newRow("local ride ended in its warm-up") << false << "w" << true << false << warmUp;
     }
 
     void noteTellsOfWarmUpInTheSavedFile()
     {
-        QFETCH(bool, warmUp);
+        QFETCH(bool, webRide);
+        QFETCH(QString, phases);
         QFETCH(bool, included);
         QFETCH(bool, withTcx);
         QFETCH(QString, note);
+        using velomira::model::ActivitySample;
         m_web.settings().setIncludeWarmingUpAndCoolingDownInTcx(included);
         m_web.settings().setSaveTcxAlongsideFit(withTcx);
-        EndRunDialogArguments arguments = rideArguments(velomira::model::RealLifeVideoFileType::GPX);
-        if (warmUp) {
-            arguments.activityFile = velomira::model::ActivityFile("Col", "Full", true);
-            arguments.activityFile.addSample(
-                velomira::model::ActivitySample::builder(std::chrono::seconds(0))
-                    .type(velomira::model::ActivitySample::WARM_UP)
-                    .build());
+        EndRunDialogArguments arguments = rideArguments(webRide ? velomira::model::RealLifeVideoFileType::WEB
+                                                                : velomira::model::RealLifeVideoFileType::GPX);
+        // Each phase ten seconds long: w the warm-up, r the ride part, c the cool-down.
+        arguments.activityFile = velomira::model::ActivityFile("Col", "Full", true);
+        int second = 0;
+        for (const QChar phase : phases) {
+            const ActivitySample::Type type = phase == 'w'   ? ActivitySample::WARM_UP
+                                              : phase == 'r' ? ActivitySample::RIDE
+                                                             : ActivitySample::COOL_DOWN;
+            for (int i = 0; i < 10; ++i, ++second)
+                arguments.activityFile.addSample(
+                    ActivitySample::builder(std::chrono::seconds(second)).type(type).distance(second * 5.0).build());
         }
         EndRunDialogBackend backend(arguments);
         QCOMPARE(backend.summaryNote(), note);

@@ -356,8 +356,9 @@ private slots:
         QQuickItem* noteLabel = view.shown("summaryNote").value(0);
         QCOMPARE(noteLabel != nullptr, note);
         if (note)
+            // The file holds a warm-up and no cool-down.
             QCOMPARE(noteLabel->property("text").toString(),
-                     "Course only. Your warm-up and cool-down are included in the saved .tcx file.");
+                     "Course only. Your warm-up is included in the saved .tcx file.");
 
         QStringList items;
         for (QQuickItem* item : view.shown("detailItem")) {

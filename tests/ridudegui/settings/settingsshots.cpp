@@ -177,6 +177,30 @@ int drawSettingsStates(QApplication& app, const QString& outDir)
                  press(Qt::Key_0 + digit.digitValue(), QString(digit));
              press(Qt::Key_Tab, QString());
          }},
+        {"rider-profile-weight-in-another-unit",
+         "rider",
+         false,
+         true,
+         true,
+         {1280, 800},
+         [](QQuickItem* page, SettingsDemo&) {
+             // Typed in watts: the weight box keeps its weight and says why.
+             auto* box = page->findChild<QQuickItem*>(QStringLiteral("userWeightSb"));
+             auto* input = box ? box->property("contentItem").value<QQuickItem*>() : nullptr;
+             if (!input)
+                 return;
+             input->forceActiveFocus();
+             QMetaObject::invokeMethod(input, "selectAll");
+             const auto press = [input](int key, const QString& text) {
+                 QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+                 QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+                 QCoreApplication::sendEvent(input->window(), &down);
+                 QCoreApplication::sendEvent(input->window(), &up);
+             };
+             for (const QChar letter : QStringLiteral("80 W"))
+                 press(Qt::Key_unknown, QString(letter));
+             press(Qt::Key_Tab, QString());
+         }},
         {"videos", "videos", true},
         {"videos-file-not-imported",
          "videos",

@@ -285,7 +285,28 @@ private slots:
         QTest::newRow("no number gives the least") << kg << "en_US"
                                                    << "userWeightSb"
                                                    << "heavy" << 45.0 << "45.0 kg"
-                                                   << "";
+                                                   << "heavy is not a number: set to 45.0 kg.";
+        QTest::newRow("kilograms in pounds") << lbs << "en_US"
+                                             << "userWeightSb"
+                                             << "81 kg" << 178.6 << "178.6 lbs"
+                                             << "";
+        QTest::newRow("pounds in kilograms") << kg << "de_DE"
+                                             << "userWeightSb"
+                                             << "165 lb" << 74.8 << "74.8 kg"
+                                             << "";
+        QTest::newRow("kilograms in pounds too many")
+            << lbs << "en_US"
+            << "userWeightSb"
+            << "200kg" << 400.0 << "400.0 lbs"
+            << "200kg is out of range (99.2 lbs to 400.0 lbs): set to 400.0 lbs.";
+        QTest::newRow("weight beyond an int") << kg << "en_US"
+                                              << "userWeightSb"
+                                              << "214748364.9" << 400.0 << "400.0 kg"
+                                              << "214748364.9 is out of range (45.0 kg to 400.0 kg): set to 400.0 kg.";
+        QTest::newRow("weight in watts") << kg << "en_US"
+                                         << "userWeightSb"
+                                         << "80 W" << 75.0 << "75.0 kg"
+                                         << "80 W is not in kg: kept 75.0 kg.";
         QTest::newRow("bike in pounds") << lbs << "en_US"
                                         << "roadBikeWeightSb"
                                         << "18.7" << 18.7 << "18.7 lbs"
@@ -310,6 +331,34 @@ private slots:
                                      << "customFtpSb"
                                      << "12" << 25.0 << "25 W"
                                      << "12 is out of range (25 W to 700 W): set to 25 W.";
+        QTest::newRow("FTP at 2^31") << kg << "en_US"
+                                     << "customFtpSb"
+                                     << "2147483648" << 700.0 << "700 W"
+                                     << "2147483648 is out of range (25 W to 700 W): set to 700 W.";
+        QTest::newRow("FTP at 2^32 + 100") << kg << "en_US"
+                                           << "customFtpSb"
+                                           << "4294967396" << 700.0 << "700 W"
+                                           << "4294967396 is out of range (25 W to 700 W): set to 700 W.";
+        QTest::newRow("FTP without a number") << kg << "en_US"
+                                              << "customFtpSb"
+                                              << "abc" << 25.0 << "25 W"
+                                              << "abc is not a number: set to 25 W.";
+        QTest::newRow("FTP zero") << kg << "en_US"
+                                  << "customFtpSb"
+                                  << "0" << 25.0 << "25 W"
+                                  << "0 is out of range (25 W to 700 W): set to 25 W.";
+        QTest::newRow("FTP with a marker") << kg << "en_US"
+                                           << "customFtpSb"
+                                           << "7%1" << 220.0 << "220 W"
+                                           << "7%1 is not in W: kept 220 W.";
+        QTest::newRow("FTP too high with a marker") << kg << "en_US"
+                                                    << "customFtpSb"
+                                                    << "800 W %1" << 700.0 << "700 W"
+                                                    << "800 W %1 is out of range (25 W to 700 W): set to 700 W.";
+        QTest::newRow("FTP in kilograms") << kg << "en_US"
+                                          << "customFtpSb"
+                                          << "250 kg" << 220.0 << "220 W"
+                                          << "250 kg is not in W: kept 220 W.";
     }
 
     void typedNumbersReadAsTyped()

@@ -184,20 +184,34 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("value");
-        QTest::newRow("decimal") << QStringLiteral("72.25") << 723;
-        QTest::newRow("with the unit") << QStringLiteral("80.5 kg") << 805;
-        QTest::newRow("unit without blank") << QStringLiteral("80.5kg") << 805;
-        QTest::newRow("comma") << QStringLiteral("80,5") << 805;
-        QTest::newRow("no number") << QStringLiteral("abc") << 400;
-        QTest::newRow("zero") << QStringLiteral("0") << 400;
+        QTest::addColumn<QString>("note");
+        QTest::newRow("decimal") << QStringLiteral("72.25") << 723 << QString();
+        QTest::newRow("with the unit") << QStringLiteral("80.5 kg") << 805 << QString();
+        QTest::newRow("unit without blank") << QStringLiteral("80.5kg") << 805 << QString();
+        QTest::newRow("comma") << QStringLiteral("80,5") << 805 << QString();
+        QTest::newRow("pounds") << QStringLiteral("176.4 lbs") << 800 << QString();
+        QTest::newRow("no number") << QStringLiteral("abc") << 400
+                                   << QStringLiteral("abc is not a number: set to 40.0 kg.");
+        QTest::newRow("zero") << QStringLiteral("0") << 400
+                              << QStringLiteral("0 is out of range (40.0 kg to 200.0 kg): set to 40.0 kg.");
+        QTest::newRow("beyond an int") << QStringLiteral("214748364.9") << 2000
+                                       << QStringLiteral(
+                                              "214748364.9 is out of range (40.0 kg to 200.0 kg): set to 200.0 kg.");
+        QTest::newRow("another unit") << QStringLiteral("80 W") << 750
+                                      << QStringLiteral("80 W is not in kg: kept 75.0 kg.");
     }
 
+    // What the box sets for a typed text, as a number the base control can
+    // hold, and what it says beside it.
     void typedWeightTexts()
     {
         QFETCH(QString, text);
         QFETCH(int, value);
+        QFETCH(QString, note);
         show();
         QCOMPARE(evaluate(QStringLiteral("riderWeightSb.valueFromText(\"%1\", Qt.locale())").arg(text)).toInt(), value);
+        QCOMPARE(evaluate(QStringLiteral("riderWeightSb.readTyped(\"%1\", Qt.locale()).note").arg(text)).toString(),
+                 note);
     }
 
     // Without its back-end the wizard is not made at all, and says what it lacks.

@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTest>
@@ -200,6 +201,45 @@ private slots:
              {UploadTarget::Velomira, UploadTarget::Strava, UploadTarget::TrainingPeaks, UploadTarget::IntervalsIcu})
             QCOMPARE(m_store->db().activityUploadStatusForTarget(stored.id(), target), ActivityDatabase::OK);
         QCOMPARE(completedRides, QList<int>{42});
+    }
+
+    // A workout ended during its warm-up holds no riding of the course, which
+    // the own service does not take: the ride and its file are kept, and its
+    // row and the saver say it was not sent, never that it was uploaded.
+    void rideWithoutItsRidePartIsKeptAndSaidNotSent()
+    {
+        const bool kept = m_web.settings().includeWarmingUpAndCoolingDownInTcx();
+        const auto restore =
+            qScopeGuard([this, kept] { m_web.settings().setIncludeWarmingUpAndCoolingDownInTcx(kept); });
+        m_web.settings().setIncludeWarmingUpAndCoolingDownInTcx(true);
+        ActivityFile warmUp("Alpe", "Full", startTime(), true);
+        for (int second = 0; second <= 53; ++second)
+            warmUp.addSample(velomira::model::ActivitySample::builder(std::chrono::seconds(second))
+                                 .type(velomira::model::ActivitySample::WARM_UP)
+                                 .distance(second * 5.0)
+                                 .power(150)
+                                 .build());
+        std::unique_ptr<RideSaver> saver = m_services->createRideSaver();
+        QSignalSpy finished(saver.get(), &RideSaver::finished);
+        QSignalSpy ownService(saver.get(), &RideSaver::velomiraUploadFinished);
+        saver->saveRide(warmUp, startModel(), ActivityMetaData());
+        QVERIFY(finished.wait(15000));
+
+        QCOMPARE(ownService.count(), 1);
+        QCOMPARE(ownService.first().first().toBool(), false);
+        QVERIFY(!saver->hasRetryableFailure());
+        const ActivitySummary stored = onlyActivity();
+        QVERIFY(stored.id() > 0);
+        QCOMPARE(m_store->db().activityUploadStatusForTarget(stored.id(), UploadTarget::Velomira),
+                 ActivityDatabase::NOT_SENT);
+        QCOMPARE(service().requests("saveActivityMetaData").size(), 0);
+        QCOMPARE(service().requests("saveActivityFileFit").size(), 0);
+        const QString fitPath = QDir(ridesFolder()).filePath("Velomira-Alpe-2024_03_05_07_08_09.fit");
+        QCOMPARE(velomira::ride::FitRideReader().readActivityFromFit(stored).samples().size(), size_t(54));
+        QVERIFY(QFile::exists(fitPath));
+        // A ride of the course is taken, by the same rule the end view tells.
+        QVERIFY(!RideSaver::ownServiceTakes(startModel().rlv(), warmUp));
+        QVERIFY(RideSaver::ownServiceTakes(startModel().rlv(), activityWithLaps({30})));
     }
 
     void tcxFileIsWrittenBesideTheFitWhenAsked()
