@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 
 using velomira::model::ActivityFile;
@@ -25,9 +26,49 @@ const QString kSchemaLocation = QStringLiteral("http://www.garmin.com/xmlschemas
 const QString kWebsiteKey = QStringLiteral("productWebsite");
 const QString kDefaultWebsite = QStringLiteral("https://www.velomira.com");
 
-QString number(double value)
+// Fixed decimals without the trailing zeros: six significant digits wrote a
+// distance at 100 km in steps of a metre.
+QString fixed(double value, int decimals)
 {
-    return QString::number(value, 'g', 6);
+    QString text = QString::number(value, 'f', decimals);
+    if (text.contains(QLatin1Char('.'))) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+    }
+    if (text == QLatin1String("-0"))
+        text = QStringLiteral("0");
+    return text;
+}
+
+// The figures as the FIT file holds them too: centimetres of distance, millimetres a second of
+// speed, altitudes within its range. A figure that is not a number is left out (nothing).
+constexpr double kFarthestMeters = 42949672.95;
+constexpr double kFastestMetersPerSecond = 65.534;
+constexpr double kLowestMeters = -500.0;
+constexpr double kHighestMeters = 12606.8;
+
+QString distanceText(double meters)
+{
+    return std::isfinite(meters) ? fixed(std::clamp(meters, 0.0, kFarthestMeters), 2) : QString();
+}
+
+QString speedText(double metersPerSecond)
+{
+    return std::isfinite(metersPerSecond) ? fixed(std::clamp(metersPerSecond, 0.0, kFastestMetersPerSecond), 3)
+                                          : QString();
+}
+
+QString altitudeText(double meters)
+{
+    return std::isfinite(meters) ? fixed(std::clamp(meters, kLowestMeters, kHighestMeters), 2) : QString();
+}
+
+// A damaged ride time is held inside what a ride can last: no sum overflows and no year runs away.
+qint64 rideTimeMs(const ActivitySample& sample)
+{
+    return std::clamp<qint64>(sample.time().count(), 0, ActivitySample::kLongestRideTime.count());
 }
 
 // Formatted by hand: a track point a second makes QDateTime's pattern parser the slowest part of a file.
@@ -198,10 +239,18 @@ void RideFileWriter::writeLapSummary(QXmlStreamWriter& writer, const ActivityFil
 {
     const ActivityFile::Lap& lap = activity.lap(lapIndex);
     writer.writeStartElement(QStringLiteral("Lap"));
-    writer.writeAttribute(QStringLiteral("StartTime"), dateTimeString(activity.lapStartTime(lapIndex), false));
-    writer.writeTextElement(QStringLiteral("TotalTimeSeconds"), seconds(activity.lapDurationInMilliSeconds(lapIndex)));
-    writer.writeTextElement(QStringLiteral("DistanceMeters"), number(activity.lapDistance(lapIndex)));
-    writer.writeTextElement(QStringLiteral("MaximumSpeed"), number(activity.maximumSpeedInMps(lapIndex)));
+    writer.writeAttribute(QStringLiteral("StartTime"),
+                          utcText(activity.startTime().toMSecsSinceEpoch() + rideTimeMs(lap.samples.front()), false));
+    writer.writeTextElement(QStringLiteral("TotalTimeSeconds"),
+                            seconds(rideTimeMs(lap.samples.back()) - rideTimeMs(lap.samples.front())));
+    const QString distance = distanceText(activity.lapDistance(lapIndex));
+    writer.writeTextElement(QStringLiteral("DistanceMeters"), distance.isEmpty() ? QStringLiteral("0") : distance);
+    double maximumSpeed = 0.0;
+    for (const ActivitySample& sample : lap.samples) {
+        if (std::isfinite(sample.speed()))
+            maximumSpeed = std::max(maximumSpeed, sample.speed());
+    }
+    writer.writeTextElement(QStringLiteral("MaximumSpeed"), speedText(maximumSpeed));
     // Calories and Intensity are required by the schema; strict readers refuse a lap without them.
     writer.writeTextElement(QStringLiteral("Calories"), QStringLiteral("0"));
     const int maximumHeartRate = activity.maximumHeartRate(lapIndex);
@@ -238,7 +287,7 @@ void RideFileWriter::writeTrack(QIODevice& device, const ActivityFile& activity,
     for (const ActivitySample& sample : lap.samples) {
         text.clear();
         text += "\n                    <Trackpoint>";
-        element("\n                        <Time>", "</Time>", utcText(startMs + sample.time().count(), true));
+        element("\n                        <Time>", "</Time>", utcText(startMs + rideTimeMs(sample), true));
         const GeoPosition position = sample.geoPosition();
         if (position.isValid()) {
             text += "\n                        <Position>";
@@ -248,8 +297,13 @@ void RideFileWriter::writeTrack(QIODevice& device, const ActivityFile& activity,
                     longitudeText(position.coordinate().longitude()));
             text += "\n                        </Position>";
         }
-        element("\n                        <AltitudeMeters>", "</AltitudeMeters>", number(sample.altitude()));
-        element("\n                        <DistanceMeters>", "</DistanceMeters>", number(sample.distance()));
+        // A figure that is not a number is left out, as a reader takes a missing one.
+        const QString altitude = altitudeText(sample.altitude());
+        if (!altitude.isEmpty())
+            element("\n                        <AltitudeMeters>", "</AltitudeMeters>", altitude);
+        const QString distance = distanceText(sample.distance());
+        if (!distance.isEmpty())
+            element("\n                        <DistanceMeters>", "</DistanceMeters>", distance);
         // The schema orders heart rate before cadence; its heart rates start at 1
         // and cadences end at 254.
         if (sample.heartRate() > 0) {
@@ -264,7 +318,9 @@ void RideFileWriter::writeTrack(QIODevice& device, const ActivityFile& activity,
                 "\n                            <TPX xmlns=\"";
         text += tcx::kActivityExtensionNamespace.toLatin1();
         text += "\">";
-        element("\n                                <Speed>", "</Speed>", number(sample.speed()));
+        const QString speed = speedText(sample.speed());
+        if (!speed.isEmpty())
+            element("\n                                <Speed>", "</Speed>", speed);
         // Watts are an unsigned 16-bit number in the extension's schema.
         element("\n                                <Watts>", "</Watts>", QString::number(std::clamp(sample.power(), 0, 65535)));
         text += "\n                            </TPX>"
