@@ -208,6 +208,56 @@ private slots:
         QCOMPARE(back[1].altitude(), back[0].altitude());
     }
 
+    // Two samples in one second (a lap the rider marks adds one at once):
+    // FIT times are whole seconds, and both records are kept, in their laps,
+    // each lap with its own first point, by the official decoder and by this
+    // program's reader.
+    void twoSamplesInOneSecond_data()
+    {
+        // Each lap's sample times in milliseconds.
+        QTest::addColumn<QList<QList<int>>>("laps");
+        QTest::newRow("within a lap") << QList<QList<int>>{{0, 1000, 1400, 2000, 3000}};
+        QTest::newRow("where a lap ends and the next begins")
+            << QList<QList<int>>{{0, 1000, 2000, 3200}, {3700, 4700, 5700}};
+        QTest::newRow("three in the second where laps meet")
+            << QList<QList<int>>{{0, 1000, 2100}, {2500, 2900, 3500}, {4500, 5500}};
+        QTest::newRow("laps a second apart") << QList<QList<int>>{{0, 1000, 2000}, {3000, 4000}};
+    }
+
+    void twoSamplesInOneSecond()
+    {
+        QFETCH(QList<QList<int>>, laps);
+        std::vector<ActivityFile::Lap> written;
+        int power = 100;
+        for (const QList<int>& times : laps) {
+            ActivityFile::Lap lap;
+            for (const int ms : times)
+                lap.samples.push_back(
+                    ActivitySample::builder(std::chrono::milliseconds(ms)).power(power++).distance(ms / 100.0).build());
+            written.push_back(lap);
+        }
+        const ActivityFile activity = ActivityFile("r", "c", startTime(), true).toBuilder().laps(written).build();
+        const QJsonObject messages = decodeWithSdk(activity, "one-second.fit");
+        QCOMPARE(std::size_t(messages["recordMesgs"].toArray().size()), activity.samples().size());
+        QCOMPARE(messages["lapMesgs"].toArray().size(), laps.size());
+
+        const QString path = writeToFile(activity, "one-second-read.fit");
+        const ActivityFile read = velomira::ride::FitRideReader().readFitFile(path, 0, "r", "c");
+        QCOMPARE(read.nrOfLaps(), int(laps.size()));
+        for (int lap = 0; lap < read.nrOfLaps(); ++lap) {
+            QList<int> wrote;
+            QList<int> got;
+            for (const ActivitySample& sample : written[std::size_t(lap)].samples)
+                wrote.append(sample.power());
+            for (const ActivitySample& sample : read.lap(lap).samples)
+                got.append(sample.power());
+            // A lap a whole second after the last shares no record with it.
+            QCOMPARE(got, wrote);
+            for (std::size_t i = 1; i < read.lap(lap).samples.size(); ++i)
+                QVERIFY(read.lap(lap).samples[i].time() > read.lap(lap).samples[i - 1].time());
+        }
+    }
+
     void oneSampleGivesOneLapOfNoTime()
     {
         ActivityFile::Lap lap;
