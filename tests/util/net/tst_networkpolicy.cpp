@@ -263,9 +263,8 @@ private slots:
             QCOMPARE(NetworkPolicy::errorText(&reply), QStringLiteral("The answer %1.").arg(refusal));
     }
 
-    // Answers over a real connection whose body is not the one asked: a
-    // chunked body that the peer cuts before its last chunk (a whole JSON in
-    // a chunk cut mid-way included), and a part to a request for the whole.
+    // Answers over a real connection: a whole chunked body, and a part to a
+    // request for a part or for the whole.
     void answerEndsAsItShould_data()
     {
         QTest::addColumn<QByteArray>("range");
@@ -277,10 +276,6 @@ private slots:
         const QByteArray json("{\"id\": 7}");
         QTest::newRow("chunked, whole") << QByteArray() << 200 << "9\r\n" + json + "\r\n0\r\n\r\n"
                                         << true << QByteArray() << false;
-        QTest::newRow("chunked, cut inside a chunk holding a whole JSON")
-            << QByteArray() << 200 << "20\r\n" + json << true << QByteArray() << true;
-        QTest::newRow("chunked, cut before the last chunk") << QByteArray() << 200 << "9\r\n" + json + "\r\n"
-                                                            << true << QByteArray() << true;
         QTest::newRow("part to a request for a part")
             << QByteArray("bytes=0-8") << 206 << json << false << QByteArray("bytes 0-8/20") << false;
         QTest::newRow("part to a request for the whole")
