@@ -69,12 +69,9 @@ struct LockHolder
     QDateTime written;
 };
 
-std::optional<LockHolder> readLockHolder(const QString& path)
+std::optional<LockHolder> parseLockHolder(const QByteArray& content, const QDateTime& written)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QList<QByteArray> lines = file.read(4096).split('\n');
+    const QList<QByteArray> lines = content.left(4096).split('\n');
     // The last piece follows the last line end: whole lines are the others.
     const qsizetype whole = lines.size() - 1;
     if (whole < 3)
@@ -90,7 +87,7 @@ std::optional<LockHolder> readLockHolder(const QString& path)
         holder.machineId = lines[3];
     if (whole > 4)
         holder.bootId = lines[4];
-    holder.written = QFileInfo(path).lastModified().toUTC();
+    holder.written = written;
     return holder;
 }
 
@@ -146,22 +143,87 @@ qint64 peerPid(qintptr socket)
     return credentials.pid;
 }
 
+// A lock file that names no process (empty, cut, NUL bytes) and is younger
+// than this may be one that a start has made and not yet written: QLockFile
+// creates the file, then locks and writes it. One a power cut left is older.
+constexpr qint64 kFreshFileMs = 3000;
+
 enum class Removal {
     Removed,
     // The file went or was replaced meanwhile: look at it again.
     Gone,
-    // A process holds the file's own lock: its holder runs.
-    Locked,
+    // Its holder runs, by the file's own lock or by what the file says.
+    Held,
+    // A file that may be a start's own, not yet written: look at it again soon.
+    Fresh,
     // The folder does not let it go.
     Refused,
 };
 
-// Removes a lock file whose holder does not run, unless a process holds
-// the file's system lock (QLockFile takes one on the file it makes, and the
-// system drops it with the process): that one runs, whatever the file says.
-// The lock taken here keeps two starts from removing the same file twice,
-// the second the fresh one the first made.
-Removal removeStaleLockFile(const QString& lockPath, qint64* lockOwner, int* error)
+QByteArray contentOf(int fd)
+{
+    QByteArray content(4096, Qt::Uninitialized);
+    const ssize_t got = ::pread(fd, content.data(), size_t(content.size()), 0);
+    content.resize(got > 0 ? qsizetype(got) : 0);
+    return content;
+}
+
+QDateTime modified(const struct stat& info)
+{
+    return QDateTime::fromMSecsSinceEpoch(qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000, Qt::UTC);
+}
+
+// Whether a process holds a lock on the file: QLockFile takes one on the
+// file it makes, and the system drops it with the process; `owner` is its
+// id when the system tells it.
+bool lockedByAProcess(int fd, qint64* owner)
+{
+    struct flock holder = {};
+    holder.l_type = F_WRLCK;
+    holder.l_whence = SEEK_SET;
+    if (::fcntl(fd, F_OFD_GETLK, &holder) != 0 || holder.l_type == F_UNLCK)
+        return false;
+    if (holder.l_pid > 0)
+        *owner = holder.l_pid;
+    return true;
+}
+
+// Whether the lock file's holder can be shown to run on this computer now:
+// its file names a process of this host and boot that runs the program it
+// names, started before the file was written, and is not this process (a
+// process id that came round again, or the same id in another namespace).
+bool holderRunsHere(const LockHolder& named, const QString& folder)
+{
+    const LockHolder* holder = &named;
+    const QByteArray machineId = QSysInfo::machineUniqueId();
+    const bool sameHost = !holder->machineId.isEmpty() && !machineId.isEmpty()
+                              ? holder->machineId == machineId
+                              : holder->host == QSysInfo::machineHostName();
+    if (!sameHost)
+        return false;
+    const QByteArray bootId = QSysInfo::bootUniqueId();
+    if (!holder->bootId.isEmpty() && !bootId.isEmpty() && holder->bootId != bootId)
+        return false;
+    if (holder->pid == QCoreApplication::applicationPid()) {
+        const QMutexLocker locker(&heldHereMutex);
+        return heldHere.contains(folderKey(folder));
+    }
+    if (::kill(pid_t(holder->pid), 0) != 0 && errno == ESRCH)
+        return false;
+    const std::optional<QDateTime> started = processStart(holder->pid);
+    if (started && holder->written.isValid() && *started > holder->written.addSecs(kStartSlackSeconds))
+        return false;
+    const QString program = processProgram(holder->pid);
+    return program.isEmpty() || program == holder->program;
+}
+
+// Removes the lock file when it is stale. What is judged and what is removed
+// are one file: its content, its time and its lock are read through the one
+// open descriptor, and it is removed only while the name still leads to it.
+// Removals are taken in turn with QLockFile's own (its ".rmlock" beside the
+// file), and this one holds the file's lock while it removes it, so that no
+// second start removes the fresh file a first one made in its place.
+Removal removeIfStale(const QString& lockPath, const QString& folder, qint64* holder, int* error)
 {
     const QByteArray path = QFile::encodeName(lockPath);
     bool writable = true;
@@ -175,24 +237,35 @@ Removal removeStaleLockFile(const QString& lockPath, qint64* lockOwner, int* err
         return errno == ENOENT ? Removal::Gone : Removal::Refused;
     }
     const auto closeFile = qScopeGuard([fd] { ::close(fd); });
+    if (lockedByAProcess(fd, holder))
+        return Removal::Held;
+    struct stat opened = {};
+    if (::fstat(fd, &opened) != 0)
+        return Removal::Gone;
+    const QByteArray content = contentOf(fd);
+    const std::optional<LockHolder> named = parseLockHolder(content, modified(opened));
+    if (named) {
+        *holder = named->pid;
+        if (holderRunsHere(*named, folder))
+            return Removal::Held;
+    } else if (std::abs(modified(opened).msecsTo(QDateTime::currentDateTimeUtc())) < kFreshFileMs) {
+        return Removal::Fresh;
+    }
+
+    QLockFile removing(lockPath + QStringLiteral(".rmlock"));
+    if (!removing.tryLock(0) && removing.error() == QLockFile::LockFailedError)
+        return Removal::Gone;
     struct flock lock = {};
     lock.l_type = writable ? F_WRLCK : F_RDLCK;
     lock.l_whence = SEEK_SET;
     if (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
-        if (errno == EAGAIN || errno == EACCES) {
-            struct flock holder = {};
-            holder.l_type = F_WRLCK;
-            holder.l_whence = SEEK_SET;
-            if (::fcntl(fd, F_OFD_GETLK, &holder) == 0 && holder.l_type != F_UNLCK && holder.l_pid > 0)
-                *lockOwner = holder.l_pid;
-            return Removal::Locked;
-        }
+        if (errno == EAGAIN || errno == EACCES)
+            return Removal::Held;
         // A file system without such locks: what the file says is all there is.
     }
-    struct stat opened = {};
-    struct stat named = {};
-    if (::fstat(fd, &opened) != 0 || ::stat(path.constData(), &named) != 0 || opened.st_dev != named.st_dev
-        || opened.st_ino != named.st_ino)
+    struct stat named2 = {};
+    if (contentOf(fd) != content || ::stat(path.constData(), &named2) != 0 || opened.st_dev != named2.st_dev
+        || opened.st_ino != named2.st_ino)
         return Removal::Gone;
     if (::unlink(path.constData()) != 0) {
         *error = errno;
@@ -259,13 +332,14 @@ ProfileLock::Outcome ProfileLock::acquire(int answerTimeoutMs)
             break;
         }
         // The holder runs here; it may be a copy only just starting and not
-        // yet listening: ask until it answers or the time is up.
+        // yet listening, or not yet named in its file: ask until it answers
+        // or the time is up.
         const int left = answerTimeoutMs - int(clock.elapsed());
-        if (left > 0 && askRunningCopyToShow(m_holder, left))
+        if (m_holder != 0 && left > 0 && askRunningCopyToShow(m_holder, left))
             return Outcome::OtherCopyShown;
         if (clock.elapsed() >= answerTimeoutMs)
             return Outcome::OtherCopyUnreachable;
-        QThread::msleep(100);
+        QThread::msleep(m_holder != 0 ? 10 : 5);
     }
 }
 
@@ -286,19 +360,18 @@ ProfileLock::Attempt ProfileLock::tryTake()
         }
         qint64 holder = 0;
         int error = 0;
-        if (holderRunsHere(&holder)) {
-            m_holder = holder;
-            return Attempt::Held;
-        }
-        switch (removeStaleLockFile(lockFilePath(), &holder, &error)) {
+        switch (removeIfStale(lockFilePath(), m_folder, &holder, &error)) {
         case Removal::Removed:
             qCInfo(lcUtil) << "The profile lock" << lockFilePath() << "of process" << holder
                            << "was left by a copy that no longer runs here -- taken over";
             break;
         case Removal::Gone:
             break;
-        case Removal::Locked:
+        case Removal::Held:
             m_holder = holder;
+            return Attempt::Held;
+        case Removal::Fresh:
+            m_holder = 0;
             return Attempt::Held;
         case Removal::Refused:
             qCWarning(lcUtil) << "The profile lock" << lockFilePath() << "was left by a copy that no longer runs"
@@ -308,38 +381,6 @@ ProfileLock::Attempt ProfileLock::tryTake()
     }
     m_holder = holderPid();
     return Attempt::Held;
-}
-
-// Whether the lock file's holder can be shown to run on this computer now:
-// its file names a process of this host and boot that runs the program it
-// names, started before the file was written, and is not this process (a
-// process id that came round again, or the same id in another namespace).
-bool ProfileLock::holderRunsHere(qint64* pid) const
-{
-    const std::optional<LockHolder> holder = readLockHolder(lockFilePath());
-    if (!holder)
-        return false;
-    *pid = holder->pid;
-    const QByteArray machineId = QSysInfo::machineUniqueId();
-    const bool sameHost = !holder->machineId.isEmpty() && !machineId.isEmpty()
-                              ? holder->machineId == machineId
-                              : holder->host == QSysInfo::machineHostName();
-    if (!sameHost)
-        return false;
-    const QByteArray bootId = QSysInfo::bootUniqueId();
-    if (!holder->bootId.isEmpty() && !bootId.isEmpty() && holder->bootId != bootId)
-        return false;
-    if (holder->pid == QCoreApplication::applicationPid()) {
-        const QMutexLocker locker(&heldHereMutex);
-        return heldHere.contains(folderKey(m_folder));
-    }
-    if (::kill(pid_t(holder->pid), 0) != 0 && errno == ESRCH)
-        return false;
-    const std::optional<QDateTime> started = processStart(holder->pid);
-    if (started && holder->written.isValid() && *started > holder->written.addSecs(kStartSlackSeconds))
-        return false;
-    const QString program = processProgram(holder->pid);
-    return program.isEmpty() || program == holder->program;
 }
 
 bool ProfileLock::askRunningCopyToShow(qint64 holder, int timeoutMs) const

@@ -17,9 +17,11 @@ namespace velomira::app {
 // lock taken, asks the running copy to show its window and ends without
 // reading or writing anything of the profile. A lock whose holder cannot be
 // shown to run on this computer is taken over at once: an empty or cut file
-// (a power cut), one written on another computer (a synced or copied folder),
-// one naming a process that is gone or whose id another process took since.
-// Only the holder's own answer on the socket counts.
+// (a power cut) once it is a few seconds old (a younger one may be a start's
+// own, not yet written), one written on another computer (a synced or copied
+// folder), one naming a process that is gone or whose id another process
+// took since. Of two starts at once, exactly one holds the profile. Only the
+// holder's own answer on the socket counts.
 class ProfileLock : public QObject
 {
     Q_OBJECT
@@ -57,7 +59,6 @@ signals:
 private:
     enum class Attempt { Taken, Held, Unavailable };
     Attempt tryTake();
-    bool holderRunsHere(qint64* pid) const;
     bool askRunningCopyToShow(qint64 holder, int timeoutMs) const;
     void listen();
     void answer(QLocalSocket* socket);

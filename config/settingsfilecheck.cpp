@@ -12,6 +12,7 @@
 #include <QStringDecoder>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -70,18 +71,19 @@ bool inRange(const QVariant& stored, const CheckedValue& checked)
     return number && std::isfinite(value) && value >= checked.minimum && value <= checked.maximum;
 }
 
-// Bytes a settings file written as text never holds.
-bool isText(const QByteArray& content)
+// Whether a line holds only what a settings file written as text holds.
+bool isTextLine(const QByteArray& line)
 {
-    for (const char c : content) {
+    for (const char c : line) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r')
+        if (byte < 0x20 && byte != '\t' && byte != '\r')
             return false;
         if (byte == 0x7f)
             return false;
     }
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    [[maybe_unused]] const QString decoded = utf8(content);
+    // Stateless: a sequence cut by the line's end is an error too.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    [[maybe_unused]] const QString decoded = utf8(line);
     return !utf8.hasError();
 }
 
@@ -109,6 +111,56 @@ struct LineFindings
     // Lines that could be neither read nor named.
     QList<int> lines;
 };
+
+// A file's lines that are text, the others blanked so that the INI reader
+// reads none of them and every line keeps its number.
+struct ReadableText
+{
+    QByteArray content;
+    // The lines blanked, by their key when the key itself could be read.
+    LineFindings setAside;
+};
+
+ReadableText readableText(const QByteArray& content)
+{
+    ReadableText text;
+    const QList<QByteArray> lines = content.split('\n');
+    QString section;
+    // After a line that may have been a section's name, no key's section is known
+    // until the next sound section line.
+    bool sectionKnown = true;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QByteArray& raw = lines.at(i);
+        if (i > 0)
+            text.content += '\n';
+        if (isTextLine(raw)) {
+            const QString line = QString::fromUtf8(raw).trimmed();
+            const bool header = line.startsWith(QLatin1Char('['));
+            if (header && line.endsWith(QLatin1Char(']'))) {
+                section = line.mid(1, line.size() - 2);
+                sectionKnown = true;
+            } else if (!sectionKnown && !header && !line.isEmpty() && !line.startsWith(QLatin1Char(';'))
+                       && !line.startsWith(QLatin1Char('#'))) {
+                text.setAside.lines.append(int(i + 1));
+                continue;
+            }
+            text.content += raw;
+            continue;
+        }
+        const qsizetype equals = raw.indexOf('=');
+        const QByteArray name = equals > 0 ? raw.left(equals) : QByteArray();
+        const bool named =
+            sectionKnown && isTextLine(name) && !name.trimmed().isEmpty() && !name.trimmed().startsWith('[');
+        const QString key = named ? keyOfLine(section, QString::fromUtf8(name) + QLatin1Char('=')) : QString();
+        if (!key.isEmpty()) {
+            text.setAside.keys.append(key);
+        } else {
+            text.setAside.lines.append(int(i + 1));
+            sectionKnown = false;
+        }
+    }
+    return text;
+}
 
 LineFindings checkLines(const QByteArray& content)
 {
@@ -174,21 +226,23 @@ QString unwritablePlace(const QString& path)
 // What one reading of a settings file found wrong with it.
 struct Inspection
 {
-    bool text = true;
     LineFindings lines;
-    // Keys whose value cannot be right: cut, or a figure out of its range.
+    // Keys whose value cannot be right: cut, unreadable, or a figure out of its range.
     QStringList wrong;
     bool readError = false;
 
-    bool sound() const { return text && !readError && lines.lines.isEmpty() && wrong.isEmpty(); }
+    bool sound() const { return !readError && lines.lines.isEmpty() && wrong.isEmpty(); }
 };
 
-Inspection inspect(const QByteArray& content, QSettings& settings)
+// Inspects the readable part of a file, which `settings` reads; `setAside`
+// is what was not text.
+Inspection inspect(const QByteArray& readable, const LineFindings& setAside, QSettings& settings)
 {
     Inspection found;
-    found.text = isText(content);
-    if (found.text)
-        found.lines = checkLines(content);
+    found.lines = checkLines(readable);
+    found.lines.keys += setAside.keys;
+    found.lines.lines += setAside.lines;
+    std::sort(found.lines.lines.begin(), found.lines.lines.end());
     found.wrong = found.lines.keys;
     for (const QString& key : settings.allKeys()) {
         const CheckedValue* checked = checkedValueFor(key);
@@ -229,7 +283,8 @@ std::optional<QByteArray> mendedContent(const QString& path, QSettings& damaged,
         return std::nullopt;
     const QByteArray content = written.readAll();
     QSettings reread(scratch.fileName(), QSettings::IniFormat);
-    if (!inspect(content, reread).sound())
+    const ReadableText text = readableText(content);
+    if (text.content != content || !inspect(content, {}, reread).sound())
         return std::nullopt;
     return content;
 }
@@ -249,13 +304,24 @@ SettingsFileReport checkSettingsFile(const QString& path)
     if (file.exists() && file.open(QIODevice::ReadOnly)) {
         const QByteArray content = file.readAll();
         file.close();
-        QSettings settings(path, QSettings::IniFormat);
-        const Inspection found = inspect(content, settings);
+        // What is not text is set aside line by line: the INI reader reads
+        // the rest from a copy without it.
+        const ReadableText text = readableText(content);
+        QTemporaryFile readable(path + QStringLiteral(".text-XXXXXX"));
+        const bool allText = text.content == content;
+        const bool apart =
+            !allText && readable.open() && readable.write(text.content) == text.content.size() && readable.flush();
+        if (apart)
+            readable.close();
+        QSettings settings(apart ? readable.fileName() : path, QSettings::IniFormat);
+        const Inspection found = inspect(text.content, text.setAside, settings);
         const LineFindings& lines = found.lines;
         const QStringList& wrong = found.wrong;
         if (!found.sound())
             report.copy = copyAside(path);
-        if (report.damaged() && !found.text) {
+        // Nothing that is text holds a setting (a file of NUL bytes), or the
+        // text cannot be read apart from the rest.
+        if (report.damaged() && !allText && (!apart || settings.allKeys().isEmpty())) {
             report.allReset = QFile::remove(path);
             qCWarning(lcConfig) << "Settings file" << path << "is not text; kept as" << report.copy
                                 << "and every setting is back at its default";

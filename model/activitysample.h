@@ -22,6 +22,9 @@ public:
 
     static ActivitySampleBuilder builder(std::chrono::milliseconds time);
     static ActivitySampleBuilder builderWithoutTime();
+
+    // No ride lasts this long, its pauses included: a later ride time is damage.
+    static constexpr std::chrono::milliseconds kLongestRideTime{std::chrono::hours(24 * 31)};
     ActivitySampleBuilder toBuilder() const;
 
     std::chrono::system_clock::time_point timestamp() const { return m_timestamp; }

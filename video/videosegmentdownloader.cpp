@@ -95,7 +95,12 @@ bool VideoSegmentDownloadReply::answersRequestedRange() const
         return false;
     const qint64 first = match.captured(1).toLongLong();
     const qint64 last = match.captured(2).toLongLong();
-    return first == _firstByte && last >= first && last <= _lastByte && r->bytesAvailable() == last - first + 1;
+    // The range asked, or the part of it up to the file's end: an answer that
+    // ends earlier is only part of the segment.
+    bool sized = false;
+    const qint64 size = match.captured(3).toLongLong(&sized);
+    const bool toTheEnd = last == _lastByte || (sized && last < _lastByte && last == size - 1);
+    return first == _firstByte && last >= first && toTheEnd && r->bytesAvailable() == last - first + 1;
 }
 
 QByteArray VideoSegmentDownloadReply::readAllBytes()

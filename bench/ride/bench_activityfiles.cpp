@@ -1,4 +1,4 @@
-// Writing and reading back the FIT and TCX files of a ride of one hour and of sixteen hours,
+// Writing and reading back the FIT and TCX files of a ride of one, four and sixteen hours,
 // through a save file in a temporary folder as the ride saver does. A long ride should cost per
 // hour what a short one does; after the table each figure at 16 h is printed per hour against the
 // same figure at 1 h from the same run, so the ratio holds on a busy machine. Raw writes and reads
@@ -30,6 +30,7 @@ using velomira::ride::RideFileWriter;
 namespace {
 
 constexpr int kShortHours = 1;
+constexpr int kMiddleHours = 4;
 constexpr int kLongHours = 16;
 
 const ActivityFile& ride(int hours)
@@ -84,7 +85,7 @@ void BM_FitWriteAndRead(benchmark::State& state)
     }
     perHour(state, samples, QFileInfo(path).size());
 }
-BENCHMARK(BM_FitWriteAndRead)->Arg(kShortHours)->Arg(kLongHours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FitWriteAndRead)->Arg(kShortHours)->Arg(kMiddleHours)->Arg(kLongHours)->Unit(benchmark::kMillisecond);
 
 void BM_TcxWriteAndRead(benchmark::State& state)
 {
@@ -99,7 +100,7 @@ void BM_TcxWriteAndRead(benchmark::State& state)
     }
     perHour(state, samples, QFileInfo(path).size());
 }
-BENCHMARK(BM_TcxWriteAndRead)->Arg(kShortHours)->Arg(kLongHours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TcxWriteAndRead)->Arg(kShortHours)->Arg(kMiddleHours)->Arg(kLongHours)->Unit(benchmark::kMillisecond);
 
 void BM_TcxWrite(benchmark::State& state)
 {
@@ -111,7 +112,27 @@ void BM_TcxWrite(benchmark::State& state)
     }
     perHour(state, qint64(ride(hours).samples().size()), QFileInfo(path).size());
 }
-BENCHMARK(BM_TcxWrite)->Arg(kShortHours)->Arg(kLongHours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TcxWrite)->Arg(kShortHours)->Arg(kMiddleHours)->Arg(kLongHours)->Unit(benchmark::kMillisecond);
+
+// The writer alone: the same document made and handed to a device that keeps nothing.
+class Discarding : public QIODevice
+{
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char*, qint64 length) override { return length; }
+};
+
+void BM_TcxWriteNowhere(benchmark::State& state)
+{
+    const int hours = int(state.range(0));
+    for (auto _ : state) {
+        Discarding nowhere;
+        nowhere.open(QIODevice::WriteOnly);
+        RideFileWriter().writeTcx(ride(hours), &nowhere);
+    }
+    perHour(state, 0, 0);
+}
+BENCHMARK(BM_TcxWriteNowhere)->Arg(kShortHours)->Arg(kMiddleHours)->Arg(kLongHours)->Unit(benchmark::kMillisecond);
 
 void BM_TcxRead(benchmark::State& state)
 {
@@ -124,7 +145,7 @@ void BM_TcxRead(benchmark::State& state)
         samples = qint64(readTcx(path).samples().size());
     perHour(state, samples, QFileInfo(path).size());
 }
-BENCHMARK(BM_TcxRead)->Arg(kShortHours)->Arg(kLongHours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TcxRead)->Arg(kShortHours)->Arg(kMiddleHours)->Arg(kLongHours)->Unit(benchmark::kMillisecond);
 
 // The floor: a file of the size of the ride's TCX file written through a save file and read back.
 void BM_TcxSizedRawBaseline(benchmark::State& state)
@@ -145,10 +166,10 @@ void BM_TcxSizedRawBaseline(benchmark::State& state)
     }
     perHour(state, 0, source.size());
 }
-BENCHMARK(BM_TcxSizedRawBaseline)->Arg(kShortHours)->Arg(kLongHours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TcxSizedRawBaseline)->Arg(kShortHours)->Arg(kMiddleHours)->Arg(kLongHours)->Unit(benchmark::kMillisecond);
 
-// Prints, after the table, each figure's time per hour of ride at 16 h divided by its time per
-// hour at 1 h.
+// Prints, after the table, each figure's time per hour of ride at 4 h and 16 h, each divided by
+// its time per hour at 1 h.
 class PerHourReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -171,12 +192,16 @@ public:
         ConsoleReporter::Finalize();
         for (const auto& [name, byHours] : m_perHour) {
             const auto shortRide = byHours.find(kShortHours);
-            const auto longRide = byHours.find(kLongHours);
-            if (shortRide == byHours.end() || longRide == byHours.end() || shortRide->second <= 0)
+            if (shortRide == byHours.end() || shortRide->second <= 0)
                 continue;
-            std::printf("%s: %.2f ms per hour at %d h, %.2f ms per hour at %d h, ratio %.2f\n", name.c_str(),
-                        shortRide->second, kShortHours, longRide->second, kLongHours,
-                        longRide->second / shortRide->second);
+            std::printf("%s: %.2f ms per hour at %d h", name.c_str(), shortRide->second, kShortHours);
+            for (const int hours : {kMiddleHours, kLongHours}) {
+                const auto longer = byHours.find(hours);
+                if (longer != byHours.end())
+                    std::printf(", %.2f ms at %d h (ratio %.2f)", longer->second, hours,
+                                longer->second / shortRide->second);
+            }
+            std::printf("\n");
         }
     }
 

@@ -1,6 +1,7 @@
 #include "network/upload/uploadanswer.h"
 
 #include <QLocale>
+#include <QStringList>
 
 #include <algorithm>
 
@@ -55,15 +56,27 @@ RetryAfter RetryAfter::parse(const QByteArray& value)
     QString date = QString::fromLatin1(text).simplified();
     const qsizetype comma = date.indexOf(QLatin1Char(','));
     date = comma >= 0 ? date.mid(comma + 1).trimmed() : date.section(QLatin1Char(' '), 1);
-    for (const char* format : {"dd MMM yyyy HH:mm:ss 'GMT'", "dd-MMM-yy HH:mm:ss 'GMT'", "MMM d HH:mm:ss yyyy"}) {
-        QDateTime at = QLocale::c().toDateTime(date, QLatin1String(format));
-        if (at.isValid()) {
-            at.setTimeSpec(Qt::UTC);
-            if (at.date().year() < 1970)
-                at = at.addYears(100);
-            result.at = at;
-            return result;
-        }
+    // The day and the clock are read apart and put together in UTC: read as
+    // one, they would be a local time, and one in a gap of the local clock
+    // (a change to summer time) would not exist.
+    const QStringList words = date.split(QLatin1Char(' '));
+    const auto utc = [](const QString& day, const char* dayFormat, const QString& clock) {
+        const QDate onDay = QLocale::c().toDate(day, QLatin1String(dayFormat));
+        const QTime atTime = QLocale::c().toTime(clock, QStringLiteral("HH:mm:ss"));
+        return onDay.isValid() && atTime.isValid() ? QDateTime(onDay, atTime, Qt::UTC) : QDateTime();
+    };
+    const QLatin1String gmt("GMT");
+    QDateTime at;
+    if (words.size() == 5 && words[4] == gmt)
+        at = utc(words.mid(0, 3).join(QLatin1Char(' ')), "dd MMM yyyy", words[3]);
+    else if (words.size() == 3 && words[2] == gmt)
+        at = utc(words[0], "dd-MMM-yy", words[1]);
+    else if (words.size() == 4)
+        at = utc(words[0] + QLatin1Char(' ') + words[1] + QLatin1Char(' ') + words[3], "MMM d yyyy", words[2]);
+    if (at.isValid()) {
+        if (at.date().year() < 1970)
+            at = at.addYears(100);
+        result.at = at;
     }
     return result;
 }

@@ -231,8 +231,9 @@ ActivityFile ActivityAutoSaveManager::savedActivityFile(const QString& path) con
                               << "samples -- recovering those";
             break;
         }
-        // Ride time never runs back: such a record is damaged.
-        if (sample->time().count() < 0 || (last && sample->time() < last->time()))
+        // Ride time never runs back, nor leaps beyond any ride: such a record is damaged.
+        if (sample->time().count() < 0 || sample->time() > ActivitySample::kLongestRideTime
+            || (last && sample->time() < last->time()))
             continue;
         activity.addSample(*sample);
         last = sample;

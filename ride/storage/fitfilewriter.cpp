@@ -79,10 +79,30 @@ quint32 clampTo(qint64 value, qint64 maximum)
     return quint32(std::clamp<qint64>(value, 0, maximum));
 }
 
+// A figure scaled to a whole number from 0 to `maximum`, cut (or rounded) toward it; compared
+// while still a double, since converting one beyond the integer's range (or a NaN) is undefined.
+// Nothing for a figure that is not a number.
+std::optional<quint32> scaled(double value, double scale, qint64 maximum, bool rounded = false)
+{
+    const double units = value * scale;
+    if (std::isnan(units))
+        return std::nullopt;
+    if (units <= 0)
+        return 0;
+    if (units >= double(maximum))
+        return quint32(maximum);
+    return quint32(rounded ? roundHalfAway(units) : qint64(units));
+}
+
+// A damaged ride time is held inside what a ride can last.
+qint64 rideMs(const ActivitySample& sample)
+{
+    return std::clamp<qint64>(sample.time().count(), 0, ActivitySample::kLongestRideTime.count());
+}
+
 quint32 fitTime(const ActivityFile& activity, const ActivitySample& sample)
 {
-    const qint64 unixSeconds =
-        activity.startTime().toUTC().addMSecs(sample.time().count()).toMSecsSinceEpoch() / 1000;
+    const qint64 unixSeconds = activity.startTime().toUTC().addMSecs(rideMs(sample)).toMSecsSinceEpoch() / 1000;
     return quint32(unixSeconds - kFitWriterEpochUnixSeconds);
 }
 
@@ -100,7 +120,7 @@ constexpr qint64 kLongestStepMs = 3000;
 
 bool pausedBetween(const ActivitySample& before, const ActivitySample& after)
 {
-    return (after.time() - before.time()).count() > kLongestStepMs;
+    return rideMs(after) - rideMs(before) > kLongestStepMs;
 }
 
 struct Summary
@@ -132,10 +152,11 @@ Summary summarise(const ActivityFile& activity, const Samples& samples)
     const ActivitySample& last = samples.back();
     s.startTime = fitTime(activity, first);
     s.endTime = fitTime(activity, last);
-    const qint64 elapsed = std::max<qint64>(0, (last.time() - first.time()).count());
+    const qint64 elapsed = std::max<qint64>(0, rideMs(last) - rideMs(first));
     s.elapsedMs = quint32(std::min<qint64>(elapsed, std::numeric_limits<quint32>::max()));
-    const double distance = std::max(0.0, last.distance() - first.distance());
-    s.distanceCm = quint32(std::min<qint64>(roundHalfAway(distance * 100), std::numeric_limits<quint32>::max()));
+    const double distance =
+        std::isfinite(last.distance() - first.distance()) ? std::max(0.0, last.distance() - first.distance()) : 0.0;
+    s.distanceCm = scaled(distance, 100, std::numeric_limits<quint32>::max(), true).value_or(0);
 
     double maxSpeed = 0.0;
     qint64 powerSum = 0;
@@ -154,7 +175,8 @@ Summary summarise(const ActivityFile& activity, const Samples& samples)
     const ActivitySample* previous = nullptr;
     for (const ActivitySample& sample : samples) {
         ++count;
-        maxSpeed = std::max(maxSpeed, std::max(0.0, sample.speed()));
+        if (std::isfinite(sample.speed()))
+            maxSpeed = std::max(maxSpeed, sample.speed());
         powerSum += std::max(0, sample.power());
         maxPower = std::max(maxPower, sample.power());
         if (sample.heartRate() > 0) {
@@ -166,12 +188,13 @@ Summary summarise(const ActivityFile& activity, const Samples& samples)
         maxCadence = std::max(maxCadence, sample.cadence());
         if (previous) {
             const double difference = sample.altitude() - previous->altitude();
+            // Neither for a difference that is not a number.
             if (difference > 0)
                 ascent += difference;
-            else
+            else if (difference < 0)
                 descent -= difference;
             if (pausedBetween(*previous, sample))
-                pausedMs += (sample.time() - previous->time()).count();
+                pausedMs += rideMs(sample) - rideMs(*previous);
         }
         previous = &sample;
         if (sample.pedalBalance() >= 0) {
@@ -183,8 +206,8 @@ Summary summarise(const ActivityFile& activity, const Samples& samples)
     // Over the time on the move, as the timer time counts it: readers take the
     // average as distance over timer time, and a pause must not lower it.
     if (s.timerMs > 0)
-        s.avgSpeed = quint16(clampTo(qint64(distance / (s.timerMs / 1000.0) * 1000), 65534));
-    s.maxSpeed = quint16(clampTo(qint64(maxSpeed * 1000), 65534));
+        s.avgSpeed = quint16(scaled(distance / (s.timerMs / 1000.0), 1000, 65534).value_or(0));
+    s.maxSpeed = quint16(scaled(maxSpeed, 1000, 65534).value_or(0));
     s.avgPower = quint16(clampTo(roundHalfAway(double(powerSum) / double(count)), 65534));
     s.maxPower = quint16(clampTo(maxPower, 65534));
     if (heartRateCount > 0) {
@@ -193,8 +216,8 @@ Summary summarise(const ActivityFile& activity, const Samples& samples)
     }
     s.avgCadence = quint8(clampTo(roundHalfAway(double(cadenceSum) / double(count)), 254));
     s.maxCadence = quint8(clampTo(maxCadence, 254));
-    s.ascent = quint16(clampTo(roundHalfAway(ascent), 65534));
-    s.descent = quint16(clampTo(roundHalfAway(descent), 65534));
+    s.ascent = quint16(scaled(ascent, 1, 65534, true).value_or(0));
+    s.descent = quint16(scaled(descent, 1, 65534, true).value_or(0));
     if (balanceCount > 0)
         s.averageLeftBalance = int(roundHalfAway(double(balanceSum) / balanceCount));
     return s;
@@ -212,13 +235,12 @@ void writeRecord(Buffer& out, const ActivityFile& activity, const ActivitySample
         out.u32(0x7FFFFFFF);
         out.u32(0x7FFFFFFF);
     }
-    out.u16(clampTo(roundHalfAway((sample.altitude() + 500.0) * 5.0), 65534));
+    // A figure that is not a number is written as the field's invalid value, as a missing one.
+    out.u16(scaled(sample.altitude() + 500.0, 5.0, 65534, true).value_or(0xFFFF));
     out.u8(sample.heartRate() > 0 ? std::min(sample.heartRate(), 254) : 0xFF);
     out.u8(sample.cadence() >= 0 ? std::min(sample.cadence(), 254) : 0xFF);
-    out.u32(sample.distance() > 0 ? quint32(std::min<qint64>(roundHalfAway(sample.distance() * 100),
-                                                             std::numeric_limits<quint32>::max()))
-                                  : 0);
-    out.u16(clampTo(qint64(sample.speed() * 1000), 65534));
+    out.u32(scaled(sample.distance(), 100, std::numeric_limits<quint32>::max() - 1, true).value_or(0xFFFFFFFF));
+    out.u16(scaled(sample.speed(), 1000, 65534).value_or(0xFFFF));
     out.u16(sample.power() >= 0 ? std::min(sample.power(), 65534) : 0xFFFF);
     const int balance = sample.pedalBalance();
     out.u8(balance >= 0 && balance <= 100 ? quint8((100 - balance) | 0x80) : 0xFF);

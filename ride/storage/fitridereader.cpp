@@ -274,9 +274,14 @@ private:
     std::array<std::optional<MessageDefinition>, 16> m_definitions;
 };
 
-ActivitySample sampleFromPoint(const Point& point, qint64 timeBase, double courseStartDistance)
+// FIT times are whole seconds; a record that repeats the second of the one
+// before it (two samples in one second) is placed after it within that
+// second: half way to the next, then half of what is left, and so on.
+ActivitySample sampleFromPoint(const Point& point, qint64 timeBase, double courseStartDistance, int repeat = 0)
 {
-    auto builder = ActivitySample::builder(std::chrono::milliseconds((point.timestamp - timeBase) * 1000));
+    const qint64 withinSecond = repeat > 0 ? 1000 - (1000 >> std::min(repeat, 9)) : 0;
+    auto builder =
+        ActivitySample::builder(std::chrono::milliseconds((point.timestamp - timeBase) * 1000 + withinSecond));
     builder.type(ActivitySample::RIDE)
         .altitude(point.anyAltitude().value_or(0.0))
         .distance(point.distance.value_or(0.0))
@@ -368,10 +373,14 @@ std::vector<ActivityFile::Lap> assignToLaps(const std::vector<LapTimes>& lapTime
     std::vector<std::size_t> active;
     std::size_t next = 0;
     std::optional<std::size_t> lastEnded;
+    std::optional<qint64> previousSecond;
+    int repeat = 0;
     for (const Point& point : points) {
         if (point.timestamp < timeBase)
             continue;
-        const ActivitySample sample = sampleFromPoint(point, timeBase, courseStartDistance);
+        repeat = previousSecond == point.timestamp ? repeat + 1 : 0;
+        previousSecond = point.timestamp;
+        const ActivitySample sample = sampleFromPoint(point, timeBase, courseStartDistance, repeat);
         if (spans.empty()) {
             appendIfLater(laps.front(), sample);
             continue;
@@ -387,8 +396,21 @@ std::vector<ActivityFile::Lap> assignToLaps(const std::vector<LapTimes>& lapTime
             return true;
         });
         if (!active.empty()) {
-            for (const std::size_t lap : active)
+            // Two samples in the second where one lap ends and the next
+            // begins: the first is the ending lap's last, the later ones the
+            // beginning lap's own.
+            const bool shared =
+                repeat > 0
+                && std::any_of(active.begin(), active.end(), [&](std::size_t lap) { return spans[lap].end == t; })
+                && std::any_of(active.begin(), active.end(), [&](std::size_t lap) { return spans[lap].start == t; });
+            for (const std::size_t lap : active) {
+                if (shared && spans[lap].start != t)
+                    continue;
+                if (shared && repeat == 1 && !laps[lap].samples.empty()
+                    && laps[lap].samples.back().time() == std::chrono::milliseconds((t - timeBase) * 1000))
+                    laps[lap].samples.pop_back();
                 appendIfLater(laps[lap], sample);
+            }
             continue;
         }
         const std::optional<std::size_t> following =

@@ -9,8 +9,9 @@
 #include <QXmlStreamWriter>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
-#include <cstdio>
+#include <cmath>
 
 using velomira::model::ActivityFile;
 using velomira::model::GeoPosition;
@@ -25,28 +26,113 @@ const QString kSchemaLocation = QStringLiteral("http://www.garmin.com/xmlschemas
 const QString kWebsiteKey = QStringLiteral("productWebsite");
 const QString kDefaultWebsite = QStringLiteral("https://www.velomira.com");
 
-QString number(double value)
+// Fixed decimals, without the trailing zeros unless asked: six significant
+// digits wrote a distance at 100 km in steps of a metre. Appended as bytes: a
+// track point a second made every figure's own string a large part of a long
+// ride's file.
+void appendFixed(QByteArray& text, double value, int decimals, bool trailingZeros = false)
 {
-    return QString::number(value, 'g', 6);
+    char digits[400];
+    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, decimals);
+    if (error != std::errc())
+        return;
+    const char* last = end;
+    if (!trailingZeros && decimals > 0) {
+        while (last[-1] == '0')
+            --last;
+        if (last[-1] == '.')
+            --last;
+    }
+    if (last - digits == 2 && digits[0] == '-' && digits[1] == '0')
+        text += '0';
+    else
+        text.append(digits, last - digits);
+}
+
+QString fixed(double value, int decimals)
+{
+    QByteArray text;
+    appendFixed(text, value, decimals);
+    return QString::fromLatin1(text);
+}
+
+void appendNumber(QByteArray& text, int value)
+{
+    char digits[16];
+    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
+    if (error == std::errc())
+        text.append(digits, end - digits);
+}
+
+// The figures as the FIT file holds them too: centimetres of distance, millimetres a second of
+// speed, altitudes within its range. A figure that is not a number is left out (nothing).
+constexpr double kFarthestMeters = 42949672.95;
+constexpr double kFastestMetersPerSecond = 65.534;
+constexpr double kLowestMeters = -500.0;
+constexpr double kHighestMeters = 12606.8;
+
+QString distanceText(double meters)
+{
+    return std::isfinite(meters) ? fixed(std::clamp(meters, 0.0, kFarthestMeters), 2) : QString();
+}
+
+QString speedText(double metersPerSecond)
+{
+    return std::isfinite(metersPerSecond) ? fixed(std::clamp(metersPerSecond, 0.0, kFastestMetersPerSecond), 3)
+                                          : QString();
+}
+
+// A damaged ride time is held inside what a ride can last: no sum overflows and no year runs away.
+qint64 rideTimeMs(const ActivitySample& sample)
+{
+    return std::clamp<qint64>(sample.time().count(), 0, ActivitySample::kLongestRideTime.count());
 }
 
 // Formatted by hand: a track point a second makes QDateTime's pattern parser the slowest part of a file.
-QString utcText(qint64 msSinceEpoch, bool withMilliseconds)
+void appendDigits(QByteArray& text, long long value, int width)
+{
+    char digits[24];
+    char* at = digits + sizeof digits;
+    for (int i = 0; i < width || value > 0; ++i) {
+        *--at = char('0' + value % 10);
+        value /= 10;
+    }
+    text.append(at, digits + sizeof digits - at);
+}
+
+void appendUtc(QByteArray& text, qint64 msSinceEpoch, bool withMilliseconds)
 {
     using namespace std::chrono;
     const sys_time<std::chrono::milliseconds> time{std::chrono::milliseconds(msSinceEpoch)};
     const sys_days day = floor<days>(time);
     const year_month_day date{day};
     const hh_mm_ss<std::chrono::milliseconds> clock{time - day};
-    char text[40];
-    const int length = withMilliseconds
-        ? std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02d.%03dZ", int(date.year()),
-                        unsigned(date.month()), unsigned(date.day()), int(clock.hours().count()),
-                        int(clock.minutes().count()), int(clock.seconds().count()), int(clock.subseconds().count()))
-        : std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02dZ", int(date.year()), unsigned(date.month()),
-                        unsigned(date.day()), int(clock.hours().count()), int(clock.minutes().count()),
-                        int(clock.seconds().count()));
-    return QString::fromLatin1(text, length);
+    const int year = int(date.year());
+    if (year < 0)
+        text += '-';
+    appendDigits(text, std::abs(year), 4);
+    text += '-';
+    appendDigits(text, unsigned(date.month()), 2);
+    text += '-';
+    appendDigits(text, unsigned(date.day()), 2);
+    text += 'T';
+    appendDigits(text, clock.hours().count(), 2);
+    text += ':';
+    appendDigits(text, clock.minutes().count(), 2);
+    text += ':';
+    appendDigits(text, clock.seconds().count(), 2);
+    if (withMilliseconds) {
+        text += '.';
+        appendDigits(text, clock.subseconds().count(), 3);
+    }
+    text += 'Z';
+}
+
+QString utcText(qint64 msSinceEpoch, bool withMilliseconds)
+{
+    QByteArray text;
+    appendUtc(text, msSinceEpoch, withMilliseconds);
+    return QString::fromLatin1(text);
 }
 
 // A lap whose samples run backwards has no duration; a negative count would be written "-3.-500".
@@ -97,12 +183,12 @@ private:
 };
 
 // The schema allows longitudes from -180 up to, not including, 180; both name the same meridian.
-QString longitudeText(double longitude)
+void appendLongitude(QByteArray& text, double longitude)
 {
-    QString text = QString::number(longitude, 'f', 6);
-    if (text == QLatin1String("180.000000"))
-        text = QStringLiteral("-180.000000");
-    return text;
+    const qsizetype at = text.size();
+    appendFixed(text, longitude, 6, true);
+    if (QByteArrayView(text).sliced(at) == "180.000000")
+        text.insert(at, '-');
 }
 
 void writeVersion(QXmlStreamWriter& writer)
@@ -198,10 +284,18 @@ void RideFileWriter::writeLapSummary(QXmlStreamWriter& writer, const ActivityFil
 {
     const ActivityFile::Lap& lap = activity.lap(lapIndex);
     writer.writeStartElement(QStringLiteral("Lap"));
-    writer.writeAttribute(QStringLiteral("StartTime"), dateTimeString(activity.lapStartTime(lapIndex), false));
-    writer.writeTextElement(QStringLiteral("TotalTimeSeconds"), seconds(activity.lapDurationInMilliSeconds(lapIndex)));
-    writer.writeTextElement(QStringLiteral("DistanceMeters"), number(activity.lapDistance(lapIndex)));
-    writer.writeTextElement(QStringLiteral("MaximumSpeed"), number(activity.maximumSpeedInMps(lapIndex)));
+    writer.writeAttribute(QStringLiteral("StartTime"),
+                          utcText(activity.startTime().toMSecsSinceEpoch() + rideTimeMs(lap.samples.front()), false));
+    writer.writeTextElement(QStringLiteral("TotalTimeSeconds"),
+                            seconds(rideTimeMs(lap.samples.back()) - rideTimeMs(lap.samples.front())));
+    const QString distance = distanceText(activity.lapDistance(lapIndex));
+    writer.writeTextElement(QStringLiteral("DistanceMeters"), distance.isEmpty() ? QStringLiteral("0") : distance);
+    double maximumSpeed = 0.0;
+    for (const ActivitySample& sample : lap.samples) {
+        if (std::isfinite(sample.speed()))
+            maximumSpeed = std::max(maximumSpeed, sample.speed());
+    }
+    writer.writeTextElement(QStringLiteral("MaximumSpeed"), speedText(maximumSpeed));
     // Calories and Intensity are required by the schema; strict readers refuse a lap without them.
     writer.writeTextElement(QStringLiteral("Calories"), QStringLiteral("0"));
     const int maximumHeartRate = activity.maximumHeartRate(lapIndex);
@@ -228,46 +322,64 @@ void RideFileWriter::writeTrack(QIODevice& device, const ActivityFile& activity,
     // never empty, so the writer carries on unaware. Every text here is a number or a time, which
     // XML never needs escaped.
     const qint64 startMs = activity.startTime().toMSecsSinceEpoch();
+    const QByteArray extension = tcx::kActivityExtensionNamespace.toLatin1();
     QByteArray text;
-    auto element = [&text](const char* indentAndOpen, const char* close, const QString& value) {
-        text += indentAndOpen;
-        text += value.toLatin1();
-        text += close;
-    };
+    text.reserve(2048);
     device.write("\n                <Track>");
     for (const ActivitySample& sample : lap.samples) {
-        text.clear();
-        text += "\n                    <Trackpoint>";
-        element("\n                        <Time>", "</Time>", utcText(startMs + sample.time().count(), true));
+        text.resize(0);
+        text += "\n                    <Trackpoint>"
+                "\n                        <Time>";
+        appendUtc(text, startMs + rideTimeMs(sample), true);
+        text += "</Time>";
         const GeoPosition position = sample.geoPosition();
         if (position.isValid()) {
-            text += "\n                        <Position>";
-            element("\n                            <LatitudeDegrees>", "</LatitudeDegrees>",
-                    QString::number(position.coordinate().latitude(), 'f', 6));
-            element("\n                            <LongitudeDegrees>", "</LongitudeDegrees>",
-                    longitudeText(position.coordinate().longitude()));
-            text += "\n                        </Position>";
+            text += "\n                        <Position>"
+                    "\n                            <LatitudeDegrees>";
+            appendFixed(text, position.coordinate().latitude(), 6, true);
+            text += "</LatitudeDegrees>"
+                    "\n                            <LongitudeDegrees>";
+            appendLongitude(text, position.coordinate().longitude());
+            text += "</LongitudeDegrees>"
+                    "\n                        </Position>";
         }
-        element("\n                        <AltitudeMeters>", "</AltitudeMeters>", number(sample.altitude()));
-        element("\n                        <DistanceMeters>", "</DistanceMeters>", number(sample.distance()));
+        // A figure that is not a number is left out, as a reader takes a missing one.
+        if (std::isfinite(sample.altitude())) {
+            text += "\n                        <AltitudeMeters>";
+            appendFixed(text, std::clamp(sample.altitude(), kLowestMeters, kHighestMeters), 2);
+            text += "</AltitudeMeters>";
+        }
+        if (std::isfinite(sample.distance())) {
+            text += "\n                        <DistanceMeters>";
+            appendFixed(text, std::clamp(sample.distance(), 0.0, kFarthestMeters), 2);
+            text += "</DistanceMeters>";
+        }
         // The schema orders heart rate before cadence; its heart rates start at 1
         // and cadences end at 254.
         if (sample.heartRate() > 0) {
-            text += "\n                        <HeartRateBpm xsi:type=\"HeartRateInBeatsPerMinute_t\">";
-            element("\n                            <Value>", "</Value>",
-                    QString::number(std::min(sample.heartRate(), 255)));
-            text += "\n                        </HeartRateBpm>";
+            text += "\n                        <HeartRateBpm xsi:type=\"HeartRateInBeatsPerMinute_t\">"
+                    "\n                            <Value>";
+            appendNumber(text, std::min(sample.heartRate(), 255));
+            text += "</Value>"
+                    "\n                        </HeartRateBpm>";
         }
-        element("\n                        <Cadence>", "</Cadence>",
-                QString::number(std::clamp(sample.cadence(), 0, 254)));
-        text += "\n                        <Extensions>"
+        text += "\n                        <Cadence>";
+        appendNumber(text, std::clamp(sample.cadence(), 0, 254));
+        text += "</Cadence>"
+                "\n                        <Extensions>"
                 "\n                            <TPX xmlns=\"";
-        text += tcx::kActivityExtensionNamespace.toLatin1();
+        text += extension;
         text += "\">";
-        element("\n                                <Speed>", "</Speed>", number(sample.speed()));
+        if (std::isfinite(sample.speed())) {
+            text += "\n                                <Speed>";
+            appendFixed(text, std::clamp(sample.speed(), 0.0, kFastestMetersPerSecond), 3);
+            text += "</Speed>";
+        }
         // Watts are an unsigned 16-bit number in the extension's schema.
-        element("\n                                <Watts>", "</Watts>", QString::number(std::clamp(sample.power(), 0, 65535)));
-        text += "\n                            </TPX>"
+        text += "\n                                <Watts>";
+        appendNumber(text, std::clamp(sample.power(), 0, 65535));
+        text += "</Watts>"
+                "\n                            </TPX>"
                 "\n                        </Extensions>"
                 "\n                    </Trackpoint>";
         device.write(text);

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -14,12 +15,18 @@
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
+#include <memory>
 #include <optional>
 #include <thread>
+#include <vector>
 
 using velomira::app::ProfileLock;
 
@@ -152,6 +159,103 @@ ProfileLock::Outcome secondStart(const QString& path)
         return ProfileLock::Outcome::Unavailable;
     return later.get();
 }
+
+// Two starts on each of many profiles, each start in a process of its own
+// as the program's are: a pair of starter processes takes the profiles one
+// after the other, both at once but for a gap, and tells what each start
+// found. Several pairs race side by side, which keeps the machine busy.
+class StartingPair : public QObject
+{
+public:
+    struct Race
+    {
+        QString folder;
+        // Which start is later, and by how much.
+        bool secondIsLater = true;
+        int gapUs = 0;
+    };
+
+    StartingPair(std::vector<Race> races, std::function<void()> whenDone)
+        : m_races(std::move(races))
+        , m_whenDone(std::move(whenDone))
+    {
+        for (QProcess& starter : m_starters) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("velomira.*.info=false"));
+            starter.setProcessEnvironment(environment);
+            starter.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            connect(&starter, &QProcess::readyReadStandardOutput, this, [this] { readAnswers(); });
+            starter.start(QStringLiteral(VELOMIRA_PROFILE_LOCK_STARTER), {});
+        }
+        if (m_starters[0].waitForStarted() && m_starters[1].waitForStarted())
+            startRace();
+        else
+            m_failed = true;
+    }
+    ~StartingPair() override
+    {
+        for (QProcess& starter : m_starters) {
+            starter.closeWriteChannel();
+            if (!starter.waitForFinished(10000))
+                starter.kill();
+        }
+    }
+
+    bool done() const { return m_failed || m_next > m_races.size(); }
+    bool failed() const { return m_failed; }
+    // What the two starts found in each race, in the order of the races.
+    const std::vector<std::pair<int, int>>& outcomes() const { return m_outcomes; }
+
+private:
+    void startRace()
+    {
+        if (m_next == m_races.size()) {
+            ++m_next;
+            m_whenDone();
+            return;
+        }
+        const Race& race = m_races[m_next++];
+        const QByteArray folder = QFile::encodeName(race.folder);
+        for (int which = 0; which < 2; ++which) {
+            const int gap = (which == 1) == race.secondIsLater ? race.gapUs : 0;
+            QByteArray command;
+            if (m_next > 1)
+                command += "drop " + QFile::encodeName(m_races[m_next - 2].folder) + '\n';
+            command += "take " + folder + ' ' + QByteArray::number(gap) + '\n';
+            m_starters[which].write(command);
+        }
+        m_answers = {-1, -1};
+    }
+
+    void readAnswers()
+    {
+        for (int which = 0; which < 2; ++which) {
+            while (m_starters[which].canReadLine()) {
+                const QByteArray line = m_starters[which].readLine().trimmed();
+                if (line == "dropped")
+                    continue;
+                bool number = false;
+                m_answers[which] = line.toInt(&number);
+                if (!number) {
+                    m_failed = true;
+                    m_whenDone();
+                }
+            }
+        }
+        if (m_answers[0] >= 0 && m_answers[1] >= 0) {
+            m_outcomes.emplace_back(m_answers[0], m_answers[1]);
+            startRace();
+        }
+    }
+
+    std::vector<Race> m_races;
+    std::function<void()> m_whenDone;
+    std::size_t m_next = 0;
+    std::array<QProcess, 2> m_starters;
+    std::array<int, 2> m_answers = {-1, -1};
+    std::vector<std::pair<int, int>> m_outcomes;
+    bool m_failed = false;
+};
 
 } // namespace
 
@@ -292,7 +396,9 @@ private slots:
             QCOMPARE(lock.write(planted), planted.size());
             QVERIFY(lock.flush());
             // Written by a copy that crashed an hour ago; the process with its id started since.
-            if (plant == Plant::ReusedPid)
+            // A file that names no process is what a power cut an hour ago left: one only
+            // just made may be a start's own, not yet written.
+            if (plant != Plant::Running)
                 QVERIFY(
                     lock.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
         }
@@ -323,6 +429,90 @@ private slots:
             QCOMPARE(lock.holderPid(), QCoreApplication::applicationPid());
         else
             QCOMPARE(contents(lockPath), planted);
+    }
+
+    // Two starts within 0-50 ms of each other (a double-click on the
+    // launcher), on a profile without a lock file or with one that a copy
+    // that died or a power cut left: of the two exactly one holds the
+    // profile and the other shows it, in every one of 400 races.
+    void twoStartsAtOnce_data()
+    {
+        QTest::addColumn<Plant>("plant");
+        QTest::addColumn<bool>("planted");
+        QTest::newRow("no lock file") << Plant::Running << false;
+        QTest::newRow("a dead copy's lock") << Plant::DeadPid << true;
+        QTest::newRow("an empty lock of a power cut") << Plant::Empty << true;
+        QTest::newRow("a lock of NUL bytes of a power cut") << Plant::NulBytes << true;
+    }
+    void twoStartsAtOnce()
+    {
+        QFETCH(Plant, plant);
+        QFETCH(bool, planted);
+        constexpr int kRaces = 400;
+        constexpr int kPairs = 16;
+        // In memory where there is such a folder: every lock taken is synced to the disk, and
+        // 800 of them on a busy disk would take most of the test's time.
+        const QString memory = QStringLiteral("/dev/shm");
+        QTemporaryDir root(QFileInfo(memory).isWritable()
+                               ? memory + QStringLiteral("/tst_profilelock-XXXXXX")
+                               : QDir::tempPath() + QStringLiteral("/tst_profilelock-XXXXXX"));
+        QVERIFY(root.isValid());
+        QByteArray content;
+        if (plant == Plant::DeadPid)
+            content = lockText(gonePid(), QStringLiteral("velomira"));
+        else if (plant == Plant::NulBytes)
+            content = QByteArray(64, '\0');
+        std::vector<std::vector<StartingPair::Race>> races(kPairs);
+        for (int i = 0; i < kRaces; ++i) {
+            const QString folder = root.filePath(QStringLiteral("profile-%1").arg(i));
+            QVERIFY(QDir().mkpath(folder));
+            if (planted) {
+                QFile lock(QDir(folder).filePath(QStringLiteral("velomira.lock")));
+                QVERIFY(lock.open(QIODevice::WriteOnly));
+                QCOMPARE(lock.write(content), content.size());
+                QVERIFY(
+                    lock.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+            }
+            // Most gaps are below a millisecond, where the starts meet in their first steps.
+            const int gapUs = i % 4 == 0 ? (i * 7919) % 50000 : (i * 7919) % 1000;
+            races[std::size_t(i % kPairs)].push_back({folder, i % 2 == 0, gapUs});
+        }
+
+        // An event loop of its own answers each start at once, where a wait
+        // that looks every few milliseconds would take most of the time.
+        QEventLoop loop;
+        std::vector<std::unique_ptr<StartingPair>> pairs;
+        const auto allDone = [&pairs] {
+            return std::all_of(pairs.begin(), pairs.end(), [](const auto& pair) { return pair->done(); });
+        };
+        for (std::vector<StartingPair::Race>& own : races)
+            pairs.push_back(std::make_unique<StartingPair>(std::move(own), [&] {
+                if (allDone())
+                    loop.quit();
+            }));
+        QTimer::singleShot(240000, &loop, &QEventLoop::quit);
+        if (!allDone())
+            loop.exec();
+        QVERIFY(allDone());
+
+        const int acquired = int(ProfileLock::Outcome::Acquired);
+        const int shown = int(ProfileLock::Outcome::OtherCopyShown);
+        int both = 0;
+        int neither = 0;
+        int races_run = 0;
+        for (const auto& pair : pairs) {
+            QVERIFY(!pair->failed());
+            for (const auto& [first, second] : pair->outcomes()) {
+                ++races_run;
+                if (first == acquired && second == acquired)
+                    ++both;
+                else if (!((first == acquired && second == shown) || (first == shown && second == acquired)))
+                    ++neither;
+            }
+        }
+        QCOMPARE(races_run, kRaces);
+        QCOMPARE(both, 0);
+        QCOMPARE(neither, 0);
     }
 
     // The running copy reads no more than a request and waits a second at

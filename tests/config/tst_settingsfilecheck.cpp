@@ -103,6 +103,24 @@ private slots:
         QTest::newRow("cut last line after a nameless key")
             << kSound + "[bike.weight]\n=x\nbike.weight=t=" << true << false
             << QStringList{"your road bike's weight", "what line 16 held"} << 76.0;
+        // What a power cut leaves: the end of the file never written, or a
+        // byte of another encoding in a name; what is text is kept, line by line.
+        QTest::newRow("NUL bytes after eight sound lines")
+            << kSound.left(kSound.indexOf("rider%40")) + QByteArray(16, '\0') << true << false
+            << QStringList{"what line 9 held"} << 0.0;
+        QTest::newRow("NUL bytes after the whole file")
+            << kSound + QByteArray(16, '\0') << true << false << QStringList{"what line 15 held"} << 76.0;
+        QTest::newRow("NUL bytes in the last line's value") << kSound.left(kSound.size() - 1) + QByteArray(16, '\0')
+                                                            << true << false << QStringList{"your weight"} << 0.0;
+        QTest::newRow("latin-1 byte in a value")
+            << replaced(kSound, "[onboarding]\n", "[onboarding]\nriderName=Ren\xe9\n") << true << false
+            << QStringList{"onboarding/riderName"} << 76.0;
+        // The bytes may have held a section's name: the keys after them have
+        // none known until the next one.
+        QTest::newRow("NUL bytes over a section's name")
+            << replaced(kSound, "[display]\n", QByteArray(12, '\0') + "\n") << true << false
+            << QStringList{"what line 1 held", "what line 2 held"} << 76.0;
+        QTest::newRow("all NUL bytes") << QByteArray(4096, '\0') << true << true << QStringList() << 0.0;
         QTest::newRow("section header cut") << replaced(kSound, "[userProfiles]\n", "[userProf\n") << true << false
                                             << QStringList{"what line 7 held"} << 0.0;
     }

@@ -381,6 +381,59 @@ private slots:
     }
 
     // Whatever comes after an abort, the owner hears of the end once.
+    // A segment is the range asked, or the part of it up to the file's end:
+    // an answer that names less of it is not stored, with the hash document
+    // or without one, and the segment is fetched again.
+    void partOfASegmentIsFetchedAgain_data()
+    {
+        QTest::addColumn<int>("segment");
+        // The bytes the first answer holds, from the segment's start; -1: as asked.
+        QTest::addColumn<qint64>("answered");
+        // The size the answer names; empty: the file's.
+        QTest::addColumn<QByteArray>("size");
+        QTest::addColumn<bool>("hashes");
+        QTest::addColumn<int>("requests");
+        for (const bool hashes : {true, false}) {
+            const char* document = hashes ? "hash document" : "no hash document";
+            QTest::addRow("whole, %s", document) << 2 << qint64(-1) << QByteArray() << hashes << 1;
+            QTest::addRow("first half, %s", document) << 2 << kSeg / 2 << QByteArray() << hashes << 2;
+            QTest::addRow("all but a byte, size unknown, %s", document)
+                << 2 << kSeg - 1 << QByteArray("*") << hashes << 2;
+            QTest::addRow("up to the file's end, %s", document) << 4 << qint64(-1) << QByteArray() << hashes << 1;
+            QTest::addRow("short of the file's end, %s", document) << 4 << qint64(700) << QByteArray() << hashes << 2;
+        }
+    }
+    void partOfASegmentIsFetchedAgain()
+    {
+        QFETCH(int, segment);
+        QFETCH(qint64, answered);
+        QFETCH(QByteArray, size);
+        QFETCH(bool, hashes);
+        QFETCH(int, requests);
+        if (!hashes)
+            f.video->server.route("GET", "/rides/video.sha1.json", FakeHttpResponse::withStatus(404));
+        const QByteArray& content = f.video->content;
+        f.video->fault = [&](int n, int earlier, FakeHttpResponse& response) {
+            if (n != segment || earlier > 0 || answered < 0)
+                return;
+            const qint64 first = n * kSeg;
+            response.acceptRanges = false;
+            response.status = 206;
+            response.body = content.mid(first, answered);
+            response.headers.append(std::pair<QByteArray, QByteArray>(
+                "Content-Range", "bytes " + QByteArray::number(first) + '-' + QByteArray::number(first + answered - 1)
+                                     + '/' + (size.isEmpty() ? QByteArray::number(content.size()) : size)));
+        };
+        auto d = downloader();
+        QSignalSpy finished(d.get(), &PreDownloader::downloadFinished);
+        d->startDownload();
+        QCOMPARE(finish(*d, finished, 30000), std::optional<bool>(true));
+        f.video->fault = nullptr;
+        QCOMPARE(f.video->segmentRequests.value(segment), requests);
+        QCOMPARE(f.segmentFilesOnDisk(), 5);
+        QCOMPARE(onDisk(5), content);
+    }
+
     void abortEndsTheDownloadOnce_data()
     {
         QTest::addColumn<bool>("whileFetching");

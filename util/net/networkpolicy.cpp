@@ -263,6 +263,13 @@ void NetworkPolicy::guard(QNetworkReply* reply) const
             refuse(reply, sentTo, QStringLiteral("ended without a final status (status %1)").arg(status));
             return;
         }
+        // A part where the whole was asked is not the answer: it would be taken for the whole.
+        if (status == 206 && !reply->request().hasRawHeader("Range")) {
+            ReplyErrorSetter::set(reply, QNetworkReply::ProtocolFailure,
+                                  QStringLiteral("The answer is a part of what was asked whole."));
+            refuse(reply, sentTo, QStringLiteral("is a part (206) of what was asked whole"));
+            return;
+        }
         if (!bodyLengthAnnounced(reply, status))
             return;
         const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();

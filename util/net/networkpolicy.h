@@ -46,7 +46,8 @@ bool isLoopbackHost(const QString& host);
 //   does so, now and then, when the peer resets the connection) is refused
 //   and ends with RemoteHostClosedError. An answer without a length, to a
 //   HEAD, without a body by its status, or one the network layer decodes is
-//   taken as it comes.
+//   taken as it comes. A part (206) to a request without a Range is refused
+//   and ends with ProtocolFailure: it would be taken for the whole.
 //
 // A refused reply ends with OperationCanceledError (or, when it had ended
 // already, with the error it had); isRefused() tells it from a plain abort

@@ -5,8 +5,12 @@
 #include "network/upload/uploadclient.h"
 
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTimeZone>
 #include <QtTest>
+
+#include <ctime>
 
 using velomira::model::ActivitySummary;
 using velomira::network::ThirdPartyActivityUploadReply;
@@ -111,29 +115,66 @@ void TestUploadClient::retryAfter_data()
 {
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("header");
+    // The local time zone while the header is read; empty for the one the test runs in.
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QDateTime>("now");
     QTest::addColumn<QDateTime>("notBefore");
     const QDateTime now(QDate(2026, 5, 1), QTime(12, 0), Qt::UTC);
-    QTest::newRow("seconds") << 429 << QByteArray("30") << now.addSecs(30);
-    QTest::newRow("seconds with blanks, 503") << 503 << QByteArray(" 120 ") << now.addSecs(120);
-    QTest::newRow("zero") << 429 << QByteArray("0") << now;
-    QTest::newRow("HTTP date") << 503 << QByteArray("Fri, 01 May 2026 12:05:00 GMT")
+    QTest::newRow("seconds") << 429 << QByteArray("30") << QByteArray() << now << now.addSecs(30);
+    QTest::newRow("seconds with blanks, 503") << 503 << QByteArray(" 120 ") << QByteArray() << now << now.addSecs(120);
+    QTest::newRow("zero") << 429 << QByteArray("0") << QByteArray() << now << now;
+    QTest::newRow("HTTP date") << 503 << QByteArray("Fri, 01 May 2026 12:05:00 GMT") << QByteArray() << now
                                << QDateTime(QDate(2026, 5, 1), QTime(12, 5), Qt::UTC);
-    QTest::newRow("obsolete date") << 429 << QByteArray("Friday, 01-May-26 12:05:00 GMT")
+    QTest::newRow("obsolete date") << 429 << QByteArray("Friday, 01-May-26 12:05:00 GMT") << QByteArray() << now
                                    << QDateTime(QDate(2026, 5, 1), QTime(12, 5), Qt::UTC);
-    QTest::newRow("asctime date") << 429 << QByteArray("Fri May  1 12:05:00 2026")
+    QTest::newRow("asctime date") << 429 << QByteArray("Fri May  1 12:05:00 2026") << QByteArray() << now
                                   << QDateTime(QDate(2026, 5, 1), QTime(12, 5), Qt::UTC);
-    QTest::newRow("negative") << 429 << QByteArray("-5") << QDateTime();
-    QTest::newRow("words") << 429 << QByteArray("soon") << QDateTime();
-    QTest::newRow("missing") << 429 << QByteArray() << QDateTime();
-    QTest::newRow("not a throttle") << 500 << QByteArray("30") << QDateTime();
+    // 02:30 does not happen on the clocks of Berlin that night; in UTC it does.
+    const QDateTime gapNow(QDate(2027, 3, 28), QTime(2, 0), Qt::UTC);
+    const QDateTime inGap(QDate(2027, 3, 28), QTime(2, 30), Qt::UTC);
+    const QByteArray berlin("Europe/Berlin");
+    QTest::newRow("HTTP date in a gap of the local clock")
+        << 429 << QByteArray("Sun, 28 Mar 2027 02:30:00 GMT") << berlin << gapNow << inGap;
+    QTest::newRow("obsolete date in a gap of the local clock")
+        << 503 << QByteArray("Sunday, 28-Mar-27 02:30:00 GMT") << berlin << gapNow << inGap;
+    QTest::newRow("asctime date in a gap of the local clock")
+        << 429 << QByteArray("Sun Mar 28 02:30:00 2027") << berlin << gapNow << inGap;
+    // The hour the Berlin clocks show twice is one hour in UTC too.
+    QTest::newRow("HTTP date in a repeated hour of the local clock")
+        << 429 << QByteArray("Sun, 31 Oct 2027 02:30:00 GMT") << berlin
+        << QDateTime(QDate(2027, 10, 31), QTime(2, 0), Qt::UTC)
+        << QDateTime(QDate(2027, 10, 31), QTime(2, 30), Qt::UTC);
+    QTest::newRow("negative") << 429 << QByteArray("-5") << QByteArray() << now << QDateTime();
+    QTest::newRow("words") << 429 << QByteArray("soon") << QByteArray() << now << QDateTime();
+    QTest::newRow("missing") << 429 << QByteArray() << QByteArray() << now << QDateTime();
+    QTest::newRow("not a throttle") << 500 << QByteArray("30") << QByteArray() << now << QDateTime();
+    QTest::newRow("date with a wrong day")
+        << 429 << QByteArray("Sun, 31 Feb 2027 02:30:00 GMT") << QByteArray() << now << QDateTime();
 }
 
 void TestUploadClient::retryAfter()
 {
     QFETCH(int, status);
     QFETCH(QByteArray, header);
+    QFETCH(QByteArray, zone);
+    QFETCH(QDateTime, now);
     QFETCH(QDateTime, notBefore);
-    const QDateTime now(QDate(2026, 5, 1), QTime(12, 0), Qt::UTC);
+    const QByteArray zoneBefore = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    const auto restoreZone = qScopeGuard([&] {
+        if (hadZone)
+            qputenv("TZ", zoneBefore);
+        else
+            qunsetenv("TZ");
+        tzset();
+    });
+    if (!zone.isEmpty()) {
+        qputenv("TZ", zone);
+        tzset();
+        // Without the zone's rules the local clock has no gap to fall into.
+        if (!QTimeZone(zone).isValid())
+            QSKIP("this system does not know the time zone's rules");
+    }
     const auto wait = velomira::network::RetryAfter::fromAnswer(status, header);
     QCOMPARE(wait.isValid(), notBefore.isValid());
     if (notBefore.isValid())

@@ -156,6 +156,10 @@ private slots:
         QTest::newRow("first time negative") << 0 << 0 << QByteArray::fromHex("fffffffffffff254") << 4;
         QTest::newRow("time running back") << 3 << 0 << QByteArray::fromHex("00000000000001f4") << 4;
         QTest::newRow("last time before the start") << 4 << 0 << QByteArray::fromHex("fffffffffffff254") << 4;
+        // Nor does it leap beyond any ride.
+        QTest::newRow("time leaping to the end of the count") << 2 << 0 << QByteArray::fromHex("7fffffffffffffff") << 4;
+        QTest::newRow("last time leaping a year ahead") << 4 << 0 << QByteArray::fromHex("0000000757b12c00") << 4;
+        QTest::newRow("speed beyond any ride") << 2 << 16 << QByteArray::fromHex("7e37e43c8800759c") << 5;
     }
 
     void damagedAutoSaveRecoversWhatIsSound()
@@ -201,6 +205,9 @@ private slots:
             QVERIFY(back[i].distance() >= back[i - 1].distance());
         }
         QVERIFY(read.lapDurationInMilliSeconds(0) >= 0);
+        QVERIFY(read.lapDurationInMilliSeconds(0) < 60000);
+        for (const ActivitySample& sample : back)
+            QVERIFY2(sample.speed() <= 100, qPrintable(QString::number(sample.speed())));
     }
 
     void recoveryWritesATcxAndRemovesTheFile()

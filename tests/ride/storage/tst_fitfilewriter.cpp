@@ -171,6 +171,128 @@ private slots:
         QCOMPARE(session["avgHeartRate"].toInt(), heartRate);
     }
 
+    // Figures a damaged ride brings along reach no conversion undefined for
+    // them: one that is not a number is written as the field's invalid
+    // value, one beyond any ride is held at the field's end; the official
+    // decoder and this program's reader read what was written.
+    void damagedFiguresAreLeftOutOrHeld_data()
+    {
+        QTest::addColumn<double>("speed");
+        QTest::addColumn<double>("distance");
+        QTest::addColumn<qint64>("timeMs");
+        // The second record's fields as written; -1 for the invalid value.
+        QTest::addColumn<qint64>("speedField");
+        QTest::addColumn<qint64>("distanceField");
+        QTest::addColumn<qint64>("seconds");
+        QTest::addColumn<double>("readSpeed");
+        QTest::addColumn<double>("readDistance");
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        const double infinity = std::numeric_limits<double>::infinity();
+        const qint64 longest = ActivitySample::kLongestRideTime.count() / 1000;
+        QTest::newRow("speed not a number")
+            << nan << 10.0 << qint64(1000) << qint64(-1) << qint64(1000) << qint64(1) << 0.0 << 10.0;
+        QTest::newRow("speed of 1e300") << 1e300 << 10.0 << qint64(1000) << qint64(65534) << qint64(1000) << qint64(1)
+                                        << 65.534 << 10.0;
+        QTest::newRow("speed infinite, distance of 1e300") << infinity << 1e300 << qint64(1000) << qint64(65534)
+                                                           << qint64(4294967294) << qint64(1) << 65.534 << 42949672.94;
+        QTest::newRow("distance not a number")
+            << 8.25 << nan << qint64(1000) << qint64(8250) << qint64(-1) << qint64(1) << 8.25 << 0.0;
+        QTest::newRow("distance at 300 km")
+            << 8.25 << 299995.61 << qint64(1000) << qint64(8250) << qint64(29999561) << qint64(1) << 8.25 << 299995.61;
+        QTest::newRow("a leap far ahead") << 8.25 << 10.0 << std::numeric_limits<qint64>::max() / 2 << qint64(8250)
+                                          << qint64(1000) << longest << 8.25 << 10.0;
+    }
+
+    void damagedFiguresAreLeftOutOrHeld()
+    {
+        QFETCH(double, speed);
+        QFETCH(double, distance);
+        QFETCH(qint64, timeMs);
+        QFETCH(qint64, speedField);
+        QFETCH(qint64, distanceField);
+        QFETCH(qint64, seconds);
+        QFETCH(double, readSpeed);
+        QFETCH(double, readDistance);
+        ActivityFile::Lap lap;
+        lap.samples = {sampleAt(0).toBuilder().speed(5).build(),
+                       ActivitySample::builder(std::chrono::milliseconds(timeMs))
+                           .speed(speed)
+                           .distance(distance)
+                           .altitude(std::numeric_limits<double>::quiet_NaN())
+                           .build()};
+        const ActivityFile activity = ActivityFile("r", "c", startTime(), true).toBuilder().laps({lap}).build();
+        const QJsonObject messages = decodeWithSdk(activity, "damaged.fit");
+        const QJsonArray records = messages["recordMesgs"].toArray();
+        QCOMPARE(records.size(), 2);
+        const QJsonObject second = records.at(1).toObject();
+        QCOMPARE(second.contains("speed") ? second["speed"].toInteger() : -1, speedField);
+        QCOMPARE(second.contains("distance") ? second["distance"].toInteger() : -1, distanceField);
+        QVERIFY(!second.contains("altitude"));
+        QCOMPARE(second["timestamp"].toInteger() - records.at(0).toObject()["timestamp"].toInteger(), seconds);
+        const QJsonObject session = messages["sessionMesgs"].toArray().at(0).toObject();
+        QCOMPARE(session["totalElapsedTime"].toInteger(), seconds * 1000);
+        QVERIFY(session["maxSpeed"].toInteger() <= 65534);
+
+        const QString path = writeToFile(activity, "damaged-read.fit");
+        const ActivityFile read = velomira::ride::FitRideReader().readFitFile(path, 0, "r", "c");
+        const std::vector<ActivitySample> back = read.samples();
+        QCOMPARE(back.size(), std::size_t(2));
+        QCOMPARE(back[1].speed(), readSpeed);
+        QCOMPARE(back[1].distance(), readDistance);
+        QCOMPARE(back[1].time().count(), seconds * 1000);
+        QCOMPARE(back[1].altitude(), back[0].altitude());
+    }
+
+    // Two samples in one second (a lap the rider marks adds one at once):
+    // FIT times are whole seconds, and both records are kept, in their laps,
+    // each lap with its own first point, by the official decoder and by this
+    // program's reader.
+    void twoSamplesInOneSecond_data()
+    {
+        // Each lap's sample times in milliseconds.
+        QTest::addColumn<QList<QList<int>>>("laps");
+        QTest::newRow("within a lap") << QList<QList<int>>{{0, 1000, 1400, 2000, 3000}};
+        QTest::newRow("where a lap ends and the next begins")
+            << QList<QList<int>>{{0, 1000, 2000, 3200}, {3700, 4700, 5700}};
+        QTest::newRow("three in the second where laps meet")
+            << QList<QList<int>>{{0, 1000, 2100}, {2500, 2900, 3500}, {4500, 5500}};
+        QTest::newRow("laps a second apart") << QList<QList<int>>{{0, 1000, 2000}, {3000, 4000}};
+    }
+
+    void twoSamplesInOneSecond()
+    {
+        QFETCH(QList<QList<int>>, laps);
+        std::vector<ActivityFile::Lap> written;
+        int power = 100;
+        for (const QList<int>& times : laps) {
+            ActivityFile::Lap lap;
+            for (const int ms : times)
+                lap.samples.push_back(
+                    ActivitySample::builder(std::chrono::milliseconds(ms)).power(power++).distance(ms / 100.0).build());
+            written.push_back(lap);
+        }
+        const ActivityFile activity = ActivityFile("r", "c", startTime(), true).toBuilder().laps(written).build();
+        const QJsonObject messages = decodeWithSdk(activity, "one-second.fit");
+        QCOMPARE(std::size_t(messages["recordMesgs"].toArray().size()), activity.samples().size());
+        QCOMPARE(messages["lapMesgs"].toArray().size(), laps.size());
+
+        const QString path = writeToFile(activity, "one-second-read.fit");
+        const ActivityFile read = velomira::ride::FitRideReader().readFitFile(path, 0, "r", "c");
+        QCOMPARE(read.nrOfLaps(), int(laps.size()));
+        for (int lap = 0; lap < read.nrOfLaps(); ++lap) {
+            QList<int> wrote;
+            QList<int> got;
+            for (const ActivitySample& sample : written[std::size_t(lap)].samples)
+                wrote.append(sample.power());
+            for (const ActivitySample& sample : read.lap(lap).samples)
+                got.append(sample.power());
+            // A lap a whole second after the last shares no record with it.
+            QCOMPARE(got, wrote);
+            for (std::size_t i = 1; i < read.lap(lap).samples.size(); ++i)
+                QVERIFY(read.lap(lap).samples[i].time() > read.lap(lap).samples[i - 1].time());
+        }
+    }
+
     void oneSampleGivesOneLapOfNoTime()
     {
         ActivityFile::Lap lap;

@@ -207,7 +207,9 @@ private slots:
         QVERIFY(qAbs(b[0].geoPosition().coordinate().latitude() - 45.0) < 1e-6);
     }
 
-    void recordsWithoutTimeOrRepeatedTimeAreDropped()
+    // A record without a time is dropped; one that repeats the second of the
+    // one before (two samples in one second) is kept after it.
+    void recordsWithoutTimeAreDroppedAndRepeatedTimesKept()
     {
         FitBytes fit;
         fit.definition(0, 20, kRecordFields);
@@ -215,12 +217,15 @@ private slots:
         fit.data(0, record(kBase));
         fit.data(1, {0x7FFFFFFF, 0x7FFFFFFF, 999}); // no timestamp
         fit.data(0, record(kBase + 1));
-        fit.data(0, record(kBase + 1)); // the same second again
+        fit.data(0, record(kBase + 1, 150)); // the same second again
         fit.data(0, record(kBase + 2));
         const ActivityFile activity = decode(fit.file());
         const std::vector<velomira::model::ActivitySample> samples = activity.samples();
-        QCOMPARE(samples.size(), std::size_t(3));
-        QCOMPARE(samples[2].time(), std::chrono::milliseconds(2000));
+        QCOMPARE(samples.size(), std::size_t(4));
+        QCOMPARE(samples[1].time(), std::chrono::milliseconds(1000));
+        QCOMPARE(samples[2].time(), std::chrono::milliseconds(1500));
+        QCOMPARE(samples[2].distance(), 1.5);
+        QCOMPARE(samples[3].time(), std::chrono::milliseconds(2000));
         // Without a file_id, the first record's time is the start.
         QCOMPARE(activity.startTime().toSecsSinceEpoch(), qint64(kBase) + 631065600);
     }

@@ -8,11 +8,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGeoCoordinate>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTest>
 #include <QXmlStreamWriter>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 using velomira::config::VelomiraSettings;
@@ -61,6 +63,15 @@ QString trackPoint(const QString& time, const QString& extra = QString())
     return QStringLiteral("<Trackpoint><Time>%1</Time>%2</Trackpoint>").arg(time, extra);
 }
 
+// A figure with as many decimals as a FIT file keeps, without trailing zeros.
+QString decimals(double value, int places)
+{
+    QString text = QString::number(value, 'f', places);
+    while (text.contains('.') && (text.endsWith('0') || text.endsWith('.')))
+        text.chop(1);
+    return text;
+}
+
 // The track as QXmlStreamWriter lays it out inside a lap, for comparing the writer's own layout.
 QString trackByXmlWriter(const ActivityFile& activity, const ActivityFile::Lap& lap)
 {
@@ -88,8 +99,10 @@ QString trackByXmlWriter(const ActivityFile& activity, const ActivityFile::Lap& 
                                     QString::number(sample.geoPosition().coordinate().longitude(), 'f', 6));
             writer.writeEndElement();
         }
-        writer.writeTextElement(QStringLiteral("AltitudeMeters"), QString::number(sample.altitude(), 'g', 6));
-        writer.writeTextElement(QStringLiteral("DistanceMeters"), QString::number(sample.distance(), 'g', 6));
+        if (std::isfinite(sample.altitude()))
+            writer.writeTextElement(QStringLiteral("AltitudeMeters"), decimals(sample.altitude(), 2));
+        if (std::isfinite(sample.distance()))
+            writer.writeTextElement(QStringLiteral("DistanceMeters"), decimals(sample.distance(), 2));
         if (sample.heartRate() > 0) {
             writer.writeStartElement(QStringLiteral("HeartRateBpm"));
             writer.writeAttribute(tcx::kSchemaInstanceNamespace, QStringLiteral("type"),
@@ -101,7 +114,8 @@ QString trackByXmlWriter(const ActivityFile& activity, const ActivityFile::Lap& 
         writer.writeStartElement(QStringLiteral("Extensions"));
         writer.writeStartElement(QStringLiteral("TPX"));
         writer.writeDefaultNamespace(tcx::kActivityExtensionNamespace);
-        writer.writeTextElement(QStringLiteral("Speed"), QString::number(sample.speed(), 'g', 6));
+        if (std::isfinite(sample.speed()))
+            writer.writeTextElement(QStringLiteral("Speed"), decimals(sample.speed(), 3));
         writer.writeTextElement(QStringLiteral("Watts"), QString::number(sample.power()));
         writer.writeEndElement();
         writer.writeEndElement();
@@ -180,7 +194,7 @@ private slots:
         QVERIFY(xml.contains("<Id>2024-03-05T07:08:09Z</Id>"));
         QVERIFY(xml.contains("<Time>2024-03-05T07:08:09.000Z</Time>"));
         QVERIFY(xml.contains("<TotalTimeSeconds>3725.450</TotalTimeSeconds>"));
-        QVERIFY(xml.contains("<DistanceMeters>1.23457e+06</DistanceMeters>"));
+        QVERIFY(xml.contains("<DistanceMeters>1234567.8</DistanceMeters>"));
         QCOMPARE(xml.count("<Lap "), 2);
         QVERIFY(xml.indexOf("<TriggerMethod>Manual</TriggerMethod>")
                 < xml.indexOf("<TriggerMethod>Location</TriggerMethod>"));
@@ -377,6 +391,85 @@ private slots:
         const QString xml = tcxOf(ActivityFile("Ride", "Course", startTime(), true).toBuilder().laps({lap}).build());
         QVERIFY2(xml.contains("<LongitudeDegrees>" + longitudeText + "</LongitudeDegrees>"), qPrintable(xml));
         QVERIFY(xml.contains("<Watts>" + wattsText + "</Watts>"));
+    }
+
+    // Figures a damaged ride brings along: one that is not a number is left
+    // out, one beyond any ride is held at what the FIT file can hold too, and
+    // a distance keeps its centimetres. The file follows the schema and reads
+    // back as written.
+    void damagedFiguresAreLeftOutOrHeld_data()
+    {
+        QTest::addColumn<double>("speed");
+        QTest::addColumn<double>("distance");
+        QTest::addColumn<double>("altitude");
+        QTest::addColumn<qint64>("timeMs");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<double>("readSpeed");
+        QTest::addColumn<double>("readDistance");
+        QTest::addColumn<qint64>("readTimeMs");
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        const qint64 longest = ActivitySample::kLongestRideTime.count();
+        QTest::newRow("speed not a number") << nan << 10.0 << 100.0 << qint64(1000)
+                                            << "<DistanceMeters>10</DistanceMeters>" << 0.0 << 10.0 << qint64(1000);
+        QTest::newRow("speed of 1e300") << 1e300 << 10.0 << 100.0 << qint64(1000) << "<Speed>65.534</Speed>" << 65.534
+                                        << 10.0 << qint64(1000);
+        QTest::newRow("distance at 300 km")
+            << 8.25 << 299995.61 << 100.0 << qint64(1000) << "<DistanceMeters>299995.61</DistanceMeters>" << 8.25
+            << 299995.61 << qint64(1000);
+        QTest::newRow("distance not a number")
+            << 8.25 << nan << 100.0 << qint64(1000) << "<Speed>8.25</Speed>" << 8.25 << 0.0 << qint64(1000);
+        QTest::newRow("distance of 1e300")
+            << 8.25 << 1e300 << 100.0 << qint64(1000) << "<DistanceMeters>42949672.95</DistanceMeters>" << 8.25
+            << 42949672.95 << qint64(1000);
+        QTest::newRow("altitude not a number")
+            << 8.25 << 10.0 << nan << qint64(1000) << "<Speed>8.25</Speed>" << 8.25 << 10.0 << qint64(1000);
+        QTest::newRow("a leap far ahead")
+            << 8.25 << 10.0 << 100.0 << std::numeric_limits<qint64>::max() / 2
+            << QString("<TotalTimeSeconds>%1.000</TotalTimeSeconds>").arg(longest / 1000) << 8.25 << 10.0 << longest;
+    }
+
+    void damagedFiguresAreLeftOutOrHeld()
+    {
+        QFETCH(double, speed);
+        QFETCH(double, distance);
+        QFETCH(double, altitude);
+        QFETCH(qint64, timeMs);
+        QFETCH(QString, written);
+        QFETCH(double, readSpeed);
+        QFETCH(double, readDistance);
+        QFETCH(qint64, readTimeMs);
+        ActivityFile::Lap lap;
+        lap.samples = {
+            ActivitySample::builder(std::chrono::milliseconds(0)).speed(5).altitude(100).build(),
+            ActivitySample::builder(std::chrono::milliseconds(timeMs))
+                .speed(speed)
+                .distance(distance)
+                .altitude(altitude)
+                .build(),
+        };
+        const ActivityFile activity = ActivityFile("Ride", "Course", startTime(), true).toBuilder().laps({lap}).build();
+        const QString path = m_environment.filePath("damaged.tcx");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(RideFileWriter().writeTcx(activity, &file));
+        file.close();
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString xml = QString::fromUtf8(file.readAll());
+        file.close();
+        QVERIFY2(xml.contains(written), qPrintable(xml));
+        QVERIFY2(!xml.contains(QRegularExpression(">[^<]*(nan|inf|e\\+)[^<]*<")), qPrintable(xml));
+        const SchemaCheckResult result = validateTcx(path);
+        QVERIFY2(result.exitCode == 0, qPrintable(result.output));
+
+        const ActivityFile read =
+            TcxRideReader().readActivityFromTcx(ActivitySummary::builder().rideFilePath(path).build());
+        const std::vector<ActivitySample> back = read.samples();
+        QCOMPARE(back.size(), std::size_t(2));
+        QCOMPARE(back[1].speed(), readSpeed);
+        QCOMPARE(back[1].distance(), readDistance);
+        QCOMPARE(back[1].time().count(), readTimeMs);
+        QCOMPARE(back[1].altitude(), 100.0);
+        QCOMPARE(read.startTime(), startTime());
     }
 
     void readsBackWhatTheWriterWrote()

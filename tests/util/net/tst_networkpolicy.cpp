@@ -1,3 +1,4 @@
+#include "tests/support/fakehttpserver.h"
 #include "tests/support/hostileservices.h"
 #include "tests/support/testenvironment.h"
 #include "util/net/networkpolicy.h"
@@ -235,6 +236,9 @@ private slots:
         NetworkPolicy policy;
         const QUrl url(QStringLiteral("http://127.0.0.1:4000/ride"));
         QNetworkRequest request(url);
+        // A part is the answer to a request for a part.
+        if (status == 206)
+            request.setRawHeader("Range", "bytes=2-4");
         policy.prepare(request);
         ScriptedReply reply(head ? QNetworkAccessManager::HeadOperation : QNetworkAccessManager::GetOperation, request);
         policy.guard(&reply);
@@ -257,6 +261,58 @@ private slots:
         QCOMPARE(reply.error(), expected);
         if (!refusal.isEmpty())
             QCOMPARE(NetworkPolicy::errorText(&reply), QStringLiteral("The answer %1.").arg(refusal));
+    }
+
+    // Answers over a real connection: a whole chunked body, and a part to a
+    // request for a part or for the whole.
+    void answerEndsAsItShould_data()
+    {
+        QTest::addColumn<QByteArray>("range");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("chunked");
+        QTest::addColumn<QByteArray>("extraHeader");
+        QTest::addColumn<bool>("refused");
+        const QByteArray json("{\"id\": 7}");
+        QTest::newRow("chunked, whole") << QByteArray() << 200 << "9\r\n" + json + "\r\n0\r\n\r\n"
+                                        << true << QByteArray() << false;
+        QTest::newRow("part to a request for a part")
+            << QByteArray("bytes=0-8") << 206 << json << false << QByteArray("bytes 0-8/20") << false;
+        QTest::newRow("part to a request for the whole")
+            << QByteArray() << 206 << json << false << QByteArray("bytes 0-8/20") << true;
+    }
+
+    void answerEndsAsItShould()
+    {
+        QFETCH(QByteArray, range);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, chunked);
+        QFETCH(QByteArray, extraHeader);
+        QFETCH(bool, refused);
+        velomira::test::FakeHttpServer server;
+        QVERIFY(server.listen());
+        velomira::test::FakeHttpResponse answer = velomira::test::FakeHttpResponse::withStatus(status, body);
+        answer.headers.append(std::pair<QByteArray, QByteArray>("Content-Type", "application/json"));
+        if (!extraHeader.isEmpty())
+            answer.headers.append(std::pair<QByteArray, QByteArray>("Content-Range", extraHeader));
+        answer.chunked = chunked;
+        // The peer closes the connection after what it sent.
+        answer.closeAfterBytes = body.size();
+        server.route("GET", QStringLiteral("/answer"), answer);
+        NetworkPolicy policy;
+        QNetworkAccessManager manager;
+        QNetworkRequest request(server.url(QStringLiteral("/answer")));
+        if (!range.isEmpty())
+            request.setRawHeader("Range", range);
+        std::unique_ptr<QNetworkReply> reply(policy.get(manager, request));
+        QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+        QVERIFY(finished.wait(10000));
+        QVERIFY2(
+            (reply->error() != QNetworkReply::NoError) == refused,
+            qPrintable(QStringLiteral("%1 / %2").arg(int(reply->error())).arg(NetworkPolicy::errorText(reply.get()))));
+        if (!refused)
+            QCOMPARE(reply->readAll(), QByteArray("{\"id\": 7}"));
     }
 
     // A caller that reads the answer as it arrives and lifts the limit for
