@@ -7,6 +7,7 @@
 #include "ride/storage/activitydatabase.h"
 #include "ride/storage/fitfilewriter.h"
 #include "ride/storage/ridefilewriter.h"
+#include "ride/storage/wholefile.h"
 #include "util/cutpoint.h"
 #include "util/diskspace.h"
 #include "util/logging.h"
@@ -16,7 +17,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFutureWatcher>
-#include <QSaveFile>
 #include <QTimer>
 #include <QtConcurrent>
 
@@ -231,13 +231,10 @@ bool RideSaver::saveFitToFile(const QString& filePath, const QByteArray& bytes)
     }
     // Written beside the final name and renamed once complete: a full disk
     // leaves no cut file that the upload recovery would take for the ride.
-    QSaveFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qCCritical(lcUtil, "Unable to open file %s for writing. FIT not saved", filePath.toLocal8Bit().constData());
-        return false;
-    }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        qCCritical(lcUtil, "Error writing fit to file %s. FIT not saved", filePath.toLocal8Bit().constData());
+    QString error;
+    if (!velomira::ride::writeWholeFile(filePath, bytes, &error)) {
+        qCCritical(lcUtil, "Error writing fit to file %s: %s. FIT not saved", filePath.toLocal8Bit().constData(),
+                   error.toLocal8Bit().constData());
         logIfDiskFull(filePath, bytes.size());
         return false;
     }
@@ -255,16 +252,16 @@ bool RideSaver::saveTcxToFile(const QString& filePath, const QByteArray& bytes)
             return false;
         }
     }
-    QSaveFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qCCritical(lcUtil, "Unable to open file %s for writing. TCX not saved", filePath.toLocal8Bit().constData());
+    // Nothing to write (the conversion failed) leaves no empty file behind either.
+    if (bytes.isEmpty()) {
+        qCCritical(lcUtil, "Nothing to write to %s. TCX not saved", filePath.toLocal8Bit().constData());
         return false;
     }
-    // Nothing to write (the conversion failed) leaves no empty file behind either.
-    if (bytes.isEmpty() || file.write(bytes) != bytes.size() || !file.commit()) {
-        qCCritical(lcUtil, "Error writing tcx to file %s. TCX not saved", filePath.toLocal8Bit().constData());
-        if (!bytes.isEmpty())
-            logIfDiskFull(filePath, bytes.size());
+    QString error;
+    if (!velomira::ride::writeWholeFile(filePath, bytes, &error)) {
+        qCCritical(lcUtil, "Error writing tcx to file %s: %s. TCX not saved", filePath.toLocal8Bit().constData(),
+                   error.toLocal8Bit().constData());
+        logIfDiskFull(filePath, bytes.size());
         return false;
     }
     return true;

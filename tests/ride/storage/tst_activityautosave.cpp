@@ -302,15 +302,28 @@ private slots:
 
     // A disk that fills while the recovered ride is written leaves no cut
     // TCX under its name, and the auto-save stays for the next start.
+    // A small file (below the write buffer) reaches the disk only as it is
+    // committed.
+    void recoveryOnAFullDiskLeavesNoCutFile_data()
+    {
+        QTest::addColumn<int>("sampleCount");
+        QTest::addColumn<int>("roomBytes");
+        QTest::newRow("600 samples") << 600 << 16 * 1024;
+        QTest::newRow("12 samples") << 12 << 1024;
+        QTest::newRow("12 samples, no room") << 12 << 0;
+    }
+
     void recoveryOnAFullDiskLeavesNoCutFile()
     {
-        recordAndCrash(samples(600), "Long");
+        QFETCH(int, sampleCount);
+        QFETCH(int, roomBytes);
+        recordAndCrash(samples(sampleCount), "Long");
         QVERIFY(QDir().mkpath(m_rides));
         ActivityAutoSaveManager manager(QFileInfo(m_data->path()));
         AutoSaveRecoverer recoverer(manager);
         QSignalSpy saved(&recoverer, &AutoSaveRecoverer::autoSaveFileSavedToTcx);
         {
-            FileSizeLimit limit(16 * 1024);
+            FileSizeLimit limit(roomBytes);
             QVERIFY(limit.isActive());
             recoverer.checkAutoSave();
         }

@@ -448,22 +448,38 @@ private slots:
     // A disk that fills up while a ride file is written leaves nothing under
     // the file's name: no cut FIT for the upload recovery to take for the
     // ride, no empty TCX. A file of that name from before stays as it was.
+    // A file smaller than the write buffer reaches the disk only as it is
+    // committed, so those rows are the ones a commit that trusts its last
+    // flush gets wrong.
     void failedWriteLeavesNothingUnderTheFinalName_data()
     {
         QTest::addColumn<bool>("fit");
+        QTest::addColumn<int>("samples");
+        QTest::addColumn<int>("roomBytes");
         QTest::addColumn<bool>("earlierFile");
-        QTest::newRow("FIT") << true << false;
-        QTest::newRow("TCX") << false << false;
-        QTest::newRow("FIT over an earlier file") << true << true;
+        QTest::newRow("FIT") << true << 3600 << 16 * 1024 << false;
+        QTest::newRow("TCX") << false << 3600 << 16 * 1024 << false;
+        QTest::newRow("FIT over an earlier file") << true << 3600 << 16 * 1024 << true;
+        QTest::newRow("1 KiB FIT") << true << 30 << 256 << false;
+        QTest::newRow("1 KiB FIT, no room at all") << true << 30 << 0 << false;
+        QTest::newRow("12 KiB TCX") << false << 11 << 4 * 1024 << false;
+        QTest::newRow("12 KiB TCX over an earlier file") << false << 11 << 4 * 1024 << true;
     }
 
     void failedWriteLeavesNothingUnderTheFinalName()
     {
         QFETCH(bool, fit);
+        QFETCH(int, samples);
+        QFETCH(int, roomBytes);
         QFETCH(bool, earlierFile);
-        const ActivityFile activity = activityWithLaps({1800, 1800});
+        const ActivityFile activity =
+            samples > 1800 ? activityWithLaps({samples / 2, samples / 2}) : activityWithLaps({samples});
         const QByteArray bytes = fit ? RideSaver::saveFitToBytes(activity) : RideSaver::saveTcxToBytes(activity);
-        QVERIFY(bytes.size() > 64 * 1024);
+        QVERIFY2(bytes.size() > roomBytes, qPrintable(QString::number(bytes.size())));
+        if (samples > 1800)
+            QVERIFY(bytes.size() > 64 * 1024);
+        else
+            QVERIFY2(bytes.size() < 16 * 1024, qPrintable(QString::number(bytes.size())));
         QVERIFY(QDir().mkpath(ridesFolder()));
         const QString path = ridesFolder() + (fit ? "/Velomira-Alpe-1.fit" : "/Velomira-Alpe-1.tcx");
         if (earlierFile) {
@@ -473,7 +489,7 @@ private slots:
         }
         bool saved = true;
         {
-            FileSizeLimit limit(16 * 1024);
+            FileSizeLimit limit(roomBytes);
             QVERIFY(limit.isActive());
             saved = fit ? RideSaver::saveFitToFile(path, bytes) : RideSaver::saveTcxToFile(path, bytes);
         }
