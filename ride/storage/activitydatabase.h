@@ -18,6 +18,7 @@
 
 #include <vector>
 
+class QSqlError;
 class QSqlQuery;
 
 namespace velomira::util {
@@ -104,6 +105,12 @@ public:
     // kept so.
     QDateTime uploadsHeldUntil(velomira::model::UploadTarget target, const QDateTime& now);
 
+    // Why the last save of a ride was not stored (the database's own words,
+    // "database or disk is full" say); empty after a save that stored it.
+    QString lastStoreError() const { return m_lastStoreError; }
+    // The database file.
+    QString databasePath() const;
+
     static QString uploadStatusText(UploadStatus status);
     // Upload state that waits for the database to answer.
     bool uploadWritesWaiting() const { return !m_deferred.empty(); }
@@ -167,6 +174,8 @@ private:
     // Writes now, or keeps the write for later when another connection holds the file.
     bool writeOrDefer(const DeferredWrite& change);
     void retryDeferredWrites();
+    // Keeps the first refusal of a save's statements.
+    void noteStoreError(const QSqlError& error);
     // Whether another connection holds a lock that keeps this one from writing.
     bool heldByAnother() const;
     // The latest held-off write of that kind for the activity and target, if any.
@@ -178,6 +187,7 @@ private:
     RideFileWriter* m_writer;
     std::vector<DeferredWrite> m_deferred;
     QTimer* m_retryTimer = nullptr;
+    QString m_lastStoreError;
 };
 
 } // namespace velomira::ride

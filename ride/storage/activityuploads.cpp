@@ -47,6 +47,7 @@ bool ActivityDatabase::queueUploads(int activityId)
         if (!query.exec()) {
             qCWarning(lcRide) << "Unable to queue the upload of activity" << activityId << "to"
                               << velomira::model::uploadTargetName(target) << query.lastError();
+            noteStoreError(query.lastError());
             return false;
         }
     }

@@ -101,6 +101,12 @@ void RideSaver::storeThenSave()
         QTimer::singleShot(m_storeRetryMs, this, &RideSaver::storeThenSave);
         return;
     }
+    if (stored->id() < 1) {
+        // Ended at the next turn of the loop, so that the owner of this save
+        // hears its end as it would any other.
+        QTimer::singleShot(0, this, [this, reason = m_activityDatabase.lastStoreError()] { failStore(reason); });
+        return;
+    }
     if (std::exchange(m_storeWaiting, false))
         qCInfo(lcUtil) << "The activity database answers again: the ride is stored after" << m_storeAttempts << "tries";
     m_summary = *stored;
@@ -123,12 +129,35 @@ void RideSaver::storeThenSave()
     holdAtCutPoint("upload-rows");
 }
 
+void RideSaver::failStore(const QString& reason)
+{
+    // Not stored, the ride has no upload rows and no id that a result could
+    // carry: it is neither written nor sent anywhere, and its auto-save copy
+    // stays for the recovery at the next start.
+    m_storeWaiting = false;
+    m_storeFailed = true;
+    qCCritical(lcUtil) << "The ride could not be stored in the activity database:" << reason
+                       << "-- nothing is written or uploaded, the auto-save copy is kept";
+    m_localSaveError =
+        tr("The ride could not be stored in the activity database (%1). It is kept and recovered the next time "
+           "Velomira starts.")
+            .arg(reason.isEmpty() ? tr("the database did not take it") : reason);
+    const QString full = velomira::util::diskFullMessageIfLacking(m_activityDatabase.databasePath(), 0);
+    if (!full.isEmpty())
+        m_localSaveError += QLatin1Char(' ') + full;
+    m_localSaveDone = m_vmraDone = m_metaDataDone = m_tcxDone = true;
+    m_stravaDone = m_trainingPeaksDone = m_intervalsIcuDone = true;
+    m_stravaStarted = m_trainingPeaksStarted = m_intervalsIcuStarted = true;
+    emit localSaveFailed();
+    checkIfFinished();
+}
+
 bool RideSaver::hasRetryableFailure() const
 {
     if (!m_finishedEmitted)
         return false;
     const bool thirdPartyFailed = !m_deferred && (!m_stravaOk || !m_trainingPeaksOk || !m_intervalsIcuOk);
-    return !localSaveSuccessful() || !m_vmraOk || thirdPartyFailed;
+    return !m_storeFailed && (!localSaveSuccessful() || !m_vmraOk || thirdPartyFailed);
 }
 
 bool RideSaver::retryFailed()

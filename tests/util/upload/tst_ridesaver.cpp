@@ -18,6 +18,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <optional>
+
 using velomira::model::ActivityFile;
 using velomira::model::ActivityMetaData;
 using velomira::model::ActivitySummary;
@@ -376,6 +378,77 @@ private slots:
         QSqlDatabase::removeDatabase("reader");
     }
 
+    // A store the database refuses is a failed save: said so, with the
+    // database's reason, and nothing is written or sent for a ride that has
+    // no row, so that its auto-save copy (never let go) brings it back whole.
+    void refusedStoreIsAFailedSave_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("disk full") << "disk full"
+                                   << "database or disk is full";
+        QTest::newRow("write error") << "write error"
+                                     << "I/O error";
+        QTest::newRow("read-only") << "read-only"
+                                   << "readonly";
+        QTest::newRow("database not open") << "closed"
+                                           << "not open";
+    }
+
+    void refusedStoreIsAFailedSave()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, reason);
+        QSqlDatabase& db = m_store->manager().db();
+        if (fault == "read-only")
+            QVERIFY(QSqlQuery(db).exec("PRAGMA query_only = 1"));
+        if (fault == "closed")
+            db.close();
+        // The file may not grow by a page: the ride's long name needs several.
+        if (fault == "disk full") {
+            QSqlQuery pages(db);
+            QVERIFY(pages.exec("PRAGMA page_count") && pages.next());
+            QVERIFY(QSqlQuery(db).exec(QString("PRAGMA max_page_count = %1").arg(pages.value(0).toInt())));
+        }
+        std::unique_ptr<RideSaver> saver = m_services->createRideSaver();
+        QSignalSpy commits(saver.get(), &RideSaver::localFileCommitted);
+        QSignalSpy saved(saver.get(), &RideSaver::localSaveFinished);
+        QSignalSpy failed(saver.get(), &RideSaver::localSaveFailed);
+        QSignalSpy waiting(saver.get(), &RideSaver::storeWaiting);
+        QSignalSpy finished(saver.get(), &RideSaver::finished);
+        {
+            // The journal of the save's transaction is the first file to grow.
+            std::optional<FileSizeLimit> limit;
+            if (fault == "write error")
+                limit.emplace(1000);
+            saver->saveRide(activityWithLaps({30}), startModel("Alpe " + QString(6000, 'x')), ActivityMetaData());
+        }
+        QTRY_COMPARE(finished.count(), 1);
+        QVERIFY(saver->storeFailed());
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(saved.count(), 0);
+        QCOMPARE(waiting.count(), 0);
+        QCOMPARE(commits.count(), 0);
+        QVERIFY2(saver->localSaveError().contains(reason, Qt::CaseInsensitive), qPrintable(saver->localSaveError()));
+        QVERIFY(!saver->vmraUploadSuccessful());
+        QVERIFY(!saver->stravaUploadSuccessful());
+        // Not a failure to be retried: there is nothing stored to retry from.
+        QVERIFY(!saver->hasRetryableFailure());
+        QCOMPARE(service().requests("saveActivityMetaData").size(), 0);
+        QCOMPARE(service().requests("saveActivityFileFit").size(), 0);
+        for (FakeUploadClient* client : m_clients->all())
+            QCOMPARE(client->bodies.size(), 0);
+        QVERIFY(QDir(ridesFolder()).entryList(QDir::Files).isEmpty());
+        if (fault == "read-only")
+            QVERIFY(QSqlQuery(db).exec("PRAGMA query_only = 0"));
+        if (fault == "closed")
+            QVERIFY(db.open());
+        QSqlQuery rows(db);
+        QVERIFY(rows.exec("SELECT (SELECT count(*) FROM activity) + (SELECT count(*) FROM activity_upload)"));
+        QVERIFY(rows.next());
+        QCOMPARE(rows.value(0).toInt(), 0);
+    }
+
     // The ride's auto-save copy may go only once the database row and the FIT
     // file both exist.
     void localCopyIsCommittedOnlyWhenStored_data()
@@ -384,7 +457,7 @@ private slots:
         QTest::addColumn<bool>("committed");
         QTest::addColumn<bool>("localSaved");
         QTest::newRow("stored") << "" << true << true;
-        QTest::newRow("database closed") << "database" << false << true;
+        QTest::newRow("database closed") << "database" << false << false;
         QTest::newRow("rides folder cannot be made") << "folder" << false << false;
     }
 
@@ -412,7 +485,7 @@ private slots:
         QCOMPARE(failed.count(), localSaved ? 0 : 1);
         // A failure names the file that could not be written.
         QCOMPARE(saver->localSaveError().isEmpty(), localSaved);
-        if (!localSaved)
+        if (fault == "folder")
             QVERIFY2(
                 saver->localSaveError().contains(QDir::toNativeSeparators(m_environment.filePath("blocker/rides"))),
                 qPrintable(saver->localSaveError()));
