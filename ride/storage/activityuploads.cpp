@@ -287,9 +287,10 @@ namespace {
 constexpr qint64 kLongestHoldSeconds = 3 * 3600;
 
 // The end of a stored hold on the clock that reads :now: no further ahead
-// than its wait.
-const QString kHoldEnd =
-    QStringLiteral("min(not_before, :now + coalesce(hold_seconds, %1) * 1000)").arg(kLongestHoldSeconds);
+// than its wait, and that wait no longer than the longest obeyed (a damaged
+// page may give back any number, or none that is a number).
+const QString kHoldEnd = QStringLiteral("min(not_before, :now + max(0, min(coalesce(hold_seconds, %1), %1)) * 1000)")
+                             .arg(kLongestHoldSeconds);
 
 } // namespace
 

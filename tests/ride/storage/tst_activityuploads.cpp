@@ -109,6 +109,37 @@ private slots:
         QCOMPARE(m_db->activityUploadStatusForTarget(id, UploadTarget::Velomira), ActivityDatabase::FAIL);
     }
 
+    // A stored hold is obeyed at most for the longest wait the uploaders
+    // take, whatever its stored wait says.
+    void storedHoldIsCappedWhereItIsRead_data()
+    {
+        QTest::addColumn<QVariant>("holdSeconds");
+        QTest::addColumn<qint64>("heldSeconds");
+        QTest::newRow("ten minutes") << QVariant(600) << qint64(600);
+        QTest::newRow("no wait kept") << QVariant() << qint64(3 * 3600);
+        QTest::newRow("ten days") << QVariant(10 * 24 * 3600) << qint64(3 * 3600);
+        QTest::newRow("beyond any clock") << QVariant(qint64(1) << 60) << qint64(3 * 3600);
+        QTest::newRow("negative") << QVariant(-5000) << qint64(0);
+        QTest::newRow("text") << QVariant("soon") << qint64(3 * 3600);
+    }
+
+    void storedHoldIsCappedWhereItIsRead()
+    {
+        QFETCH(QVariant, holdSeconds);
+        QFETCH(qint64, heldSeconds);
+        const int id = saveFor(7, "Anna");
+        QVERIFY(m_db->saveActivityUploadStatus(id, UploadTarget::Strava, ActivityDatabase::INITIAL));
+        const QDateTime now = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
+        QSqlQuery damage(m_manager->db());
+        damage.prepare("UPDATE activity_upload SET not_before = ?, hold_seconds = ?");
+        damage.addBindValue(now.addDays(60).toMSecsSinceEpoch());
+        damage.addBindValue(holdSeconds);
+        QVERIFY(damage.exec());
+        QCOMPARE(m_db->uploadsHeldUntil(UploadTarget::Strava, now), now.addSecs(heldSeconds));
+        // Read again later, the hold runs on from where it was cut, not from the new now.
+        QCOMPARE(m_db->uploadsHeldUntil(UploadTarget::Strava, now.addSecs(60)), now.addSecs(heldSeconds));
+    }
+
     void unfinishedUploadsOfOneRider()
     {
         const int first = saveFor(7, "Anna", 0);
