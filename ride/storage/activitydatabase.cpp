@@ -306,6 +306,10 @@ ActivitySummary ActivityDatabase::storeActivity(const RealLifeVideo& rlv, const 
                                     Q_FUNC_INFO, __LINE__, 1);
         return summary.withId(0);
     }
+    for (const velomira::model::UploadTarget target :
+         {velomira::model::UploadTarget::Velomira, velomira::model::UploadTarget::Strava,
+          velomira::model::UploadTarget::TrainingPeaks, velomira::model::UploadTarget::IntervalsIcu})
+        m_knownStatus.insert(QPair<int, int>(activityRow, int(target)), QUEUED);
     return summary.withId(activityRow);
 }
 

@@ -8,8 +8,10 @@
 #include "model/reallifevideo.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QJsonObject>
 #include <QObject>
+#include <QPair>
 #include <QString>
 #include <QTimer>
 
@@ -188,6 +190,11 @@ private:
     std::vector<DeferredWrite> m_deferred;
     QTimer* m_retryTimer = nullptr;
     QString m_lastStoreError;
+    // The upload state this run last read or wrote, per activity and
+    // target, and the holds last read per target: the answers while another
+    // program's lock keeps the file from being read.
+    QHash<QPair<int, int>, UploadStatus> m_knownStatus;
+    QHash<int, QDateTime> m_knownHolds;
 };
 
 } // namespace velomira::ride

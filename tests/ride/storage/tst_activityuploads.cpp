@@ -3,6 +3,7 @@
 #include "tests/ride/ridetesthelpers.h"
 #include "tests/support/testenvironment.h"
 
+#include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -138,6 +139,57 @@ private slots:
         QCOMPARE(m_db->uploadsHeldUntil(UploadTarget::Strava, now), now.addSecs(heldSeconds));
         // Read again later, the hold runs on from where it was cut, not from the new now.
         QCOMPARE(m_db->uploadsHeldUntil(UploadTarget::Strava, now.addSecs(60)), now.addSecs(heldSeconds));
+    }
+
+    // The look-ups every upload makes on the GUI thread never wait for a
+    // lock another program holds, not even one that keeps readers out: they
+    // answer what this run last knew, else a status still to do (the
+    // uploaders then ask the service before sending). The connection's wait
+    // is set far longer than any run of the test, so that a look-up that
+    // waits shows whatever the machine's load.
+    void lookUpsDoNotWaitForAnotherProgramsLock()
+    {
+        const int known = saveFor(7, "Anna");
+        const int unknown = saveFor(7, "Anna", 3600);
+        QVERIFY(m_db->saveActivityUploadStatus(known, UploadTarget::Strava, ActivityDatabase::PREPARED));
+        QVERIFY(m_db->saveActivityUploadStatus(unknown, UploadTarget::Strava, ActivityDatabase::OK));
+        const QDateTime now = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
+        QVERIFY(m_db->holdPendingUploads(UploadTarget::Strava, now.addSecs(900), now));
+        QCOMPARE(m_db->uploadsHeldUntil(UploadTarget::Strava, now), now.addSecs(900));
+        {
+            // Written behind this connection's back: nothing it read or wrote.
+            QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "another program");
+            other.setDatabaseName(m_dir->filePath("velomira.db"));
+            QVERIFY(other.open());
+            QVERIFY(QSqlQuery(other).exec(QString("UPDATE activity_upload SET status = 'INITIAL' WHERE "
+                                                  "activity_id = %1")
+                                              .arg(unknown)));
+        }
+        QSqlDatabase::removeDatabase("another program");
+        QCOMPARE(m_db->activityUploadStatusForTarget(unknown, UploadTarget::Strava), ActivityDatabase::INITIAL);
+        QVERIFY(m_db->saveActivityUploadStatus(unknown, UploadTarget::TrainingPeaks, ActivityDatabase::OK));
+        QVERIFY(QSqlQuery(m_manager->db()).exec("PRAGMA busy_timeout = 120000"));
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "another program");
+            other.setDatabaseName(m_dir->filePath("velomira.db"));
+            QVERIFY(other.open());
+            QVERIFY(QSqlQuery(other).exec("BEGIN EXCLUSIVE"));
+            QElapsedTimer elapsed;
+            elapsed.start();
+            QCOMPARE(m_db->activityUploadStatusForTarget(known, UploadTarget::Strava), ActivityDatabase::PREPARED);
+            QCOMPARE(m_db->activityUploadStatusForTarget(unknown, UploadTarget::TrainingPeaks), ActivityDatabase::OK);
+            QCOMPARE(m_db->activityUploadStatusForTarget(unknown, UploadTarget::Velomira), ActivityDatabase::INITIAL);
+            QCOMPARE(m_db->uploadsHeldUntil(UploadTarget::Strava, now.addSecs(60)), now.addSecs(900));
+            QCOMPARE(m_db->uploadsHeldUntil(UploadTarget::TrainingPeaks, now), QDateTime());
+            QVERIFY2(elapsed.elapsed() < 60000, qPrintable(QString::number(elapsed.elapsed())));
+            QSqlQuery(other).exec("ROLLBACK");
+            other.close();
+        }
+        QSqlDatabase::removeDatabase("another program");
+        // The connection's own wait comes back afterwards.
+        QSqlQuery timeout(m_manager->db());
+        QVERIFY(timeout.exec("PRAGMA busy_timeout") && timeout.next());
+        QCOMPARE(timeout.value(0).toInt(), 120000);
     }
 
     void unfinishedUploadsOfOneRider()

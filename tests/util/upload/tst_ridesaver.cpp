@@ -72,12 +72,13 @@ private:
 class HeldDatabase
 {
 public:
-    explicit HeldDatabase(const QString& path)
+    // Exclusive: not even a reader gets in (another program amid its commit).
+    explicit HeldDatabase(const QString& path, bool exclusive = false)
     {
         {
             QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", kName);
             db.setDatabaseName(path);
-            m_held = db.open() && QSqlQuery(db).exec("BEGIN IMMEDIATE");
+            m_held = db.open() && QSqlQuery(db).exec(exclusive ? "BEGIN EXCLUSIVE" : "BEGIN IMMEDIATE");
         }
     }
     ~HeldDatabase() { release(); }
@@ -293,6 +294,7 @@ private slots:
         for (const int seconds : {3, 15, 60}) {
             QTest::addRow("the ride's row, %d s", seconds) << "ride row" << seconds;
             QTest::addRow("the upload state, %d s", seconds) << "status writes" << seconds;
+            QTest::addRow("the upload state and its reads, %d s", seconds) << "status reads" << seconds;
         }
     }
 
@@ -310,7 +312,7 @@ private slots:
         std::unique_ptr<HeldDatabase> lock;
         std::unique_ptr<StallProbe> probe;
         const auto hold = [&] {
-            lock = std::make_unique<HeldDatabase>(path);
+            lock = std::make_unique<HeldDatabase>(path, heldDuring == "status reads");
             probe = std::make_unique<StallProbe>();
         };
         if (heldDuring == "ride row")
