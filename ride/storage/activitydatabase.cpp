@@ -193,6 +193,9 @@ std::optional<ActivitySummary> ActivityDatabase::trySaveActivity(const RealLifeV
                                                                  const ActivityMetaData& activityMetaData, int riderId,
                                                                  const QString& riderName, double userWeight)
 {
+    // A file another program held at the start is opened once it answers: the ride waits for it.
+    if (!isOpen() && m_manager.waitingToOpen())
+        return std::nullopt;
     if (!isOpen())
         return saveActivity(rlv, course, activityFile, workoutName, activityMetaData, riderId, riderName, userWeight);
     const detail::LockWaitSuspended noWait(m_manager.db());

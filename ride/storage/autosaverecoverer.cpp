@@ -7,6 +7,7 @@
 #include "util/logging.h"
 
 #include <QBuffer>
+#include <QFileInfo>
 #include <QTime>
 
 using velomira::model::ActivityFile;
@@ -22,7 +23,15 @@ AutoSaveRecoverer::AutoSaveRecoverer(velomira::ride::ActivityAutoSaveManager& ma
 
 void AutoSaveRecoverer::checkAutoSave()
 {
-    const QStringList pending = m_manager.pendingAutoSaveFiles();
+    recoverFrom(m_manager.pendingAutoSaveFiles());
+}
+
+void AutoSaveRecoverer::recoverFrom(const QStringList& paths)
+{
+    QStringList pending;
+    for (const QString& path : paths)
+        if (QFileInfo::exists(path))
+            pending.append(path);
     if (pending.isEmpty())
         return;
     emit autoSaveFound();

@@ -107,8 +107,10 @@ void RideSaver::storeThenSave()
         QTimer::singleShot(0, this, [this, reason = m_activityDatabase.lastStoreError()] { failStore(reason); });
         return;
     }
-    if (std::exchange(m_storeWaiting, false))
+    if (std::exchange(m_storeWaiting, false)) {
         qCInfo(lcUtil) << "The activity database answers again: the ride is stored after" << m_storeAttempts << "tries";
+        emit storeWaitEnded();
+    }
     m_summary = *stored;
     // The ride's row and its upload rows are stored together.
     holdAtCutPoint("ride-row");
@@ -134,7 +136,7 @@ void RideSaver::failStore(const QString& reason)
     // Not stored, the ride has no upload rows and no id that a result could
     // carry: it is neither written nor sent anywhere, and its auto-save copy
     // stays for the recovery at the next start.
-    m_storeWaiting = false;
+    const bool waited = std::exchange(m_storeWaiting, false);
     m_storeFailed = true;
     qCCritical(lcUtil) << "The ride could not be stored in the activity database:" << reason
                        << "-- nothing is written or uploaded, the auto-save copy is kept";
@@ -148,6 +150,8 @@ void RideSaver::failStore(const QString& reason)
     m_localSaveDone = m_vmraDone = m_metaDataDone = m_tcxDone = true;
     m_stravaDone = m_trainingPeaksDone = m_intervalsIcuDone = true;
     m_stravaStarted = m_trainingPeaksStarted = m_intervalsIcuStarted = true;
+    if (waited)
+        emit storeWaitEnded();
     emit localSaveFailed();
     checkIfFinished();
 }

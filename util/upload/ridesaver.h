@@ -100,6 +100,8 @@ signals:
     // The database is held by another program: the ride is kept and stored
     // once it answers, and the rest of the save waits until then.
     void storeWaiting();
+    // The wait that storeWaiting() told of is over: the ride is stored, or the database refused it.
+    void storeWaitEnded();
     void thirdPartyUploadsDeferred(velomira::model::ActivitySummary summary, QString rlvDescription,
                                    velomira::model::ActivityFile activityFile);
     void rideCompleted(int rideId);

@@ -5,10 +5,12 @@
 #include "tests/support/testenvironment.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QLoggingCategory>
 #include <QScopeGuard>
 #include <QSet>
+#include <QSignalSpy>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -576,7 +578,7 @@ private slots:
         QSqlQuery lock(locker);
         QVERIFY(lock.exec("BEGIN EXCLUSIVE"));
         {
-            // The check waits out the busy time-out (5 s), then gives up without touching the file.
+            // The check gives up at once without touching the file.
             DatabaseManager manager(dbPath());
             QVERIFY(!manager.db().isOpen());
             velomira::ride::ActivityDatabase activities(manager, m_dir->path());
@@ -594,6 +596,69 @@ private slots:
         QFile after(dbPath());
         QVERIFY(after.open(QIODevice::ReadOnly));
         QCOMPARE(after.readAll(), before);
+    }
+
+    // A file another program holds at the start keeps neither the start
+    // waiting nor the session from its history: it is tried again until it
+    // answers, brought up to date then, and a ride offered meanwhile waits
+    // for it instead of going unstored.
+    void heldDatabaseIsOpenedOnceItAnswers_data()
+    {
+        QTest::addColumn<int>("holdTries");
+        QTest::newRow("held for 3 tries") << 3;
+        QTest::newRow("held for 15 tries") << 15;
+        QTest::newRow("held for 60 tries") << 60;
+    }
+
+    void heldDatabaseIsOpenedOnceItAnswers()
+    {
+        QFETCH(int, holdTries);
+        {
+            DatabaseManager create(dbPath());
+        }
+        DatabaseManager::globalShutdownDatabase();
+        QSqlDatabase locker = QSqlDatabase::addDatabase("QSQLITE", "locker");
+        locker.setDatabaseName(dbPath());
+        QVERIFY(locker.open());
+        QVERIFY(QSqlQuery(locker).exec("BEGIN EXCLUSIVE"));
+
+        QElapsedTimer start;
+        start.start();
+        DatabaseManager manager(dbPath());
+        // Half the busy time-out: a start that waited it out cannot be this quick, however busy the machine.
+        QVERIFY2(start.elapsed() < 2500, qPrintable(QString::number(start.elapsed())));
+        QVERIFY(!manager.db().isOpen());
+        QVERIFY(manager.waitingToOpen());
+        manager.setReopenInterval(5);
+        velomira::ride::ActivityDatabase activities(manager, m_dir->path());
+        velomira::model::ActivityFile ride("Alpe", "Full", startTime(), true);
+        for (int second = 0; second < 10; ++second)
+            ride.addSample(rideSample(second));
+        const auto offer = [&] {
+            return activities.trySaveActivity(webRide(1, "Alpe"), velomira::model::Course(), ride, QString(),
+                                              velomira::model::ActivityMetaData(), 1234, "Anna", 70);
+        };
+        QSignalSpy opened(&manager, &DatabaseManager::opened);
+        for (int tries = 0; tries < holdTries; ++tries) {
+            QVERIFY(!offer().has_value());
+            QTest::qWait(5);
+        }
+        QVERIFY(manager.waitingToOpen());
+        QCOMPARE(opened.count(), 0);
+
+        QVERIFY(QSqlQuery(locker).exec("ROLLBACK"));
+        locker.close();
+        locker = QSqlDatabase();
+        QSqlDatabase::removeDatabase("locker");
+        QVERIFY(opened.wait(10000));
+        QVERIFY(manager.db().isOpen());
+        QVERIFY(!manager.waitingToOpen());
+        QCOMPARE(recordedScripts(manager.db()), kAllScripts);
+        const auto stored = offer();
+        QVERIFY(stored.has_value());
+        QVERIFY(stored->id() > 0);
+        QCOMPARE(activities.findById(stored->id()).startTime(), startTime());
+        QVERIFY(QDir(m_dir->path()).entryList({"*.corrupt-*"}).isEmpty());
     }
 
     void secondManagerSharesTheOpenConnection()

@@ -292,6 +292,7 @@ private slots:
         QTest::addColumn<QString>("heldDuring");
         QTest::addColumn<int>("holdSeconds");
         for (const int seconds : {3, 15, 60}) {
+            QTest::addRow("the start, %d s", seconds) << "start" << seconds;
             QTest::addRow("the ride's row, %d s", seconds) << "ride row" << seconds;
             QTest::addRow("the upload state, %d s", seconds) << "status writes" << seconds;
             QTest::addRow("the upload state and its reads, %d s", seconds) << "status reads" << seconds;
@@ -302,19 +303,33 @@ private slots:
     {
         QFETCH(QString, heldDuring);
         QFETCH(int, holdSeconds);
-        const QString path = m_store->manager().db().databaseName();
+        QString path = m_store->manager().db().databaseName();
+        std::unique_ptr<HeldDatabase> lock;
+        std::unique_ptr<StallProbe> probe;
+        const auto hold = [&] {
+            lock = std::make_unique<HeldDatabase>(path, heldDuring == "status reads" || heldDuring == "start");
+            probe = std::make_unique<StallProbe>();
+        };
+        if (heldDuring == "start") {
+            // Held before the program opens it, so that not even its check gets in.
+            m_services.reset();
+            m_store.reset();
+            m_store = std::make_unique<ActivityStore>([&](const QString& file) {
+                path = file;
+                hold();
+            });
+            QVERIFY(m_store->manager().waitingToOpen());
+            m_store->manager().setReopenInterval(10);
+            m_services = std::make_unique<ActivityUploadServices>(m_store->db(), m_web.client(), m_web.handler(),
+                                                                  m_clients->strava, m_clients->trainingPeaks,
+                                                                  m_clients->intervalsIcu);
+        }
         m_store->db().setRetryInterval(10);
         std::unique_ptr<RideSaver> saver = m_services->createRideSaver();
         saver->setStoreRetryInterval(10);
         QSignalSpy waiting(saver.get(), &RideSaver::storeWaiting);
         QSignalSpy committed(saver.get(), &RideSaver::localFileCommitted);
         QSignalSpy finished(saver.get(), &RideSaver::finished);
-        std::unique_ptr<HeldDatabase> lock;
-        std::unique_ptr<StallProbe> probe;
-        const auto hold = [&] {
-            lock = std::make_unique<HeldDatabase>(path, heldDuring == "status reads");
-            probe = std::make_unique<StallProbe>();
-        };
         if (heldDuring == "ride row")
             hold();
         else
@@ -323,7 +338,7 @@ private slots:
                     hold();
             });
         saver->saveRide(activityWithLaps({30}), startModel(), ActivityMetaData());
-        if (heldDuring == "ride row") {
+        if (heldDuring == "ride row" || heldDuring == "start") {
             QVERIFY(lock->held());
             // Told while it waits, and nothing is sent or written before it is stored.
             QTRY_COMPARE(waiting.count(), 1);
