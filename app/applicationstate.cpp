@@ -400,6 +400,8 @@ void ApplicationState::onStartupReady()
         auto* recoverer = new velomira::util::AutoSaveRecoverer(*m_autoSaveManager, this);
         connect(recoverer, &velomira::util::AutoSaveRecoverer::autoSaveFileSavedToTcx, this,
                 &ApplicationState::autoSaveFileSavedToTcx);
+        connect(recoverer, &velomira::util::AutoSaveRecoverer::autoSaveRecoveryFailed, this,
+                &ApplicationState::autoSaveRecoveryFailed);
         // The copies of rides already stored go first, and only the database tells them.
         if (m_databaseManager->waitingToOpen())
             connect(

@@ -150,6 +150,7 @@ public slots:
 
 signals:
     void autoSaveFileSavedToTcx(QString filePath);
+    void autoSaveRecoveryFailed(QString filePath, QString error);
     // takeCredentialFileNotice() has something to tell.
     void credentialFileNoticeDue();
     // takeNotices() has something to tell.

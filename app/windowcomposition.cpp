@@ -705,6 +705,7 @@ velomira::maingui::MainWindow* createMainWindow(ApplicationState& state, bool wi
     wireSections(state, *window);
     wireSetupWizard(state, *window);
     QObject::connect(&state, &ApplicationState::autoSaveFileSavedToTcx, window, &MainWindow::onAutoSaveFileSavedToTcx);
+    QObject::connect(&state, &ApplicationState::autoSaveRecoveryFailed, window, &MainWindow::onAutoSaveRecoveryFailed);
     QObject::connect(&state, &ApplicationState::databaseSalvaged, window, &MainWindow::onDatabaseSalvaged);
     QObject::connect(uploads, &velomira::util::UploadManager::uploadsFinished, window,
                      [window](const std::vector<velomira::model::ActivitySummary>& summaries) {

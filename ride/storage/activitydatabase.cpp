@@ -707,6 +707,9 @@ ActivitySummary ActivityDatabase::findById(int activityId)
         qCWarning(lcRide) << "findById DB not open!";
         return ActivitySummary::builder().build();
     }
+    // Read by the upload recovery on the GUI thread: a ride held off by
+    // another program's lock is taken up at a later run.
+    const detail::LockWaitSuspended noWait(m_manager.db());
     QSqlQuery query(m_manager.db());
     query.prepare(kSummarySelect + QStringLiteral("WHERE a.id = :id"));
     query.bindValue(QStringLiteral(":id"), activityId);

@@ -277,6 +277,9 @@ std::vector<ActivityDatabase::UnfinishedUpload> ActivityDatabase::findUnfinished
         qCWarning(lcRide) << "findUnfinishedUploads DB not open!";
         return uploads;
     }
+    // Asked on the GUI thread: held off by another program's lock, the
+    // uploads wait for a later run.
+    const detail::LockWaitSuspended noWait(m_manager.db());
     QSqlQuery query(m_manager.db());
     query.prepare(QStringLiteral(
         "SELECT u.activity_id, "
@@ -289,10 +292,13 @@ std::vector<ActivityDatabase::UnfinishedUpload> ActivityDatabase::findUnfinished
         "GROUP BY u.activity_id ORDER BY u.activity_id ASC"));
     query.bindValue(QStringLiteral(":vmra_rider_id"), riderVmraId);
     if (!query.exec()) {
-        velomira::util::reportError(
-            velomira::util::Database,
-            QStringLiteral("Unable to execute query to find unfinished uploads: %1").arg(query.lastError().text()),
-            Q_FUNC_INFO, __LINE__, 1);
+        if (heldOffByLock(query.lastError()))
+            qCInfo(lcRide) << "The activity database is held by another program -- unfinished uploads looked for later";
+        else
+            velomira::util::reportError(
+                velomira::util::Database,
+                QStringLiteral("Unable to execute query to find unfinished uploads: %1").arg(query.lastError().text()),
+                Q_FUNC_INFO, __LINE__, 1);
     } else {
         while (query.next()) {
             UnfinishedUpload upload;

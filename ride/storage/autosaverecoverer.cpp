@@ -56,6 +56,7 @@ void AutoSaveRecoverer::recover(const QString& autoSavePath)
     if (!m_writer->writeTcx(activity, &buffer) || !velomira::ride::writeWholeFile(path, buffer.data(), &error)) {
         qCWarning(lcUtil) << "Unable to write tcx file" << path << ":" << error
                           << "-- keeping the autosave, recovery retries at the next start";
+        emit autoSaveRecoveryFailed(path, error);
         return;
     }
 

@@ -31,6 +31,8 @@ public slots:
 signals:
     void autoSaveFound();
     void autoSaveFileSavedToTcx(QString filePath);
+    // The recovered ride could not be written to filePath (why: error); its copy is kept for the next start.
+    void autoSaveRecoveryFailed(QString filePath, QString error);
 
 private:
     void recover(const QString& autoSavePath);

@@ -322,16 +322,22 @@ private slots:
         ActivityAutoSaveManager manager(QFileInfo(m_data->path()));
         AutoSaveRecoverer recoverer(manager);
         QSignalSpy saved(&recoverer, &AutoSaveRecoverer::autoSaveFileSavedToTcx);
+        QSignalSpy failed(&recoverer, &AutoSaveRecoverer::autoSaveRecoveryFailed);
         {
             FileSizeLimit limit(roomBytes);
             QVERIFY(limit.isActive());
             recoverer.checkAutoSave();
         }
         QCOMPARE(saved.size(), 0);
+        // Told, with the file it could not write.
+        QCOMPARE(failed.size(), 1);
+        QVERIFY(failed.first().at(0).toString().startsWith(m_rides));
+        QVERIFY(!failed.first().at(1).toString().isEmpty());
         QVERIFY(QDir(m_rides).entryList(QDir::Files | QDir::Hidden).isEmpty());
         QVERIFY(QFile::exists(autoSavePath()));
         recoverer.checkAutoSave();
         QCOMPARE(saved.size(), 1);
+        QCOMPARE(failed.size(), 1);
     }
 
     void normalEndRemovesTheFile()

@@ -178,9 +178,15 @@ private slots:
             elapsed.start();
             QCOMPARE(m_db->activityUploadStatusForTarget(known, UploadTarget::Strava), ActivityDatabase::PREPARED);
             QCOMPARE(m_db->activityUploadStatusForTarget(unknown, UploadTarget::TrainingPeaks), ActivityDatabase::OK);
-            QCOMPARE(m_db->activityUploadStatusForTarget(unknown, UploadTarget::Velomira), ActivityDatabase::INITIAL);
+            // The rows its save queued, as this run wrote them; a ride it knows nothing of is still to do.
+            QCOMPARE(m_db->activityUploadStatusForTarget(unknown, UploadTarget::Velomira), ActivityDatabase::QUEUED);
+            QCOMPARE(m_db->activityUploadStatusForTarget(unknown + 1, UploadTarget::Velomira),
+                     ActivityDatabase::INITIAL);
             QCOMPARE(m_db->uploadsHeldUntil(UploadTarget::Strava, now.addSecs(60)), now.addSecs(900));
             QCOMPARE(m_db->uploadsHeldUntil(UploadTarget::TrainingPeaks, now), QDateTime());
+            // The upload recovery's reads: what they cannot read waits for a later run.
+            QVERIFY(!m_db->findById(known).isValid());
+            QVERIFY(m_db->findUnfinishedUploads(7).empty());
             QVERIFY2(elapsed.elapsed() < 60000, qPrintable(QString::number(elapsed.elapsed())));
             QSqlQuery(other).exec("ROLLBACK");
             other.close();
