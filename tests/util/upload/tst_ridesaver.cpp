@@ -404,6 +404,8 @@ private slots:
         QTest::addColumn<QString>("reason");
         QTest::newRow("disk full") << "disk full"
                                    << "database or disk is full";
+        QTest::newRow("held, then full") << "held, then full"
+                                         << "database or disk is full";
         QTest::newRow("write error") << "write error"
                                      << "I/O error";
         QTest::newRow("read-only") << "read-only"
@@ -422,12 +424,19 @@ private slots:
         if (fault == "closed")
             db.close();
         // The file may not grow by a page: the ride's long name needs several.
-        if (fault == "disk full") {
+        const auto fill = [&db] {
             QSqlQuery pages(db);
             QVERIFY(pages.exec("PRAGMA page_count") && pages.next());
             QVERIFY(QSqlQuery(db).exec(QString("PRAGMA max_page_count = %1").arg(pages.value(0).toInt())));
-        }
+        };
+        if (fault == "disk full")
+            fill();
+        std::optional<HeldDatabase> lock;
+        if (fault == "held, then full")
+            lock.emplace(db.databaseName());
         std::unique_ptr<RideSaver> saver = m_services->createRideSaver();
+        saver->setStoreRetryInterval(10);
+        QSignalSpy waitEnded(saver.get(), &RideSaver::storeWaitEnded);
         QSignalSpy commits(saver.get(), &RideSaver::localFileCommitted);
         QSignalSpy saved(saver.get(), &RideSaver::localSaveFinished);
         QSignalSpy failed(saver.get(), &RideSaver::localSaveFailed);
@@ -440,11 +449,18 @@ private slots:
                 limit.emplace(1000);
             saver->saveRide(activityWithLaps({30}), startModel("Alpe " + QString(6000, 'x')), ActivityMetaData());
         }
+        if (lock) {
+            QVERIFY(lock->held());
+            QTRY_VERIFY(saver->storeAttempts() > 15);
+            fill();
+            lock->release();
+        }
         QTRY_COMPARE(finished.count(), 1);
         QVERIFY(saver->storeFailed());
         QCOMPARE(failed.count(), 1);
         QCOMPARE(saved.count(), 0);
-        QCOMPARE(waiting.count(), 0);
+        QCOMPARE(waiting.count(), lock ? 1 : 0);
+        QCOMPARE(waitEnded.count(), waiting.count());
         QCOMPARE(commits.count(), 0);
         QVERIFY2(saver->localSaveError().contains(reason, Qt::CaseInsensitive), qPrintable(saver->localSaveError()));
         QVERIFY(!saver->vmraUploadSuccessful());
