@@ -183,8 +183,11 @@ ApplicationState::ApplicationState(bool staging, Folders folders, std::unique_pt
         std::make_unique<WebWorkoutRequests>(std::make_unique<WorkoutApiImpl>(*m_network, *m_apiClient)));
     m_activityDatabase = create<velomira::ride::ActivityDatabase>("activity database", *m_databaseManager);
     // Before the sign-in starts the upload recovery, which reads the ride files.
-    removeAutoSavesOfStoredRides(*m_autoSaveManager, *m_activityDatabase,
-                                 m_settings->includeWarmingUpAndCoolingDownInTcx());
+    // A database held by another program is asked once it answers.
+    if (!m_databaseManager->waitingToOpen())
+        removeAutoSavesOfStoredRides(*m_autoSaveManager, *m_activityDatabase,
+                                     m_settings->includeWarmingUpAndCoolingDownInTcx());
+    connect(m_databaseManager, &DatabaseManager::opened, this, &ApplicationState::onActivityDatabaseOpened);
     m_stravaClient = create<StravaApiClient>("Strava client", *m_network, *m_accountHandler);
     m_trainingPeaksClient = create<TrainingPeaksClient>("TrainingPeaks client", *m_network, *m_accountHandler);
     m_intervalsIcuClient = create<IntervalsIcuClient>("intervals.icu client", *m_network, *m_accountHandler);
@@ -290,9 +293,37 @@ void ApplicationState::ensureDownloadServersLoaded(QObject* context, std::functi
     });
 }
 
+bool ApplicationState::activityDatabaseWaiting() const
+{
+    return m_databaseManager && m_databaseManager->waitingToOpen();
+}
+
+void ApplicationState::onActivityDatabaseOpened()
+{
+    emit rideStorageChanged();
+    // The start could not tell the copies of stored rides apart, nor find
+    // the uploads left over: both are done now. A recovery of ride copies
+    // that waited for the database runs too.
+    removeAutoSavesOfStoredRides(*m_autoSaveManager, *m_activityDatabase,
+                                 m_settings->includeWarmingUpAndCoolingDownInTcx());
+    m_uploads->uploadManager().finishFailedUploads();
+}
+
 std::unique_ptr<velomira::util::RideSaver> ApplicationState::createActivitySaver()
 {
     auto saver = m_uploads->createRideSaver();
+    // Told in the window's status until it is stored, whoever owns the save.
+    const QObject* key = saver.get();
+    connect(saver.get(), &velomira::util::RideSaver::storeWaiting, this, [this, key] {
+        m_savesWaiting.insert(key);
+        emit rideStorageChanged();
+    });
+    const auto waitOver = [this, key] {
+        if (m_savesWaiting.remove(key))
+            emit rideStorageChanged();
+    };
+    connect(saver.get(), &velomira::util::RideSaver::storeWaitEnded, this, waitOver);
+    connect(saver.get(), &QObject::destroyed, this, waitOver);
     QPointer<velomira::util::RideSaver> guarded(saver.get());
     connect(saver.get(), &velomira::util::RideSaver::finished, this, [this, guarded] {
         if (!guarded)
@@ -369,7 +400,16 @@ void ApplicationState::onStartupReady()
         auto* recoverer = new velomira::util::AutoSaveRecoverer(*m_autoSaveManager, this);
         connect(recoverer, &velomira::util::AutoSaveRecoverer::autoSaveFileSavedToTcx, this,
                 &ApplicationState::autoSaveFileSavedToTcx);
-        recoverer->checkAutoSave();
+        connect(recoverer, &velomira::util::AutoSaveRecoverer::autoSaveRecoveryFailed, this,
+                &ApplicationState::autoSaveRecoveryFailed);
+        // The copies of rides already stored go first, and only the database tells them.
+        if (m_databaseManager->waitingToOpen())
+            connect(
+                m_databaseManager, &DatabaseManager::opened, recoverer,
+                [recoverer, atStart = m_autoSaveManager->pendingAutoSaveFiles()] { recoverer->recoverFrom(atStart); },
+                Qt::SingleShotConnection);
+        else
+            recoverer->checkAutoSave();
     });
     QTimer::singleShot(0, this, [this] { m_workoutManager->fetchWorkouts(); });
     QTimer::singleShot(0, this, [this] {

@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 #include <QObject>
+#include <QSet>
 
 #include <functional>
 #include <memory>
@@ -111,6 +112,13 @@ public:
 
     std::unique_ptr<velomira::util::RideSaver> createActivitySaver();
 
+    // The activity database was held by another program at the start and
+    // is not open yet (it is tried again until it answers).
+    bool activityDatabaseWaiting() const;
+    // Rides whose save waits for the activity database, the rider's own
+    // Saving window closed or not.
+    int ridesWaitingForStorage() const { return int(m_savesWaiting.size()); }
+
     // The names of the services in the order they were created; teardown
     // runs through it backwards.
     const QStringList& creationOrder() const { return m_creationOrder; }
@@ -142,12 +150,15 @@ public slots:
 
 signals:
     void autoSaveFileSavedToTcx(QString filePath);
+    void autoSaveRecoveryFailed(QString filePath, QString error);
     // takeCredentialFileNotice() has something to tell.
     void credentialFileNoticeDue();
     // takeNotices() has something to tell.
     void noticeDue();
     // A damaged ride history was replaced at this start with what could be read.
     void databaseSalvaged(int ridesKept, int ridesQueued);
+    // activityDatabaseWaiting() or ridesWaitingForStorage() changed.
+    void rideStorageChanged();
 
 private:
     template <typename T, typename... Args>
@@ -156,6 +167,8 @@ private:
     void onRiderSignedIn(const velomira::config::FullUserProfile& profile);
     void tellAboutSettingsFile(const velomira::config::SettingsFileReport& report);
     void tellAboutDataFolder(const QString& folder);
+    // Once a database held at the start answers: what the start did without it.
+    void onActivityDatabaseOpened();
 
     Folders m_folders;
     QStringList m_creationOrder;
@@ -176,6 +189,7 @@ private:
     std::unique_ptr<velomira::network::ApiCustomCourseRequests> m_customCourseRequests;
     velomira::util::CustomCourseManager* m_customCourseManager = nullptr;
     velomira::util::DatabaseManager* m_databaseManager = nullptr;
+    QSet<const QObject*> m_savesWaiting;
     velomira::util::RideEtaEstimator* m_rideEtaEstimator = nullptr;
     velomira::util::WorkoutManager* m_workoutManager = nullptr;
     velomira::ride::ActivityDatabase* m_activityDatabase = nullptr;

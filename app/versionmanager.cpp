@@ -2,6 +2,7 @@
 
 #include "importer/reallifevideocache.h"
 #include "ride/storage/databasemanager.h"
+#include "ride/storage/lockwait.h"
 #include "util/logging.h"
 
 #include <QDateTime>
@@ -23,6 +24,9 @@ bool VersionManager::storeCurrentVersion(const velomira::config::Version& versio
     QSqlDatabase database = m_databaseManager.db();
     if (!database.isOpen())
         return false;
+    // Written at the start, before the window shows: another program's lock
+    // leaves the row for the next start rather than holding the start.
+    const velomira::ride::detail::LockWaitSuspended noWait(database);
     QSqlQuery query(database);
     const bool prepared = query.prepare(QStringLiteral(
         "INSERT INTO app_version (id, version, build_datetime, last_updated) "

@@ -705,12 +705,19 @@ velomira::maingui::MainWindow* createMainWindow(ApplicationState& state, bool wi
     wireSections(state, *window);
     wireSetupWizard(state, *window);
     QObject::connect(&state, &ApplicationState::autoSaveFileSavedToTcx, window, &MainWindow::onAutoSaveFileSavedToTcx);
+    QObject::connect(&state, &ApplicationState::autoSaveRecoveryFailed, window, &MainWindow::onAutoSaveRecoveryFailed);
     QObject::connect(&state, &ApplicationState::databaseSalvaged, window, &MainWindow::onDatabaseSalvaged);
     QObject::connect(uploads, &velomira::util::UploadManager::uploadsFinished, window,
                      [window](const std::vector<velomira::model::ActivitySummary>& summaries) {
                          window->onRetriedUploadsFinished(uploadedRides(summaries));
                      });
     QObject::connect(uploads, &velomira::util::UploadManager::uploadsGivenUp, window, &MainWindow::onUploadsGivenUp);
+    // Said in the window while rides wait for the activity database, whether or not their Saving window is open.
+    const auto tellRideStorage = [&state, status = window->shellStatus()] {
+        status->setRideStorage(state.activityDatabaseWaiting(), state.ridesWaitingForStorage());
+    };
+    QObject::connect(&state, &ApplicationState::rideStorageChanged, window->shellStatus(), tellRideStorage);
+    tellRideStorage();
     // The failed-uploads badge and Home's banner follow the recovery, which also ends a manual retry.
     QObject::connect(uploads, &velomira::util::UploadManager::uploadFailed, window->shellStatus(),
                      &velomira::ridudegui::ShellStatusBackend::handleUploadFailed);

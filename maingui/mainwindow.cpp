@@ -340,6 +340,15 @@ void MainWindow::onAutoSaveFileSavedToTcx(QString tcxPath)
         QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(tcxPath).absolutePath()));
 }
 
+void MainWindow::onAutoSaveRecoveryFailed(QString tcxPath, QString error)
+{
+    const QString text = unrecoveredRideText(tcxPath, error);
+    // The box waits for the rider in a loop of its own: not inside the start-up task.
+    QTimer::singleShot(0, this, [this, text] {
+        velomira::ui::warning(this, tr("Interrupted ride not recovered yet"), text, velomira::ui::Ok);
+    });
+}
+
 void MainWindow::onDatabaseSalvaged(int ridesKept, int ridesQueued)
 {
     velomira::ui::information(this, tr("Ride history repaired"), salvagedHistoryText(ridesKept, ridesQueued),

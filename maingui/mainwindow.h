@@ -132,6 +132,7 @@ public slots:
     void openSettingsPane(const QString& paneKey);
     void maybeOfferToRemoveStaleSensors();
     void onAutoSaveFileSavedToTcx(QString tcxPath);
+    void onAutoSaveRecoveryFailed(QString tcxPath, QString error);
     void onDatabaseSalvaged(int ridesKept, int ridesQueued);
     void onRetriedUploadsFinished(QList<velomira::maingui::UploadedRide> rides);
     void onUploadsGivenUp(QStringList descriptions, bool anyThirdParty, bool anyHasFile, bool anyVelomira);

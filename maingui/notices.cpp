@@ -39,6 +39,15 @@ QString recoveredRideText(const QString& tcxPath)
         .arg(tcxPath.toHtmlEscaped());
 }
 
+QString unrecoveredRideText(const QString& tcxPath, const QString& error)
+{
+    return tr("Your last ride was interrupted before it could be saved, and Velomira could not write the recovered "
+              "ride to:<br><i>%1</i><br>(%2)<br><br>Nothing of the ride is lost: Velomira keeps its copy and tries "
+              "again the next time it starts. Make room on that disk, or choose another rides folder in %3.")
+        .arg(tcxPath.toHtmlEscaped(), error.toHtmlEscaped(),
+             velomira::generalgui::settingsPaneLink(QStringLiteral("general"), tr("Settings → General")));
+}
+
 QString salvagedHistoryText(int ridesKept, int ridesQueued)
 {
     QString text = tr("The file that keeps your ride history on this computer was damaged. Velomira moved it aside "

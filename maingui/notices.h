@@ -14,6 +14,8 @@ namespace velomira::maingui {
 
 QString cloudSyncedFolderText(const QString& provider, const QString& folder);
 QString recoveredRideText(const QString& tcxPath);
+// The recovered ride could not be written to tcxPath, for the reason error.
+QString unrecoveredRideText(const QString& tcxPath, const QString& error);
 // The ride history was damaged and rebuilt from what could be read.
 QString salvagedHistoryText(int ridesKept, int ridesQueued);
 

@@ -263,6 +263,25 @@ void ShellStatusBackend::handleLiveSessionsChanged(const std::vector<velomira::m
     emit ridersChanged();
 }
 
+void ShellStatusBackend::setRideStorage(bool databaseWaiting, int ridesWaiting)
+{
+    QString notice;
+    if (ridesWaiting == 1)
+        notice = tr("Your ride is not stored yet: another program holds the activity database. Velomira keeps the "
+                    "ride and stores it as soon as the database answers.");
+    else if (ridesWaiting > 1)
+        notice = tr("%1 rides are not stored yet: another program holds the activity database. Velomira keeps them "
+                    "and stores them as soon as the database answers.")
+                     .arg(ridesWaiting);
+    else if (databaseWaiting)
+        notice = tr("Another program holds the activity database. Rides you ride now are kept and stored as soon as "
+                    "it answers.");
+    if (notice == m_rideStorageNotice)
+        return;
+    m_rideStorageNotice = notice;
+    emit rideStorageNoticeChanged();
+}
+
 void ShellStatusBackend::retryFailedUploads()
 {
     if (m_retryUploadsEnabled) {

@@ -82,6 +82,8 @@ class ShellStatusBackend : public QObject
     Q_PROPERTY(int ridersRiding READ ridersRiding NOTIFY ridersChanged)
     Q_PROPERTY(bool retryUploadsVisible READ retryUploadsVisible NOTIFY retryUploadsVisibleChanged)
     Q_PROPERTY(bool retryUploadsEnabled READ retryUploadsEnabled NOTIFY retryUploadsEnabledChanged)
+    // Said while rides wait for the activity database; empty otherwise.
+    Q_PROPERTY(QString rideStorageNotice READ rideStorageNotice NOTIFY rideStorageNoticeChanged)
     Q_PROPERTY(QString feedbackUrl READ feedbackUrl CONSTANT)
     Q_PROPERTY(QString issueUrl READ issueUrl CONSTANT)
     Q_PROPERTY(QObject* hrSensor READ hrSensor CONSTANT)
@@ -101,6 +103,7 @@ public:
     int ridersRiding() const { return m_ridersRiding; }
     bool retryUploadsVisible() const { return m_retryUploadsVisible; }
     bool retryUploadsEnabled() const { return m_retryUploadsEnabled; }
+    QString rideStorageNotice() const { return m_rideStorageNotice; }
     QString feedbackUrl() const { return m_websiteBase + QStringLiteral("/feedback"); }
     QString issueUrl() const { return m_websiteBase + QStringLiteral("/issue"); }
     SensorLightIndicator* hrSensor() const { return m_hr; }
@@ -114,6 +117,9 @@ public:
 
 public slots:
     void retryFailedUploads();
+    // databaseWaiting: the activity database was held at the start and is not
+    // open yet; ridesWaiting: saves that wait for it to take their ride.
+    void setRideStorage(bool databaseWaiting, int ridesWaiting);
     void handleUserAntProfileChanged(const velomira::config::FullUserProfile& profile);
     void handleLiveSessionsChanged(const std::vector<velomira::model::LiveSession>& sessions);
     void handleUploadFailed();
@@ -130,6 +136,7 @@ signals:
     void ridersChanged();
     void retryUploadsVisibleChanged();
     void retryUploadsEnabledChanged();
+    void rideStorageNoticeChanged();
     void retryUploadsResult(QString title, QString message, bool isError);
 
 private:
@@ -154,6 +161,7 @@ private:
     bool m_retryUploadsVisible = false;
     bool m_retryUploadsEnabled = true;
     bool m_manualRetryPending = false;
+    QString m_rideStorageNotice;
 };
 
 } // namespace velomira::ridudegui

@@ -63,6 +63,9 @@ struct EndRunDialogArguments
     velomira::config::NamedSensorConfigurationGroup group;
     // Called by the dialog once the save it made is stored.
     std::function<void()> onSaveCommitted;
+    // Called by the dialog as the rider saves, before the save begins: the
+    // ride ends with the activity file above.
+    std::function<void()> onSaveStarted;
     int workoutSecondsDone = 0;
     // The rider's, for the ride's summary.
     int ftp = 0;

@@ -101,8 +101,16 @@ Run::Run(velomira::sensor::ISensorHub* antHub, velomira::sensor::ISensorHub* ble
 
     m_autoSave = velomira::ride::AutoSaveHandle(m_services.autoSaveManager, ride, m_startModel.course());
     if (m_services.autoSaveManager) {
-        m_autoSaveSamples = connect(m_sampler, &velomira::model::RideSampler::sampleTaken, m_services.autoSaveManager,
-                                    &velomira::ride::ActivityAutoSaveManager::onSampleTaken);
+        m_autoSaveSamples =
+            connect(m_sampler, &velomira::model::RideSampler::sampleTaken, m_services.autoSaveManager,
+                    [this, manager = m_services.autoSaveManager](const velomira::model::ActivitySample& sample) {
+                        if (m_recordingEnded)
+                            return;
+                        if (m_endRunDialogOpen)
+                            m_samplesBehindDialog.push_back(sample);
+                        else
+                            manager->onSampleTaken(sample);
+                    });
         connect(m_services.autoSaveManager, &velomira::ride::ActivityAutoSaveManager::crashProtectionLost, this,
                 [this](const QString& reason) {
                     if (m_autoSave.isCurrent())
@@ -293,11 +301,29 @@ void Run::handleStopRun(std::function<void()> onSaveCommitted)
     connect(request, &velomira::ride::DialogRequest::answered, this, [this, request](int answer) {
         request->deleteLater();
         m_endRunDialogOpen = false;
-        onEndRunAnswer(EndRunResult(answer));
+        const EndRunResult result = EndRunResult(answer);
+        if (result == EndRunResult::SAVE || result == EndRunResult::DISCARD)
+            m_recordingEnded = true;
+        // Riding on, the seconds the dialog was up belong to the ride.
+        std::vector<velomira::model::ActivitySample> behind = std::exchange(m_samplesBehindDialog, {});
+        if (!m_recordingEnded && m_services.autoSaveManager && m_autoSave.isCurrent())
+            for (const velomira::model::ActivitySample& sample : behind)
+                m_services.autoSaveManager->onSampleTaken(sample);
+        onEndRunAnswer(result);
     });
+    velomira::ride::EndRunDialogArguments arguments =
+        dialogArguments(std::move(committed), workoutSecondsDone(), m_atStopKey);
+    // The saved ride is the dialog's copy: its recording ends there, so that
+    // a ride whose save waits is recovered as the ride that was saved.
+    arguments.onSaveStarted = [self] {
+        if (!self)
+            return;
+        self->m_savePending = true;
+        self->m_recordingEnded = true;
+        self->m_samplesBehindDialog.clear();
+    };
     m_endRunDialogOpen = true;
-    m_services.dialogs->openEndRunDialog(dialogArguments(std::move(committed), workoutSecondsDone(), m_atStopKey),
-                                         request);
+    m_services.dialogs->openEndRunDialog(arguments, request);
 }
 
 void Run::onEndRunAnswer(EndRunResult result)

@@ -107,6 +107,11 @@ private:
     bool m_endRunDialogOpen = false;
     bool m_saveCommitted = false;
     bool m_keepForRecovery = false;
+    // The ride ended where the end-of-ride dialog took its copy: what is
+    // taken while the dialog is up reaches the auto-save only once the
+    // rider rides on, and nothing after the rider saved or discarded.
+    std::vector<velomira::model::ActivitySample> m_samplesBehindDialog;
+    bool m_recordingEnded = false;
 };
 
 } // namespace velomira::ride

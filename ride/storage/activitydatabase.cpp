@@ -109,6 +109,11 @@ ActivityDatabase::~ActivityDatabase()
     }
 }
 
+QString ActivityDatabase::databasePath() const
+{
+    return m_manager.db().databaseName();
+}
+
 bool ActivityDatabase::isOpen() const
 {
     return m_manager.db().isOpen();
@@ -188,6 +193,9 @@ std::optional<ActivitySummary> ActivityDatabase::trySaveActivity(const RealLifeV
                                                                  const ActivityMetaData& activityMetaData, int riderId,
                                                                  const QString& riderName, double userWeight)
 {
+    // A file another program held at the start is opened once it answers: the ride waits for it.
+    if (!isOpen() && m_manager.waitingToOpen())
+        return std::nullopt;
     if (!isOpen())
         return saveActivity(rlv, course, activityFile, workoutName, activityMetaData, riderId, riderName, userWeight);
     const detail::LockWaitSuspended noWait(m_manager.db());
@@ -200,6 +208,12 @@ std::optional<ActivitySummary> ActivityDatabase::trySaveActivity(const RealLifeV
     if (heldOff)
         return std::nullopt;
     return summary;
+}
+
+void ActivityDatabase::noteStoreError(const QSqlError& error)
+{
+    if (m_lastStoreError.isEmpty())
+        m_lastStoreError = error.databaseText().isEmpty() ? error.text() : error.databaseText();
 }
 
 bool ActivityDatabase::heldByAnother() const
@@ -222,8 +236,10 @@ ActivitySummary ActivityDatabase::storeActivity(const RealLifeVideo& rlv, const 
                                                 const QString& riderName, double userWeight, bool* heldOff)
 {
     const ActivitySummary summary = summaryForRide(rlv, course, activityFile, workoutName, riderName, userWeight);
+    m_lastStoreError.clear();
     if (!isOpen()) {
         qCWarning(lcRide) << "saveActivity DB not open!";
+        m_lastStoreError = QStringLiteral("the activity database is not open");
         return summary.withId(0);
     }
 
@@ -246,18 +262,19 @@ ActivitySummary ActivityDatabase::storeActivity(const RealLifeVideo& rlv, const 
         }
         velomira::util::reportError(
             velomira::util::Database,
-            QStringLiteral("Unable to save activity for ride '%1': rider=%2 ride=%3 activity=%4 -- rolled back, the "
-                           "ride is NOT in the local database")
+            QStringLiteral(
+                "Unable to save activity for ride '%1': rider=%2 ride=%3 activity=%4 (%5) -- rolled back, the "
+                "ride is NOT in the local database")
                 .arg(rlv.name())
                 .arg(riderRow)
                 .arg(rideRow)
-                .arg(activityRow),
+                .arg(activityRow)
+                .arg(m_lastStoreError),
             Q_FUNC_INFO, __LINE__, 1);
         return summary.withId(0);
     }
-    saveActivityMetaData(activityRow, activityMetaData);
     // The upload rows go with the ride: a ride stored without them would never be uploaded.
-    if (!queueUploads(activityRow)) {
+    if (saveActivityMetaData(activityRow, activityMetaData) == 0 || !queueUploads(activityRow)) {
         m_manager.rollback();
         if (heldOff && heldByAnother()) {
             *heldOff = true;
@@ -265,17 +282,21 @@ ActivitySummary ActivityDatabase::storeActivity(const RealLifeVideo& rlv, const 
         }
         velomira::util::reportError(
             velomira::util::Database,
-            QStringLiteral("Unable to queue the uploads of activity for ride '%1' -- rolled back, the ride is NOT in "
-                           "the local database")
-                .arg(rlv.name()),
+            QStringLiteral("Unable to queue the uploads of activity for ride '%1' (%2) -- rolled back, the ride is "
+                           "NOT in the local database")
+                .arg(rlv.name(), m_lastStoreError),
             Q_FUNC_INFO, __LINE__, 1);
         return summary.withId(0);
     }
     // A reader elsewhere (a backup) can keep the commit from taking the file:
-    // nothing of the ride is stored then, and SQLite leaves the transaction open.
+    // nothing of the ride is stored then, and SQLite leaves the transaction
+    // open. Any other refusal (a full disk) is a failed store.
     if (!m_manager.commit()) {
+        const QSqlError refused = m_manager.db().lastError();
+        noteStoreError(refused);
         m_manager.rollback();
-        if (heldOff) {
+        const int primary = refused.nativeErrorCode().toInt() & 0xff;
+        if (heldOff && (primary == 5 || primary == 6)) {
             *heldOff = true;
             qCDebug(lcRide) << "The activity database is held by another program -- ride" << rlv.name()
                             << "not stored yet";
@@ -283,11 +304,15 @@ ActivitySummary ActivityDatabase::storeActivity(const RealLifeVideo& rlv, const 
         }
         velomira::util::reportError(velomira::util::Database,
                                     QStringLiteral("Unable to store activity for ride '%1': the database did not "
-                                                   "take the change -- the ride is NOT in the local database")
-                                        .arg(rlv.name()),
+                                                   "take the change (%2) -- the ride is NOT in the local database")
+                                        .arg(rlv.name(), m_lastStoreError),
                                     Q_FUNC_INFO, __LINE__, 1);
         return summary.withId(0);
     }
+    for (const velomira::model::UploadTarget target :
+         {velomira::model::UploadTarget::Velomira, velomira::model::UploadTarget::Strava,
+          velomira::model::UploadTarget::TrainingPeaks, velomira::model::UploadTarget::IntervalsIcu})
+        m_knownStatus.insert(QPair<int, int>(activityRow, int(target)), QUEUED);
     return summary.withId(activityRow);
 }
 
@@ -421,6 +446,7 @@ int ActivityDatabase::saveRiderToDatabase(int riderVmraId, const QString& riderN
     insert.bindValue(QStringLiteral(":name"), nonNull(insertName));
     if (!insert.exec()) {
         qCWarning(lcRide) << "Error executing query" << insert.lastError();
+        noteStoreError(insert.lastError());
         return 0;
     }
     return insert.lastInsertId().toInt();
@@ -461,6 +487,7 @@ int ActivityDatabase::saveRideToDatatabse(const QString& name, int rideVmraId, b
     insert.bindValue(QStringLiteral(":name"), nonNull(name));
     if (!insert.exec()) {
         qCWarning(lcRide) << "Error executing query" << insert.lastError();
+        noteStoreError(insert.lastError());
         return 0;
     }
     return insert.lastInsertId().toInt();
@@ -496,10 +523,13 @@ int ActivityDatabase::saveActivityToDatabase(int riderRowId, int rideRowId, cons
     insert.bindValue(QStringLiteral(":activity_file_path"), summary.rideFilePath());
     if (!insert.exec()) {
         qCWarning(lcRide) << "Unable to insert activity" << insert.lastError();
+        noteStoreError(insert.lastError());
         return 0;
     }
     const int id = insert.lastInsertId().toInt();
-    saveActivityMetricsToDatabase(id, summary.metrics());
+    // An activity without its metrics row is in no list of rides.
+    if (saveActivityMetricsToDatabase(id, summary.metrics()) == 0)
+        return 0;
     return id;
 }
 
@@ -527,6 +557,7 @@ int ActivityDatabase::saveActivityMetricsToDatabase(int activityRowId, const Act
     insert.bindValue(QStringLiteral(":elevation_loss"), metrics.elevationLoss());
     if (!insert.exec()) {
         qCWarning(lcRide) << "Unable to insert activity metrics" << insert.lastError();
+        noteStoreError(insert.lastError());
         return 0;
     }
     return insert.lastInsertId().toInt();
@@ -559,6 +590,7 @@ int ActivityDatabase::saveActivityMetaData(int activityRowId, const ActivityMeta
     insert.bindValue(QStringLiteral(":training_session_id"), metaData.trainingSessionId());
     if (!insert.exec()) {
         qCWarning(lcRide) << "Unable to insert activity meta data" << insert.lastError();
+        noteStoreError(insert.lastError());
         return 0;
     }
     return insert.lastInsertId().toInt();
@@ -675,6 +707,9 @@ ActivitySummary ActivityDatabase::findById(int activityId)
         qCWarning(lcRide) << "findById DB not open!";
         return ActivitySummary::builder().build();
     }
+    // Read by the upload recovery on the GUI thread: a ride held off by
+    // another program's lock is taken up at a later run.
+    const detail::LockWaitSuspended noWait(m_manager.db());
     QSqlQuery query(m_manager.db());
     query.prepare(kSummarySelect + QStringLiteral("WHERE a.id = :id"));
     query.bindValue(QStringLiteral(":id"), activityId);

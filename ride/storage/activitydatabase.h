@@ -8,8 +8,10 @@
 #include "model/reallifevideo.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QJsonObject>
 #include <QObject>
+#include <QPair>
 #include <QString>
 #include <QTimer>
 
@@ -18,6 +20,7 @@
 
 #include <vector>
 
+class QSqlError;
 class QSqlQuery;
 
 namespace velomira::util {
@@ -106,6 +109,12 @@ public:
     // kept so.
     QDateTime uploadsHeldUntil(velomira::model::UploadTarget target, const QDateTime& now);
 
+    // Why the last save of a ride was not stored (the database's own words,
+    // "database or disk is full" say); empty after a save that stored it.
+    QString lastStoreError() const { return m_lastStoreError; }
+    // The database file.
+    QString databasePath() const;
+
     static QString uploadStatusText(UploadStatus status);
     // Upload state that waits for the database to answer.
     bool uploadWritesWaiting() const { return !m_deferred.empty(); }
@@ -169,6 +178,8 @@ private:
     // Writes now, or keeps the write for later when another connection holds the file.
     bool writeOrDefer(const DeferredWrite& change);
     void retryDeferredWrites();
+    // Keeps the first refusal of a save's statements.
+    void noteStoreError(const QSqlError& error);
     // Whether another connection holds a lock that keeps this one from writing.
     bool heldByAnother() const;
     // The latest held-off write of that kind for the activity and target, if any.
@@ -180,6 +191,12 @@ private:
     RideFileWriter* m_writer;
     std::vector<DeferredWrite> m_deferred;
     QTimer* m_retryTimer = nullptr;
+    QString m_lastStoreError;
+    // The upload state this run last read or wrote, per activity and
+    // target, and the holds last read per target: the answers while another
+    // program's lock keeps the file from being read.
+    QHash<QPair<int, int>, UploadStatus> m_knownStatus;
+    QHash<int, QDateTime> m_knownHolds;
 };
 
 } // namespace velomira::ride

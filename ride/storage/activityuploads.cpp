@@ -15,6 +15,18 @@ using velomira::model::UploadTarget;
 
 namespace velomira::ride {
 
+namespace {
+
+// Another connection's lock kept the statement from the file (SQLite's busy
+// and locked codes, and their extended forms).
+bool heldOffByLock(const QSqlError& error)
+{
+    const int primary = error.nativeErrorCode().toInt() & 0xff;
+    return primary == 5 || primary == 6;
+}
+
+} // namespace
+
 QString ActivityDatabase::uploadStatusText(UploadStatus status)
 {
     switch (status) {
@@ -49,6 +61,7 @@ bool ActivityDatabase::queueUploads(int activityId)
         if (!query.exec()) {
             qCWarning(lcRide) << "Unable to queue the upload of activity" << activityId << "to"
                               << velomira::model::uploadTargetName(target) << query.lastError();
+            noteStoreError(query.lastError());
             return false;
         }
     }
@@ -172,6 +185,8 @@ std::optional<bool> ActivityDatabase::write(const DeferredWrite& change)
     }
     if (!executed)
         return std::nullopt;
+    if (ok && change.kind != DeferredWrite::VelomiraId)
+        m_knownStatus.insert(QPair<int, int>(change.activityId, int(change.target)), change.status);
     return ok;
 }
 
@@ -224,11 +239,22 @@ ActivityDatabase::UploadStatus ActivityDatabase::activityUploadStatusForTarget(i
         deferredFor(activityId, target, {DeferredWrite::Status, DeferredWrite::StatusIfExists});
     if (waiting && waiting->kind == DeferredWrite::Status)
         return waiting->status;
+    const QPair<int, int> key(activityId, int(target));
+    // Asked while an upload runs on the GUI thread: another program's lock
+    // must not keep it waiting.
+    const detail::LockWaitSuspended noWait(m_manager.db());
     QSqlQuery query(m_manager.db());
     query.prepare(QStringLiteral("SELECT status FROM activity_upload WHERE activity_id = :activity_id AND target = :target"));
     query.bindValue(QStringLiteral(":activity_id"), activityId);
     query.bindValue(QStringLiteral(":target"), velomira::model::uploadTargetName(target));
     if (!query.exec()) {
+        if (heldOffByLock(query.lastError())) {
+            // What this run last knew of it; else still to do, which has the
+            // uploaders ask the service before they send anything.
+            qCDebug(lcRide) << "The activity database is held by another program -- upload status of activity"
+                            << activityId << "taken as last known";
+            return m_knownStatus.value(key, INITIAL);
+        }
         qCWarning(lcRide) << "Unable to get upload status for activity with id" << activityId << query.lastError();
         return FAIL;
     }
@@ -238,8 +264,10 @@ ActivityDatabase::UploadStatus ActivityDatabase::activityUploadStatusForTarget(i
         return waiting->status;
     const QString text = query.value(0).toString();
     for (const UploadStatus status : {INITIAL, PREPARED, OK, FAIL, MERGED, QUEUED, NOT_SENT}) {
-        if (text == uploadStatusText(status))
+        if (text == uploadStatusText(status)) {
+            m_knownStatus.insert(key, status);
             return status;
+        }
     }
     return FAIL;
 }
@@ -251,6 +279,9 @@ std::vector<ActivityDatabase::UnfinishedUpload> ActivityDatabase::findUnfinished
         qCWarning(lcRide) << "findUnfinishedUploads DB not open!";
         return uploads;
     }
+    // Asked on the GUI thread: held off by another program's lock, the
+    // uploads wait for a later run.
+    const detail::LockWaitSuspended noWait(m_manager.db());
     QSqlQuery query(m_manager.db());
     query.prepare(QStringLiteral(
         "SELECT u.activity_id, "
@@ -259,14 +290,17 @@ std::vector<ActivityDatabase::UnfinishedUpload> ActivityDatabase::findUnfinished
         "SUM(CASE WHEN u.target = 'TrainingPeaks' THEN 1 END) AS trainingpeaks, "
         "SUM(CASE WHEN u.target = 'Intervals.icu' THEN 1 END) AS intervalsicu "
         "FROM activity_upload u JOIN activity a ON a.id = u.activity_id JOIN rider r ON r.id = a.rider_id "
-        "WHERE r.vmra_id = :vmra_rider_id AND u.status NOT IN ('OK', 'FAIL', 'MERGED') "
+        "WHERE r.vmra_id = :vmra_rider_id AND u.status NOT IN ('OK', 'FAIL', 'MERGED', 'NOT_SENT') "
         "GROUP BY u.activity_id ORDER BY u.activity_id ASC"));
     query.bindValue(QStringLiteral(":vmra_rider_id"), riderVmraId);
     if (!query.exec()) {
-        velomira::util::reportError(
-            velomira::util::Database,
-            QStringLiteral("Unable to execute query to find unfinished uploads: %1").arg(query.lastError().text()),
-            Q_FUNC_INFO, __LINE__, 1);
+        if (heldOffByLock(query.lastError()))
+            qCInfo(lcRide) << "The activity database is held by another program -- unfinished uploads looked for later";
+        else
+            velomira::util::reportError(
+                velomira::util::Database,
+                QStringLiteral("Unable to execute query to find unfinished uploads: %1").arg(query.lastError().text()),
+                Q_FUNC_INFO, __LINE__, 1);
     } else {
         while (query.next()) {
             UnfinishedUpload upload;
@@ -288,9 +322,10 @@ namespace {
 constexpr qint64 kLongestHoldSeconds = 3 * 3600;
 
 // The end of a stored hold on the clock that reads :now: no further ahead
-// than its wait.
-const QString kHoldEnd =
-    QStringLiteral("min(not_before, :now + coalesce(hold_seconds, %1) * 1000)").arg(kLongestHoldSeconds);
+// than its wait, and that wait no longer than the longest obeyed (a damaged
+// page may give back any number, or none that is a number).
+const QString kHoldEnd = QStringLiteral("min(not_before, :now + max(0, min(coalesce(hold_seconds, %1), %1)) * 1000)")
+                             .arg(kLongestHoldSeconds);
 
 } // namespace
 
@@ -327,6 +362,10 @@ QDateTime ActivityDatabase::uploadsHeldUntil(UploadTarget target, const QDateTim
     if (!isOpen())
         return {};
     const QString targetName = velomira::model::uploadTargetName(target);
+    // Asked before every upload, on the GUI thread: held off by another
+    // program's lock, the answer is the last one read (the uploaders keep
+    // the holds they heard in this run themselves).
+    const detail::LockWaitSuspended noWait(m_manager.db());
     // Cut where a clock set back stretched it, so that the wait runs from
     // here on and does not move on with the clock. Looked for first: a
     // write at every look would wait on anything that holds the database.
@@ -335,9 +374,10 @@ QDateTime ActivityDatabase::uploadsHeldUntil(UploadTarget target, const QDateTim
     find.prepare(QStringLiteral("SELECT 1 FROM activity_upload WHERE %1 LIMIT 1").arg(stretched));
     find.bindValue(QStringLiteral(":now"), now.toMSecsSinceEpoch());
     find.bindValue(QStringLiteral(":target"), targetName);
-    if (find.exec() && find.next()) {
+    if (!find.exec() && heldOffByLock(find.lastError()))
+        return m_knownHolds.value(int(target));
+    if (find.next()) {
         find.finish();
-        const detail::LockWaitSuspended noWait(m_manager.db());
         QSqlQuery cut(m_manager.db());
         cut.prepare(QStringLiteral("UPDATE activity_upload SET not_before = %1 WHERE %2").arg(kHoldEnd, stretched));
         cut.bindValue(QStringLiteral(":now"), now.toMSecsSinceEpoch());
@@ -349,9 +389,16 @@ QDateTime ActivityDatabase::uploadsHeldUntil(UploadTarget target, const QDateTim
     query.prepare(QStringLiteral("SELECT max(%1) FROM activity_upload WHERE target = :target").arg(kHoldEnd));
     query.bindValue(QStringLiteral(":now"), now.toMSecsSinceEpoch());
     query.bindValue(QStringLiteral(":target"), targetName);
-    if (!query.exec() || !query.next() || query.isNull(0))
+    if (!query.exec()) {
+        if (heldOffByLock(query.lastError()))
+            return m_knownHolds.value(int(target));
         return {};
-    return QDateTime::fromMSecsSinceEpoch(query.value(0).toLongLong(), Qt::UTC);
+    }
+    const QDateTime held = query.next() && !query.isNull(0)
+                               ? QDateTime::fromMSecsSinceEpoch(query.value(0).toLongLong(), Qt::UTC)
+                               : QDateTime();
+    m_knownHolds.insert(int(target), held);
+    return held;
 }
 
 } // namespace velomira::ride

@@ -2,10 +2,12 @@
 
 #include "ride/storage/activityautosavemanager.h"
 #include "ride/storage/ridefilewriter.h"
+#include "ride/storage/wholefile.h"
 #include "util/errorreport.h"
 #include "util/logging.h"
 
-#include <QSaveFile>
+#include <QBuffer>
+#include <QFileInfo>
 #include <QTime>
 
 using velomira::model::ActivityFile;
@@ -21,7 +23,15 @@ AutoSaveRecoverer::AutoSaveRecoverer(velomira::ride::ActivityAutoSaveManager& ma
 
 void AutoSaveRecoverer::checkAutoSave()
 {
-    const QStringList pending = m_manager.pendingAutoSaveFiles();
+    recoverFrom(m_manager.pendingAutoSaveFiles());
+}
+
+void AutoSaveRecoverer::recoverFrom(const QStringList& paths)
+{
+    QStringList pending;
+    for (const QString& path : paths)
+        if (QFileInfo::exists(path))
+            pending.append(path);
     if (pending.isEmpty())
         return;
     emit autoSaveFound();
@@ -38,13 +48,15 @@ void AutoSaveRecoverer::recover(const QString& autoSavePath)
     }
 
     const QString path = m_writer->determineFilePath(activity.rideName(), activity.startTime());
-    QSaveFile file(path);
-    const bool written = file.open(QIODevice::WriteOnly) && m_writer->writeTcx(activity, &file) && file.commit();
-    if (!written) {
-        const QString error = file.errorString();
-        file.cancelWriting();
+    // Made whole in memory first: the auto-save goes only once the file on
+    // the disk reads back as every byte of it.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QString error = QStringLiteral("the ride cannot be written as TCX");
+    if (!m_writer->writeTcx(activity, &buffer) || !velomira::ride::writeWholeFile(path, buffer.data(), &error)) {
         qCWarning(lcUtil) << "Unable to write tcx file" << path << ":" << error
                           << "-- keeping the autosave, recovery retries at the next start";
+        emit autoSaveRecoveryFailed(path, error);
         return;
     }
 

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 namespace velomira::ride {
 class ActivityAutoSaveManager;
@@ -22,10 +23,16 @@ public:
 
 public slots:
     void checkAutoSave();
+    // Recovers those of the files that are still there: the copies that
+    // were left when the recovery was due, and not those of the rides
+    // recorded since.
+    void recoverFrom(const QStringList& paths);
 
 signals:
     void autoSaveFound();
     void autoSaveFileSavedToTcx(QString filePath);
+    // The recovered ride could not be written to filePath (why: error); its copy is kept for the next start.
+    void autoSaveRecoveryFailed(QString filePath, QString error);
 
 private:
     void recover(const QString& autoSavePath);

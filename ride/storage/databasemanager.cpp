@@ -1,6 +1,7 @@
 #include "ride/storage/databasemanager.h"
 
 #include "ride/storage/databasesalvage.h"
+#include "ride/storage/lockwait.h"
 #include "util/logging.h"
 
 #include <QDateTime>
@@ -11,8 +12,10 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -139,25 +142,77 @@ void DatabaseManager::open(const QString& path)
     }
     if (m_db.isOpen())
         return;
+    m_path = path;
+    openAndPrepare();
+}
 
-    if (!m_db.open()) {
-        qCWarning(lcDb) << "Unable to open database at" << path;
+bool DatabaseManager::waitingToOpen() const
+{
+    return m_reopenTimer && m_reopenTimer->isActive();
+}
+
+void DatabaseManager::setReopenInterval(int milliseconds)
+{
+    if (!m_reopenTimer) {
+        m_reopenTimer = new QTimer(this);
+        connect(m_reopenTimer, &QTimer::timeout, this, &DatabaseManager::retryOpen);
+    }
+    m_reopenTimer->setInterval(milliseconds);
+}
+
+void DatabaseManager::retryOpen()
+{
+    if (m_db.isOpen()) {
+        m_reopenTimer->stop();
         return;
     }
-    qCDebug(lcDb) << "Database" << path << "opened";
+    openAndPrepare();
+    if (!m_db.isOpen())
+        return;
+    m_reopenTimer->stop();
+    m_quietCheck = false;
+    qCInfo(lcDb) << "Database at" << m_path << "answers again -- opened, the rides kept meanwhile are stored now";
+    emit opened();
+}
 
-    switch (checkHealth()) {
+void DatabaseManager::openAndPrepare()
+{
+    const QString& path = m_path;
+    if (!m_db.open()) {
+        qCWarning(lcDb) << "Unable to open database at" << path;
+        if (m_reopenTimer)
+            m_reopenTimer->stop();
+        return;
+    }
+    if (!m_quietCheck)
+        qCDebug(lcDb) << "Database" << path << "opened";
+
+    // Checked without waiting for another program's lock: the start (and
+    // with it the window) must not wait out the busy time-out.
+    Health health = HEALTHY;
+    {
+        const velomira::ride::detail::LockWaitSuspended noWait(m_db);
+        health = checkHealth();
+    }
+    switch (health) {
     case UNUSABLE:
-        qCCritical(lcDb) << "Database at" << path
-                         << "is not usable right now (locked or unreadable) -- running without local ride "
-                            "history this session";
+        if (!std::exchange(m_quietCheck, true))
+            qCCritical(lcDb) << "Database at" << path
+                             << "is not usable right now (locked or unreadable) -- running without local ride "
+                                "history until it answers; it is tried again meanwhile";
         m_db.close();
+        if (!m_reopenTimer)
+            setReopenInterval(1000);
+        if (!m_reopenTimer->isActive())
+            m_reopenTimer->start();
         return;
     case CORRUPT:
         if (!quarantineAndRecreate(path)) {
             qCCritical(lcDb) << "Database at" << path
                              << "is corrupt and could not be replaced -- running without local ride history";
             m_db.close();
+            if (m_reopenTimer)
+                m_reopenTimer->stop();
             return;
         }
         break;
@@ -204,7 +259,8 @@ DatabaseManager::Health DatabaseManager::checkHealth()
     }
     const QSqlError error = query.lastError();
     const QString code = error.nativeErrorCode();
-    qCWarning(lcDb) << "Database check failed:" << error.text() << "(SQLite code" << code << ")";
+    if (!m_quietCheck)
+        qCWarning(lcDb) << "Database check failed:" << error.text() << "(SQLite code" << code << ")";
     // 11: disk image malformed, 26: not a database. Anything else (a lock held
     // past the busy time-out, say) may pass, so the file is left alone.
     if (code == QLatin1String("11") || code == QLatin1String("26"))

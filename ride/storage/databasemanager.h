@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+class QTimer;
+
 #include <optional>
 #include <vector>
 
@@ -31,6 +33,13 @@ public:
 
     QSqlDatabase& db() { return m_db; }
 
+    // The file was held by another program when it was to be opened (past
+    // what a statement waits for a lock): it is tried again until it answers,
+    // and opened() comes then. Meanwhile the connection is closed.
+    bool waitingToOpen() const;
+    // How often a held file is tried again; tests shorten it.
+    void setReopenInterval(int milliseconds);
+
     // Set when a damaged file was moved aside at this start: what the fresh
     // database kept of it, for telling the rider.
     const std::optional<DatabaseSalvage::Outcome>& salvageOutcome() const { return m_salvageOutcome; }
@@ -42,6 +51,11 @@ public:
     // Forgets the named connection; called once at process exit, after every user is gone.
     static void globalShutdownDatabase();
 
+signals:
+    // A file held at the start answers now, and is open and up to date.
+    void opened();
+
+public:
     // The steps of opening, public so that each can be exercised on its own.
     Health checkHealth();
     bool quarantineAndRecreate(const QString& path);
@@ -53,8 +67,16 @@ public:
 
 private:
     void open(const QString& path);
+    // Opens, checks and updates the file at the connection's path; a file
+    // another program holds is closed again and tried later.
+    void openAndPrepare();
+    void retryOpen();
 
     QSqlDatabase m_db;
+    QString m_path;
+    QTimer* m_reopenTimer = nullptr;
+    // A held file's check is logged at the first try only.
+    bool m_quietCheck = false;
     // Read from a damaged file before it went aside; written once the schema stands.
     std::vector<DatabaseSalvage::Table> m_salvaged;
     std::optional<DatabaseSalvage::Outcome> m_salvageOutcome;

@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
 #include <limits>
 #include <map>
 #include <optional>
@@ -110,7 +111,8 @@ qint64 inferPageSize(const QByteArray& firstPage, qint64 fileSize)
 // page holds a few hundred rows at most), and a longer damaged stretch is
 // jumped by seeks that reach ever further, after which the rows just before
 // the one reached are looked up backwards.
-std::vector<QVariantList> readableRows(QSqlDatabase& db, const QString& table, const QStringList& columns)
+std::vector<QVariantList> readableRows(QSqlDatabase& db, const QString& table, const QStringList& columns,
+                                       bool* damaged)
 {
     QStringList quotedColumns;
     for (const QString& column : columns)
@@ -182,6 +184,7 @@ std::vector<QVariantList> readableRows(QSqlDatabase& db, const QString& table, c
         }
         if (!broken && !scan.lastError().isValid())
             return result();
+        *damaged = true;
 
         const qint64 base = last == std::numeric_limits<qint64>::min() ? 0 : last;
         qint64 id = base + 1;
@@ -205,21 +208,29 @@ std::vector<QVariantList> readableRows(QSqlDatabase& db, const QString& table, c
     }
 }
 
-// A rider's own activity without any upload row lost them with the damage (a
-// ride that had nowhere to go has none either; queued again, it is closed at
-// once without a request). Whether the rides arrived is not known, so each
-// goes back into the queue, where the uploaders ask each service first and
-// send only what it does not hold. The service id of the product's own
-// service is proof enough that the ride is there.
-int requeueLostUploads(QSqlDatabase& db, const QStringList& present)
+// A rider's own activity without an upload row for a target lost it with
+// the damage: every such row where the upload table itself was damaged (a
+// lost page takes the rows of some rides, and a part of those of one), else
+// only those of an activity without any row (a ride that had nowhere to go
+// has none either; queued again, it is closed at once without a request).
+// Whether the rides arrived is not known, so each goes back into the queue,
+// where the uploaders ask each service first and send only what it does not
+// hold. The service id of the product's own service is proof enough that the
+// ride is there.
+int requeueLostUploads(QSqlDatabase& db, const QStringList& present, bool uploadRowsLost)
 {
     if (!present.contains(QLatin1String("activity")) || !present.contains(QLatin1String("rider"))
         || !present.contains(QLatin1String("activity_upload")))
         return 0;
     QSqlQuery lost(db);
-    if (!lost.exec(QStringLiteral("SELECT a.id, a.vmra_id IS NOT NULL FROM activity a JOIN rider r ON r.id = a.rider_id "
-                                  "WHERE r.vmra_id IS NOT NULL "
-                                  "AND NOT EXISTS (SELECT 1 FROM activity_upload u WHERE u.activity_id = a.id)"))) {
+    const QString missing = uploadRowsLost ? QStringLiteral("(SELECT count(*) FROM activity_upload u WHERE "
+                                                            "u.activity_id = a.id) < 4")
+                                           : QStringLiteral("NOT EXISTS (SELECT 1 FROM activity_upload u WHERE "
+                                                            "u.activity_id = a.id)");
+    if (!lost.exec(
+            QStringLiteral("SELECT a.id, a.vmra_id IS NOT NULL FROM activity a JOIN rider r ON r.id = a.rider_id "
+                           "WHERE r.vmra_id IS NOT NULL AND %1")
+                .arg(missing))) {
         qCWarning(lcDb) << "Cannot look for activities whose upload state was lost:" << lost.lastError().text();
         return 0;
     }
@@ -239,7 +250,7 @@ int requeueLostUploads(QSqlDatabase& db, const QStringList& present)
             insert.addBindValue(id);
             insert.addBindValue(velomira::model::uploadTargetName(target));
             insert.addBindValue(arrived ? QStringLiteral("OK") : QStringLiteral("INITIAL"));
-            if (insert.exec() && !arrived)
+            if (insert.exec() && insert.numRowsAffected() > 0 && !arrived)
                 queued = true;
         }
         if (queued)
@@ -360,7 +371,7 @@ std::vector<DatabaseSalvage::Table> DatabaseSalvage::read(const QString& path)
                 Table table{name, columnsOf(db, name), {}};
                 if (table.columns.isEmpty())
                     continue;
-                table.rows = readableRows(db, name, table.columns);
+                table.rows = readableRows(db, name, table.columns, &table.damaged);
                 tables.push_back(std::move(table));
             }
             db.close();
@@ -420,7 +431,11 @@ DatabaseSalvage::Outcome DatabaseSalvage::write(QSqlDatabase& db, const std::vec
             fill.exec(QStringLiteral("INSERT INTO activity_metrics (activity_id) SELECT a.id FROM activity a "
                                      "WHERE NOT EXISTS (SELECT 1 FROM activity_metrics m WHERE m.activity_id = a.id)"));
     }
-    const int requeued = requeueLostUploads(db, present);
+    // The upload table counts as damaged where it could not be read at all, too.
+    const auto uploads = std::find_if(tables.begin(), tables.end(), [](const Table& table) {
+        return table.name == QLatin1String("activity_upload");
+    });
+    const int requeued = requeueLostUploads(db, present, uploads == tables.end() || uploads->damaged);
     db.commit();
 
     Outcome outcome;

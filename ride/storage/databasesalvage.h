@@ -20,6 +20,8 @@ public:
         QString name;
         QStringList columns;
         std::vector<QVariantList> rows;
+        // Some of its rows could not be read.
+        bool damaged = false;
     };
 
     // Reads every row that can still be read from the file at path, table by
@@ -39,8 +41,8 @@ public:
     // columns both sides know, keeping their ids; rows that clash with one
     // already there are skipped. Then an activity whose ride, rider or
     // metrics row did not survive gets a stand-in, so that it is still
-    // listed, and a rider's own activity whose upload rows were all lost
-    // goes back into the upload queue.
+    // listed, and a rider's own activity whose upload rows were lost goes
+    // back into the upload queue for each target it lacks a row for.
     static Outcome write(QSqlDatabase& db, const std::vector<Table>& tables);
 
     // The 100-byte header of an SQLite file with impossible values (the

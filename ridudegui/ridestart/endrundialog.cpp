@@ -417,6 +417,8 @@ int runEndRunDialogQml(const EndRunDialogArguments& arguments, const EndRunDialo
                          [&backend, parent] { askToDiscard(*backend, parent); });
         QObject::connect(backend.get(), &EndRunDialogBackend::saveRequested, view, [&, view] {
             view->hide();
+            if (arguments.onSaveStarted)
+                arguments.onSaveStarted();
             runSaveRideDialogQml(makeSaver(), arguments.startModel, backend->createActivityMetaData(true),
                                  arguments.activityFile, arguments.onSaveCommitted, parent);
         });

@@ -146,13 +146,17 @@ void SaveRideDialogBackend::onSavingFinished()
     // A ride whose file is not on this computer is never told as saved, whatever the uploads did.
     if (m_localSaveFailed) {
         setMessage(tr("Error saving activity"));
+        // Not stored, the ride was neither written nor uploaded: its copy comes back at the next start.
         QString text =
-            tr("The ride file could not be written to the rides folder. Velomira keeps a copy of the "
-               "ride and writes the file the next time it starts. Check the rides folder in %1.")
-                .arg(velomira::generalgui::settingsPaneLink(QStringLiteral("general"), tr("Settings → General")));
+            m_rideSaver->storeFailed()
+                ? tr("The ride could not be stored on this computer, so it was neither saved nor uploaded. Velomira "
+                     "keeps a copy of the ride and recovers it the next time it starts.")
+                : tr("The ride file could not be written to the rides folder. Velomira keeps a copy of the "
+                     "ride and writes the file the next time it starts. Check the rides folder in %1.")
+                      .arg(velomira::generalgui::settingsPaneLink(QStringLiteral("general"), tr("Settings → General")));
         if (const QString error = m_rideSaver->localSaveError(); !error.isEmpty())
             text += QStringLiteral("<br><br>") + error.toHtmlEscaped();
-        if (!failed.isEmpty())
+        if (!failed.isEmpty() && !m_rideSaver->storeFailed())
             text += tr("<br><br>Could not upload the activity to: %1.").arg(failed.join(QStringLiteral(", ")).toHtmlEscaped());
         fail(QStringLiteral("saveFailed"), text);
         return;

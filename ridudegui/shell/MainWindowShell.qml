@@ -3,11 +3,12 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import velomira
 
-// The application's one window: the offline banner, the navigation rail, the
-// pages of the sections and the overlay into which dialogs are mounted. The
-// native host drives the ride through the root properties and decides on
-// closing; the back-ends of the sections come in as its initial properties,
-// each optional, and go down to the pages as theirs.
+// The application's one window: the offline banner, the banner of rides that
+// wait to be stored, the navigation rail, the pages of the sections and the
+// overlay into which dialogs are mounted. The native host drives the ride
+// through the root properties and decides on closing; the back-ends of the
+// sections come in as its initial properties, each optional, and go down to
+// the pages as theirs.
 ApplicationWindow {
     id: root
 
@@ -425,6 +426,30 @@ ApplicationWindow {
                 font.bold: true
                 color: "#1A1A1A"
                 text: qsTr("⚠  You are offline. Cached rides are shown; uploads and live-session features are paused until your connection returns.")
+            }
+        }
+
+        // Rides that wait for the activity database, told until they are stored.
+        Rectangle {
+            id: storageBanner
+            objectName: "rideStorageBanner"
+            Layout.fillWidth: true
+            readonly property var status: root.statusModel
+            readonly property string notice: status && status.rideStorageNotice ? status.rideStorageNotice : ""
+            readonly property bool shown: notice !== "" && !root.rideActive
+            visible: shown
+            Layout.preferredHeight: shown ? storageLabel.implicitHeight + 16 : 0
+            color: "#F5A623"
+
+            Label {
+                id: storageLabel
+                anchors.centerIn: parent
+                width: parent.width - 32
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
+                font.bold: true
+                color: "#1A1A1A"
+                text: "⚠  " + storageBanner.notice
             }
         }
 

@@ -12,6 +12,8 @@
 #include "importer/ridemanager.h"
 #include "maingui/mainwindow.h"
 #include "network/velomiraaccounthandler.h"
+#include "ride/storage/activitydatabase.h"
+#include "ride/storage/databasemanager.h"
 #include "ridudegui/controls/messagebox.h"
 #include "ridudegui/controls/shelloverlayhost.h"
 #include "ridudegui/details/videodetailsbackend.h"
@@ -29,6 +31,7 @@
 #include "tests/support/web/fakeridecatalogue.h"
 #include "tests/support/web/fakewebservice.h"
 #include "util/desktop/flagprovider.h"
+#include "util/upload/ridesaver.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -43,6 +46,8 @@
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTest>
 #include <QThread>
@@ -625,6 +630,81 @@ private slots:
         const WizardRun again = runUntilMainWindow(false);
         QVERIFY(again.mainWindowShown);
         QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.join(u',')));
+    }
+
+    // The activity database held by another program at the start: the
+    // start goes on without it and keeps trying, a ride saved meanwhile waits
+    // for it (told, whoever owns the save) and is stored once it answers.
+    void activityDatabaseHeldAtTheStartIsOpenedOnceItAnswers()
+    {
+        const QString folder =
+            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/Velomira");
+        QVERIFY(QDir().mkpath(folder));
+        {
+            QSqlDatabase other =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("another program"));
+            other.setDatabaseName(folder + QStringLiteral("/velomira.db"));
+            QVERIFY(other.open());
+            QVERIFY(QSqlQuery(other).exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        }
+        const auto release = [] {
+            if (!QSqlDatabase::contains(QStringLiteral("another program")))
+                return;
+            {
+                QSqlDatabase other = QSqlDatabase::database(QStringLiteral("another program"));
+                QSqlQuery(other).exec(QStringLiteral("ROLLBACK"));
+                other.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("another program"));
+        };
+        const auto released = qScopeGuard(release);
+        // The connection of the starts before is forgotten, as at a program's start.
+        velomira::util::DatabaseManager::globalShutdownDatabase();
+        auto state = makeState(true);
+        QVERIFY(state->activityDatabaseWaiting());
+        QSignalSpy told(state.get(), &ApplicationState::rideStorageChanged);
+
+        velomira::model::ActivityFile ride(QStringLiteral("Lake"), QStringLiteral("Full"),
+                                           QDateTime(QDate(2024, 3, 5), QTime(7, 8, 9), Qt::UTC), true);
+        for (int second = 0; second < 30; ++second)
+            ride.addSample(velomira::model::ActivitySample::builder(std::chrono::seconds(second))
+                               .distance(second * 10.0)
+                               .speed(10.0)
+                               .power(200)
+                               .build());
+        const velomira::model::RealLifeVideo lake(
+            velomira::model::RealLifeVideoDetails(9101, "control.vmrt", QStringLiteral("Lake"), "", "", QDate(), QUrl(),
+                                                  0, 0, false, 0, 0.0f, false, false,
+                                                  velomira::model::RealLifeVideoFileType::WEB, QUrl(), false,
+                                                  velomira::model::RideType::ROAD, 25.0),
+            {}, {}, {}, velomira::model::Profile(), {}, {}, {});
+        const velomira::model::Course full =
+            velomira::model::Course::createCompleteDistanceCourse(QStringLiteral("Full"), 300);
+        {
+            std::unique_ptr<velomira::util::RideSaver> saver = state->createActivitySaver();
+            saver->setStoreRetryInterval(10);
+            saver->saveRide(ride, velomira::model::RideStartModel::forSimModeRide(lake, full, {}, false, 0, false),
+                            velomira::model::ActivityMetaData());
+            QTRY_COMPARE(state->ridesWaitingForStorage(), 1);
+            QVERIFY(told.count() >= 1);
+            QTRY_VERIFY(saver->storeAttempts() > 15);
+            QVERIFY(state->activityDatabaseWaiting());
+
+            release();
+            QTRY_VERIFY_WITH_TIMEOUT(!state->activityDatabaseWaiting(), 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(state->ridesWaitingForStorage(), 0, 10000);
+            QVERIFY(!saver->storeFailed());
+        }
+        QSqlQuery stored(QSqlDatabase::database(QStringLiteral("VMRA_DB"), false));
+        QVERIFY(stored.exec(QStringLiteral("SELECT a.start_time FROM activity a JOIN ride r ON r.id = a.ride_id "
+                                           "WHERE r.name = 'Lake'")));
+        QVERIFY(stored.next());
+        QCOMPARE(QDateTime::fromString(stored.value(0).toString(), Qt::ISODateWithMs), ride.startTime());
+        QVERIFY(!stored.next());
+        stored = QSqlQuery();
+        state.reset();
+        velomira::util::DatabaseManager::globalShutdownDatabase();
+        QFile::remove(folder + QStringLiteral("/velomira.db"));
     }
 
     void servicesAreTornDownInReverseOrderOfCreation()

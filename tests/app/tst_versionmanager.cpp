@@ -2,6 +2,7 @@
 #include "ride/storage/databasemanager.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -116,6 +117,37 @@ private slots:
         QTest::ignoreMessage(QtDebugMsg, "No version update.");
         UpdateActionManager().performUpdateActions(manager, version(3), m_dir->filePath("cache"));
         QVERIFY(exists("rlv/a.rlvdat"));
+    }
+
+    // Another program writing the file at the start does not hold the start:
+    // the row and the sweep wait for the next start. The connection's wait
+    // is far longer than the test, so a write that waits shows.
+    void heldDatabaseKeepsTheCacheWithoutWaiting()
+    {
+        VersionManager manager(*m_database, nullptr);
+        QVERIFY(manager.storeCurrentVersion(version(2)));
+        QVERIFY(QSqlQuery(m_database->db()).exec("PRAGMA busy_timeout = 120000"));
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "another program");
+            other.setDatabaseName(m_dir->filePath("velomira.db"));
+            QVERIFY(other.open());
+            QVERIFY(QSqlQuery(other).exec("BEGIN IMMEDIATE"));
+            fillCache();
+            QElapsedTimer elapsed;
+            elapsed.start();
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("locked"));
+            QTest::ignoreMessage(QtDebugMsg, "No version update.");
+            UpdateActionManager().performUpdateActions(manager, version(3), m_dir->filePath("cache"));
+            QVERIFY2(elapsed.elapsed() < 60000, qPrintable(QString::number(elapsed.elapsed())));
+            QVERIFY(exists("rlv/a.rlvdat"));
+            QSqlQuery(other).exec("ROLLBACK");
+            other.close();
+        }
+        QSqlDatabase::removeDatabase("another program");
+        QCOMPARE(row().at(1), version(2).toString());
+        // Free again, the next start does what this one could not.
+        QVERIFY(manager.storeCurrentVersion(version(3)));
+        QCOMPARE(row().at(1), version(3).toString());
     }
 
     void failingStatementIsAWarning()

@@ -31,6 +31,8 @@ void TestNotices::outsideTextIsEscaped_data()
     QTest::addColumn<QString>("text");
     QTest::newRow("cloud folder") << cloudSyncedFolderText("Dropbox", kHostile);
     QTest::newRow("recovered ride") << recoveredRideText(kHostile);
+    QTest::newRow("unrecovered ride, path") << unrecoveredRideText(kHostile, "No space left on device");
+    QTest::newRow("unrecovered ride, reason") << unrecoveredRideText("/rides/a.tcx", kHostile);
     QTest::newRow("uploaded ride name") << retriedUploadsInformative({{kHostile, QDate(2024, 5, 1)}});
     QTest::newRow("removed sensor") << sensorRemovedText(kHostile);
     QTest::newRow("sensor label") << velomira::maingui::staleSensorLabel(kHostile, "power");

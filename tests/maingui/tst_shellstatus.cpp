@@ -68,6 +68,7 @@ private slots:
     void manualRetryReportsOnce();
     void failureOutsideARetryReportsNothing();
     void feedbackLinks();
+    void rideStorageIsToldUntilStored();
 
 private:
     velomira::test::TestEnvironment m_env;
@@ -260,6 +261,37 @@ void TestShellStatus::feedbackLinks()
     ShellStatusBackend status(nullptr, nullptr, {}, nullptr, nullptr, QStringLiteral("https://example.org"), nullptr);
     QCOMPARE(status.feedbackUrl(), QStringLiteral("https://example.org/feedback"));
     QCOMPARE(status.issueUrl(), QStringLiteral("https://example.org/issue"));
+}
+
+// Rides that wait for the database are told before the database's own wait,
+// and the window hears of each change once; nothing is said once all is stored.
+void TestShellStatus::rideStorageIsToldUntilStored()
+{
+    ShellStatusBackend status(nullptr, nullptr, {}, nullptr, nullptr, {}, nullptr);
+    QSignalSpy changed(&status, &ShellStatusBackend::rideStorageNoticeChanged);
+    QVERIFY(status.rideStorageNotice().isEmpty());
+    const struct
+    {
+        bool databaseWaiting;
+        int ridesWaiting;
+        const char* says;
+        int changes;
+    } steps[] = {
+        {true, 0, "Rides you ride now are kept", 1},
+        {true, 1, "Your ride is not stored yet", 2},
+        {false, 1, "Your ride is not stored yet", 2},
+        {false, 2, "2 rides are not stored yet", 3},
+        {false, 0, "", 4},
+        {false, 0, "", 4},
+    };
+    for (const auto& step : steps) {
+        status.setRideStorage(step.databaseWaiting, step.ridesWaiting);
+        if (QByteArray(step.says).isEmpty())
+            QVERIFY(status.rideStorageNotice().isEmpty());
+        else
+            QVERIFY2(status.rideStorageNotice().contains(step.says), qPrintable(status.rideStorageNotice()));
+        QCOMPARE(changed.count(), step.changes);
+    }
 }
 
 QTEST_MAIN(TestShellStatus)

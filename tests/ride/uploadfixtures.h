@@ -15,7 +15,9 @@
 #include <QPointer>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+
 #include <QTimer>
+#include <functional>
 
 #include <memory>
 
@@ -158,6 +160,14 @@ class ActivityStore
 public:
     ActivityStore()
         : m_manager(std::make_unique<velomira::util::DatabaseManager>(m_dir.filePath("velomira.db")))
+        , m_db(std::make_unique<velomira::ride::ActivityDatabase>(*m_manager, m_dir.path()))
+    {
+    }
+
+    // beforeOpening is handed the database file's path before the store opens it.
+    explicit ActivityStore(const std::function<void(const QString& path)>& beforeOpening)
+        : m_manager((beforeOpening(m_dir.filePath("velomira.db")),
+                     std::make_unique<velomira::util::DatabaseManager>(m_dir.filePath("velomira.db"))))
         , m_db(std::make_unique<velomira::ride::ActivityDatabase>(*m_manager, m_dir.path()))
     {
     }

@@ -7,6 +7,7 @@
 #include "ride/storage/activitydatabase.h"
 #include "ride/storage/fitfilewriter.h"
 #include "ride/storage/ridefilewriter.h"
+#include "ride/storage/wholefile.h"
 #include "util/cutpoint.h"
 #include "util/diskspace.h"
 #include "util/logging.h"
@@ -16,7 +17,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFutureWatcher>
-#include <QSaveFile>
 #include <QTimer>
 #include <QtConcurrent>
 
@@ -106,8 +106,16 @@ void RideSaver::storeThenSave()
         QTimer::singleShot(m_storeRetryMs, this, &RideSaver::storeThenSave);
         return;
     }
-    if (std::exchange(m_storeWaiting, false))
+    if (stored->id() < 1) {
+        // Ended at the next turn of the loop, so that the owner of this save
+        // hears its end as it would any other.
+        QTimer::singleShot(0, this, [this, reason = m_activityDatabase.lastStoreError()] { failStore(reason); });
+        return;
+    }
+    if (std::exchange(m_storeWaiting, false)) {
         qCInfo(lcUtil) << "The activity database answers again: the ride is stored after" << m_storeAttempts << "tries";
+        emit storeWaitEnded();
+    }
     m_summary = *stored;
     // The ride's row and its upload rows are stored together.
     holdAtCutPoint("ride-row");
@@ -128,12 +136,37 @@ void RideSaver::storeThenSave()
     holdAtCutPoint("upload-rows");
 }
 
+void RideSaver::failStore(const QString& reason)
+{
+    // Not stored, the ride has no upload rows and no id that a result could
+    // carry: it is neither written nor sent anywhere, and its auto-save copy
+    // stays for the recovery at the next start.
+    const bool waited = std::exchange(m_storeWaiting, false);
+    m_storeFailed = true;
+    qCCritical(lcUtil) << "The ride could not be stored in the activity database:" << reason
+                       << "-- nothing is written or uploaded, the auto-save copy is kept";
+    m_localSaveError =
+        tr("The ride could not be stored in the activity database (%1). It is kept and recovered the next time "
+           "Velomira starts.")
+            .arg(reason.isEmpty() ? tr("the database did not take it") : reason);
+    const QString full = velomira::util::diskFullMessageIfLacking(m_activityDatabase.databasePath(), 0);
+    if (!full.isEmpty())
+        m_localSaveError += QLatin1Char(' ') + full;
+    m_localSaveDone = m_vmraDone = m_metaDataDone = m_tcxDone = true;
+    m_stravaDone = m_trainingPeaksDone = m_intervalsIcuDone = true;
+    m_stravaStarted = m_trainingPeaksStarted = m_intervalsIcuStarted = true;
+    if (waited)
+        emit storeWaitEnded();
+    emit localSaveFailed();
+    checkIfFinished();
+}
+
 bool RideSaver::hasRetryableFailure() const
 {
     if (!m_finishedEmitted)
         return false;
     const bool thirdPartyFailed = !m_deferred && (!m_stravaOk || !m_trainingPeaksOk || !m_intervalsIcuOk);
-    return !localSaveSuccessful() || !m_vmraOk || thirdPartyFailed;
+    return !m_storeFailed && (!localSaveSuccessful() || !m_vmraOk || thirdPartyFailed);
 }
 
 bool RideSaver::retryFailed()
@@ -236,13 +269,10 @@ bool RideSaver::saveFitToFile(const QString& filePath, const QByteArray& bytes)
     }
     // Written beside the final name and renamed once complete: a full disk
     // leaves no cut file that the upload recovery would take for the ride.
-    QSaveFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qCCritical(lcUtil, "Unable to open file %s for writing. FIT not saved", filePath.toLocal8Bit().constData());
-        return false;
-    }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        qCCritical(lcUtil, "Error writing fit to file %s. FIT not saved", filePath.toLocal8Bit().constData());
+    QString error;
+    if (!velomira::ride::writeWholeFile(filePath, bytes, &error)) {
+        qCCritical(lcUtil, "Error writing fit to file %s: %s. FIT not saved", filePath.toLocal8Bit().constData(),
+                   error.toLocal8Bit().constData());
         logIfDiskFull(filePath, bytes.size());
         return false;
     }
@@ -260,16 +290,16 @@ bool RideSaver::saveTcxToFile(const QString& filePath, const QByteArray& bytes)
             return false;
         }
     }
-    QSaveFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qCCritical(lcUtil, "Unable to open file %s for writing. TCX not saved", filePath.toLocal8Bit().constData());
+    // Nothing to write (the conversion failed) leaves no empty file behind either.
+    if (bytes.isEmpty()) {
+        qCCritical(lcUtil, "Nothing to write to %s. TCX not saved", filePath.toLocal8Bit().constData());
         return false;
     }
-    // Nothing to write (the conversion failed) leaves no empty file behind either.
-    if (bytes.isEmpty() || file.write(bytes) != bytes.size() || !file.commit()) {
-        qCCritical(lcUtil, "Error writing tcx to file %s. TCX not saved", filePath.toLocal8Bit().constData());
-        if (!bytes.isEmpty())
-            logIfDiskFull(filePath, bytes.size());
+    QString error;
+    if (!velomira::ride::writeWholeFile(filePath, bytes, &error)) {
+        qCCritical(lcUtil, "Error writing tcx to file %s: %s. TCX not saved", filePath.toLocal8Bit().constData(),
+                   error.toLocal8Bit().constData());
+        logIfDiskFull(filePath, bytes.size());
         return false;
     }
     return true;

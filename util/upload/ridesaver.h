@@ -73,6 +73,8 @@ public:
     // it lacks, when it is full); empty unless localSaveFailed() came.
     QString localSaveError() const { return m_localSaveError; }
     bool localSaveSuccessful() const { return m_localSaveDone && m_localSaveError.isEmpty(); }
+    // The database refused the ride (full, read-only): nothing of it was written or uploaded.
+    bool storeFailed() const { return m_storeFailed; }
 
     // After finished(): whether a branch failed that retryFailed() can run
     // again (the ride file, the upload to the own service, an outside upload
@@ -105,6 +107,8 @@ signals:
     // The database is held by another program: the ride is kept and stored
     // once it answers, and the rest of the save waits until then.
     void storeWaiting();
+    // The wait that storeWaiting() told of is over: the ride is stored, or the database refused it.
+    void storeWaitEnded();
     void thirdPartyUploadsDeferred(velomira::model::ActivitySummary summary, QString rlvDescription,
                                    velomira::model::ActivityFile activityFile);
     void rideCompleted(int rideId);
@@ -124,6 +128,8 @@ private slots:
 private:
     // Stores the ride, and then writes and uploads it; tried again while another program holds the database.
     void storeThenSave();
+    // The database refused the ride: every branch ends failed at once.
+    void failStore(const QString& reason);
     void saveTcxToBytesAsynchronously(const velomira::model::ActivityFile& activityFile,
                                       std::function<void(const QByteArray&)> callback);
     void startOrDeferThirdPartyUploads();
@@ -170,6 +176,7 @@ private:
     bool m_tcxDone = false;
     bool m_finishedEmitted = false;
     bool m_storeWaiting = false;
+    bool m_storeFailed = false;
     int m_storeAttempts = 0;
     int m_storeRetryMs = 1000;
 };

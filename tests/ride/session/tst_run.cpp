@@ -375,6 +375,56 @@ private slots:
         QVERIFY(f.autoSave.savedActivityFile(pending.first()).samples().size() >= 2);
     }
 
+    // The recording ends where the saved ride ends: a save that waits (on a
+    // held database, say) while the ride screen runs on behind it, and the
+    // program killed meanwhile, recovers the ride that was saved, not the
+    // minutes after it. Ridden on, the seconds the dialog was up are kept.
+    void recordingEndsWithTheSavedRide_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("endsAtTheDialog");
+        QTest::newRow("saved, the save held") << int(EndRunResult::SAVE) << true;
+        QTest::newRow("ridden on") << int(EndRunResult::CONTINUE) << false;
+    }
+
+    void recordingEndsWithTheSavedRide()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, endsAtTheDialog);
+        RunFixture f;
+        auto run = f.makeRun(f.startModel());
+        run->simulation()->setVideoReady();
+        f.ride_(*run, 15s, 200);
+        run->handleStopRun();
+        QCOMPARE(f.dialogs.openCount(), 1);
+        const EndRunDialogArguments arguments = f.dialogs.endRunDialogs.last();
+        const qint64 rideEnd = arguments.activityFile.totalDuration();
+        QVERIFY(rideEnd >= 13000);
+        f.ride_(*run, 5s, 200); // the rider reads the dialog
+        if (answer == int(EndRunResult::SAVE)) {
+            QVERIFY(arguments.onSaveStarted);
+            arguments.onSaveStarted();
+            f.ride_(*run, 45s, 200); // the save waits behind its window
+        } else {
+            f.dialogs.answer(answer);
+            f.ride_(*run, 5s, 200);
+        }
+        // Killed here: the file is what it holds now.
+        const QString path = f.autoSave.autoSaveFilePath();
+        const ActivityFile recovered = f.autoSave.savedActivityFile(path);
+        if (endsAtTheDialog)
+            QCOMPARE(recovered.totalDuration(), rideEnd);
+        else
+            QVERIFY2(recovered.totalDuration() >= rideEnd + 9000,
+                     qPrintable(QString::number(recovered.totalDuration())));
+        if (answer == int(EndRunResult::SAVE)) {
+            // Torn down before the save is confirmed: the copy stays for the recovery.
+            f.dialogs.answer(answer);
+            run.reset();
+            QCOMPARE(f.autoSave.pendingAutoSaveFiles().size(), 1);
+        }
+    }
+
     // Quitting while the end-of-ride dialog is up (its save may be running).
     void quitDuringTheDialogKeepsTheRecordingUntilStored_data()
     {

@@ -309,23 +309,42 @@ private slots:
 
     // A disk that fills while the recovered ride is written leaves no cut
     // TCX under its name, and the auto-save stays for the next start.
+    // A small file (below the write buffer) reaches the disk only as it is
+    // committed.
+    void recoveryOnAFullDiskLeavesNoCutFile_data()
+    {
+        QTest::addColumn<int>("sampleCount");
+        QTest::addColumn<int>("roomBytes");
+        QTest::newRow("600 samples") << 600 << 16 * 1024;
+        QTest::newRow("12 samples") << 12 << 1024;
+        QTest::newRow("12 samples, no room") << 12 << 0;
+    }
+
     void recoveryOnAFullDiskLeavesNoCutFile()
     {
-        recordAndCrash(samples(600), "Long");
+        QFETCH(int, sampleCount);
+        QFETCH(int, roomBytes);
+        recordAndCrash(samples(sampleCount), "Long");
         QVERIFY(QDir().mkpath(m_rides));
         ActivityAutoSaveManager manager(QFileInfo(m_data->path()));
         AutoSaveRecoverer recoverer(manager);
         QSignalSpy saved(&recoverer, &AutoSaveRecoverer::autoSaveFileSavedToTcx);
+        QSignalSpy failed(&recoverer, &AutoSaveRecoverer::autoSaveRecoveryFailed);
         {
-            FileSizeLimit limit(16 * 1024);
+            FileSizeLimit limit(roomBytes);
             QVERIFY(limit.isActive());
             recoverer.checkAutoSave();
         }
         QCOMPARE(saved.size(), 0);
+        // Told, with the file it could not write.
+        QCOMPARE(failed.size(), 1);
+        QVERIFY(failed.first().at(0).toString().startsWith(m_rides));
+        QVERIFY(!failed.first().at(1).toString().isEmpty());
         QVERIFY(QDir(m_rides).entryList(QDir::Files | QDir::Hidden).isEmpty());
         QVERIFY(QFile::exists(autoSavePath()));
         recoverer.checkAutoSave();
         QCOMPARE(saved.size(), 1);
+        QCOMPARE(failed.size(), 1);
     }
 
     void normalEndRemovesTheFile()

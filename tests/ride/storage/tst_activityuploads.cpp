@@ -3,6 +3,7 @@
 #include "tests/ride/ridetesthelpers.h"
 #include "tests/support/testenvironment.h"
 
+#include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -107,6 +108,94 @@ private slots:
         QCOMPARE(m_db->activityUploadStatusForTarget(id, UploadTarget::Velomira), ActivityDatabase::PREPARED);
         QSqlQuery(m_manager->db()).exec("UPDATE activity_upload SET status = 'ok'");
         QCOMPARE(m_db->activityUploadStatusForTarget(id, UploadTarget::Velomira), ActivityDatabase::FAIL);
+    }
+
+    // A stored hold is obeyed at most for the longest wait the uploaders
+    // take, whatever its stored wait says.
+    void storedHoldIsCappedWhereItIsRead_data()
+    {
+        QTest::addColumn<QVariant>("holdSeconds");
+        QTest::addColumn<qint64>("heldSeconds");
+        QTest::newRow("ten minutes") << QVariant(600) << qint64(600);
+        QTest::newRow("no wait kept") << QVariant() << qint64(3 * 3600);
+        QTest::newRow("ten days") << QVariant(10 * 24 * 3600) << qint64(3 * 3600);
+        QTest::newRow("beyond any clock") << QVariant(qint64(1) << 60) << qint64(3 * 3600);
+        QTest::newRow("negative") << QVariant(-5000) << qint64(0);
+        QTest::newRow("text") << QVariant("soon") << qint64(3 * 3600);
+    }
+
+    void storedHoldIsCappedWhereItIsRead()
+    {
+        QFETCH(QVariant, holdSeconds);
+        QFETCH(qint64, heldSeconds);
+        const int id = saveFor(7, "Anna");
+        QVERIFY(m_db->saveActivityUploadStatus(id, UploadTarget::Strava, ActivityDatabase::INITIAL));
+        const QDateTime now = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
+        QSqlQuery damage(m_manager->db());
+        damage.prepare("UPDATE activity_upload SET not_before = ?, hold_seconds = ?");
+        damage.addBindValue(now.addDays(60).toMSecsSinceEpoch());
+        damage.addBindValue(holdSeconds);
+        QVERIFY(damage.exec());
+        QCOMPARE(m_db->uploadsHeldUntil(UploadTarget::Strava, now), now.addSecs(heldSeconds));
+        // Read again later, the hold runs on from where it was cut, not from the new now.
+        QCOMPARE(m_db->uploadsHeldUntil(UploadTarget::Strava, now.addSecs(60)), now.addSecs(heldSeconds));
+    }
+
+    // The look-ups every upload makes on the GUI thread never wait for a
+    // lock another program holds, not even one that keeps readers out: they
+    // answer what this run last knew, else a status still to do (the
+    // uploaders then ask the service before sending). The connection's wait
+    // is set far longer than any run of the test, so that a look-up that
+    // waits shows whatever the machine's load.
+    void lookUpsDoNotWaitForAnotherProgramsLock()
+    {
+        const int known = saveFor(7, "Anna");
+        const int unknown = saveFor(7, "Anna", 3600);
+        QVERIFY(m_db->saveActivityUploadStatus(known, UploadTarget::Strava, ActivityDatabase::PREPARED));
+        QVERIFY(m_db->saveActivityUploadStatus(unknown, UploadTarget::Strava, ActivityDatabase::OK));
+        const QDateTime now = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
+        QVERIFY(m_db->holdPendingUploads(UploadTarget::Strava, now.addSecs(900), now));
+        QCOMPARE(m_db->uploadsHeldUntil(UploadTarget::Strava, now), now.addSecs(900));
+        {
+            // Written behind this connection's back: nothing it read or wrote.
+            QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "another program");
+            other.setDatabaseName(m_dir->filePath("velomira.db"));
+            QVERIFY(other.open());
+            QVERIFY(QSqlQuery(other).exec(QString("UPDATE activity_upload SET status = 'INITIAL' WHERE "
+                                                  "activity_id = %1")
+                                              .arg(unknown)));
+        }
+        QSqlDatabase::removeDatabase("another program");
+        QCOMPARE(m_db->activityUploadStatusForTarget(unknown, UploadTarget::Strava), ActivityDatabase::INITIAL);
+        QVERIFY(m_db->saveActivityUploadStatus(unknown, UploadTarget::TrainingPeaks, ActivityDatabase::OK));
+        QVERIFY(QSqlQuery(m_manager->db()).exec("PRAGMA busy_timeout = 120000"));
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "another program");
+            other.setDatabaseName(m_dir->filePath("velomira.db"));
+            QVERIFY(other.open());
+            QVERIFY(QSqlQuery(other).exec("BEGIN EXCLUSIVE"));
+            QElapsedTimer elapsed;
+            elapsed.start();
+            QCOMPARE(m_db->activityUploadStatusForTarget(known, UploadTarget::Strava), ActivityDatabase::PREPARED);
+            QCOMPARE(m_db->activityUploadStatusForTarget(unknown, UploadTarget::TrainingPeaks), ActivityDatabase::OK);
+            // The rows its save queued, as this run wrote them; a ride it knows nothing of is still to do.
+            QCOMPARE(m_db->activityUploadStatusForTarget(unknown, UploadTarget::Velomira), ActivityDatabase::QUEUED);
+            QCOMPARE(m_db->activityUploadStatusForTarget(unknown + 1, UploadTarget::Velomira),
+                     ActivityDatabase::INITIAL);
+            QCOMPARE(m_db->uploadsHeldUntil(UploadTarget::Strava, now.addSecs(60)), now.addSecs(900));
+            QCOMPARE(m_db->uploadsHeldUntil(UploadTarget::TrainingPeaks, now), QDateTime());
+            // The upload recovery's reads: what they cannot read waits for a later run.
+            QVERIFY(!m_db->findById(known).isValid());
+            QVERIFY(m_db->findUnfinishedUploads(7).empty());
+            QVERIFY2(elapsed.elapsed() < 60000, qPrintable(QString::number(elapsed.elapsed())));
+            QSqlQuery(other).exec("ROLLBACK");
+            other.close();
+        }
+        QSqlDatabase::removeDatabase("another program");
+        // The connection's own wait comes back afterwards.
+        QSqlQuery timeout(m_manager->db());
+        QVERIFY(timeout.exec("PRAGMA busy_timeout") && timeout.next());
+        QCOMPARE(timeout.value(0).toInt(), 120000);
     }
 
     void unfinishedUploadsOfOneRider()

@@ -5,10 +5,12 @@
 #include "tests/support/testenvironment.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QLoggingCategory>
 #include <QScopeGuard>
 #include <QSet>
+#include <QSignalSpy>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -454,6 +456,91 @@ private slots:
             QCOMPARE(activities.activityUploadStatusForTarget(ids[2], UploadTarget::Strava), Activities::INITIAL);
     }
 
+    // A damaged page of the upload table takes the rows of some rides and a
+    // part of those of one: every target a kept ride lacks a row for waits
+    // for its upload again (the uploaders ask the service first), none is
+    // taken for given up.
+    void lostUploadRowsLeaveEveryRidePending_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("a byte flipped amid a page") << "flip";
+        QTest::newRow("a page zeroed") << "zero";
+        QTest::newRow("a page's type byte") << "type";
+    }
+
+    void lostUploadRowsLeaveEveryRidePending()
+    {
+        QFETCH(QString, damage);
+        using velomira::model::UploadTarget;
+        constexpr int kRides = 200;
+        QLoggingCategory::setFilterRules("*.debug=false\n*.info=false");
+        const auto restoreLogging = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
+        {
+            DatabaseManager manager(dbPath());
+            QSqlQuery(manager.db()).exec("PRAGMA synchronous = OFF");
+            velomira::ride::ActivityDatabase activities(manager, m_dir->path());
+            for (int i = 0; i < kRides; ++i) {
+                velomira::model::ActivityFile ride("Alpe", "Full", startTime().addSecs(3600 * i), true);
+                for (int second = 0; second < 10; ++second)
+                    ride.addSample(rideSample(second));
+                QVERIFY(activities
+                            .saveActivity(webRide(1, "Alpe"), velomira::model::Course(), ride, QString(),
+                                          velomira::model::ActivityMetaData(), 1234, "Anna", 70)
+                            .id()
+                        > 0);
+            }
+        }
+        DatabaseManager::globalShutdownDatabase();
+
+        int uploadRoot = 0;
+        withSideConnection(dbPath(), [&](QSqlDatabase& db) {
+            QSqlQuery query(db);
+            QVERIFY(query.exec("SELECT rootpage FROM sqlite_master WHERE name = 'activity_upload'") && query.next());
+            uploadRoot = query.value(0).toInt();
+        });
+        QFile file(dbPath());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll();
+        const int pageSize = (quint8(bytes.at(16)) << 8) | quint8(bytes.at(17));
+        const QList<int> leaves = leafPages(bytes, pageSize, uploadRoot);
+        QVERIFY(leaves.size() > 3);
+        // A page amid the table, whose first and last rows belong to rides
+        // that keep some of theirs on the pages beside it.
+        const QList<qint64> rows = rowidsOfLeaf(bytes, pageSize, leaves.at(1));
+        QVERIFY(rows.size() % 4 != 0 || (rows.first() - 1) % 4 != 0);
+        const int page = (leaves.at(1) - 1) * pageSize;
+        if (damage == "flip")
+            bytes[page + 8] = char(bytes.at(page + 8) ^ 0xff); // the first cell's place on the page
+        else if (damage == "zero")
+            bytes.replace(page, pageSize, QByteArray(pageSize, '\0'));
+        else
+            bytes[page] = char(0x00); // no b-tree page type
+        file.resize(0);
+        file.seek(0);
+        file.write(bytes);
+        file.close();
+
+        DatabaseManager manager(dbPath());
+        QVERIFY(manager.db().isOpen());
+        QVERIFY(manager.salvageOutcome().has_value());
+        QCOMPARE(manager.salvageOutcome()->activities, kRides);
+        velomira::ride::ActivityDatabase activities(manager, m_dir->path());
+        const auto pending = activities.findUnfinishedUploads(1234);
+        QCOMPARE(int(pending.size()), kRides);
+        for (const auto& upload : pending) {
+            QVERIFY(!upload.velomiraSettled && !upload.stravaSettled && !upload.trainingPeaksSettled
+                    && !upload.intervalsIcuSettled);
+            for (const UploadTarget target : {UploadTarget::Velomira, UploadTarget::Strava, UploadTarget::TrainingPeaks,
+                                              UploadTarget::IntervalsIcu}) {
+                const auto status = activities.activityUploadStatusForTarget(upload.activityId, target);
+                QVERIFY2(status == velomira::ride::ActivityDatabase::QUEUED
+                             || status == velomira::ride::ActivityDatabase::INITIAL,
+                         qPrintable(QString("%1: %2").arg(upload.activityId).arg(status)));
+            }
+        }
+        QVERIFY(manager.salvageOutcome()->requeued > 0);
+    }
+
     void quarantineTakesJournalAndLogAlong()
     {
         DatabaseManager manager(dbPath());
@@ -491,7 +578,7 @@ private slots:
         QSqlQuery lock(locker);
         QVERIFY(lock.exec("BEGIN EXCLUSIVE"));
         {
-            // The check waits out the busy time-out (5 s), then gives up without touching the file.
+            // The check gives up at once without touching the file.
             DatabaseManager manager(dbPath());
             QVERIFY(!manager.db().isOpen());
             velomira::ride::ActivityDatabase activities(manager, m_dir->path());
@@ -509,6 +596,69 @@ private slots:
         QFile after(dbPath());
         QVERIFY(after.open(QIODevice::ReadOnly));
         QCOMPARE(after.readAll(), before);
+    }
+
+    // A file another program holds at the start keeps neither the start
+    // waiting nor the session from its history: it is tried again until it
+    // answers, brought up to date then, and a ride offered meanwhile waits
+    // for it instead of going unstored.
+    void heldDatabaseIsOpenedOnceItAnswers_data()
+    {
+        QTest::addColumn<int>("holdTries");
+        QTest::newRow("held for 3 tries") << 3;
+        QTest::newRow("held for 15 tries") << 15;
+        QTest::newRow("held for 60 tries") << 60;
+    }
+
+    void heldDatabaseIsOpenedOnceItAnswers()
+    {
+        QFETCH(int, holdTries);
+        {
+            DatabaseManager create(dbPath());
+        }
+        DatabaseManager::globalShutdownDatabase();
+        QSqlDatabase locker = QSqlDatabase::addDatabase("QSQLITE", "locker");
+        locker.setDatabaseName(dbPath());
+        QVERIFY(locker.open());
+        QVERIFY(QSqlQuery(locker).exec("BEGIN EXCLUSIVE"));
+
+        QElapsedTimer start;
+        start.start();
+        DatabaseManager manager(dbPath());
+        // Half the busy time-out: a start that waited it out cannot be this quick, however busy the machine.
+        QVERIFY2(start.elapsed() < 2500, qPrintable(QString::number(start.elapsed())));
+        QVERIFY(!manager.db().isOpen());
+        QVERIFY(manager.waitingToOpen());
+        manager.setReopenInterval(5);
+        velomira::ride::ActivityDatabase activities(manager, m_dir->path());
+        velomira::model::ActivityFile ride("Alpe", "Full", startTime(), true);
+        for (int second = 0; second < 10; ++second)
+            ride.addSample(rideSample(second));
+        const auto offer = [&] {
+            return activities.trySaveActivity(webRide(1, "Alpe"), velomira::model::Course(), ride, QString(),
+                                              velomira::model::ActivityMetaData(), 1234, "Anna", 70);
+        };
+        QSignalSpy opened(&manager, &DatabaseManager::opened);
+        for (int tries = 0; tries < holdTries; ++tries) {
+            QVERIFY(!offer().has_value());
+            QTest::qWait(5);
+        }
+        QVERIFY(manager.waitingToOpen());
+        QCOMPARE(opened.count(), 0);
+
+        QVERIFY(QSqlQuery(locker).exec("ROLLBACK"));
+        locker.close();
+        locker = QSqlDatabase();
+        QSqlDatabase::removeDatabase("locker");
+        QVERIFY(opened.wait(10000));
+        QVERIFY(manager.db().isOpen());
+        QVERIFY(!manager.waitingToOpen());
+        QCOMPARE(recordedScripts(manager.db()), kAllScripts);
+        const auto stored = offer();
+        QVERIFY(stored.has_value());
+        QVERIFY(stored->id() > 0);
+        QCOMPARE(activities.findById(stored->id()).startTime(), startTime());
+        QVERIFY(QDir(m_dir->path()).entryList({"*.corrupt-*"}).isEmpty());
     }
 
     void secondManagerSharesTheOpenConnection()

@@ -108,6 +108,9 @@ private slots:
         QTest::newRow("rides folder cannot be made") << "folder" << false << "Could not save the ride file"
                                                      << "Error saving activity" << "rides folder" << false
                                                      << "saveFailed";
+        QTest::newRow("database refuses the ride") << "read-only" << false << "Could not save the ride file"
+                                                   << "Error saving activity"
+                                                   << "readonly" << false << "saveFailed";
     }
 
     void savingEndsWithItsTrueOutcome()
@@ -125,6 +128,8 @@ private slots:
                                         FakeUploadClient::Answer::Refused};
         if (fault == "folder")
             blockRidesFolder();
+        if (fault == "read-only")
+            QVERIFY(QSqlQuery(m_store->manager().db()).exec("PRAGMA query_only = 1"));
 
         int commits = 0;
         SaveRideDialogBackend backend(m_services->createRideSaver(), m_startModel, ActivityMetaData(),
@@ -147,7 +152,7 @@ private slots:
         QCOMPARE(closes.count(), 1);
         QCOMPARE(backend.outcome(), outcome);
 
-        QCOMPARE(storedActivities(), 1);
+        QCOMPARE(storedActivities(), fault == "read-only" ? 0 : 1);
         QVERIFY2(messages.contains(fileMessage), qPrintable(messages.join(" | ")));
         QCOMPARE(backend.message(), finalMessage);
         QCOMPARE(commits, committed ? 1 : 0);
@@ -169,6 +174,13 @@ private slots:
                 QDir::toNativeSeparators(m_environment.filePath("blocker/rides")).toHtmlEscaped()));
             QVERIFY(!messages.contains("Ride has been saved successfully"));
             QVERIFY(backend.progress() <= 75);
+        }
+        if (fault == "read-only") {
+            // Not saved, not uploaded, and said so; the copy comes back at the next start.
+            QVERIFY2(warnings[0].contains("neither saved nor uploaded"), qPrintable(warnings[0]));
+            QVERIFY(!warnings[0].contains("Could not upload"));
+            QVERIFY(!messages.contains("Ride has been saved successfully"));
+            QCOMPARE(m_web.service().requests("saveActivityMetaData").size(), 0);
         }
     }
 

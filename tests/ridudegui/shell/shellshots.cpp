@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QQmlPropertyMap>
 #include <QQuickWindow>
 
 #include <cstdio>
@@ -101,6 +102,19 @@ void noChallenges(QQmlContext* context, QObject* owner)
     setSceneProperty(context, QStringLiteral("challenges"), challenges);
 }
 
+// The window's status while a ride waits for the activity database, its
+// Saving window closed.
+void rideWaitingForStorage(QQmlContext* context, QObject* owner)
+{
+    catalogueComing(context, owner);
+    auto* status = new QQmlPropertyMap(owner);
+    status->insert(QStringLiteral("retryUploadsVisible"), false);
+    status->insert(QStringLiteral("rideStorageNotice"),
+                   QStringLiteral("Your ride is not stored yet: another program holds the activity database. Velomira "
+                                  "keeps the ride and stores it as soon as the database answers."));
+    setSceneProperty(context, QStringLiteral("statusModel"), status);
+}
+
 QString pictureDataUrl()
 {
     QImage image(200, 100, QImage::Format_ARGB32);
@@ -140,6 +154,7 @@ int drawShellStates(QApplication& app, const QString& outDir)
          true,
          catalogueComing},
         {"signed-out", {{"normalPage", 3}}, false, false},
+        {"ride-waiting-for-the-database", {{"normalPage", 0}}, false, true, rideWaitingForStorage},
     };
     for (const auto& more : addedStates())
         states << more();

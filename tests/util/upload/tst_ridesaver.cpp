@@ -19,6 +19,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <optional>
+
 using velomira::model::ActivityFile;
 using velomira::model::ActivityMetaData;
 using velomira::model::ActivitySummary;
@@ -71,12 +73,13 @@ private:
 class HeldDatabase
 {
 public:
-    explicit HeldDatabase(const QString& path)
+    // Exclusive: not even a reader gets in (another program amid its commit).
+    explicit HeldDatabase(const QString& path, bool exclusive = false)
     {
         {
             QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", kName);
             db.setDatabaseName(path);
-            m_held = db.open() && QSqlQuery(db).exec("BEGIN IMMEDIATE");
+            m_held = db.open() && QSqlQuery(db).exec(exclusive ? "BEGIN EXCLUSIVE" : "BEGIN IMMEDIATE");
         }
     }
     ~HeldDatabase() { release(); }
@@ -329,8 +332,10 @@ private slots:
         QTest::addColumn<QString>("heldDuring");
         QTest::addColumn<int>("holdSeconds");
         for (const int seconds : {3, 15, 60}) {
+            QTest::addRow("the start, %d s", seconds) << "start" << seconds;
             QTest::addRow("the ride's row, %d s", seconds) << "ride row" << seconds;
             QTest::addRow("the upload state, %d s", seconds) << "status writes" << seconds;
+            QTest::addRow("the upload state and its reads, %d s", seconds) << "status reads" << seconds;
         }
     }
 
@@ -338,19 +343,33 @@ private slots:
     {
         QFETCH(QString, heldDuring);
         QFETCH(int, holdSeconds);
-        const QString path = m_store->manager().db().databaseName();
+        QString path = m_store->manager().db().databaseName();
+        std::unique_ptr<HeldDatabase> lock;
+        std::unique_ptr<StallProbe> probe;
+        const auto hold = [&] {
+            lock = std::make_unique<HeldDatabase>(path, heldDuring == "status reads" || heldDuring == "start");
+            probe = std::make_unique<StallProbe>();
+        };
+        if (heldDuring == "start") {
+            // Held before the program opens it, so that not even its check gets in.
+            m_services.reset();
+            m_store.reset();
+            m_store = std::make_unique<ActivityStore>([&](const QString& file) {
+                path = file;
+                hold();
+            });
+            QVERIFY(m_store->manager().waitingToOpen());
+            m_store->manager().setReopenInterval(10);
+            m_services = std::make_unique<ActivityUploadServices>(m_store->db(), m_web.client(), m_web.handler(),
+                                                                  m_clients->strava, m_clients->trainingPeaks,
+                                                                  m_clients->intervalsIcu);
+        }
         m_store->db().setRetryInterval(10);
         std::unique_ptr<RideSaver> saver = m_services->createRideSaver();
         saver->setStoreRetryInterval(10);
         QSignalSpy waiting(saver.get(), &RideSaver::storeWaiting);
         QSignalSpy committed(saver.get(), &RideSaver::localFileCommitted);
         QSignalSpy finished(saver.get(), &RideSaver::finished);
-        std::unique_ptr<HeldDatabase> lock;
-        std::unique_ptr<StallProbe> probe;
-        const auto hold = [&] {
-            lock = std::make_unique<HeldDatabase>(path);
-            probe = std::make_unique<StallProbe>();
-        };
         if (heldDuring == "ride row")
             hold();
         else
@@ -359,7 +378,7 @@ private slots:
                     hold();
             });
         saver->saveRide(activityWithLaps({30}), startModel(), ActivityMetaData());
-        if (heldDuring == "ride row") {
+        if (heldDuring == "ride row" || heldDuring == "start") {
             QVERIFY(lock->held());
             // Told while it waits, and nothing is sent or written before it is stored.
             QTRY_COMPARE(waiting.count(), 1);
@@ -416,6 +435,93 @@ private slots:
         QSqlDatabase::removeDatabase("reader");
     }
 
+    // A store the database refuses is a failed save: said so, with the
+    // database's reason, and nothing is written or sent for a ride that has
+    // no row, so that its auto-save copy (never let go) brings it back whole.
+    void refusedStoreIsAFailedSave_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("disk full") << "disk full"
+                                   << "database or disk is full";
+        QTest::newRow("held, then full") << "held, then full"
+                                         << "database or disk is full";
+        QTest::newRow("write error") << "write error"
+                                     << "I/O error";
+        QTest::newRow("read-only") << "read-only"
+                                   << "readonly";
+        QTest::newRow("database not open") << "closed"
+                                           << "not open";
+    }
+
+    void refusedStoreIsAFailedSave()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, reason);
+        QSqlDatabase& db = m_store->manager().db();
+        if (fault == "read-only")
+            QVERIFY(QSqlQuery(db).exec("PRAGMA query_only = 1"));
+        if (fault == "closed")
+            db.close();
+        // The file may not grow by a page: the ride's long name needs several.
+        const auto fill = [&db] {
+            QSqlQuery pages(db);
+            QVERIFY(pages.exec("PRAGMA page_count") && pages.next());
+            QVERIFY(QSqlQuery(db).exec(QString("PRAGMA max_page_count = %1").arg(pages.value(0).toInt())));
+        };
+        if (fault == "disk full")
+            fill();
+        std::optional<HeldDatabase> lock;
+        if (fault == "held, then full")
+            lock.emplace(db.databaseName());
+        std::unique_ptr<RideSaver> saver = m_services->createRideSaver();
+        saver->setStoreRetryInterval(10);
+        QSignalSpy waitEnded(saver.get(), &RideSaver::storeWaitEnded);
+        QSignalSpy commits(saver.get(), &RideSaver::localFileCommitted);
+        QSignalSpy saved(saver.get(), &RideSaver::localSaveFinished);
+        QSignalSpy failed(saver.get(), &RideSaver::localSaveFailed);
+        QSignalSpy waiting(saver.get(), &RideSaver::storeWaiting);
+        QSignalSpy finished(saver.get(), &RideSaver::finished);
+        {
+            // The journal of the save's transaction is the first file to grow.
+            std::optional<FileSizeLimit> limit;
+            if (fault == "write error")
+                limit.emplace(1000);
+            saver->saveRide(activityWithLaps({30}), startModel("Alpe " + QString(6000, 'x')), ActivityMetaData());
+        }
+        if (lock) {
+            QVERIFY(lock->held());
+            QTRY_VERIFY(saver->storeAttempts() > 15);
+            fill();
+            lock->release();
+        }
+        QTRY_COMPARE(finished.count(), 1);
+        QVERIFY(saver->storeFailed());
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(saved.count(), 0);
+        QCOMPARE(waiting.count(), lock ? 1 : 0);
+        QCOMPARE(waitEnded.count(), waiting.count());
+        QCOMPARE(commits.count(), 0);
+        QVERIFY2(saver->localSaveError().contains(reason, Qt::CaseInsensitive), qPrintable(saver->localSaveError()));
+        QVERIFY(!saver->vmraUploadSuccessful());
+        QVERIFY(!saver->stravaUploadSuccessful());
+        // Not a failure to be retried: there is nothing stored to retry from.
+        QVERIFY(!saver->hasRetryableFailure());
+        QCOMPARE(service().requests("saveActivityMetaData").size(), 0);
+        QCOMPARE(service().requests("saveActivityFileFit").size(), 0);
+        for (FakeUploadClient* client : m_clients->all())
+            QCOMPARE(client->bodies.size(), 0);
+        QVERIFY(QDir(ridesFolder()).entryList(QDir::Files).isEmpty());
+        if (fault == "read-only")
+            QVERIFY(QSqlQuery(db).exec("PRAGMA query_only = 0"));
+        if (fault == "closed")
+            QVERIFY(db.open());
+        QSqlQuery rows(db);
+        QVERIFY(rows.exec("SELECT (SELECT count(*) FROM activity) + (SELECT count(*) FROM activity_upload)"));
+        QVERIFY(rows.next());
+        QCOMPARE(rows.value(0).toInt(), 0);
+    }
+
     // The ride's auto-save copy may go only once the database row and the FIT
     // file both exist.
     void localCopyIsCommittedOnlyWhenStored_data()
@@ -424,7 +530,7 @@ private slots:
         QTest::addColumn<bool>("committed");
         QTest::addColumn<bool>("localSaved");
         QTest::newRow("stored") << "" << true << true;
-        QTest::newRow("database closed") << "database" << false << true;
+        QTest::newRow("database closed") << "database" << false << false;
         QTest::newRow("rides folder cannot be made") << "folder" << false << false;
     }
 
@@ -452,7 +558,7 @@ private slots:
         QCOMPARE(failed.count(), localSaved ? 0 : 1);
         // A failure names the file that could not be written.
         QCOMPARE(saver->localSaveError().isEmpty(), localSaved);
-        if (!localSaved)
+        if (fault == "folder")
             QVERIFY2(
                 saver->localSaveError().contains(QDir::toNativeSeparators(m_environment.filePath("blocker/rides"))),
                 qPrintable(saver->localSaveError()));
@@ -488,22 +594,38 @@ private slots:
     // A disk that fills up while a ride file is written leaves nothing under
     // the file's name: no cut FIT for the upload recovery to take for the
     // ride, no empty TCX. A file of that name from before stays as it was.
+    // A file smaller than the write buffer reaches the disk only as it is
+    // committed, so those rows are the ones a commit that trusts its last
+    // flush gets wrong.
     void failedWriteLeavesNothingUnderTheFinalName_data()
     {
         QTest::addColumn<bool>("fit");
+        QTest::addColumn<int>("samples");
+        QTest::addColumn<int>("roomBytes");
         QTest::addColumn<bool>("earlierFile");
-        QTest::newRow("FIT") << true << false;
-        QTest::newRow("TCX") << false << false;
-        QTest::newRow("FIT over an earlier file") << true << true;
+        QTest::newRow("FIT") << true << 3600 << 16 * 1024 << false;
+        QTest::newRow("TCX") << false << 3600 << 16 * 1024 << false;
+        QTest::newRow("FIT over an earlier file") << true << 3600 << 16 * 1024 << true;
+        QTest::newRow("1 KiB FIT") << true << 30 << 256 << false;
+        QTest::newRow("1 KiB FIT, no room at all") << true << 30 << 0 << false;
+        QTest::newRow("12 KiB TCX") << false << 11 << 4 * 1024 << false;
+        QTest::newRow("12 KiB TCX over an earlier file") << false << 11 << 4 * 1024 << true;
     }
 
     void failedWriteLeavesNothingUnderTheFinalName()
     {
         QFETCH(bool, fit);
+        QFETCH(int, samples);
+        QFETCH(int, roomBytes);
         QFETCH(bool, earlierFile);
-        const ActivityFile activity = activityWithLaps({1800, 1800});
+        const ActivityFile activity =
+            samples > 1800 ? activityWithLaps({samples / 2, samples / 2}) : activityWithLaps({samples});
         const QByteArray bytes = fit ? RideSaver::saveFitToBytes(activity) : RideSaver::saveTcxToBytes(activity);
-        QVERIFY(bytes.size() > 64 * 1024);
+        QVERIFY2(bytes.size() > roomBytes, qPrintable(QString::number(bytes.size())));
+        if (samples > 1800)
+            QVERIFY(bytes.size() > 64 * 1024);
+        else
+            QVERIFY2(bytes.size() < 16 * 1024, qPrintable(QString::number(bytes.size())));
         QVERIFY(QDir().mkpath(ridesFolder()));
         const QString path = ridesFolder() + (fit ? "/Velomira-Alpe-1.fit" : "/Velomira-Alpe-1.tcx");
         if (earlierFile) {
@@ -513,7 +635,7 @@ private slots:
         }
         bool saved = true;
         {
-            FileSizeLimit limit(16 * 1024);
+            FileSizeLimit limit(roomBytes);
             QVERIFY(limit.isActive());
             saved = fit ? RideSaver::saveFitToFile(path, bytes) : RideSaver::saveTcxToFile(path, bytes);
         }
