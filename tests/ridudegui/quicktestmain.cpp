@@ -1,11 +1,13 @@
 // Runs tst_*.qml files (the folders given with -input) against the module
 // "velomira" with the application's fonts and the Fusion style, as the program
 // runs them, in a test profile. The ride HUD's tests also get a workout player
-// to attach and a way to choose the settings a controller reads.
+// to attach and a way to choose the settings a controller reads; the save
+// window's, a save whose figures they set (velomira.testing's TestSaveRide).
 #include "config/velomirasettings.h"
 #include "model/workout.h"
 #include "ride/session/workoutplayer.h"
 #include "ridudegui/controls/qmlmodule.h"
+#include "ridudegui/ridestart/saveridedialogbackend.h"
 #include "tests/support/testenvironment.h"
 #include "util/desktop/displayhelpers.h"
 
@@ -42,6 +44,29 @@ public:
     }
 };
 
+// A save that shows what the test sets, and counts the window's starts.
+class TestSaveRide : public velomira::ridudegui::SaveRideStatus
+{
+    Q_OBJECT
+    Q_PROPERTY(QString shownMessage MEMBER m_message)
+    Q_PROPERTY(int shownProgress MEMBER m_progress)
+    Q_PROPERTY(QString shownOutcome MEMBER m_outcome)
+    Q_PROPERTY(int starts READ starts)
+
+public:
+    QString message() const override { return m_message; }
+    int progress() const override { return m_progress; }
+    QString outcome() const override { return m_outcome; }
+    void start() override { ++m_starts; }
+    int starts() const { return m_starts; }
+
+private:
+    QString m_message;
+    int m_progress = 0;
+    QString m_outcome = QStringLiteral("saving");
+    int m_starts = 0;
+};
+
 class Setup : public QObject
 {
     Q_OBJECT
@@ -50,6 +75,7 @@ public slots:
     void applicationAvailable()
     {
         m_env = std::make_unique<velomira::test::TestEnvironment>();
+        qmlRegisterType<TestSaveRide>("velomira.testing", 1, 0, "TestSaveRide");
         QQuickStyle::setStyle(QStringLiteral("Fusion"));
         velomira::util::registerFonts();
     }

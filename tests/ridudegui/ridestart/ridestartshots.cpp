@@ -14,17 +14,18 @@
 #include "network/velomiraapiclient.h"
 #include "ridudegui/controls/messagebox.h"
 
+#include "config/velomirasettings.h"
 #include "generalgui/quantityprinter.h"
 #include "model/reallifevideo.h"
 #include "model/workout.h"
-#include "config/velomirasettings.h"
 #include "ride/storage/activitydatabase.h"
 #include "ride/storage/databasemanager.h"
-#include "ridudegui/ridestart/endrundialog.h"
-#include "ridudegui/ridestart/ridedetailsbackend.h"
 #include "ridudegui/ridestart/createcoursedialog.h"
+#include "ridudegui/ridestart/endrundialog.h"
 #include "ridudegui/ridestart/livecompetitorstablemodel.h"
 #include "ridudegui/ridestart/previousactivitiestablemodel.h"
+#include "ridudegui/ridestart/ridedetailsbackend.h"
+#include "ridudegui/ridestart/saveridedialogbackend.h"
 #include "video/predownloadlookup.h"
 #include "video/thumbnailer.h"
 
@@ -86,18 +87,19 @@ QStringList profileMarksRead(QQuickWindow& window)
 }
 
 // Stands in for the save window's back-end: what the window reads, no saver.
-class FakeSaveRide : public QObject
+class FakeSaveRide : public velomira::ridudegui::SaveRideStatus
 {
     Q_OBJECT
-    Q_PROPERTY(QString message MEMBER message CONSTANT)
-    Q_PROPERTY(int progress MEMBER progress CONSTANT)
-    Q_PROPERTY(QString outcome MEMBER outcome CONSTANT)
 
 public:
-    QString message;
-    int progress = 0;
-    QString outcome;
-    Q_INVOKABLE void start() {}
+    QString message() const override { return shownMessage; }
+    int progress() const override { return shownProgress; }
+    QString outcome() const override { return shownOutcome; }
+    void start() override {}
+
+    QString shownMessage;
+    int shownProgress = 0;
+    QString shownOutcome;
 };
 
 // The ride without a picture: these states draw no catalogue picture.
@@ -216,9 +218,9 @@ std::function<void(QQmlContext*, QObject*)> saveRideWindow(const QString& messag
     return [=](QQmlContext* context, QObject* owner) {
         auto* model = new FakeSaveRide;
         model->setParent(owner);
-        model->message = message;
-        model->progress = progress;
-        model->outcome = outcome;
+        model->shownMessage = message;
+        model->shownProgress = progress;
+        model->shownOutcome = outcome;
         setSceneProperty(context, QStringLiteral("srd"), model);
     };
 }
