@@ -23,6 +23,7 @@
 #include "ridudegui/ridestart/createcoursedialog.h"
 #include "ridudegui/ridestart/endrundialog.h"
 #include "ridudegui/ridestart/livecompetitorstablemodel.h"
+#include "ridudegui/ridestart/loadcompetitordialog.h"
 #include "ridudegui/ridestart/previousactivitiestablemodel.h"
 #include "ridudegui/ridestart/ridedetailsbackend.h"
 #include "ridudegui/ridestart/saveridedialogbackend.h"
@@ -100,6 +101,35 @@ public:
     QString shownMessage;
     int shownProgress = 0;
     QString shownOutcome;
+};
+
+// The load-competitor window's choice as a picture shows it.
+class FakeCompetitorFile : public velomira::ridudegui::CompetitorFileChoice
+{
+    Q_OBJECT
+
+public:
+    FakeCompetitorFile(bool accepted, QObject* parent)
+        : CompetitorFileChoice(parent)
+        , m_accepted(accepted)
+    {
+    }
+
+    QString rideName() const override { return QStringLiteral("Col du Mont Blanc <b>North</b>"); }
+    QString courseName() const override { return QStringLiteral("Full ride"); }
+    QString riderName() const override { return QStringLiteral("Marta Kowalska"); }
+    void setRiderName(const QString&) override {}
+    bool okEnabled() const override { return m_accepted; }
+    QString acceptedFileName() const override
+    {
+        return m_accepted ? QStringLiteral("Morning_Ride_2024-05-12.fit") : QString();
+    }
+    void requestChooseFile() override {}
+    void requestAccept() override {}
+    void requestReject() override {}
+
+private:
+    bool m_accepted;
 };
 
 // The ride without a picture: these states draw no catalogue picture.
@@ -390,13 +420,8 @@ QList<State> rideStartStates()
         "competitor-tables",    "picked", "CompetitorTables.qml", {{"picked", true}, {"tableWidth", 640}}, true, false,
         competitorTables(true), true};
     const auto loadCompetitor = [](bool ok) {
-        return [=](QQmlContext* context, QObject*) {
-            setSceneProperty(context, QStringLiteral("ltcx"),
-                             QVariantMap{{"rideName", "Col du Mont Blanc <b>North</b>"},
-                                         {"courseName", "Full ride"},
-                                         {"riderName", "Marta Kowalska"},
-                                         {"okEnabled", ok},
-                                         {"acceptedFileName", ok ? "Morning_Ride_2024-05-12.fit" : ""}});
+        return [=](QQmlContext* context, QObject* owner) {
+            setSceneProperty(context, QStringLiteral("ltcx"), new FakeCompetitorFile(ok, owner));
         };
     };
     list << State{"load-competitor", "no-file-yet", "LoadCompetitor.qml", {}, true, false, loadCompetitor(false)};
