@@ -376,9 +376,15 @@ endfunction()
 # Qt's project set-up turns moc on for every target, and each target with moc
 # on compiles a unit of its own even where moc finds nothing to do. At the end
 # of the tree's set-up, moc goes off for the targets whose own files (and the
-# headers beside them) declare nothing moc reads.
+# headers beside them) declare nothing moc reads. The files read for that are
+# configure dependencies: a Q_OBJECT written into one later runs CMake again,
+# which turns moc back on, instead of a link that misses the class's vtable.
 function(velomira_automoc_only_where_needed)
+    set_property(GLOBAL PROPERTY VELOMIRA_MOC_SCANNED)
     _velomira_automoc_walk("${PROJECT_SOURCE_DIR}")
+    get_property(scanned GLOBAL PROPERTY VELOMIRA_MOC_SCANNED)
+    list(REMOVE_DUPLICATES scanned)
+    set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${scanned})
 endfunction()
 
 function(_velomira_automoc_walk dir)
@@ -389,9 +395,10 @@ function(_velomira_automoc_walk dir)
         # A QML module's type registration reads what moc writes of its types.
         get_target_property(qml_uri ${target} QT_QML_MODULE_URI)
         if(automoc AND NOT qml_uri AND NOT type STREQUAL "INTERFACE_LIBRARY")
-            _velomira_needs_moc(${target} needed)
+            _velomira_needs_moc(${target} needed scanned)
             if(NOT needed)
                 set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+                set_property(GLOBAL APPEND PROPERTY VELOMIRA_MOC_SCANNED ${scanned})
             endif()
         endif()
     endforeach()
@@ -403,12 +410,15 @@ endfunction()
 
 # Whether a target needs moc: some file of its own declares a Qt meta-object,
 # or one of them is made during the build (moc may have to read it then).
-function(_velomira_needs_moc target out)
+# <files_out> gets the files read to tell, where it does not.
+function(_velomira_needs_moc target out files_out)
     get_target_property(sources ${target} SOURCES)
     get_target_property(source_dir ${target} SOURCE_DIR)
     set(${out} ON PARENT_SCOPE)
+    set(read)
     if(NOT sources)
         set(${out} OFF PARENT_SCOPE)
+        set(${files_out} "" PARENT_SCOPE)
         return()
     endif()
     foreach(source IN LISTS sources)
@@ -433,8 +443,10 @@ function(_velomira_needs_moc target out)
                 if(declarations)
                     return()
                 endif()
+                list(APPEND read "${file}")
             endif()
         endforeach()
     endforeach()
     set(${out} OFF PARENT_SCOPE)
+    set(${files_out} ${read} PARENT_SCOPE)
 endfunction()

@@ -45,7 +45,7 @@ struct QueueFigures
 };
 
 // What the ride screen shows while riding: the live measures of the table in
-// activitymetrics.cpp, smoothed, with their averages, times, distances, climbing, relative power and, for a segment of
+// livemeasure.h, smoothed, with their averages, times, distances, climbing, relative power and, for a segment of
 // a ride queue, the figures of the whole queue. GUI thread only.
 class ActivityMetrics : public QObject
 {

@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/cache/unreadable_videos.json");
     QDir().mkpath(QFileInfo(list).absolutePath());
     QFile::remove(list);
-    VideoInfoReader::resetUnreadableListForTests();
+    VideoInfoReader::resetUnreadableListForTesting();
 
     QString video;
     if (data[0] & 1) {

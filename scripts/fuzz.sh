@@ -14,6 +14,7 @@
 # Each finding becomes a unit test of the reader and a fix.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$root/scripts/apt-get.sh"
 seconds="${1:-20}"
 if [ "$seconds" -gt 0 ]; then
   build_dir="${FUZZ_BUILD_DIR:-$root/build-fuzz}"
@@ -40,8 +41,8 @@ for p in "${packages[@]}"; do
 done
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing ${missing[*]}"
-  apt-get update
-  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+  apt_get update
+  apt_get install -y --no-install-recommends "${missing[@]}"
 fi
 
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/velomira-ccache}"

@@ -2,6 +2,7 @@
 # Installs every Debian package the build, the application and the tests need.
 # Safe to run again: it asks apt only for what is missing, and never prompts.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/apt-get.sh"
 
 packages=(
   build-essential cmake ninja-build ccache mold pkg-config git clang-format
@@ -32,9 +33,8 @@ command -v npm >/dev/null 2>&1 || missing+=(npm)
 
 if [ ${#missing[@]} -gt 0 ]; then
   echo "install-deps: installing ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null
+  apt_get update -qq
+  apt_get install -y -qq --no-install-recommends "${missing[@]}"
 else
   echo "install-deps: everything is installed"
 fi

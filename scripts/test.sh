@@ -19,6 +19,16 @@ if [ -f "$build_dir/CMakeCache.txt" ] && ! { grep -q '^VELOMIRA_CHECK_BENCH:BOOL
   cmake "${options[@]}" "$build_dir" >/dev/null
 fi
 CMAKE_ARGS="${CMAKE_ARGS:-} ${options[*]}" BUILD_DIR="$build_dir" bash "$root/scripts/build.sh"
+# Once more without the pieces written against Qt's private classes
+# (VELOMIRA_QT_PRIVATE off, as on another Qt): only the program, what those
+# pieces are part of and the tests over them, which the compiler cache mostly
+# has from the build above. The screens then draw with Qt's own Text and Shape.
+public_dir="${build_dir}-qt-public"
+CMAKE_ARGS="-DVELOMIRA_QT_PRIVATE=OFF -DVELOMIRA_CUT_POINTS=ON -DVELOMIRA_LIGHT_OPTIMISATION=ON" \
+  BUILD_DIR="$public_dir" bash "$root/scripts/build.sh" velomira velomira_tests_ridudegui_controls \
+  velomira_tests_ridudegui_hud velomira_qml_tests tst_steadyshape tst_picturecorners
+ctest --test-dir "$public_dir" --output-on-failure --no-tests=error -j "$(( $(nproc) + 4 ))" \
+  -R '^(tst_steadyshape|tst_picturecorners|tst_modaldialogs|tst_messagebox|tst_ridedialbar|tst_dialbarframes)(_opengl)?$'
 # The fuzz targets as scripts/fuzz.sh builds them (clang, which it installs,
 # with libFuzzer and the sanitizers; unoptimised for this one pass), linked
 # and run once over their seeds: a target that no longer builds or links, or

@@ -206,7 +206,7 @@ VideoInformation VideoInfoReader::lookup(const QUrl& url)
     return reader.videoInfoForVideo(url);
 }
 
-void VideoInfoReader::resetUnreadableListForTests()
+void VideoInfoReader::resetUnreadableListForTesting()
 {
     auto& list = unreadableList();
     QMutexLocker lock(&list.mutex);

@@ -29,7 +29,7 @@ public:
     static qint64 frameCountFor(double frameRate, qint64 durationMs);
 
     // For tests: forget the list in memory so that the next call reads the file again.
-    static void resetUnreadableListForTests();
+    static void resetUnreadableListForTesting();
 };
 
 } // namespace velomira::video

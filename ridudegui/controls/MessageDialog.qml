@@ -7,8 +7,8 @@ DialogSheet {
     id: root
 
     // The box's texts and buttons, and where its answer goes; from its host.
-    required property var msgbox
-    readonly property var m: msgbox
+    required property MessageBoxModel msgbox
+    readonly property MessageBoxModel m: msgbox
     readonly property int iconSize: 40
     readonly property int gap: 16
     readonly property int dlgWidth: 460

@@ -28,41 +28,6 @@ MessageBoxAutoAnswer& autoAnswer()
     return answer;
 }
 
-class MessageBoxModel : public QObject
-{
-    Q_OBJECT
-    Q_PROPERTY(int iconType READ iconType CONSTANT)
-    Q_PROPERTY(QString title READ title CONSTANT)
-    Q_PROPERTY(QString text READ text CONSTANT)
-    Q_PROPERTY(QString informativeText READ informativeText CONSTANT)
-    Q_PROPERTY(bool richText READ richText CONSTANT)
-    Q_PROPERTY(QVariantList buttons READ buttons CONSTANT)
-
-public:
-    explicit MessageBoxModel(const MessageBoxRequest& request) : m_request(request) {}
-
-    int iconType() const { return m_request.icon; }
-    QString title() const { return m_request.title; }
-    QString text() const { return m_request.text; }
-    QString informativeText() const { return m_request.informativeText; }
-    bool richText() const { return m_request.richText; }
-    QVariantList buttons() const { return m_request.buttons; }
-    int result() const { return m_result; }
-
-    Q_INVOKABLE void clicked(int value)
-    {
-        m_result = value;
-        emit closeRequested();
-    }
-
-signals:
-    void closeRequested();
-
-private:
-    MessageBoxRequest m_request;
-    int m_result = -1;
-};
-
 const QString kDialogUrl = QStringLiteral("qrc:/qt/qml/velomira/ridudegui/MessageDialog.qml");
 
 int runInWindow(MessageBoxModel& model, QWidget* parent)
@@ -237,5 +202,3 @@ int question(QWidget* parent, const QString& title, const QString& text, Buttons
 }
 
 } // namespace velomira::ui
-
-#include "messagebox.moc"

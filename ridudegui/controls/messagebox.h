@@ -2,12 +2,13 @@
 
 #include <QFlags>
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 
-class QObject;
 class QWidget;
 
 namespace velomira::ui {
@@ -66,6 +67,48 @@ struct MessageBoxRequest
     bool richText = false;
     QVariantList buttons; // maps with "text", "value" and "isDefault"
     int escapeValue = 0;
+};
+
+// What the message dialog shows of a request ("msgbox"), and the answer it
+// takes back.
+class MessageBoxModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("A message box's host makes its model")
+    Q_PROPERTY(int iconType READ iconType CONSTANT)
+    Q_PROPERTY(QString title READ title CONSTANT)
+    Q_PROPERTY(QString text READ text CONSTANT)
+    Q_PROPERTY(QString informativeText READ informativeText CONSTANT)
+    Q_PROPERTY(bool richText READ richText CONSTANT)
+    Q_PROPERTY(QVariantList buttons READ buttons CONSTANT)
+
+public:
+    explicit MessageBoxModel(const MessageBoxRequest& request)
+        : m_request(request)
+    {
+    }
+
+    int iconType() const { return m_request.icon; }
+    QString title() const { return m_request.title; }
+    QString text() const { return m_request.text; }
+    QString informativeText() const { return m_request.informativeText; }
+    bool richText() const { return m_request.richText; }
+    QVariantList buttons() const { return m_request.buttons; }
+    int result() const { return m_result; }
+
+    Q_INVOKABLE void clicked(int value)
+    {
+        m_result = value;
+        emit closeRequested();
+    }
+
+signals:
+    void closeRequested();
+
+private:
+    MessageBoxRequest m_request;
+    int m_result = -1;
 };
 
 // While set, boxes are not shown: the hook answers them (a negative answer

@@ -18,4 +18,13 @@ QString qmlFileUrl(const QString& fileName)
     return QStringLiteral("qrc:/qt/qml/velomira/ridudegui/") + fileName;
 }
 
+bool builtWithQtPrivateParts()
+{
+#ifdef VELOMIRA_QT_PRIVATE
+    return true;
+#else
+    return false;
+#endif
+}
+
 } // namespace velomira::ridudegui

@@ -14,4 +14,9 @@ void prepareQmlEngine(QQmlEngine& engine);
 // Where the module's QML files are: "qrc:/qt/qml/velomira/ridudegui/" + name.
 QString qmlFileUrl(const QString& fileName);
 
+// Whether the screens were built with the pieces written against Qt's
+// private classes (VELOMIRA_QT_PRIVATE): SteadyShape, the painted figures
+// and the dialogs' tab fence.
+bool builtWithQtPrivateParts();
+
 } // namespace velomira::ridudegui

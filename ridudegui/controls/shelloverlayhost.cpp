@@ -12,7 +12,9 @@
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
+#ifdef VELOMIRA_QT_PRIVATE
 #include <QtQuick/private/qquickitem_p.h>
+#endif
 
 #include <algorithm>
 #include <optional>
@@ -190,7 +192,10 @@ bool runModalInShell(const QString& url, OverlaySizing sizing, const QVariantMap
     root->setZ(1);
     // Tab and Shift+Tab go round the dialog on top: the window behind it
     // (the shell, or the wizard under a dialog of its own) takes no keys.
+    // Only Qt's private item has that fence.
+#ifdef VELOMIRA_QT_PRIVATE
     QQuickItemPrivate::get(root)->isTabFence = true;
+#endif
     const auto applySizing = [root, overlay, sizing] {
         if (!overlay)
             return;

@@ -50,7 +50,7 @@ void TileSource::setService(const QString& tileHost, const QString& key)
     m_key = key.trimmed();
 }
 
-void TileSource::setLoopbackHttpAllowedForTests(bool allowed)
+void TileSource::setLoopbackHttpAllowedForTesting(bool allowed)
 {
     loopbackHttpAllowed = allowed;
 }

@@ -39,7 +39,7 @@ public:
     void setService(const QString& tileHost, const QString& key);
 
     // Tests serve tiles from 127.0.0.1 over plain http; nothing else may.
-    static void setLoopbackHttpAllowedForTests(bool allowed);
+    static void setLoopbackHttpAllowedForTesting(bool allowed);
     static bool isAllowedTileAddress(const QUrl& url);
 
     // The tile from the disk cache, or a null image (a fetch then starts and

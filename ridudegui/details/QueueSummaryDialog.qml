@@ -9,8 +9,8 @@ DialogSheet {
     id: root
 
     // The dialog's back-end, from the window that shows it.
-    required property var qsum
-    readonly property var m: qsum
+    required property QueueSummaryDialogBackend qsum
+    readonly property QueueSummaryDialogBackend m: qsum
 
     width: 480
     height: 340

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 
@@ -37,6 +38,8 @@ struct QueueRideRating
 class QueueSummaryDialogBackend : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The dialog's host makes its back-end")
     Q_PROPERTY(int segments READ segments CONSTANT)
     Q_PROPERTY(QString distanceText READ distanceText CONSTANT)
     Q_PROPERTY(QString elevationText READ elevationText CONSTANT)

@@ -9,8 +9,8 @@ DialogSheet {
     id: root
 
     // The dialog's back-end, from the window that shows it.
-    required property var cnc
-    readonly property var m: cnc
+    required property CourseRangeChoice cnc
+    readonly property CourseRangeChoice m: cnc
 
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
 

@@ -8,8 +8,8 @@ DialogSheet {
     id: root
 
     // The dialog's back-end, from the window that shows it.
-    required property var ltcx
-    readonly property var m: ltcx
+    required property CompetitorFileChoice ltcx
+    readonly property CompetitorFileChoice m: ltcx
 
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
 

@@ -7,8 +7,8 @@ DialogSheet {
     id: root
 
     // The dialog's back-end, from the window that shows it.
-    required property var srd
-    readonly property var m: srd
+    required property SaveRideStatus srd
+    readonly property SaveRideStatus m: srd
     readonly property string outcome: m ? m.outcome : "saving"
     readonly property bool failed: outcome === "saveFailed" || outcome === "uploadFailed"
 

@@ -18,7 +18,7 @@ namespace velomira::ridudegui {
 
 CreateNewCourseDialogBackend::CreateNewCourseDialogBackend(const RealLifeVideo& ride,
                                                            velomira::video::Thumbnailer& thumbnailer, QObject* parent)
-    : QObject(parent)
+    : CourseRangeChoice(parent)
     , m_rlv(ride)
     , m_thumbnailer(thumbnailer)
     , m_printer(new QuantityPrinter(this))

@@ -5,7 +5,9 @@
 #include <QObject>
 #include <QPixmap>
 #include <QString>
+#include <QVariant>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 class QWidget;
 
@@ -18,14 +20,17 @@ class Thumbnailer;
 
 namespace velomira::ridudegui {
 
-// Cutting a custom course out of a ride: a start and an end along the ride,
-// the picture at the start, the length and climb of the range, and a name.
-class CreateNewCourseDialogBackend : public QObject
+// What the create-course window shows and asks of its back-end: the face the
+// window types it by, so that the window's test can stand a range of its own
+// behind it.
+class CourseRangeChoice : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The window's host makes its back-end")
     Q_PROPERTY(int totalDistanceMeters READ totalDistanceMeters CONSTANT)
-    Q_PROPERTY(QVariantList altitudeSamples READ altitudeSamples CONSTANT)
-    Q_PROPERTY(velomira::model::RealLifeVideo rlv READ rlv CONSTANT)
+    // The ride for the profile (RideProfileItem.rlv), as QML knows no ride type.
+    Q_PROPERTY(QVariant rlv READ rlvValue CONSTANT)
     Q_PROPERTY(int startDistanceMeters READ startDistanceMeters WRITE setStartDistance NOTIFY startDistanceChanged)
     Q_PROPERTY(int endDistanceMeters READ endDistanceMeters WRITE setEndDistance NOTIFY endDistanceChanged)
     Q_PROPERTY(QString distanceText READ distanceText NOTIFY rangeTextChanged)
@@ -35,30 +40,26 @@ class CreateNewCourseDialogBackend : public QObject
     Q_PROPERTY(bool canSave READ canSave NOTIFY courseNameChanged)
 
 public:
-    CreateNewCourseDialogBackend(const velomira::model::RealLifeVideo& ride, velomira::video::Thumbnailer& thumbnailer,
-                                 QObject* parent = nullptr);
+    using QObject::QObject;
 
-    int totalDistanceMeters() const { return int(m_rlv.totalDistance()); }
-    QVariantList altitudeSamples() const { return m_altitudeSamples; }
-    velomira::model::RealLifeVideo rlv() const { return m_rlv; }
-    int startDistanceMeters() const { return m_start; }
-    int endDistanceMeters() const { return m_end; }
-    QString distanceText() const { return m_distanceText; }
-    QString elevationGainText() const { return m_elevationGainText; }
-    QString courseName() const { return m_courseName; }
-    QString startScreenshot() const { return m_screenshot; }
-    bool canSave() const { return !m_courseName.trimmed().isEmpty(); }
-    bool isAccepted() const { return m_accepted; }
+    virtual int totalDistanceMeters() const = 0;
+    virtual velomira::model::RealLifeVideo rlv() const = 0;
+    QVariant rlvValue() const { return QVariant::fromValue(rlv()); }
+    virtual int startDistanceMeters() const = 0;
+    virtual int endDistanceMeters() const = 0;
+    virtual QString distanceText() const = 0;
+    virtual QString elevationGainText() const = 0;
+    virtual QString courseName() const = 0;
+    virtual QString startScreenshot() const = 0;
+    virtual bool canSave() const = 0;
 
-    void setStartDistance(int metres);
-    void setEndDistance(int metres);
-    void setCourseName(const QString& name);
+    virtual void setStartDistance(int metres) = 0;
+    virtual void setEndDistance(int metres) = 0;
+    virtual void setCourseName(const QString& name) = 0;
 
-    Q_INVOKABLE void refreshScreenshot();
-    Q_INVOKABLE void accept();
-    Q_INVOKABLE void reject();
-
-    void onThumbnailerPreviewReady(const velomira::model::RealLifeVideo& rlv, double distance, const QPixmap& pixmap);
+    Q_INVOKABLE virtual void refreshScreenshot() = 0;
+    Q_INVOKABLE virtual void accept() = 0;
+    Q_INVOKABLE virtual void reject() = 0;
 
 signals:
     void startDistanceChanged();
@@ -66,6 +67,42 @@ signals:
     void rangeTextChanged();
     void courseNameChanged();
     void startScreenshotChanged();
+};
+
+// Cutting a custom course out of a ride: a start and an end along the ride,
+// the picture at the start, the length and climb of the range, and a name.
+class CreateNewCourseDialogBackend : public CourseRangeChoice
+{
+    Q_OBJECT
+    Q_PROPERTY(QVariantList altitudeSamples READ altitudeSamples CONSTANT)
+
+public:
+    CreateNewCourseDialogBackend(const velomira::model::RealLifeVideo& ride, velomira::video::Thumbnailer& thumbnailer,
+                                 QObject* parent = nullptr);
+
+    int totalDistanceMeters() const override { return int(m_rlv.totalDistance()); }
+    QVariantList altitudeSamples() const { return m_altitudeSamples; }
+    velomira::model::RealLifeVideo rlv() const override { return m_rlv; }
+    int startDistanceMeters() const override { return m_start; }
+    int endDistanceMeters() const override { return m_end; }
+    QString distanceText() const override { return m_distanceText; }
+    QString elevationGainText() const override { return m_elevationGainText; }
+    QString courseName() const override { return m_courseName; }
+    QString startScreenshot() const override { return m_screenshot; }
+    bool canSave() const override { return !m_courseName.trimmed().isEmpty(); }
+    bool isAccepted() const { return m_accepted; }
+
+    void setStartDistance(int metres) override;
+    void setEndDistance(int metres) override;
+    void setCourseName(const QString& name) override;
+
+    void refreshScreenshot() override;
+    void accept() override;
+    void reject() override;
+
+    void onThumbnailerPreviewReady(const velomira::model::RealLifeVideo& rlv, double distance, const QPixmap& pixmap);
+
+signals:
     void shouldClose();
 
 private:

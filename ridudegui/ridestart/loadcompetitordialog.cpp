@@ -21,7 +21,7 @@ LoadCompetitorFromTcxDialogBackend::LoadCompetitorFromTcxDialogBackend(
     const velomira::model::RealLifeVideo& ride, const velomira::model::Course& course,
     const velomira::config::VelomiraSettings& settings, const velomira::config::FullUserProfile& profile,
     velomira::ride::ActivityDatabase& database, QObject* parent)
-    : QObject(parent)
+    : CompetitorFileChoice(parent)
     , m_ride(ride)
     , m_course(course)
     , m_settings(settings)

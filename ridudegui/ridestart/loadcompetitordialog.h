@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 class QWidget;
 
@@ -19,18 +20,47 @@ class ActivityDatabase;
 
 namespace velomira::ridudegui {
 
-// Takes one FIT or TCX activity file recorded on the prepared ride and course
-// and stores it as a named rider's activity, so it can be raced. Files of
-// another ride or course, and files already stored, are refused.
-class LoadCompetitorFromTcxDialogBackend : public QObject
+// What the load-competitor window shows and asks of its back-end: the face
+// the window types it by, so that a picture of the window can stand a choice
+// of its own behind it.
+class CompetitorFileChoice : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The window's host makes its back-end")
     Q_PROPERTY(QString rideName READ rideName CONSTANT)
     Q_PROPERTY(QString courseName READ courseName CONSTANT)
     Q_PROPERTY(QString riderName READ riderName WRITE setRiderName NOTIFY riderNameChanged)
     Q_PROPERTY(bool okEnabled READ okEnabled NOTIFY okEnabledChanged)
     // The name of the file OK would store, empty while there is none.
     Q_PROPERTY(QString acceptedFileName READ acceptedFileName NOTIFY acceptedFileNameChanged)
+
+public:
+    using QObject::QObject;
+
+    virtual QString rideName() const = 0;
+    virtual QString courseName() const = 0;
+    virtual QString riderName() const = 0;
+    virtual void setRiderName(const QString& name) = 0;
+    virtual bool okEnabled() const = 0;
+    virtual QString acceptedFileName() const = 0;
+
+    Q_INVOKABLE virtual void requestChooseFile() = 0;
+    Q_INVOKABLE virtual void requestAccept() = 0;
+    Q_INVOKABLE virtual void requestReject() = 0;
+
+signals:
+    void riderNameChanged();
+    void okEnabledChanged();
+    void acceptedFileNameChanged();
+};
+
+// Takes one FIT or TCX activity file recorded on the prepared ride and course
+// and stores it as a named rider's activity, so it can be raced. Files of
+// another ride or course, and files already stored, are refused.
+class LoadCompetitorFromTcxDialogBackend : public CompetitorFileChoice
+{
+    Q_OBJECT
 
 public:
     // Every reference must outlive the back-end.
@@ -40,29 +70,26 @@ public:
                                        const velomira::config::FullUserProfile& profile,
                                        velomira::ride::ActivityDatabase& database, QObject* parent = nullptr);
 
-    QString rideName() const { return m_ride.name(); }
-    QString courseName() const { return m_course.name(); }
-    QString riderName() const { return m_riderName; }
-    void setRiderName(const QString& name);
-    bool okEnabled() const { return m_okEnabled; }
-    QString acceptedFileName() const;
+    QString rideName() const override { return m_ride.name(); }
+    QString courseName() const override { return m_course.name(); }
+    QString riderName() const override { return m_riderName; }
+    void setRiderName(const QString& name) override;
+    bool okEnabled() const override { return m_okEnabled; }
+    QString acceptedFileName() const override;
 
-    Q_INVOKABLE void requestChooseFile();
-    Q_INVOKABLE void requestAccept();
-    Q_INVOKABLE void requestReject();
+    void requestChooseFile() override;
+    void requestAccept() override;
+    void requestReject() override;
 
     void loadTcx(const QString& path);
     bool doesRideFileMatchCourse(const velomira::model::ActivityFile& activity) const;
     velomira::model::GeoPosition firstGeoPositionFromRideFile(const velomira::model::ActivityFile& activity) const;
 
 signals:
-    void riderNameChanged();
-    void okEnabledChanged();
     void chooseFileRequested(const QString& folder);
     void warning(const QString& title, const QString& text);
     void information(const QString& title, const QString& text);
     void shouldClose();
-    void acceptedFileNameChanged();
 
 private:
     bool saveRideToDatabase(const velomira::model::ActivityFile& activity, const QString& path);

@@ -20,7 +20,7 @@ SaveRideDialogBackend::SaveRideDialogBackend(std::unique_ptr<RideSaver> saver,
                                              const velomira::model::ActivityMetaData& activityMetaData,
                                              const velomira::model::ActivityFile& activityFile,
                                              std::function<void()> onSaveCommitted, QObject* parent)
-    : QObject(parent)
+    : SaveRideStatus(parent)
     , m_rideSaver(saver.release())
     , m_rideStartModel(rideStartModel)
     , m_activityMetaData(activityMetaData)

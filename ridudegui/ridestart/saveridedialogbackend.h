@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <memory>
@@ -19,6 +20,35 @@ class RideSaver;
 
 namespace velomira::ridudegui {
 
+// What the "Saving Activity" window shows of a save, and how it starts it:
+// the face that the window types its back-end by, so that a picture of the
+// window can stand a save of its own behind it.
+class SaveRideStatus : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The window's host makes its back-end")
+    Q_PROPERTY(QString message READ message NOTIFY messageChanged)
+    Q_PROPERTY(int progress READ progress NOTIFY progressChanged)
+    // "saving" while the saver works, then "saved", "uploadFailed" (the ride
+    // is on this computer, an upload is not) or "saveFailed".
+    Q_PROPERTY(QString outcome READ outcome NOTIFY outcomeChanged)
+
+public:
+    using QObject::QObject;
+
+    virtual QString message() const = 0;
+    virtual int progress() const = 0;
+    virtual QString outcome() const = 0;
+
+    Q_INVOKABLE virtual void start() = 0;
+
+signals:
+    void messageChanged();
+    void progressChanged();
+    void outcomeChanged();
+};
+
 // Follows one ride saver for the "Saving Activity" window: one bar for the
 // local ride file and three uploads, one status line, and the final word.
 // A failure is told in a warning box, and the window closes once the box has
@@ -28,14 +58,9 @@ namespace velomira::ridudegui {
 // saver has finished, the saver is left to finish on its own and then deletes
 // itself, and the ride's auto-save copy is let go only once the saver has
 // stored the ride, never because the window closed.
-class SaveRideDialogBackend : public QObject
+class SaveRideDialogBackend : public SaveRideStatus
 {
     Q_OBJECT
-    Q_PROPERTY(QString message READ message NOTIFY messageChanged)
-    Q_PROPERTY(int progress READ progress NOTIFY progressChanged)
-    // "saving" while the saver works, then "saved", "uploadFailed" (the ride
-    // is on this computer, an upload is not) or "saveFailed".
-    Q_PROPERTY(QString outcome READ outcome NOTIFY outcomeChanged)
 
 public:
     // onSaveCommitted runs once the database row and the ride file both
@@ -47,17 +72,14 @@ public:
                           QObject* parent = nullptr);
     ~SaveRideDialogBackend() override;
 
-    QString message() const { return m_message; }
-    int progress() const;
+    QString message() const override { return m_message; }
+    int progress() const override;
     bool isFinished() const { return m_finished; }
-    QString outcome() const { return m_outcome; }
+    QString outcome() const override { return m_outcome; }
 
-    Q_INVOKABLE void start();
+    void start() override;
 
 signals:
-    void messageChanged();
-    void progressChanged();
-    void outcomeChanged();
     // What failed and why, as rich text for a warning box: its outside parts
     // are escaped, its links open Settings panes.
     void warning(const QString& text);

@@ -9,8 +9,8 @@ DialogSheet {
     id: root
 
     // The dialog's back-end, from the window that shows it.
-    required property var wcd
-    readonly property QtObject m: wcd
+    required property WorkoutChooserDialogBackend wcd
+    readonly property WorkoutChooserDialogBackend m: wcd
     readonly property bool compact: height > 0 && height < 640
 
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }

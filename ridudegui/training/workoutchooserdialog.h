@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 #include <chrono>
 #include <memory>
@@ -36,6 +37,8 @@ namespace velomira::ridudegui {
 class WorkoutChooserDialogBackend : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The dialog's host makes its back-end")
     Q_PROPERTY(QAbstractItemModel* workoutsModel READ workoutsModel CONSTANT)
     Q_PROPERTY(QStringList availableTags READ availableTags CONSTANT)
     Q_PROPERTY(QString explanationHtml READ explanationHtml CONSTANT)

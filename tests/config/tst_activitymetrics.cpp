@@ -1,4 +1,5 @@
 #include "config/activitymetrics.h"
+#include "config/livemeasure.h"
 #include "config/velomirasettings.h"
 #include "model/cyclist.h"
 #include "model/simulation.h"
@@ -8,6 +9,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 using velomira::config::ActivityMetrics;
@@ -320,50 +322,63 @@ private slots:
         QCOMPARE(figures.distanceToGo, 0.0);
     }
 
-    // Every measure of the table whose averages it keeps itself: found by its
-    // name, its readings averaged over the ride and the lap, a lap emptying
-    // only the lap's, the queue's average weighing the segments before, and the
-    // warm-up's end emptying both.
+    // Every measure of the table (config/livemeasure.h), one row each: found
+    // by its name with its quantity and, where it keeps its averages itself,
+    // its readings averaged over the ride and the lap, a lap emptying only the
+    // lap's, the queue's average weighing the segments before, and the
+    // warm-up's end emptying both. A measure this test has no row for fails.
     void everyMeasureAveraged_data()
     {
         QTest::addColumn<LiveMeasure>("id");
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<int>("quantity");
-        QTest::newRow("heart rate") << LiveMeasure::HeartRate << "heartRate"
-                                    << int(velomira::model::quantities::HeartRate);
-        QTest::newRow("power") << LiveMeasure::Power << "power" << int(velomira::model::quantities::Power);
-        QTest::newRow("cadence") << LiveMeasure::Cadence << "cadence" << int(velomira::model::quantities::Cadence);
-        QTest::newRow("balance") << LiveMeasure::Balance << "balance" << int(velomira::model::quantities::None);
+        for (const velomira::config::LiveMeasureRow& row : velomira::config::kLiveMeasures)
+            QTest::newRow(row.name) << row.id;
     }
     void everyMeasureAveraged()
     {
         QFETCH(LiveMeasure, id);
-        QFETCH(QString, name);
-        QFETCH(int, quantity);
+        using velomira::model::quantities::Quantity;
+        // What this test expects of each measure, and the rider's value that feeds it.
+        struct Expected
+        {
+            LiveMeasure id;
+            const char* name;
+            Quantity quantity;
+            void (*read)(Cyclist&, int);
+        };
+        static const Expected expected[] = {
+            {LiveMeasure::HeartRate, "heartRate", velomira::model::quantities::HeartRate,
+             [](Cyclist& c, int value) { c.setHeartRate(value); }},
+            {LiveMeasure::Power, "power", velomira::model::quantities::Power,
+             [](Cyclist& c, int value) { c.setPower(value); }},
+            {LiveMeasure::Cadence, "cadence", velomira::model::quantities::Cadence,
+             [](Cyclist& c, int value) { c.setCadence(value); }},
+            {LiveMeasure::Speed, "speed", velomira::model::quantities::Speed,
+             [](Cyclist& c, int value) { c.setSpeed(value); }},
+            {LiveMeasure::Balance, "balance", velomira::model::quantities::None,
+             [](Cyclist& c, int value) { c.setBalance(value); }},
+        };
+        const auto found =
+            std::find_if(std::begin(expected), std::end(expected), [id](const Expected& e) { return e.id == id; });
+        if (found == std::end(expected))
+            QFAIL("a measure of the table without its row in this test");
+        const velomira::config::LiveMeasureRow& row = velomira::config::kLiveMeasures[indexOf(id)];
+        QCOMPARE(row.id, id);
+
         Ride ride;
         velomira::config::Measure* measure = ride.metrics().measure(id);
-        QCOMPARE(ride.metrics().measures().value(name).value<QObject*>(), measure);
-        QCOMPARE(int(measure->quantity()), quantity);
-        const auto read = [&ride, id](int value) {
-            switch (id) {
-            case LiveMeasure::HeartRate:
-                ride.cyclist.setHeartRate(value);
-                break;
-            case LiveMeasure::Power:
-                ride.cyclist.setPower(value);
-                break;
-            case LiveMeasure::Cadence:
-                ride.cyclist.setCadence(value);
-                break;
-            case LiveMeasure::Balance:
-                ride.cyclist.setBalance(value);
-                break;
-            case LiveMeasure::Speed:
-                QFAIL("the speed's averages are distance over time");
-                break;
-            }
-        };
+        QCOMPARE(QString::fromLatin1(row.name), QString::fromLatin1(found->name));
+        QCOMPARE(ride.metrics().measures().value(found->name).value<QObject*>(), measure);
+        QCOMPARE(measure->quantity(), found->quantity);
+        const auto read = [&ride, found](int value) { found->read(ride.cyclist, value); };
         ride.startRiding();
+        if (row.averagedOutside) {
+            // Set from outside (the speed's is distance over time, see
+            // averageSpeedIsDistanceOverTime): its readings leave it alone.
+            read(40);
+            read(60);
+            QCOMPARE(measure->averageValue(), 0.0);
+            return;
+        }
         read(40);
         read(60);
         QCOMPARE(measure->averageValue(), 50.0);
@@ -382,7 +397,7 @@ private slots:
         ride.metrics().setRideTime(QTime(0, 10));
         const double average = measure->averageValue();
         QCOMPARE(ride.metrics().queueAverage(id), (20.0 + average) / 2);
-        QCOMPARE(ride.metrics().queueAverages().value(name).toDouble(), (20.0 + average) / 2);
+        QCOMPARE(ride.metrics().queueAverages().value(found->name).toDouble(), (20.0 + average) / 2);
         QueueFigures sum = base;
         sum.add(ride.metrics().segmentFigures());
         QCOMPARE(sum.sumDurationMs(id), qint64(1'200'000));

@@ -5,9 +5,34 @@
 #include <QtTest>
 
 #include <memory>
+#include <type_traits>
 
 using velomira::config::UserSimulationSettings;
 using velomira::model::RideType;
+
+namespace {
+
+// A value of the row's type other than its default and inside its limits.
+template <typename T, typename Minimum, typename Maximum>
+T otherThan(T fallback, Minimum, Maximum maximum)
+{
+    if constexpr (std::is_same_v<T, bool>) {
+        return !fallback;
+    } else {
+        if constexpr (!std::is_same_v<Maximum, velomira::config::NoLimit>) {
+            if (fallback + 1 > T(maximum))
+                return fallback - 1;
+        }
+        return fallback + 1;
+    }
+}
+
+QString storedKey(const char* group, const char* key)
+{
+    return *group ? QString::fromLatin1(group) + u'/' + QString::fromLatin1(key) : QString::fromLatin1(key);
+}
+
+} // namespace
 
 class TestUserSimulationSettings : public QObject
 {
@@ -132,6 +157,41 @@ private slots:
         QVERIFY(r.useUserSuppliedDefaultTargetPower());
         QVERIFY(!r.tacxNeoRoadFeelEnabled());
         QCOMPARE(r.pacerSlopePowerFactor(), 0.4);
+    }
+    // Every row of the table: an empty group reads its default, and a value
+    // other than it is saved under the row's key and read back.
+    void everyRowSavedUnderItsKey_data()
+    {
+        QTest::addColumn<QString>("key");
+#define VELOMIRA_TEST_ROW(Type, getter, withName, group, key, ...) QTest::newRow(#getter) << storedKey(group, key);
+        VELOMIRA_SIMULATION_SETTINGS(VELOMIRA_TEST_ROW)
+#undef VELOMIRA_TEST_ROW
+    }
+    void everyRowSavedUnderItsKey()
+    {
+        QFETCH(QString, key);
+        QSettings settings;
+        settings.beginGroup("rider");
+        // Derived, so that the rows' defaults and limits are found by their names.
+        struct Rows : UserSimulationSettings
+        {
+            static void check(QSettings& settings, const QString& key)
+            {
+                using velomira::config::noLimit;
+                const QByteArray row = QTest::currentDataTag();
+#define VELOMIRA_TEST_ROW(Type, getter, withName, group, rowKey, fallback, minimum, maximum, ...)                      \
+    if (row == #getter) {                                                                                              \
+        QCOMPARE(UserSimulationSettings::load(settings).getter(), Type(fallback));                                     \
+        const Type value = otherThan(Type(fallback), minimum, maximum);                                                \
+        UserSimulationSettings().withName(value).save(settings);                                                       \
+        QCOMPARE(settings.value(key).value<Type>(), value);                                                            \
+        QCOMPARE(UserSimulationSettings::load(settings).getter(), value);                                              \
+    }
+                VELOMIRA_SIMULATION_SETTINGS(VELOMIRA_TEST_ROW)
+#undef VELOMIRA_TEST_ROW
+            }
+        };
+        Rows::check(settings, key);
     }
 };
 

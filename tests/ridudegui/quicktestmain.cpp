@@ -1,11 +1,16 @@
 // Runs tst_*.qml files (the folders given with -input) against the module
 // "velomira" with the application's fonts and the Fusion style, as the program
 // runs them, in a test profile. The ride HUD's tests also get a workout player
-// to attach and a way to choose the settings a controller reads.
+// to attach and a way to choose the settings a controller reads; the save
+// window's, a save whose figures they set (velomira.testing's TestSaveRide),
+// and the create-course window's, a range that counts its picture requests
+// (TestCourseRange).
 #include "config/velomirasettings.h"
 #include "model/workout.h"
 #include "ride/session/workoutplayer.h"
 #include "ridudegui/controls/qmlmodule.h"
+#include "ridudegui/ridestart/createcoursedialog.h"
+#include "ridudegui/ridestart/saveridedialogbackend.h"
 #include "tests/support/testenvironment.h"
 #include "util/desktop/displayhelpers.h"
 
@@ -42,6 +47,73 @@ public:
     }
 };
 
+// A save that shows what the test sets, and counts the window's starts.
+class TestSaveRide : public velomira::ridudegui::SaveRideStatus
+{
+    Q_OBJECT
+    Q_PROPERTY(QString shownMessage MEMBER m_message)
+    Q_PROPERTY(int shownProgress MEMBER m_progress)
+    Q_PROPERTY(QString shownOutcome MEMBER m_outcome)
+    Q_PROPERTY(int starts READ starts)
+
+public:
+    QString message() const override { return m_message; }
+    int progress() const override { return m_progress; }
+    QString outcome() const override { return m_outcome; }
+    void start() override { ++m_starts; }
+    int starts() const { return m_starts; }
+
+private:
+    QString m_message;
+    int m_progress = 0;
+    QString m_outcome = QStringLiteral("saving");
+    int m_starts = 0;
+};
+
+// A range over a 10 km ride without a profile, which counts the window's
+// requests for the picture at its start.
+class TestCourseRange : public velomira::ridudegui::CourseRangeChoice
+{
+    Q_OBJECT
+    Q_PROPERTY(int refreshes READ refreshes)
+
+public:
+    int totalDistanceMeters() const override { return 10000; }
+    velomira::model::RealLifeVideo rlv() const override { return {}; }
+    int startDistanceMeters() const override { return m_start; }
+    int endDistanceMeters() const override { return m_end; }
+    QString distanceText() const override { return QStringLiteral("10.00 km"); }
+    QString elevationGainText() const override { return QStringLiteral("120 m"); }
+    QString courseName() const override { return m_name; }
+    QString startScreenshot() const override { return {}; }
+    bool canSave() const override { return false; }
+    void setStartDistance(int metres) override
+    {
+        m_start = metres;
+        emit startDistanceChanged();
+    }
+    void setEndDistance(int metres) override
+    {
+        m_end = metres;
+        emit endDistanceChanged();
+    }
+    void setCourseName(const QString& name) override
+    {
+        m_name = name;
+        emit courseNameChanged();
+    }
+    void refreshScreenshot() override { ++m_refreshes; }
+    void accept() override {}
+    void reject() override {}
+    int refreshes() const { return m_refreshes; }
+
+private:
+    int m_start = 0;
+    int m_end = 10000;
+    QString m_name;
+    int m_refreshes = 0;
+};
+
 class Setup : public QObject
 {
     Q_OBJECT
@@ -50,6 +122,8 @@ public slots:
     void applicationAvailable()
     {
         m_env = std::make_unique<velomira::test::TestEnvironment>();
+        qmlRegisterType<TestSaveRide>("velomira.testing", 1, 0, "TestSaveRide");
+        qmlRegisterType<TestCourseRange>("velomira.testing", 1, 0, "TestCourseRange");
         QQuickStyle::setStyle(QStringLiteral("Fusion"));
         velomira::util::registerFonts();
     }

@@ -56,7 +56,7 @@ void TestVideoInfoReader::initTestCase()
 void TestVideoInfoReader::init()
 {
     QFile::remove(listPath());
-    VideoInfoReader::resetUnreadableListForTests();
+    VideoInfoReader::resetUnreadableListForTesting();
 }
 
 QString TestVideoInfoReader::listPath()
@@ -128,7 +128,7 @@ void TestVideoInfoReader::unreadableFileIsRememberedAndSkipped()
              QFileInfo(broken).lastModified().toMSecsSinceEpoch());
 
     // A fresh process reads the list back and skips the file.
-    VideoInfoReader::resetUnreadableListForTests();
+    VideoInfoReader::resetUnreadableListForTesting();
     const VideoInformation skipped = VideoInfoReader::lookup(url);
     QCOMPARE(skipped.frameRate(), 0.0);
     QCOMPARE(skipped.frameCount(), -1);

@@ -209,6 +209,8 @@ private slots:
 
     void tabStaysInTheTopDialog()
     {
+        if (!velomira::ridudegui::builtWithQtPrivateParts())
+            QSKIP("the tab fence is Qt's private item's (VELOMIRA_QT_PRIVATE)");
         QFETCH(QString, under);
         QFETCH(QString, dialog);
         QFETCH(QVariantMap, properties);

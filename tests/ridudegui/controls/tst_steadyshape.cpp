@@ -3,11 +3,15 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QRegularExpression>
 #include <QTest>
+
+#include <optional>
 
 // The screens' Shapes drawn again, unchanged, after they left the window and
 // came back, as a page does while out of sight: under the software renderer
@@ -53,10 +57,61 @@ class TestSteadyShape : public QObject
         return false;
     }
 
+    // Whether this Qt's own Shape still shows the fault (set by stockShapeStillFaults).
+    std::optional<bool> m_stockShapeFaults;
+
 private slots:
+    // Whether the workaround is still needed: the rounds below, with Qt's own
+    // Shape in place of SteadyShape, in a program of their own, which dies
+    // where the fault is still there. Reported either way.
+    void stockShapeStillFaults()
+    {
+        if (qEnvironmentVariableIsSet("VELOMIRA_STOCK_SHAPE"))
+            QSKIP("the rounds' own program");
+        QProcess rounds;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("VELOMIRA_STOCK_SHAPE"), QStringLiteral("1"));
+        rounds.setProcessEnvironment(environment);
+        rounds.setProcessChannelMode(QProcess::MergedChannels);
+        rounds.start(QCoreApplication::applicationFilePath(), {QStringLiteral("drawnAgainAfterLeavingTheWindow")});
+        QVERIFY(rounds.waitForStarted());
+        QVERIFY(rounds.waitForFinished(-1));
+        m_stockShapeFaults = rounds.exitStatus() != QProcess::NormalExit || rounds.exitCode() != 0;
+        qInfo().noquote() << (*m_stockShapeFaults
+                                  ? QStringLiteral("Qt %1's own Shape still fails drawn again after leaving the "
+                                                   "window (%2): SteadyShape is still needed")
+                                        .arg(QString::fromLatin1(qVersion()),
+                                             rounds.exitStatus() == QProcess::NormalExit
+                                                 ? QStringLiteral("a picture that differs")
+                                                 : QStringLiteral("it died"))
+                                  : QStringLiteral("Qt %1's own Shape is drawn again whole after leaving the "
+                                                   "window: SteadyShape is no longer needed")
+                                        .arg(QString::fromLatin1(qVersion())));
+    }
+
     void drawnAgainAfterLeavingTheWindow_data()
     {
         QTest::addColumn<QString>("drawing");
+        // The rounds' own program draws Qt's Shape, which the screens' shapes are otherwise drawn with.
+        if (qEnvironmentVariableIsSet("VELOMIRA_STOCK_SHAPE")) {
+            QTest::newRow("one path") << QStringLiteral(
+                "Shape { width: 24; height: 40\n"
+                "  ShapePath { fillColor: 'orangered'; strokeColor: 'transparent';"
+                " startX: 0; startY: 0; PathLine { x: 24; y: 0 } PathLine { x: 12; y: 40 } } }");
+            QTest::newRow("one path, multisampled")
+                << QStringLiteral("Shape { x: 10; y: 10; width: 21; height: 30; layer.enabled: true; layer.samples: 4\n"
+                                  "  ShapePath { fillColor: 'gold'; strokeColor: '#99000000'; strokeWidth: 1;"
+                                  " startX: 0; startY: 0; PathLine { x: 21; y: 0 } PathLine { x: 10; y: 30 } } }");
+            QTest::newRow("three paths") << QStringLiteral(
+                "Shape { width: 80; height: 60\n"
+                "  ShapePath { strokeColor: 'red'; strokeWidth: 3; fillColor: 'transparent';"
+                " startX: 5; startY: 5; PathLine { x: 70; y: 5 } }\n"
+                "  ShapePath { strokeColor: 'transparent'; fillColor: 'blue';"
+                " startX: 5; startY: 20; PathLine { x: 70; y: 20 } PathLine { x: 40; y: 55 } }\n"
+                "  ShapePath { strokeColor: 'white'; strokeWidth: 2; fillColor: 'transparent';"
+                " PathPolyline { path: [Qt.point(2, 58), Qt.point(40, 30), Qt.point(78, 58)] } } }");
+            return;
+        }
         QTest::newRow("live map's pin") << QStringLiteral("PinShape { width: 24; height: 40; fillColor: 'orangered' }");
         QTest::newRow("ranking's pin, multisampled")
             << QStringLiteral("PinShape { x: 10; y: 10; width: 21; height: 30; strokeColor: '#99000000';"
@@ -105,6 +160,9 @@ private slots:
 
         const QImage before = settled(view);
         QVERIFY(drawsSomething(before));
+        // Built without Qt's private parts, the screens' shapes are Qt's own.
+        if (!velomira::ridudegui::builtWithQtPrivateParts() && m_stockShapeFaults.value_or(false))
+            QSKIP("this Qt's own Shape fails here, and the screens draw with it (VELOMIRA_QT_PRIVATE is off)");
         for (int round = 0; round < 24; ++round) {
             const bool hiddenWhileAway = round % 2 == 1;
             if (hiddenWhileAway) {
@@ -130,6 +188,9 @@ private slots:
                         QDirIterator::Subdirectories);
         while (it.hasNext()) {
             QFile file(it.next());
+            // Qt's own, where the program is built without SteadyShape.
+            if (QFileInfo(file).fileName() == QLatin1String("SteadyShape.qml"))
+                continue;
             QVERIFY(file.open(QIODevice::ReadOnly));
             ++files;
             const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));

@@ -175,7 +175,7 @@ private slots:
     {
         m_env = std::make_unique<velomira::test::TestEnvironment>();
         QVERIFY(m_server.listen());
-        TileSource::setLoopbackHttpAllowedForTests(true);
+        TileSource::setLoopbackHttpAllowedForTesting(true);
     }
 
     void worldPixelsFollowTheTileGrid_data()

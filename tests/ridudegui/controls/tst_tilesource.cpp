@@ -57,7 +57,7 @@ private slots:
     void init()
     {
         m_server.clearRoutes();
-        TileSource::setLoopbackHttpAllowedForTests(true);
+        TileSource::setLoopbackHttpAllowedForTesting(true);
         LogCapture::lines().clear();
     }
 
@@ -90,7 +90,7 @@ private slots:
         QFETCH(int, status);
         QFETCH(bool, plainHttpAllowed);
         QTemporaryDir folder;
-        TileSource::setLoopbackHttpAllowedForTests(plainHttpAllowed);
+        TileSource::setLoopbackHttpAllowedForTesting(plainHttpAllowed);
         m_server.route("GET", "/maps/outdoor-v2/256/3/1/2.png",
                        FakeHttpResponse{status, "denied " + kKey.toUtf8(), {}});
         TileSource source(folder.path(), 1 << 20);
@@ -125,7 +125,7 @@ private slots:
         QFETCH(QString, address);
         QFETCH(bool, testHook);
         QFETCH(bool, allowed);
-        TileSource::setLoopbackHttpAllowedForTests(testHook);
+        TileSource::setLoopbackHttpAllowedForTesting(testHook);
         QCOMPARE(TileSource::isAllowedTileAddress(QUrl(address)), allowed);
     }
 

@@ -14,17 +14,19 @@
 #include "network/velomiraapiclient.h"
 #include "ridudegui/controls/messagebox.h"
 
+#include "config/velomirasettings.h"
 #include "generalgui/quantityprinter.h"
 #include "model/reallifevideo.h"
 #include "model/workout.h"
-#include "config/velomirasettings.h"
 #include "ride/storage/activitydatabase.h"
 #include "ride/storage/databasemanager.h"
-#include "ridudegui/ridestart/endrundialog.h"
-#include "ridudegui/ridestart/ridedetailsbackend.h"
 #include "ridudegui/ridestart/createcoursedialog.h"
+#include "ridudegui/ridestart/endrundialog.h"
 #include "ridudegui/ridestart/livecompetitorstablemodel.h"
+#include "ridudegui/ridestart/loadcompetitordialog.h"
 #include "ridudegui/ridestart/previousactivitiestablemodel.h"
+#include "ridudegui/ridestart/ridedetailsbackend.h"
+#include "ridudegui/ridestart/saveridedialogbackend.h"
 #include "video/predownloadlookup.h"
 #include "video/thumbnailer.h"
 
@@ -86,18 +88,48 @@ QStringList profileMarksRead(QQuickWindow& window)
 }
 
 // Stands in for the save window's back-end: what the window reads, no saver.
-class FakeSaveRide : public QObject
+class FakeSaveRide : public velomira::ridudegui::SaveRideStatus
 {
     Q_OBJECT
-    Q_PROPERTY(QString message MEMBER message CONSTANT)
-    Q_PROPERTY(int progress MEMBER progress CONSTANT)
-    Q_PROPERTY(QString outcome MEMBER outcome CONSTANT)
 
 public:
-    QString message;
-    int progress = 0;
-    QString outcome;
-    Q_INVOKABLE void start() {}
+    QString message() const override { return shownMessage; }
+    int progress() const override { return shownProgress; }
+    QString outcome() const override { return shownOutcome; }
+    void start() override {}
+
+    QString shownMessage;
+    int shownProgress = 0;
+    QString shownOutcome;
+};
+
+// The load-competitor window's choice as a picture shows it.
+class FakeCompetitorFile : public velomira::ridudegui::CompetitorFileChoice
+{
+    Q_OBJECT
+
+public:
+    FakeCompetitorFile(bool accepted, QObject* parent)
+        : CompetitorFileChoice(parent)
+        , m_accepted(accepted)
+    {
+    }
+
+    QString rideName() const override { return QStringLiteral("Col du Mont Blanc <b>North</b>"); }
+    QString courseName() const override { return QStringLiteral("Full ride"); }
+    QString riderName() const override { return QStringLiteral("Marta Kowalska"); }
+    void setRiderName(const QString&) override {}
+    bool okEnabled() const override { return m_accepted; }
+    QString acceptedFileName() const override
+    {
+        return m_accepted ? QStringLiteral("Morning_Ride_2024-05-12.fit") : QString();
+    }
+    void requestChooseFile() override {}
+    void requestAccept() override {}
+    void requestReject() override {}
+
+private:
+    bool m_accepted;
 };
 
 // The ride without a picture: these states draw no catalogue picture.
@@ -216,9 +248,9 @@ std::function<void(QQmlContext*, QObject*)> saveRideWindow(const QString& messag
     return [=](QQmlContext* context, QObject* owner) {
         auto* model = new FakeSaveRide;
         model->setParent(owner);
-        model->message = message;
-        model->progress = progress;
-        model->outcome = outcome;
+        model->shownMessage = message;
+        model->shownProgress = progress;
+        model->shownOutcome = outcome;
         setSceneProperty(context, QStringLiteral("srd"), model);
     };
 }
@@ -404,13 +436,8 @@ QList<State> rideStartStates()
         "competitor-tables",    "picked", "CompetitorTables.qml", {{"picked", true}, {"tableWidth", 640}}, true, false,
         competitorTables(true), true};
     const auto loadCompetitor = [](bool ok) {
-        return [=](QQmlContext* context, QObject*) {
-            setSceneProperty(context, QStringLiteral("ltcx"),
-                             QVariantMap{{"rideName", "Col du Mont Blanc <b>North</b>"},
-                                         {"courseName", "Full ride"},
-                                         {"riderName", "Marta Kowalska"},
-                                         {"okEnabled", ok},
-                                         {"acceptedFileName", ok ? "Morning_Ride_2024-05-12.fit" : ""}});
+        return [=](QQmlContext* context, QObject* owner) {
+            setSceneProperty(context, QStringLiteral("ltcx"), new FakeCompetitorFile(ok, owner));
         };
     };
     list << State{"load-competitor", "no-file-yet", "LoadCompetitor.qml", {}, true, false, loadCompetitor(false)};

@@ -38,7 +38,7 @@ bool serveDemoTiles(velomira::test::FakeHttpServer& tiles)
     tiles.setFallback([](const velomira::test::FakeHttpRequest& request) {
         return velomira::test::FakeHttpResponse{200, demoTile(request.path), {}};
     });
-    velomira::ridudegui::TileSource::setLoopbackHttpAllowedForTests(true);
+    velomira::ridudegui::TileSource::setLoopbackHttpAllowedForTesting(true);
     QSettings settings;
     settings.setValue(QLatin1String(velomira::ridudegui::ApiKeys::kTileHostSetting), tiles.url(QString()).toString());
     settings.setValue(QLatin1String(velomira::ridudegui::ApiKeys::kTileKeySetting), QStringLiteral("Ab3De5Gh7Jk9Mn1Pq3St"));

@@ -1,5 +1,6 @@
 #include "config/velomirasettings.h"
 #include "ridudegui/settings/rideexperiencepanebackend.h"
+#include "tests/ridudegui/settings/panerows.h"
 
 #include <QMetaProperty>
 #include <QSignalSpy>
@@ -41,6 +42,7 @@ private slots:
         m_settings.reset();
     }
 
+    // One row or more for each of the pane's rows in the settings' table.
     void settersWriteThroughOnAChangeOnly_data()
     {
         QTest::addColumn<QByteArray>("property");
@@ -49,34 +51,38 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("storedText");
         QTest::addColumn<int>("announced");
-        QTest::newRow("controls below") << QByteArray("rideControlsPlacement") << QVariant(1) << QVariant(1)
-                                        << "display/rideControlsPlacement"
-                                        << "below_video" << 1;
+        QList<QByteArray> tested;
+        const auto row = [&tested](const char* tag, const char* property, const QVariant& value, const QVariant& reads,
+                                   const char* key, const char* storedText, int announced) {
+            QTest::newRow(tag) << QByteArray(property) << value << reads << QString::fromLatin1(key)
+                               << QString::fromLatin1(storedText) << announced;
+            tested << property;
+        };
+        row("controls below", "rideControlsPlacement", 1, 1, "display/rideControlsPlacement", "below_video", 1);
         // Stored as over the video, which it already was: nothing changed to announce.
-        QTest::newRow("controls unknown")
-            << QByteArray("rideControlsPlacement") << QVariant(5) << QVariant(0) << "display/rideControlsPlacement"
-            << "over_video" << 0;
-        QTest::newRow("orientation left")
-            << QByteArray("metricsOrientation") << QVariant(1) << QVariant(1) << "display/layoutOrientationMetricsBar"
-            << "vertical_left" << 1;
-        QTest::newRow("opacity unknown") << QByteArray("metricsOpacity") << QVariant(7) << QVariant(2)
-                                         << "display/metrics_opacity"
-                                         << "normal" << 1;
-        QTest::newRow("keep aspect") << QByteArray("videoFillScreen") << QVariant(false) << QVariant(false)
-                                     << "display/aspectRatioMode"
-                                     << "KeepAspectRatio" << 1;
-        QTest::newRow("map large") << QByteArray("mapSize") << QVariant("large") << QVariant("large")
-                                   << "display/rideMapSize"
-                                   << "large" << 1;
-        QTest::newRow("warming up off") << QByteArray("warmingUpEnabled") << QVariant(false) << QVariant(false)
-                                        << "ride/warmingUpEnabled"
-                                        << "false" << 1;
-        QTest::newRow("no beeps") << QByteArray("playBeepsForIntervalChanges") << QVariant(false) << QVariant(false)
-                                  << "workouts/playBeeps"
-                                  << "false" << 1;
-        QTest::newRow("averaging 10 s") << QByteArray("powerAveragingMs") << QVariant(10000) << QVariant(10000)
-                                        << "display/powerAveragingMilliseconds"
-                                        << "10000" << 1;
+        row("controls unknown", "rideControlsPlacement", 5, 0, "display/rideControlsPlacement", "over_video", 0);
+        row("orientation left", "metricsOrientation", 1, 1, "display/layoutOrientationMetricsBar", "vertical_left", 1);
+        row("opacity unknown", "metricsOpacity", 7, 2, "display/metrics_opacity", "normal", 1);
+        row("keep aspect", "videoFillScreen", false, false, "display/aspectRatioMode", "KeepAspectRatio", 1);
+        row("map large", "mapSize", "large", "large", "display/rideMapSize", "large", 1);
+        row("warming up off", "warmingUpEnabled", false, false, "ride/warmingUpEnabled", "false", 1);
+        row("no beeps", "playBeepsForIntervalChanges", false, false, "workouts/playBeeps", "false", 1);
+        row("averaging 10 s", "powerAveragingMs", 10000, 10000, "display/powerAveragingMilliseconds", "10000", 1);
+        row("essentials", "metricsPreset", "essentials", "essentials", "display/metricsPreset", "essentials", 1);
+        row("no restore", "restoreRideView", false, false, "display/restoreRideView", "false", 1);
+        row("altitude as gain", "altitudeDisplay", 1, 1, "display/elevationDisplay", "1", 1);
+        row("no points of interest", "poiEnabled", false, false, "display/poiEnabled", "false", 1);
+        row("no zone colours", "powerZoneColorEnabled", false, false, "display/powerZoneColorEnabled", "false", 1);
+        row("no path on the map", "pathOnMapEnabled", false, false, "display/pathOnMapEnabled", "false", 1);
+        row("tcx without warm-up", "includeWarmingUpAndCoolingDownInTcx", false, false,
+            "ride/includeWarmingUpAndCoolingDownInTcx", "false", 1);
+        row("no laps on loops", "rideLapsOnLoopRides", false, false, "ride/rideLapsOnLoopRides", "false", 1);
+        row("no interval list", "showIntervalList", false, false, "workouts/showIntervalList", "false", 1);
+        velomira::test::addRowsWithoutTest(
+            velomira::test::rideExperiencePaneRows(), tested, [](const QByteArray& property) {
+                QTest::newRow(property + ": no test row")
+                    << property << QVariant() << QVariant() << QString() << QString() << 0;
+            });
     }
 
     void settersWriteThroughOnAChangeOnly()
@@ -87,6 +93,7 @@ private slots:
         QFETCH(QString, key);
         QFETCH(QString, storedText);
         QFETCH(int, announced);
+        QVERIFY2(value.isValid(), "a row of the pane's table without its row in this test");
         QCOMPARE(emitted(property, value), announced);
         QCOMPARE(m_pane->property(property), reads);
         QCOMPARE(stored(key), storedText);

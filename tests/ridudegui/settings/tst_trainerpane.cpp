@@ -1,5 +1,6 @@
 #include "importer/rideetaestimator.h"
 #include "ridudegui/settings/trainerpanebackend.h"
+#include "tests/ridudegui/settings/panerows.h"
 #include "tests/ridudegui/settings/riderfixture.h"
 
 #include <QSignalSpy>
@@ -47,20 +48,30 @@ private slots:
         m_rider.reset();
     }
 
+    // One row or more for each of the pane's rows in the settings' tables.
     void settersWriteThroughToTheRidersProfile_data()
     {
         QTest::addColumn<QByteArray>("property");
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<QVariant>("reads");
-        QTest::newRow("uphill") << QByteArray("maxUphill") << QVariant(13) << QVariant(13);
-        QTest::newRow("downhill") << QByteArray("maxDownhill") << QVariant(-10) << QVariant(-10);
-        QTest::newRow("difficulty") << QByteArray("difficultySetting") << QVariant(80) << QVariant(80);
-        QTest::newRow("difficulty above the top") << QByteArray("difficultySetting") << QVariant(200) << QVariant(150);
-        QTest::newRow("own target on") << QByteArray("useUserSuppliedTargetPower") << QVariant(true) << QVariant(true);
-        QTest::newRow("own target") << QByteArray("userSuppliedTargetPower") << QVariant(250) << QVariant(250);
-        QTest::newRow("road feel off") << QByteArray("tacxNeoRoadFeelEnabled") << QVariant(false) << QVariant(false);
-        QTest::newRow("correction") << QByteArray("powerForElevationCorrection") << QVariant(5) << QVariant(5);
-        QTest::newRow("wattbike") << QByteArray("wattbikeAirbrakeIndicator") << QVariant(true) << QVariant(true);
+        QList<QByteArray> tested;
+        const auto row = [&tested](const char* tag, const char* property, const QVariant& value,
+                                   const QVariant& reads) {
+            QTest::newRow(tag) << QByteArray(property) << value << reads;
+            tested << property;
+        };
+        row("uphill", "maxUphill", 13, 13);
+        row("downhill", "maxDownhill", -10, -10);
+        row("difficulty", "difficultySetting", 80, 80);
+        row("difficulty above the top", "difficultySetting", 200, 150);
+        row("own target on", "useUserSuppliedTargetPower", true, true);
+        row("own target", "userSuppliedTargetPower", 250, 250);
+        row("road feel off", "tacxNeoRoadFeelEnabled", false, false);
+        row("correction", "powerForElevationCorrection", 5, 5);
+        row("wattbike", "wattbikeAirbrakeIndicator", true, true);
+        velomira::test::addRowsWithoutTest(velomira::test::trainerPaneRows(), tested, [](const QByteArray& property) {
+            QTest::newRow(property + ": no test row") << property << QVariant() << QVariant();
+        });
     }
 
     void settersWriteThroughToTheRidersProfile()
@@ -68,6 +79,7 @@ private slots:
         QFETCH(QByteArray, property);
         QFETCH(QVariant, value);
         QFETCH(QVariant, reads);
+        QVERIFY2(value.isValid(), "a row of the pane's table without its row in this test");
         makePane();
         QCOMPARE(emitted(property, [&] { m_pane->setProperty(property, value); }), 1);
         QCOMPARE(m_pane->property(property), reads);

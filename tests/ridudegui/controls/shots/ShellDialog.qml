@@ -5,7 +5,7 @@ import velomira
 // The message dialog as a card in a stand-in of the shell's overlay.
 CataloguePage {
     id: page
-    required property var msgbox
+    required property MessageBoxModel msgbox
     pad: 0
     width: 640
     height: Math.max(360, card.height + 80)

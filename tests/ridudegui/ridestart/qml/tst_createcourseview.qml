@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import velomira
+import velomira.testing
 
 // The create-course window's range: each slider handle stands under its line
 // on the profile, the first handle writes the start and asks for the picture
@@ -12,21 +13,7 @@ Item {
 
     Component {
         id: backendComponent
-        QtObject {
-            property int totalDistanceMeters: 10000
-            property int startDistanceMeters: 0
-            property int endDistanceMeters: 10000
-            property var rlv: null
-            property string distanceText: "10.00 km"
-            property string elevationGainText: "120 m"
-            property string courseName: ""
-            property string startScreenshot: ""
-            property bool canSave: false
-            property int refreshes: 0
-            function refreshScreenshot() { ++refreshes }
-            function accept() {}
-            function reject() {}
-        }
+        TestCourseRange {}
     }
 
     Component { id: dialogComponent; CreateNewCourseDialog {} }

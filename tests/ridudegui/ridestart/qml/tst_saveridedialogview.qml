@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import velomira
+import velomira.testing
 
 // The save window's look in each outcome: it never keeps saying "Saving
 // Activity" once the saver is done, and a failure looks failed while its
@@ -12,13 +13,7 @@ Item {
 
     Component {
         id: backendComponent
-        QtObject {
-            property string message: ""
-            property int progress: 0
-            property string outcome: "saving"
-            property int starts: 0
-            function start() { ++starts }
-        }
+        TestSaveRide {}
     }
 
     function buttonsIn(item, found) {
@@ -51,8 +46,8 @@ Item {
         }
         function test_outcome(data) {
             const backend = createTemporaryObject(backendComponent, top,
-                                                  { message: data.message, progress: data.progress,
-                                                    outcome: data.outcome })
+                                                  { shownMessage: data.message, shownProgress: data.progress,
+                                                    shownOutcome: data.outcome })
             const view = createTemporaryObject(dialogComponent, top, { srd: backend })
             verify(view)
             compare(backend.starts, 1)

@@ -5,7 +5,7 @@ import velomira
 // The Bluetooth test bench as a card in a stand-in of the shell's overlay.
 CataloguePage {
     id: scene
-    required property var bleScan
+    required property BleScanDialogBackend bleScan
     property int overlayWidth: 760
     property int overlayHeight: 820
     pad: 0

@@ -5,7 +5,7 @@ import velomira
 // The video settings test as a card in a stand-in of the shell's overlay.
 CataloguePage {
     id: page
-    required property var downloadTest
+    required property DownloadTestDialogBackend downloadTest
     property int overlayHeight: 1040
     pad: 0
     width: 700

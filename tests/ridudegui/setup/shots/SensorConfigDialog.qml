@@ -5,7 +5,7 @@ import velomira
 // The sensor configuration dialog as a card in a stand-in of the shell's overlay.
 CataloguePage {
     id: scene
-    required property var addSensorConfig
+    required property AddSensorConfigDialogBackend addSensorConfig
     required property string addSensorConfigTitle
     property int overlayHeight: 900
     pad: 0

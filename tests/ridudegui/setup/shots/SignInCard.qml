@@ -6,7 +6,7 @@ import velomira
 // Account pane opens it, in a window of the size given.
 CataloguePage {
     id: scene
-    required property var loginDialog
+    required property LoginDialogBackend loginDialog
     property int windowWidth: 760
     property int windowHeight: 560
     pad: 0
