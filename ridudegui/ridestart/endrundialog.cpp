@@ -85,11 +85,6 @@ EndRunDialogBackend::EndRunDialogBackend(const EndRunDialogArguments& arguments,
     requestLeaderboard();
 }
 
-QObject* EndRunDialogBackend::summaryObject() const
-{
-    return m_summary;
-}
-
 QString EndRunDialogBackend::title() const
 {
     return m_arguments.phase == velomira::model::ActivityPhase::COOL_DOWN

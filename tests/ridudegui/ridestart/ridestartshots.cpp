@@ -28,6 +28,7 @@
 #include "video/predownloadlookup.h"
 #include "video/thumbnailer.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QJsonObject>
 #include <QLinearGradient>
@@ -424,6 +425,22 @@ QList<State> rideStartStates()
     list << State{
         "end-run", "warm-up-in-saved-file", "EndRun.qml", {}, true, false, endRunWindow(EndRunShot::WarmUpInFile),
         true};
+    // A rider's larger desktop font: every label of the summary grows with it.
+    list << State{"end-run",
+                  "larger-application-font",
+                  "EndRun.qml",
+                  {{"width", 1180}, {"height", 1000}},
+                  false,
+                  false,
+                  [](QQmlContext* context, QObject* owner) {
+                      const QFont usual = QApplication::font();
+                      QFont larger = usual;
+                      larger.setPointSizeF(usual.pointSizeF() * 1.4);
+                      QApplication::setFont(larger);
+                      QObject::connect(owner, &QObject::destroyed, [usual] { QApplication::setFont(usual); });
+                      endRunWindow(EndRunShot::WebRated)(context, owner);
+                  },
+                  true};
     list << State{"save-ride", "saving", "SaveRide.qml", {}, true, false, saveRideWindow("FIT file saved", 62, "saving")};
     list << State{"save-ride",
                   "waiting-for-database",
