@@ -665,6 +665,7 @@ Item {
                             }
                             LiveCompetitorsTable {
                                 competitorsModel: page.m ? page.m.liveCompetitorsModel : null
+                                offline: page.offline
                             }
                         }
                     }

@@ -17,6 +17,10 @@ Item {
         id: tableComponent
         RecordedCompetitorsTable { width: 700; height: 300 }
     }
+    Component {
+        id: liveComponent
+        LiveCompetitorsTable { width: 700; height: 300 }
+    }
 
     TestCase {
         name: "CompetitorTables"
@@ -39,6 +43,23 @@ Item {
             noRows.append({ rankRole: "1", riderRole: "Marta", dateRole: "", finishTimeRole: "1:00:00", powerRole: "",
                             wattPerKgRole: "", speedRole: "", isOwnRiderRole: false })
             tryCompare(empty, "visible", !data.model)
+        }
+
+        // The live table says only what it knows: offline, nobody's riding
+        // can be known, so it does not say that nobody rides.
+        function test_anEmptyLiveTableSaysWhy_data() {
+            return [
+                { tag: "online", offline: false, text: "No riders are currently on this ride." },
+                { tag: "offline", offline: true, text: "You're offline. Riders on this ride show once you're connected." },
+            ]
+        }
+        function test_anEmptyLiveTableSaysWhy(data) {
+            noRows.clear()
+            const table = createTemporaryObject(liveComponent, top, { competitorsModel: noRows, offline: data.offline })
+            const empty = findChild(table, "liveEmpty")
+            verify(empty)
+            verify(empty.visible)
+            compare(empty.text, data.text)
         }
 
         // While the earlier rides load, and when they did not come: the words,
