@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import QtTest
 import velomira
+import "qrc:/qt/qml/velomira/ridudegui/Names.js" as Names
 
 Item {
     id: top
@@ -19,6 +20,11 @@ Item {
     Component { id: primaryButton; PrimaryButton {} }
     Component { id: comboBox; PrefComboBox {} }
     Component { id: softButton; SoftButton { text: "Try again" } }
+    Component {
+        id: nameLabel
+        Label { wrapMode: Text.Wrap; font.family: "Inter"; font.pointSize: 16; font.bold: true }
+    }
+    TextMetrics { id: wordMetrics; font.family: "Inter"; font.pointSize: 16; font.bold: true }
     Component { id: brandButton; BrandButton { text: "Connect with Strava"; fill: ThemeColors.stravaOrange } }
     Component { id: stat; Stat {} }
     Component { id: pageTab; PageTab { text: "Workout"; palette.windowText: "#ff0000" } }
@@ -291,6 +297,22 @@ Item {
             const offRatio = contrast(off.contentItem.color, off.background.color)
             verify(offRatio < 3.0 && offRatio < liveRatio,
                    "disabled label reads at " + offRatio.toFixed(2) + ":1, enabled at " + liveRatio.toFixed(2) + ":1")
+        }
+
+        // A wrapped title keeps a hyphenated word whole: "Demo Spin-ups" too
+        // wide for its line reads "Demo" over "Spin-ups", never "Demo Spin-"
+        // over "ups"; the name itself reads as before.
+        function test_hyphenatedNamesWrapWhole() {
+            const label = createTemporaryObject(nameLabel, top, { text: Names.unbroken("Demo Spin-ups") })
+            wordMetrics.text = "Demo Spin-"
+            label.width = Math.ceil(wordMetrics.advanceWidth) + 4
+            waitForRendering(label)
+            compare(label.lineCount, 2)
+            wordMetrics.text = "Spin-ups"
+            fuzzyCompare(label.contentWidth, wordMetrics.advanceWidth, 2)
+            compare(label.text.replace(/\u2060/g, ""), "Demo Spin-ups")
+            compare(Names.unbroken("Over-Under - Long"), "Over-\u2060Under - Long")
+            compare(Names.unbroken(undefined), "")
         }
 
         // Tab's focus shows as a ring around the button; a click's does not.
