@@ -179,10 +179,14 @@ ColumnLayout {
                         Label {
                             id: nameLabel
                             width: Math.min(implicitWidth, parent.width - (mineBadge.visible ? mineBadge.width + 8 : 0))
+                            objectName: "workoutName"
                             text: row.modelData.name || ""
                             textFormat: Text.PlainText
                             color: pal.windowText
                             font.weight: Font.DemiBold
+                            // A long title takes the row's second line before it is cut.
+                            wrapMode: Text.Wrap
+                            maximumLineCount: 2
                             elide: Text.ElideRight
                         }
                         Label {
