@@ -338,6 +338,7 @@ Item {
                     }
                     Label {
                         objectName: "competitorDetailLine"
+                        visible: text !== ""
                         Layout.fillWidth: true
                         Layout.leftMargin: nameCell.x
                         text: row.detailLine
