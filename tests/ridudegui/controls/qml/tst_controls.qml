@@ -25,6 +25,7 @@ Item {
         Label { wrapMode: Text.Wrap; font.family: "Inter"; font.pointSize: 16; font.bold: true }
     }
     TextMetrics { id: wordMetrics; font.family: "Inter"; font.pointSize: 16; font.bold: true }
+    Component { id: settingsSwitch; SettingsSwitch {} }
     Component { id: brandButton; BrandButton { text: "Connect with Strava"; fill: ThemeColors.stravaOrange } }
     Component { id: stat; Stat {} }
     Component { id: pageTab; PageTab { text: "Workout"; palette.windowText: "#ff0000" } }
@@ -322,12 +323,16 @@ Item {
                 { tag: "accent settings button", component: settingsButton, accent: true },
                 { tag: "primary button", component: primaryButton },
                 { tag: "soft button", component: softButton },
-                { tag: "partner button", component: brandButton }
+                { tag: "partner button", component: brandButton },
+                { tag: "dropdown", component: comboBox },
+                { tag: "switch", component: settingsSwitch }
             ]
         }
         function test_focusRingShowsKeyboardFocus(data) {
             const other = createTemporaryObject(settingsButton, top, { text: "Other", y: 200 })
-            const button = createTemporaryObject(data.component, top, { text: "Go", x: 20, y: 20 })
+            const button = createTemporaryObject(data.component, top, { x: 20, y: 20 })
+            if (button.text !== undefined)
+                button.text = "Go"
             if (data.accent)
                 button.accent = true
             const ring = findChild(button, "focusRing")
@@ -335,7 +340,7 @@ Item {
             button.forceActiveFocus(Qt.TabFocusReason)
             tryVerify(() => button.activeFocus)
             verify(ring.visible, "no ring with Tab's focus")
-            verify(ring.width > button.width && ring.height > button.height, "the ring lies inside the button")
+            verify(ring.width > ring.parent.width && ring.height > ring.parent.height, "the ring lies inside the button")
             other.forceActiveFocus(Qt.TabFocusReason)
             verify(!ring.visible, "a ring without the focus")
             mouseClick(button)
