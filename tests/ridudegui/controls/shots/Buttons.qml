@@ -4,7 +4,7 @@ import QtQuick.Layouts
 import velomira
 
 CataloguePage {
-    width: 720
+    width: 780
     height: 410
 
     GridLayout {
