@@ -425,6 +425,15 @@ QList<State> rideStartStates()
     list << State{
         "end-run", "warm-up-in-saved-file", "EndRun.qml", {}, true, false, endRunWindow(EndRunShot::WarmUpInFile),
         true};
+    // Tab has moved the focus to Cancel: the ring shows where it is, and the
+    // key hint says that Return now cancels.
+    list << State{"end-run",
+                  "tabbed-to-cancel",
+                  "EndRun.qml",
+                  {{"tabTo", "continueRide"}},
+                  true,
+                  false,
+                  endRunWindow(EndRunShot::Riding)};
     // A rider's larger desktop font: every label of the summary grows with it.
     list << State{"end-run",
                   "larger-application-font",
