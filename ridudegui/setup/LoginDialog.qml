@@ -108,7 +108,11 @@ DialogSheet {
         implicitWidth: 382
         implicitHeight: 50
         onClicked: root.m.signInWithApple()
-        background: Rectangle { radius: 12; color: appleButton.down ? "#222222" : "black" }
+        background: Rectangle {
+            radius: 12
+            color: appleButton.down ? "#222222" : "black"
+            FocusRing { shown: appleButton.visualFocus; controlRadius: 12 }
+        }
         contentItem: Item {
             Row {
                 anchors.centerIn: parent
