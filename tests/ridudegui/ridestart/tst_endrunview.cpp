@@ -409,7 +409,9 @@ private slots:
     void wattsReadAsCapitals()
     {
         velomira::config::applyTheme(*qApp, "light");
-        View view(argumentsFor(rideMeasuring(Measured{true, true, true, false})), QSize(1180, 860));
+        // The back-end keeps a reference to its arguments.
+        const EndRunDialogArguments arguments = argumentsFor(rideMeasuring(Measured{true, true, true, false}));
+        View view(arguments, QSize(1180, 860));
         QVERIFY(QTest::qWaitForWindowExposed(&view.view));
         QStringList small;
         int watts = 0;
