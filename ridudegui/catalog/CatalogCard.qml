@@ -276,7 +276,7 @@ Rectangle {
                                  card.backend.etaTextFor(card.ride)])
                     // A rating or a count of rides only when there is one: "0.0" and "0" say nothing.
                     if (card.ride.isWebRide && card.ride.rating > 0)
-                        parts.push("<font color=\"#f5c542\">★</font> " + card.ride.rating.toFixed(1))
+                        parts.push("<font color=\"#f5c542\">★</font> " + QuantityTexts.rating(card.ride.rating))
                     if (card.ride.isWebRide && card.ride.popularity > 0)
                         parts.push(QuantityTexts.rideCount(card.ride.popularity))
                     return parts.filter(p => p !== "").join("  ·  ")

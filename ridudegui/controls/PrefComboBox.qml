@@ -18,6 +18,7 @@ ComboBox {
                        control.pressed || control.popup.visible ? 0.14 : control.hovered ? 0.11 : 0.08)
         border.width: control.visualFocus ? 1 : 0
         border.color: pal.highlight
+        FocusRing { shown: control.visualFocus; controlRadius: 10 }
     }
 
     indicator: CalmChevron {

@@ -25,6 +25,7 @@ Button {
         color: control._state === 1 ? pal.button : control._state === 2 ? pal.dark : pal.highlight
         border.color: control._state === 1 ? pal.button : control._state === 2 ? pal.dark
                     : control._state === 3 ? pal.highlightedText : pal.highlight
+        FocusRing { shown: control.visualFocus; controlRadius: 6 }
     }
 
     contentItem: Label {

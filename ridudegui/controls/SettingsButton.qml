@@ -33,6 +33,7 @@ Button {
         }
         border.width: control.visualFocus ? 1 : 0
         border.color: control.accent ? pal.highlightedText : pal.highlight
+        FocusRing { shown: control.visualFocus; controlRadius: 10 }
     }
 
     contentItem: Label {

@@ -23,6 +23,8 @@ Switch {
                                : Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, control.hovered ? 0.30 : 0.22)
         border.width: control.visualFocus ? 2 : 0
         border.color: Qt.rgba(pal.highlight.r, pal.highlight.g, pal.highlight.b, 0.6)
+        // On the track only: the words beside it are the switch's label.
+        FocusRing { shown: control.visualFocus; controlRadius: track.radius }
 
         Rectangle {
             id: knob

@@ -70,6 +70,7 @@ Button {
         radius: soft.radius
         border.width: soft.visualFocus ? soft.focusWidth : 0
         border.color: pal.highlight
+        FocusRing { shown: soft.visualFocus; controlRadius: soft.radius }
         color: soft.coloured ? (soft.pressed ? Qt.darker(soft.fill, 1.15) : soft.hovered ? Qt.lighter(soft.fill, 1.08) : soft.fill)
              : soft.ghost ? (soft.hovered ? soft.ghostHoverColor : "transparent")
              : !soft.enabled ? soft.disabledColor

@@ -50,6 +50,11 @@ QString localizedElevationText(double metres, bool imperial)
     return withLocalizedNumber(velomira::generalgui::QuantityPrinter::formatAltitude(metres, imperial));
 }
 
+QString ratingText(double rating)
+{
+    return rating > 0 ? QString::number(rating, 'f', 2) : QString();
+}
+
 QString QuantityTexts::duration(double seconds) const
 {
     return velomira::generalgui::QuantityPrinter::formatDuration(wholeSecondsOf(seconds));

@@ -17,6 +17,9 @@ QString localizedNumber(const QString& number);
 // metres or feet, each with its unit and localised as above.
 QString localizedDistanceText(double km, bool imperial);
 QString localizedElevationText(double metres, bool imperial);
+// A ride's rating as every screen writes it: two decimals after a full stop
+// in every locale ("4.50"); empty for a ride without a rating (0 or less).
+QString ratingText(double rating);
 
 // The shared quantity texts for QML, so that a screen writing a distance, a
 // length of time, an energy or a number of rides itself gives the same text
@@ -37,6 +40,7 @@ public:
     {
         return velomira::generalgui::QuantityPrinter::formatEnergy(kilojoules);
     }
+    Q_INVOKABLE QString rating(double rating) const { return ratingText(rating); }
     Q_INVOKABLE QString rideCount(int rides) const
     {
         return velomira::generalgui::QuantityPrinter::formatRideCount(rides);

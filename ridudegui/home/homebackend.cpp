@@ -8,6 +8,7 @@
 #include "network/velomiraaccounthandler.h"
 #include "network/velomiraapiclient.h"
 #include "ridudegui/controls/externallinks.h"
+#include "ridudegui/controls/quantitytexts.h"
 #include "ridudegui/controls/ridetimetext.h"
 #include "util/desktop/flagprovider.h"
 #include "util/jsonnumbers.h"
@@ -524,7 +525,7 @@ QVariantMap HomeBackend::catalogueRideRow(const RealLifeVideo& rlv) const
     row[QStringLiteral("rideID")] = rlv.id();
     row[QStringLiteral("rideName")] = rlv.name();
     row[QStringLiteral("subtitle")] = facts.join(kSeparator);
-    row[QStringLiteral("ratingText")] = rlv.rating() > 0 ? QString::number(rlv.rating(), 'f', 2) : QString();
+    row[QStringLiteral("ratingText")] = ratingText(rlv.rating());
     row[QStringLiteral("imageUrl")] = rlv.imageUrl().toString();
     row[QStringLiteral("country")] = rlv.country();
     row[QStringLiteral("distanceText")] = distance;

@@ -1,8 +1,10 @@
 import QtQuick
 import QtQuick.Controls
 import velomira
+import "RideActions.js" as Actions
 
-// Every key action of the ride scene, for a rider on mouse or touch alone.
+// Every key action of the ride scene, for a rider on mouse or touch alone:
+// each entry is a row of the actions' table (RideActions.js) that the keys read.
 // This Qt has no window popups, so the menu stays in the scene and scrolls
 // when taller.
 Menu {
@@ -67,96 +69,54 @@ Menu {
         }
     }
 
-    MenuEntry {
-        text: qsTr("Take Screenshot  [S]")
-        // After the menu has gone, so the grabbed frame holds none of it.
-        onTriggered: Qt.callLater(menu.scene.takeScreenshot)
-    }
+    MenuEntry { actionId: "screenshot"; owner: menu }
     MenuLine {}
-    MenuEntry { text: qsTr("Mark Lap  [Space]"); onTriggered: menu.scene.guiControl.onSpacePressed() }
-    MenuEntry { text: qsTr("Stop Ride  [Esc]"); onTriggered: menu.scene.guiControl.onEscapePressed() }
+    MenuEntry { actionId: "lap"; owner: menu }
+    MenuEntry { actionId: "stop"; owner: menu }
     MenuLine {}
-    MenuEntry { text: qsTr("Next View Layout  [V]"); onTriggered: menu.scene.toggleView() }
-    MenuEntry { text: qsTr("Toggle Overlay  [O]"); onTriggered: menu.scene.toggleOverlay() }
-    MenuEntry { text: qsTr("Toggle Map  [M]"); onTriggered: menu.scene.nextMapState() }
+    MenuEntry { actionId: "view"; owner: menu }
+    MenuEntry { actionId: "overlay"; owner: menu }
+    MenuEntry { actionId: "map"; owner: menu }
     MenuEntry {
-        text: qsTr("Map Size: %1  [Z]").arg(menu.scene.mapSizeName(menu.scene.guiControl.mapSizeVal))
-        onTriggered: menu.scene.cycleMapSize()
+        actionId: "mapSize"
+        owner: menu
+        text: Actions.menuText(actionId).arg(menu.scene.mapSizeName(menu.scene.guiControl.mapSizeVal))
     }
-    MenuEntry { text: qsTr("Toggle Rankings  [R]"); onTriggered: menu.scene.togglePanels() }
-    MenuEntry { text: qsTr("Cycle Profile Panel  [P]"); onTriggered: menu.scene.toggleProfile() }
-    MenuEntry {
-        text: qsTr("Toggle Fullscreen  [F]")
-        visible: !menu.scene.touchPlatform
-        onTriggered: {
-            menu.scene.guiControl.onToggleFullscreen()
-            menu.scene.refocusSoon()
-        }
-    }
-    MenuEntry { text: qsTr("Toggle Lap Bar  [L]"); onTriggered: menu.scene.toggleLapDisplay() }
-    MenuEntry {
-        text: qsTr("Toggle Queue Totals  [T]")
-        visible: menu.queue
-        onTriggered: menu.scene.toggleQueueTotals()
-    }
-    MenuEntry { text: qsTr("Show Shortcut Keys  [H]"); onTriggered: menu.scene.showHelp() }
+    MenuEntry { actionId: "panels"; owner: menu }
+    MenuEntry { actionId: "profile"; owner: menu }
+    MenuEntry { actionId: "fullscreen"; owner: menu }
+    MenuEntry { actionId: "lapBar"; owner: menu }
+    MenuEntry { actionId: "queueTotals"; owner: menu }
+    MenuEntry { actionId: "help"; owner: menu }
     MenuLine {}
-    MenuEntry { text: qsTr("Increase Fixed Power  [.]"); onTriggered: menu.scene.guiControl.increaseFixedPower() }
-    MenuEntry { text: qsTr("Decrease Fixed Power  [,]"); onTriggered: menu.scene.guiControl.decreaseFixedPower() }
+    MenuEntry { actionId: "fixedUp"; owner: menu }
+    MenuEntry { actionId: "fixedDown"; owner: menu }
     MenuLine { visible: !menu.workout }
-    MenuEntry {
-        text: qsTr("Toggle ERG Mode  [E]")
-        visible: !menu.workout
-        onTriggered: menu.scene.guiControl.onKeyPressed(Qt.Key_E)
-    }
-    MenuEntry {
-        text: qsTr("ERG: Increase Power  [↑]")
-        visible: !menu.workout
-        onTriggered: menu.scene.guiControl.onKeyPressed(Qt.Key_Up)
-    }
-    MenuEntry {
-        text: qsTr("ERG: Decrease Power  [↓]")
-        visible: !menu.workout
-        onTriggered: menu.scene.guiControl.onKeyPressed(Qt.Key_Down)
-    }
-    MenuEntry {
-        text: qsTr("Toggle Coach  [C]")
-        visible: !menu.workout
-        onTriggered: menu.scene.guiControl.onKeyPressed(Qt.Key_C)
-    }
-    MenuEntry {
-        text: qsTr("Coach: Increase Power  [Q]")
-        visible: !menu.workout
-        onTriggered: menu.scene.guiControl.onKeyPressed(Qt.Key_Q)
-    }
-    MenuEntry {
-        text: qsTr("Coach: Decrease Power  [A]")
-        visible: !menu.workout
-        onTriggered: menu.scene.guiControl.onKeyPressed(Qt.Key_A)
-    }
+    MenuEntry { actionId: "erg"; owner: menu }
+    MenuEntry { actionId: "ergUp"; owner: menu }
+    MenuEntry { actionId: "ergDown"; owner: menu }
+    MenuEntry { actionId: "coach"; owner: menu }
+    MenuEntry { actionId: "coachUp"; owner: menu }
+    MenuEntry { actionId: "coachDown"; owner: menu }
     MenuLine { visible: menu.workout }
-    MenuEntry {
-        text: qsTr("Workout: Increase FTP  [↑]")
-        visible: menu.workout
-        onTriggered: if (menu.scene.workoutPlayer) menu.scene.workoutPlayer.increaseFtpMultiplier()
-    }
-    MenuEntry {
-        text: qsTr("Workout: Decrease FTP  [↓]")
-        visible: menu.workout
-        onTriggered: if (menu.scene.workoutPlayer) menu.scene.workoutPlayer.decreaseFtpMultiplier()
-    }
-    MenuEntry {
-        text: qsTr("Workout: Skip Interval  [Tab]")
-        visible: menu.workout
-        onTriggered: if (menu.scene.workoutPlayer) menu.scene.workoutPlayer.skipToNextInterval()
-    }
-    MenuEntry {
-        text: qsTr("Workout: Pause / Resume  [I]")
-        visible: menu.workout
-        onTriggered: if (menu.scene.workoutPlayer) menu.scene.workoutPlayer.paused = !menu.scene.workoutPlayer.paused
-    }
+    MenuEntry { actionId: "ftpUp"; owner: menu }
+    MenuEntry { actionId: "ftpDown"; owner: menu }
+    MenuEntry { actionId: "skipInterval"; owner: menu }
+    MenuEntry { actionId: "pauseWorkout"; owner: menu }
 
-    // A hidden entry leaves no blank row in the list.
-    component MenuEntry: DarkMenuItem { height: visible ? implicitHeight : 0 }
+    // The ride the entries act in, as the actions' table tells rides apart.
+    readonly property var ride: ({ workout: menu.workout, queue: menu.queue,
+                                   touch: menu.scene !== null && menu.scene.touchPlatform })
+    // An entry of the actions' table, in the menu `owner`: it does what its
+    // row does, as its key does. A hidden one leaves no blank row in the list.
+    component MenuEntry: DarkMenuItem {
+        required property string actionId
+        required property var owner
+        objectName: "rideMenu:" + actionId
+        text: Actions.menuText(actionId)
+        visible: Actions.menuShown(actionId, owner.ride)
+        height: visible ? implicitHeight : 0
+        onTriggered: Actions.runFromMenu(actionId, owner.scene)
+    }
     component MenuLine: MenuSeparator { height: visible ? implicitHeight : 0 }
 }

@@ -4,6 +4,7 @@ import QtMultimedia
 import Qt.labs.settings
 import velomira
 import "RideSceneLayout.js" as SceneLayout
+import "RideActions.js" as Actions
 
 // The in-ride scene: the video with its panels and messages, the places of
 // the metrics bar and the profile row, the shortcut keys and the menu.
@@ -62,7 +63,11 @@ Item {
     }
     RideGuiControl { id: placeholderControl }
     Ride { id: placeholderRide }
-    HelpMessage { id: helpText; workoutActive: root.workoutPlayer !== null }
+    HelpMessage {
+        id: helpText
+        workoutActive: root.workoutPlayer !== null
+        rows: Actions.helpRows(workoutActive)
+    }
     ScreenshotSaver { id: screenshotSaver; rideGuiControl: root.guiControl }
     readonly property Item contentRect: root
 
@@ -99,7 +104,6 @@ Item {
         ranking.requestVisible = !ranking.requestVisible
         workoutCueSheetLoader.requestVisible = !workoutCueSheetLoader.requestVisible
     }
-    function toggleMap() { guiControl.mapModeVal = guiControl.mapModeVal === "off" ? "street" : "off" }
     function mapSizeName(id) {
         return id === "large" ? qsTr("Large") : id === "medium" ? qsTr("Medium") : qsTr("Small")
     }

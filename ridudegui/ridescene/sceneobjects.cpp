@@ -163,44 +163,24 @@ void VideoPlayerWrapper::setCurrentFrame(qlonglong frameNumber)
         m_player->stepToFrame(frameNumber);
 }
 
-namespace {
-
-QString helpText(const QList<std::pair<const char*, const char*>>& rows, int indent)
+QString HelpMessage::text() const
 {
-    const QString pad(indent, QLatin1Char(' '));
+    // The indent keeps the two kinds of ride's help apart as laid-out text.
+    const QString pad(m_workoutActive ? 36 : 28, QLatin1Char(' '));
     QString text = QStringLiteral("\n");
     text += pad + QStringLiteral("<h3 style=\"margin:0 0 6px 0;\">Shortcut keys</h3>\n");
     text += pad + QStringLiteral("<table cellpadding=\"6\" cellspacing=\"0\">\n");
-    for (const auto& [key, action] : rows)
-        text += pad + QStringLiteral("<tr><td><b>%1</b></td><td>&nbsp;</td><td>%2</td></tr>\n")
-                          .arg(QLatin1String(key), QLatin1String(action));
+    for (const QVariant& row : m_rows) {
+        const QVariantList cells = row.toList();
+        if (cells.size() < 2)
+            continue;
+        text += pad
+                + QStringLiteral("<tr><td><b>%1</b></td><td>&nbsp;</td><td>%2</td></tr>\n")
+                      .arg(cells.at(0).toString().toHtmlEscaped(), cells.at(1).toString().toHtmlEscaped());
+    }
     text += pad + QStringLiteral("</table>\n");
     text += pad;
     return text;
-}
-
-} // namespace
-
-QString HelpMessage::text() const
-{
-    static const QString withWorkout = helpText(
-        {{"UP", "Increase Target power"}, {"DOWN", "Decrease Target power"}, {". / ,", "Increase / Decrease Fixed power"},
-         {"I", "Pause / resume workout"}, {"F", "Toggle Fullscreen"},
-         {"V", "Toggle Views"}, {"P", "Toggle Profile views"}, {"O", "Toggle Profile as Overlay"},
-         {"R", "Toggle Workout cues"}, {"M", "Toggle Map display"}, {"Z", "Change Map size"}, {"SPACE", "Mark lap"},
-         {"TAB", "Skip to next interval"}, {"L", "Toggle Lap display"}, {"S", "Take Screenshot"},
-         {"H", "Toggle Shortcut Keys"}},
-        36);
-    static const QString withoutWorkout = helpText(
-        {{"E", "Toggle ERG mode"}, {"UP", "Increase Target power"}, {"DOWN", "Decrease Target power"},
-         {". / ,", "Increase / Decrease Fixed power"}, {"C", "Turn on Coach"},
-         {"Q/=", "Increase Coach Power"}, {"A/-", "Decrease Coach Power"}, {"F", "Toggle Fullscreen"},
-         {"V", "Toggle Views"}, {"P", "Toggle Profile views"}, {"O", "Toggle Profile as Overlay"},
-         {"R", "Toggle Ranking view"}, {"M", "Toggle Map display"}, {"Z", "Change Map size"}, {"SPACE", "Mark lap"},
-         {"L", "Toggle Lap display"}, {"T", "Toggle Queue totals (ride queue)"}, {"S", "Take Screenshot"},
-         {"H", "Toggle Shortcut Keys"}},
-        28);
-    return m_workoutActive ? withWorkout : withoutWorkout;
 }
 
 void HelpMessage::setWorkoutActive(bool workoutActive)
@@ -209,6 +189,15 @@ void HelpMessage::setWorkoutActive(bool workoutActive)
         return;
     m_workoutActive = workoutActive;
     emit workoutActiveChanged(workoutActive);
+    emit textChanged();
+}
+
+void HelpMessage::setRows(const QVariantList& rows)
+{
+    if (rows == m_rows)
+        return;
+    m_rows = rows;
+    emit textChanged();
 }
 
 } // namespace velomira::ridudegui

@@ -154,8 +154,12 @@ class HelpMessage : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QString text READ text NOTIFY workoutActiveChanged)
+    Q_PROPERTY(QString text READ text NOTIFY textChanged)
     Q_PROPERTY(bool workoutActive READ workoutActive WRITE setWorkoutActive NOTIFY workoutActiveChanged)
+    // The keys and what each does, in order: [label, text] pairs from the
+    // scene's table of actions (RideActions.js), so that the help names what
+    // the keys and the menu do.
+    Q_PROPERTY(QVariantList rows READ rows WRITE setRows NOTIFY textChanged)
 
 public:
     using QObject::QObject;
@@ -163,12 +167,16 @@ public:
     QString text() const;
     bool workoutActive() const { return m_workoutActive; }
     void setWorkoutActive(bool workoutActive);
+    QVariantList rows() const { return m_rows; }
+    void setRows(const QVariantList& rows);
 
 signals:
     void workoutActiveChanged(bool workoutActive);
+    void textChanged();
 
 private:
     bool m_workoutActive = false;
+    QVariantList m_rows;
 };
 
 } // namespace velomira::ridudegui

@@ -9,19 +9,20 @@ DialogSheet {
     id: root
 
     // The dialog's back-end, from the window that shows it.
-    required property var ert
-    readonly property var m: ert
-    readonly property var s: m ? m.summary : null
-    readonly property color textColor: pal.windowText
-    readonly property color text2: ThemeColors.mutedText
-    readonly property color text3: ThemeColors.faintText
-    readonly property color line: Qt.rgba(textColor.r, textColor.g, textColor.b, 0.10)
-    readonly property color card: Qt.rgba(textColor.r, textColor.g, textColor.b, dark ? 0.04 : 0.035)
+    required property EndRunDialogBackend ert
+    readonly property EndRunDialogBackend m: ert
+    readonly property PostRideSummary s: m ? m.summary : null
+    readonly property color card: ThemeColors.surface
     readonly property bool dark: pal.window.hslLightness < 0.5
     readonly property color goldText: dark ? "#ffe08a" : "#8a6400"
     readonly property bool wide: width >= 1000
     // The first save key asks for the save; later ones, however fast, do not.
     property bool keySaveSent: false
+    // The footer's button that Return or Enter presses: the one with the focus.
+    readonly property SettingsButton focusedButton: continueButton.activeFocus ? continueButton
+                                                  : discardButton.activeFocus ? discardButton
+                                                  : coolDownButton.activeFocus ? coolDownButton
+                                                  : saveButton.activeFocus ? saveButton : null
 
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
 
@@ -44,7 +45,12 @@ DialogSheet {
     Keys.onPressed: (event) => {
         if (!m || event.isAutoRepeat)
             return
-        if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_S) {
+        const enter = event.key === Qt.Key_Return || event.key === Qt.Key_Enter
+        // Tabbed to another button, Return presses that one, as the key hint says.
+        if (enter && focusedButton && focusedButton !== saveButton) {
+            focusedButton.clicked()
+            event.accepted = true
+        } else if (enter || event.key === Qt.Key_S) {
             console.info("EndRunDialog: save key", event.key, keySaveSent ? "(save already sent)" : "-> save")
             saveOnce()
             event.accepted = true
@@ -63,7 +69,7 @@ DialogSheet {
         property string number
         property string unit
         property string subLine
-        property real valueSize: 26
+        property real valueSize: ThemeColors.fontPoster
         spacing: 2
         Label {
             objectName: "bigNumberLabel"
@@ -72,8 +78,8 @@ DialogSheet {
             text: bigNumber.label
             textFormat: Text.PlainText
             elide: Text.ElideRight
-            color: root.text2
-            font.pointSize: 9.5
+            color: ThemeColors.mutedText
+            font.pointSize: ThemeColors.fontCaption
         }
         Row {
             spacing: 4
@@ -82,7 +88,7 @@ DialogSheet {
                 objectName: "bigNumberValue"
                 text: bigNumber.number
                 textFormat: Text.PlainText
-                color: root.textColor
+                color: ThemeColors.ink
                 font.pointSize: bigNumber.valueSize
                 font.weight: Font.Light
             }
@@ -92,7 +98,7 @@ DialogSheet {
                 anchors.baseline: numberText.baseline
                 text: bigNumber.unit
                 textFormat: Text.PlainText
-                color: root.text2
+                color: ThemeColors.mutedText
                 // A unit of capitals only ("W") set that small reads as lower
                 // case ("330 w"): it stands as tall as the number's digits.
                 readonly property bool capitals: /[A-Z]/.test(text) && !/[a-z]/.test(text)
@@ -108,13 +114,13 @@ DialogSheet {
             text: bigNumber.subLine
             textFormat: Text.PlainText
             elide: Text.ElideRight
-            color: root.text3
-            font.pointSize: 9
+            color: ThemeColors.faintText
+            font.pointSize: ThemeColors.fontSmall
         }
     }
 
     component CardTitle: Label {
-        color: root.text2
+        color: ThemeColors.mutedText
         font.family: "Inter"
         font.weight: Font.DemiBold
     }
@@ -131,8 +137,8 @@ DialogSheet {
                 Layout.fillWidth: true
                 text: root.m ? root.m.title : ""
                 elide: Text.ElideRight
-                color: root.text2
-                font.pointSize: 10
+                color: ThemeColors.mutedText
+                font.pointSize: ThemeColors.fontBody
             }
             Label {
                 objectName: "rideName"
@@ -141,8 +147,8 @@ DialogSheet {
                 text: root.m ? root.m.rideName : ""
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
-                color: root.textColor
-                font.pointSize: 22
+                color: ThemeColors.ink
+                font.pointSize: ThemeColors.fontHero
                 font.bold: true
             }
         }
@@ -157,7 +163,7 @@ DialogSheet {
             Row {
                 id: rings
                 readonly property color given: root.s && root.s.ringsTextColor !== "" ? root.s.ringsTextColor
-                                                                                       : root.textColor
+                                                                                       : ThemeColors.ink
                 readonly property color ink: root.s && root.s.ringsColor !== "" ? ThemeColors.inkOn(parent.color, given)
                                                                                 : given
                 anchors.centerIn: parent
@@ -166,14 +172,14 @@ DialogSheet {
                     id: ringsFigure
                     text: root.s ? root.s.ringsText : ""
                     color: rings.ink
-                    font.pointSize: 15
+                    font.pointSize: ThemeColors.fontTitleSmall
                     font.bold: true
                 }
                 Label {
                     anchors.baseline: ringsFigure.baseline
                     text: qsTr("Rings · %1").arg(root.s ? root.s.ringsTierText : "")
                     color: rings.ink
-                    font.pointSize: 9.5
+                    font.pointSize: ThemeColors.fontCaption
                     font.weight: Font.DemiBold
                 }
             }
@@ -195,20 +201,22 @@ DialogSheet {
             anchors.leftMargin: 16
             anchors.rightMargin: 16
             spacing: 12
-            Label { text: "\u2605"; color: root.goldText; font.pointSize: 16 }
+            Label { text: "\u2605"; color: root.goldText; font.pointSize: ThemeColors.fontTitle }
             Label {
                 text: qsTr("New personal best")
                 color: root.goldText
-                font.pointSize: 11
+                font.pointSize: ThemeColors.fontCallout
                 font.weight: Font.DemiBold
             }
             Label {
                 Layout.fillWidth: true
                 Layout.minimumWidth: 0
                 elide: Text.ElideRight
-                text: root.m ? [root.m.positionText, root.m.gapText].filter(t => t !== "").join("  ·  ") : ""
-                color: root.text2
-                font.pointSize: 10.5
+                text: !root.m ? "" : root.m.positionText !== "" && root.m.gapText !== ""
+                                       ? root.m.positionText + "  ·  " + root.m.gapText
+                                       : root.m.positionText + root.m.gapText
+                color: ThemeColors.mutedText
+                font.pointSize: ThemeColors.fontBodyLarge
             }
         }
     }
@@ -220,7 +228,7 @@ DialogSheet {
         visible: root.s !== null
         Layout.fillWidth: true
         spacing: 14
-        Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: root.line }
+        Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: ThemeColors.hairline }
         GridLayout {
             id: tiles
             readonly property int count: root.m ? root.m.bigNumbers.length : 0
@@ -234,7 +242,7 @@ DialogSheet {
                     id: tile
                     required property var modelData
                     required property int index
-                    readonly property bool firstOfRow: index % tiles.columns === 0
+                    readonly property bool firstOfRow: tile.index % tiles.columns === 0
                     objectName: "bigNumber"
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
@@ -245,7 +253,7 @@ DialogSheet {
                         visible: !tile.firstOfRow
                         width: 1
                         height: parent.height
-                        color: root.line
+                        color: ThemeColors.hairline
                     }
                     BigNumber {
                         id: stat
@@ -255,12 +263,12 @@ DialogSheet {
                         number: tile.modelData.number
                         unit: tile.modelData.unit
                         subLine: tile.modelData.subLine
-                        valueSize: 27
+                        valueSize: ThemeColors.fontPoster
                     }
                 }
             }
         }
-        Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: root.line }
+        Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: ThemeColors.hairline }
     }
 
     // When the figures cover less than the saved file holds.
@@ -271,8 +279,8 @@ DialogSheet {
         text: root.m ? root.m.summaryNote : ""
         textFormat: Text.PlainText
         wrapMode: Text.WordWrap
-        color: root.text3
-        font.pointSize: 9.5
+        color: ThemeColors.faintText
+        font.pointSize: ThemeColors.fontCaption
     }
 
     GridLayout {
@@ -287,7 +295,7 @@ DialogSheet {
         Rectangle {
             id: climbCard
             objectName: "climbCard"
-            visible: (root.m ? root.m.rlv.valid : false) || (root.s ? root.s.hasPeakPower : false)
+            visible: (root.m ? root.m.rideValid : false) || (root.s ? root.s.hasPeakPower : false)
             Layout.fillWidth: true
             Layout.preferredWidth: 3
             Layout.alignment: Qt.AlignTop
@@ -304,7 +312,7 @@ DialogSheet {
                 CardTitle { text: qsTr("Elevation profile") }
                 RideProfileItem {
                     objectName: "elevationProfile"
-                    visible: root.m ? root.m.rlv.valid : false
+                    visible: root.m ? root.m.rideValid : false
                     Layout.fillWidth: true
                     Layout.preferredHeight: 150
                     rlv: root.m ? root.m.rlv : null
@@ -313,8 +321,7 @@ DialogSheet {
                     themeColor: pal.window
                     // A quiet tone of the window under the labels, which are
                     // drawn in the text colour: they keep 4.5:1 on it.
-                    profileColor: Qt.tint(pal.window, Qt.rgba(root.textColor.r, root.textColor.g,
-                                                              root.textColor.b, 0.16))
+                    profileColor: Qt.tint(pal.window, Qt.alpha(ThemeColors.ink, 0.16))
                     highlightStartDistance: root.m ? root.m.courseStartDistance : -1
                     highlightEndDistance: root.m ? root.m.courseEndDistance : -1
                     highlightColor: root.dark ? "#3a4560" : "#c8d3e6"
@@ -334,7 +341,7 @@ DialogSheet {
                             Layout.minimumWidth: 0
                             implicitHeight: bestNumber.implicitHeight + 18
                             radius: 10
-                            color: Qt.rgba(root.textColor.r, root.textColor.g, root.textColor.b, 0.05)
+                            color: ThemeColors.surface
                             BigNumber {
                                 id: bestNumber
                                 anchors.left: parent.left
@@ -345,7 +352,7 @@ DialogSheet {
                                 label: bestTile.modelData.label
                                 number: bestTile.modelData.number
                                 unit: bestTile.modelData.unit
-                                valueSize: 17
+                                valueSize: ThemeColors.fontTitleLarge
                             }
                         }
                     }
@@ -377,41 +384,42 @@ DialogSheet {
                     Repeater {
                         model: root.s ? root.s.powerZones : []
                         delegate: RowLayout {
+                            id: zoneRow
                             required property var modelData
                             Layout.fillWidth: true
                             spacing: 8
                             Label {
-                                text: modelData.label
-                                color: root.text2
-                                font.pointSize: 9.5
-                                Layout.preferredWidth: 26
+                                text: zoneRow.modelData.label
+                                color: ThemeColors.mutedText
+                                font.pointSize: ThemeColors.fontCaption
+                                Layout.preferredWidth: Math.max(26, implicitWidth)
                             }
                             Rectangle {
                                 Layout.fillWidth: true
                                 height: 9
                                 radius: 4.5
-                                color: Qt.rgba(root.textColor.r, root.textColor.g, root.textColor.b, 0.07)
+                                color: ThemeColors.surface2
                                 Rectangle {
-                                    visible: modelData.fraction > 0
-                                    width: parent.width * Math.max(0, modelData.fraction)
+                                    visible: zoneRow.modelData.fraction > 0
+                                    width: parent.width * Math.max(0, zoneRow.modelData.fraction)
                                     height: parent.height
                                     radius: 4.5
-                                    color: modelData.color
+                                    color: zoneRow.modelData.color
                                 }
                             }
                             Label {
-                                text: modelData.timeText
-                                color: root.textColor
-                                font.pointSize: 9.5
+                                text: zoneRow.modelData.timeText
+                                color: ThemeColors.ink
+                                font.pointSize: ThemeColors.fontCaption
                                 horizontalAlignment: Text.AlignRight
-                                Layout.preferredWidth: 56
+                                Layout.preferredWidth: Math.max(56, implicitWidth)
                             }
                             Label {
-                                text: modelData.percentText
-                                color: root.text3
-                                font.pointSize: 9.5
+                                text: zoneRow.modelData.percentText
+                                color: ThemeColors.faintText
+                                font.pointSize: ThemeColors.fontCaption
                                 horizontalAlignment: Text.AlignRight
-                                Layout.preferredWidth: 38
+                                Layout.preferredWidth: Math.max(38, implicitWidth)
                             }
                         }
                     }
@@ -437,50 +445,51 @@ DialogSheet {
                         CardTitle { text: qsTr("Leaderboard"); Layout.fillWidth: true }
                         Label {
                             text: root.m ? root.m.positionText : ""
-                            color: root.text3
-                            font.pointSize: 9.5
+                            color: ThemeColors.faintText
+                            font.pointSize: ThemeColors.fontCaption
                         }
                     }
                     Label {
                         visible: text !== ""
                         text: root.m ? root.m.gapText : ""
-                        color: root.text2
-                        font.pointSize: 9.5
+                        color: ThemeColors.mutedText
+                        font.pointSize: ThemeColors.fontCaption
                     }
                     Repeater {
                         model: root.m && root.m.hasStandingsList ? root.m.standings : []
                         delegate: RowLayout {
+                            id: standingRow
                             required property var modelData
-                            readonly property color rowColor: modelData.isMe ? root.goldText : root.textColor
+                            readonly property color rowColor: standingRow.modelData.isMe ? root.goldText : ThemeColors.ink
                             Layout.fillWidth: true
-                            Layout.preferredHeight: 28
+                            Layout.preferredHeight: Math.max(28, implicitHeight)
                             spacing: 10
                             Label {
-                                text: modelData.rank
-                                color: modelData.isMe ? root.goldText : root.text3
-                                font.pointSize: 10
-                                Layout.preferredWidth: 28
+                                text: standingRow.modelData.rank
+                                color: standingRow.modelData.isMe ? root.goldText : ThemeColors.faintText
+                                font.pointSize: ThemeColors.fontBody
+                                Layout.preferredWidth: Math.max(28, implicitWidth)
                             }
                             Label {
                                 Layout.fillWidth: true
-                                text: modelData.name
+                                text: standingRow.modelData.name
                                 textFormat: Text.PlainText
                                 elide: Text.ElideRight
-                                color: rowColor
-                                font.pointSize: 10
-                                font.weight: modelData.isMe ? Font.DemiBold : Font.Normal
+                                color: standingRow.rowColor
+                                font.pointSize: ThemeColors.fontBody
+                                font.weight: standingRow.modelData.isMe ? Font.DemiBold : Font.Normal
                             }
                             Label {
-                                text: modelData.timeText
-                                color: rowColor
-                                font.pointSize: 10
+                                text: standingRow.modelData.timeText
+                                color: standingRow.rowColor
+                                font.pointSize: ThemeColors.fontBody
                             }
                             Label {
-                                text: modelData.gapText
-                                color: root.text3
-                                font.pointSize: 9.5
+                                text: standingRow.modelData.gapText
+                                color: ThemeColors.faintText
+                                font.pointSize: ThemeColors.fontCaption
                                 horizontalAlignment: Text.AlignRight
-                                Layout.preferredWidth: 64
+                                Layout.preferredWidth: Math.max(64, implicitWidth)
                             }
                         }
                     }
@@ -506,14 +515,14 @@ DialogSheet {
                 Label {
                     text: detailItem.modelData.label
                     textFormat: Text.PlainText
-                    color: root.text2
-                    font.pointSize: 9.5
+                    color: ThemeColors.mutedText
+                    font.pointSize: ThemeColors.fontCaption
                 }
                 Label {
                     text: detailItem.modelData.value
                     textFormat: Text.PlainText
-                    color: root.textColor
-                    font.pointSize: 9.5
+                    color: ThemeColors.ink
+                    font.pointSize: ThemeColors.fontCaption
                     font.weight: Font.Medium
                 }
             }
@@ -536,36 +545,40 @@ DialogSheet {
                 objectName: "feedbackRow"
                 visible: root.m ? root.m.showFeedback : false
                 spacing: 14
-                Label { text: qsTr("Rate this ride"); color: root.text2; font.pointSize: 10 }
+                Label { text: qsTr("Rate this ride"); color: ThemeColors.mutedText; font.pointSize: ThemeColors.fontBody }
                 Row {
                     spacing: 2
                     Repeater {
                         model: 5
                         delegate: Item {
+                            id: star
                             required property int index
-                            readonly property bool filled: root.m ? root.m.rating >= index + 1 : false
-                            objectName: "star" + (index + 1)
-                            width: 30
-                            height: 30
+                            readonly property bool filled: root.m ? root.m.rating >= star.index + 1 : false
+                            objectName: "star" + (star.index + 1)
+                            // A cell a little larger than its glyph, which grows with the font.
+                            width: Math.max(30, starGlyph.implicitHeight + 4)
+                            height: width
                             Text {
+                                id: starGlyph
                                 anchors.centerIn: parent
-                                text: parent.filled ? "\u2605" : "\u2606"
-                                color: parent.filled ? root.goldText : root.text3
-                                font.pointSize: 18
+                                text: star.filled ? "\u2605" : "\u2606"
+                                color: star.filled ? root.goldText : ThemeColors.faintText
+                                font.pointSize: ThemeColors.fontDisplaySmall
                             }
                             MouseArea {
                                 anchors.fill: parent
                                 cursorShape: Qt.PointingHandCursor
-                                onClicked: if (root.m) root.m.rating = index + 1
+                                onClicked: if (root.m) root.m.rating = star.index + 1
                             }
                         }
                     }
                 }
                 Item {
+                    id: favoriteToggle
                     objectName: "favoriteToggle"
                     readonly property bool on: root.m ? root.m.favorite : false
                     implicitWidth: heartRow.implicitWidth + 12
-                    implicitHeight: 30
+                    implicitHeight: Math.max(30, heartRow.implicitHeight)
                     Row {
                         id: heartRow
                         anchors.left: parent.left
@@ -573,15 +586,15 @@ DialogSheet {
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: 6
                         Label {
-                            text: parent.parent.on ? "\u2665" : "\u2661"
-                            color: parent.parent.on ? root.goldText : root.text2
-                            font.pointSize: 14
+                            text: favoriteToggle.on ? "\u2665" : "\u2661"
+                            color: favoriteToggle.on ? root.goldText : ThemeColors.mutedText
+                            font.pointSize: ThemeColors.fontHeadlineLarge
                         }
                         Label {
                             anchors.verticalCenter: parent.verticalCenter
-                            text: parent.parent.on ? qsTr("In your favourites") : qsTr("Add to favourites")
-                            color: root.text2
-                            font.pointSize: 10
+                            text: favoriteToggle.on ? qsTr("In your favourites") : qsTr("Add to favourites")
+                            color: ThemeColors.mutedText
+                            font.pointSize: ThemeColors.fontBody
                         }
                     }
                     MouseArea {
@@ -599,17 +612,20 @@ DialogSheet {
                 Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
                 spacing: 10
                 SettingsButton {
+                    id: continueButton
                     objectName: "continueRide"
                     visible: root.m ? root.m.showCancel : false
                     text: qsTr("Cancel")
                     onClicked: if (root.m) root.m.requestContinue()
                 }
                 SettingsButton {
+                    id: discardButton
                     objectName: "discardRide"
                     text: qsTr("Discard")
                     onClicked: if (root.m) root.m.requestDiscard()
                 }
                 SettingsButton {
+                    id: coolDownButton
                     objectName: "skipToCoolDown"
                     visible: root.m ? root.m.showCoolDown : false
                     text: qsTr("Cool down")
@@ -638,15 +654,19 @@ DialogSheet {
                 textFormat: Text.PlainText
                 elide: Text.ElideMiddle
                 maximumLineCount: 1
-                color: root.text3
-                font.pointSize: 8.5
+                color: ThemeColors.faintText
+                font.pointSize: ThemeColors.fontFootnote
             }
             Label {
                 objectName: "keyHint"
-                text: root.m && root.m.showCancel ? qsTr("Enter or S to save · Esc to cancel")
-                                                  : qsTr("Enter or S to save")
-                color: root.text3
-                font.pointSize: 8.5
+                // What Return does follows the focus: Save's hint, or the tabbed-to button's.
+                readonly property SettingsButton other: root.focusedButton !== saveButton ? root.focusedButton : null
+                readonly property bool escCancels: root.m ? root.m.showCancel : false
+                text: other ? (escCancels ? qsTr("Enter: %1 · S to save · Esc to cancel").arg(other.text)
+                                          : qsTr("Enter: %1 · S to save").arg(other.text))
+                            : escCancels ? qsTr("Enter or S to save · Esc to cancel") : qsTr("Enter or S to save")
+                color: ThemeColors.faintText
+                font.pointSize: ThemeColors.fontFootnote
             }
         }
     ]

@@ -9,6 +9,8 @@ Item {
     id: table
 
     property var competitorsModel: null
+    // The computer has no network: nobody's riding can be known.
+    property bool offline: false
 
     readonly property bool compact: width < 560
     readonly property int distanceColWidth: compact ? 90 : 140
@@ -20,7 +22,9 @@ Item {
         id: frame
         anchors.fill: parent
         listName: "liveCompetitorsList"
-        emptyText: qsTr("No riders are currently on this ride.")
+        emptyName: "liveEmpty"
+        emptyText: table.offline ? qsTr("You're offline. Riders on this ride show once you're connected.")
+                                 : qsTr("No riders are currently on this ride.")
         model: table.competitorsModel
 
         headings: [

@@ -317,30 +317,37 @@ Item {
                     Cell { text: row.speedRole; Layout.preferredWidth: table.speedWidth }
                 }
 
-                RowLayout {
+                // The name and finish time on the first line; the hidden
+                // columns' figures under them, running on under the finish
+                // time, which leaves that room free on the second line.
+                ColumnLayout {
                     id: compactContent
                     visible: table.compact
-                    anchors.fill: parent
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
                     anchors.leftMargin: 8
                     anchors.rightMargin: 24
-                    spacing: 8
-                    Cell { text: row.rankRole; Layout.preferredWidth: table.rankWidth }
-                    ColumnLayout {
+                    spacing: 1
+                    RowLayout {
                         Layout.fillWidth: true
-                        spacing: 1
-                        Cell { id: nameCell; text: row.riderRole; Layout.fillWidth: true }
-                        Label {
-                            objectName: "competitorDetailLine"
-                            Layout.fillWidth: true
-                            text: row.detailLine
-                            textFormat: Text.PlainText
-                            font.family: "Inter"
-                            font.pointSize: Math.max(1, nameCell.font.pointSize - 1)
-                            color: row.selected ? nameCell.color : ThemeColors.mutedText
-                            elide: Text.ElideRight
-                        }
+                        spacing: 8
+                        Cell { text: row.rankRole; Layout.preferredWidth: table.rankWidth }
+                        Cell { id: nameCell; objectName: "competitorName"; text: row.riderRole; Layout.fillWidth: true }
+                        Cell { text: row.finishTimeRole; font.bold: true; Layout.preferredWidth: table.finishWidth }
                     }
-                    Cell { text: row.finishTimeRole; font.bold: true; Layout.preferredWidth: table.finishWidth }
+                    Label {
+                        objectName: "competitorDetailLine"
+                        visible: text !== ""
+                        Layout.fillWidth: true
+                        Layout.leftMargin: nameCell.x
+                        text: row.detailLine
+                        textFormat: Text.PlainText
+                        font.family: "Inter"
+                        font.pointSize: Math.max(1, nameCell.font.pointSize - 1)
+                        color: row.selected ? nameCell.color : ThemeColors.mutedText
+                        elide: Text.ElideRight
+                    }
                 }
 
                 TapHandler {

@@ -4,6 +4,7 @@ import QtQuick.Layouts
 import Qt5Compat.GraphicalEffects
 import velomira
 import "SafeMarkdown.js" as SafeMarkdown
+import "Names.js" as Names
 
 // The ride-start page: the prepared ride with its figures, laps, the coach or
 // the workout, its picture, the competitors to race, and the start button.
@@ -368,7 +369,7 @@ Item {
                                         Label {
                                             objectName: "workoutTitle"
                                             Layout.fillWidth: true
-                                            text: page.m ? page.m.workoutName : ""
+                                            text: page.m ? Names.unbroken(page.m.workoutName) : ""
                                             textFormat: Text.PlainText
                                             wrapMode: Text.Wrap
                                             maximumLineCount: 2
@@ -663,6 +664,7 @@ Item {
                             }
                             LiveCompetitorsTable {
                                 competitorsModel: page.m ? page.m.liveCompetitorsModel : null
+                                offline: page.offline
                             }
                         }
                     }

@@ -108,11 +108,6 @@ QString EndRunDialogBackend::summaryNoteFor(const EndRunDialogArguments& argumen
     return note.join(QLatin1Char(' '));
 }
 
-QObject* EndRunDialogBackend::summaryObject() const
-{
-    return m_summary;
-}
-
 QString EndRunDialogBackend::title() const
 {
     return m_arguments.phase == velomira::model::ActivityPhase::COOL_DOWN

@@ -3,10 +3,13 @@
 #include "model/activitysummary.h"
 #include "model/reallifevideo.h"
 #include "ride/session/ridesessionservices.h"
+#include "ridudegui/ridestart/postridesummary.h"
 
 #include <QObject>
 #include <QString>
+#include <QVariant>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <memory>
@@ -28,7 +31,6 @@ class RideSaver;
 
 namespace velomira::ridudegui {
 
-class PostRideSummary;
 
 // What the end-of-ride dialog reaches beyond its ride: the web service (the
 // standings of a web ride, the rating of a discarded one), the activity
@@ -47,6 +49,8 @@ struct EndRunDialogServices
 class EndRunDialogBackend : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The dialog's host makes its back-end")
     Q_PROPERTY(QString rideName READ rideName CONSTANT)
     Q_PROPERTY(QString distanceText READ distanceText CONSTANT)
     Q_PROPERTY(QString durationText READ durationText CONSTANT)
@@ -59,13 +63,16 @@ class EndRunDialogBackend : public QObject
     Q_PROPERTY(QString favoriteLabel READ favoriteLabel CONSTANT)
     Q_PROPERTY(int rating READ rating WRITE setRating NOTIFY ratingChanged)
     Q_PROPERTY(bool favorite READ favorite WRITE setFavorite NOTIFY favoriteChanged)
-    Q_PROPERTY(QObject* summary READ summaryObject CONSTANT)
+    Q_PROPERTY(velomira::ridudegui::PostRideSummary* summary READ summary CONSTANT)
     Q_PROPERTY(QString summaryNote READ summaryNote CONSTANT)
     // The summary's figures as the view lays them out (endrunfigures.h).
     Q_PROPERTY(QVariantList bigNumbers READ bigNumbers CONSTANT)
     Q_PROPERTY(QVariantList details READ details CONSTANT)
     Q_PROPERTY(QVariantList bestEfforts READ bestEfforts CONSTANT)
-    Q_PROPERTY(velomira::model::RealLifeVideo rlv READ rlv CONSTANT)
+    // The ride for the elevation profile, which takes it as a QVariant, and
+    // whether there is one to name and draw.
+    Q_PROPERTY(QVariant rlv READ rlvValue CONSTANT)
+    Q_PROPERTY(bool rideValid READ rideValid CONSTANT)
     Q_PROPERTY(double courseStartDistance READ courseStartDistance CONSTANT)
     Q_PROPERTY(double courseEndDistance READ courseEndDistance CONSTANT)
     Q_PROPERTY(bool hasLeaderboard READ hasLeaderboard NOTIFY leaderboardChanged)
@@ -97,12 +104,13 @@ public:
     bool favorite() const { return m_favorite; }
     void setFavorite(bool favorite);
     PostRideSummary* summary() const { return m_summary; }
-    QObject* summaryObject() const;
     QString summaryNote() const { return m_summaryNote; }
     QVariantList bigNumbers() const { return m_bigNumbers; }
     QVariantList details() const { return m_details; }
     QVariantList bestEfforts() const { return m_bestEfforts; }
     velomira::model::RealLifeVideo rlv() const;
+    QVariant rlvValue() const { return QVariant::fromValue(rlv()); }
+    bool rideValid() const { return rlv().isValid(); }
     double courseStartDistance() const { return m_courseStartDistance; }
     double courseEndDistance() const { return m_courseEndDistance; }
     bool hasLeaderboard() const { return m_hasLeaderboard; }

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 namespace velomira::generalgui {
 class QuantityPrinter;
@@ -17,6 +18,8 @@ namespace velomira::ridudegui {
 class PostRideSummary : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The end-of-ride dialog's back-end makes the summary")
     Q_PROPERTY(QString distanceText MEMBER m_distanceText CONSTANT)
     Q_PROPERTY(QString durationText MEMBER m_durationText CONSTANT)
     Q_PROPERTY(QString avgSpeedText MEMBER m_avgSpeedText CONSTANT)

@@ -57,29 +57,17 @@ SettingsPaneFrame {
             ColumnLayout {
                 Layout.alignment: Qt.AlignTop
                 spacing: 4
-                Button {
+                BrandButton {
                     objectName: "connectButton"
                     visible: !card.connected
                     enabled: root.signedIn
-                    flat: true
                     padding: 0
                     implicitWidth: 237
                     implicitHeight: card.buttonHeight
+                    text: card.connectText
+                    // The partner's colour, deepened where white does not read on it.
+                    fill: ThemeColors.fillUnderText(card.brand)
                     onClicked: card.connectClicked()
-                    contentItem: Label {
-                        text: card.connectText
-                        color: "white"
-                        font.weight: Font.Bold
-                        horizontalAlignment: Text.AlignHCenter
-                        verticalAlignment: Text.AlignVCenter
-                    }
-                    background: Rectangle {
-                        // The partner's colour, deepened where white does not read on it.
-                        readonly property color fill: ThemeColors.fillUnderText(card.brand)
-                        radius: 6
-                        color: parent.down ? Qt.darker(fill, 1.2) : parent.hovered ? Qt.darker(fill, 1.08) : fill
-                        opacity: parent.enabled ? 1 : 0.45
-                    }
                 }
                 SettingsButton {
                     objectName: "disconnectButton"

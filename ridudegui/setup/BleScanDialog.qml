@@ -96,6 +96,7 @@ DialogSheet {
             onActivated: root.m.currentMode = currentIndex
         }
         SettingsButton {
+            objectName: "scanButton"
             text: qsTr("Scan")
             enabled: root.m.scanButtonEnabled
             accent: enabled
@@ -155,6 +156,18 @@ DialogSheet {
                 }
             }
         }
+        // The box says why it stays empty rather than wait for a scan that cannot run.
+        Label {
+            objectName: "noAdapterNote"
+            visible: !root.m.hasAdapter
+            anchors.centerIn: parent
+            width: parent.width - 40
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            text: qsTr("No Bluetooth adapter on this computer")
+            color: ThemeColors.mutedText
+            font.pointSize: ThemeColors.fontCallout
+        }
     }
 
     RowLayout {
@@ -172,7 +185,9 @@ DialogSheet {
         }
         Item { Layout.fillWidth: true }
         SettingsButton {
+            objectName: "saveToConfiguration"
             text: qsTr("Save to Sensor Configuration…")
+            enabled: root.m.hasAdapter
             onClicked: root.m.saveToConfiguration()
             ToolTip.visible: hovered
             ToolTip.delay: 500

@@ -44,39 +44,38 @@ DialogSheet {
     // Drawn here rather than from a provider's artwork file. As wide as the
     // card lets it be, up to its own width: in a narrow card its words wrap
     // and shrink rather than run past its edge.
-    Button {
+    BrandButton {
         id: googleButton
         objectName: "googleButton"
         Layout.alignment: Qt.AlignHCenter
         Layout.topMargin: 4
         Layout.fillWidth: true
         Layout.maximumWidth: 382
-        flat: true
         enabled: root.m.signInButtonEnabled
         implicitWidth: 382
         implicitHeight: 96
         onClicked: root.m.signInWithGoogle()
-        background: Rectangle {
-            anchors.fill: parent
-            anchors.margins: 4
-            radius: 6
-            color: googleButton.pressed ? ThemeColors.googleBluePressed : ThemeColors.googleBlue
-            opacity: googleButton.enabled ? 1.0 : 0.45
-        }
+        inset: 4
+        fill: ThemeColors.googleBlue
+        pressedFill: ThemeColors.googleBluePressed
+        hoverFill: ThemeColors.googleBlue
         contentItem: RowLayout {
             spacing: 16
+            // The mark dims with the words while the button waits.
             Rectangle {
                 Layout.leftMargin: 10
                 Layout.preferredWidth: 68
                 Layout.preferredHeight: 68
                 radius: 4
-                color: "white"
+                color: googleButton.enabled ? "white" : "transparent"
+                border.width: googleButton.enabled ? 0 : 1
+                border.color: googleButton.ink
                 Label {
                     anchors.centerIn: parent
                     text: "G"
                     font.pixelSize: 40
                     font.bold: true
-                    color: ThemeColors.googleBlue
+                    color: googleButton.enabled ? ThemeColors.googleBlue : googleButton.ink
                 }
             }
             Label {
@@ -94,7 +93,7 @@ DialogSheet {
                 maximumLineCount: 2
                 elide: Text.ElideRight
                 verticalAlignment: Text.AlignVCenter
-                color: "white"
+                color: googleButton.ink
             }
         }
     }
@@ -109,7 +108,11 @@ DialogSheet {
         implicitWidth: 382
         implicitHeight: 50
         onClicked: root.m.signInWithApple()
-        background: Rectangle { radius: 12; color: appleButton.down ? "#222222" : "black" }
+        background: Rectangle {
+            radius: 12
+            color: appleButton.down ? "#222222" : "black"
+            FocusRing { shown: appleButton.visualFocus; controlRadius: 12 }
+        }
         contentItem: Item {
             Row {
                 anchors.centerIn: parent

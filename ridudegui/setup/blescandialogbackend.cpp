@@ -71,6 +71,16 @@ BleScanDialogBackend::BleScanDialogBackend(QObject* parent, velomira::ble::BleCo
     m_panelVisible = false;
     emit ftmsStateChanged();
     applyServiceFilter();
+
+    m_hasAdapter = m_discovery->hasAdapter();
+    if (!m_hasAdapter)
+        m_status = noAdapterText();
+}
+
+QString BleScanDialogBackend::noAdapterText()
+{
+    return tr("No Bluetooth adapter found: there is nothing to scan with. Plug one in or switch Bluetooth on, "
+              "then open this test again.");
 }
 
 BleScanDialogBackend::~BleScanDialogBackend()
@@ -122,7 +132,7 @@ void BleScanDialogBackend::setShowAll(bool show)
     m_showAll = show;
     applyServiceFilter();
     emit showAllChanged();
-    if (m_scanEnabled && !m_discovery->isScanning())
+    if (scanButtonEnabled() && !m_discovery->isScanning())
         startScan();
 }
 
@@ -162,6 +172,8 @@ void BleScanDialogBackend::applyServiceFilter()
 
 void BleScanDialogBackend::startScan()
 {
+    if (!m_hasAdapter)
+        return;
     m_devices.clear();
     m_listed.clear();
     m_currentIndex = -1;
@@ -274,6 +286,8 @@ void BleScanDialogBackend::disconnectFromCurrent()
 
 void BleScanDialogBackend::saveToConfiguration()
 {
+    if (!m_hasAdapter)
+        return;
     qCDebug(lcGui).noquote()
         << "BleScanDialog: user requested Save to Sensor Configuration -- closing with chain into AddSensorConfig";
     emit saveToConfigurationRequested();

@@ -31,6 +31,8 @@ class BleScanDialogBackend : public QObject
     Q_PROPERTY(int currentMode READ currentMode WRITE setMode NOTIFY currentModeChanged)
     Q_PROPERTY(bool showAll READ showAll WRITE setShowAll NOTIFY showAllChanged)
     Q_PROPERTY(QString statusText READ statusText NOTIFY statusTextChanged)
+    // Without a Bluetooth adapter there is nothing to scan with or to save.
+    Q_PROPERTY(bool hasAdapter READ hasAdapter CONSTANT)
     Q_PROPERTY(bool scanButtonEnabled READ scanButtonEnabled NOTIFY uiStateChanged)
     Q_PROPERTY(bool connectButtonEnabled READ connectButtonEnabled NOTIFY uiStateChanged)
     Q_PROPERTY(bool disconnectButtonEnabled READ disconnectButtonEnabled NOTIFY uiStateChanged)
@@ -61,7 +63,8 @@ public:
     int currentMode() const { return m_mode; }
     bool showAll() const { return m_showAll; }
     QString statusText() const { return m_status; }
-    bool scanButtonEnabled() const { return m_scanEnabled; }
+    bool hasAdapter() const { return m_hasAdapter; }
+    bool scanButtonEnabled() const { return m_hasAdapter && m_scanEnabled; }
     bool connectButtonEnabled() const { return m_connectEnabled; }
     bool disconnectButtonEnabled() const { return m_disconnectEnabled; }
     QVariantList devices() const;
@@ -89,6 +92,8 @@ public:
     Q_INVOKABLE void stopTrainer();
 
     static int detectModeForDevice(const QBluetoothDeviceInfo& info);
+    // The status while the computer has no Bluetooth adapter.
+    static QString noAdapterText();
 
 public slots:
     void setMode(int modeIndex);
@@ -138,6 +143,7 @@ protected:
     // What the dialog shows, open to a subclass that shows a state of its own
     // (the screenshot catalogue's).
     QString m_status;
+    bool m_hasAdapter = true;
     bool m_scanEnabled = true;
     bool m_connectEnabled = false;
     bool m_disconnectEnabled = false;

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import velomira
 import "SafeMarkdown.js" as SafeMarkdown
+import "Names.js" as Names
 
 // The Training section: the rider's plan (today, this week and the schedule),
 // the plans catalogue with a plan opened in place, and the workouts. Every
@@ -936,7 +937,7 @@ Rectangle {
                                 Label {
                                     Layout.fillWidth: true
                                     Layout.topMargin: 12
-                                    text: page.next.name || ""
+                                    text: Names.unbroken(page.next.name)
                                     textFormat: Text.PlainText
                                     font.pointSize: ThemeColors.fontHeroLarge
                                     font.bold: true

@@ -523,8 +523,7 @@ Rectangle {
                                         id: bar
                                         objectName: "loadBar"
                                         readonly property real alpha: loadWeek.tss < loadWeek.v.loadMax / 2 ? 0.11 : 0.24
-                                        readonly property color fill: Qt.rgba(loadWeek.v.ink.r, loadWeek.v.ink.g,
-                                                                              loadWeek.v.ink.b, alpha)
+                                        readonly property color fill: Qt.alpha(ThemeColors.ink, alpha)
                                         Layout.alignment: Qt.AlignHCenter
                                         Layout.preferredWidth: Math.min(loadWeek.width, 64)
                                         Layout.preferredHeight: Math.max(4, loadWeek.tss / loadWeek.v.loadMax * 82)

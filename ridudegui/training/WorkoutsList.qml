@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import velomira
+import "Names.js" as Names
 
 // The lower half of the workouts pane's left column: sortable headings, one
 // page of workouts, and the pager. It keeps no state: the pane's model does.
@@ -179,10 +180,14 @@ ColumnLayout {
                         Label {
                             id: nameLabel
                             width: Math.min(implicitWidth, parent.width - (mineBadge.visible ? mineBadge.width + 8 : 0))
-                            text: row.modelData.name || ""
+                            objectName: "workoutName"
+                            text: Names.unbroken(row.modelData.name)
                             textFormat: Text.PlainText
                             color: pal.windowText
                             font.weight: Font.DemiBold
+                            // A long title takes the row's second line before it is cut.
+                            wrapMode: Text.Wrap
+                            maximumLineCount: 2
                             elide: Text.ElideRight
                         }
                         Label {

@@ -296,13 +296,27 @@ void writeFile(const QString& path, const QString& text)
     file.write(text.toUtf8());
 }
 
+// The names a file gives the window's text ("property color textColor:
+// pal.windowText"), through which a tint would be mixed all the same.
+QStringList textColourAliases(const QString& text)
+{
+    static const QRegularExpression alias(
+        QStringLiteral(R"(property\s+color\s+(\w+)\s*:\s*[\w.]*(?:\.windowText|ThemeColors\.ink)\s*(?:$|//|;))"),
+        QRegularExpression::MultilineOption);
+    QStringList names;
+    for (auto it = alias.globalMatch(text); it.hasNext();)
+        names << it.next().captured(1);
+    return names;
+}
+
 // The lines of the module's QML outside controls/ that mix a tint of the
 // window's text or offset the application's font themselves, where the
 // theme's tokens (ThemeColors) say them once for every page.
 QStringList ownStyles(const QString& root)
 {
-    static const QRegularExpression tint(QStringLiteral(
-        R"(Qt\.rgba\(\s*[\w.]+\.windowText\.r|Qt\.alpha\(\s*[\w.]+\.windowText\b|function \w+\(alpha\))"));
+    static const QRegularExpression tint(
+        QStringLiteral(R"(Qt\.rgba\(\s*[\w.]+\.windowText\.r|Qt\.rgba\(\s*ThemeColors\.ink\.r|)"
+                       R"(Qt\.alpha\(\s*[\w.]+\.windowText\b|function \w+\(alpha\))"));
     static const QRegularExpression font(QStringLiteral(R"(application\.font\.pointSize)"));
     QStringList found;
     QDirIterator files(root, {QStringLiteral("*.qml")}, QDir::Files, QDirIterator::Subdirectories);
@@ -314,12 +328,21 @@ QStringList ownStyles(const QString& root)
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             continue;
+        const QString text = QString::fromUtf8(file.readAll());
+        const QStringList aliases = textColourAliases(text);
+        // Qt.rgba(textColor.r, …) or Qt.alpha(root.textColor, …) for any of them.
+        const QRegularExpression aliasTint(
+            aliases.isEmpty()
+                ? QStringLiteral("(?!)")
+                : QStringLiteral(
+                      R"(Qt\.rgba\(\s*(?:\w+\.)*(?:%1)\.r\b|Qt\.alpha\(\s*(?!ThemeColors\.)(?:\w+\.)*(?:%1)\s*,)")
+                      .arg(aliases.join(QLatin1Char('|'))));
         int number = 0;
-        for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        for (const QString& line : text.split(QLatin1Char('\n'))) {
             ++number;
             if (line.trimmed().startsWith(QLatin1String("//")))
                 continue;
-            if (tint.match(line).hasMatch())
+            if (tint.match(line).hasMatch() || aliasTint.match(line).hasMatch())
                 found << QStringLiteral(
                              "%1:%2: a tint of its own (ThemeColors' tints, or Qt.alpha(ThemeColors.ink, a))")
                              .arg(relative)
@@ -606,6 +629,36 @@ private slots:
                                             << "color: Qt.alpha(palette.windowText, 0.12)" << false;
         QTest::newRow("a comment") << "home/Page.qml"
                                    << "// was Qt.application.font.pointSize + 2" << false;
+        QTest::newRow("tint through an alias") << "ridestart/Dialog.qml"
+                                               << "readonly property color textColor: pal.windowText\n"
+                                                  "    readonly property color line: Qt.rgba(textColor.r, "
+                                                  "textColor.g, textColor.b, 0.10)"
+                                               << true;
+        QTest::newRow("tint through another item's alias") << "training/Plan.qml"
+                                                           << "readonly property color ink: pal.windowText\n"
+                                                              "    color: Qt.rgba(week.v.ink.r, week.v.ink.g, "
+                                                              "week.v.ink.b, 0.3)"
+                                                           << true;
+        QTest::newRow("alpha through an alias") << "ridestart/Dialog.qml"
+                                                << "property color textColor: root.palette.windowText\n"
+                                                   "    color: Qt.alpha(root.textColor, 0.07)"
+                                                << true;
+        QTest::newRow("tint of the theme's ink, unpacked") << "home/Page.qml"
+                                                           << "color: Qt.rgba(ThemeColors.ink.r, ThemeColors.ink.g, "
+                                                              "ThemeColors.ink.b, 0.2)"
+                                                           << true;
+        QTest::newRow("the alias itself, used whole") << "ridestart/Dialog.qml"
+                                                      << "readonly property color textColor: pal.windowText\n"
+                                                         "    color: textColor"
+                                                      << false;
+        QTest::newRow("the theme's ink beside an alias") << "training/Plan.qml"
+                                                         << "readonly property color ink: pal.windowText\n"
+                                                            "    color: Qt.alpha(ThemeColors.ink, 0.45)"
+                                                         << false;
+        QTest::newRow("a colour that is not the text's") << "training/Page.qml"
+                                                         << "readonly property color tint: card.categoryColor\n"
+                                                            "    color: Qt.rgba(tint.r, tint.g, tint.b, 0.14)"
+                                                         << false;
     }
     void ownStylesAreFound()
     {

@@ -40,6 +40,12 @@ QList<State> controlsStates()
         "will be offered again at the next start.");
     QList<State> list;
     list << State{"controls", "buttons", "Buttons.qml", {}, true, false, {}};
+    // Where Tab leaves the focus, on each kind of button.
+    list << State{"controls", "focus-ring-accent", "FocusRings.qml", {{"focused", "save"}}, true, false, {}};
+    list << State{"controls", "focus-ring-partner", "FocusRings.qml", {{"focused", "partner"}}, true, false, {}};
+    list << State{"controls", "focus-ring-quiet", "FocusRings.qml", {{"focused", "quiet"}}, false, false, {}};
+    list << State{"controls", "focus-ring-primary", "FocusRings.qml", {{"focused", "primary"}}, false, false, {}};
+    list << State{"controls", "focus-ring-soft", "FocusRings.qml", {{"focused", "soft"}}, false, false, {}};
     list << State{"controls", "inputs", "Inputs.qml", {}, true, false, {}};
     list << State{"controls", "settings-card", "SettingsCard.qml", {}, true, false, {}};
     list << State{"controls", "settings-card-narrow-stacked", "SettingsCard.qml", {{"cardWidth", 460}}, true,

@@ -52,6 +52,31 @@ private slots:
         QLocale::setDefault(locale);
         QCOMPARE(::localizedNumber(number), text);
     }
+
+    // One rating format on every screen: Home's hero, its lists and the ride cards.
+    void ratingText_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<double>("rating");
+        QTest::addColumn<QString>("text");
+        const QLocale english(QLocale::English, QLocale::UnitedKingdom);
+        const QLocale german(QLocale::German, QLocale::Germany);
+        QTest::newRow("two decimals") << english << 4.2 << "4.20";
+        QTest::newRow("rounded to two") << english << 4.666 << "4.67";
+        QTest::newRow("a whole number") << english << 5.0 << "5.00";
+        QTest::newRow("a full stop in German too") << german << 4.5 << "4.50";
+        QTest::newRow("no rating") << english << 0.0 << "";
+        QTest::newRow("below nothing") << english << -1.0 << "";
+    }
+    void ratingText()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(double, rating);
+        QFETCH(QString, text);
+        QLocale::setDefault(locale);
+        QCOMPARE(velomira::ridudegui::ratingText(rating), text);
+        QCOMPARE(velomira::ridudegui::QuantityTexts().rating(rating), text);
+    }
 };
 
 QTEST_GUILESS_MAIN(TstQuantityTexts)

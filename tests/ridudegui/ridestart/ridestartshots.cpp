@@ -30,6 +30,7 @@
 #include "video/predownloadlookup.h"
 #include "video/thumbnailer.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QJsonObject>
 #include <QLinearGradient>
@@ -469,6 +470,31 @@ QList<State> rideStartStates()
         true};
     list << State{"end-run", "web-ride-ended-in-its-warm-up",         "EndRun.qml", {}, true,
                   false,     endRunWindow(EndRunShot::EndedInWarmUp), true};
+    // Tab has moved the focus to Cancel: the ring shows where it is, and the
+    // key hint says that Return now cancels.
+    list << State{"end-run",
+                  "tabbed-to-cancel",
+                  "EndRun.qml",
+                  {{"tabTo", "continueRide"}},
+                  true,
+                  false,
+                  endRunWindow(EndRunShot::Riding)};
+    // A rider's larger desktop font: every label of the summary grows with it.
+    list << State{"end-run",
+                  "larger-application-font",
+                  "EndRun.qml",
+                  {{"width", 1180}, {"height", 1000}},
+                  false,
+                  false,
+                  [](QQmlContext* context, QObject* owner) {
+                      const QFont usual = QApplication::font();
+                      QFont larger = usual;
+                      larger.setPointSizeF(usual.pointSizeF() * 1.4);
+                      QApplication::setFont(larger);
+                      QObject::connect(owner, &QObject::destroyed, [usual] { QApplication::setFont(usual); });
+                      endRunWindow(EndRunShot::WebRated)(context, owner);
+                  },
+                  true};
     list << State{"save-ride", "saving", "SaveRide.qml", {}, true, false, saveRideWindow("FIT file saved", 62, "saving")};
     list << State{"save-ride",
                   "waiting-for-database",

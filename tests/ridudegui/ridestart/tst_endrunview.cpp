@@ -13,6 +13,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -409,7 +410,9 @@ private slots:
     void wattsReadAsCapitals()
     {
         velomira::config::applyTheme(*qApp, "light");
-        View view(argumentsFor(rideMeasuring(Measured{true, true, true, false})), QSize(1180, 860));
+        // The back-end keeps a reference to its arguments.
+        const EndRunDialogArguments arguments = argumentsFor(rideMeasuring(Measured{true, true, true, false}));
+        View view(arguments, QSize(1180, 860));
         QVERIFY(QTest::qWaitForWindowExposed(&view.view));
         QStringList small;
         int watts = 0;
@@ -450,6 +453,99 @@ private slots:
         QTest::keyClick(&view.view, Qt::Key_S);
         QTest::keyClick(&view.view, Qt::Key_Return);
         QCOMPARE(saves.count(), 1);
+    }
+
+    // A rider's larger desktop font reaches every text of the summary, as it
+    // reaches the other windows: none keeps a size of its own.
+    void textsGrowWithTheApplicationFont()
+    {
+        velomira::config::applyTheme(*qApp, "light");
+        const EndRunDialogArguments arguments = argumentsFor(rideMeasuring(Measured{true, true, true, true}));
+        const auto textSizes = [&arguments] {
+            View view(arguments, QSize(1180, 860));
+            QList<std::pair<QString, qreal>> sizes;
+            const std::function<void(QQuickItem*)> collect = [&](QQuickItem* item) {
+                for (QQuickItem* child : item->childItems()) {
+                    if (!child->isVisible())
+                        continue;
+                    if (child->inherits("QQuickText"))
+                        sizes.append(
+                            {child->property("text").toString(), child->property("font").value<QFont>().pointSizeF()});
+                    collect(child);
+                }
+            };
+            collect(view.view.rootObject());
+            return sizes;
+        };
+        const QFont usual = QApplication::font();
+        const auto restore = qScopeGuard([usual] { QApplication::setFont(usual); });
+        QFont font = usual;
+        font.setPointSizeF(10);
+        QApplication::setFont(font);
+        const auto atTen = textSizes();
+        font.setPointSizeF(14);
+        QApplication::setFont(font);
+        const auto atFourteen = textSizes();
+        QCOMPARE(atFourteen.size(), atTen.size());
+        QVERIFY(atTen.size() > 20);
+        QStringList kept;
+        for (qsizetype i = 0; i < atTen.size(); ++i)
+            if (atFourteen.at(i).second <= atTen.at(i).second)
+                kept << QStringLiteral("\"%1\" stays at %2 pt").arg(atTen.at(i).first).arg(atTen.at(i).second);
+        QVERIFY2(kept.isEmpty(), qPrintable(kept.join(QLatin1Char('\n'))));
+    }
+
+    // Tabbed to another button, the key hint names it and Return presses it:
+    // the footer never promises a save that Return would not make.
+    void returnPressesTheFocusedButton_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("hint");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<bool>("discardAsked");
+        QTest::newRow("save") << "saveRide"
+                              << "Enter or S to save · Esc to cancel" << int(EndRunDialogBackend::Result::SAVE)
+                              << false;
+        QTest::newRow("cancel") << "continueRide"
+                                << "Enter: Cancel · S to save · Esc to cancel"
+                                << int(EndRunDialogBackend::Result::CONTINUE) << false;
+        QTest::newRow("cool down") << "skipToCoolDown"
+                                   << "Enter: Cool down · S to save · Esc to cancel"
+                                   << int(EndRunDialogBackend::Result::SKIP_TO_COOLING_DOWN) << false;
+        QTest::newRow("discard") << "discardRide"
+                                 << "Enter: Discard · S to save · Esc to cancel"
+                                 << int(EndRunDialogBackend::Result::CONTINUE) << true;
+    }
+    void returnPressesTheFocusedButton()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, hint);
+        QFETCH(int, result);
+        QFETCH(bool, discardAsked);
+        velomira::config::applyTheme(*qApp, "light");
+        // The back-end keeps a reference to its arguments.
+        const EndRunDialogArguments arguments = argumentsFor(rideMeasuring(Measured{true, true, true, false}));
+        View view(arguments, QSize(1180, 860));
+        QVERIFY(QTest::qWaitForWindowExposed(&view.view));
+        QSignalSpy saves(&view.backend, &EndRunDialogBackend::saveRequested);
+        QSignalSpy closes(&view.backend, &EndRunDialogBackend::shouldClose);
+        QSignalSpy discards(&view.backend, &EndRunDialogBackend::discardConfirmRequested);
+        const auto focusedName = [&view] {
+            return view.view.activeFocusItem() ? view.view.activeFocusItem()->objectName() : QString();
+        };
+        QTRY_COMPARE(focusedName(), QStringLiteral("saveRide"));
+        for (int i = 0; i < 8 && focusedName() != button; ++i)
+            QTest::keyClick(&view.view, Qt::Key_Tab);
+        QCOMPARE(focusedName(), button);
+        QQuickItem* keyHint = view.shown("keyHint").value(0);
+        QVERIFY(keyHint);
+        QCOMPARE(keyHint->property("text").toString(), hint);
+
+        QTest::keyClick(&view.view, Qt::Key_Return);
+        QCOMPARE(saves.count(), result == int(EndRunDialogBackend::Result::SAVE) ? 1 : 0);
+        QCOMPARE(discards.count(), discardAsked ? 1 : 0);
+        QCOMPARE(closes.count(), discardAsked ? 0 : 1);
+        QCOMPARE(int(view.backend.result()), result);
     }
 };
 

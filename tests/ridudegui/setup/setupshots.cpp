@@ -105,6 +105,9 @@ public:
         const auto flag = [&](const char* name, bool& field) { field = shown.value(name, field).toBool(); };
         text("statusText", m_status);
         flag("scanButtonEnabled", m_scanEnabled);
+        flag("hasAdapter", m_hasAdapter);
+        if (!m_hasAdapter)
+            m_status = noAdapterText();
         flag("connectButtonEnabled", m_connectEnabled);
         flag("disconnectButtonEnabled", m_disconnectEnabled);
         flag("ftmsControlVisible", m_panelVisible);
@@ -469,8 +472,8 @@ QList<State> setupStates()
                                           "Configuration, and Bluetooth LE allows only one connection per device. "
                                           "To test it here, switch to a configuration without it in Settings → "
                                           "Sensors, then reopen this dialog."}})};
-    // No adapter in a window of 1280x720: the list stays empty, and the line
-    // that says why is in view without scrolling.
+    // No adapter in a window of 1280x720: the list says there is none, Scan
+    // and Save are off, and the line that says why is in view without scrolling.
     State noAdapter{"ble-test",
                     "no-adapter-1280x720",
                     "BleScanDialog.qml",
@@ -478,6 +481,7 @@ QList<State> setupStates()
                     true,
                     false,
                     bleScan({{"devices", false},
+                             {"hasAdapter", false},
                              {"currentDeviceIndex", -1},
                              {"disconnectButtonEnabled", false},
                              {"ftmsControlVisible", false},
@@ -486,8 +490,7 @@ QList<State> setupStates()
                              {"cadenceValue", "\u2014"},
                              {"speedValue", "\u2014"},
                              {"distanceValue", "\u2014"},
-                             {"elapsedValue", "\u2014"},
-                             {"statusText", "Cannot find valid Bluetooth adapter."}})};
+                             {"elapsedValue", "\u2014"}})};
     noAdapter.check = statusLineInView;
     list << noAdapter;
     // Video settings test: its back-end showing a given state.

@@ -107,6 +107,31 @@ private slots:
         QCOMPARE(texts(dialog->devices()), QStringList{"Strap  —  C0:FF:EE:00:00:01"});
     }
 
+    // A computer without a Bluetooth adapter: the test says so from the start
+    // and offers no scan and no save that could not act.
+    void withoutAnAdapterNothingIsOffered()
+    {
+        QVERIFY(dialog->hasAdapter());
+        QVERIFY(dialog->scanButtonEnabled());
+        dialog.reset();
+        ble->backend.adapters.clear();
+        dialog = std::make_unique<BleScanDialogBackend>(nullptr, ble->context());
+        QVERIFY(!dialog->hasAdapter());
+        QVERIFY(!dialog->scanButtonEnabled());
+        QCOMPARE(dialog->statusText(), BleScanDialogBackend::noAdapterText());
+        QVERIFY(dialog->statusText().contains(QStringLiteral("No Bluetooth adapter")));
+
+        QSignalSpy saves(dialog.get(), &BleScanDialogBackend::saveToConfigurationRequested);
+        dialog->startScan();
+        dialog->setShowAll(true);
+        settle();
+        QVERIFY(dialog->devices().isEmpty());
+        QCOMPARE(dialog->statusText(), BleScanDialogBackend::noAdapterText());
+        QVERIFY(!dialog->scanButtonEnabled());
+        dialog->saveToConfiguration();
+        QCOMPARE(saves.count(), 0);
+    }
+
     // The trainer's speed and distance read in the rider's units, captions and all.
     void liveFiguresFollowTheRidersUnits_data()
     {

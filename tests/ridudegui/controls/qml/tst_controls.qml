@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import QtTest
 import velomira
+import "qrc:/qt/qml/velomira/ridudegui/Names.js" as Names
 
 Item {
     id: top
@@ -19,6 +20,13 @@ Item {
     Component { id: primaryButton; PrimaryButton {} }
     Component { id: comboBox; PrefComboBox {} }
     Component { id: softButton; SoftButton { text: "Try again" } }
+    Component {
+        id: nameLabel
+        Label { wrapMode: Text.Wrap; font.family: "Inter"; font.pointSize: 16; font.bold: true }
+    }
+    TextMetrics { id: wordMetrics; font.family: "Inter"; font.pointSize: 16; font.bold: true }
+    Component { id: settingsSwitch; SettingsSwitch {} }
+    Component { id: brandButton; BrandButton { text: "Connect with Strava"; fill: ThemeColors.stravaOrange } }
     Component { id: stat; Stat {} }
     Component { id: pageTab; PageTab { text: "Workout"; palette.windowText: "#ff0000" } }
     Component { id: calmCard; CalmCard { Item { implicitHeight: 40 } } }
@@ -290,6 +298,79 @@ Item {
             const offRatio = contrast(off.contentItem.color, off.background.color)
             verify(offRatio < 3.0 && offRatio < liveRatio,
                    "disabled label reads at " + offRatio.toFixed(2) + ":1, enabled at " + liveRatio.toFixed(2) + ":1")
+        }
+
+        // A wrapped title keeps a hyphenated word whole: "Demo Spin-ups" too
+        // wide for its line reads "Demo" over "Spin-ups", never "Demo Spin-"
+        // over "ups"; the name itself reads as before.
+        function test_hyphenatedNamesWrapWhole() {
+            const label = createTemporaryObject(nameLabel, top, { text: Names.unbroken("Demo Spin-ups") })
+            wordMetrics.text = "Demo Spin-"
+            label.width = Math.ceil(wordMetrics.advanceWidth) + 4
+            waitForRendering(label)
+            compare(label.lineCount, 2)
+            wordMetrics.text = "Spin-ups"
+            fuzzyCompare(label.contentWidth, wordMetrics.advanceWidth, 2)
+            compare(label.text.replace(/\u2060/g, ""), "Demo Spin-ups")
+            compare(Names.unbroken("Over-Under - Long"), "Over-\u2060Under - Long")
+            compare(Names.unbroken(undefined), "")
+        }
+
+        // Tab's focus shows as a ring around the button; a click's does not.
+        function test_focusRingShowsKeyboardFocus_data() {
+            return [
+                { tag: "settings button", component: settingsButton },
+                { tag: "accent settings button", component: settingsButton, accent: true },
+                { tag: "primary button", component: primaryButton },
+                { tag: "soft button", component: softButton },
+                { tag: "partner button", component: brandButton },
+                { tag: "dropdown", component: comboBox },
+                { tag: "switch", component: settingsSwitch }
+            ]
+        }
+        function test_focusRingShowsKeyboardFocus(data) {
+            const other = createTemporaryObject(settingsButton, top, { text: "Other", y: 200 })
+            const button = createTemporaryObject(data.component, top, { x: 20, y: 20 })
+            if (button.text !== undefined)
+                button.text = "Go"
+            if (data.accent)
+                button.accent = true
+            const ring = findChild(button, "focusRing")
+            verify(ring)
+            button.forceActiveFocus(Qt.TabFocusReason)
+            tryVerify(() => button.activeFocus)
+            verify(ring.visible, "no ring with Tab's focus")
+            verify(ring.width > ring.parent.width && ring.height > ring.parent.height, "the ring lies inside the button")
+            other.forceActiveFocus(Qt.TabFocusReason)
+            verify(!ring.visible, "a ring without the focus")
+            mouseClick(button)
+            tryVerify(() => button.activeFocus)
+            verify(!ring.visible, "a ring after a click")
+        }
+
+        // Disabled, a partner's button looks as any disabled button does: the
+        // same tile and the same dimmed words, not its own colour paled under
+        // words that still look live.
+        function test_disabledButtonsLookAlike_data() {
+            return [
+                { tag: "Strava", fill: ThemeColors.fillUnderText(ThemeColors.stravaOrange) },
+                { tag: "TrainingPeaks", fill: ThemeColors.fillUnderText(ThemeColors.trainingPeaksBlue) },
+                { tag: "Google", fill: ThemeColors.googleBlue }
+            ]
+        }
+        function test_disabledButtonsLookAlike(data) {
+            const reference = createTemporaryObject(settingsButton, top, { text: "Save", accent: true, enabled: false })
+            const partner = createTemporaryObject(brandButton, top, { fill: data.fill, enabled: false })
+            const label = findChild(partner, "brandButtonText")
+            const block = findChild(partner, "brandButtonBlock")
+            verify(Qt.colorEqual(label.color, reference.contentItem.color),
+                   "label " + label.color + ", a disabled button's " + reference.contentItem.color)
+            verify(Qt.colorEqual(block.color, reference.background.color),
+                   "tile " + block.color + ", a disabled button's " + reference.background.color)
+            compare(partner.opacity, 1)
+            const live = createTemporaryObject(brandButton, top, { fill: data.fill })
+            verify(Qt.colorEqual(findChild(live, "brandButtonText").color, "white"))
+            verify(Qt.colorEqual(findChild(live, "brandButtonBlock").color, data.fill))
         }
 
         function paintedPixels(item) {

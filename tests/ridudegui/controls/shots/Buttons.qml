@@ -4,8 +4,8 @@ import QtQuick.Layouts
 import velomira
 
 CataloguePage {
-    width: 720
-    height: 330
+    width: 780
+    height: 410
 
     GridLayout {
         columns: 4
@@ -22,6 +22,26 @@ CataloguePage {
         PrimaryButton { text: "Start ride" }
         PrimaryButton { text: "Disabled"; enabled: false }
         PrimaryButton { text: "Ride now"; big: true; Layout.columnSpan: 2 }
+
+        Label { text: "Partner button"; Layout.columnSpan: 4; font.weight: Font.DemiBold }
+        BrandButton {
+            text: "Connect with Strava"
+            implicitHeight: 48
+            fill: ThemeColors.fillUnderText(ThemeColors.stravaOrange)
+        }
+        BrandButton {
+            text: "Connect with Strava"
+            implicitHeight: 48
+            enabled: false
+            fill: ThemeColors.fillUnderText(ThemeColors.stravaOrange)
+        }
+        BrandButton {
+            text: "Connect with TrainingPeaks"
+            implicitHeight: 48
+            enabled: false
+            fill: ThemeColors.fillUnderText(ThemeColors.trainingPeaksBlue)
+        }
+        SettingsButton { text: "Save"; accent: true; enabled: false }
 
         Label { text: "Ride flags and progress"; Layout.columnSpan: 4; font.weight: Font.DemiBold }
         Row {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import velomira
+import "qrc:/qt/qml/velomira/ridudegui/RideActions.js" as Actions
 
 // The ride scene's keys, on the scene as the host loads it: with and without
 // a workout player. Without a host the scene runs on its own
@@ -31,6 +32,128 @@ Item {
             width: 200
             height: 100
             visible: true
+        }
+    }
+
+    // A scene that writes down what is asked of it, for the key map and the
+    // menu to act on.
+    Item {
+        id: recorder
+        width: 1280
+        height: 720
+        property var calls: []
+        function note(what) { calls = calls.concat([what]) }
+        readonly property bool touchPlatform: false
+        property QtObject workoutPlayer: null
+        property QtObject activityMetrics: null
+        readonly property QtObject guiControl: QtObject {
+            property bool queueBoundaryActive: false
+            property string mapSizeVal: "small"
+            function onSpacePressed() { recorder.note("onSpacePressed") }
+            function onEscapePressed() { recorder.note("onEscapePressed") }
+            function onToggleFullscreen() { recorder.note("onToggleFullscreen") }
+            function increaseFixedPower() { recorder.note("increaseFixedPower") }
+            function decreaseFixedPower() { recorder.note("decreaseFixedPower") }
+            function onKeyPressed(key) { recorder.note("onKeyPressed " + key) }
+        }
+        function mapSizeName(id) { return "Small" }
+        function refocusSoon() {}
+        function takeScreenshot() { note("takeScreenshot") }
+        function toggleView() { note("toggleView") }
+        function toggleOverlay() { note("toggleOverlay") }
+        function nextMapState() { note("nextMapState") }
+        function cycleMapSize() { note("cycleMapSize") }
+        function togglePanels() { note("togglePanels") }
+        function toggleProfile() { note("toggleProfile") }
+        function toggleLapDisplay() { note("toggleLapDisplay") }
+        function toggleQueueTotals() { note("toggleQueueTotals") }
+        function showHelp() { note("showHelp") }
+        function toggleDebug() { note("toggleDebug") }
+    }
+    QtObject {
+        id: recordedWorkout
+        property bool paused: false
+        onPausedChanged: recorder.note("paused " + paused)
+        function increaseFtpMultiplier() { recorder.note("increaseFtpMultiplier") }
+        function decreaseFtpMultiplier() { recorder.note("decreaseFtpMultiplier") }
+        function skipToNextInterval() { recorder.note("skipToNextInterval") }
+    }
+    QtObject { id: queueMetrics; property bool queueActive: true }
+    RideKeyMap { id: recordedKeys; scene: recorder }
+    RideContextMenu { id: recordedMenu; scene: recorder }
+
+    TestCase {
+        name: "RideSceneActions"
+        when: windowShown
+
+        function entry(id) {
+            for (let i = 0; i < recordedMenu.count; ++i)
+                if (recordedMenu.itemAt(i).objectName === "rideMenu:" + id)
+                    return recordedMenu.itemAt(i)
+            return null
+        }
+
+        // Every entry of the menu does what its key does ("Toggle Map  [M]"
+        // as M), in a ride with and without a workout, and on a queue.
+        function test_eachEntryDoesWhatItsKeyDoes_data() {
+            const rides = [
+                { name: "plain ride", workout: false, queue: false },
+                { name: "workout on a queue", workout: true, queue: true },
+            ]
+            const data = []
+            for (const ride of rides)
+                for (const row of Actions.rows)
+                    if (row.menu)
+                        data.push({ tag: ride.name + ": " + row.id, id: row.id, key: row.keys[0],
+                                    workout: ride.workout, queue: ride.queue })
+            return data
+        }
+        function test_eachEntryDoesWhatItsKeyDoes(data) {
+            recorder.workoutPlayer = data.workout ? recordedWorkout : null
+            recorder.activityMetrics = data.queue ? queueMetrics : null
+            const item = entry(data.id)
+            verify(item, "no menu entry for " + data.id)
+            recordedMenu.open()
+            tryVerify(() => recordedMenu.opened)
+            const offered = data.id === "queueTotals" ? data.queue
+                          : ["erg", "ergUp", "ergDown", "coach", "coachUp", "coachDown"].indexOf(data.id) >= 0
+                            ? !data.workout
+                          : ["ftpUp", "ftpDown", "skipInterval", "pauseWorkout"].indexOf(data.id) >= 0 ? data.workout
+                          : true
+            compare(item.visible, offered)
+            if (!offered) {
+                recordedMenu.close()
+                return
+            }
+
+            // Both start from the same state (a toggle writes down where it went).
+            recordedWorkout.paused = false
+            recorder.calls = []
+            const event = { key: data.key, isAutoRepeat: false, accepted: false }
+            recordedKeys.handle(event)
+            verify(event.accepted)
+            const byKey = recorder.calls
+            verify(byKey.length > 0, "the key does nothing")
+
+            recordedWorkout.paused = false
+            recorder.calls = []
+            item.triggered()
+            tryVerify(() => recorder.calls.length > 0, 1000, "the entry does nothing")
+            compare(recorder.calls, byKey)
+            recordedMenu.close()
+            tryVerify(() => !recordedMenu.visible)
+        }
+
+        // The help lists the keys the table gives, with the table's words.
+        function test_helpNamesTheTablesKeys_data() {
+            return [ { tag: "plain ride", workout: false }, { tag: "workout", workout: true } ]
+        }
+        function test_helpNamesTheTablesKeys(data) {
+            const rows = Actions.helpRows(data.workout)
+            verify(rows.length > 10)
+            const map = rows.find(r => r[0] === "M")
+            compare(map[1], "Toggle Map display")
+            compare(rows.find(r => r[0] === "R")[1], data.workout ? "Toggle Workout cues" : "Toggle Ranking view")
         }
     }
 

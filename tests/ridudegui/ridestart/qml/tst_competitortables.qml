@@ -17,6 +17,10 @@ Item {
         id: tableComponent
         RecordedCompetitorsTable { width: 700; height: 300 }
     }
+    Component {
+        id: liveComponent
+        LiveCompetitorsTable { width: 700; height: 300 }
+    }
 
     TestCase {
         name: "CompetitorTables"
@@ -39,6 +43,23 @@ Item {
             noRows.append({ rankRole: "1", riderRole: "Marta", dateRole: "", finishTimeRole: "1:00:00", powerRole: "",
                             wattPerKgRole: "", speedRole: "", isOwnRiderRole: false })
             tryCompare(empty, "visible", !data.model)
+        }
+
+        // The live table says only what it knows: offline, nobody's riding
+        // can be known, so it does not say that nobody rides.
+        function test_anEmptyLiveTableSaysWhy_data() {
+            return [
+                { tag: "online", offline: false, text: "No riders are currently on this ride." },
+                { tag: "offline", offline: true, text: "You're offline. Riders on this ride show once you're connected." },
+            ]
+        }
+        function test_anEmptyLiveTableSaysWhy(data) {
+            noRows.clear()
+            const table = createTemporaryObject(liveComponent, top, { competitorsModel: noRows, offline: data.offline })
+            const empty = findChild(table, "liveEmpty")
+            verify(empty)
+            verify(empty.visible)
+            compare(empty.text, data.text)
         }
 
         // While the earlier rides load, and when they did not come: the words,
@@ -100,10 +121,10 @@ Item {
             waitForItemPolished(table)
             compare(detail.text, data.line)
             verify(detail.height >= detail.contentHeight && detail.contentHeight > 0, "the line is laid out")
-            const name = detail.parent.children[0]
+            const name = findChild(table, "competitorName")
             compare(name.text, "Marta")
             verify(detail.mapToItem(table, 0, 0).y >= name.mapToItem(table, 0, name.height).y, "under the name")
-            const row = detail.parent.parent.parent
+            const row = detail.parent.parent
             verify(detail.mapToItem(row, 0, detail.height).y <= row.height, "inside its row")
         }
 
@@ -126,6 +147,24 @@ Item {
             verify(Table.contrast(fill, zebra) >= 3, "against the striped rows: " + Table.contrast(fill, zebra))
             const text = Table.readableOn(fill, [Qt.color(data.windowText), Qt.color("white"), Qt.color("black")])
             verify(Table.contrast(text, fill) >= 4.5, "its text: " + Table.contrast(text, fill))
+        }
+
+        // A compact row's figures run on under the finish time: a line too
+        // long for the name's column alone still reads whole where the row
+        // has the room.
+        function test_compactFiguresTakeTheRowsRoom() {
+            noRows.clear()
+            noRows.append({ rankRole: "1", riderRole: "Marta", dateRole: "27 Nov 2026", finishTimeRole: "1:13:00",
+                            powerRole: "251 W", wattPerKgRole: "3.4 W/Kg", speedRole: "19.2 km/h",
+                            isOwnRiderRole: false })
+            const table = createTemporaryObject(tableComponent, top, { competitorsModel: noRows, width: 360 })
+            verify(table.compact)
+            const detail = findChild(table, "competitorDetailLine")
+            tryVerify(() => detail.visible)
+            waitForItemPolished(table)
+            const name = findChild(table, "competitorName")
+            verify(detail.implicitWidth > name.width, "the line is longer than the name's column")
+            verify(!detail.truncated, "cut at " + detail.width + " px of " + detail.implicitWidth)
         }
 
         function test_columnsKeepTheirWidthsWhileTheNamesHaveRoom_data() {

@@ -51,6 +51,7 @@ Rectangle {
             Layout.fillWidth: true
             Layout.preferredHeight: 170
             competitorsModel: typeof liveModel === "undefined" ? null : liveModel
+            offline: root.offline
         }
         RowLayout {
             Layout.fillWidth: true

@@ -491,6 +491,35 @@ Item {
             compare(typeHeading.visible, pane.showType)
         }
 
+        // A long title takes its row's second line before it is cut, in a
+        // narrow column (350 px) and a wide chooser alike; a short one stays one line.
+        function test_longTitlesTakeTwoLines_data() {
+            return [
+                { tag: "narrow column", width: 350, summary: "" },
+                { tag: "narrow column with a summary", width: 350, summary: "Steady" },
+                { tag: "wide pane", width: 1300, summary: "" },
+            ]
+        }
+        function test_longTitlesTakeTwoLines(data) {
+            const title = "Threshold over-unders with a long descriptive name from a coach"
+            const pane = makePane([row("l", "velomira", title, "Threshold", 3600, 70, "0.9", [], { summary: data.summary }),
+                                   row("s", "velomira", "Easy", "Recovery", 1800, 20, "0.5", [])],
+                                  { width: data.width })
+            waitForRendering(pane)
+            const names = findChildren(pane, c => c.objectName === "workoutName")
+            const shown = n => n.text.replace(/\u2060/g, "")
+            const longName = names.find(n => shown(n) === title)
+            const shortName = names.find(n => shown(n) === "Easy")
+            verify(longName && shortName)
+            tryVerify(() => longName.width > 0)
+            if (data.width < 1000)
+                verify(longName.implicitWidth > longName.width, "the title fits its column on one line")
+            if (longName.implicitWidth > longName.width)
+                compare(longName.lineCount, 2)
+            compare(shortName.lineCount, 1)
+            verify(!shortName.truncated)
+        }
+
         function test_textFormats_data() {
             return [
                 { tag: "0 s", sec: 0, label: "0 min", clock: "0:00" },
