@@ -288,7 +288,11 @@ void Run::handleStopRun(std::function<void()> onSaveCommitted)
     // stands at this moment, and what the rider does while reading it counts
     // with the cool-down when that is the answer.
     m_simulation->simulationStep();
+    const std::size_t recorded = m_sampler->activityFile().samples().size();
     m_atStopKey = m_sampler->activityFileNow();
+    m_stopKeySample.reset();
+    if (m_atStopKey.samples().size() > recorded)
+        m_stopKeySample = m_atStopKey.samples().back();
     m_stopKeyRideDuration = m_simulation->totalRideDuration();
     QPointer<Run> self(this);
     auto committed = [self, onSaveCommitted = std::move(onSaveCommitted)] {
@@ -318,6 +322,11 @@ void Run::handleStopRun(std::function<void()> onSaveCommitted)
     arguments.onSaveStarted = [self] {
         if (!self)
             return;
+        // The saved ride ends with the key's own sample: so does what a
+        // recovery would find.
+        const std::optional<velomira::model::ActivitySample> atKey = std::exchange(self->m_stopKeySample, {});
+        if (atKey && self->m_services.autoSaveManager && self->m_autoSave.isCurrent())
+            self->m_services.autoSaveManager->onSampleTaken(*atKey);
         self->m_savePending = true;
         self->m_recordingEnded = true;
         self->m_samplesBehindDialog.clear();

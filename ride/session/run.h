@@ -16,6 +16,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <optional>
 
 namespace velomira::sensor {
 class ISensorHub;
@@ -100,6 +101,8 @@ private:
     // The recording and the ride time when the rider asked to end the ride.
     velomira::model::ActivityFile m_atStopKey;
     std::chrono::microseconds m_stopKeyRideDuration{0};
+    // The rider's state at the stop key, where it is no sample of the recording yet.
+    std::optional<velomira::model::ActivitySample> m_stopKeySample;
     // A save the rider chose whose local copy is not yet confirmed: the
     // auto-save file is kept for it.
     bool m_savePending = false;
