@@ -13,12 +13,34 @@
 #include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTimer>
+
+#include <array>
+#include <chrono>
 
 namespace velomira::util {
 
 namespace {
 
 const char* const kDefaultStaticFileHost = "https://static.velomira.com";
+
+// A download that the network or the host could not finish is tried again
+// after these pauses before the country counts as failed for the run: one
+// dropped connection must not hide a flag for the whole session.
+constexpr std::array<std::chrono::milliseconds, 2> kFlagRetryPauses{std::chrono::milliseconds(1000),
+                                                                    std::chrono::milliseconds(3000)};
+
+// The host or the way to it failed, rather than said there is no such flag.
+bool isPassingFailure(const QNetworkReply* reply)
+{
+    const QNetworkReply::NetworkError error = reply->error();
+    if (error == QNetworkReply::TooManyRedirectsError || error == QNetworkReply::InsecureRedirectError)
+        return false;
+    if (error > QNetworkReply::NoError && error < QNetworkReply::ProxyConnectionRefusedError)
+        return true; // connection refused, closed, timed out, host not found, broken off
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    return status >= 500 || status == 408 || status == 429;
+}
 
 } // namespace
 
@@ -115,16 +137,31 @@ QPixmap FlagProvider::flagFor(const QString& country)
     if (m_pending.contains(country))
         return {};
     m_pending.insert(country);
-    QNetworkRequest request(QUrl(urlForCountry(country), QUrl::TolerantMode));
-    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, true);
-    QNetworkReply* reply = NetworkPolicy().get(*m_network, request);
-    connect(reply, &QNetworkReply::finished, this, [this, reply, country, path] { onFinished(reply, country, path); });
+    fetch(country, path, 0);
     return {};
 }
 
-void FlagProvider::onFinished(QNetworkReply* reply, const QString& country, const QString& path)
+void FlagProvider::fetch(const QString& country, const QString& path, int attempt)
+{
+    // The address is built at each attempt: the host may have been set since.
+    QNetworkRequest request(QUrl(urlForCountry(country), QUrl::TolerantMode));
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, true);
+    QNetworkReply* reply = NetworkPolicy().get(*m_network, request);
+    connect(reply, &QNetworkReply::finished, this,
+            [this, reply, country, path, attempt] { onFinished(reply, country, path, attempt); });
+}
+
+void FlagProvider::onFinished(QNetworkReply* reply, const QString& country, const QString& path, int attempt)
 {
     reply->deleteLater();
+    if (reply->error() != QNetworkReply::NoError && isPassingFailure(reply) && attempt < int(kFlagRetryPauses.size())) {
+        // Still being fetched: whoever waits for the flag goes on waiting.
+        qCDebug(lcUtil) << "FlagProvider:" << country
+                        << "fetch failed, trying again:" << NetworkPolicy::errorText(reply);
+        QTimer::singleShot(kFlagRetryPauses[std::size_t(attempt)], this,
+                           [this, country, path, attempt] { fetch(country, path, attempt + 1); });
+        return;
+    }
     m_pending.remove(country);
     struct EndAnnouncer
     {

@@ -12,8 +12,10 @@ class QNetworkReply;
 namespace velomira::util {
 
 // Country flags by country name: from memory, from the disk cache under the
-// cache location, or fetched once from the static file host in the
-// background (announced by flagLoaded). GUI thread only.
+// cache location, or fetched from the static file host in the background
+// (announced by flagLoaded). A download the network or the host broke off is
+// tried again a few times before the country counts as failed for the run;
+// a host that answers there is no such flag is not asked again. GUI thread only.
 class FlagProvider : public QObject
 {
     Q_OBJECT
@@ -30,7 +32,8 @@ public:
 
     // The flag, or a null pixmap when it is not available now.
     QPixmap flagFor(const QString& country);
-    // A download of the flag is under way; flagLoaded() follows if it succeeds.
+    // A download of the flag is under way, or waits to be tried again;
+    // flagLoaded() follows if it succeeds.
     bool isFetching(const QString& country) const { return m_pending.contains(country); }
     // The download address, or empty when the country name is not usable.
     QString urlForCountry(const QString& country) const;
@@ -46,7 +49,8 @@ signals:
 
 private:
     QString cacheFolder();
-    void onFinished(QNetworkReply* reply, const QString& country, const QString& path);
+    void fetch(const QString& country, const QString& path, int attempt);
+    void onFinished(QNetworkReply* reply, const QString& country, const QString& path, int attempt);
 
     QNetworkAccessManager* m_network;
     QString m_baseUrl;

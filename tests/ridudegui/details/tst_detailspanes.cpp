@@ -259,6 +259,79 @@ private slots:
         }
     }
 
+    // A ride whose flag download is broken off by the network or the host
+    // still shows its flag once a later attempt brings it, also when the
+    // pane was shown the ride again, or another ride and back, meanwhile.
+    void flagShowsThoughAFetchFails_data()
+    {
+        QTest::addColumn<QString>("country");
+        QTest::addColumn<bool>("drop");
+        // The network layer sends a request again by itself, once, when a kept connection closes.
+        QTest::addColumn<int>("failing");
+        QTest::addColumn<QStringList>("meanwhile");
+        QTest::newRow("service unavailable") << "Peru" << false << 1 << QStringList{};
+        QTest::newRow("connection dropped") << "Cuba" << true << 2 << QStringList{};
+        QTest::newRow("the same ride again") << "Fiji" << false << 1 << QStringList{"same", "same"};
+        QTest::newRow("no ride, then the ride") << "Oman" << false << 1 << QStringList{"none", "same"};
+        QTest::newRow("another ride and back") << "Togo" << false << 1 << QStringList{"other", "same"};
+    }
+
+    void flagShowsThoughAFetchFails()
+    {
+        QFETCH(QString, country);
+        QFETCH(bool, drop);
+        QFETCH(int, failing);
+        QFETCH(QStringList, meanwhile);
+        QByteArray bytes;
+        QBuffer png(&bytes);
+        QImage picture(QSize(27, 18), QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QVERIFY(png.open(QIODevice::WriteOnly) && picture.save(&png, "PNG"));
+        velomira::test::FakeHttpServer host;
+        QVERIFY(host.listen());
+        int asked = 0;
+        host.route("GET", QStringLiteral("/Images/Flags/%1.png").arg(country),
+                   [&](const velomira::test::FakeHttpRequest&) {
+                       if (asked++ >= failing)
+                           return velomira::test::FakeHttpResponse::ok(bytes, "image/png");
+                       auto failure = velomira::test::FakeHttpResponse::withStatus(503);
+                       failure.drop = drop;
+                       return failure;
+                   });
+        velomira::util::FlagProvider& flags = velomira::util::FlagProvider::instance();
+        const QString staticHost = flags.staticFileHost();
+        flags.setStaticFileHost(host.url(QString()).toString());
+        const auto restoreHost = qScopeGuard([&] { flags.setStaticFileHost(staticHost); });
+
+        QQuickItem* page = loadPage(true);
+        QVERIFY(page);
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        Ride ride;
+        ride.id = 7;
+        ride.name = QStringLiteral("Ride in %1").arg(country);
+        ride.country = country;
+        Ride other;
+        other.id = 8;
+        other.country = QString();
+        m_details->setRlv(detailsfixtures::make(ride));
+        QTRY_VERIFY(asked >= 1); // the first answer fails
+        for (const QString& step : meanwhile) {
+            if (step == QLatin1String("same"))
+                m_details->setRlv(detailsfixtures::make(ride));
+            else if (step == QLatin1String("none"))
+                m_details->setRlv(RealLifeVideo());
+            else
+                m_details->setRlv(detailsfixtures::make(other));
+            QCoreApplication::processEvents();
+        }
+        QQuickItem* flag = byName(page, QStringLiteral("placeFlag"));
+        QVERIFY(flag);
+        QTRY_VERIFY_WITH_TIMEOUT(flag->isVisible(), 15000);
+        QCOMPARE(flag->property("implicitWidth").toReal(), 27.0);
+        QTRY_COMPARE(flag->width(), 20.0); // 13 high: round(13 x 27 / 18)
+        QVERIFY(asked > failing);
+    }
+
     void courseListAndBackendAgree()
     {
         QQuickItem* page = loadPage(true);

@@ -116,6 +116,77 @@ private slots:
         QCOMPARE(corrupt.readAll(), pngBytes(4, 3));
     }
 
+    // A download the network or the host broke off is tried again, and
+    // whoever waits for the flag (the screens' image requests) goes on
+    // waiting through the pause; an answer that there is no such flag is final.
+    void brokenOffDownloadIsTriedAgain_data()
+    {
+        QTest::addColumn<QString>("country");
+        QTest::addColumn<int>("failing"); // how many answers fail before a good one
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("drop");
+        QTest::addColumn<bool>("loads");
+        QTest::addColumn<int>("asked");
+        QTest::newRow("service unavailable once") << "Chad" << 1 << 503 << false << true << 2;
+        QTest::newRow("server error twice") << "Fiji" << 2 << 500 << false << true << 3;
+        QTest::newRow("too many requests once") << "Oman" << 1 << 429 << false << true << 2;
+        QTest::newRow("connection dropped twice") << "Laos" << 2 << 200 << true << true << 3;
+        QTest::newRow("server error every time") << "Mali" << 99 << 503 << false << false << 3;
+        QTest::newRow("connection dropped every time") << "Cuba" << 99 << 200 << true << false << 3;
+        QTest::newRow("no such flag") << "Iraq" << 99 << 404 << false << false << 1;
+        QTest::newRow("refused") << "Togo" << 99 << 403 << false << false << 1;
+    }
+    void brokenOffDownloadIsTriedAgain()
+    {
+        QFETCH(QString, country);
+        QFETCH(int, failing);
+        QFETCH(int, status);
+        QFETCH(bool, drop);
+        QFETCH(bool, loads);
+        QFETCH(int, asked);
+        int answered = 0;
+        m_server->route("GET", QStringLiteral("/Images/Flags/%1.png").arg(country), [&](const FakeHttpRequest&) {
+            if (answered++ >= failing)
+                return FakeHttpResponse::ok(pngBytes(6, 4), "image/png");
+            FakeHttpResponse failure = FakeHttpResponse::withStatus(status);
+            failure.drop = drop;
+            return failure;
+        });
+        QSignalSpy loaded(m_provider.get(), &FlagProvider::flagLoaded);
+        QSignalSpy ended(m_provider.get(), &FlagProvider::fetchEnded);
+        QVERIFY(m_provider->flagFor(country).isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(!ended.isEmpty(), 20000);
+        QCOMPARE(ended.count(), 1); // one end, after the last attempt
+        QVERIFY(!m_provider->isFetching(country));
+        // The network layer itself sends a request again, once, when a kept
+        // connection closes under it.
+        const int requests = m_server->requestCount();
+        QVERIFY2(drop ? requests >= asked && requests <= 2 * asked : requests == asked,
+                 qPrintable(QString::number(requests)));
+        QCOMPARE(loaded.count(), loads ? 1 : 0);
+        QCOMPARE(m_provider->flagFor(country).size(), loads ? QSize(6, 4) : QSize(0, 0));
+        // Given up: the country is not asked for again in this run.
+        QVERIFY(!m_provider->isFetching(country));
+        QCOMPARE(m_server->requestCount(), requests);
+    }
+
+    // The address of each attempt is the one set by then: a flag asked for
+    // before the host was known still comes.
+    void laterAttemptGoesToTheHostSetSince()
+    {
+        FakeHttpServer closed;
+        QVERIFY(closed.listen());
+        const QString nobody = closed.url("/").toString();
+        closed.close();
+        m_provider->setStaticFileHost(nobody);
+        m_server->route("GET", "/Images/Flags/Benin.png", FakeHttpResponse::ok(pngBytes(4, 3), "image/png"));
+        QSignalSpy loaded(m_provider.get(), &FlagProvider::flagLoaded);
+        QVERIFY(m_provider->flagFor("Benin").isNull());
+        m_provider->setStaticFileHost(m_server->url("/").toString());
+        QVERIFY(loaded.wait(20000));
+        QCOMPARE(m_provider->flagFor("Benin").size(), QSize(4, 3));
+    }
+
     void unsafeNames_data()
     {
         QTest::addColumn<QString>("country");
