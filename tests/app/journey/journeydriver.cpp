@@ -567,6 +567,21 @@ private:
         return -1;
     }
 
+    // Whether the ride is the catalogue's current row; asks for it if not.
+    // A change of the list's rows selects its first ride again (the
+    // catalogue's rule), so the pick is made again until the list settles.
+    bool rideIsPicked()
+    {
+        QObject* catalogue = shellObject(QStringLiteral("webCatalog"));
+        const int row = rowOfRide(catalogue);
+        if (row < 0)
+            return false;
+        if (catalogue->property("currentRow").toInt() == row)
+            return true;
+        QMetaObject::invokeMethod(catalogue, "selectRow", Qt::QueuedConnection, Q_ARG(int, row));
+        return false;
+    }
+
     void addPickRide(bool shots)
     {
         add(QStringLiteral("Rides"), 60000, [this] {
@@ -579,16 +594,8 @@ private:
             return true;
         });
         add(QStringLiteral("ride details"), 30000, [this] {
-            // A change of the list's rows selects its first ride again (the
-            // catalogue's rule): until the list settles, pick the ride again.
-            QObject* catalogue = shellObject(QStringLiteral("webCatalog"));
-            const int row = rowOfRide(catalogue);
-            if (row < 0)
+            if (!rideIsPicked())
                 return false;
-            if (catalogue->property("currentRow").toInt() != row) {
-                QMetaObject::invokeMethod(catalogue, "selectRow", Qt::QueuedConnection, Q_ARG(int, row));
-                return false;
-            }
             QObject* details = shellObject(QStringLiteral("catalogDetails"));
             return details && details->property("selectRideEnabled").toBool()
                    && details->property("heroImageSource").toString().size() > 0;
@@ -804,15 +811,7 @@ private:
             // Rides and its pane as the saved ride left them.
             add(QStringLiteral("Rides after the save"), 30000, [this] {
                 showPage("pageRides");
-                QObject* catalogue = shellObject(QStringLiteral("webCatalog"));
-                const int row = rowOfRide(catalogue);
-                if (row < 0)
-                    return false;
-                if (catalogue->property("currentRow").toInt() != row) {
-                    QMetaObject::invokeMethod(catalogue, "selectRow", Qt::QueuedConnection, Q_ARG(int, row));
-                    return false;
-                }
-                return true;
+                return rideIsPicked();
             });
             add(QStringLiteral("Rides after the save drawn"), 30000,
                 settle(30, [this] { shot(QStringLiteral("rides-after")); }));

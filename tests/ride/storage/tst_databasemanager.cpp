@@ -128,6 +128,18 @@ private:
         QSqlDatabase::removeDatabase("side");
     }
 
+    // The upload table's first page, numbered from 1 as SQLite does; 0 when unread.
+    int uploadTableRootPage()
+    {
+        int root = 0;
+        withSideConnection(dbPath(), [&root](QSqlDatabase& db) {
+            QSqlQuery query(db);
+            if (query.exec("SELECT rootpage FROM sqlite_master WHERE name = 'activity_upload'") && query.next())
+                root = query.value(0).toInt();
+        });
+        return root;
+    }
+
 private slots:
     void init() { m_dir = std::make_unique<QTemporaryDir>(); }
     void cleanup() { DatabaseManager::globalShutdownDatabase(); }
@@ -382,12 +394,8 @@ private slots:
         }
         DatabaseManager::globalShutdownDatabase();
 
-        int uploadRoot = 0;
-        withSideConnection(dbPath(), [&](QSqlDatabase& db) {
-            QSqlQuery query(db);
-            QVERIFY(query.exec("SELECT rootpage FROM sqlite_master WHERE name = 'activity_upload'") && query.next());
-            uploadRoot = query.value(0).toInt();
-        });
+        const int uploadRoot = uploadTableRootPage();
+        QVERIFY(uploadRoot > 0);
         QFile file(dbPath());
         QVERIFY(file.open(QIODevice::ReadWrite));
         QByteArray bytes = file.readAll();
@@ -492,12 +500,8 @@ private slots:
         }
         DatabaseManager::globalShutdownDatabase();
 
-        int uploadRoot = 0;
-        withSideConnection(dbPath(), [&](QSqlDatabase& db) {
-            QSqlQuery query(db);
-            QVERIFY(query.exec("SELECT rootpage FROM sqlite_master WHERE name = 'activity_upload'") && query.next());
-            uploadRoot = query.value(0).toInt();
-        });
+        const int uploadRoot = uploadTableRootPage();
+        QVERIFY(uploadRoot > 0);
         QFile file(dbPath());
         QVERIFY(file.open(QIODevice::ReadWrite));
         QByteArray bytes = file.readAll();

@@ -92,6 +92,13 @@ private slots:
     void drawnAgainAfterLeavingTheWindow_data()
     {
         QTest::addColumn<QString>("drawing");
+        const QString threePaths =
+            QStringLiteral("  ShapePath { strokeColor: 'red'; strokeWidth: 3; fillColor: 'transparent';"
+                           " startX: 5; startY: 5; PathLine { x: 70; y: 5 } }\n"
+                           "  ShapePath { strokeColor: 'transparent'; fillColor: 'blue';"
+                           " startX: 5; startY: 20; PathLine { x: 70; y: 20 } PathLine { x: 40; y: 55 } }\n"
+                           "  ShapePath { strokeColor: 'white'; strokeWidth: 2; fillColor: 'transparent';"
+                           " PathPolyline { path: [Qt.point(2, 58), Qt.point(40, 30), Qt.point(78, 58)] } }");
         // The rounds' own program draws Qt's Shape, which the screens' shapes are otherwise drawn with.
         if (qEnvironmentVariableIsSet("VELOMIRA_STOCK_SHAPE")) {
             QTest::newRow("one path") << QStringLiteral(
@@ -102,14 +109,7 @@ private slots:
                 << QStringLiteral("Shape { x: 10; y: 10; width: 21; height: 30; layer.enabled: true; layer.samples: 4\n"
                                   "  ShapePath { fillColor: 'gold'; strokeColor: '#99000000'; strokeWidth: 1;"
                                   " startX: 0; startY: 0; PathLine { x: 21; y: 0 } PathLine { x: 10; y: 30 } } }");
-            QTest::newRow("three paths") << QStringLiteral(
-                "Shape { width: 80; height: 60\n"
-                "  ShapePath { strokeColor: 'red'; strokeWidth: 3; fillColor: 'transparent';"
-                " startX: 5; startY: 5; PathLine { x: 70; y: 5 } }\n"
-                "  ShapePath { strokeColor: 'transparent'; fillColor: 'blue';"
-                " startX: 5; startY: 20; PathLine { x: 70; y: 20 } PathLine { x: 40; y: 55 } }\n"
-                "  ShapePath { strokeColor: 'white'; strokeWidth: 2; fillColor: 'transparent';"
-                " PathPolyline { path: [Qt.point(2, 58), Qt.point(40, 30), Qt.point(78, 58)] } } }");
+            QTest::newRow("three paths") << QStringLiteral("Shape { width: 80; height: 60\n%1 }").arg(threePaths);
             return;
         }
         QTest::newRow("live map's pin") << QStringLiteral("PinShape { width: 24; height: 40; fillColor: 'orangered' }");
@@ -126,13 +126,7 @@ private slots:
             "Rectangle { width: 80; height: 60; color: 'red'\n"
             "  PictureCorners { anchors.fill: parent; radius: 14; backdrop: 'white' } }");
         QTest::newRow("bare shape of three paths")
-            << QStringLiteral("SteadyShape { width: 80; height: 60\n"
-                              "  ShapePath { strokeColor: 'red'; strokeWidth: 3; fillColor: 'transparent';"
-                              " startX: 5; startY: 5; PathLine { x: 70; y: 5 } }\n"
-                              "  ShapePath { strokeColor: 'transparent'; fillColor: 'blue';"
-                              " startX: 5; startY: 20; PathLine { x: 70; y: 20 } PathLine { x: 40; y: 55 } }\n"
-                              "  ShapePath { strokeColor: 'white'; strokeWidth: 2; fillColor: 'transparent';"
-                              " PathPolyline { path: [Qt.point(2, 58), Qt.point(40, 30), Qt.point(78, 58)] } } }");
+            << QStringLiteral("SteadyShape { width: 80; height: 60\n%1 }").arg(threePaths);
     }
 
     // Out of the window and back, shown all along or hidden while away and

@@ -69,6 +69,15 @@ QQuickItem* visualItemShowing(QQuickItem* root, const QString& text)
     return nullptr;
 }
 
+// The flags come from `host` until the guard returned goes.
+[[nodiscard]] auto flagsFrom(const velomira::test::FakeHttpServer& host)
+{
+    velomira::util::FlagProvider& flags = velomira::util::FlagProvider::instance();
+    const QString staticHost = flags.staticFileHost();
+    flags.setStaticFileHost(host.url(QString()).toString());
+    return qScopeGuard([&flags, staticHost] { flags.setStaticFileHost(staticHost); });
+}
+
 } // namespace
 
 // What only the QML does: the panes load in the page, the course list and
@@ -234,10 +243,7 @@ private slots:
                 QVERIFY(file.open(QIODevice::WriteOnly) && file.write(it.value()) == it.value().size());
             }
         }
-        velomira::util::FlagProvider& flags = velomira::util::FlagProvider::instance();
-        const QString staticHost = flags.staticFileHost();
-        flags.setStaticFileHost(host.url(QString()).toString());
-        const auto restoreHost = qScopeGuard([&] { flags.setStaticFileHost(staticHost); });
+        const auto restoreHost = flagsFrom(host);
 
         QQuickItem* page = loadPage(true);
         QVERIFY(page);
@@ -298,10 +304,7 @@ private slots:
                        failure.drop = drop;
                        return failure;
                    });
-        velomira::util::FlagProvider& flags = velomira::util::FlagProvider::instance();
-        const QString staticHost = flags.staticFileHost();
-        flags.setStaticFileHost(host.url(QString()).toString());
-        const auto restoreHost = qScopeGuard([&] { flags.setStaticFileHost(staticHost); });
+        const auto restoreHost = flagsFrom(host);
 
         QQuickItem* page = loadPage(true);
         QVERIFY(page);

@@ -120,6 +120,26 @@ struct SettingsState
 };
 
 // Scrolls a pane to its end, to show what lies below the first screen.
+// Types `text` over the rider's weight as a rider does, then leaves the box with Tab.
+void typeIntoWeightBox(QQuickItem* page, const QString& text)
+{
+    auto* box = page->findChild<QQuickItem*>(QStringLiteral("userWeightSb"));
+    auto* input = box ? box->property("contentItem").value<QQuickItem*>() : nullptr;
+    if (!input)
+        return;
+    input->forceActiveFocus();
+    QMetaObject::invokeMethod(input, "selectAll");
+    const auto press = [input](int key, const QString& typed) {
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, typed);
+        QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, typed);
+        QCoreApplication::sendEvent(input->window(), &down);
+        QCoreApplication::sendEvent(input->window(), &up);
+    };
+    for (const QChar character : text)
+        press(character.isDigit() ? Qt::Key_0 + character.digitValue() : Qt::Key_unknown, QString(character));
+    press(Qt::Key_Tab, QString());
+}
+
 void scrollToEnd(QQuickItem* page, const QString& pane)
 {
     auto* item = page->findChild<QQuickItem*>(pane);
@@ -161,21 +181,7 @@ int drawSettingsStates(QApplication& app, const QString& outDir)
          {1280, 800},
          [](QQuickItem* page, SettingsDemo&) {
              // Typed past the highest weight: the box takes its end and says so.
-             auto* box = page->findChild<QQuickItem*>(QStringLiteral("userWeightSb"));
-             auto* input = box ? box->property("contentItem").value<QQuickItem*>() : nullptr;
-             if (!input)
-                 return;
-             input->forceActiveFocus();
-             QMetaObject::invokeMethod(input, "selectAll");
-             const auto press = [input](int key, const QString& text) {
-                 QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
-                 QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
-                 QCoreApplication::sendEvent(input->window(), &down);
-                 QCoreApplication::sendEvent(input->window(), &up);
-             };
-             for (const QChar digit : QStringLiteral("450"))
-                 press(Qt::Key_0 + digit.digitValue(), QString(digit));
-             press(Qt::Key_Tab, QString());
+             typeIntoWeightBox(page, QStringLiteral("450"));
          }},
         {"rider-profile-weight-in-another-unit",
          "rider",
@@ -185,21 +191,7 @@ int drawSettingsStates(QApplication& app, const QString& outDir)
          {1280, 800},
          [](QQuickItem* page, SettingsDemo&) {
              // Typed in watts: the weight box keeps its weight and says why.
-             auto* box = page->findChild<QQuickItem*>(QStringLiteral("userWeightSb"));
-             auto* input = box ? box->property("contentItem").value<QQuickItem*>() : nullptr;
-             if (!input)
-                 return;
-             input->forceActiveFocus();
-             QMetaObject::invokeMethod(input, "selectAll");
-             const auto press = [input](int key, const QString& text) {
-                 QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
-                 QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
-                 QCoreApplication::sendEvent(input->window(), &down);
-                 QCoreApplication::sendEvent(input->window(), &up);
-             };
-             for (const QChar letter : QStringLiteral("80 W"))
-                 press(Qt::Key_unknown, QString(letter));
-             press(Qt::Key_Tab, QString());
+             typeIntoWeightBox(page, QStringLiteral("80 W"));
          }},
         {"videos", "videos", true},
         {"videos-file-not-imported",
