@@ -180,7 +180,7 @@ Pane {
         background: Rectangle {
             implicitWidth: 160
             radius: 10
-            color: ThemeColors.surface2
+            color: ThemeColors.fill
             border.width: field.activeFocus ? 1 : 0
             border.color: field.palette.highlight
         }
@@ -191,7 +191,7 @@ Pane {
         implicitHeight: 38
         background: Rectangle {
             radius: 10
-            color: combo.hovered ? Qt.alpha(ThemeColors.ink, 0.12) : ThemeColors.surface2
+            color: combo.hovered ? Qt.alpha(ThemeColors.ink, 0.12) : ThemeColors.fill
             border.width: combo.visualFocus || combo.popup.visible ? 1 : 0
             border.color: combo.palette.highlight
         }
@@ -208,7 +208,7 @@ Pane {
         background: Rectangle {
             radius: height / 2
             color: chip.checked ? Qt.alpha(chip.palette.highlight, 0.16)
-                                : chip.hovered ? Qt.alpha(ThemeColors.ink, 0.12) : ThemeColors.surface2
+                                : chip.hovered ? Qt.alpha(ThemeColors.ink, 0.12) : ThemeColors.fill
             border.width: chip.visualFocus ? 1 : 0
             border.color: chip.palette.highlight
         }
@@ -281,7 +281,7 @@ Pane {
                 text: bar.expanded ? qsTr("Done") : qsTr("Filters")
                 background: Rectangle {
                     radius: 10
-                    color: bar.expanded ? bar.accentSoft : filtersToggle.hovered ? ThemeColors.surface3 : ThemeColors.surface2
+                    color: bar.expanded ? bar.accentSoft : filtersToggle.hovered ? ThemeColors.fillHover : ThemeColors.fill
                 }
                 onClicked: bar.expanded = !bar.expanded
             }
@@ -420,7 +420,7 @@ Pane {
                             font.weight: Font.Medium
                             background: Rectangle {
                                 radius: 10
-                                color: resetButton.pressed || resetButton.hovered ? ThemeColors.surface3 : ThemeColors.surface2
+                                color: resetButton.pressed || resetButton.hovered ? ThemeColors.fillHover : ThemeColors.fill
                                 border.width: resetButton.visualFocus ? 1 : 0
                                 border.color: bar.palette.highlight
                             }

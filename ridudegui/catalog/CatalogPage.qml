@@ -256,7 +256,7 @@ Item {
                     Layout.fillWidth: true
                     Layout.preferredHeight: 1
                     Layout.bottomMargin: page.compact ? 6 : 12
-                    color: ThemeColors.hairline
+                    color: ThemeColors.divider
                 }
 
                 StackLayout {
@@ -366,7 +366,7 @@ Item {
         implicitWidth: choiceLabel.implicitWidth + 28
         implicitHeight: choiceLabel.implicitHeight + 10
         width: implicitWidth
-        color: chosen ? ThemeColors.surface3 : choiceMouse.containsMouse ? ThemeColors.surface2 : "transparent"
+        color: chosen ? ThemeColors.fillHover : choiceMouse.containsMouse ? ThemeColors.fill : "transparent"
         Accessible.role: Accessible.RadioButton
         Accessible.name: label
         Accessible.checked: chosen

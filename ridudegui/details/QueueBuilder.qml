@@ -112,7 +112,7 @@ Pane {
                     height: rowContent.implicitHeight + 16
                     radius: 12
                     color: inRun ? Qt.rgba(runHue.r, runHue.g, runHue.b, rowHover.hovered ? 0.18 : 0.12)
-                                 : rowHover.hovered ? ThemeColors.surface3 : ThemeColors.surface2
+                                 : rowHover.hovered ? ThemeColors.fillHover : ThemeColors.fill
                     HoverHandler { id: rowHover }
 
                     Rectangle {
@@ -137,7 +137,7 @@ Pane {
                             implicitWidth: 26
                             implicitHeight: 26
                             radius: 13
-                            color: ThemeColors.surface3
+                            color: ThemeColors.fillHover
                             Label {
                                 anchors.centerIn: parent
                                 text: row.index + 1
@@ -264,7 +264,7 @@ Pane {
                 background: Rectangle {
                     radius: 12
                     color: !clearButton.enabled ? ThemeColors.surface
-                           : clearButton.pressed || clearButton.hovered ? ThemeColors.surface3 : ThemeColors.surface2
+                           : clearButton.pressed || clearButton.hovered ? ThemeColors.fillHover : ThemeColors.fill
                     border.width: clearButton.visualFocus ? 2 : 0
                     border.color: pal.highlight
                 }
@@ -292,7 +292,7 @@ Pane {
                     }
                     background: Rectangle {
                         radius: 12
-                        color: !startButton.enabled ? ThemeColors.surface2
+                        color: !startButton.enabled ? ThemeColors.fill
                                : startButton.pressed ? Qt.darker(pal.highlight, 1.15)
                                : startButton.hovered ? Qt.lighter(pal.highlight, 1.08) : pal.highlight
                         border.width: startButton.visualFocus ? 2 : 0

@@ -43,7 +43,7 @@ Pane {
         rightPadding: 12
         background: Rectangle {
             radius: 9
-            color: !sb.enabled ? ThemeColors.surface : (sb.pressed || sb.hovered) ? ThemeColors.surface3 : ThemeColors.surface2
+            color: !sb.enabled ? ThemeColors.surface : (sb.pressed || sb.hovered) ? ThemeColors.fillHover : ThemeColors.fill
             border.width: sb.visualFocus ? 1 : 0
             border.color: pal.highlight
         }
@@ -243,7 +243,7 @@ Pane {
                         }
                     }
 
-                    Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: ThemeColors.hairline }
+                    Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: ThemeColors.divider }
 
                     GridLayout {
                         id: statsGrid
@@ -293,7 +293,7 @@ Pane {
                         }
                     }
 
-                    Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: ThemeColors.hairline }
+                    Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: ThemeColors.divider }
 
                     GridLayout {
                         Layout.fillWidth: true
@@ -356,7 +356,7 @@ Pane {
                                     width: ListView.view.width
                                     height: Math.max(32, courseLabel.implicitHeight + 12)
                                     radius: 9
-                                    color: current ? root.accentSoft : courseHover.hovered ? ThemeColors.surface2 : "transparent"
+                                    color: current ? root.accentSoft : courseHover.hovered ? ThemeColors.fill : "transparent"
                                     HoverHandler { id: courseHover }
                                     Rectangle {
                                         id: courseDot
@@ -558,7 +558,7 @@ Pane {
             }
             background: Rectangle {
                 radius: 12
-                color: backToListButton.pressed || backToListButton.hovered ? ThemeColors.surface3 : ThemeColors.surface2
+                color: backToListButton.pressed || backToListButton.hovered ? ThemeColors.fillHover : ThemeColors.fill
                 border.color: pal.highlight
                 border.width: backToListButton.visualFocus ? 2 : 0
             }
@@ -585,7 +585,7 @@ Pane {
             }
             background: Rectangle {
                 radius: 12
-                color: !selectRide.enabled ? ThemeColors.surface2
+                color: !selectRide.enabled ? ThemeColors.fill
                        : selectRide.pressed ? Qt.darker(pal.highlight, 1.15)
                        : selectRide.hovered ? Qt.lighter(pal.highlight, 1.08) : pal.highlight
                 border.color: pal.highlightedText
@@ -630,7 +630,7 @@ Pane {
                     Layout.fillWidth: true
                     Layout.preferredWidth: 160
                     Layout.alignment: Qt.AlignVCenter
-                    background: Rectangle { implicitHeight: 6; radius: 3; color: ThemeColors.surface3 }
+                    background: Rectangle { implicitHeight: 6; radius: 3; color: ThemeColors.track }
                     contentItem: Item {
                         implicitHeight: 6
                         Rectangle {
@@ -699,7 +699,7 @@ Pane {
                 z: 10
                 color: pal.window
                 border.width: 1
-                border.color: ThemeColors.surface3
+                border.color: ThemeColors.divider
                 radius: 8
                 width: profileTipLabel.implicitWidth + 16
                 height: profileTipLabel.implicitHeight + 10

@@ -104,7 +104,7 @@ Rectangle {
         leftPadding: 12
         background: Rectangle {
             radius: 8
-            color: calmItem.highlighted ? ThemeColors.surface2 : "transparent"
+            color: calmItem.highlighted ? ThemeColors.fill : "transparent"
         }
         contentItem: Label {
             text: calmItem.text
