@@ -103,6 +103,8 @@ class ThemeColors : public QObject
     // An accent-filled button under the pointer, and while pressed.
     Q_PROPERTY(QColor accentHover READ accentHover NOTIFY changed)
     Q_PROPERTY(QColor accentPressed READ accentPressed NOTIFY changed)
+    // The amber wash under a note that warns.
+    Q_PROPERTY(QColor caution READ caution CONSTANT)
     // A slider's knob (the palette's button colour) while it is pressed.
     Q_PROPERTY(QColor knobPressed READ knobPressed NOTIFY changed)
     // A dark edge that sets a light mark off any ground: a switch's knob, a
@@ -180,6 +182,7 @@ public:
     QColor accentHover() const;
     QColor accentPressed() const;
     QColor knobPressed() const;
+    static QColor caution() { return QColor::fromRgbF(0.96f, 0.77f, 0.26f, 0.14f); }
     static QColor edge() { return QColor(0, 0, 0, 0x26); }
     static qreal fontNano() { return fontStep(-3); }
     static qreal fontMicro() { return fontStep(-2.5); }

@@ -507,8 +507,8 @@ DialogSheet {
                 onClicked: root.next()
                 background: Rectangle {
                     radius: 12
-                    color: nextButton.pressed ? Qt.darker(pal.highlight, 1.15)
-                         : nextButton.hovered ? Qt.lighter(pal.highlight, 1.08) : pal.highlight
+                    color: nextButton.pressed ? ThemeColors.accentPressed
+                         : nextButton.hovered ? ThemeColors.accentHover : pal.highlight
                     border.width: nextButton.visualFocus ? 2 : 0
                     border.color: pal.highlightedText
                 }

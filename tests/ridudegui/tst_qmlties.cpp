@@ -304,7 +304,7 @@ const QString kThemedColour = QStringLiteral(
     R"((?:(?:\w+\.)*\w+\.(?:window|windowText|base|alternateBase|text|button|buttonText|highlight|)"
     R"(highlightedText|mid|midlight|light|dark|shadow|link|linkVisited|placeholderText|brightText)\b)"
     R"(|ThemeColors\.(?!(?:googleBlue|googleBluePressed|stravaOrange|trainingPeaksBlue|success|successFill|)"
-    R"(picture\w*|map\w*|unknownDifficulty|edge)\b)\w+\b(?!\s*\()))");
+    R"(picture\w*|map\w*|unknownDifficulty|edge|caution)\b)\w+\b(?!\s*\()))");
 
 // The names a file gives the window's text.
 QStringList textColourAliases(const QString& text)
@@ -335,9 +335,9 @@ QStringList colourAliases(const QString& text)
 // window's text tinted and the application's font offset are caught there.
 // A folder leaves this list once its pages read the theme's roles alone.
 const QStringList kFoldersToMove = {
-    QStringLiteral("catalog"),  QStringLiteral("challenges"), QStringLiteral("details"),   QStringLiteral("home"),
-    QStringLiteral("hud"),      QStringLiteral("panels"),     QStringLiteral("ridescene"), QStringLiteral("ridestart"),
-    QStringLiteral("settings"), QStringLiteral("setup"),      QStringLiteral("shell"),     QStringLiteral("training"),
+    QStringLiteral("catalog"), QStringLiteral("challenges"), QStringLiteral("details"),   QStringLiteral("home"),
+    QStringLiteral("hud"),     QStringLiteral("panels"),     QStringLiteral("ridescene"), QStringLiteral("ridestart"),
+    QStringLiteral("shell"),   QStringLiteral("training"),
 };
 
 // Values that are fixed whatever the theme, each where it is drawn: the ride
@@ -359,6 +359,11 @@ const Fixed kFixed[] = {
     {"controls/PrefCheckBox.qml", "font.pixelSize: 15"},
     {"controls/SoftButton.qml", "font.pixelSize: 17"},
     {"settings/SettingsAboutPane.qml", "font.pointSize: 22"},
+    // The partners' sign-in buttons, drawn to their own artwork's sizes.
+    {"setup/LoginDialog.qml", "font.pixelSize: 40"},
+    {"setup/LoginDialog.qml", "font.pixelSize: 26"},
+    {"setup/LoginDialog.qml", "font.pixelSize: 22"},
+    {"setup/LoginDialog.qml", "font.pixelSize: 19"},
     // The caller's own colour for the mark, faded while it is off.
     {"controls/RideFlagButton.qml", "Qt.rgba(button.offColor.r, button.offColor.g, button.offColor.b, 0.62)"},
 };
