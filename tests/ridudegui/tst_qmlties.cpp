@@ -335,9 +335,9 @@ QStringList colourAliases(const QString& text)
 // window's text tinted and the application's font offset are caught there.
 // A folder leaves this list once its pages read the theme's roles alone.
 const QStringList kFoldersToMove = {
-    QStringLiteral("catalog"), QStringLiteral("challenges"), QStringLiteral("details"),   QStringLiteral("home"),
-    QStringLiteral("hud"),     QStringLiteral("panels"),     QStringLiteral("ridescene"), QStringLiteral("ridestart"),
-    QStringLiteral("shell"),   QStringLiteral("training"),
+    QStringLiteral("catalog"),   QStringLiteral("challenges"), QStringLiteral("details"),
+    QStringLiteral("home"),      QStringLiteral("hud"),        QStringLiteral("panels"),
+    QStringLiteral("ridescene"), QStringLiteral("ridestart"),  QStringLiteral("training"),
 };
 
 // Values that are fixed whatever the theme, each where it is drawn: the ride
@@ -359,6 +359,10 @@ const Fixed kFixed[] = {
     {"controls/PrefCheckBox.qml", "font.pixelSize: 15"},
     {"controls/SoftButton.qml", "font.pixelSize: 17"},
     {"settings/SettingsAboutPane.qml", "font.pointSize: 22"},
+    // The splash screen's navy panel and pale texts over its photo, and the
+    // scrim under a dialog on the shell.
+    {"shell/SplashScreen.qml", ""},
+    {"shell/MainWindowShell.qml", "\"#A6000000\""},
     // The partners' sign-in buttons, drawn to their own artwork's sizes.
     {"setup/LoginDialog.qml", "font.pixelSize: 40"},
     {"setup/LoginDialog.qml", "font.pixelSize: 26"},
@@ -385,6 +389,9 @@ QStringList ownStyles(const QString& root)
     static const QRegularExpression textTint(
         QStringLiteral(R"(Qt\.rgba\(\s*[\w.]+\.windowText\.r|Qt\.rgba\(\s*ThemeColors\.ink\.r|)"
                        R"(Qt\.alpha\(\s*[\w.]+\.windowText\b|function \w+\(alpha\))"));
+    // A helper that tints whatever colour it is given, under any name.
+    static const QRegularExpression tintHelper(
+        QStringLiteral(R"(function \w+\([^)]*\)\s*\{\s*return Qt\.(?:alpha|rgba|lighter|darker|tint)\()"));
     static const QRegularExpression appFont(QStringLiteral(R"(application\.font\.(?:pointSize|pixelSize))"));
     // In the folders that are moved: any themed colour tinted, lightened or
     // darkened, a literal see-through colour, a size in numbers or an offset
@@ -424,7 +431,7 @@ QStringList ownStyles(const QString& root)
                 continue;
             const QString where = QStringLiteral("%1:%2: ").arg(relative).arg(number);
             if (textTint.match(line).hasMatch() || aliasTint.match(line).hasMatch()
-                || (moved && anyTint.match(line).hasMatch()))
+                || (moved && (anyTint.match(line).hasMatch() || tintHelper.match(line).hasMatch())))
                 found << where + QStringLiteral("a tint of its own (ThemeColors' roles: hover, fill, selected, …)");
             else if (moved && literalAlpha.match(line).hasMatch())
                 found << where + QStringLiteral("a see-through colour of its own (ThemeColors' roles)");
@@ -765,6 +772,8 @@ private slots:
                                                        << "property color line: ThemeColors.divider // the rule\n"
                                                           "    color: Qt.rgba(line.r, line.g, line.b, 0.5)"
                                                        << true;
+        QTest::newRow("a tint helper") << "newscreen/Rail.qml"
+                                       << "function tint(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }" << true;
         QTest::newRow("literal see-through colour") << "newscreen/Page.qml"
                                                     << "color: Qt.rgba(1, 1, 1, 0.85)" << true;
         QTest::newRow("literal see-through, by parts") << "controls/Row.qml"
