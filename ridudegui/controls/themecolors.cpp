@@ -325,6 +325,14 @@ QColor ThemeColors::veil() const
     return window;
 }
 
+QColor ThemeColors::windowClear() const
+{
+    const QPalette palette = QGuiApplication::palette();
+    QColor window = palette.color(palette.currentColorGroup(), QPalette::Window);
+    window.setAlpha(0);
+    return window;
+}
+
 QColor ThemeColors::accentHover() const
 {
     const QPalette palette = QGuiApplication::palette();

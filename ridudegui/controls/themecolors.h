@@ -94,6 +94,8 @@ class ThemeColors : public QObject
     Q_PROPERTY(QColor raised READ raised NOTIFY changed)
     // The window's colour, mostly opaque, under a label laid over a graph or a picture.
     Q_PROPERTY(QColor veil READ veil NOTIFY changed)
+    // The window's colour, fully clear: where a fade into the window starts.
+    Q_PROPERTY(QColor windowClear READ windowClear NOTIFY changed)
     // The accent's tints by role. A chosen row, chip or item.
     Q_PROPERTY(QColor selected READ selected NOTIFY changed)
     // A row or day marked as the rider's own or today's, though not chosen.
@@ -176,6 +178,7 @@ public:
     QColor ink() const { return tint(1.0); }
     QColor raised() const;
     QColor veil() const;
+    QColor windowClear() const;
     QColor selected() const { return accent(0.16); }
     QColor marked() const { return accent(0.1); }
     QColor accentLine() const { return accent(0.6); }

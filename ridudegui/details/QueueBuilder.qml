@@ -27,7 +27,7 @@ Pane {
         SystemPalette { id: ibPal; colorGroup: SystemPalette.Active }
         background: Rectangle {
             radius: width / 2
-            color: !ib.enabled ? "transparent" : ib.pressed ? Qt.alpha(ThemeColors.ink, 0.16) : ib.hovered ? Qt.alpha(ThemeColors.ink, 0.10) : "transparent"
+            color: !ib.enabled ? "transparent" : ib.pressed ? ThemeColors.pressed : ib.hovered ? ThemeColors.hover : "transparent"
             border.width: ib.visualFocus ? 1 : 0
             border.color: ibPal.highlight
         }
@@ -36,7 +36,7 @@ Pane {
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             font.pointSize: ThemeColors.fontSmall
-            color: ib.enabled ? Qt.alpha(ThemeColors.ink, 0.75) : Qt.alpha(ThemeColors.ink, 0.22)
+            color: ib.enabled ? ThemeColors.mutedText : ThemeColors.disabledText
         }
         ToolTip.visible: hovered && tip !== ""
         ToolTip.delay: 500
@@ -293,8 +293,8 @@ Pane {
                     background: Rectangle {
                         radius: 12
                         color: !startButton.enabled ? ThemeColors.fill
-                               : startButton.pressed ? Qt.darker(pal.highlight, 1.15)
-                               : startButton.hovered ? Qt.lighter(pal.highlight, 1.08) : pal.highlight
+                               : startButton.pressed ? ThemeColors.accentPressed
+                               : startButton.hovered ? ThemeColors.accentHover : pal.highlight
                         border.width: startButton.visualFocus ? 2 : 0
                         border.color: pal.highlightedText
                     }

@@ -17,7 +17,7 @@ Pane {
         const mobile = Qt.platform.os === "android" || Qt.platform.os === "ios"
         return h > 0 && (h < 520 || (mobile && w < 1400))
     }
-    readonly property color accentSoft: Qt.rgba(pal.highlight.r, pal.highlight.g, pal.highlight.b, 0.16)
+    readonly property color accentSoft: ThemeColors.selected
 
     // A ride to show: without one the pane says so instead of a frame of empty labels.
     readonly property bool hasRide: !!b && !!b.selectRideEnabled
@@ -444,7 +444,7 @@ Pane {
                                     wrapMode: Text.Wrap
                                     textFormat: Text.PlainText
                                     text: root.b ? root.b.descriptionText : ""
-                                    color: Qt.rgba(pal.text.r, pal.text.g, pal.text.b, 0.82)
+                                    color: ThemeColors.bodyText
                                 }
                             }
                             LinkButton {
@@ -487,7 +487,7 @@ Pane {
         height: 28
         visible: detailFlick.visible && detailFlick.contentY + detailFlick.height < detailFlick.contentHeight - 1
         gradient: Gradient {
-            GradientStop { position: 0; color: Qt.rgba(pal.window.r, pal.window.g, pal.window.b, 0) }
+            GradientStop { position: 0; color: ThemeColors.windowClear }
             GradientStop { position: 1; color: pal.window }
         }
     }
@@ -518,7 +518,7 @@ Pane {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
-            font.pointSize: root.font.pointSize + 3
+            font.pointSize: ThemeColors.fontHeadline
             font.weight: Font.DemiBold
             color: pal.windowText
             text: qsTr("No ride selected")
@@ -586,8 +586,8 @@ Pane {
             background: Rectangle {
                 radius: 12
                 color: !selectRide.enabled ? ThemeColors.fill
-                       : selectRide.pressed ? Qt.darker(pal.highlight, 1.15)
-                       : selectRide.hovered ? Qt.lighter(pal.highlight, 1.08) : pal.highlight
+                       : selectRide.pressed ? ThemeColors.accentPressed
+                       : selectRide.hovered ? ThemeColors.accentHover : pal.highlight
                 border.color: pal.highlightedText
                 border.width: selectRide.visualFocus ? 2 : 0
             }

@@ -335,9 +335,8 @@ QStringList colourAliases(const QString& text)
 // window's text tinted and the application's font offset are caught there.
 // A folder leaves this list once its pages read the theme's roles alone.
 const QStringList kFoldersToMove = {
-    QStringLiteral("catalog"),   QStringLiteral("challenges"), QStringLiteral("details"),
-    QStringLiteral("home"),      QStringLiteral("hud"),        QStringLiteral("panels"),
-    QStringLiteral("ridescene"), QStringLiteral("ridestart"),  QStringLiteral("training"),
+    QStringLiteral("catalog"), QStringLiteral("challenges"), QStringLiteral("home"),      QStringLiteral("hud"),
+    QStringLiteral("panels"),  QStringLiteral("ridescene"),  QStringLiteral("ridestart"), QStringLiteral("training"),
 };
 
 // Values that are fixed whatever the theme, each where it is drawn: the ride
@@ -363,6 +362,11 @@ const Fixed kFixed[] = {
     // scrim under a dialog on the shell.
     {"shell/SplashScreen.qml", ""},
     {"shell/MainWindowShell.qml", "\"#A6000000\""},
+    // The ride details' and the queue's action buttons, and the rating's glyphs.
+    {"details/VideoDetails.qml", "font.pointSize: 15"},
+    {"details/QueueBuilder.qml", "font.pointSize: 15"},
+    {"details/QueueSummaryDialog.qml", "font.pointSize: 15"},
+    {"details/QueueSummaryDialog.qml", "font.pointSize: 16"},
     // The partners' sign-in buttons, drawn to their own artwork's sizes.
     {"setup/LoginDialog.qml", "font.pixelSize: 40"},
     {"setup/LoginDialog.qml", "font.pixelSize: 26"},
@@ -399,7 +403,7 @@ QStringList ownStyles(const QString& root)
     static const QRegularExpression anyTint(
         QStringLiteral(R"(Qt\.(?:alpha|rgba|lighter|darker|tint)\(\s*%1)").arg(kThemedColour));
     static const QRegularExpression literalAlpha(QStringLiteral(
-        R"(Qt\.rgba\(\s*[\d.]+(?:\s*/\s*[\d.]+)?\s*,[^,]*,[^,]*,\s*(?!1\s*\))[^\s)]|"#[0-9A-Fa-f]{8}")"));
+        R"(Qt\.rgba\(\s*[\d.]+(?:\s*/\s*[\d.]+)?\s*,[^,]*,[^,]*,\s*(?!1(?:\.0*)?\s*\))[^\s)]|"#[0-9A-Fa-f]{8}")"));
     static const QRegularExpression sizeBinding(QStringLiteral(R"(\b(?:pointSize|pixelSize)\s*:\s*(.*)$)"));
     static const QRegularExpression sizeNumber(QStringLiteral(R"((?<![\w.])(?:[2-9]|\d{2,})(?:\.\d+)?\b)"));
     static const QRegularExpression fontOffset(QStringLiteral(
@@ -796,6 +800,8 @@ private slots:
                                << false;
         QTest::newRow("opaque literal colour") << "controls/Graph.qml"
                                                << "case 0: return Qt.rgba(50 / 255, 139 / 255, 1, 1)" << false;
+        QTest::newRow("opaque, written 1.0") << "controls/Graph.qml"
+                                             << "readonly property color hue: Qt.rgba(0.20, 0.55, 0.90, 1.0)" << false;
         QTest::newRow("a fixed colour darkened") << "newscreen/Page.qml"
                                                  << "ink: Qt.darker(ThemeColors.successFill, 1.15)" << false;
         QTest::newRow("a caller's colour tinted") << "controls/Flag.qml"
