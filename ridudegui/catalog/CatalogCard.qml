@@ -26,7 +26,7 @@ Rectangle {
     readonly property bool isHovered: hover.hovered && !isSelected
 
     readonly property bool darkTheme: palette.window.hslLightness < 0.5
-    readonly property color selectedTint: Qt.alpha(palette.highlight, darkTheme ? 0.16 : 0.12)
+    readonly property color selectedTint: ThemeColors.selected
     readonly property color primaryColor: palette.text
     readonly property color secondaryColor: ThemeColors.mutedText
 
@@ -132,9 +132,9 @@ Rectangle {
             width: fourK.implicitWidth + 12
             height: fourK.implicitHeight + 4
             radius: 6
-            color: Qt.rgba(0.03, 0.04, 0.06, 0.62)
+            color: ThemeColors.pictureScrim
             border.width: 1
-            border.color: Qt.rgba(1, 1, 1, 0.14)
+            border.color: ThemeColors.pictureEdge
             Label {
                 id: fourK
                 anchors.centerIn: parent
@@ -314,7 +314,7 @@ Rectangle {
         width: liveRow.implicitWidth + 16
         height: liveText.implicitHeight + 6
         radius: height / 2
-        color: Qt.alpha(palette.window, 0.85)
+        color: ThemeColors.veil
         Row {
             id: liveRow
             anchors.centerIn: parent

@@ -110,7 +110,7 @@ Item {
         function onRowSelected(rlv, courseNr) { page.acceptSelection(1, rlv) }
     }
 
-    readonly property color accentSoft: Qt.alpha(palette.highlight, 0.16)
+    readonly property color accentSoft: ThemeColors.selected
 
 
     Rectangle {
@@ -237,7 +237,7 @@ Item {
                         radius: 10
                         color: page.buildQueueMode ? page.accentSoft : ThemeColors.surface
                         border.width: page.buildQueueMode ? 1 : 0
-                        border.color: Qt.alpha(page.palette.highlight, 0.6)
+                        border.color: ThemeColors.accentLine
                         implicitHeight: buildQueueSwitch.implicitHeight + 10
                         implicitWidth: buildQueueSwitch.implicitWidth + 20
                         SettingsSwitch {
@@ -329,7 +329,7 @@ Item {
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.WordWrap
                         font.family: "Inter"
-                        font.pointSize: listSide.font.pointSize + 3
+                        font.pointSize: ThemeColors.fontHeadline
                         font.weight: Font.DemiBold
                         color: page.palette.windowText
                         text: qsTr("No ride selected")
@@ -505,7 +505,7 @@ Item {
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.WordWrap
-                    font.pointSize: emptyBody.font.pointSize + 6
+                    font.pointSize: ThemeColors.fontTitle
                     font.bold: true
                     color: palette.text
                     text: emptyState.texts.title

@@ -351,6 +351,12 @@ QColor ThemeColors::knobPressed() const
     return palette.color(palette.currentColorGroup(), QPalette::Button).darker(115);
 }
 
+QColor ThemeColors::buttonHover() const
+{
+    const QPalette palette = QGuiApplication::palette();
+    return palette.color(palette.currentColorGroup(), QPalette::Button).lighter(115);
+}
+
 qreal ThemeColors::fontStep(qreal points)
 {
     return QGuiApplication::font().pointSizeF() + points;

@@ -29,6 +29,8 @@ class ThemeColors : public QObject
     Q_PROPERTY(QColor pictureScrim READ pictureScrim CONSTANT)
     Q_PROPERTY(QColor pictureText READ pictureText CONSTANT)
     Q_PROPERTY(QColor pictureHighlight READ pictureHighlight CONSTANT)
+    // A faint light edge round a mark laid over a picture.
+    Q_PROPERTY(QColor pictureEdge READ pictureEdge CONSTANT)
     // The attribution on map tiles, and a ride's route drawn on them.
     Q_PROPERTY(QColor mapLabel READ mapLabel CONSTANT)
     Q_PROPERTY(QColor mapLabelGround READ mapLabelGround CONSTANT)
@@ -107,6 +109,8 @@ class ThemeColors : public QObject
     Q_PROPERTY(QColor accentPressed READ accentPressed NOTIFY changed)
     // The amber wash under a note that warns.
     Q_PROPERTY(QColor caution READ caution CONSTANT)
+    // A solid button (the palette's button colour) under the pointer.
+    Q_PROPERTY(QColor buttonHover READ buttonHover NOTIFY changed)
     // A slider's knob (the palette's button colour) while it is pressed.
     Q_PROPERTY(QColor knobPressed READ knobPressed NOTIFY changed)
     // A dark edge that sets a light mark off any ground: a switch's knob, a
@@ -147,6 +151,7 @@ public:
     QColor brightText() const;
     static QColor pictureScrim() { return QColor(0, 0, 0, 0xcc); }
     static QColor pictureText() { return QColor(0xee, 0xee, 0xee); }
+    static QColor pictureEdge() { return QColor(0xff, 0xff, 0xff, 0x24); }
     static QColor pictureHighlight() { return QColor(0xff, 0xd2, 0x4d); }
     static QColor mapLabel() { return QColor(0x33, 0x33, 0x33); }
     static QColor mapLabelGround() { return QColor(0xff, 0xff, 0xff, 0xb0); }
@@ -185,6 +190,7 @@ public:
     QColor accentHover() const;
     QColor accentPressed() const;
     QColor knobPressed() const;
+    QColor buttonHover() const;
     static QColor caution() { return QColor::fromRgbF(0.96f, 0.77f, 0.26f, 0.14f); }
     static QColor edge() { return QColor(0, 0, 0, 0x26); }
     static qreal fontNano() { return fontStep(-3); }

@@ -335,8 +335,8 @@ QStringList colourAliases(const QString& text)
 // window's text tinted and the application's font offset are caught there.
 // A folder leaves this list once its pages read the theme's roles alone.
 const QStringList kFoldersToMove = {
-    QStringLiteral("catalog"), QStringLiteral("challenges"), QStringLiteral("home"),      QStringLiteral("hud"),
-    QStringLiteral("panels"),  QStringLiteral("ridescene"),  QStringLiteral("ridestart"), QStringLiteral("training"),
+    QStringLiteral("challenges"), QStringLiteral("home"),      QStringLiteral("hud"),      QStringLiteral("panels"),
+    QStringLiteral("ridescene"),  QStringLiteral("ridestart"), QStringLiteral("training"),
 };
 
 // Values that are fixed whatever the theme, each where it is drawn: the ride
@@ -362,6 +362,13 @@ const Fixed kFixed[] = {
     // scrim under a dialog on the shell.
     {"shell/SplashScreen.qml", ""},
     {"shell/MainWindowShell.qml", "\"#A6000000\""},
+    // The map's attribution over its tiles and its zoom glyphs, a chip's tick.
+    {"catalog/CatalogMap.qml", "font.pixelSize: 10"},
+    {"catalog/CatalogMap.qml", "font.pixelSize: 22"},
+    {"catalog/CatalogFilterBar.qml", "font.pixelSize: 11"},
+    // The ground a card's own fill makes over the window, as the contrast of
+    // its texts is judged on.
+    {"catalog/CatalogCard.qml", "backdrop: Qt.tint(card.palette.window, card.color)"},
     // The ride details' and the queue's action buttons, and the rating's glyphs.
     {"details/VideoDetails.qml", "font.pointSize: 15"},
     {"details/QueueBuilder.qml", "font.pointSize: 15"},
