@@ -26,7 +26,7 @@ Rectangle {
     readonly property bool isHovered: hover.hovered && !isSelected
 
     readonly property bool darkTheme: palette.window.hslLightness < 0.5
-    readonly property color selectedTint: Qt.alpha(palette.highlight, darkTheme ? 0.16 : 0.12)
+    readonly property color selectedTint: ThemeColors.selected
     readonly property color primaryColor: palette.text
     readonly property color secondaryColor: ThemeColors.mutedText
 
@@ -52,7 +52,7 @@ Rectangle {
     implicitHeight: titleMetrics.height + 2 * bodyMetrics.height + 2 + 4 + 12 + 12
     radius: 14
     antialiasing: true
-    color: isSelected ? selectedTint : isHovered ? ThemeColors.surfaceHover : ThemeColors.surface
+    color: isSelected ? selectedTint : isHovered ? ThemeColors.hover : ThemeColors.surface
     border.width: isSelected ? 1 : 0
     border.color: palette.highlight
 
@@ -94,7 +94,7 @@ Rectangle {
         anchors.left: completeRect.left
         anchors.verticalCenter: completeRect.verticalCenter
         radius: 10
-        color: ThemeColors.surface2
+        color: ThemeColors.fill
         // The picture and its tag are cut by the rounded corners. The effect
         // finds the mask through its source: its parent is the card.
         readonly property Item cornerMask: thumbCorners.mask
@@ -132,9 +132,9 @@ Rectangle {
             width: fourK.implicitWidth + 12
             height: fourK.implicitHeight + 4
             radius: 6
-            color: Qt.rgba(0.03, 0.04, 0.06, 0.62)
+            color: ThemeColors.pictureScrim
             border.width: 1
-            border.color: Qt.rgba(1, 1, 1, 0.14)
+            border.color: ThemeColors.pictureEdge
             Label {
                 id: fourK
                 anchors.centerIn: parent
@@ -314,7 +314,7 @@ Rectangle {
         width: liveRow.implicitWidth + 16
         height: liveText.implicitHeight + 6
         radius: height / 2
-        color: Qt.alpha(palette.window, 0.85)
+        color: ThemeColors.veil
         Row {
             id: liveRow
             anchors.centerIn: parent

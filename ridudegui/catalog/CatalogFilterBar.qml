@@ -30,7 +30,7 @@ Pane {
     readonly property string ridesFoundText: loading ? qsTr("Loading rides…")
                                                      : qsTr("%1 found").arg(QuantityTexts.rideCount(ridesFoundCount))
 
-    readonly property color accentSoft: Qt.alpha(palette.highlight, 0.16)
+    readonly property color accentSoft: ThemeColors.selected
     readonly property color placeholderColor: ThemeColors.mutedText
 
     // One width for every value text, measured on the widest values the
@@ -175,12 +175,12 @@ Pane {
 
     component CalmField: CalmTextField {
         id: field
-        placeholderTextColor: Qt.alpha(ThemeColors.ink, 0.7)
+        placeholderTextColor: ThemeColors.mutedText
         selectByMouse: true
         background: Rectangle {
             implicitWidth: 160
             radius: 10
-            color: ThemeColors.surface2
+            color: ThemeColors.fill
             border.width: field.activeFocus ? 1 : 0
             border.color: field.palette.highlight
         }
@@ -191,7 +191,7 @@ Pane {
         implicitHeight: 38
         background: Rectangle {
             radius: 10
-            color: combo.hovered ? Qt.alpha(ThemeColors.ink, 0.12) : ThemeColors.surface2
+            color: combo.hovered ? ThemeColors.fillHover : ThemeColors.fill
             border.width: combo.visualFocus || combo.popup.visible ? 1 : 0
             border.color: combo.palette.highlight
         }
@@ -207,8 +207,8 @@ Pane {
         implicitWidth: implicitContentWidth + leftPadding + rightPadding
         background: Rectangle {
             radius: height / 2
-            color: chip.checked ? Qt.alpha(chip.palette.highlight, 0.16)
-                                : chip.hovered ? Qt.alpha(ThemeColors.ink, 0.12) : ThemeColors.surface2
+            color: chip.checked ? ThemeColors.selected
+                                : chip.hovered ? ThemeColors.fillHover : ThemeColors.fill
             border.width: chip.visualFocus ? 1 : 0
             border.color: chip.palette.highlight
         }
@@ -221,7 +221,7 @@ Pane {
                 anchors.verticalCenter: parent.verticalCenter
                 color: chip.checked ? chip.palette.highlight : "transparent"
                 border.width: chip.checked ? 0 : 1.5
-                border.color: Qt.alpha(ThemeColors.ink, 0.65)
+                border.color: ThemeColors.mutedText
                 Text {
                     anchors.centerIn: parent
                     visible: chip.checked
@@ -281,7 +281,7 @@ Pane {
                 text: bar.expanded ? qsTr("Done") : qsTr("Filters")
                 background: Rectangle {
                     radius: 10
-                    color: bar.expanded ? bar.accentSoft : filtersToggle.hovered ? ThemeColors.surface3 : ThemeColors.surface2
+                    color: bar.expanded ? bar.accentSoft : filtersToggle.hovered ? ThemeColors.fillHover : ThemeColors.fill
                 }
                 onClicked: bar.expanded = !bar.expanded
             }
@@ -420,7 +420,7 @@ Pane {
                             font.weight: Font.Medium
                             background: Rectangle {
                                 radius: 10
-                                color: resetButton.pressed || resetButton.hovered ? ThemeColors.surface3 : ThemeColors.surface2
+                                color: resetButton.pressed || resetButton.hovered ? ThemeColors.fillHover : ThemeColors.fill
                                 border.width: resetButton.visualFocus ? 1 : 0
                                 border.color: bar.palette.highlight
                             }

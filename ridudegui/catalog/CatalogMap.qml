@@ -212,7 +212,7 @@ Item {
         signal pressed()
         implicitWidth: 40
         implicitHeight: 40
-        color: zbMouse.containsMouse && canZoom ? Qt.lighter(pal.button, 1.15) : pal.button
+        color: zbMouse.containsMouse && canZoom ? ThemeColors.buttonHover : pal.button
         opacity: canZoom ? 0.95 : 0.5
         Accessible.role: Accessible.Button
         Accessible.name: glyph === "+" ? qsTr("Zoom in") : qsTr("Zoom out")

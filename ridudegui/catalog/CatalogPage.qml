@@ -110,7 +110,7 @@ Item {
         function onRowSelected(rlv, courseNr) { page.acceptSelection(1, rlv) }
     }
 
-    readonly property color accentSoft: Qt.alpha(palette.highlight, 0.16)
+    readonly property color accentSoft: ThemeColors.selected
 
 
     Rectangle {
@@ -237,7 +237,7 @@ Item {
                         radius: 10
                         color: page.buildQueueMode ? page.accentSoft : ThemeColors.surface
                         border.width: page.buildQueueMode ? 1 : 0
-                        border.color: Qt.alpha(page.palette.highlight, 0.6)
+                        border.color: ThemeColors.accentLine
                         implicitHeight: buildQueueSwitch.implicitHeight + 10
                         implicitWidth: buildQueueSwitch.implicitWidth + 20
                         SettingsSwitch {
@@ -256,7 +256,7 @@ Item {
                     Layout.fillWidth: true
                     Layout.preferredHeight: 1
                     Layout.bottomMargin: page.compact ? 6 : 12
-                    color: ThemeColors.hairline
+                    color: ThemeColors.divider
                 }
 
                 StackLayout {
@@ -329,7 +329,7 @@ Item {
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.WordWrap
                         font.family: "Inter"
-                        font.pointSize: listSide.font.pointSize + 3
+                        font.pointSize: ThemeColors.fontHeadline
                         font.weight: Font.DemiBold
                         color: page.palette.windowText
                         text: qsTr("No ride selected")
@@ -366,7 +366,7 @@ Item {
         implicitWidth: choiceLabel.implicitWidth + 28
         implicitHeight: choiceLabel.implicitHeight + 10
         width: implicitWidth
-        color: chosen ? ThemeColors.surface3 : choiceMouse.containsMouse ? ThemeColors.surface2 : "transparent"
+        color: chosen ? ThemeColors.fillHover : choiceMouse.containsMouse ? ThemeColors.fill : "transparent"
         Accessible.role: Accessible.RadioButton
         Accessible.name: label
         Accessible.checked: chosen
@@ -505,7 +505,7 @@ Item {
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.WordWrap
-                    font.pointSize: emptyBody.font.pointSize + 6
+                    font.pointSize: ThemeColors.fontTitle
                     font.bold: true
                     color: palette.text
                     text: emptyState.texts.title

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import velomira
 
 // The scrolling cards of one catalogue tab; the selection is the back-end's.
 Rectangle {
@@ -102,7 +103,7 @@ Rectangle {
         visible: list.activeFocus
         color: "transparent"
         border.width: 1
-        border.color: Qt.alpha(root.palette.highlight, 0.5)
+        border.color: ThemeColors.accentLine
         radius: 16
         z: 2
     }

@@ -190,7 +190,7 @@ Rectangle {
                     sourceComponent: tableCard.headerExtras
                 }
             }
-            Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: ThemeColors.hairline }
+            Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: ThemeColors.divider }
             ColumnLayout {
                 id: tableContent
                 Layout.fillWidth: true
@@ -210,7 +210,7 @@ Rectangle {
         opacity: !enabled && !gap ? 0.4 : 1.0
         background: Rectangle {
             radius: 10
-            color: pb.current ? pal.highlight : pb.hovered && pb.enabled ? ThemeColors.hairline : "transparent"
+            color: pb.current ? pal.highlight : pb.hovered && pb.enabled ? ThemeColors.divider : "transparent"
         }
         contentItem: Label {
             id: pbLabel
@@ -284,7 +284,7 @@ Rectangle {
         HoverHandler { cursorShape: Qt.PointingHandCursor }
         background: Rectangle {
             radius: 9
-            color: ht.selected ? view.card : ht.hovered ? ThemeColors.hairline : "transparent"
+            color: ht.selected ? view.card : ht.hovered ? ThemeColors.divider : "transparent"
         }
         contentItem: Label {
             id: htLabel
@@ -348,10 +348,10 @@ Rectangle {
         Layout.fillWidth: true
         implicitHeight: header ? 38 : view.narrow ? 56 : 66
         color: header ? "transparent" : r.completed === true ? (rowHover.hovered ? view.doneRowHover : view.doneRow)
-                                                            : rowHover.hovered ? ThemeColors.hairline : "transparent"
+                                                            : rowHover.hovered ? ThemeColors.divider : "transparent"
         HoverHandler { id: rowHover }
         Rectangle { visible: !rr.header && rr.r.completed === true; width: 3; height: parent.height; color: view.green }
-        Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: ThemeColors.hairline }
+        Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: ThemeColors.divider }
 
         RowLayout {
             visible: !view.narrow
@@ -504,9 +504,9 @@ Rectangle {
         Layout.fillWidth: true
         implicitHeight: header ? 38 : twoLines ? 54 : 44
         color: you ? Qt.rgba(pal.highlight.r, pal.highlight.g, pal.highlight.b, 0.22)
-             : !header && boardHover.hovered ? ThemeColors.hairline : "transparent"
+             : !header && boardHover.hovered ? ThemeColors.divider : "transparent"
         HoverHandler { id: boardHover; enabled: !br.header }
-        Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: ThemeColors.hairline }
+        Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 1; color: ThemeColors.divider }
 
         // Rank, then shares of 5 : 2 : 2 : 2 : 2 : 3 of what is left, so that
         // every row puts its columns at the same places whatever its texts.
@@ -652,7 +652,7 @@ Rectangle {
                 anchors.bottom: parent.bottom
                 width: parent.width
                 height: 1
-                color: ThemeColors.hairline
+                color: ThemeColors.divider
                 visible: scroll.contentItem.contentY > 4
             }
         }
@@ -908,7 +908,7 @@ Rectangle {
                                 }
                             }
                             Item { Layout.fillHeight: true; Layout.minimumHeight: 6 }
-                            Rectangle { visible: nextUp.visible; Layout.fillWidth: true; implicitHeight: 1; color: ThemeColors.hairline }
+                            Rectangle { visible: nextUp.visible; Layout.fillWidth: true; implicitHeight: 1; color: ThemeColors.divider }
                             RowLayout {
                                 id: nextUp
                                 visible: view.live && !!view.nextRide

@@ -17,8 +17,8 @@ Button {
     property real radius: 6
     // The block drawn this far inside the button's edges.
     property real inset: 0
-    readonly property color disabledFill: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.04)
-    readonly property color disabledInk: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.4)
+    readonly property color disabledFill: ThemeColors.surface
+    readonly property color disabledInk: ThemeColors.disabledText
     // The words' colour, for a content item of the caller's own.
     readonly property color ink: enabled ? "white" : disabledInk
 

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import velomira
 
 // The address a browser sign-in or connection waits at, shown beside its
 // waiting state: the rider whose browser did not come up copies it by hand.
@@ -19,7 +20,7 @@ ColumnLayout {
         text: qsTr("Waiting for you in your browser. If no browser window opened, open this address in one:")
         textFormat: Text.PlainText
         wrapMode: Text.WordWrap
-        color: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.68)
+        color: ThemeColors.mutedText
     }
     RowLayout {
         Layout.fillWidth: true

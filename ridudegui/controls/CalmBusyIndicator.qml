@@ -25,7 +25,7 @@ BusyIndicator {
         visible: control.running
 
         ShapePath {
-            strokeColor: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.14)
+            strokeColor: ThemeColors.track
             strokeWidth: control.stroke
             fillColor: "transparent"
             PathAngleArc {

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import velomira
 
 // A page's quiet card: a soft rounded block whose children stand in one column
 // inside its padding. A page passes its padding, spacing, radius and colour.
@@ -13,7 +14,7 @@ Rectangle {
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
 
     radius: 18
-    color: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.045)
+    color: ThemeColors.surface
     implicitHeight: cardColumn.implicitHeight + 2 * pad
 
     ColumnLayout {

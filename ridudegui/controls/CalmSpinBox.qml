@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import "NumberEntry.js" as NumberEntry
+import velomira
 
 SpinBox {
     id: control
@@ -88,15 +89,15 @@ SpinBox {
         onClosed: control.rangeNote = ""
         background: Rectangle {
             radius: 8
-            color: Qt.tint(pal.window, Qt.rgba(control._ink.r, control._ink.g, control._ink.b, 0.08))
+            color: ThemeColors.raised
             border.width: 1
-            border.color: Qt.rgba(control._ink.r, control._ink.g, control._ink.b, 0.14)
+            border.color: ThemeColors.divider
         }
         contentItem: Text {
             text: rangeTip.text
             textFormat: Text.PlainText
             font.family: "Inter"
-            font.pointSize: control.font.pointSize - 0.5
+            font.pointSize: ThemeColors.fontCaption
             wrapMode: Text.WordWrap
             color: control._ink
         }
@@ -110,8 +111,7 @@ SpinBox {
     background: Rectangle {
         implicitWidth: 140
         radius: 10
-        color: Qt.rgba(control._ink.r, control._ink.g, control._ink.b,
-                       control.activeFocus ? 0.10 : control.hovered ? 0.09 : 0.07)
+        color: control.activeFocus || control.hovered ? ThemeColors.fillHover : ThemeColors.fill
         border.width: control.activeFocus ? 1 : 0
         border.color: pal.highlight
     }
@@ -147,14 +147,14 @@ SpinBox {
         height: control.height - 6
         radius: 8
         color: atEnd ? "transparent"
-             : tilePressed ? Qt.rgba(control._ink.r, control._ink.g, control._ink.b, 0.16)
-             : tileHovered ? Qt.rgba(control._ink.r, control._ink.g, control._ink.b, 0.10)
+             : tilePressed ? ThemeColors.pressed
+             : tileHovered ? ThemeColors.fillHover
              : "transparent"
         Text {
             anchors.centerIn: parent
             text: parent.glyph
-            font.pointSize: Qt.application.font.pointSize + 3
-            color: Qt.rgba(control._ink.r, control._ink.g, control._ink.b, parent.atEnd ? 0.25 : 0.75)
+            font.pointSize: ThemeColors.fontHeadline
+            color: parent.atEnd ? ThemeColors.disabledText : ThemeColors.mutedText
         }
     }
 

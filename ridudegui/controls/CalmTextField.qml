@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import velomira
 
 TextField {
     id: control
@@ -10,7 +11,7 @@ TextField {
     leftPadding: 12
     rightPadding: 12
     color: pal.windowText
-    placeholderTextColor: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.7)
+    placeholderTextColor: ThemeColors.mutedText
     selectionColor: pal.highlight
     selectedTextColor: pal.highlightedText
     opacity: enabled ? 1.0 : 0.45
@@ -18,8 +19,7 @@ TextField {
     background: Rectangle {
         implicitWidth: 160
         radius: 10
-        color: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b,
-                       control.activeFocus ? 0.10 : control.hovered ? 0.09 : 0.07)
+        color: control.activeFocus || control.hovered ? ThemeColors.fillHover : ThemeColors.fill
         border.width: control.activeFocus ? 1 : 0
         border.color: pal.highlight
     }

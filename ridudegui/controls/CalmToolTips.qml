@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import velomira
 
 // Restyles the engine's one shared tooltip. Tooltip texts are shown as plain
 // text: they may hold outside words (a rider's name, a device name).
@@ -11,9 +12,9 @@ Item {
         Rectangle {
             SystemPalette { id: bgPal; colorGroup: SystemPalette.Active }
             radius: 8
-            color: Qt.tint(bgPal.window, Qt.rgba(bgPal.windowText.r, bgPal.windowText.g, bgPal.windowText.b, 0.08))
+            color: ThemeColors.raised
             border.width: 1
-            border.color: Qt.rgba(bgPal.windowText.r, bgPal.windowText.g, bgPal.windowText.b, 0.14)
+            border.color: ThemeColors.divider
         }
     }
 
@@ -25,7 +26,7 @@ Item {
             text: tip ? tip.text : ""
             textFormat: Text.PlainText
             font.family: "Inter"
-            font.pointSize: Qt.application.font.pointSize - 0.5
+            font.pointSize: ThemeColors.fontCaption
             wrapMode: Text.WrapAtWordBoundaryOrAnywhere
             color: textPal.windowText
             lineHeight: 1.1

@@ -44,14 +44,10 @@ Rectangle {
     // The height that shows the whole body without scrolling.
     readonly property real fittingHeight: chromeHeight + bodyColumn.implicitHeight
 
-    function ink(alpha) {
-        return Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, alpha)
-    }
-
     color: pal.window
     radius: asCard ? 22 : 0
     border.width: asCard ? 1 : 0
-    border.color: ink(0.09)
+    border.color: ThemeColors.divider
     // The sheet may be the top of a window of its own, which starts in the style's colours.
     ThemePalette.roles: ThemePalette.AllRoles
 

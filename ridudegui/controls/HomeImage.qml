@@ -1,6 +1,7 @@
 import QtQuick
 import Qt5Compat.GraphicalEffects
 import "HomeImageLookup.js" as Lookup
+import velomira
 
 // A picture of the service's image host: small ones through the ride-image
 // cache (asked again when the cache announces them), large ones at full size.
@@ -23,7 +24,7 @@ Rectangle {
     readonly property alias requestedSize: picture.sourceSize
     readonly property alias pictureStatus: picture.status
 
-    color: Qt.rgba(0.5, 0.5, 0.5, 0.15)
+    color: ThemeColors.fill
     radius: cornerRadius > 0 ? cornerRadius : 4
     clip: true
 

@@ -64,7 +64,7 @@ DialogSheet {
         text: root.m ? root.m.title : ""
         color: pal.windowText
         font.weight: Font.DemiBold
-        font.pointSize: Qt.application.font.pointSize + 3
+        font.pointSize: ThemeColors.fontHeadline
     }
 
     RowLayout {

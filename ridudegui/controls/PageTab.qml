@@ -24,7 +24,7 @@ AbstractButton {
     implicitWidth: implicitContentWidth + rightPadding
     implicitHeight: implicitContentHeight + lineGap
     font.family: fontFamily !== "" ? fontFamily : application.font.family
-    font.pointSize: application.font.pointSize + 1.5
+    font.pointSize: ThemeColors.fontLead
     font.weight: Font.Medium
 
     contentItem: Label {
@@ -32,7 +32,7 @@ AbstractButton {
         textFormat: Text.PlainText
         font: tab.font
         verticalAlignment: Text.AlignTop
-        color: !tab.enabled ? Qt.alpha(pal.windowText, 0.28)
+        color: !tab.enabled ? ThemeColors.disabledText
              : tab.current || tab.hovered ? pal.windowText
              : ThemeColors.faintText
     }
@@ -46,13 +46,13 @@ AbstractButton {
         width: countLabel.implicitWidth + 14
         height: countLabel.implicitHeight + 4
         radius: height / 2
-        color: Qt.alpha(pal.windowText, 0.08)
+        color: ThemeColors.fill
         Label {
             id: countLabel
             anchors.centerIn: parent
             text: tab.count
             textFormat: Text.PlainText
-            font.pointSize: tab.application.font.pointSize - 1.5
+            font.pointSize: ThemeColors.fontFootnote
             font.weight: Font.Normal
             color: ThemeColors.faintText
         }

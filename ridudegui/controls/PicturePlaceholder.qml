@@ -99,6 +99,6 @@ Rectangle {
         elide: Text.ElideRight
         text: holder.caption
         color: ThemeColors.inkOn(holder.ground, ThemeColors.mutedText)
-        font.pointSize: Math.max(7, holder.font.pointSize - 1)
+        font.pointSize: ThemeColors.fontSmall
     }
 }

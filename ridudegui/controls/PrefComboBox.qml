@@ -14,8 +14,8 @@ ComboBox {
 
     background: Rectangle {
         radius: 10
-        color: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b,
-                       control.pressed || control.popup.visible ? 0.14 : control.hovered ? 0.11 : 0.08)
+        color: control.pressed || control.popup.visible ? ThemeColors.pressed
+               : control.hovered ? ThemeColors.fillHover : ThemeColors.fill
         border.width: control.visualFocus ? 1 : 0
         border.color: pal.highlight
         FocusRing { shown: control.visualFocus; controlRadius: 10 }
@@ -24,7 +24,7 @@ ComboBox {
     indicator: CalmChevron {
         x: control.width - width - 14
         y: (control.height - height) / 2
-        color: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.55)
+        color: ThemeColors.mutedText
     }
 
     contentItem: Label {
@@ -72,8 +72,8 @@ ComboBox {
 
         background: Rectangle {
             radius: 8
-            color: row.current ? Qt.rgba(pal.highlight.r, pal.highlight.g, pal.highlight.b, 0.16)
-                 : row.highlighted ? Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.07)
+            color: row.current ? ThemeColors.selected
+                 : row.highlighted ? ThemeColors.hover
                  : "transparent"
         }
     }
@@ -104,9 +104,9 @@ ComboBox {
 
         background: Rectangle {
             radius: 14
-            color: Qt.tint(pal.window, Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.06))
+            color: ThemeColors.raised
             border.width: 1
-            border.color: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.10)
+            border.color: ThemeColors.divider
         }
     }
 }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import velomira
 
 RadioButton {
     id: control
@@ -22,9 +23,9 @@ RadioButton {
          : control.mirrored ? control.width - width - control.rightPadding : control.leftPadding
         y: control.topPadding + (control.availableHeight - height) / 2
         radius: width / 2
-        color: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.07)
+        color: ThemeColors.fill
         border.width: control.checked ? 2 : 1.5
-        border.color: control.checked ? pal.highlight : Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.35)
+        border.color: control.checked ? pal.highlight : ThemeColors.outline
 
         Rectangle {
             anchors.centerIn: parent

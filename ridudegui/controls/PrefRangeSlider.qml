@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import velomira
 
 // A two-handle slider in the look of the module's other controls: a soft
 // track, the chosen range in the highlight colour and round handles that show
@@ -20,7 +21,7 @@ RangeSlider {
         width: control.availableWidth
         height: implicitHeight
         radius: 2
-        color: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.16)
+        color: ThemeColors.track
 
         Rectangle {
             x: control.first.visualPosition * parent.width

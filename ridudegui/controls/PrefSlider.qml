@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import velomira
 
 Slider {
     id: control
@@ -30,7 +31,7 @@ Slider {
         radius: 9
         x: control.leftPadding + control.visualPosition * (control.availableWidth - width)
         y: control.topPadding + control.availableHeight / 2 - height / 2
-        color: control.pressed ? Qt.darker(pal.button, 1.15) : pal.button
+        color: control.pressed ? ThemeColors.knobPressed : pal.button
         border.width: control.visualFocus ? 2 : 1
         border.color: control.visualFocus ? pal.highlight : pal.mid
     }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import velomira
 
 Button {
     id: control
@@ -15,7 +16,7 @@ Button {
     leftPadding: 16
     rightPadding: 16
     font.bold: true
-    font.pointSize: big ? 21 : Qt.application.font.pointSize
+    font.pointSize: big ? 21 : ThemeColors.fontBody
 
     readonly property int _state: !enabled ? 1 : pressed ? 2 : (hovered || visualFocus) ? 3 : 4
 

@@ -6,7 +6,7 @@ Rectangle {
 
     property real progress: 0
     property color fillColor: ThemeColors.success
-    property color trackColor: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.12)
+    property color trackColor: ThemeColors.track
 
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
 

@@ -1,12 +1,13 @@
 import QtQuick
 import QtQuick.Controls
+import velomira
 
 Button {
     id: control
 
     property bool accent: false
-    readonly property color quiet: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.08)
-    readonly property color quietHover: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.13)
+    readonly property color quiet: ThemeColors.fill
+    readonly property color quietHover: ThemeColors.fillHover
 
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
 
@@ -20,11 +21,11 @@ Button {
         radius: 10
         color: {
             if (!control.enabled)
-                return Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.04)
+                return ThemeColors.surface
             if (control.accent && control.pressed)
-                return Qt.darker(pal.highlight, 1.15)
+                return ThemeColors.accentPressed
             if (control.accent && control.hovered)
-                return Qt.lighter(pal.highlight, 1.08)
+                return ThemeColors.accentHover
             if (control.accent)
                 return pal.highlight
             if (control.pressed || control.hovered)
@@ -43,7 +44,7 @@ Button {
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight
-        color: !control.enabled ? Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.4)
+        color: !control.enabled ? ThemeColors.disabledText
              : control.accent ? pal.highlightedText : pal.windowText
     }
 }

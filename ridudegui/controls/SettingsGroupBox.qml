@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import velomira
 
 Item {
     id: box
@@ -24,7 +25,7 @@ Item {
         textFormat: Text.PlainText
         wrapMode: Text.NoWrap
         color: pal.windowText
-        font.pointSize: Qt.application.font.pointSize + 1.5
+        font.pointSize: ThemeColors.fontLead
         font.weight: Font.DemiBold
     }
 
@@ -35,7 +36,7 @@ Item {
         height: implicitHeight
         implicitHeight: contentColumn.implicitHeight + 28
         radius: 16
-        color: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.045)
+        color: ThemeColors.surface
 
         ColumnLayout {
             id: contentColumn

@@ -53,7 +53,7 @@ Item {
             visible: row.description !== ""
             text: row.description
             textFormat: Text.PlainText
-            font.pointSize: Qt.application.font.pointSize - 1
+            font.pointSize: ThemeColors.fontSmall
             color: ThemeColors.mutedText
             wrapMode: Text.WordWrap
         }
@@ -76,7 +76,7 @@ Item {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         height: 1
-        color: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.09)
+        color: ThemeColors.divider
     }
 
     ToolTip.visible: tip !== "" && rowHover.hovered

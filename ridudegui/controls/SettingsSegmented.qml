@@ -42,7 +42,7 @@ Item {
         anchors.fill: parent
         visible: control.fits
         radius: 10
-        color: Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, control.dark ? 0.06 : 0.08)
+        color: ThemeColors.fill
 
         Row {
             anchors.fill: parent
@@ -66,7 +66,7 @@ Item {
                     background: Rectangle {
                         radius: 8
                         color: segment.chosen ? pal.highlight
-                             : segment.hovered ? Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.06)
+                             : segment.hovered ? ThemeColors.hover
                              : "transparent"
                         border.width: segment.visualFocus ? 2 : 0
                         border.color: segment.chosen ? pal.highlightedText : pal.highlight

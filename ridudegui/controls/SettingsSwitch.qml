@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import velomira
 
 Switch {
     id: control
@@ -19,10 +20,10 @@ Switch {
         x: 0
         y: (control.height - height) / 2
         radius: height / 2
-        color: control.checked ? (control.pressed ? Qt.darker(pal.highlight, 1.1) : pal.highlight)
-                               : Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, control.hovered ? 0.30 : 0.22)
+        color: control.checked ? (control.pressed ? ThemeColors.accentPressed : pal.highlight)
+                               : control.hovered ? ThemeColors.disabledText : ThemeColors.track
         border.width: control.visualFocus ? 2 : 0
-        border.color: Qt.rgba(pal.highlight.r, pal.highlight.g, pal.highlight.b, 0.6)
+        border.color: ThemeColors.accentLine
         // On the track only: the words beside it are the switch's label.
         FocusRing { shown: control.visualFocus; controlRadius: track.radius }
 
@@ -35,7 +36,7 @@ Switch {
             x: control.checked ? track.width - 18 - 3 : 3
             color: "white"
             border.width: 1
-            border.color: Qt.rgba(0, 0, 0, 0.08)
+            border.color: ThemeColors.edge
             Behavior on x {
                 enabled: knobAnimation.armed
                 NumberAnimation { duration: 120; easing.type: Easing.OutCubic }

@@ -21,18 +21,17 @@ Button {
     property int focusWidth: quiet ? 1 : 2
 
     // The block when neither filled nor a ghost, by state.
-    property color restColor: ink(0.08)
-    property color hoverColor: ink(0.13)
-    property color pressedColor: quiet ? hoverColor : ink(0.18)
-    property color disabledColor: quiet ? ink(0.045) : restColor
-    property color ghostHoverColor: ink(0.045)
+    property color restColor: ThemeColors.fill
+    property color hoverColor: ThemeColors.fillHover
+    property color pressedColor: quiet ? hoverColor : ThemeColors.pressed
+    property color disabledColor: quiet ? ThemeColors.surface : restColor
+    property color ghostHoverColor: ThemeColors.surface
     property color mutedTextColor: ThemeColors.mutedText
     property color textColor: coloured ? "white" : ghost ? (hovered ? pal.windowText : mutedTextColor) : pal.windowText
     // A disabled button's text: in its own colour when one is given, else dimmed.
-    property color disabledTextColor: quiet ? ink(0.45) : "transparent"
+    property color disabledTextColor: quiet ? ThemeColors.disabledText : "transparent"
     readonly property color shownTextColor: !enabled && disabledTextColor.a > 0 ? disabledTextColor : textColor
 
-    function ink(alpha) { return Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, alpha) }
 
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
 

@@ -27,7 +27,7 @@ GridLayout {
 
     // The application's font, untyped: the sizes above are counted from it.
     readonly property var application: Qt.application
-    readonly property real basePt: application.font.pointSize
+    readonly property real basePt: ThemeColors.fontBody
     readonly property string family: fontFamily !== "" ? fontFamily : application.font.family
     // A unit of capitals only ("W") set smaller than its value reads as
     // lower case ("260 w"): it takes the value's size and weight, as the

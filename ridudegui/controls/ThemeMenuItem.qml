@@ -23,8 +23,8 @@ MenuItem {
 
     background: Rectangle {
         radius: 8
-        color: item.isCurrent ? Qt.rgba(pal.highlight.r, pal.highlight.g, pal.highlight.b, 0.16)
-             : item.highlighted ? Qt.rgba(pal.windowText.r, pal.windowText.g, pal.windowText.b, 0.08)
+        color: item.isCurrent ? ThemeColors.selected
+             : item.highlighted ? ThemeColors.hover
              : "transparent"
     }
 
@@ -51,7 +51,7 @@ MenuItem {
             radius: 7
             color: item.swatchColor
             border.width: 1
-            border.color: Qt.rgba(0, 0, 0, 0.25)
+            border.color: ThemeColors.edge
         }
 
         Label {

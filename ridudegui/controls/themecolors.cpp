@@ -299,6 +299,64 @@ QColor ThemeColors::tint(double alpha)
     return ink;
 }
 
+QColor ThemeColors::accent(double alpha)
+{
+    const QPalette palette = QGuiApplication::palette();
+    QColor accent = palette.color(palette.currentColorGroup(), QPalette::Highlight);
+    accent.setAlphaF(float(alpha));
+    return accent;
+}
+
+QColor ThemeColors::raised() const
+{
+    const QPalette palette = QGuiApplication::palette();
+    const QColor window = palette.color(palette.currentColorGroup(), QPalette::Window);
+    const QColor over = hover();
+    const float a = over.alphaF();
+    return QColor::fromRgbF(window.redF() * (1 - a) + over.redF() * a, window.greenF() * (1 - a) + over.greenF() * a,
+                            window.blueF() * (1 - a) + over.blueF() * a);
+}
+
+QColor ThemeColors::veil() const
+{
+    const QPalette palette = QGuiApplication::palette();
+    QColor window = palette.color(palette.currentColorGroup(), QPalette::Window);
+    window.setAlphaF(0.8f);
+    return window;
+}
+
+QColor ThemeColors::windowClear() const
+{
+    const QPalette palette = QGuiApplication::palette();
+    QColor window = palette.color(palette.currentColorGroup(), QPalette::Window);
+    window.setAlpha(0);
+    return window;
+}
+
+QColor ThemeColors::accentHover() const
+{
+    const QPalette palette = QGuiApplication::palette();
+    return palette.color(palette.currentColorGroup(), QPalette::Highlight).lighter(108);
+}
+
+QColor ThemeColors::accentPressed() const
+{
+    const QPalette palette = QGuiApplication::palette();
+    return palette.color(palette.currentColorGroup(), QPalette::Highlight).darker(115);
+}
+
+QColor ThemeColors::knobPressed() const
+{
+    const QPalette palette = QGuiApplication::palette();
+    return palette.color(palette.currentColorGroup(), QPalette::Button).darker(115);
+}
+
+QColor ThemeColors::buttonHover() const
+{
+    const QPalette palette = QGuiApplication::palette();
+    return palette.color(palette.currentColorGroup(), QPalette::Button).lighter(115);
+}
+
 qreal ThemeColors::fontStep(qreal points)
 {
     return QGuiApplication::font().pointSizeF() + points;

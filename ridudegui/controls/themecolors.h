@@ -29,6 +29,8 @@ class ThemeColors : public QObject
     Q_PROPERTY(QColor pictureScrim READ pictureScrim CONSTANT)
     Q_PROPERTY(QColor pictureText READ pictureText CONSTANT)
     Q_PROPERTY(QColor pictureHighlight READ pictureHighlight CONSTANT)
+    // A faint light edge round a mark laid over a picture.
+    Q_PROPERTY(QColor pictureEdge READ pictureEdge CONSTANT)
     // The attribution on map tiles, and a ride's route drawn on them.
     Q_PROPERTY(QColor mapLabel READ mapLabel CONSTANT)
     Q_PROPERTY(QColor mapLabelGround READ mapLabelGround CONSTANT)
@@ -64,20 +66,56 @@ class ThemeColors : public QObject
     Q_PROPERTY(QColor successFill READ successFill CONSTANT)
     Q_PROPERTY(QColor successText READ successText NOTIFY changed)
 
-    // The theme's tints: its text colour laid thinly over a page, from the
-    // faintest (every other row of a list) to a chosen chip, and the hairline
-    // of a divider. Pages read these instead of mixing their own.
+    // The theme's tints by role: its text colour laid thinly over a page.
+    // Pages and controls read these instead of mixing their own.
+    // Every other row of a list.
     Q_PROPERTY(QColor zebra READ zebra NOTIFY changed)
+    // A card's or panel's ground, and a disabled button's.
     Q_PROPERTY(QColor surface READ surface NOTIFY changed)
-    Q_PROPERTY(QColor surfaceHover READ surfaceHover NOTIFY changed)
-    Q_PROPERTY(QColor surface2 READ surface2 NOTIFY changed)
-    Q_PROPERTY(QColor hairline READ hairline NOTIFY changed)
-    Q_PROPERTY(QColor surface3 READ surface3 NOTIFY changed)
+    // A flat row, item or button under the pointer.
+    Q_PROPERTY(QColor hover READ hover NOTIFY changed)
+    // A chip's, field's or quiet button's own ground at rest.
+    Q_PROPERTY(QColor fill READ fill NOTIFY changed)
+    // The line of a divider, and the border of a card, field or popup.
+    Q_PROPERTY(QColor divider READ divider NOTIFY changed)
+    // A chip's, field's or quiet button's ground under the pointer, or chosen.
+    Q_PROPERTY(QColor fillHover READ fillHover NOTIFY changed)
+    // The unfilled part of a bar, ring, switch or slider; a faint ring.
+    Q_PROPERTY(QColor track READ track NOTIFY changed)
+    // A row, item or fill while it is pressed.
+    Q_PROPERTY(QColor pressed READ pressed NOTIFY changed)
+    // The outline of a control that must show without its fill (a radio's ring).
+    Q_PROPERTY(QColor outline READ outline NOTIFY changed)
+    // Text and marks of a control that is disabled.
+    Q_PROPERTY(QColor disabledText READ disabledText NOTIFY changed)
     // Long text in the body of a page, a step softer than the window's text.
     Q_PROPERTY(QColor bodyText READ bodyText NOTIFY changed)
-    // The window's text itself, for a tint of an alpha only one place uses
-    // (Qt.alpha(ThemeColors.ink, a)).
+    // The window's text itself.
     Q_PROPERTY(QColor ink READ ink NOTIFY changed)
+    // An opaque ground a shade off the window: menus, popups and tooltips.
+    Q_PROPERTY(QColor raised READ raised NOTIFY changed)
+    // The window's colour, mostly opaque, under a label laid over a graph or a picture.
+    Q_PROPERTY(QColor veil READ veil NOTIFY changed)
+    // The window's colour, fully clear: where a fade into the window starts.
+    Q_PROPERTY(QColor windowClear READ windowClear NOTIFY changed)
+    // The accent's tints by role. A chosen row, chip or item.
+    Q_PROPERTY(QColor selected READ selected NOTIFY changed)
+    // A row or day marked as the rider's own or today's, though not chosen.
+    Q_PROPERTY(QColor marked READ marked NOTIFY changed)
+    // The accent as a border: a focused field or list, a chosen chip.
+    Q_PROPERTY(QColor accentLine READ accentLine NOTIFY changed)
+    // An accent-filled button under the pointer, and while pressed.
+    Q_PROPERTY(QColor accentHover READ accentHover NOTIFY changed)
+    Q_PROPERTY(QColor accentPressed READ accentPressed NOTIFY changed)
+    // The amber wash under a note that warns.
+    Q_PROPERTY(QColor caution READ caution CONSTANT)
+    // A solid button (the palette's button colour) under the pointer.
+    Q_PROPERTY(QColor buttonHover READ buttonHover NOTIFY changed)
+    // A slider's knob (the palette's button colour) while it is pressed.
+    Q_PROPERTY(QColor knobPressed READ knobPressed NOTIFY changed)
+    // A dark edge that sets a light mark off any ground: a switch's knob, a
+    // theme's swatch.
+    Q_PROPERTY(QColor edge READ edge CONSTANT)
     // The type scale: point sizes from the application's font (fontBody), the
     // smallest first. Pages read these instead of offsetting the font themselves.
     Q_PROPERTY(qreal fontNano READ fontNano NOTIFY changed)
@@ -113,6 +151,7 @@ public:
     QColor brightText() const;
     static QColor pictureScrim() { return QColor(0, 0, 0, 0xcc); }
     static QColor pictureText() { return QColor(0xee, 0xee, 0xee); }
+    static QColor pictureEdge() { return QColor(0xff, 0xff, 0xff, 0x24); }
     static QColor pictureHighlight() { return QColor(0xff, 0xd2, 0x4d); }
     static QColor mapLabel() { return QColor(0x33, 0x33, 0x33); }
     static QColor mapLabelGround() { return QColor(0xff, 0xff, 0xff, 0xb0); }
@@ -132,12 +171,28 @@ public:
     QColor successText() const;
     QColor zebra() const { return tint(0.03); }
     QColor surface() const { return tint(0.045); }
-    QColor surfaceHover() const { return tint(0.065); }
-    QColor surface2() const { return tint(0.08); }
-    QColor hairline() const { return tint(0.09); }
-    QColor surface3() const { return tint(0.13); }
+    QColor hover() const { return tint(0.06); }
+    QColor fill() const { return tint(0.08); }
+    QColor divider() const { return tint(0.09); }
+    QColor fillHover() const { return tint(0.12); }
+    QColor track() const { return tint(0.14); }
+    QColor pressed() const { return tint(0.16); }
+    QColor outline() const { return tint(0.35); }
+    QColor disabledText() const { return tint(0.4); }
     QColor bodyText() const { return tint(0.82); }
     QColor ink() const { return tint(1.0); }
+    QColor raised() const;
+    QColor veil() const;
+    QColor windowClear() const;
+    QColor selected() const { return accent(0.16); }
+    QColor marked() const { return accent(0.1); }
+    QColor accentLine() const { return accent(0.6); }
+    QColor accentHover() const;
+    QColor accentPressed() const;
+    QColor knobPressed() const;
+    QColor buttonHover() const;
+    static QColor caution() { return QColor::fromRgbF(0.96f, 0.77f, 0.26f, 0.14f); }
+    static QColor edge() { return QColor(0, 0, 0, 0x26); }
     static qreal fontNano() { return fontStep(-3); }
     static qreal fontMicro() { return fontStep(-2.5); }
     static qreal fontTiny() { return fontStep(-2); }
@@ -197,6 +252,8 @@ protected:
 private:
     // The window's text at `alpha` over the page.
     static QColor tint(double alpha);
+    // The palette's highlight at `alpha`.
+    static QColor accent(double alpha);
     // The application font's point size moved by `points`.
     static qreal fontStep(qreal points);
 };

@@ -27,7 +27,7 @@ Pane {
         SystemPalette { id: ibPal; colorGroup: SystemPalette.Active }
         background: Rectangle {
             radius: width / 2
-            color: !ib.enabled ? "transparent" : ib.pressed ? Qt.alpha(ThemeColors.ink, 0.16) : ib.hovered ? Qt.alpha(ThemeColors.ink, 0.10) : "transparent"
+            color: !ib.enabled ? "transparent" : ib.pressed ? ThemeColors.pressed : ib.hovered ? ThemeColors.hover : "transparent"
             border.width: ib.visualFocus ? 1 : 0
             border.color: ibPal.highlight
         }
@@ -36,7 +36,7 @@ Pane {
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             font.pointSize: ThemeColors.fontSmall
-            color: ib.enabled ? Qt.alpha(ThemeColors.ink, 0.75) : Qt.alpha(ThemeColors.ink, 0.22)
+            color: ib.enabled ? ThemeColors.mutedText : ThemeColors.disabledText
         }
         ToolTip.visible: hovered && tip !== ""
         ToolTip.delay: 500
@@ -112,7 +112,7 @@ Pane {
                     height: rowContent.implicitHeight + 16
                     radius: 12
                     color: inRun ? Qt.rgba(runHue.r, runHue.g, runHue.b, rowHover.hovered ? 0.18 : 0.12)
-                                 : rowHover.hovered ? ThemeColors.surface3 : ThemeColors.surface2
+                                 : rowHover.hovered ? ThemeColors.fillHover : ThemeColors.fill
                     HoverHandler { id: rowHover }
 
                     Rectangle {
@@ -137,7 +137,7 @@ Pane {
                             implicitWidth: 26
                             implicitHeight: 26
                             radius: 13
-                            color: ThemeColors.surface3
+                            color: ThemeColors.fillHover
                             Label {
                                 anchors.centerIn: parent
                                 text: row.index + 1
@@ -264,7 +264,7 @@ Pane {
                 background: Rectangle {
                     radius: 12
                     color: !clearButton.enabled ? ThemeColors.surface
-                           : clearButton.pressed || clearButton.hovered ? ThemeColors.surface3 : ThemeColors.surface2
+                           : clearButton.pressed || clearButton.hovered ? ThemeColors.fillHover : ThemeColors.fill
                     border.width: clearButton.visualFocus ? 2 : 0
                     border.color: pal.highlight
                 }
@@ -292,9 +292,9 @@ Pane {
                     }
                     background: Rectangle {
                         radius: 12
-                        color: !startButton.enabled ? ThemeColors.surface2
-                               : startButton.pressed ? Qt.darker(pal.highlight, 1.15)
-                               : startButton.hovered ? Qt.lighter(pal.highlight, 1.08) : pal.highlight
+                        color: !startButton.enabled ? ThemeColors.fill
+                               : startButton.pressed ? ThemeColors.accentPressed
+                               : startButton.hovered ? ThemeColors.accentHover : pal.highlight
                         border.width: startButton.visualFocus ? 2 : 0
                         border.color: pal.highlightedText
                     }

@@ -29,7 +29,7 @@ DialogSheet {
         Layout.preferredWidth: 1
         Layout.preferredHeight: tileCol.implicitHeight + 24
         radius: 12
-        color: Qt.alpha(ThemeColors.ink, 0.05)
+        color: ThemeColors.surface
         ColumnLayout {
             id: tileCol
             anchors.left: parent.left
@@ -41,7 +41,7 @@ DialogSheet {
             Label {
                 Layout.fillWidth: true
                 text: tile.k
-                color: Qt.alpha(ThemeColors.ink, 0.65)
+                color: ThemeColors.mutedText
                 font.pointSize: ThemeColors.fontCaption
                 elide: Text.ElideRight
             }

@@ -17,7 +17,7 @@ Pane {
         const mobile = Qt.platform.os === "android" || Qt.platform.os === "ios"
         return h > 0 && (h < 520 || (mobile && w < 1400))
     }
-    readonly property color accentSoft: Qt.rgba(pal.highlight.r, pal.highlight.g, pal.highlight.b, 0.16)
+    readonly property color accentSoft: ThemeColors.selected
 
     // A ride to show: without one the pane says so instead of a frame of empty labels.
     readonly property bool hasRide: !!b && !!b.selectRideEnabled
@@ -43,7 +43,7 @@ Pane {
         rightPadding: 12
         background: Rectangle {
             radius: 9
-            color: !sb.enabled ? ThemeColors.surface : (sb.pressed || sb.hovered) ? ThemeColors.surface3 : ThemeColors.surface2
+            color: !sb.enabled ? ThemeColors.surface : (sb.pressed || sb.hovered) ? ThemeColors.fillHover : ThemeColors.fill
             border.width: sb.visualFocus ? 1 : 0
             border.color: pal.highlight
         }
@@ -243,7 +243,7 @@ Pane {
                         }
                     }
 
-                    Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: ThemeColors.hairline }
+                    Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: ThemeColors.divider }
 
                     GridLayout {
                         id: statsGrid
@@ -293,7 +293,7 @@ Pane {
                         }
                     }
 
-                    Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: ThemeColors.hairline }
+                    Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: ThemeColors.divider }
 
                     GridLayout {
                         Layout.fillWidth: true
@@ -356,7 +356,7 @@ Pane {
                                     width: ListView.view.width
                                     height: Math.max(32, courseLabel.implicitHeight + 12)
                                     radius: 9
-                                    color: current ? root.accentSoft : courseHover.hovered ? ThemeColors.surface2 : "transparent"
+                                    color: current ? root.accentSoft : courseHover.hovered ? ThemeColors.fill : "transparent"
                                     HoverHandler { id: courseHover }
                                     Rectangle {
                                         id: courseDot
@@ -444,7 +444,7 @@ Pane {
                                     wrapMode: Text.Wrap
                                     textFormat: Text.PlainText
                                     text: root.b ? root.b.descriptionText : ""
-                                    color: Qt.rgba(pal.text.r, pal.text.g, pal.text.b, 0.82)
+                                    color: ThemeColors.bodyText
                                 }
                             }
                             LinkButton {
@@ -487,7 +487,7 @@ Pane {
         height: 28
         visible: detailFlick.visible && detailFlick.contentY + detailFlick.height < detailFlick.contentHeight - 1
         gradient: Gradient {
-            GradientStop { position: 0; color: Qt.rgba(pal.window.r, pal.window.g, pal.window.b, 0) }
+            GradientStop { position: 0; color: ThemeColors.windowClear }
             GradientStop { position: 1; color: pal.window }
         }
     }
@@ -518,7 +518,7 @@ Pane {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
-            font.pointSize: root.font.pointSize + 3
+            font.pointSize: ThemeColors.fontHeadline
             font.weight: Font.DemiBold
             color: pal.windowText
             text: qsTr("No ride selected")
@@ -558,7 +558,7 @@ Pane {
             }
             background: Rectangle {
                 radius: 12
-                color: backToListButton.pressed || backToListButton.hovered ? ThemeColors.surface3 : ThemeColors.surface2
+                color: backToListButton.pressed || backToListButton.hovered ? ThemeColors.fillHover : ThemeColors.fill
                 border.color: pal.highlight
                 border.width: backToListButton.visualFocus ? 2 : 0
             }
@@ -585,9 +585,9 @@ Pane {
             }
             background: Rectangle {
                 radius: 12
-                color: !selectRide.enabled ? ThemeColors.surface2
-                       : selectRide.pressed ? Qt.darker(pal.highlight, 1.15)
-                       : selectRide.hovered ? Qt.lighter(pal.highlight, 1.08) : pal.highlight
+                color: !selectRide.enabled ? ThemeColors.fill
+                       : selectRide.pressed ? ThemeColors.accentPressed
+                       : selectRide.hovered ? ThemeColors.accentHover : pal.highlight
                 border.color: pal.highlightedText
                 border.width: selectRide.visualFocus ? 2 : 0
             }
@@ -630,7 +630,7 @@ Pane {
                     Layout.fillWidth: true
                     Layout.preferredWidth: 160
                     Layout.alignment: Qt.AlignVCenter
-                    background: Rectangle { implicitHeight: 6; radius: 3; color: ThemeColors.surface3 }
+                    background: Rectangle { implicitHeight: 6; radius: 3; color: ThemeColors.track }
                     contentItem: Item {
                         implicitHeight: 6
                         Rectangle {
@@ -699,7 +699,7 @@ Pane {
                 z: 10
                 color: pal.window
                 border.width: 1
-                border.color: ThemeColors.surface3
+                border.color: ThemeColors.divider
                 radius: 8
                 width: profileTipLabel.implicitWidth + 16
                 height: profileTipLabel.implicitHeight + 10

@@ -1077,7 +1077,7 @@ Rectangle {
                                     Layout.bottomMargin: 12
                                     visible: challengeRow.index > 0
                                     implicitHeight: 1
-                                    color: ThemeColors.hairline
+                                    color: ThemeColors.divider
                                 }
                                 RowLayout {
                                     Layout.fillWidth: true
@@ -1176,7 +1176,7 @@ Rectangle {
                                     Layout.bottomMargin: 12
                                     visible: recentRow.index > 0
                                     implicitHeight: 1
-                                    color: ThemeColors.hairline
+                                    color: ThemeColors.divider
                                 }
                                 RowLayout {
                                     Layout.fillWidth: true

@@ -46,7 +46,7 @@ ColumnLayout {
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             height: 1
-            color: ThemeColors.hairline
+            color: ThemeColors.divider
         }
         RowLayout {
             id: headingRow

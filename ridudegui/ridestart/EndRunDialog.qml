@@ -228,7 +228,7 @@ DialogSheet {
         visible: root.s !== null
         Layout.fillWidth: true
         spacing: 14
-        Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: ThemeColors.hairline }
+        Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: ThemeColors.divider }
         GridLayout {
             id: tiles
             readonly property int count: root.m ? root.m.bigNumbers.length : 0
@@ -253,7 +253,7 @@ DialogSheet {
                         visible: !tile.firstOfRow
                         width: 1
                         height: parent.height
-                        color: ThemeColors.hairline
+                        color: ThemeColors.divider
                     }
                     BigNumber {
                         id: stat
@@ -268,7 +268,7 @@ DialogSheet {
                 }
             }
         }
-        Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: ThemeColors.hairline }
+        Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: ThemeColors.divider }
     }
 
     // When the figures cover less than the saved file holds.
@@ -398,7 +398,7 @@ DialogSheet {
                                 Layout.fillWidth: true
                                 height: 9
                                 radius: 4.5
-                                color: ThemeColors.surface2
+                                color: ThemeColors.fill
                                 Rectangle {
                                     visible: zoneRow.modelData.fraction > 0
                                     width: parent.width * Math.max(0, zoneRow.modelData.fraction)

@@ -144,7 +144,7 @@ Item {
         background: Rectangle {
             radius: height / 2
             color: chip.checked ? Qt.rgba(pal.highlight.r, pal.highlight.g, pal.highlight.b, 0.16)
-                                : chip.hovered ? ThemeColors.surface3 : ThemeColors.surface2
+                                : chip.hovered ? ThemeColors.fillHover : ThemeColors.fill
             border.width: chip.visualFocus ? 1 : 0
             border.color: pal.highlight
         }

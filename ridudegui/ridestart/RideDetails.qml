@@ -44,7 +44,7 @@ Item {
     component ActionButton: Button {
         id: action
         property color textColor: pal.windowText
-        property color fill: ThemeColors.surface2
+        property color fill: ThemeColors.fill
         property color focusColor: pal.highlight
         Layout.fillWidth: true
         Layout.preferredWidth: 1
@@ -157,7 +157,7 @@ Item {
                         Rectangle {
                             Layout.fillWidth: true
                             implicitHeight: 1
-                            color: ThemeColors.hairline
+                            color: ThemeColors.divider
                         }
                         RowLayout {
                             Layout.fillWidth: true
@@ -215,7 +215,7 @@ Item {
                         id: workoutTabs
                         objectName: "workoutTabs"
                         Layout.fillWidth: true
-                        underline: ThemeColors.hairline
+                        underline: ThemeColors.divider
                         model: [
                             { text: qsTr("Workout"), name: "workoutTab" },
                             { text: qsTr("Coach"), name: "coachTab", enabled: page.m ? page.m.coachEnabled : true,
@@ -321,7 +321,7 @@ Item {
                                         Layout.alignment: Qt.AlignTop
                                         Layout.preferredHeight: page.compact ? 120 : Math.max(170, Math.min(240, width * 0.6))
                                         radius: 16
-                                        color: ThemeColors.surface2
+                                        color: ThemeColors.fill
 
                                         WorkoutPowerGraph {
                                             id: workoutGraph
@@ -439,7 +439,7 @@ Item {
                                                     rightPadding: 10
                                                     topPadding: 3
                                                     bottomPadding: 3
-                                                    background: Rectangle { radius: height / 2; color: ThemeColors.surface2 }
+                                                    background: Rectangle { radius: height / 2; color: ThemeColors.fill }
                                                 }
                                             }
                                         }
@@ -631,7 +631,7 @@ Item {
                         id: competitorTabs
                         objectName: "competitorTabs"
                         Layout.fillWidth: true
-                        underline: ThemeColors.hairline
+                        underline: ThemeColors.divider
                         model: [
                             { text: qsTr("Recorded Competitors") },
                             { text: qsTr("Live Competitors"), name: "liveTab", enabled: page.m ? page.m.hasLiveCompetitors : false }
@@ -682,7 +682,7 @@ Item {
                 objectName: "rideStartBack"
                 text: "\u25C0  " + page.backText
                 textColor: ThemeColors.accentText
-                fill: pressed || hovered ? ThemeColors.surface3 : ThemeColors.surface2
+                fill: pressed || hovered ? ThemeColors.fillHover : ThemeColors.fill
                 onClicked: if (page.m) page.m.requestBack()
             }
             ActionButton {
@@ -693,7 +693,7 @@ Item {
                 enabled: page.m ? page.m.startButtonEnabled : false
                 // Disabled, it tells why: read as clearly as the labels.
                 textColor: enabled ? pal.highlightedText : ThemeColors.mutedText
-                fill: !enabled ? ThemeColors.surface2
+                fill: !enabled ? ThemeColors.fill
                       : pressed ? Qt.darker(pal.highlight, 1.15)
                       : hovered ? Qt.lighter(pal.highlight, 1.08) : pal.highlight
                 focusColor: pal.highlightedText

@@ -17,7 +17,7 @@ SettingsPaneFrame {
         Layout.fillWidth: true
         wrapMode: Text.WordWrap
         textFormat: Text.RichText
-        color: Qt.alpha(ThemeColors.ink, 0.65)
+        color: ThemeColors.mutedText
         onLinkActivated: function (link) { ExternalLinks.open(link) }
     }
 
@@ -25,7 +25,7 @@ SettingsPaneFrame {
         property string value: ""
         text: value !== "" ? value : qsTr("Not Logged In")
         textFormat: Text.PlainText
-        color: value !== "" ? Qt.alpha(ThemeColors.ink, 0.85) : ThemeColors.faintText
+        color: value !== "" ? ThemeColors.bodyText : ThemeColors.faintText
     }
 
     SettingsGroupBox {

@@ -153,7 +153,7 @@ SettingsPaneFrame {
                     color: root.pal.windowText
                     background: Rectangle {
                         radius: 10
-                        color: Qt.alpha(ThemeColors.ink, 0.06)
+                        color: ThemeColors.fill
                         border.width: issueDescription.activeFocus ? 1 : 0
                         border.color: root.pal.highlight
                     }

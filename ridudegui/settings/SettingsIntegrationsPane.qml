@@ -164,7 +164,7 @@ SettingsPaneFrame {
                     onTextEdited: root.m.intervalsIcuApiKey = text
                     background: Rectangle {
                         radius: 10
-                        color: Qt.alpha(ThemeColors.ink, 0.06)
+                        color: ThemeColors.fill
                         border.width: apiKeyField.activeFocus ? 1 : 0
                         border.color: root.pal.highlight
                     }

@@ -131,7 +131,7 @@ Rectangle {
                     anchors.top: parent.top
                     anchors.bottom: parent.bottom
                     width: 1
-                    color: ThemeColors.hairline
+                    color: ThemeColors.divider
                 }
 
                 Flickable {
@@ -185,8 +185,8 @@ Rectangle {
                                 Rectangle {
                                     anchors.fill: parent
                                     radius: 10
-                                    color: entry.selected ? Qt.rgba(pal.highlight.r, pal.highlight.g, pal.highlight.b, 0.18)
-                                         : entryMouse.containsMouse ? Qt.alpha(ThemeColors.ink, 0.06)
+                                    color: entry.selected ? ThemeColors.selected
+                                         : entryMouse.containsMouse ? ThemeColors.hover
                                          : "transparent"
                                 }
                                 Rectangle {

@@ -16,7 +16,7 @@ SettingsPaneFrame {
         Label {
             text: sensorRow.value
             textFormat: Text.PlainText
-            color: Qt.alpha(ThemeColors.ink, 0.75)
+            color: ThemeColors.mutedText
             horizontalAlignment: Text.AlignRight
             elide: Text.ElideMiddle
             Layout.maximumWidth: 380
@@ -78,7 +78,7 @@ SettingsPaneFrame {
         objectName: "staleNotice"
         Layout.fillWidth: true
         visible: root.m.hasStaleSensor
-        color: Qt.rgba(root.pal.highlight.r, root.pal.highlight.g, root.pal.highlight.b, 0.12)
+        color: ThemeColors.marked
         radius: 14
         Layout.preferredHeight: staleRow.implicitHeight + 28
 

@@ -91,7 +91,7 @@ SettingsPaneFrame {
                 text: root.m.downloadMoveMessage
                 textFormat: Text.PlainText
                 wrapMode: Text.WordWrap
-                color: root.m.downloadMoveFailed ? "#D64541" : Qt.alpha(ThemeColors.ink, 0.7)
+                color: root.m.downloadMoveFailed ? "#D64541" : ThemeColors.mutedText
             }
         }
     }
@@ -113,7 +113,7 @@ SettingsPaneFrame {
                 Layout.fillWidth: true
                 Layout.preferredHeight: 120
                 radius: 10
-                color: Qt.alpha(ThemeColors.ink, 0.05)
+                color: ThemeColors.surface
 
                 ListView {
                     id: folderList
@@ -141,8 +141,8 @@ SettingsPaneFrame {
                         background: Rectangle {
                             radius: 8
                             color: folderRow.index === folderList.currentIndex
-                                   ? Qt.rgba(root.pal.highlight.r, root.pal.highlight.g, root.pal.highlight.b, 0.18)
-                                   : folderRow.hovered ? Qt.alpha(ThemeColors.ink, 0.06) : "transparent"
+                                   ? ThemeColors.selected
+                                   : folderRow.hovered ? ThemeColors.hover : "transparent"
                         }
                         onClicked: folderList.currentIndex = index
                     }

@@ -116,7 +116,7 @@ DialogSheet {
                 Layout.fillWidth: true
                 implicitHeight: suggestionRow.implicitHeight + 20
                 radius: 12
-                color: Qt.rgba(pal.highlight.r, pal.highlight.g, pal.highlight.b, 0.12)
+                color: ThemeColors.marked
                 RowLayout {
                     id: suggestionRow
                     anchors.fill: parent
@@ -282,7 +282,7 @@ DialogSheet {
             radius: 12
             color: pal.window
             border.width: 1
-            border.color: Qt.rgba(pal.highlight.r, pal.highlight.g, pal.highlight.b, 0.6)
+            border.color: ThemeColors.accentLine
             ColumnLayout {
                 id: overwriteColumn
                 anchors.fill: parent

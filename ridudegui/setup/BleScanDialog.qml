@@ -30,7 +30,7 @@ DialogSheet {
         Layout.preferredWidth: 100
         implicitHeight: tileText.implicitHeight + 20
         radius: 12
-        color: Qt.alpha(ThemeColors.ink, 0.06)
+        color: ThemeColors.surface
         ColumnLayout {
             id: tileText
             anchors.left: parent.left
@@ -70,7 +70,7 @@ DialogSheet {
         Layout.fillWidth: true
         implicitHeight: warning.implicitHeight + 24
         radius: 12
-        color: Qt.rgba(0.96, 0.70, 0.0, 0.14)
+        color: ThemeColors.caution
         Label {
             id: warning
             anchors.fill: parent
@@ -137,8 +137,8 @@ DialogSheet {
                 width: deviceList.width
                 implicitHeight: 36
                 radius: 9
-                color: current ? Qt.rgba(pal.highlight.r, pal.highlight.g, pal.highlight.b, 0.16)
-                     : rowHover.hovered ? Qt.alpha(ThemeColors.ink, 0.06)
+                color: current ? ThemeColors.selected
+                     : rowHover.hovered ? ThemeColors.hover
                      : "transparent"
                 HoverHandler { id: rowHover }
                 TapHandler { onTapped: root.m.currentDeviceIndex = deviceRow.index }

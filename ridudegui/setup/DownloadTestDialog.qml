@@ -30,7 +30,7 @@ DialogSheet {
             implicitWidth: 240
             implicitHeight: 6
             radius: 3
-            color: Qt.alpha(ThemeColors.ink, 0.10)
+            color: ThemeColors.track
         }
         contentItem: Item {
             implicitWidth: 240
@@ -63,7 +63,7 @@ DialogSheet {
         implicitWidth: Math.min(280, pillLabel.implicitWidth + 24)
         implicitHeight: pillLabel.height + 12
         radius: 10
-        color: Qt.rgba(pillPal.highlight.r, pillPal.highlight.g, pillPal.highlight.b, 0.16)
+        color: ThemeColors.selected
         Label {
             id: pillLabel
             x: 12

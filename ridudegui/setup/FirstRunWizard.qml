@@ -122,7 +122,7 @@ DialogSheet {
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             height: 1
-            color: ThemeColors.hairline
+            color: ThemeColors.divider
         }
     }
 
@@ -205,7 +205,7 @@ DialogSheet {
                     Layout.preferredWidth: 1
                     implicitHeight: 4
                     radius: 2
-                    color: index <= root.currentPage ? pal.highlight : ThemeColors.surface3
+                    color: index <= root.currentPage ? pal.highlight : ThemeColors.track
                 }
             }
         }
@@ -451,7 +451,7 @@ DialogSheet {
         Rectangle {
             Layout.fillWidth: true
             implicitHeight: 1
-            color: ThemeColors.hairline
+            color: ThemeColors.divider
         },
         RowLayout {
             Layout.fillWidth: true
@@ -471,7 +471,7 @@ DialogSheet {
                 onClicked: root.m.cancelWizard()
                 background: Rectangle {
                     radius: 10
-                    color: cancelButton.hovered ? ThemeColors.surface2 : "transparent"
+                    color: cancelButton.hovered ? ThemeColors.fill : "transparent"
                     border.width: cancelButton.visualFocus ? 1 : 0
                     border.color: pal.highlight
                 }
@@ -507,8 +507,8 @@ DialogSheet {
                 onClicked: root.next()
                 background: Rectangle {
                     radius: 12
-                    color: nextButton.pressed ? Qt.darker(pal.highlight, 1.15)
-                         : nextButton.hovered ? Qt.lighter(pal.highlight, 1.08) : pal.highlight
+                    color: nextButton.pressed ? ThemeColors.accentPressed
+                         : nextButton.hovered ? ThemeColors.accentHover : pal.highlight
                     border.width: nextButton.visualFocus ? 2 : 0
                     border.color: pal.highlightedText
                 }

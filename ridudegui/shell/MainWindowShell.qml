@@ -393,7 +393,7 @@ ApplicationWindow {
             anchors.top: parent.top
             anchors.margins: 32
             text: parent.title
-            font.pixelSize: 28
+            font.pointSize: ThemeColors.fontDisplayLarge
             font.bold: true
             color: root.palette.windowText
         }

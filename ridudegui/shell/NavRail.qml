@@ -61,7 +61,6 @@ Rectangle {
     implicitWidth: compact ? 60 : 84
     color: pal.alternateBase
 
-    function tint(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
 
     function initialsOf(name) {
         const parts = String(name).trim().split(/\s+/).filter((p) => p.length > 0)
@@ -91,9 +90,9 @@ Rectangle {
         background: Rectangle {
             implicitWidth: 220
             radius: 14
-            color: Qt.tint(menuPal.window, Qt.alpha(ThemeColors.ink, 0.06))
+            color: ThemeColors.raised
             border.width: 1
-            border.color: Qt.alpha(ThemeColors.ink, 0.10)
+            border.color: ThemeColors.divider
         }
     }
 
@@ -104,7 +103,7 @@ Rectangle {
         leftPadding: 12
         background: Rectangle {
             radius: 8
-            color: calmItem.highlighted ? ThemeColors.surface2 : "transparent"
+            color: calmItem.highlighted ? ThemeColors.fill : "transparent"
         }
         contentItem: Label {
             text: calmItem.text
@@ -121,7 +120,7 @@ Rectangle {
         bottomPadding: 4
         contentItem: Rectangle {
             implicitHeight: 1
-            color: Qt.alpha(ThemeColors.ink, 0.10)
+            color: ThemeColors.divider
         }
     }
 
@@ -153,8 +152,8 @@ Rectangle {
             anchors.leftMargin: 6
             anchors.rightMargin: 6
             radius: 8
-            color: highlight.selected ? rail.tint(pal.highlight, 0.18)
-                 : highlight.hovered ? Qt.alpha(ThemeColors.ink, 0.06) : "transparent"
+            color: highlight.selected ? ThemeColors.selected
+                 : highlight.hovered ? ThemeColors.hover : "transparent"
         }
         Rectangle {
             visible: highlight.selected
@@ -285,7 +284,7 @@ Rectangle {
                     anchors.leftMargin: 6
                     anchors.rightMargin: 6
                     radius: 8
-                    color: lightsMouse.containsMouse ? Qt.alpha(ThemeColors.ink, 0.06) : "transparent"
+                    color: lightsMouse.containsMouse ? ThemeColors.hover : "transparent"
                 }
 
                 Grid {
@@ -369,7 +368,7 @@ Rectangle {
                         anchors.fill: parent
                         radius: width / 2
                         visible: !avatar.hasPicture
-                        color: rail.userSignedIn ? pal.highlight : Qt.alpha(ThemeColors.ink, 0.25)
+                        color: rail.userSignedIn ? pal.highlight : ThemeColors.track
 
                         Label {
                             anchors.centerIn: parent

@@ -97,9 +97,9 @@ Rectangle {
     function dotColor(s) {
         if (s.status === "completed") return green
         if (s.status === "missed") return red
-        if (s.status === "skipped") return ThemeColors.surface2
+        if (s.status === "skipped") return ThemeColors.fill
         if (pct(s) >= 0) return amber
-        return ThemeColors.hairline
+        return ThemeColors.divider
     }
     function toggleWeek(week) {
         const copy = Object.assign({}, openWeeks)
@@ -255,7 +255,7 @@ Rectangle {
         implicitHeight: radioRow.implicitHeight + 24
         background: Rectangle {
             radius: 12
-            color: ThemeColors.surface2
+            color: ThemeColors.fill
             border.width: radio.selected ? 1.5 : radio.visualFocus ? 2 : 0
             border.color: Qt.rgba(pal.highlight.r, pal.highlight.g, pal.highlight.b, 0.7)
         }
@@ -308,7 +308,7 @@ Rectangle {
             verticalAlignment: Text.AlignVCenter
             color: icon.hovered ? pal.windowText : ThemeColors.faintText
         }
-        background: Rectangle { radius: 10; color: icon.hovered ? ThemeColors.surface2 : "transparent" }
+        background: Rectangle { radius: 10; color: icon.hovered ? ThemeColors.fill : "transparent" }
     }
 
     component SessionIcons: Row {
@@ -365,7 +365,7 @@ Rectangle {
             visible: srow.index > 0 && !srow.now
             width: parent.width
             height: 1
-            color: ThemeColors.hairline
+            color: ThemeColors.divider
         }
 
         RowLayout {
@@ -385,7 +385,7 @@ Rectangle {
                 Layout.preferredWidth: srow.pg.colThumb
                 Layout.preferredHeight: 36
                 radius: 8
-                color: ThemeColors.surface2
+                color: ThemeColors.fill
                 Graph {
                     anchors.fill: parent
                     anchors.topMargin: 4; anchors.bottomMargin: 4; anchors.leftMargin: 6; anchors.rightMargin: 6
@@ -553,7 +553,7 @@ Rectangle {
         background: Rectangle {
             radius: 12
             color: chip.selected ? Qt.rgba(pal.highlight.r, pal.highlight.g, pal.highlight.b, 0.16)
-                 : chip.hovered ? ThemeColors.surface2 : ThemeColors.surface
+                 : chip.hovered ? ThemeColors.fill : ThemeColors.surface
             border.width: chip.selected || chip.visualFocus ? 1 : 0
             border.color: Qt.rgba(pal.highlight.r, pal.highlight.g, pal.highlight.b, 0.55)
         }
@@ -620,7 +620,7 @@ Rectangle {
                 Layout.fillWidth: true
                 spacing: 6
                 GlassTag { text: card.categoryName; fill: ThemeColors.fillUnderText(card.categoryColor) }
-                GlassTag { visible: !!card.m.levelName; text: card.m.levelName || ""; fill: ThemeColors.surface2; color: pal.windowText }
+                GlassTag { visible: !!card.m.levelName; text: card.m.levelName || ""; fill: ThemeColors.fill; color: pal.windowText }
                 GlassTag {
                     visible: card.mine
                     text: qsTr("Your plan · week %1").arg(page.p.currentWeek || 1)
@@ -769,7 +769,7 @@ Rectangle {
                             onClicked: page.section = "workouts"
                         }
                     }
-                    Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: ThemeColors.hairline }
+                    Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: ThemeColors.divider }
                 }
 
                 // Nobody signed in: nothing is asked for, and the page says why.
@@ -1177,7 +1177,7 @@ Rectangle {
                                                         visible: day.dayState === "rest"
                                                         anchors.centerIn: parent
                                                         width: 5; height: 5; radius: 2.5
-                                                        color: ThemeColors.surface2
+                                                        color: ThemeColors.fill
                                                     }
                                                     Label {
                                                         anchors.centerIn: parent
@@ -1210,7 +1210,7 @@ Rectangle {
                                         Layout.fillWidth: true
                                         Layout.topMargin: 16
                                         implicitHeight: 1
-                                        color: ThemeColors.hairline
+                                        color: ThemeColors.divider
                                     }
                                     Label {
                                         id: nextLine
@@ -1254,7 +1254,7 @@ Rectangle {
                                         Layout.leftMargin: 22
                                         Layout.rightMargin: 22
                                         spacing: 0
-                                        Rectangle { visible: fold.index > 0; Layout.fillWidth: true; implicitHeight: 1; color: ThemeColors.hairline }
+                                        Rectangle { visible: fold.index > 0; Layout.fillWidth: true; implicitHeight: 1; color: ThemeColors.divider }
                                         AbstractButton {
                                             Layout.fillWidth: true
                                             implicitHeight: 46
@@ -1440,7 +1440,7 @@ Rectangle {
             radius: 22
             color: Qt.tint(pal.window, Qt.alpha(ThemeColors.ink, 0.06))
             border.width: 1
-            border.color: ThemeColors.hairline
+            border.color: ThemeColors.divider
         }
         onAboutToShow: {
             const plan = page.t ? page.t.myPlan : null

@@ -86,7 +86,7 @@ Rectangle {
         SystemPalette { id: radioPal; colorGroup: SystemPalette.Active }
         background: Rectangle {
             radius: 12
-            color: ThemeColors.surface2
+            color: ThemeColors.fill
             border.color: Qt.rgba(radioPal.highlight.r, radioPal.highlight.g, radioPal.highlight.b, 0.7)
             border.width: radio.selected ? 1.5 : radio.visualFocus ? 2 : 0
         }
@@ -215,7 +215,7 @@ Rectangle {
                 Layout.fillWidth: true
                 implicitHeight: 46
                 radius: 12
-                color: ThemeColors.surface2
+                color: ThemeColors.fill
                 RowLayout {
                     anchors.fill: parent
                     anchors.leftMargin: 6
@@ -638,7 +638,7 @@ Rectangle {
                                         visible: sessionRow.index > 0
                                         width: parent.width
                                         height: 1
-                                        color: ThemeColors.hairline
+                                        color: ThemeColors.divider
                                     }
                                     RowLayout {
                                         anchors.left: parent.left
@@ -657,7 +657,7 @@ Rectangle {
                                             Layout.preferredWidth: sessionRow.v.colThumb
                                             Layout.preferredHeight: 36
                                             radius: 8
-                                            color: ThemeColors.surface2
+                                            color: ThemeColors.fill
                                             WorkoutPowerGraph {
                                                 anchors.fill: parent
                                                 anchors.topMargin: 4

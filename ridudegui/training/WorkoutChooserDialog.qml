@@ -85,7 +85,7 @@ DialogSheet {
             background: Rectangle {
                 radius: 10
                 color: cancelButton.pressed || cancelButton.hovered
-                       ? ThemeColors.surface3 : ThemeColors.surface2
+                       ? ThemeColors.fillHover : ThemeColors.fill
                 border.width: cancelButton.visualFocus ? 1 : 0
                 border.color: pal.highlight
             }

@@ -114,7 +114,7 @@ ColumnLayout {
             onClicked: rangesPopup.open()
             background: Rectangle {
                 radius: 12
-                color: rangesChip.narrowed ? bar.pane.accentSoft : rangesChip.hovered ? ThemeColors.surface2 : ThemeColors.surface
+                color: rangesChip.narrowed ? bar.pane.accentSoft : rangesChip.hovered ? ThemeColors.fill : ThemeColors.surface
                 border.width: rangesChip.narrowed || rangesChip.visualFocus ? 1 : 0
                 border.color: Qt.rgba(pal.highlight.r, pal.highlight.g, pal.highlight.b, 0.5)
             }
@@ -159,7 +159,7 @@ ColumnLayout {
                     radius: 16
                     color: Qt.tint(pal.window, Qt.alpha(ThemeColors.ink, 0.07))
                     border.width: 1
-                    border.color: ThemeColors.hairline
+                    border.color: ThemeColors.divider
                 }
                 contentItem: ColumnLayout {
                     spacing: 16
@@ -245,7 +245,7 @@ ColumnLayout {
             background: Rectangle {
                 radius: 12
                 color: resetChip.pressed || resetChip.hovered
-                       ? Qt.alpha(ThemeColors.ink, 0.12) : ThemeColors.surface2
+                       ? Qt.alpha(ThemeColors.ink, 0.12) : ThemeColors.fill
                 border.width: resetChip.visualFocus ? 1 : 0
                 border.color: pal.highlight
             }

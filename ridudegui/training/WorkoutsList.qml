@@ -81,7 +81,7 @@ ColumnLayout {
             anchors.bottom: parent.bottom
             width: parent.width
             height: 1
-            color: ThemeColors.hairline
+            color: ThemeColors.divider
         }
     }
 
@@ -155,7 +155,7 @@ ColumnLayout {
                     Layout.preferredHeight: 38
                     Layout.alignment: Qt.AlignVCenter
                     radius: 8
-                    color: ThemeColors.surface2
+                    color: ThemeColors.fill
                     WorkoutPowerGraph {
                         anchors.fill: parent
                         anchors.topMargin: 5
@@ -263,7 +263,7 @@ ColumnLayout {
         Layout.fillWidth: true
         Layout.topMargin: 4
         implicitHeight: 1
-        color: ThemeColors.hairline
+        color: ThemeColors.divider
     }
     RowLayout {
         visible: part.pane.rows.length > 0
@@ -285,7 +285,7 @@ ColumnLayout {
             onPicked: index => part.pane.setPageSize(part.pane.pageSizes[index])
             background: Rectangle {
                 radius: 10
-                color: perPageChip.hovered ? ThemeColors.surface2 : ThemeColors.surface
+                color: perPageChip.hovered ? ThemeColors.fill : ThemeColors.surface
             }
         }
         Item { Layout.fillWidth: true }

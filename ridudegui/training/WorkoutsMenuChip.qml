@@ -27,7 +27,7 @@ AbstractButton {
     background: Rectangle {
         radius: 12
         color: !chip.pane ? "transparent" : chip.active ? chip.pane.accentSoft
-             : chip.hovered ? ThemeColors.surface2 : ThemeColors.surface
+             : chip.hovered ? ThemeColors.fill : ThemeColors.surface
         border.width: chip.active || chip.visualFocus ? 1 : 0
         border.color: Qt.rgba(pal.highlight.r, pal.highlight.g, pal.highlight.b, 0.5)
     }
@@ -95,7 +95,7 @@ AbstractButton {
             }
             background: Rectangle {
                 radius: 8
-                color: item.highlighted ? ThemeColors.surface2
+                color: item.highlighted ? ThemeColors.fill
                                         : "transparent"
             }
             indicator: Label {

@@ -296,8 +296,17 @@ void writeFile(const QString& path, const QString& text)
     file.write(text.toUtf8());
 }
 
-// The names a file gives the window's text ("property color textColor:
-// pal.windowText"), through which a tint would be mixed all the same.
+// The palette's colours as QML reads them (pal.highlight, root.palette.window)
+// and the theme's own, which follow the theme; the fixed colours (a partner's,
+// those over pictures and tiles, the greens) and ThemeColors' functions are
+// not among them.
+const QString kThemedColour = QStringLiteral(
+    R"((?:(?:\w+\.)*\w+\.(?:window|windowText|base|alternateBase|text|button|buttonText|highlight|)"
+    R"(highlightedText|mid|midlight|light|dark|shadow|link|linkVisited|placeholderText|brightText)\b)"
+    R"(|ThemeColors\.(?!(?:googleBlue|googleBluePressed|stravaOrange|trainingPeaksBlue|success|successFill|)"
+    R"(picture\w*|map\w*|unknownDifficulty|edge|caution)\b)\w+\b(?!\s*\()))");
+
+// The names a file gives the window's text.
 QStringList textColourAliases(const QString& text)
 {
     static const QRegularExpression alias(
@@ -309,48 +318,140 @@ QStringList textColourAliases(const QString& text)
     return names;
 }
 
-// The lines of the module's QML outside controls/ that mix a tint of the
-// window's text or offset the application's font themselves, where the
-// theme's tokens (ThemeColors) say them once for every page.
+// The names a file gives a themed colour ("property color textColor:
+// pal.windowText"), through which a tint would be mixed all the same.
+QStringList colourAliases(const QString& text)
+{
+    static const QRegularExpression alias(
+        QStringLiteral(R"(property\s+color\s+(\w+)\s*:\s*%1\s*(?:$|//|;))").arg(kThemedColour),
+        QRegularExpression::MultilineOption);
+    QStringList names;
+    for (auto it = alias.globalMatch(text); it.hasNext();)
+        names << it.next().captured(1);
+    return names;
+}
+
+// Folders whose pages still mix some tints and sizes of their own: only the
+// window's text tinted and the application's font offset are caught there.
+// A folder leaves this list once its pages read the theme's roles alone.
+const QStringList kFoldersToMove = {
+    QStringLiteral("challenges"), QStringLiteral("home"),      QStringLiteral("hud"),      QStringLiteral("panels"),
+    QStringLiteral("ridescene"),  QStringLiteral("ridestart"), QStringLiteral("training"),
+};
+
+// Values that are fixed whatever the theme, each where it is drawn: the ride
+// menu's white and green, a map pin's outline over the tiles, the big main
+// action's size, the product's name in the about pane and the sizes of a few
+// glyphs drawn as marks.
+struct Fixed
+{
+    const char* file;
+    const char* text;
+};
+const Fixed kFixed[] = {
+    {"controls/VmraConstants.qml", ""},
+    {"controls/DarkMenuItem.qml", "\"#80FFFFFF\""},
+    {"controls/DarkMenuItem.qml", "\"#508BC34A\""},
+    {"controls/GeoMarker.qml", "\"#60353839\" : \"#60F5F5F5\""},
+    {"controls/PrimaryButton.qml", "font.pointSize: big ? 21 :"},
+    {"controls/MessageDialog.qml", "font.pointSize: type === 3 ? 20 : 16"},
+    {"controls/PrefCheckBox.qml", "font.pixelSize: 15"},
+    {"controls/SoftButton.qml", "font.pixelSize: 17"},
+    {"settings/SettingsAboutPane.qml", "font.pointSize: 22"},
+    // The splash screen's navy panel and pale texts over its photo, and the
+    // scrim under a dialog on the shell.
+    {"shell/SplashScreen.qml", ""},
+    {"shell/MainWindowShell.qml", "\"#A6000000\""},
+    // The map's attribution over its tiles and its zoom glyphs, a chip's tick.
+    {"catalog/CatalogMap.qml", "font.pixelSize: 10"},
+    {"catalog/CatalogMap.qml", "font.pixelSize: 22"},
+    {"catalog/CatalogFilterBar.qml", "font.pixelSize: 11"},
+    // The ground a card's own fill makes over the window, as the contrast of
+    // its texts is judged on.
+    {"catalog/CatalogCard.qml", "backdrop: Qt.tint(card.palette.window, card.color)"},
+    // The ride details' and the queue's action buttons, and the rating's glyphs.
+    {"details/VideoDetails.qml", "font.pointSize: 15"},
+    {"details/QueueBuilder.qml", "font.pointSize: 15"},
+    {"details/QueueSummaryDialog.qml", "font.pointSize: 15"},
+    {"details/QueueSummaryDialog.qml", "font.pointSize: 16"},
+    // The partners' sign-in buttons, drawn to their own artwork's sizes.
+    {"setup/LoginDialog.qml", "font.pixelSize: 40"},
+    {"setup/LoginDialog.qml", "font.pixelSize: 26"},
+    {"setup/LoginDialog.qml", "font.pixelSize: 22"},
+    {"setup/LoginDialog.qml", "font.pixelSize: 19"},
+    // The caller's own colour for the mark, faded while it is off.
+    {"controls/RideFlagButton.qml", "Qt.rgba(button.offColor.r, button.offColor.g, button.offColor.b, 0.62)"},
+};
+
+bool isFixed(const QString& relative, const QString& line)
+{
+    for (const Fixed& fixed : kFixed)
+        if (relative == QLatin1String(fixed.file) && line.contains(QLatin1String(fixed.text)))
+            return true;
+    return false;
+}
+
+// The lines of the module's QML that mix a tint of a themed colour, draw a
+// see-through colour of their own or set a font size of their own, where the
+// theme's roles (ThemeColors) say them once for every page.
 QStringList ownStyles(const QString& root)
 {
-    static const QRegularExpression tint(
+    // In every folder: the window's text tinted, the application's font offset.
+    static const QRegularExpression textTint(
         QStringLiteral(R"(Qt\.rgba\(\s*[\w.]+\.windowText\.r|Qt\.rgba\(\s*ThemeColors\.ink\.r|)"
                        R"(Qt\.alpha\(\s*[\w.]+\.windowText\b|function \w+\(alpha\))"));
-    static const QRegularExpression font(QStringLiteral(R"(application\.font\.pointSize)"));
+    // A helper that tints whatever colour it is given, under any name.
+    static const QRegularExpression tintHelper(
+        QStringLiteral(R"(function \w+\([^)]*\)\s*\{\s*return Qt\.(?:alpha|rgba|lighter|darker|tint)\()"));
+    static const QRegularExpression appFont(QStringLiteral(R"(application\.font\.(?:pointSize|pixelSize))"));
+    // In the folders that are moved: any themed colour tinted, lightened or
+    // darkened, a literal see-through colour, a size in numbers or an offset
+    // of another text's font.
+    static const QRegularExpression anyTint(
+        QStringLiteral(R"(Qt\.(?:alpha|rgba|lighter|darker|tint)\(\s*%1)").arg(kThemedColour));
+    static const QRegularExpression literalAlpha(QStringLiteral(
+        R"(Qt\.rgba\(\s*[\d.]+(?:\s*/\s*[\d.]+)?\s*,[^,]*,[^,]*,\s*(?!1(?:\.0*)?\s*\))[^\s)]|"#[0-9A-Fa-f]{8}")"));
+    static const QRegularExpression sizeBinding(QStringLiteral(R"(\b(?:pointSize|pixelSize)\s*:\s*(.*)$)"));
+    static const QRegularExpression sizeNumber(QStringLiteral(R"((?<![\w.])(?:[2-9]|\d{2,})(?:\.\d+)?\b)"));
+    static const QRegularExpression fontOffset(QStringLiteral(
+        R"((?:font\.(?:pointSize|pixelSize)|fontInfo\.\w+)\s*[-+*/]|[-+*/]\s*[\w.]*font\.(?:pointSize|pixelSize))"));
     QStringList found;
     QDirIterator files(root, {QStringLiteral("*.qml")}, QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         const QString path = files.next();
         const QString relative = QDir(root).relativeFilePath(path);
-        if (relative.startsWith(QLatin1String("controls/")))
+        if (isFixed(relative, QString()))
             continue;
+        const bool moved = !kFoldersToMove.contains(relative.section(QLatin1Char('/'), 0, 0));
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             continue;
         const QString text = QString::fromUtf8(file.readAll());
-        const QStringList aliases = textColourAliases(text);
+        // Where a folder is left to move, only the window's text counts.
+        const QStringList aliases = moved ? colourAliases(text) : textColourAliases(text);
         // Qt.rgba(textColor.r, …) or Qt.alpha(root.textColor, …) for any of them.
         const QRegularExpression aliasTint(
             aliases.isEmpty()
                 ? QStringLiteral("(?!)")
-                : QStringLiteral(
-                      R"(Qt\.rgba\(\s*(?:\w+\.)*(?:%1)\.r\b|Qt\.alpha\(\s*(?!ThemeColors\.)(?:\w+\.)*(?:%1)\s*,)")
+                : QStringLiteral(R"(Qt\.(?:alpha|rgba|lighter|darker|tint)\(\s*(?!ThemeColors\.)(?:\w+\.)*(?:%1)\b)")
                       .arg(aliases.join(QLatin1Char('|'))));
         int number = 0;
         for (const QString& line : text.split(QLatin1Char('\n'))) {
             ++number;
-            if (line.trimmed().startsWith(QLatin1String("//")))
+            if (line.trimmed().startsWith(QLatin1String("//")) || isFixed(relative, line))
                 continue;
-            if (tint.match(line).hasMatch() || aliasTint.match(line).hasMatch())
-                found << QStringLiteral(
-                             "%1:%2: a tint of its own (ThemeColors' tints, or Qt.alpha(ThemeColors.ink, a))")
-                             .arg(relative)
-                             .arg(number);
-            if (font.match(line).hasMatch())
-                found << QStringLiteral("%1:%2: a font size of its own (ThemeColors' type scale)")
-                             .arg(relative)
-                             .arg(number);
+            const QString where = QStringLiteral("%1:%2: ").arg(relative).arg(number);
+            if (textTint.match(line).hasMatch() || aliasTint.match(line).hasMatch()
+                || (moved && (anyTint.match(line).hasMatch() || tintHelper.match(line).hasMatch())))
+                found << where + QStringLiteral("a tint of its own (ThemeColors' roles: hover, fill, selected, …)");
+            else if (moved && literalAlpha.match(line).hasMatch())
+                found << where + QStringLiteral("a see-through colour of its own (ThemeColors' roles)");
+            const QRegularExpressionMatch size = sizeBinding.match(line);
+            if (appFont.match(line).hasMatch()
+                || (moved && size.hasMatch()
+                    && (sizeNumber.match(size.captured(1)).hasMatch()
+                        || fontOffset.match(size.captured(1)).hasMatch())))
+                found << where + QStringLiteral("a font size of its own (ThemeColors' type scale)");
         }
     }
     found.sort();
@@ -622,11 +723,9 @@ private slots:
         QTest::newRow("font alias") << "home/Page.qml"
                                     << "readonly property real basePt: Qt.application.font.pointSize" << true;
         QTest::newRow("theme tokens") << "home/Page.qml"
-                                      << "color: ThemeColors.surface2; font.pointSize: ThemeColors.fontSmall" << false;
+                                      << "color: ThemeColors.fill; font.pointSize: ThemeColors.fontSmall" << false;
         QTest::newRow("one-off alpha of the theme's ink") << "home/Page.qml"
                                                           << "color: Qt.alpha(ThemeColors.ink, 0.06)" << false;
-        QTest::newRow("controls make them") << "controls/Button.qml"
-                                            << "color: Qt.alpha(palette.windowText, 0.12)" << false;
         QTest::newRow("a comment") << "home/Page.qml"
                                    << "// was Qt.application.font.pointSize + 2" << false;
         QTest::newRow("tint through an alias") << "ridestart/Dialog.qml"
@@ -659,6 +758,80 @@ private slots:
                                                          << "readonly property color tint: card.categoryColor\n"
                                                             "    color: Qt.rgba(tint.r, tint.g, tint.b, 0.14)"
                                                          << false;
+        // Controls and any folder that is not left to move: every tint and size.
+        QTest::newRow("controls tint the text") << "controls/Button.qml"
+                                                << "color: Qt.alpha(palette.windowText, 0.12)" << true;
+        QTest::newRow("accent tint") << "controls/Chip.qml"
+                                     << "color: Qt.rgba(pal.highlight.r, pal.highlight.g, pal.highlight.b, 0.16)"
+                                     << true;
+        QTest::newRow("accent alpha") << "newscreen/Page.qml"
+                                      << "readonly property color accentSoft: Qt.alpha(palette.highlight, 0.16)"
+                                      << true;
+        QTest::newRow("accent lightened") << "newscreen/Page.qml"
+                                          << "color: hovered ? Qt.lighter(pal.highlight, 1.08) : pal.highlight" << true;
+        QTest::newRow("window tinted") << "controls/Menu.qml"
+                                       << "color: Qt.tint(menuPal.window, ThemeColors.hover)" << true;
+        QTest::newRow("the theme's ink, alpha") << "newscreen/Page.qml"
+                                                << "color: Qt.alpha(ThemeColors.ink, 0.06)" << true;
+        QTest::newRow("a theme role darkened") << "controls/Button.qml"
+                                               << "color: Qt.darker(ThemeColors.fill, 1.1)" << true;
+        QTest::newRow("accent through an alias") << "newscreen/Page.qml"
+                                                 << "readonly property color accent: root.palette.highlight\n"
+                                                    "    border.color: Qt.alpha(accent, 0.5)"
+                                                 << true;
+        QTest::newRow("a theme role through an alias") << "controls/Row.qml"
+                                                       << "property color line: ThemeColors.divider // the rule\n"
+                                                          "    color: Qt.rgba(line.r, line.g, line.b, 0.5)"
+                                                       << true;
+        QTest::newRow("a tint helper") << "newscreen/Rail.qml"
+                                       << "function tint(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }" << true;
+        QTest::newRow("literal see-through colour") << "newscreen/Page.qml"
+                                                    << "color: Qt.rgba(1, 1, 1, 0.85)" << true;
+        QTest::newRow("literal see-through, by parts") << "controls/Row.qml"
+                                                       << "color: Qt.rgba(50 / 255, 139 / 255, 1, 0.5)" << true;
+        QTest::newRow("literal see-through, in hex") << "controls/Row.qml"
+                                                     << "color: item.enabled ? \"white\" : \"#80FFFFFF\"" << true;
+        QTest::newRow("size in pixels") << "newscreen/Page.qml"
+                                        << "font.pixelSize: 11" << true;
+        QTest::newRow("size in points, chosen") << "controls/Dialog.qml"
+                                                << "font.pointSize: type === 3 ? 20 : 16" << true;
+        QTest::newRow("offset of another text's font") << "newscreen/Page.qml"
+                                                       << "font.pointSize: listSide.font.pointSize + 3" << true;
+        QTest::newRow("offset of a drawn size") << "newscreen/Page.qml"
+                                                << "font.pixelSize: title.fontInfo.pixelSize + 4" << true;
+        QTest::newRow("application font, in controls") << "controls/GroupBox.qml"
+                                                       << "font.pointSize: Qt.application.font.pointSize + 1.5" << true;
+        QTest::newRow("roles") << "controls/Button.qml"
+                               << "color: pressed ? ThemeColors.pressed : hovered ? ThemeColors.fillHover : "
+                                  "ThemeColors.fill"
+                               << false;
+        QTest::newRow("opaque literal colour") << "controls/Graph.qml"
+                                               << "case 0: return Qt.rgba(50 / 255, 139 / 255, 1, 1)" << false;
+        QTest::newRow("opaque, written 1.0") << "controls/Graph.qml"
+                                             << "readonly property color hue: Qt.rgba(0.20, 0.55, 0.90, 1.0)" << false;
+        QTest::newRow("a fixed colour darkened") << "newscreen/Page.qml"
+                                                 << "ink: Qt.darker(ThemeColors.successFill, 1.15)" << false;
+        QTest::newRow("a caller's colour tinted") << "controls/Flag.qml"
+                                                  << "color: Qt.rgba(button.offColor.r, button.offColor.g, "
+                                                     "button.offColor.b, 0.62)"
+                                                  << false;
+        QTest::newRow("a size of the scale") << "controls/Row.qml"
+                                             << "font.pointSize: ThemeColors.fontSmall" << false;
+        QTest::newRow("a size scaled from the caller's") << "controls/Mark.qml"
+                                                         << "font.pixelSize: Math.max(1, size * guiScale)" << false;
+        QTest::newRow("a copy of another text's size") << "controls/Segmented.qml"
+                                                       << "font.pointSize: probe.font.pointSize" << false;
+        QTest::newRow("a fixed value where it is fixed")
+            << "controls/DarkMenuItem.qml"
+            << "color: item.enabled ? \"#FFFFFF\" : \"#80FFFFFF\"" << false;
+        QTest::newRow("the fixed value elsewhere") << "controls/LightMenuItem.qml"
+                                                   << "color: item.enabled ? \"#FFFFFF\" : \"#80FFFFFF\"" << true;
+        // A folder still to move: only the window's text and the
+        // application's font are held there for now.
+        QTest::newRow("accent tint, folder to move") << "home/Page.qml"
+                                                     << "color: Qt.alpha(palette.highlight, 0.16)" << false;
+        QTest::newRow("size in pixels, folder to move") << "home/Page.qml"
+                                                        << "font.pixelSize: 11" << false;
     }
     void ownStylesAreFound()
     {

@@ -246,8 +246,8 @@ private slots:
         const QPalette before = QApplication::palette();
         ThemeColors colors;
         QSignalSpy changed(&colors, &ThemeColors::changed);
-        const char* tints[] = {"zebra",    "surface",  "surfaceHover", "surface2",
-                               "hairline", "surface3", "bodyText",     "ink"};
+        const char* tints[] = {"zebra", "surface", "hover",   "fill",         "divider",  "fillHover",
+                               "track", "pressed", "outline", "disabledText", "bodyText", "ink"};
         for (const velomira::config::Theme& theme : velomira::config::availableThemes()) {
             const QPalette palette = theme.buildPalette();
             const int changes = changed.count();
