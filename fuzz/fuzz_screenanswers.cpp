@@ -50,8 +50,10 @@ void challenges(const QJsonObject& answer)
     static ChallengesBackend backend{SectionServices{}};
     (void)backend.challengeRow(answer, answer.value(QLatin1String("status")).toString());
     const QVariantMap row = backend.leaderboardRow(answer);
-    const int percent = row.value(QStringLiteral("percent")).toInt();
-    if (percent < 0 || percent > 100)
+    // A figure past 100 % is shown as it is; none is below 0, and an entry
+    // the service gives no number for has none.
+    const bool given = answer.value(QLatin1String("percentComplete")).isDouble();
+    if (row.contains(QStringLiteral("percent")) != given || row.value(QStringLiteral("percent")).toInt() < 0)
         abort();
 }
 

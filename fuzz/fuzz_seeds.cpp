@@ -403,6 +403,9 @@ void clientAnswerSeeds(const QString& root)
          "\x01" R"({"challengeID":31,"name":"Alpine Week","startDate":"2026-12-10","lastDay":"2026-12-23",)"
          R"("status":"live","totalRides":3,"doneRides":1,"daysLeft":7,"rank":4,"timeSeconds":3725,)"
          R"("distanceKm":24.3,"elevationM":1120,"percentComplete":33,"rides":2})");
+    seed(root, QStringLiteral("fuzz_screenanswers"), QStringLiteral("challenge-beyond.json"),
+         "\x01"
+         R"({"challengeID":31,"rank":4,"timeSeconds":3725,"percentComplete":629.5,"rides":4})");
     seed(root, QStringLiteral("fuzz_screenanswers"), QStringLiteral("training.json"),
          "\x02" R"({"workoutID":12,"name":"Over-unders","typeName":"Threshold","tssAt100":54.5,)"
          R"("intensityFactor":0.8,"durationSec":5400,"summary":"3 x 10",)"
