@@ -142,6 +142,10 @@ class ThemeColors : public QObject
     Q_PROPERTY(qreal fontPoster READ fontPoster NOTIFY changed)
     Q_PROPERTY(qreal fontPosterLarge READ fontPosterLarge NOTIFY changed)
     Q_PROPERTY(qreal fontBanner READ fontBanner NOTIFY changed)
+    // A dark rim that sets a small mark (a pin, an arrow) off a picture.
+    Q_PROPERTY(QColor pictureRim READ pictureRim CONSTANT)
+    // The line between the rows of a panel over a picture.
+    Q_PROPERTY(QColor pictureSeparator READ pictureSeparator CONSTANT)
 
 public:
     ThemeColors();
@@ -217,6 +221,8 @@ public:
     static qreal fontPoster() { return fontStep(18); }
     static qreal fontPosterLarge() { return fontStep(22); }
     static qreal fontBanner() { return fontStep(24); }
+    static QColor pictureRim() { return QColor(0, 0, 0, 0x99); }
+    static QColor pictureSeparator() { return QColor(0xff, 0xff, 0xff, 0x30); }
     // A colour the service or the model gives (a category's, a difficulty's,
     // a post's), as a fill under white text: the bright green becomes the
     // deeper one, a colour too light for white (yellow, orange) is deepened

@@ -26,7 +26,7 @@ Item {
         height: 22
         ShapePath {
             fillColor: arrow.level === 2 ? "orangered" : "yellow"
-            strokeColor: "#99000000"
+            strokeColor: ThemeColors.pictureRim
             strokeWidth: 1.5
             startX: 0; startY: arrow.direction > 0 ? 22 : 0
             PathLine { x: 26; y: arrow.direction > 0 ? 22 : 0 }

@@ -61,7 +61,7 @@ Item {
         property real guiScale: 0.5
         // The rank numbers are the smallest text, at three quarters of this:
         // they stay at the ride screen's least text size.
-        readonly property real fontSize: Math.max(25 * guiScale, RideText.smallestPixelSize / 0.75)
+        readonly property real fontSize: Math.max(constants.panelFontSize * guiScale, RideText.smallestPixelSize / 0.75)
         onFontSizeChanged: {
             fontMetrics.font.pixelSize = fontSize
             contentRect.width = contentRect.determineWidth()
@@ -93,7 +93,7 @@ Item {
 
     component MiniPin: PinShape {
         width: height * 0.7
-        strokeColor: "#99000000"
+        strokeColor: ThemeColors.pictureRim
         strokeWidth: 1
         smoothed: true
     }
@@ -104,7 +104,7 @@ Item {
         visible: !!(root.competitors && root.competitors.rankingAvailable)
         // The rider's opacity, but never so see-through that a white sky
         // shows under the words: their outline alone does not carry them.
-        readonly property color rideGround: root.guiControl ? root.guiControl.metricsBackgroundColorVal : "#66353839"
+        readonly property color rideGround: root.guiControl ? root.guiControl.metricsBackgroundColorVal : constants.panelGround
         color: Qt.rgba(rideGround.r, rideGround.g, rideGround.b, Math.max(rideGround.a, 0.8))
         radius: 15
         height: rankingColumn.height
@@ -210,7 +210,7 @@ Item {
                         anchors.horizontalCenter: parent.horizontalCenter
                         width: parent.width - 40
                         height: 1
-                        color: "#30FFFFFF"
+                        color: ThemeColors.pictureSeparator
                     }
 
                     Item {

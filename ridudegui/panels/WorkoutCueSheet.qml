@@ -29,7 +29,7 @@ Item {
     TextMetrics {
         id: fontMetrics
         font.family: constants.fontFamily
-        font.pixelSize: Math.max(RideText.smallestPixelSize, Math.trunc(25 * _guiState.guiScale))
+        font.pixelSize: Math.max(RideText.smallestPixelSize, Math.trunc(constants.panelFontSize * _guiState.guiScale))
         text: root._model ? root._model.maximumSummaryString : ""
     }
     readonly property real _textWidth: fontMetrics.text === "" ? 0 : fontMetrics.boundingRect.width
@@ -40,7 +40,7 @@ Item {
         objectName: "cueSheetPanel"
         // The rider's opacity, but never so see-through that a white sky
         // shows under the words: their outline alone does not carry them.
-        readonly property color rideGround: root.guiControl ? root.guiControl.metricsBackgroundColorVal : "#66353839"
+        readonly property color rideGround: root.guiControl ? root.guiControl.metricsBackgroundColorVal : constants.panelGround
         color: Qt.rgba(rideGround.r, rideGround.g, rideGround.b, Math.max(rideGround.a, 0.8))
         radius: 15
         implicitWidth: _cueSheet.width + 2 * _guiState.padding
@@ -82,7 +82,7 @@ Item {
                     anchors.bottom: parent.bottom
                     width: parent.width
                     height: 2
-                    color: "#30FFFFFF"
+                    color: ThemeColors.pictureSeparator
                 }
             }
 
@@ -120,7 +120,7 @@ Item {
                         anchors.bottom: parent.bottom
                         width: parent.width
                         height: 2
-                        color: "#30FFFFFF"
+                        color: ThemeColors.pictureSeparator
                     }
                     Rectangle {
                         id: currentIntervalProgressBar

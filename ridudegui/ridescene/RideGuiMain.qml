@@ -620,9 +620,9 @@ Item {
             width: queueBadgeLabel.implicitWidth + 28
             height: queueBadgeLabel.implicitHeight + 12
             radius: height / 2
-            color: Qt.rgba(0, 0, 0, 0.55)
+            color: vmra.queueBadgeGround
             border.width: 1
-            border.color: Qt.rgba(1, 1, 1, 0.25)
+            border.color: vmra.queueEdge
             opacity: badgeFade.value
             visible: opacity > 0
             PicturePacedFade {
@@ -664,7 +664,7 @@ Item {
             anchors.fill: parent
             z: 300
             visible: root.guiControl.queueBoundaryActive
-            color: Qt.rgba(0, 0, 0, 0.6)
+            color: vmra.queueDim
             MouseArea {
                 anchors.fill: parent
                 acceptedButtons: Qt.LeftButton
@@ -676,9 +676,9 @@ Item {
                 width: Math.min(0.6 * videoRect.width, 560)
                 height: boundaryCol.implicitHeight + 48
                 radius: 14
-                color: Qt.rgba(0.12, 0.12, 0.13, 0.97)
+                color: vmra.queueCard
                 border.width: 1
-                border.color: Qt.rgba(1, 1, 1, 0.18)
+                border.color: vmra.queueCardEdge
                 Column {
                     id: boundaryCol
                     anchors.centerIn: parent
@@ -687,35 +687,35 @@ Item {
                     CardText {
                         objectName: "boundaryTitle"
                         text: root.guiControl.queueBoundaryTitle
-                        font.pointSize: 20
+                        font.pointSize: vmra.queueTitlePoints
                         font.bold: true
                         wrapMode: Text.WordWrap
                     }
                     CardText {
                         text: root.guiControl.queueBoundarySummary
-                        color: Qt.rgba(1, 1, 1, 0.85)
-                        font.pointSize: 14
+                        color: vmra.queueSummaryText
+                        font.pointSize: vmra.queueTextPoints
                     }
                     CardText {
                         objectName: "boundaryNext"
                         text: root.guiControl.queueBoundaryNextText
                         visible: text !== ""
-                        color: Qt.rgba(1, 1, 1, 0.7)
-                        font.pointSize: 14
+                        color: vmra.queueNextText
+                        font.pointSize: vmra.queueTextPoints
                         wrapMode: Text.WordWrap
                     }
                     CardText {
                         objectName: "boundaryCountdown"
                         text: qsTr("Continuing in %1s\u2026").arg(root.guiControl.queueBoundaryCountdown)
-                        color: Qt.rgba(1, 1, 1, 0.6)
-                        font.pointSize: 13
+                        color: vmra.queueCountdownText
+                        font.pointSize: vmra.queueCountdownPoints
                     }
                     CardText {
                         text: root.guiControl.queueBoundaryCanSkip
                               ? qsTr("Enter: continue  \u00b7  Esc: end queue  \u00b7  S: skip next")
                               : qsTr("Enter: continue  \u00b7  Esc: end queue")
-                        color: Qt.rgba(1, 1, 1, 0.5)
-                        font.pointSize: 11
+                        color: vmra.queueHintText
+                        font.pointSize: vmra.queueHintPoints
                     }
                     Row {
                         anchors.horizontalCenter: parent.horizontalCenter
@@ -864,19 +864,22 @@ Item {
         property string label: ""
         property bool primary: false
         signal clicked()
+        // Its own, so that the component reads no id of the scene around it.
+        readonly property VmraConstants constants: VmraConstants {}
         height: 40
         width: cardButtonLabel.implicitWidth + 28
         radius: 8
         color: primary ? (cardButtonArea.pressed ? Qt.rgba(0.14, 0.55, 0.30, 1) : Qt.rgba(0.12, 0.52, 0.29, 1))
-                       : (cardButtonArea.pressed ? Qt.rgba(1, 1, 1, 0.22) : Qt.rgba(1, 1, 1, 0.12))
+                       : (cardButtonArea.pressed ? cardButton.constants.queueButtonPressed
+                                                 : cardButton.constants.queueButton)
         border.width: primary ? 0 : 1
-        border.color: Qt.rgba(1, 1, 1, 0.25)
+        border.color: cardButton.constants.queueEdge
         Text {
             id: cardButtonLabel
             anchors.centerIn: parent
             text: cardButton.label
             color: "white"
-            font.pointSize: 13
+            font.pointSize: cardButton.constants.queueCountdownPoints
             font.bold: cardButton.primary
         }
         MouseArea {

@@ -335,8 +335,10 @@ QStringList colourAliases(const QString& text)
 // window's text tinted and the application's font offset are caught there.
 // A folder leaves this list once its pages read the theme's roles alone.
 const QStringList kFoldersToMove = {
-    QStringLiteral("challenges"), QStringLiteral("home"),      QStringLiteral("hud"),      QStringLiteral("panels"),
-    QStringLiteral("ridescene"),  QStringLiteral("ridestart"), QStringLiteral("training"),
+    QStringLiteral("challenges"),
+    QStringLiteral("home"),
+    QStringLiteral("ridestart"),
+    QStringLiteral("training"),
 };
 
 // Values that are fixed whatever the theme, each where it is drawn: the ride
@@ -381,6 +383,36 @@ const Fixed kFixed[] = {
     {"setup/LoginDialog.qml", "font.pixelSize: 19"},
     // The caller's own colour for the mark, faded while it is off.
     {"controls/RideFlagButton.qml", "Qt.rgba(button.offColor.r, button.offColor.g, button.offColor.b, 0.62)"},
+    // The ride screen over the video: the HUD cells' sizes in the cell's
+    // units (the balance cell's, the fitted figure, the day period's suffix)
+    // and the digit face measured at 100 px; the balance band's blue and
+    // orange and its centre tick; a message's shadow.
+    {"hud/BalanceDialItem.qml", "font.pixelSize: root._px("},
+    {"hud/BalanceDialItem.qml", "leftColor: _darkInk ? \"#8C328BFF\" : \"#CC1F5FC8\""},
+    {"hud/BalanceDialItem.qml", "rightColor: _darkInk ? \"#8CFF6738\" : \"#CCC2410F\""},
+    {"hud/BalanceDialItem.qml", "\"#C0FFFFFF\""},
+    {"hud/DialItem.qml", "font.pixelSize: primaryValueMetrics.advanceWidth > width - 2"},
+    {"hud/TimeDialItem.qml", "font.pixelSize: root.legible(Math.floor(24 * root.fontScale / 1.168 + 0.5))"},
+    {"hud/DialPaint.qml", "font.pixelSize: 100"},
+    {"hud/MessageItem.qml", "\"#80000000\""},
+    // The ride route over the map's tiles and a pin's light outline.
+    {"panels/LiveMap.qml", "routeColor: Qt.rgba(1, 0, 0, 0.35)"},
+    {"panels/PinShape.qml", "\"#60F5F5F5\""},
+    // The ride scene's texts sized by the HUD scale: the help, the queue
+    // badge, the centre message, the context menu (and its border), the
+    // Wattbike level and the workout message; the workout strip's power line
+    // rim, its label plates and its pale labels.
+    {"ridescene/RideGuiMain.qml", "font.pixelSize: Math.max(1, Math.floor(36 * _guiState.guiScale))"},
+    {"ridescene/RideGuiMain.qml", "font.pixelSize: Math.max(13, Math.floor(22 * _guiState.guiScale))"},
+    {"ridescene/RideGuiMain.qml", "font.pixelSize: Math.max(10, Math.floor(panel.fontSize * _guiState.guiScale * 2))"},
+    {"ridescene/RideContextMenu.qml", "font.pixelSize: Math.max(16, menu.guiScale * 28)"},
+    {"ridescene/RideContextMenu.qml", "border.color: \"#40FFFFFF\""},
+    {"ridescene/WattBikeIndicatorItem.qml", "font.pixelSize: Math.max(1, 72 * root.guiScale)"},
+    {"ridescene/WorkoutMessageItem.qml", "font.pixelSize: Math.trunc(256 * root.guiScale)"},
+    {"ridescene/WorkoutMessageItem.qml", "font.pixelSize: Math.trunc(64 * root.guiScale)"},
+    {"ridescene/WorkoutStrip.qml", "strokeColor: Qt.rgba(0, 0, 0, 0.55)"},
+    {"ridescene/WorkoutStrip.qml", "color: Qt.rgba(0, 0, 0, 0.7)"},
+    {"ridescene/WorkoutStrip.qml", "color: Qt.rgba(1, 1, 1, 0.9)"},
 };
 
 bool isFixed(const QString& relative, const QString& line)
