@@ -143,7 +143,7 @@ Rectangle {
     // ---- components -----------------------------------------------------
 
     // The challenge's figures: the shared figure in this view's sizes.
-    component ChallengeStat: Stat { valueSize: 9; labelSize: -1; mutedColor: ThemeColors.mutedText }
+    component ChallengeStat: Stat { valueSize: ThemeColors.fontDisplay; labelSize: ThemeColors.fontSmall; mutedColor: ThemeColors.mutedText }
 
     component Pill: Label {
         property color fill: "transparent"

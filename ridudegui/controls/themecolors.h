@@ -137,6 +137,7 @@ class ThemeColors : public QObject
     Q_PROPERTY(qreal fontDisplaySmall READ fontDisplaySmall NOTIFY changed)
     Q_PROPERTY(qreal fontDisplay READ fontDisplay NOTIFY changed)
     Q_PROPERTY(qreal fontDisplayLarge READ fontDisplayLarge NOTIFY changed)
+    Q_PROPERTY(qreal fontFigure READ fontFigure NOTIFY changed)
     Q_PROPERTY(qreal fontHero READ fontHero NOTIFY changed)
     Q_PROPERTY(qreal fontHeroLarge READ fontHeroLarge NOTIFY changed)
     Q_PROPERTY(qreal fontPoster READ fontPoster NOTIFY changed)
@@ -212,6 +213,7 @@ public:
     static qreal fontDisplaySmall() { return fontStep(8); }
     static qreal fontDisplay() { return fontStep(9); }
     static qreal fontDisplayLarge() { return fontStep(10); }
+    static qreal fontFigure() { return fontStep(11); }
     static qreal fontHero() { return fontStep(12); }
     static qreal fontHeroLarge() { return fontStep(14); }
     static qreal fontPoster() { return fontStep(18); }

@@ -71,7 +71,7 @@ Item {
     }
 
     // A big figure of the workout with its unit, over its label.
-    component WorkoutStat: Stat { fontFamily: "Inter"; valueSize: 9; unitSize: 0.5; labelSize: -1 }
+    component WorkoutStat: Stat { fontFamily: "Inter"; valueSize: ThemeColors.fontDisplay; unitSize: ThemeColors.fontBodyLarge; labelSize: ThemeColors.fontSmall }
 
     Connections {
         target: page.m
@@ -163,17 +163,17 @@ Item {
                             Layout.fillWidth: true
                             spacing: 12
                             Stat {
-                                labelFirst: true; fill: true; valueSize: 6; fontFamily: "Inter"
+                                labelFirst: true; fill: true; valueSize: ThemeColors.fontTitle; fontFamily: "Inter"
                                 label: qsTr("Distance")
                                 value: page.m ? page.m.courseDistanceText.trim() : ""
                             }
                             Stat {
-                                labelFirst: true; fill: true; valueSize: 6; fontFamily: "Inter"
+                                labelFirst: true; fill: true; valueSize: ThemeColors.fontTitle; fontFamily: "Inter"
                                 label: qsTr("Elevation")
                                 value: page.m ? page.m.courseElevationText.trim() : ""
                             }
                             Stat {
-                                labelFirst: true; fill: true; valueSize: 6; fontFamily: "Inter"
+                                labelFirst: true; fill: true; valueSize: ThemeColors.fontTitle; fontFamily: "Inter"
                                 objectName: "rideTimeStat"
                                 label: qsTr("Ride time")
                                 tip: qsTr("Estimated ride time")

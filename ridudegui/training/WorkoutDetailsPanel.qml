@@ -29,7 +29,7 @@ Rectangle {
     SystemPalette { id: pal; colorGroup: SystemPalette.Active }
 
     // A big figure of the workout with its unit, over its label.
-    component WorkoutStat: Stat { valueSize: 9; unitSize: 0.5; labelSize: -1 }
+    component WorkoutStat: Stat { valueSize: ThemeColors.fontDisplay; unitSize: ThemeColors.fontBodyLarge; labelSize: ThemeColors.fontSmall }
 
     radius: 22
     color: ThemeColors.surface

@@ -391,6 +391,88 @@ bool isFixed(const QString& relative, const QString& line)
     return false;
 }
 
+// The properties a type of the module sizes a font by ("valueSize" of Stat,
+// whose texts read "font.pointSize: stat.valueSize"), by the type's name: a
+// size given there in numbers is a size of its own under another name.
+QHash<QString, QStringList> fontSizeProperties(const QString& root)
+{
+    static const QRegularExpression declared(
+        QStringLiteral(R"(^\s*(?:readonly\s+)?property\s+(?:real|int|double|var)\s+(\w+)\s*:)"));
+    static const QRegularExpression sizeBinding(QStringLiteral(R"(\b(?:pointSize|pixelSize)\s*:\s*(.*)$)"));
+    static const QRegularExpression member(QStringLiteral(R"((?<![\w.])(?:\w+\.)*(\w+))"));
+    QHash<QString, QStringList> sizes;
+    QDirIterator files(root, {QStringLiteral("*.qml")}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        const QStringList lines = readText(path).split(QLatin1Char('\n'));
+        QStringList properties;
+        for (const QString& line : lines)
+            if (const QRegularExpressionMatch m = declared.match(line); m.hasMatch())
+                properties << m.captured(1);
+        QStringList read;
+        for (const QString& line : lines)
+            if (const QRegularExpressionMatch m = sizeBinding.match(line); m.hasMatch())
+                for (auto it = member.globalMatch(m.captured(1)); it.hasNext();)
+                    if (const QString name = it.next().captured(1); properties.contains(name) && !read.contains(name))
+                        read << name;
+        if (!read.isEmpty())
+            sizes.insert(QFileInfo(path).completeBaseName(), read);
+    }
+    return sizes;
+}
+
+// The lines that give one of those properties a number or an offset, in the
+// type's own file or inside a block of the type (or of a component made of
+// it), where the type's texts then take a size of their own.
+QStringList ownSizesByName(const QString& file, const QString& text, const QHash<QString, QStringList>& sizes)
+{
+    static const QRegularExpression trailingComment(QStringLiteral(R"(\s//.*$)"));
+    static const QRegularExpression component(QStringLiteral(R"(\bcomponent\s+(\w+)\s*:\s*(\w+)\s*$)"));
+    static const QRegularExpression type(QStringLiteral(R"(\b([A-Z]\w*)\s*$)"));
+    static const QRegularExpression given(
+        QStringLiteral(R"(^\s*(?:readonly\s+)?(?:property\s+\w+\s+)?(\w+)\s*:(.*)$)"));
+    static const QRegularExpression numbered(QStringLiteral(R"(^\s*(?:[\w.]+\s*[-+]\s*)?-?\d+(?:\.\d+)?\s*$)"));
+    const QString own = QFileInfo(file).completeBaseName();
+    QHash<QString, QString> made;
+    QStringList stack;
+    QStringList found;
+    int number = 0;
+    for (QString line : text.split(QLatin1Char('\n'))) {
+        ++number;
+        if (line.trimmed().startsWith(QLatin1String("//")))
+            continue;
+        line.remove(trailingComment);
+        qsizetype start = 0;
+        for (qsizetype i = 0; i <= line.size(); ++i) {
+            const QChar c = i < line.size() ? line.at(i) : QLatin1Char(';');
+            if (c != QLatin1Char('{') && c != QLatin1Char('}') && c != QLatin1Char(';'))
+                continue;
+            const QString segment = line.mid(start, i - start);
+            start = i + 1;
+            if (const QRegularExpressionMatch m = given.match(segment);
+                m.hasMatch() && !stack.isEmpty() && sizes.value(stack.last()).contains(m.captured(1))
+                && numbered.match(m.captured(2)).hasMatch())
+                found << QStringLiteral("%1:%2: a font size of its own, as %3's %4 (ThemeColors' type scale)")
+                             .arg(file)
+                             .arg(number)
+                             .arg(stack.last(), m.captured(1));
+            if (c == QLatin1Char('}')) {
+                if (!stack.isEmpty())
+                    stack.removeLast();
+            } else if (c == QLatin1Char('{')) {
+                QString opened = type.match(segment).captured(1);
+                if (const QRegularExpressionMatch m = component.match(segment); m.hasMatch()) {
+                    opened = made.value(m.captured(2), m.captured(2));
+                    made.insert(m.captured(1), opened);
+                }
+                // The file's first block is its own type.
+                stack << (stack.isEmpty() && sizes.contains(own) ? own : made.value(opened, opened));
+            }
+        }
+    }
+    return found;
+}
+
 // The lines of the module's QML that mix a tint of a themed colour, draw a
 // see-through colour of their own or set a font size of their own, where the
 // theme's roles (ThemeColors) say them once for every page.
@@ -415,6 +497,7 @@ QStringList ownStyles(const QString& root)
     static const QRegularExpression sizeNumber(QStringLiteral(R"((?<![\w.])(?:[2-9]|\d{2,})(?:\.\d+)?\b)"));
     static const QRegularExpression fontOffset(QStringLiteral(
         R"((?:font\.(?:pointSize|pixelSize)|fontInfo\.\w+)\s*[-+*/]|[-+*/]\s*[\w.]*font\.(?:pointSize|pixelSize))"));
+    const QHash<QString, QStringList> sizes = fontSizeProperties(root);
     QStringList found;
     QDirIterator files(root, {QStringLiteral("*.qml")}, QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
@@ -427,6 +510,11 @@ QStringList ownStyles(const QString& root)
         if (!file.open(QIODevice::ReadOnly))
             continue;
         const QString text = QString::fromUtf8(file.readAll());
+        if (moved)
+            for (const QString& size : ownSizesByName(relative, text, sizes))
+                if (!isFixed(relative, text.section(QLatin1Char('\n'), size.section(QLatin1Char(':'), 1, 1).toInt() - 1,
+                                                    size.section(QLatin1Char(':'), 1, 1).toInt() - 1)))
+                    found << size;
         // Where a folder is left to move, only the window's text counts.
         const QStringList aliases = moved ? colourAliases(text) : textColourAliases(text);
         // Qt.rgba(textColor.r, …) or Qt.alpha(root.textColor, …) for any of them.
@@ -841,6 +929,46 @@ private slots:
         QTemporaryDir root;
         writeFile(root.filePath(file), QStringLiteral("Item {\n    %1\n}\n").arg(line));
         QCOMPARE(!ownStyles(root.path()).isEmpty(), found);
+    }
+
+    // A size given in numbers to a property that a type sizes its texts by,
+    // in the type's file or in a block of the type, under any component name.
+    void sizesGivenByNameAreFound_data()
+    {
+        QTest::addColumn<QString>("figure");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<bool>("found");
+        const QString figure = QStringLiteral("Item {\n    id: figure\n    property real valueSize: %1\n"
+                                              "    Text { font.pointSize: figure.valueSize }\n}\n");
+        const QString themed = figure.arg(QStringLiteral("ThemeColors.fontFigure"));
+        QTest::newRow("the type's own default") << figure.arg(QStringLiteral("11")) << QString() << true;
+        QTest::newRow("the type's own, from the scale") << themed << QString() << false;
+        QTest::newRow("given in a block") << themed << QStringLiteral("Figure {\n        valueSize: 9\n    }") << true;
+        QTest::newRow("given on the block's line") << themed << QStringLiteral("Figure { valueSize: -1 }") << true;
+        QTest::newRow("after another property")
+            << themed << QStringLiteral("Figure { fill: true; valueSize: 6 }") << true;
+        QTest::newRow("through a component")
+            << themed << QStringLiteral("component Big: Figure {}\n    Big { valueSize: 9 }") << true;
+        QTest::newRow("an offset of a drawn size")
+            << themed << QStringLiteral("Figure { valueSize: label.fontInfo.pixelSize + 1 }") << true;
+        QTest::newRow("from the scale") << themed << QStringLiteral("Figure { valueSize: ThemeColors.fontTitle }")
+                                        << false;
+        QTest::newRow("another type's property of that name")
+            << themed << QStringLiteral("Rectangle { property real valueSize: 9 }") << false;
+        QTest::newRow("a comment") << themed << QStringLiteral("Figure { // valueSize: 9\n    }") << false;
+    }
+    void sizesGivenByNameAreFound()
+    {
+        QFETCH(QString, figure);
+        QFETCH(QString, page);
+        QFETCH(bool, found);
+        QTemporaryDir root;
+        writeFile(root.filePath(QStringLiteral("controls/Figure.qml")), figure);
+        if (!page.isEmpty())
+            writeFile(root.filePath(QStringLiteral("catalog/Page.qml")),
+                      QStringLiteral("Item {\n    %1\n}\n").arg(page));
+        const QStringList own = ownStyles(root.path());
+        QVERIFY2(own.isEmpty() != found, qPrintable(own.join(QLatin1Char('\n'))));
     }
 
     void layers_data()
