@@ -118,6 +118,14 @@ class ThemeColors : public QObject
     Q_PROPERTY(QColor edge READ edge CONSTANT)
     // The type scale: point sizes from the application's font (fontBody), the
     // smallest first. Pages read these instead of offsetting the font themselves.
+    // Each step is a size the screens' designs give as such an offset; by role:
+    // fine print and units fontNano to fontFootnote; a label, a caption or a
+    // list's second line fontSmall and fontCaption; running text fontBody and
+    // fontBodyLarge; a lead line or a section's heading fontCallout to
+    // fontHeadlineLarge; a dialog's or a panel's title fontTitleSmall to
+    // fontDisplaySmall; a page's title, a figure and the name a page shows
+    // fontDisplay to fontHeroLarge; the big figures and names over a picture
+    // fontPoster to fontBanner.
     Q_PROPERTY(qreal fontNano READ fontNano NOTIFY changed)
     Q_PROPERTY(qreal fontMicro READ fontMicro NOTIFY changed)
     Q_PROPERTY(qreal fontTiny READ fontTiny NOTIFY changed)
