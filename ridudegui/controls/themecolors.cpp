@@ -357,6 +357,20 @@ QColor ThemeColors::buttonHover() const
     return palette.color(palette.currentColorGroup(), QPalette::Button).lighter(115);
 }
 
+QColor ThemeColors::profileTone() const
+{
+    const QPalette palette = QGuiApplication::palette();
+    const QPalette::ColorGroup group = palette.currentColorGroup();
+    return themeColorsMix(palette.color(group, QPalette::Window), palette.color(group, QPalette::WindowText), 0.16);
+}
+
+QColor ThemeColors::profileRange() const
+{
+    const QPalette palette = QGuiApplication::palette();
+    const QPalette::ColorGroup group = palette.currentColorGroup();
+    return themeColorsMix(palette.color(group, QPalette::Base), palette.color(group, QPalette::Highlight), 0.4);
+}
+
 qreal ThemeColors::fontStep(qreal points)
 {
     return QGuiApplication::font().pointSizeF() + points;

@@ -116,6 +116,16 @@ class ThemeColors : public QObject
     // A dark edge that sets a light mark off any ground: a switch's knob, a
     // theme's swatch.
     Q_PROPERTY(QColor edge READ edge CONSTANT)
+    // The gold wash under an award: a badge earned, a new personal best.
+    Q_PROPERTY(QColor award READ award CONSTANT)
+    // The gold edge round an award's wash.
+    Q_PROPERTY(QColor awardLine READ awardLine CONSTANT)
+    // A dark ground under white text that reads on light grounds and pictures too: a past challenge's status.
+    Q_PROPERTY(QColor neutralFill READ neutralFill CONSTANT)
+    // A ride's profile drawn in one quiet tone of the window, under labels in the text colour.
+    Q_PROPERTY(QColor profileTone READ profileTone NOTIFY changed)
+    // The chosen stretch of a ride's profile, as a band over it.
+    Q_PROPERTY(QColor profileRange READ profileRange NOTIFY changed)
     // The type scale: point sizes from the application's font (fontBody), the
     // smallest first. Pages read these instead of offsetting the font themselves.
     // Each step is a size the screens' designs give as such an offset; by role:
@@ -202,6 +212,11 @@ public:
     QColor buttonHover() const;
     static QColor caution() { return QColor::fromRgbF(0.96f, 0.77f, 0.26f, 0.14f); }
     static QColor edge() { return QColor(0, 0, 0, 0x26); }
+    static QColor award() { return QColor::fromRgbF(0.96f, 0.77f, 0.26f, 0.16f); }
+    static QColor awardLine() { return QColor::fromRgbF(0.96f, 0.77f, 0.26f, 0.4f); }
+    static QColor neutralFill() { return QColor::fromRgbF(0, 0, 0, 0.62f); }
+    QColor profileTone() const;
+    QColor profileRange() const;
     static qreal fontNano() { return fontStep(-3); }
     static qreal fontMicro() { return fontStep(-2.5); }
     static qreal fontTiny() { return fontStep(-2); }

@@ -335,8 +335,8 @@ QStringList colourAliases(const QString& text)
 // window's text tinted and the application's font offset are caught there.
 // A folder leaves this list once its pages read the theme's roles alone.
 const QStringList kFoldersToMove = {
-    QStringLiteral("challenges"), QStringLiteral("home"),      QStringLiteral("hud"),      QStringLiteral("panels"),
-    QStringLiteral("ridescene"),  QStringLiteral("ridestart"), QStringLiteral("training"),
+    QStringLiteral("home"),      QStringLiteral("hud"),      QStringLiteral("panels"),
+    QStringLiteral("ridescene"), QStringLiteral("training"),
 };
 
 // Values that are fixed whatever the theme, each where it is drawn: the ride
@@ -379,6 +379,9 @@ const Fixed kFixed[] = {
     {"setup/LoginDialog.qml", "font.pixelSize: 26"},
     {"setup/LoginDialog.qml", "font.pixelSize: 22"},
     {"setup/LoginDialog.qml", "font.pixelSize: 19"},
+    // The ride start's Back and Start buttons, and the leaderboard's medal glyph.
+    {"ridestart/RideDetails.qml", "font.pointSize: 15"},
+    {"challenges/ChallengeView.qml", "font.pixelSize: 22"},
     // The caller's own colour for the mark, faded while it is off.
     {"controls/RideFlagButton.qml", "Qt.rgba(button.offColor.r, button.offColor.g, button.offColor.b, 0.62)"},
 };
@@ -899,6 +902,10 @@ private slots:
                                              << "readonly property color hue: Qt.rgba(0.20, 0.55, 0.90, 1.0)" << false;
         QTest::newRow("a fixed colour darkened") << "newscreen/Page.qml"
                                                  << "ink: Qt.darker(ThemeColors.successFill, 1.15)" << false;
+        QTest::newRow("a fixed colour's wash") << "challenges/View.qml"
+                                               << "readonly property color green: ThemeColors.success\n"
+                                                  "    color: Qt.alpha(green, 0.22)"
+                                               << false;
         QTest::newRow("a caller's colour tinted") << "controls/Flag.qml"
                                                   << "color: Qt.rgba(button.offColor.r, button.offColor.g, "
                                                      "button.offColor.b, 0.62)"
