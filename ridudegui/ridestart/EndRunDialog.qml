@@ -77,6 +77,10 @@ DialogSheet {
             Layout.minimumWidth: 0
             text: bigNumber.label
             textFormat: Text.PlainText
+            // A label a little too long for its tile (a larger application
+            // font) is set a little smaller before it is cut.
+            fontSizeMode: Text.HorizontalFit
+            minimumPointSize: ThemeColors.fontTiny
             elide: Text.ElideRight
             color: ThemeColors.mutedText
             font.pointSize: ThemeColors.fontCaption
