@@ -357,6 +357,12 @@ QColor ThemeColors::buttonHover() const
     return palette.color(palette.currentColorGroup(), QPalette::Button).lighter(115);
 }
 
+QColor ThemeColors::modalScrim() const
+{
+    // A light page needs less to fall back behind the sheet.
+    return QColor::fromRgbF(0.0f, 0.0f, 0.0f, darkTheme() ? 0.6f : 0.4f);
+}
+
 qreal ThemeColors::fontStep(qreal points)
 {
     return QGuiApplication::font().pointSizeF() + points;

@@ -116,6 +116,20 @@ class ThemeColors : public QObject
     // A dark edge that sets a light mark off any ground: a switch's knob, a
     // theme's swatch.
     Q_PROPERTY(QColor edge READ edge CONSTANT)
+    // A bar of a chart in the text colour.
+    Q_PROPERTY(QColor chartBar READ chartBar NOTIFY changed)
+    // A bar of a chart that stands out from the others (a heavier week).
+    Q_PROPERTY(QColor chartBarStrong READ chartBarStrong NOTIFY changed)
+    // The accent as a fainter border: a chosen row of a list without the focus.
+    Q_PROPERTY(QColor accentLineFaint READ accentLineFaint NOTIFY changed)
+    // The dim layer over a page under a modal sheet.
+    Q_PROPERTY(QColor modalScrim READ modalScrim NOTIFY changed)
+    // A near-black blue veil over a picture, under the text laid on it.
+    Q_PROPERTY(QColor pictureVeil READ pictureVeil CONSTANT)
+    // The same veil, deeper, where the text on it is densest.
+    Q_PROPERTY(QColor pictureVeilDeep READ pictureVeilDeep CONSTANT)
+    // The same veil, fully clear: where it fades out.
+    Q_PROPERTY(QColor pictureVeilClear READ pictureVeilClear CONSTANT)
     // The type scale: point sizes from the application's font (fontBody), the
     // smallest first. Pages read these instead of offsetting the font themselves.
     Q_PROPERTY(qreal fontNano READ fontNano NOTIFY changed)
@@ -193,6 +207,13 @@ public:
     QColor buttonHover() const;
     static QColor caution() { return QColor::fromRgbF(0.96f, 0.77f, 0.26f, 0.14f); }
     static QColor edge() { return QColor(0, 0, 0, 0x26); }
+    QColor chartBar() const { return tint(0.11); }
+    QColor chartBarStrong() const { return tint(0.24); }
+    QColor accentLineFaint() const { return accent(0.4); }
+    QColor modalScrim() const;
+    static QColor pictureVeil() { return QColor::fromRgbF(0.03f, 0.04f, 0.07f, 0.55f); }
+    static QColor pictureVeilDeep() { return QColor::fromRgbF(0.03f, 0.04f, 0.07f, 0.86f); }
+    static QColor pictureVeilClear() { return QColor::fromRgbF(0.03f, 0.04f, 0.07f, 0.0f); }
     static qreal fontNano() { return fontStep(-3); }
     static qreal fontMicro() { return fontStep(-2.5); }
     static qreal fontTiny() { return fontStep(-2); }
