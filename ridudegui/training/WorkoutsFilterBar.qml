@@ -40,7 +40,7 @@ ColumnLayout {
             objectName: "compactName"
             Layout.fillWidth: true
             placeholderText: qsTr("Search workouts")
-            placeholderTextColor: ThemeColors.mutedText
+            placeholderTextColor: ThemeColors.faintText
             onTextEdited: {
                 bar.pane.filterText = text
                 nameField.text = text
@@ -70,7 +70,7 @@ ColumnLayout {
             height: 40
             leftPadding: 14
             placeholderText: qsTr("Search workouts")
-            placeholderTextColor: ThemeColors.mutedText
+            placeholderTextColor: ThemeColors.faintText
             color: pal.windowText
             onTextEdited: bar.pane.filterText = text
             background: Rectangle {
