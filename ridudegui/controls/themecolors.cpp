@@ -371,6 +371,12 @@ QColor ThemeColors::profileRange() const
     return themeColorsMix(palette.color(group, QPalette::Base), palette.color(group, QPalette::Highlight), 0.4);
 }
 
+QColor ThemeColors::modalScrim() const
+{
+    // A light page needs less to fall back behind the sheet.
+    return QColor::fromRgbF(0.0f, 0.0f, 0.0f, darkTheme() ? 0.6f : 0.4f);
+}
+
 qreal ThemeColors::fontStep(qreal points)
 {
     return QGuiApplication::font().pointSizeF() + points;

@@ -126,6 +126,20 @@ class ThemeColors : public QObject
     Q_PROPERTY(QColor profileTone READ profileTone NOTIFY changed)
     // The chosen stretch of a ride's profile, as a band over it.
     Q_PROPERTY(QColor profileRange READ profileRange NOTIFY changed)
+    // A bar of a chart in the text colour.
+    Q_PROPERTY(QColor chartBar READ chartBar NOTIFY changed)
+    // A bar of a chart that stands out from the others (a heavier week).
+    Q_PROPERTY(QColor chartBarStrong READ chartBarStrong NOTIFY changed)
+    // The accent as a fainter border: a chosen row of a list without the focus.
+    Q_PROPERTY(QColor accentLineFaint READ accentLineFaint NOTIFY changed)
+    // The dim layer over a page under a modal sheet.
+    Q_PROPERTY(QColor modalScrim READ modalScrim NOTIFY changed)
+    // A near-black blue veil over a picture, under the text laid on it.
+    Q_PROPERTY(QColor pictureVeil READ pictureVeil CONSTANT)
+    // The same veil, deeper, where the text on it is densest.
+    Q_PROPERTY(QColor pictureVeilDeep READ pictureVeilDeep CONSTANT)
+    // The same veil, fully clear: where it fades out.
+    Q_PROPERTY(QColor pictureVeilClear READ pictureVeilClear CONSTANT)
     // The type scale: point sizes from the application's font (fontBody), the
     // smallest first. Pages read these instead of offsetting the font themselves.
     // Each step is a size the screens' designs give as such an offset; by role:
@@ -217,6 +231,13 @@ public:
     static QColor neutralFill() { return QColor::fromRgbF(0, 0, 0, 0.62f); }
     QColor profileTone() const;
     QColor profileRange() const;
+    QColor chartBar() const { return tint(0.11); }
+    QColor chartBarStrong() const { return tint(0.24); }
+    QColor accentLineFaint() const { return accent(0.4); }
+    QColor modalScrim() const;
+    static QColor pictureVeil() { return QColor::fromRgbF(0.03f, 0.04f, 0.07f, 0.55f); }
+    static QColor pictureVeilDeep() { return QColor::fromRgbF(0.03f, 0.04f, 0.07f, 0.86f); }
+    static QColor pictureVeilClear() { return QColor::fromRgbF(0.03f, 0.04f, 0.07f, 0.0f); }
     static qreal fontNano() { return fontStep(-3); }
     static qreal fontMicro() { return fontStep(-2.5); }
     static qreal fontTiny() { return fontStep(-2); }

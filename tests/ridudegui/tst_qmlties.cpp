@@ -335,8 +335,9 @@ QStringList colourAliases(const QString& text)
 // window's text tinted and the application's font offset are caught there.
 // A folder leaves this list once its pages read the theme's roles alone.
 const QStringList kFoldersToMove = {
-    QStringLiteral("home"),      QStringLiteral("hud"),      QStringLiteral("panels"),
-    QStringLiteral("ridescene"), QStringLiteral("training"),
+    QStringLiteral("hud"),
+    QStringLiteral("panels"),
+    QStringLiteral("ridescene"),
 };
 
 // Values that are fixed whatever the theme, each where it is drawn: the ride
@@ -384,6 +385,25 @@ const Fixed kFixed[] = {
     {"challenges/ChallengeView.qml", "font.pixelSize: 22"},
     // The caller's own colour for the mark, faded while it is off.
     {"controls/RideFlagButton.qml", "Qt.rgba(button.offColor.r, button.offColor.g, button.offColor.b, 0.62)"},
+    // Home's hero texts over its photo: white, softened for the greeting,
+    // the country and the facts' captions.
+    {"home/HomePage.qml", "color: Qt.rgba(1, 1, 1, 0.85)"},
+    {"home/HomePage.qml", "color: Qt.rgba(1, 1, 1, 0.8)"},
+    {"home/HomePage.qml", "color: Qt.rgba(1, 1, 1, 0.65)"},
+    // Training's pills: a faint wash of the pill's own colour (a session's
+    // role or status) under that colour as text, lifted on a dark theme, and
+    // the glass pill's dark fill, which its users replace.
+    {"training/TrainingPage.qml", "chip: Qt.rgba(tint.r, tint.g, tint.b, onDark ? 0.2 : 0.14)"},
+    {"training/TrainingPage.qml", "ThemeColors.readableOn(onDark ? Qt.lighter(tint, 1.25) : tint, chip, row)"},
+    {"training/TrainingPage.qml", "chip: Qt.rgba(tint.r, tint.g, tint.b, page.dark ? 0.16 : 0.12)"},
+    {"training/TrainingPage.qml", "property color fill: Qt.rgba(0, 0, 0, page.dark ? 0.45 : 0.55)"},
+    // The day rings' mint of a day done and red edge of a day missed.
+    {"training/TrainingPage.qml", "Qt.rgba(0.247, 0.749, 0.498, 0.16)"},
+    {"training/TrainingPage.qml", "Qt.rgba(0.898, 0.282, 0.302, 0.6)"},
+    // A schedule row's icon glyphs, and the finished plan's party sign, a
+    // little larger than the title it stands before.
+    {"training/TrainingPage.qml", "font.pixelSize: 18"},
+    {"training/TrainingPage.qml", "font.pixelSize: finishedTitle.fontInfo.pixelSize + 4"},
 };
 
 bool isFixed(const QString& relative, const QString& line)
@@ -815,8 +835,6 @@ private slots:
                                     << "readonly property real basePt: Qt.application.font.pointSize" << true;
         QTest::newRow("theme tokens") << "home/Page.qml"
                                       << "color: ThemeColors.fill; font.pointSize: ThemeColors.fontSmall" << false;
-        QTest::newRow("one-off alpha of the theme's ink") << "home/Page.qml"
-                                                          << "color: Qt.alpha(ThemeColors.ink, 0.06)" << false;
         QTest::newRow("a comment") << "home/Page.qml"
                                    << "// was Qt.application.font.pointSize + 2" << false;
         QTest::newRow("tint through an alias") << "ridestart/Dialog.qml"
@@ -841,10 +859,6 @@ private slots:
                                                       << "readonly property color textColor: pal.windowText\n"
                                                          "    color: textColor"
                                                       << false;
-        QTest::newRow("the theme's ink beside an alias") << "training/Plan.qml"
-                                                         << "readonly property color ink: pal.windowText\n"
-                                                            "    color: Qt.alpha(ThemeColors.ink, 0.45)"
-                                                         << false;
         QTest::newRow("a colour that is not the text's") << "training/Page.qml"
                                                          << "readonly property color tint: card.categoryColor\n"
                                                             "    color: Qt.rgba(tint.r, tint.g, tint.b, 0.14)"
@@ -923,10 +937,19 @@ private slots:
                                                    << "color: item.enabled ? \"#FFFFFF\" : \"#80FFFFFF\"" << true;
         // A folder still to move: only the window's text and the
         // application's font are held there for now.
-        QTest::newRow("accent tint, folder to move") << "home/Page.qml"
-                                                     << "color: Qt.alpha(palette.highlight, 0.16)" << false;
-        QTest::newRow("size in pixels, folder to move") << "home/Page.qml"
-                                                        << "font.pixelSize: 11" << false;
+        const QString toMove = kFoldersToMove.value(0);
+        if (toMove.isEmpty())
+            return;
+        QTest::newRow("one-off alpha of the theme's ink")
+            << toMove + QStringLiteral("/Page.qml") << "color: Qt.alpha(ThemeColors.ink, 0.06)" << false;
+        QTest::newRow("the theme's ink beside an alias") << toMove + QStringLiteral("/Plan.qml")
+                                                         << "readonly property color ink: pal.windowText\n"
+                                                            "    color: Qt.alpha(ThemeColors.ink, 0.45)"
+                                                         << false;
+        QTest::newRow("accent tint, folder to move")
+            << toMove + QStringLiteral("/Page.qml") << "color: Qt.alpha(palette.highlight, 0.16)" << false;
+        QTest::newRow("size in pixels, folder to move")
+            << toMove + QStringLiteral("/Page.qml") << "font.pixelSize: 11" << false;
     }
     void ownStylesAreFound()
     {

@@ -246,8 +246,8 @@ private slots:
         const QPalette before = QApplication::palette();
         ThemeColors colors;
         QSignalSpy changed(&colors, &ThemeColors::changed);
-        const char* tints[] = {"zebra", "surface", "hover",   "fill",         "divider",  "fillHover",
-                               "track", "pressed", "outline", "disabledText", "bodyText", "ink"};
+        const char* tints[] = {"zebra", "surface", "hover",          "fill",    "divider",      "chartBar", "fillHover",
+                               "track", "pressed", "chartBarStrong", "outline", "disabledText", "bodyText", "ink"};
         for (const velomira::config::Theme& theme : velomira::config::availableThemes()) {
             const QPalette palette = theme.buildPalette();
             const int changes = changed.count();
@@ -263,6 +263,11 @@ private slots:
                     qPrintable(QStringLiteral("%1: %2 %3").arg(id, QLatin1String(name), tint.name(QColor::HexArgb))));
                 alpha = tint.alphaF();
             }
+            // The dim layer under a modal sheet: black, deeper on a dark theme.
+            const QColor scrim = colors.modalScrim();
+            QVERIFY2(scrim.rgb() == QColor(Qt::black).rgb()
+                         && (scrim.alphaF() > 0.5f) == (palette.color(QPalette::Window).lightnessF() < 0.5),
+                     qPrintable(QStringLiteral("%1: %2").arg(id, scrim.name(QColor::HexArgb))));
         }
         QApplication::setPalette(before);
         const QMetaObject* type = colors.metaObject();
